@@ -8,6 +8,9 @@
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
 //   --radio     accepted and ignored: the frames always go over the air.
+//   --sms-over-gprs
+//               the data call manager's stand-in reports the packet service available, so a
+//               short message asked with `--sms-bearer gprs` goes on LLC SAPI 7.
 //   --cell-level ARFCN=DBM@AT
 //               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
 //               radio environment): with a second cell of another routing area in the --net
@@ -50,6 +53,8 @@
 #include "net.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
+#include "dcmi.h"
+#include "dcmi_steer.h"
 #include "l23sm.h"
 #include "options.h"
 #include "rrm99ftm.h"
@@ -327,6 +332,8 @@ void Report() {
         std::printf("  <- %s\n", GmmName(r.type));
       } else if (r.pd == 0x0A) {
         std::printf("  <- SM message type %02x\n", r.type);
+      } else if (r.pd == 0x09 && r.frame.sapi == 7) {
+        std::printf("  <- SMS message type %02x (SAPI 7)\n", r.type);
       } else {
         std::printf("  <- frame without layer-3 message (SAPI %u)\n", r.frame.sapi);
       }
@@ -351,6 +358,10 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--sms-over-gprs")) {
+      dcm_SetGprsNetworkAvailability(DCM_GPRS_AVAILABLE);
       continue;
     }
     if (!std::strcmp(argv[i], "--cell-level") && i + 1 < argc) {

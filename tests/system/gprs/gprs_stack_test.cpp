@@ -183,6 +183,46 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
+// A short message with the GPRS bearer preferred (24.011 2.3): while the packet service is
+// available the SMS supervisor sends it over GPRS, so the CM layer's CP-DATA with the RP-DATA
+// goes on LLC SAPI 7 in UI frames; the SGSN's CP-ACK and CP-DATA with RP-ACK come down on SAPI 7
+// and the handset acknowledges the latter with CP-ACK (24.011 5.2). Without the packet service
+// the message goes on the circuit-switched bearer (the SDCCH), no frame on SAPI 7.
+TEST_F(GprsStack, ShortMessageGoesOnSapi7WhileThePacketServiceIsAvailable) {
+  if (!tshark::present()) return;
+  for (const bool gprs : {true, false}) {
+    SCOPED_TRACE(gprs);
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
+           "subscriber card\nptmsi C0A1B2C3\n";
+    std::filesystem::remove(dir_ / "flash.img");
+    const std::string out = system_shell::output(
+        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " + (dir_ / "flash.img").string() +
+        " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+        " --register --gprs --pin 1234 --sms-bearer gprs --sms 4917:hello " + (gprs ? "--sms-over-gprs " : "") +
+        "--gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+    EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+    EXPECT_NE(out.find("sms: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" s sent\n"), std::string::npos) << out;
+    // Direction, CP message type (24.011 8.1.3) and RP message type (8.2.2) of each SAPI 7 frame.
+    const auto sapi7 = Fields("llcgprs.sapi == 7", "-e gsmtap.uplink -e gsm_a.dtap.msg_sms_type -e gsm_a.rp.msg_type");
+    if (!gprs) {
+      EXPECT_TRUE(sapi7.empty()) << out;
+      EXPECT_EQ(Count("gsmtap.type == 1 && gsmtap.uplink == 1 && gsm_a.rp.msg_type == 0x00"), 1u) << out;
+      continue;
+    }
+    EXPECT_EQ(sapi7, (std::vector<std::string>{"1\t0x01\t0x00", "0\t0x04\t", "0\t0x01\t0x03", "1\t0x04\t"})) << out;
+    EXPECT_EQ(Fields("llcgprs.sapi == 7 && gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-da -e gsm_sms.sms_text"),
+              std::vector<std::string>{"4917\thello"});
+    EXPECT_EQ(Count("gsmtap.type == 1 && gsm_a.rp.msg_type"), 0u) << out;  // nothing on the SDCCH
+    // The SAPI's own N(U) from 0 both ways; every frame's FCS correct, nothing malformed.
+    EXPECT_EQ(Fields("llcgprs.sapi == 7", "-e llcgprs.nu"), (std::vector<std::string>{"0", "0", "1", "1"}));
+    EXPECT_EQ(CorrectFcs(), Count("llcgprs"));
+    EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+    EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  }
+}
+
 // ATTACH REJECT through the whole stack (24.008 4.7.3.1.4 and 4.7.3.1.5): cause 7 (GPRS services
 // not allowed) ends the attempts until the handset is switched off or the card removed; another
 // cause (111, protocol error) counts an attempt and starts T3311 (15 s, 24.008 table 11.3a), on
