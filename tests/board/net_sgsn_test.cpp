@@ -242,31 +242,34 @@ TEST(NetSgsn, MessagesDecodeInTheGprsMobilityDissector) {
   EXPECT_EQ(p.find("Malformed"), std::string::npos) << p;
 }
 
+// An uplink CS-1 RLC data block of TFI 3 with the TLLI C0001234 (04.60 10.2.2): CV, BSN, the
+// length indicator octets (none: E 1), then the data and 0x2B padding.
+board::NetPacket::Block UplinkBlock(std::uint8_t cv, std::uint8_t bsn, const Bytes& li, const Bytes& data) {
+  board::NetPacket::Block k;
+  k.fill(0x2B);
+  k[0] = static_cast<std::uint8_t>(cv << 2);
+  k[1] = 3 << 1 | 1;
+  k[2] = static_cast<std::uint8_t>(bsn << 1 | (li.empty() ? 1 : 0));
+  std::size_t o = 3;
+  for (std::uint8_t l : li) k[o++] = l;
+  for (std::uint8_t t : {0xC0, 0x00, 0x12, 0x34}) k[o++] = t;
+  for (std::uint8_t d : data) k[o++] = d;
+  return k;
+}
+
 TEST(NetSgsn, UplinkBlocksArePutTogetherIntoFrames) {
   // Two frames over three CS-1 blocks with the TLLI: the first ends in block 1 behind a length
   // indicator with M 1, the second follows it and ends in block 2 (M 0, then padding).
   const Bytes a = Up(AttachRequest(1));  // 33 octets
   const Bytes b = Up({0x08, 0x03});      // ATTACH COMPLETE, 8 octets
-  auto block = [](std::uint8_t cv, std::uint8_t bsn, const Bytes& li, const Bytes& data) {
-    board::NetPacket::Block k;
-    k.fill(0x2B);
-    k[0] = static_cast<std::uint8_t>(cv << 2);
-    k[1] = 3 << 1 | 1;
-    k[2] = static_cast<std::uint8_t>(bsn << 1 | (li.empty() ? 1 : 0));
-    std::size_t o = 3;
-    for (std::uint8_t l : li) k[o++] = l;
-    for (std::uint8_t t : {0xC0, 0x00, 0x12, 0x34}) k[o++] = t;
-    for (std::uint8_t d : data) k[o++] = d;
-    return k;
-  };
   const Bytes a0(a.begin(), a.begin() + 16), a1(a.begin() + 16, a.begin() + 32), a2(a.begin() + 32, a.end());
   Bytes second = a2;
   second.insert(second.end(), b.begin(), b.end());
   board::NetSgsn sgsn{board::NetSgsn::Script{}};
-  EXPECT_TRUE(sgsn.take_block(block(2, 0, {}, a0)).empty());
-  EXPECT_TRUE(sgsn.take_block(block(1, 1, {}, a1)).empty());
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(2, 0, {}, a0)).empty());
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(1, 1, {}, a1)).empty());
   // Block 2: a's last octet (LI 1, M 1, E 0), then b (LI 8, M 0, E 1).
-  const auto answers = sgsn.take_block(block(0, 2, {0x01 << 2 | 2, 0x08 << 2 | 1}, second));
+  const auto answers = sgsn.take_block(UplinkBlock(0, 2, {0x01 << 2 | 2, 0x08 << 2 | 1}, second));
   ASSERT_EQ(sgsn.received().size(), 2u);
   EXPECT_EQ(sgsn.received()[0].raw, a);
   EXPECT_EQ(sgsn.received()[1].raw, b);
@@ -287,22 +290,10 @@ TEST(NetSgsn, ShortMessageOnSapi7OverALengthIndicatorZeroIsAcknowledged) {
                      0x01, 0x04, 0x81, 0x94, 0x71, 0x00, 0x00, 0x05, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
   const Bytes f = board::llc::build_ui(7, false, 0, true, sms);
   ASSERT_EQ(f.size(), 32u);
-  auto block = [](std::uint8_t cv, std::uint8_t bsn, const Bytes& li, const Bytes& data) {
-    board::NetPacket::Block k;
-    k.fill(0x2B);
-    k[0] = static_cast<std::uint8_t>(cv << 2);
-    k[1] = 3 << 1 | 1;
-    k[2] = static_cast<std::uint8_t>(bsn << 1 | (li.empty() ? 1 : 0));
-    std::size_t o = 3;
-    for (std::uint8_t l : li) k[o++] = l;
-    for (std::uint8_t t : {0xC0, 0x00, 0x12, 0x34}) k[o++] = t;
-    for (std::uint8_t d : data) k[o++] = d;
-    return k;
-  };
   board::NetSgsn sgsn{board::NetSgsn::Script{}};
-  EXPECT_TRUE(sgsn.take_block(block(2, 0, {}, Bytes(f.begin(), f.begin() + 16))).empty());
-  EXPECT_TRUE(sgsn.take_block(block(1, 1, {0x00 << 2 | 1}, Bytes(f.begin() + 16, f.begin() + 31))).empty());
-  const auto answers = sgsn.take_block(block(0, 2, {0x01 << 2 | 1}, Bytes(f.begin() + 31, f.end())));
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(2, 0, {}, Bytes(f.begin(), f.begin() + 16))).empty());
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(1, 1, {0x00 << 2 | 1}, Bytes(f.begin() + 16, f.begin() + 31))).empty());
+  const auto answers = sgsn.take_block(UplinkBlock(0, 2, {0x01 << 2 | 1}, Bytes(f.begin() + 31, f.end())));
   ASSERT_EQ(sgsn.received().size(), 1u);
   EXPECT_EQ(sgsn.received()[0].raw, f);
   EXPECT_EQ(sgsn.received()[0].pd, 0x09);
