@@ -54,6 +54,7 @@ struct Options {
   std::string ussd;
   std::string ussd_answer;  // the user's answer to a network USSD request (empty: none)
   std::string sms_to, sms_text;
+  u8 sms_bearer = CMR_SMS_BEARER_CS;  // the bearer the user prefers (the supervisor decides)
 } g_opt;
 
 bool g_started = false;
@@ -234,10 +235,10 @@ void ss_watch(const t_MsgHeader* m) {
 }
 
 // The short message as the user interface sends it: APPI_SMS_SEND_MSG_PDU_REQ through the
-// router, restriction command 0, circuit-switched bearer, the RP message behind its length.
+// router, restriction command 0, the preferred bearer, the RP message behind its length.
 void sms_send_pdu(const std::vector<u8>& rp) {
   t_spm_AppiSendMsgPduReq r = {};
-  r.v_BearerType = CMR_SMS_BEARER_CS;
+  r.v_BearerType = g_opt.sms_bearer;
   r.a_LengthAndMessagePdu[0] = static_cast<u8>(rp.size());
   std::memcpy(r.a_LengthAndMessagePdu + 1, rp.data(), rp.size());
   send_appi(PROCESS_MMI, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, &r, sizeof r);
@@ -567,6 +568,15 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
         g_opt.sms_text = s.substr(colon + 1);
       }
     }
+  } else if (o == "--sms-bearer") {
+    if (const char* v = value()) {
+      const std::string b = v;
+      if (b == "gprs") {
+        g_opt.sms_bearer = CMR_SMS_BEARER_GPRS;
+      } else if (b != "cs") {
+        *error = "--sms-bearer: cs or gprs";
+      }
+    }
   } else {
     return false;
   }
@@ -598,7 +608,9 @@ void cm_usage(std::FILE* f) {
       "  --ussd STRING   once registered, dial the SS or USSD string as the user would (e.g. *100#,\n"
       "                  *#21#, **04*OLD*NEW*NEW#): the SS supervisor's parser decides what it is\n"
       "  --ussd-answer TEXT  answer a USSD request of the network with TEXT (1 s after it is shown)\n"
-      "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n",
+      "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n"
+      "  --sms-bearer cs|gprs  the bearer preferred for --sms (default cs); the SMS supervisor takes GPRS\n"
+      "                  only while the packet service is available\n",
       f);
 }
 

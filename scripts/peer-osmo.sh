@@ -334,6 +334,22 @@ gprs() {
   check "CAPI_SM_PDP_ACT_CNF with an address of the GGSN's 192.0.2.0/24" \
     bash -c "[[ '$address' =~ ^192\.0\.2\.[0-9]+$ ]]"
   check "nothing malformed in the handset's capture" no_malformed "$pcap"
+  # Every LLC frame both ways, the handset's LLC's and osmo-sgsn's, in clear with the FCS tshark
+  # computes (44.064 5.5a; none ciphered: this SGSN does not authenticate). osmo-pcu's LLC dummy
+  # frames (padding, no FCS) are no llcgprs frames; the handset's LLC drops them by their FCS.
+  local llc_frames fcs_correct
+  llc_frames=$(fields "$pcap" 'gsmtap.type == 8 && llcgprs' '-e frame.number' | wc -l)
+  fcs_correct=$(tshark -r "$pcap" -Y 'gsmtap.type == 8 && llcgprs' -V 2>/dev/null |
+    grep -c 'FCS: 0x[0-9a-f]* (correct)')
+  say "LLC frames in the handset's capture: $llc_frames, FCS correct: $fcs_correct"
+  check "every LLC frame of the handset's capture has a correct FCS" \
+    bash -c "[ '$llc_frames' -ge 5 ] && [ '$llc_frames' = '$fcs_correct' ]"
+  # osmo-sgsn's XID command on SAPI 3 after the PDP context (C/R 1 from the SGSN, P 1) is answered
+  # at once by the handset's XID response (C/R 1 from the MS, F 1; 44.064 6.2.2, 8.9).
+  course=$(fields "$pcap" 'gsmtap.type == 8 && llcgprs.sapi == 3 && llcgprs.ucom == 0x0b' \
+    '-e gsmtap.uplink -e llcgprs.cr -e llcgprs.pf' | tr '\t\n' ': ')
+  say "SAPI 3 XID course: $course"
+  check "osmo-sgsn's XID command on SAPI 3 answered with an XID response" grep -q "0:1:1 1:1:1" <<<"$course"
   check "nothing malformed on the air, Gb and GTP in cell.pcap" no_malformed "$dir/cell.pcap"
   finish "$dir"
   stop_dir=

@@ -54,7 +54,10 @@ void Dsp::llc_run() {
                     job.downlink ? GPRS_CIPH_SGSN2MS : GPRS_CIPH_MS2SGSN);
     for (std::size_t i = 0; i < ks.size(); ++i) f[job.offset + i] ^= ks[i];
   };
+  // The frame as it came from the air (downlink) or with its FCS before the ciphering (uplink).
+  std::vector<std::uint8_t> outside;
   if (job.downlink) {
+    if (llc_tap) outside.assign(f, f + job.bytes);
     cipher();
     const std::uint32_t fcs = llc::fcs(f, job.fcs_bytes);
     const std::uint8_t* t = f + job.bytes - 3;
@@ -66,9 +69,18 @@ void Dsp::llc_run() {
     f[job.bytes - 2] = static_cast<std::uint8_t>(fcs >> 8);
     f[job.bytes - 1] = static_cast<std::uint8_t>(fcs >> 16);
     job.fcs_ok = true;
+    if (llc_tap) outside.assign(f, f + job.bytes);
     cipher();
   }
   llc_jobs_.push_back(job);
+  if (llc_tap) {
+    const std::vector<std::uint8_t> inside(f, f + job.bytes);
+    if (job.downlink) {
+      llc_tap(job, outside, inside);
+    } else {
+      llc_tap(job, inside, outside);
+    }
+  }
   if (llc_silent) return;
   const std::uint64_t gen = generation_;
   const std::uint16_t number = job.number;

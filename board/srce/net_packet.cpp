@@ -124,8 +124,9 @@ bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
 
 bool NetPacket::downlink_after_uplink(const Downlink& dl) {
   if (dl.tfi > 31 || dl.payload.empty() || dl.payload.size() > 127 * kCs1Data) return false;
-  // A downlink waiting for its assignment or on the air is not replaced: its data would be lost.
-  if (dl_ && (dl_sent_ == 0 || state_ == State::kDownlinkAssigned || state_ == State::kDownlink)) return false;
+  // A downlink waiting for its assignment, on the air or waiting for the answer to its polled
+  // last block is not replaced: its data would be lost, and the answer would end no TBF.
+  if (dl_) return false;
   dl_ = dl;
   dl_sent_ = 0;
   // An idle handset is reached on the CCCH at once; during an uplink TBF the downlink waits for its end.
@@ -198,13 +199,13 @@ NetPacket::Block NetPacket::immediate_assignment_dl(const NetCell::Cell& c, std:
   Csn r(b.size() - 12);
   r.lh(true).lh(true).put(1, 2);
   r.put(tlli, 32);
-  r.put(1, 1).put(dl.tfi, 5).put(1, 1);    // TFI, RLC unacknowledged mode
-  r.put(1, 1).put(0, 4).put(ul.gamma, 5);  // ALPHA 0, GAMMA
-  r.put(0, 1).put(1, 1);                   // no polling; timing advance valid
-  r.put(1, 1).put(ul.tai, 4);              // timing advance index
-  r.put(1, 1).put(T1T3T2(start_fn), 16);   // TBF starting time
-  r.put(0, 1);                             // no P0
-  r.lh(false);                             // no R99 additions
+  r.put(1, 1).put(dl.tfi, 5).put(dl.acknowledged ? 0 : 1, 1);  // TFI, RLC mode
+  r.put(1, 1).put(0, 4).put(ul.gamma, 5);                      // ALPHA 0, GAMMA
+  r.put(0, 1).put(1, 1);                                       // no polling; timing advance valid
+  r.put(1, 1).put(ul.tai, 4);                                  // timing advance index
+  r.put(1, 1).put(T1T3T2(start_fn), 16);                       // TBF starting time
+  r.put(0, 1);                                                 // no P0
+  r.lh(false);                                                 // no R99 additions
   std::copy(r.octets().begin(), r.octets().end(), b.begin() + 12);
   return b;
 }
@@ -229,12 +230,12 @@ NetPacket::Block NetPacket::packet_downlink_assignment(const NetCell::Cell& c, s
                                                        const Downlink& dl, std::uint8_t usf) {
   const unsigned tn = c.gprs.pdch_tn & 7;
   Csn m(22);
-  m.put(kMtDownlinkAssignment, 6).put(0, 2);  // message type, page mode normal
-  m.put(0, 1);                                // no persistence levels
-  m.put(2, 2).put(tlli, 32);                  // addressed by TLLI
-  m.put(0, 1);                                // no message escape
-  m.put(0, 2).put(1, 1).put(0, 1);            // dynamic allocation, RLC unacknowledged, no control ack
-  m.put(0x80u >> tn, 8);                      // timeslot allocation
+  m.put(kMtDownlinkAssignment, 6).put(0, 2);                      // message type, page mode normal
+  m.put(0, 1);                                                    // no persistence levels
+  m.put(2, 2).put(tlli, 32);                                      // addressed by TLLI
+  m.put(0, 1);                                                    // no message escape
+  m.put(0, 2).put(dl.acknowledged ? 0 : 1, 1).put(0, 1);          // dynamic allocation, RLC mode, no control ack
+  m.put(0x80u >> tn, 8);                                          // timeslot allocation
   m.put(1, 1).put(ul.ta, 6).put(1, 1).put(ul.tai, 4).put(tn, 3);  // packet timing advance (12.12)
   m.put(0, 1);                                                    // no P0
   m.put(0, 1);                                                    // no frequency parameters: the PDCH's carrier stays

@@ -165,19 +165,21 @@ std::vector<std::uint8_t> NetSgsn::activate_pdp_reject(std::uint8_t ti, std::uin
   return {static_cast<std::uint8_t>(0x80 | (ti & 0x07) << 4 | kPdSm), kActivatePdpReject, cause};
 }
 
-std::vector<std::uint8_t> NetSgsn::frame(const std::vector<std::uint8_t>& l3) {
+std::vector<std::uint8_t> NetSgsn::frame(const std::vector<std::uint8_t>& l3, std::uint8_t sapi) {
   std::vector<std::uint8_t> f;
+  std::uint16_t& nu = nu_[sapi & 0x0F];
   if (ciphering_) {
     // The FCS over the header with E set and the clear information, then both ciphered.
-    f = {0x41, static_cast<std::uint8_t>(0xC0 | ((nu_ >> 6) & 0x07)), static_cast<std::uint8_t>((nu_ & 0x3F) << 2 | 3)};
+    f = {static_cast<std::uint8_t>(0x40 | (sapi & 0x0F)), static_cast<std::uint8_t>(0xC0 | ((nu >> 6) & 0x07)),
+         static_cast<std::uint8_t>((nu & 0x3F) << 2 | 3)};
     f.insert(f.end(), l3.begin(), l3.end());
     const std::uint32_t v = llc::fcs(f.data(), f.size());
     for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
     llc::gea3_ui(f, s_.kc, s_.iov_ui, true);
   } else {
-    f = llc::build_ui(1, true, nu_, true, l3);
+    f = llc::build_ui(sapi, true, nu, true, l3);
   }
-  nu_ = static_cast<std::uint16_t>((nu_ + 1) % 512);
+  nu = static_cast<std::uint16_t>((nu + 1) % 512);
   sent_.push_back(f);
   return f;
 }
@@ -322,12 +324,23 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
   r.tlli = tlli;
   r.frame = *u;
   r.raw.assign(p, p + n);
-  if (u->sapi == 1 && u->info.size() >= 2) {
+  if ((u->sapi == 1 || u->sapi == 7) && u->info.size() >= 2) {
     r.pd = u->info[0] & 0x0F;
     r.type = u->info[1];
   }
   received_.push_back(r);
-  return answer(r);
+  return u->sapi == 7 ? answer_sms(r) : answer(r);
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::answer_sms(const Received& r) {
+  // 24.011 7.2: CP-DATA (type 1) with its RP message (LV), CP-ACK (4); the network's answers carry
+  // the transaction identifier with its flag set. RP-DATA from the handset is MTI 0 (8.2.2).
+  constexpr std::uint8_t kPdSms = 0x09, kCpData = 0x01, kCpAck = 0x04, kRpDataUp = 0x00, kRpAckDown = 0x03;
+  const std::vector<std::uint8_t>& m = r.frame.info;
+  if (r.pd != kPdSms || r.type != kCpData || m.size() < 5 || m[2] < 2 || m.size() < 3u + m[2]) return {};
+  if ((m[3] & 0x07) != kRpDataUp) return {};
+  const std::uint8_t ti = static_cast<std::uint8_t>(((m[0] ^ 0x80) & 0xF0) | kPdSms), mr = m[4];
+  return {frame({ti, kCpAck}, 7), frame({ti, kCpData, 2, kRpAckDown, mr}, 7)};
 }
 
 std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::Block& b) {
@@ -368,6 +381,12 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::Bloc
   };
   bool more = true;  // whether the octets after the indicated ones belong to a frame
   for (const auto& [len, m] : lis) {
+    // LI 0 (04.60 10.4.14): the frame's rest would have filled this block exactly, so it goes on
+    // with the whole block and ends in the next one.
+    if (len == 0) {
+      more = true;
+      break;
+    }
     if (o + len > b.size()) {
       ++bad_blocks_;
       partial_.clear();

@@ -273,6 +273,27 @@ TEST(NetPacketMessages, ImmediateAssignmentCarriesTheDownlinkTbfWithItsStartingT
   EXPECT_NE(t.find("RLC_Mode: RLC unacknowledged mode"), std::string::npos) << t;
 }
 
+// The downlink's RLC mode in both assignments (04.18 10.5.2.16 and 04.60 11.2.7: RLC_MODE 0
+// acknowledged, 1 unacknowledged), as tshark reads them.
+TEST(NetPacketMessages, DownlinkAssignmentsCarryTheDownlinksRlcMode) {
+  if (!tshark::present()) return;
+  NetPacket::Uplink ul;
+  for (const bool acknowledged : {false, true}) {
+    SCOPED_TRACE(acknowledged);
+    NetPacket::Downlink dl;
+    dl.acknowledged = acknowledged;
+    const std::string mode = acknowledged ? "RLC_Mode: RLC acknowledged mode" : "RLC_Mode: RLC unacknowledged mode";
+    const auto ia =
+        tshark::dissect(v(NetPacket::immediate_assignment_dl(gprs_cell(), kTlli, 12345, 12376, ul, dl)), "gsm_a_ccch");
+    EXPECT_EQ(ia.find("Malformed"), std::string::npos) << ia;
+    EXPECT_NE(ia.find(mode), std::string::npos) << ia;
+    const auto pda =
+        tshark::dissect(v(NetPacket::packet_downlink_assignment(gprs_cell(), kTlli, ul, dl, 7)), "gsm_rlcmac_dl");
+    EXPECT_EQ(pda.find("Malformed"), std::string::npos) << pda;
+    EXPECT_EQ(values(pda, "RLC_MODE"), (std::vector<std::uint64_t>{acknowledged ? 0u : 1u})) << pda;
+  }
+}
+
 // The non-DRX period: the shorter of the handset's NON_DRX_TIMER and the cell's DRX_TIMER_MAX,
 // in whole frames of 120/26 ms (24.008 10.5.5.6, 04.60 12.24).
 TEST(NetPacketListening, NonDrxPeriodIsTheShorterTimerInFrames) {

@@ -242,37 +242,78 @@ TEST(NetSgsn, MessagesDecodeInTheGprsMobilityDissector) {
   EXPECT_EQ(p.find("Malformed"), std::string::npos) << p;
 }
 
+// An uplink CS-1 RLC data block of TFI 3 with the TLLI C0001234 (04.60 10.2.2): CV, BSN, the
+// length indicator octets (none: E 1), then the data and 0x2B padding.
+board::NetPacket::Block UplinkBlock(std::uint8_t cv, std::uint8_t bsn, const Bytes& li, const Bytes& data) {
+  board::NetPacket::Block k;
+  k.fill(0x2B);
+  k[0] = static_cast<std::uint8_t>(cv << 2);
+  k[1] = 3 << 1 | 1;
+  k[2] = static_cast<std::uint8_t>(bsn << 1 | (li.empty() ? 1 : 0));
+  std::size_t o = 3;
+  for (std::uint8_t l : li) k[o++] = l;
+  for (std::uint8_t t : {0xC0, 0x00, 0x12, 0x34}) k[o++] = t;
+  for (std::uint8_t d : data) k[o++] = d;
+  return k;
+}
+
 TEST(NetSgsn, UplinkBlocksArePutTogetherIntoFrames) {
   // Two frames over three CS-1 blocks with the TLLI: the first ends in block 1 behind a length
   // indicator with M 1, the second follows it and ends in block 2 (M 0, then padding).
   const Bytes a = Up(AttachRequest(1));  // 33 octets
   const Bytes b = Up({0x08, 0x03});      // ATTACH COMPLETE, 8 octets
-  auto block = [](std::uint8_t cv, std::uint8_t bsn, const Bytes& li, const Bytes& data) {
-    board::NetPacket::Block k;
-    k.fill(0x2B);
-    k[0] = static_cast<std::uint8_t>(cv << 2);
-    k[1] = 3 << 1 | 1;
-    k[2] = static_cast<std::uint8_t>(bsn << 1 | (li.empty() ? 1 : 0));
-    std::size_t o = 3;
-    for (std::uint8_t l : li) k[o++] = l;
-    for (std::uint8_t t : {0xC0, 0x00, 0x12, 0x34}) k[o++] = t;
-    for (std::uint8_t d : data) k[o++] = d;
-    return k;
-  };
   const Bytes a0(a.begin(), a.begin() + 16), a1(a.begin() + 16, a.begin() + 32), a2(a.begin() + 32, a.end());
   Bytes second = a2;
   second.insert(second.end(), b.begin(), b.end());
   board::NetSgsn sgsn{board::NetSgsn::Script{}};
-  EXPECT_TRUE(sgsn.take_block(block(2, 0, {}, a0)).empty());
-  EXPECT_TRUE(sgsn.take_block(block(1, 1, {}, a1)).empty());
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(2, 0, {}, a0)).empty());
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(1, 1, {}, a1)).empty());
   // Block 2: a's last octet (LI 1, M 1, E 0), then b (LI 8, M 0, E 1).
-  const auto answers = sgsn.take_block(block(0, 2, {0x01 << 2 | 2, 0x08 << 2 | 1}, second));
+  const auto answers = sgsn.take_block(UplinkBlock(0, 2, {0x01 << 2 | 2, 0x08 << 2 | 1}, second));
   ASSERT_EQ(sgsn.received().size(), 2u);
   EXPECT_EQ(sgsn.received()[0].raw, a);
   EXPECT_EQ(sgsn.received()[1].raw, b);
   EXPECT_EQ(sgsn.received()[0].tlli, 0xC0001234u);
   EXPECT_EQ(answers.size(), 1u) << "the attach is answered, its completion is not";
   EXPECT_EQ(sgsn.bad_frames(), 0u);
+}
+
+// 04.60 10.4.14: when a frame's rest would fill a block that is not the TBF's last exactly, the
+// block carries LI 0 (M 0, E 1) and one octet less, the frame's last octet going to the next
+// block behind LI 1. A 32-octet short message frame on SAPI 7 in three CS-1 blocks with the TLLI
+// (16, 15 and 1 octets), as the handset's RLC sends it; the SGSN answers the CP-DATA with CP-ACK
+// and then CP-DATA with RP-ACK for the message reference (24.011 5.2, 7.3.2), on SAPI 7 with
+// that SAPI's own N(U) from 0 (44.064 8.8), the transaction identifier's flag set.
+TEST(NetSgsn, ShortMessageOnSapi7OverALengthIndicatorZeroIsAcknowledged) {
+  // CP-DATA (TI 0), RP-DATA MS to network (MTI 0, MR 1, no originator, SC +123456), SUBMIT "hello".
+  const Bytes sms = {0x09, 0x01, 0x17, 0x00, 0x01, 0x00, 0x04, 0x91, 0x21, 0x43, 0x65, 0x0E, 0x01,
+                     0x01, 0x04, 0x81, 0x94, 0x71, 0x00, 0x00, 0x05, 0xE8, 0x32, 0x9B, 0xFD, 0x06};
+  const Bytes f = board::llc::build_ui(7, false, 0, true, sms);
+  ASSERT_EQ(f.size(), 32u);
+  board::NetSgsn sgsn{board::NetSgsn::Script{}};
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(2, 0, {}, Bytes(f.begin(), f.begin() + 16))).empty());
+  EXPECT_TRUE(sgsn.take_block(UplinkBlock(1, 1, {0x00 << 2 | 1}, Bytes(f.begin() + 16, f.begin() + 31))).empty());
+  const auto answers = sgsn.take_block(UplinkBlock(0, 2, {0x01 << 2 | 1}, Bytes(f.begin() + 31, f.end())));
+  ASSERT_EQ(sgsn.received().size(), 1u);
+  EXPECT_EQ(sgsn.received()[0].raw, f);
+  EXPECT_EQ(sgsn.received()[0].pd, 0x09);
+  EXPECT_EQ(sgsn.bad_frames(), 0u);
+  ASSERT_EQ(answers.size(), 2u);
+  const auto ack = board::llc::parse_ui(answers[0].data(), answers[0].size());
+  const auto rp = board::llc::parse_ui(answers[1].data(), answers[1].size());
+  ASSERT_TRUE(ack && rp);
+  EXPECT_EQ(ack->sapi, 7);
+  EXPECT_TRUE(ack->cr);
+  EXPECT_EQ(ack->nu, 0);
+  EXPECT_EQ(rp->nu, 1);
+  EXPECT_EQ(ack->info, (Bytes{0x89, 0x04}));
+  EXPECT_EQ(rp->info, (Bytes{0x89, 0x01, 0x02, 0x03, 0x01}));
+  if (!tshark::present()) return;
+  const auto t = tshark::dissect_each({answers[0], answers[1]}, "llcgprs");
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NE(t[0].find("CP-ACK"), std::string::npos) << t[0];
+  EXPECT_NE(t[1].find("RP-ACK (Network to MS)"), std::string::npos) << t[1];
+  for (const auto& d : t) EXPECT_NE(d.find("(correct)"), std::string::npos) << d;
 }
 
 TEST(NetSgsn, CorruptInputIsCountedAndNeverAnswered) {

@@ -308,6 +308,11 @@ class Dsp : public Device {
     std::uint16_t bytes, fcs_bytes, offset;
   };
   const std::vector<LlcJob>& llc_jobs() const { return llc_jobs_; }
+  // Sees each job's frame: `air` as it goes over the air (an uplink frame after the job, a
+  // downlink frame before it), `plain` as the handset reads or wrote it (deciphered, the
+  // downlink FCS checked): a capture of the LLC frames both ways, a network's view of them.
+  std::function<void(const LlcJob&, const std::vector<std::uint8_t>& air, const std::vector<std::uint8_t>& plain)>
+      llc_tap;
   unsigned llc_frames = 3;
   bool llc_silent = false;  // the job never ends (no 0x100C)
   // ---- Packet data channel ---------------------------------------------------------------------------

@@ -21,7 +21,7 @@
 //     (04.60 9.3.2.4.2: N3103, T3169).
 //   - Downlink TBF (when one is scripted): after the uplink TBF ended, a PACKET
 //     DOWNLINK ASSIGNMENT (04.60 11.2.7) addressed by the TLLI on the PDCH,
-//     then `gap_blocks` later the RLC data blocks in unacknowledged mode with
+//     then `gap_blocks` later the RLC data blocks in the downlink's RLC mode with
 //     the TBF's TFI, the last one with the final block indicator and a poll.
 //   - PTCCH: the PTCCH/U access bursts of the mobile (frame 12 of the
 //     26-multiframe on the PDCH's timeslot) are kept; the PTCCH/D blocks
@@ -78,6 +78,10 @@ class NetPacket {
     std::uint8_t tfi = 1;
     std::vector<std::uint8_t> payload;  // octets carried, 20 a block
     unsigned gap_blocks = 12;           // blocks between the assignment and the first data block
+    // RLC acknowledged mode (04.60 9.1): the polled last block is answered with the PACKET
+    // DOWNLINK ACK/NACK; signalling (GMM, SM on LLC SAPI 1) goes so (23.060 table of the LLC
+    // SAPIs). Unacknowledged otherwise: the control acknowledgement answers it.
+    bool acknowledged = false;
   };
   struct DataUp {
     std::uint32_t fn;
@@ -154,17 +158,18 @@ class NetPacket {
   static Block immediate_assignment_ul(const NetCell::Cell& c, std::uint8_t ra, std::uint32_t access_fn,
                                        const Uplink& ul);
   // IMMEDIATE ASSIGNMENT of a downlink TBF to `tlli` on the cell's PDCH, sent in `fn`, the TBF
-  // starting in `start_fn` (RLC unacknowledged mode, timing advance and its index).
+  // starting in `start_fn` (the downlink's RLC mode, timing advance and its index).
   static Block immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
                                        std::uint32_t start_fn, const Uplink& ul, const Downlink& dl);
   // PACKET UPLINK ACK/NACK: SSN, the 64-bit received block bitmap, final, the TLLI
   // for contention resolution; the MAC header's USF, poll (S/P with RRBP 0).
   static Block packet_uplink_ack_nack(const Uplink& ul, bool final, std::uint8_t ssn, std::uint64_t rbb,
                                       std::optional<std::uint32_t> tlli, std::uint8_t usf, bool poll);
-  // PACKET DOWNLINK ASSIGNMENT to a TLLI: the PDCH's timeslot, TFI, timing advance and its index.
+  // PACKET DOWNLINK ASSIGNMENT to a TLLI: the PDCH's timeslot, TFI, RLC mode, timing advance and
+  // its index.
   static Block packet_downlink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
                                           const Downlink& dl, std::uint8_t usf);
-  // A CS-1 downlink RLC data block (unacknowledged mode, no length indicator unless `last`).
+  // A CS-1 downlink RLC data block (no length indicator unless `last`).
   static Block downlink_data(std::uint8_t tfi, std::uint8_t bsn, bool last, const std::uint8_t* data, std::size_t n,
                              std::uint8_t usf, bool poll);
   static Block downlink_dummy(std::uint8_t usf);

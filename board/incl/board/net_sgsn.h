@@ -15,6 +15,8 @@
 //   - Downlink: each answer is a UI frame on SAPI 1 (C/R 1, the network's
 //     N(U) counting up, protected mode) with its FCS; served by a NetPacket,
 //     the first answer becomes the downlink TBF after the uplink one.
+//   - Short messages on SAPI 7 (24.011 over LLC, 2.3): CP-DATA with RP-DATA is answered CP-ACK,
+//     then CP-DATA with RP-ACK (the message reference echoed); the handset's CP-ACK ends it.
 //   - Ciphering: once the handset answered an AUTHENTICATION AND CIPHERING
 //     REQUEST of algorithm 3, frames both ways are GEA/3-ciphered with the
 //     script's Kc (44.064 8.9: E bit set, information and FCS ciphered).
@@ -95,7 +97,9 @@ class NetSgsn {
   struct Received {
     std::uint32_t tlli;
     llc::UiFrame frame;
-    std::uint8_t pd = 0, type = 0;  // protocol discriminator and message type (SAPI 1), 0 otherwise
+    // Protocol discriminator and message type: SAPI 1 (GMM, SM) and SAPI 7 (the short message
+    // service's CP messages, 24.011 8.1); 0 otherwise.
+    std::uint8_t pd = 0, type = 0;
     std::vector<std::uint8_t> raw;  // the whole frame as it came
   };
 
@@ -145,15 +149,17 @@ class NetSgsn {
   static std::string imsi_of(const std::uint8_t* p, std::size_t n);
 
  private:
-  std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& l3);
+  // A UI frame of the network's on `sapi` with that SAPI's next N(U) (44.064 8.8: V(U) per SAPI).
+  std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& l3, std::uint8_t sapi = 1);
   std::vector<std::vector<std::uint8_t>> answer(const Received& r);
+  std::vector<std::vector<std::uint8_t>> answer_sms(const Received& r);
   void rai(std::vector<std::uint8_t>& m) const;
   void allocated_ptmsi(std::vector<std::uint8_t>& m) const;
   Script s_;
   std::vector<Received> received_;
   std::vector<std::vector<std::uint8_t>> sent_;
   unsigned bad_frames_ = 0, bad_blocks_ = 0;
-  std::uint16_t nu_ = 0;
+  std::array<std::uint16_t, 16> nu_{};  // V(U) of each SAPI
   std::optional<std::uint32_t> tlli_;
   std::vector<std::uint8_t> partial_;  // the frame the blocks are filling
   // The procedure waiting for the handset's identity or authentication answer.

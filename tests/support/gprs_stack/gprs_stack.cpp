@@ -1,31 +1,28 @@
 // `gprs_stack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
-// MM, the SIM processes, GMM and SM, the MAC and the RLC uplink and downlink) with stand-ins of
-// LLC and the GPRS context supervisor, and the scripted network's packet side and SGSN of the
-// --net file on the air. The stand-ins are linked in place of the firmware's stubs of those
-// modules (gprs_standins.h): they run in their processes' tasks. A test-only program: it takes
+// MM, the SIM processes, GMM and SM, LLC, the MAC and the RLC uplink and downlink) with a
+// stand-in of the GPRS context supervisor, and the scripted network's packet side and SGSN of
+// the --net file on the air. The stand-in is linked in place of the firmware's stub of that
+// module (gprs_standins.h): it runs in the supervisor's task. A test-only program: it takes
 // every option of `handset`, plus
 //   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
 //               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
 //   --radio     accepted and ignored: the frames always go over the air.
+//   --sms-over-gprs
+//               the data call manager's stand-in reports the packet service available, so a
+//               short message asked with `--sms-bearer gprs` goes on LLC SAPI 7.
 //   --cell-level ARFCN=DBM@AT
 //               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
 //               radio environment): with a second cell of another routing area in the --net
 //               file, RR reselects and GMM updates its routing area.
 //
-// The stand-in's LLC management runs in the task of LLC management (process 15): GMM's
-// LLM_ASSIGN_REQ, LLM_UNITDATA_REQ, LLM_TRIGGER_REQ, LLM_SUSPEND_REQ/RESUME_REQ and
-// LLM_FLUSH_BUFFER_REQ arrive there. A frame is made a UI frame (44.064 6.4.2, SAPI 1 or 7,
-// protected mode) whose FCS and GEA/3 ciphering the DSP's LLC frame job makes, and handed to the
-// RLC uplink as GRR_DATA_REQ (RLC acknowledged mode) in a data-path buffer with its 12-octet
-// header, as LLC does; GMM is told the frame went (gmm41_06 for its own and SM's frames with
-// their reference octets, gmm41_05 for the others). The RLC uplink asks the MAC for a TBF, the
-// MAC makes the one-phase access through RR, and the blocks go on the PDCH of the real layer 1.
-// The network's packet side hands them to the SGSN, and the SGSN's answers come down in
-// downlink TBFs it assigns on the CCCH (the RLC downlink puts them together and gives them to
-// LLC management's llm01_02UnitDataInd); they are checked and deciphered by the same DSP job and
-// go to GMM as LLM_UNITDATA_IND (with GMM's frame trace). Each frame both ways is written into
-// the --gsmtap capture as a GSMTAP LLC record, beside the radio blocks of the real layer 1.
+// GMM's and SM's messages go through the firmware's LLC (UI frames on SAPI 1, FCS and GEA/3
+// ciphering by the DSP's LLC frame job) to the RLC uplink; the MAC makes the one-phase access
+// through RR, and the blocks go on the PDCH of the real layer 1. The network's packet side
+// hands them to the SGSN, and the SGSN's answers come down in downlink TBFs it assigns on the
+// CCCH (the RLC downlink puts them together and gives them to LLC). The board's DSP shows the
+// program every frame its LLC job handles: each is written into the --gsmtap capture as a
+// GSMTAP LLC record as it goes over the air, beside the radio blocks of the real layer 1.
 //
 // A real network: with --air no SGSN is scripted; the frames go up over the GSMTAP bridge and
 // the network's downlink TBFs bring its frames (as `scripts/peer-osmo.sh gprs` runs gprs_stack
@@ -56,54 +53,30 @@
 #include "net.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
-#include "dsp.h"
-#include "gmm_proc.h"
-#include "gprs_datapath.h"
-#include "hw.h"
-#include "l23llc.h"
-#include "l23rlcup.h"
+#include "dcmi.h"
+#include "dcmi_steer.h"
 #include "l23sm.h"
 #include "options.h"
 #include "rrm99ftm.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
-extern "C" {
-#include <osmocom/crypt/gprs_cipher.h>
-}
-
 namespace {
 
-constexpr u16 kLlmSuspendCnf = 0x0F19;
 constexpr t_OperationType kTickTimer = 0x7E11, kPdpTimer = 0x7E12;
-// LLC management looks at the network's side this often: what the SGSN took, its answers
-// waiting for a downlink TBF.
+// The program looks at the network's side this often (in the supervisor's task): what the SGSN
+// took, its answers waiting for a downlink TBF, the cell the handset is camped on.
 constexpr u32 kTickMs = 20;
 constexpr u32 kPdpAfterAttachMs = 1000;
 constexpr std::uint8_t kUlTfi = 3, kDlTfi = 5;
-constexpr u16 kHeader = sizeof(t_MsgHeader);
 
 struct Stack {
   std::unique_ptr<board::NetSgsn> sgsn;
   std::vector<board::NetCell::Cell> cells;  // the --net file's
   std::string apn;
-  // LLC management's state.
-  std::optional<std::uint32_t> tlli;
-  std::array<std::uint8_t, 8> kc{};
-  bool gea3 = false;
-  bool suspended = false;
-  std::array<std::uint16_t, 16> nu{};
-  std::uint32_t iov_ui = 0;
   std::deque<std::vector<std::uint8_t>> down;  // the SGSN's frames waiting for their downlink TBF
-  bool ticking = false;
   bool attach_complete = false;
-  // Frames of other LLC users held while GMM has LLC suspended (sent on the resumption).
-  struct Held {
-    std::uint8_t sapi;
-    std::vector<std::uint8_t> l3;
-    bool cipher;
-  };
-  std::deque<Held> held;
+  bool attach_complete_seen = false;  // taken by a real network (--air), seen in the LLC job
   // Level steps of the radio environment, put on the board's clock at the start sequence.
   struct LevelStep {
     std::uint16_t arfcn;
@@ -112,7 +85,7 @@ struct Stack {
   };
   std::vector<LevelStep> steps;
   bool steps_scheduled = false;
-  unsigned frames_up = 0, frames_down = 0, dropped_down = 0;
+  unsigned frames_up = 0, frames_down = 0, bad_fcs_down = 0;  // the LLC frame jobs
   // The network's packet side (none with --air).
   board::NetPacket* packet = nullptr;
   bool bridged = false;  // --air: a real network behind the air, no scripted SGSN
@@ -120,7 +93,6 @@ struct Stack {
   unsigned ul_tbf = 0;                   // the uplink TBF whose blocks the SGSN takes
   std::optional<std::uint8_t> next_bsn;  // of that TBF, the block the SGSN takes next
   std::size_t sgsn_seen = 0;             // SGSN frames already looked at
-  unsigned frames_to_rlc = 0, refused_to_rlc = 0;
 };
 Stack g_stack;
 
@@ -129,21 +101,12 @@ double Now() { return static_cast<double>(board::the_board().events.now()) / boa
 u8 TaskOf(u8 vp_Process) { return s_ProcessImplementationTable[vp_Process].p_TaskDescriptors->s_TaskNumber; }
 
 void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_LLM), vp_Op), TaskOf(PROCESS_LLM), Rtk_MsToTicks(vp_Ms) + 1,
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPG), vp_Op), TaskOf(PROCESS_SPG), Rtk_MsToTicks(vp_Ms) + 1,
                 RTK_TIMER_ONE_SHOT, 0);
 }
 
 void Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_From), Rtk_Identity(0, vp_To), vp_Op, pp_Msg);
-}
-
-// The DSP's LLC frame job on `frame` (FCS in its last three octets; `cipher`: GEA/3 from the
-// information field on), run from the calling task; `uplink` gives the direction.
-void LlcJob(std::vector<std::uint8_t>& frame, bool uplink, bool cipher, std::uint16_t nu, std::uint8_t sapi,
-            bool protected_mode) {
-  t_dsp_LLCParam job = gprs_datapath::LlcJobOrder(frame, uplink, protected_mode, cipher ? &g_stack.kc : nullptr,
-                                                  g_stack.iov_ui, sapi, nu);
-  DSP13_10CtrlLLCFrameRequest(&job);
 }
 
 // A GMM or SM message the network took (the scripted SGSN's record) or that went up to a real
@@ -177,9 +140,14 @@ void TellSgsnTheCell() {
   }
 }
 
-// What the SGSN took since the last look; its first waiting answer is given to the packet side,
-// which assigns its downlink TBF once the handset is back in packet idle (it takes one at a time).
-void SgsnTook() {
+// Each look at the network's side: what the SGSN took since the last look (or, with --air, the
+// attach complete LLC sent); the cell the handset is camped on; the SGSN's first waiting answer
+// given to the packet side, which assigns its downlink TBF once the handset is back in packet
+// idle (it takes one at a time).
+void Tick() {
+  if (g_stack.attach_complete_seen) OnNetworkTook(0x08, 0x03);
+  if (g_stack.bridged) return;
+  TellSgsnTheCell();
   for (; g_stack.sgsn_seen < g_stack.sgsn->received().size(); ++g_stack.sgsn_seen) {
     const board::NetSgsn::Received& r = g_stack.sgsn->received()[g_stack.sgsn_seen];
     OnNetworkTook(r.pd, r.type);
@@ -191,57 +159,25 @@ void SgsnTook() {
   board::NetPacket::Downlink dl;
   dl.tfi = kDlTfi;
   dl.payload = g_stack.down.front();
+  dl.acknowledged = true;  // GMM and SM signalling: RLC acknowledged mode
   if (g_stack.packet->downlink_after_uplink(dl)) g_stack.down.pop_front();
 }
 
-// A checked downlink frame to GMM as LLM_UNITDATA_IND (frame block from the pool, GMM's trace copy).
-void DeliverToGmm(const std::vector<std::uint8_t>& plain) {
-  const std::uint8_t sapi = plain[0] & 0x0F;
-  if (sapi != LLM_SAPI_GMM) return;  // no other LLC user is served here
-  const std::vector<std::uint8_t> l3(plain.begin() + 3, plain.end() - 3);
-  auto* frame = static_cast<u8*>(RtkGetMemory(static_cast<u16>(l3.size() + 3)));
-  if (frame == nullptr) return;
-  std::memset(frame, 0, l3.size() + 3);
-  if (!l3.empty()) std::memcpy(frame + 3, l3.data(), l3.size());
-  t_llm_UnitDataInd ind{};
-  ind.v_TLLI = g_stack.tlli.value_or(0xFFFFFFFF);
-  ind.p_FramePtr = frame;
-  ind.v_L3PDULgth = static_cast<u16>(l3.size());
-  ind.v_PDUOffset = 3;
-  ind.v_SAPI = sapi;
-  ind.v_Ciphering = (plain[2] & 2) != 0 ? 0 : 1;
-  const u16 trace = gmm44_04GetTraceLength(LLM_UNITDATA_IND, static_cast<u16>(l3.size()));
-  const u16 length = static_cast<u16>(kHeader + sizeof ind + trace);
-  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(length));
-  if (m == nullptr) {
-    RtkReleaseMemory(frame);
+// A frame of the DSP's LLC job (in the task of the job's caller): into the capture as it goes
+// over the air; with --air, an uplink ATTACH COMPLETE in clear is the end of the attach (the
+// next look starts the PDP activation from the supervisor's task).
+void SawLlcFrame(const board::Dsp::LlcJob& job, const std::vector<std::uint8_t>& air,
+                 const std::vector<std::uint8_t>& plain) {
+  board::air_board().capture_llc(!job.downlink, air);
+  if (job.downlink) {
+    ++g_stack.frames_down;
+    g_stack.bad_fcs_down += job.fcs_ok ? 0 : 1;
     return;
   }
-  std::memset(m, 0, length);
-  m->v_Length = length;
-  m->v_OperationType = LLM_UNITDATA_IND;
-  std::memcpy(reinterpret_cast<u8*>(m) + kHeader, &ind, sizeof ind);
-  gmm44_05Trace(LLM_UNITDATA_IND, m, trace);
-  gmm41_05ReStartT3314IfRunning();
-  Send(PROCESS_LLM, PROCESS_GMM, LLM_UNITDATA_IND, m);
-}
-
-// A frame of the network's: a UI frame's FCS checked and deciphered by the DSP's job, then to
-// GMM; another frame, a ciphered one without a key or a wrong FCS is dropped (44.064 5.5a).
-void TakeDownlinkFrame(std::vector<std::uint8_t>& fr) {
-  board::air_board().capture_llc(false, fr);
-  if (fr.size() < 6 || (fr[1] & 0xE0) != 0xC0 || ((fr[2] & 2) != 0 && !g_stack.gea3)) {
-    ++g_stack.dropped_down;
-    return;
-  }
-  const std::uint16_t nu = static_cast<std::uint16_t>((fr[1] & 7) << 6 | fr[2] >> 2);
-  LlcJob(fr, false, (fr[2] & 2) != 0, nu, fr[0] & 0x0F, (fr[2] & 1) != 0);
-  if (fr.back() != 0) {  // the job marks a wrong FCS in the last octet
-    ++g_stack.dropped_down;
-    return;
-  }
-  ++g_stack.frames_down;
-  DeliverToGmm(fr);
+  ++g_stack.frames_up;
+  // A UI frame (44.064 6.4.2) on SAPI 1 with its GMM message after the 3-octet header.
+  const bool ui = plain.size() >= 3 + 2 + 3 && (plain[1] & 0xE0) == 0xC0 && (plain[0] & 0x0F) == 1;
+  if (g_stack.bridged && ui && (plain[3] & 0x0F) == 0x08 && plain[4] == 0x03) g_stack.attach_complete_seen = true;
 }
 
 // The network's packet side beside the dedicated one, once the network is on the air: one-phase
@@ -275,60 +211,6 @@ void CarryPackets() {
   g_stack.packet = p;
 }
 
-// One frame of an LLC user: a UI frame to the SGSN through the uplink RLC blocks.
-void SendUi(std::uint8_t sapi, const std::vector<std::uint8_t>& l3, bool cipher) {
-  const std::uint16_t nu = g_stack.nu[sapi & 15];
-  g_stack.nu[sapi & 15] = static_cast<std::uint16_t>((nu + 1) % 512);
-  const bool ciphered = cipher && g_stack.gea3;
-  // Address field: PD 0, C/R 0 (the handset's commands), SAPI; UI control field: N(U), E, PM 1.
-  std::vector<std::uint8_t> frame(3 + l3.size() + 3, 0);
-  frame[0] = static_cast<std::uint8_t>(sapi & 0x0F);
-  frame[1] = static_cast<std::uint8_t>(0xC0 | ((nu >> 6) & 7));
-  frame[2] = static_cast<std::uint8_t>((nu & 0x3F) << 2 | (ciphered ? 2 : 0) | 1);
-  if (!l3.empty()) std::memcpy(frame.data() + 3, l3.data(), l3.size());
-  LlcJob(frame, true, ciphered, nu, sapi, true);
-  board::air_board().capture_llc(true, frame);
-  ++g_stack.frames_up;
-  if (g_stack.bridged && l3.size() >= 2) OnNetworkTook(l3[0] & 0x0F, l3[1]);
-  if (!g_stack.bridged) TellSgsnTheCell();
-  // To the RLC uplink in a data-path buffer: the 12-octet header (size and offset; GMM's and SM's
-  // frames their transaction identifier, protocol discriminator and message type; the RLC uplink
-  // writes the fields word from the request), then the frame.
-  const std::uint16_t size = static_cast<std::uint16_t>(frame.size());
-  auto* f = static_cast<u8*>(RtkGetMemory(static_cast<u16>(RLU_FRAME_HEADER_SIZE + size)));
-  if (f == nullptr) {
-    ++g_stack.refused_to_rlc;
-    return;
-  }
-  std::memset(f, 0, RLU_FRAME_HEADER_SIZE);
-  f[4] = static_cast<u8>(size >> 8);
-  f[5] = static_cast<u8>(size);
-  f[8] = RLU_FRAME_HEADER_SIZE;
-  if (sapi == LLM_SAPI_GMM && l3.size() >= 2) {
-    f[9] = static_cast<u8>(l3[0] >> 4);
-    f[10] = static_cast<u8>(l3[0] & 0x0F);
-    f[11] = l3[1];
-  }
-  std::memcpy(f + RLU_FRAME_HEADER_SIZE, frame.data(), size);
-  auto* r = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(kHeader + sizeof(t_rlu_GrrDataReq))));
-  if (r == nullptr) {
-    RtkReleaseMemory(f);
-    ++g_stack.refused_to_rlc;
-    return;
-  }
-  t_rlu_GrrDataReq req{};
-  req.p_LlcFramePtr = f;
-  req.v_PduLength = size;
-  req.v_Sapi = sapi;
-  req.v_RadioPriority = 1;
-  req.v_PeakThPut = 0;
-  req.v_EstabCause = sapi == LLM_SAPI_GMM ? 3 : 0;  // a mobility management procedure, user data
-  r->v_Length = static_cast<u16>(kHeader + sizeof req);
-  std::memcpy(reinterpret_cast<u8*>(r) + kHeader, &req, sizeof req);
-  Send(PROCESS_LL, PROCESS_RLU, GRR_DATA_REQ, r);
-  ++g_stack.frames_to_rlc;
-}
-
 // The supervisor's activation request for the scripted APN (IPv4, dynamic address).
 void AskPdpContext() {
   auto* r = static_cast<t_sm_CapiSmPdpActReq*>(RtkGetMemory(sizeof(t_sm_CapiSmPdpActReq)));
@@ -341,77 +223,6 @@ void AskPdpContext() {
   r->v_Nsapi = 5;
   std::printf("pdp: activation asked for apn %s at %.3f s\n", g_stack.apn.c_str(), Now());
   Send(PROCESS_SPG, PROCESS_SMR, CAPI_SM_PDP_ACT_REQ, &r->s_Header);
-}
-
-void LlcManagement(t_MsgHeader* m) {
-  const u8* body = reinterpret_cast<const u8*>(m) + kHeader;
-  const std::size_t n = m->v_Length > kHeader ? m->v_Length - kHeader : 0;
-  switch (m->v_OperationType) {
-    case LLM_ASSIGN_REQ: {
-      t_llm_AssignReq a{};
-      if (n < sizeof a) return;
-      std::memcpy(&a, body, sizeof a);
-      if (a.v_TLLI == 0xFFFFFFFF || a.v_TLLI == 0) {
-        g_stack.tlli.reset();
-        g_stack.gea3 = false;
-        return;
-      }
-      g_stack.tlli = a.v_TLLI;
-      std::memcpy(g_stack.kc.data(), a.a_Kc, 8);
-      g_stack.gea3 = a.v_CipheringAlgo == 1;
-      return;
-    }
-    case LLM_UNITDATA_REQ: {
-      t_llm_UnitDataReq r{};
-      if (n < sizeof r) return;
-      std::memcpy(&r, body, sizeof r);
-      if (r.p_FramePtr == nullptr) return;
-      const u8 offset = r.p_FramePtr[8] == 0 ? LLM_FRAME_PDU_OFFSET : r.p_FramePtr[8];
-      const std::vector<std::uint8_t> l3(r.p_FramePtr + offset, r.p_FramePtr + offset + r.v_L3PDULgth);
-      const std::array<u8, 3> ref{r.p_FramePtr[9], r.p_FramePtr[10], r.p_FramePtr[11]};
-      const std::uint8_t sapi = r.v_SAPI == 0 ? LLM_SAPI_SMS : r.v_SAPI;  // the SMS entity leaves it 0
-      RtkReleaseMemory(r.p_FramePtr);
-      if (g_stack.suspended && sapi != LLM_SAPI_GMM) {
-        g_stack.held.push_back({sapi, l3, r.v_Ciphering == 0});  // sent once GMM resumes LLC
-        return;
-      }
-      SendUi(sapi, l3, r.v_Ciphering == 0);
-      // The frame went: GMM's (and SM's, through GMM) with their reference octets.
-      if (sapi == LLM_SAPI_GMM) {
-        gmm41_06StartGMMrequestTimer(ref[0], ref[1], ref[2], 0);
-      } else {
-        gmm41_05ReStartT3314IfRunning();
-      }
-      return;
-    }
-    case LLM_TRIGGER_REQ:
-      // A UI frame without information on SAPI 1 tells the network the cell.
-      SendUi(LLM_SAPI_GMM, {}, true);
-      return;
-    case LLM_SUSPEND_REQ: {
-      t_llm_SuspendReq s{};
-      if (n < sizeof s) return;
-      std::memcpy(&s, body, sizeof s);
-      g_stack.suspended = true;
-      auto* c = static_cast<t_MsgHeader*>(RtkGetMemory(kHeader + sizeof(t_llm_SuspendCnf)));
-      if (c == nullptr) return;
-      c->v_Length = kHeader + sizeof(t_llm_SuspendCnf);
-      std::memcpy(reinterpret_cast<u8*>(c) + kHeader, &s, sizeof s);
-      Send(PROCESS_LLM, PROCESS_GMM, kLlmSuspendCnf, c);
-      return;
-    }
-    case LLM_RESUME_REQ:
-      g_stack.suspended = false;
-      while (!g_stack.held.empty()) {
-        const auto h = std::move(g_stack.held.front());
-        g_stack.held.pop_front();
-        SendUi(h.sapi, h.l3, h.cipher);
-        gmm41_05ReStartT3314IfRunning();
-      }
-      return;
-    default:
-      return;  // LLM_FLUSH_BUFFER_REQ: frames leave at once, none waits
-  }
 }
 
 void PrintPdpCnf(t_MsgHeader* m) {
@@ -463,24 +274,15 @@ bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
 void gprs_stack::Start() {
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
   if (!g_stack.packet_tried) CarryPackets();
+  board::the_board().dsp.llc_tap = SawLlcFrame;
+  StartTimer(kTickTimer, kTickMs);
 }
 
-void gprs_stack::Received(std::uint32_t /*tlli*/, const std::uint8_t* pdu, std::uint16_t length) {
-  std::vector<std::uint8_t> frame(pdu, pdu + length);
-  TakeDownlinkFrame(frame);
-}
-
-void gprs_stack::Take(std::uint8_t process, t_RtkObject* obj) {
-  Start();
-  if (!g_stack.ticking && process == PROCESS_LLM && !g_stack.bridged) {
-    g_stack.ticking = true;
-    StartTimer(kTickTimer, kTickMs);
-  }
+void gprs_stack::Take(t_RtkObject* obj) {
   if (obj->v_TypeOfObj == RTK_OBJ_TIMER) {
-    if (process != PROCESS_LLM) return;
     const t_OperationType op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
     if (op == kTickTimer) {
-      SgsnTook();
+      Tick();
       StartTimer(kTickTimer, kTickMs);
     } else if (op == kPdpTimer) {
       AskPdpContext();
@@ -489,13 +291,9 @@ void gprs_stack::Take(std::uint8_t process, t_RtkObject* obj) {
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  if (process == PROCESS_LLM) {
-    LlcManagement(m);
-  } else if (process == PROCESS_SPG) {
-    if (m->v_OperationType == CAPI_SM_PDP_ACT_CNF) PrintPdpCnf(m);
-    if (m->v_OperationType == CAPI_SM_PDP_ACT_REJ || m->v_OperationType == CAPI_SM_PDP_ACT_ERR)
-      std::printf("pdp: activation refused at %.3f s\n", Now());
-  }
+  if (m->v_OperationType == CAPI_SM_PDP_ACT_CNF) PrintPdpCnf(m);
+  if (m->v_OperationType == CAPI_SM_PDP_ACT_REJ || m->v_OperationType == CAPI_SM_PDP_ACT_ERR)
+    std::printf("pdp: activation refused at %.3f s\n", Now());
 }
 
 namespace {
@@ -525,8 +323,8 @@ const char* GmmName(std::uint8_t type) {
 
 void Report() {
   if (g_stack.bridged) {
-    std::printf("\nllc: frames up %u, down %u, dropped down %u\n", g_stack.frames_up, g_stack.frames_down,
-                g_stack.dropped_down);
+    std::printf("\nllc: frames up %u, down %u, bad FCS down %u\n", g_stack.frames_up, g_stack.frames_down,
+                g_stack.bad_fcs_down);
   } else {
     std::printf("\nsgsn:\n");
     for (const board::NetSgsn::Received& r : g_stack.sgsn->received()) {
@@ -534,14 +332,15 @@ void Report() {
         std::printf("  <- %s\n", GmmName(r.type));
       } else if (r.pd == 0x0A) {
         std::printf("  <- SM message type %02x\n", r.type);
+      } else if (r.pd == 0x09 && r.frame.sapi == 7) {
+        std::printf("  <- SMS message type %02x (SAPI 7)\n", r.type);
       } else {
         std::printf("  <- frame without layer-3 message (SAPI %u)\n", r.frame.sapi);
       }
     }
-    std::printf("  frames up %u, down %u, dropped down %u, bad frames at the sgsn %u\n", g_stack.frames_up,
-                g_stack.frames_down, g_stack.dropped_down, g_stack.sgsn->bad_frames());
+    std::printf("  frames up %u, down %u, bad FCS down %u, bad frames at the sgsn %u\n", g_stack.frames_up,
+                g_stack.frames_down, g_stack.bad_fcs_down, g_stack.sgsn->bad_frames());
   }
-  std::printf("  frames to the RLC uplink %u, refused %u\n", g_stack.frames_to_rlc, g_stack.refused_to_rlc);
   if (g_stack.packet != nullptr)
     std::printf("  radio: downlink TBFs %zu, TBF ends %zu\n", g_stack.packet->ccch_assignments().size(),
                 g_stack.packet->tbf_ends().size());
@@ -559,6 +358,10 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--sms-over-gprs")) {
+      dcm_SetGprsNetworkAvailability(DCM_GPRS_AVAILABLE);
       continue;
     }
     if (!std::strcmp(argv[i], "--cell-level") && i + 1 < argc) {
@@ -606,7 +409,6 @@ int main(int argc, char** argv) {
     }
   }
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
-  g_stack.iov_ui = script.iov_ui;
   args.push_back(nullptr);
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());
   Report();

@@ -1,9 +1,8 @@
-// The stand-ins that the gprs_stack program links in place of the firmware's stubs of the logical
-// link control and the GPRS context supervisor (tests/CMakeLists.txt: handset_firmware_without).
-// They define what those stubs define, with the same interfaces: the processes give each object
-// they receive to the program and then record it, as a stub's process does, and LLC management's
-// entry functions of llcif.h (the RLC's confirmations and received PDUs) go to the program too.
-// The MAC and the RLC below them are the firmware's own.
+// The stand-in that the gprs_stack program links in place of the firmware's stub of the GPRS
+// context supervisor (tests/CMakeLists.txt: handset_firmware_without). It defines what that stub
+// defines, with the same interface: the process gives each object it receives to the program
+// and then records it, as the stub's process does. LLC, the MAC and the RLC below it are the
+// firmware's own.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +11,10 @@
 
 namespace gprs_stack {
 
-// The object `obj` received by `process` (LLC, LLC management or the supervisor), in its task;
-// the stand-in records it afterwards and the kernel releases a message.
-void Take(std::uint8_t process, t_RtkObject* obj);
-// The start sequence creates LLC management's instance (before any object arrives).
+// The object `obj` received by the supervisor's process, in its task; the stand-in records it
+// afterwards and the kernel releases a message.
+void Take(t_RtkObject* obj);
+// The start sequence creates the supervisor's instance (before any object arrives), in its task.
 void Start();
-// A complete LLC PDU the RLC downlink received for `tlli` (octets from `pdu`, `length` of them):
-// called in the RLC downlink's task; the buffer stays the caller's.
-void Received(std::uint32_t tlli, const std::uint8_t* pdu, std::uint16_t length);
 
 }  // namespace gprs_stack

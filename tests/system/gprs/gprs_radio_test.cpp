@@ -4,9 +4,9 @@
 // with the packet uplink assignment of 10.5.2.16), the RLC sends the frame's blocks with the TLLI
 // and counts down to 0 (04.60 9.3.1, 10.4.14), the network acknowledges them with the PACKET
 // UPLINK ACK/NACK. The SGSN's answers come in downlink TBFs the network assigns on the CCCH to the
-// idle handset (IA rest octets H H 01, the TLLI, RLC unacknowledged mode); the RLC downlink puts
-// the frame together and the polled block with FBI is answered with the PACKET CONTROL
-// ACKNOWLEDGEMENT (04.60 9.3.3.5). tshark reads the capture: nothing malformed.
+// idle handset (IA rest octets H H 01, the TLLI, RLC acknowledged mode for signalling); the RLC
+// downlink puts the frame together and answers the polled block with FBI with the PACKET
+// DOWNLINK ACK/NACK. tshark reads the capture: nothing malformed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,7 +44,7 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
-  EXPECT_NE(out.find("dropped down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
   // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE and
   // ACTIVATE PDP CONTEXT REQUEST: each after its own one-phase access, in its own uplink TBF.
   const auto uplink_ras =
@@ -61,15 +61,17 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 4u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"), 4u);
   // Every poll is answered (04.60 9.3.2.4, 9.3.3.5): each polled final PACKET UPLINK ACK/NACK, also
-  // the one that resolves the contention, and each polled block with FBI gets its PACKET CONTROL
-  // ACKNOWLEDGEMENT; the uplink TBF ends only once it has gone.
+  // the one that resolves the contention, gets its PACKET CONTROL ACKNOWLEDGEMENT, and the uplink
+  // TBF ends only once it has gone; the signalling comes down in RLC acknowledged mode, so each
+  // polled block with FBI gets a PACKET DOWNLINK ACK/NACK with the final ack indication (04.60
+  // 9.3.2.1, 11.2.6).
   const std::size_t final_puans = Count(
       "gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x09 && gsm_rlcmac.dl.final_ack_indication == 1 && "
       "gsm_rlcmac.s_p == 1");
   EXPECT_GE(final_puans, 5u);
-  EXPECT_EQ(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"),
-            final_puans + Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1 && "
-                                "gsm_rlcmac.s_p == 1"));
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"), final_puans);
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 2 && gsm_rlcmac.dl.final_ack_indication == 1"),
+            Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1 && gsm_rlcmac.s_p == 1"));
   // The LLC frames both ways; nothing malformed anywhere.
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01"), 1u);
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02"), 1u);

@@ -1,6 +1,6 @@
 // The whole GPRS stack on the built-in network: `gprs_stack` runs the handset's firmware (RR
-// camping in packet idle, MM, the SIM processes, GMM, SM) with the data path's stand-in LLC
-// management under GMM and the scripted SGSN behind it; `--register --gprs` starts the GPRS
+// camping in packet idle, MM, the SIM processes, GMM, SM, LLC, the MAC and the RLC) with the
+// scripted SGSN behind the air; `--register --gprs` starts the GPRS
 // attach, `--pdp internet` the PDP context activation once the attach is complete. One GSMTAP
 // capture holds the radio blocks of the real layer 1 and the LLC frames both ways; tshark reads
 // it. The expected message sequence is the one of 3GPP TS 24.008 4.7.3.1 (attach with the
@@ -105,16 +105,16 @@ TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
   const std::string out = Run("gprs-authenticate yes\ngprs-cipher gea/3\nptmsi C0A1B2C4\n");
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   // The SGSN read every frame: the ones after the authentication deciphered with the key the
-  // card derived, which LLM_ASSIGN_REQ gave the stand-in's LLC.
+  // card derived, which LLM_ASSIGN_REQ gave LLC; LLC's DSP job found every downlink FCS right.
   EXPECT_NE(out.find("  <- ATTACH REQUEST\n  <- AUTHENTICATION AND CIPHERING RESPONSE\n  <- ATTACH COMPLETE\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("dropped down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
   // In clear up to the authentication response, then ciphered both ways (E bit set).
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type"), 3u);  // attach request, auth request, auth response
   EXPECT_GE(Count("llcgprs.e == 1"), 3u);           // attach accept, attach complete, the SM request
   // tshark checks the FCS of the frames in clear (a ciphered frame's FCS is ciphered with it);
-  // the SGSN's and the stand-in's DSP job found the ciphered ones right (none bad, none dropped).
+  // the SGSN and LLC's DSP job found the ciphered ones right (none bad).
   EXPECT_EQ(CorrectFcs(), Count("llcgprs.e == 0"));
   EXPECT_EQ(Count("_ws.malformed"), 0u);
 }
@@ -150,13 +150,13 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   EXPECT_LT(second, off);
   // The address the SGSN's activation accept carries.
   EXPECT_NE(out.find(", address 192.0.2.10", active), std::string::npos) << out;
-  // Deregistered after LLC sent the request (its time in the capture is the simulated time)
-  // and within the 3 s guard.
+  // LLC made the request at once (its time in the capture is the simulated time of its frame
+  // job), GMM deregistered after it and within the 3 s guard.
   const double asked = std::stod(out.substr(off + std::string("registration: switch-off asked at ").size()));
   const double ended = std::stod(out.substr(gone + std::string("registration: deregistered at ").size()));
   const auto detach_sent = Fields("gsm_a.dtap.msg_gmm_type == 0x05", "-e frame.time_epoch");
   ASSERT_EQ(detach_sent.size(), 1u) << out;
-  EXPECT_GT(std::stod(detach_sent[0]), asked) << out;
+  EXPECT_GE(std::stod(detach_sent[0]), asked) << out;
   EXPECT_GE(ended, std::stod(detach_sent[0])) << out;
   EXPECT_LT(ended - asked, 3.0) << out;
   // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
@@ -181,6 +181,46 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   EXPECT_EQ(llc, want.size());
   EXPECT_EQ(CorrectFcs(), llc);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// A short message with the GPRS bearer preferred (24.011 2.3): while the packet service is
+// available the SMS supervisor sends it over GPRS, so the CM layer's CP-DATA with the RP-DATA
+// goes on LLC SAPI 7 in UI frames; the SGSN's CP-ACK and CP-DATA with RP-ACK come down on SAPI 7
+// and the handset acknowledges the latter with CP-ACK (24.011 5.2). Without the packet service
+// the message goes on the circuit-switched bearer (the SDCCH), no frame on SAPI 7.
+TEST_F(GprsStack, ShortMessageGoesOnSapi7WhileThePacketServiceIsAvailable) {
+  if (!tshark::present()) return;
+  for (const bool gprs : {true, false}) {
+    SCOPED_TRACE(gprs);
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
+           "subscriber card\nptmsi C0A1B2C3\n";
+    std::filesystem::remove(dir_ / "flash.img");
+    const std::string out = system_shell::output(
+        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " + (dir_ / "flash.img").string() +
+        " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+        " --register --gprs --pin 1234 --sms-bearer gprs --sms 4917:hello " + (gprs ? "--sms-over-gprs " : "") +
+        "--gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+    EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+    EXPECT_NE(out.find("sms: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" s sent\n"), std::string::npos) << out;
+    // Direction, CP message type (24.011 8.1.3) and RP message type (8.2.2) of each SAPI 7 frame.
+    const auto sapi7 = Fields("llcgprs.sapi == 7", "-e gsmtap.uplink -e gsm_a.dtap.msg_sms_type -e gsm_a.rp.msg_type");
+    if (!gprs) {
+      EXPECT_TRUE(sapi7.empty()) << out;
+      EXPECT_EQ(Count("gsmtap.type == 1 && gsmtap.uplink == 1 && gsm_a.rp.msg_type == 0x00"), 1u) << out;
+      continue;
+    }
+    EXPECT_EQ(sapi7, (std::vector<std::string>{"1\t0x01\t0x00", "0\t0x04\t", "0\t0x01\t0x03", "1\t0x04\t"})) << out;
+    EXPECT_EQ(Fields("llcgprs.sapi == 7 && gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-da -e gsm_sms.sms_text"),
+              std::vector<std::string>{"4917\thello"});
+    EXPECT_EQ(Count("gsmtap.type == 1 && gsm_a.rp.msg_type"), 0u) << out;  // nothing on the SDCCH
+    // The SAPI's own N(U) from 0 both ways; every frame's FCS correct, nothing malformed.
+    EXPECT_EQ(Fields("llcgprs.sapi == 7", "-e llcgprs.nu"), (std::vector<std::string>{"0", "0", "1", "1"}));
+    EXPECT_EQ(CorrectFcs(), Count("llcgprs"));
+    EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+    EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  }
 }
 
 // ATTACH REJECT through the whole stack (24.008 4.7.3.1.4 and 4.7.3.1.5): cause 7 (GPRS services

@@ -6,6 +6,7 @@
 
 #include "din3def.h"
 #include "dmm.h"
+#include "l23lint.h"
 #include "l23rlcdw.h"
 #include "l23rlcup.h"
 #include "ll_int.h"
@@ -770,6 +771,9 @@ void ll_ToSn(u8 vp_I, u16 vp_Op, const void* pp_Body, u16 vp_Size) {
 // T200 and T201 run the negotiated t x 100 ms (44.064 8.9.9), the wait timer 1 s; kernel ticks
 // are 120/13 ms, rounded up, at least one.
 void ll_StartTimer(u8 vp_I, u16 vp_Op) {
+  // With a test card (any mode but normal operation) every I frame asks for an acknowledgement:
+  // no wait for further N-PDUs.
+  if (vp_Op == LL_WAIT_SNPDU_EXP && !lint04_02IsSimMode(LINT_SIM_NORMAL)) return;
   const u32 ms = vp_Op == LL_WAIT_SNPDU_EXP ? kWaitSnPduMs : a_ll_Entity[vp_I].a_Param[LL_XID_T200] * 100;
   u32 ticks = (ms * 13 + 119) / 120;
   if (ticks == 0) ticks = 1;

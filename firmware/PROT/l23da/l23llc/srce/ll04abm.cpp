@@ -5,6 +5,7 @@
 
 #include "dmm.h"
 #include "l23rlcup.h"
+#include "l23lint.h"
 #include "ll_int.h"
 
 namespace {
@@ -53,6 +54,7 @@ bool SendI(u8 vp_I, u16 vp_NS, bool vp_A) {
   std::memset(b, 0, RLU_FRAME_HEADER_SIZE);
   u8* f = b + RLU_FRAME_HEADER_SIZE;
   const u8 fn = e.v_LocalReceiverReady != 0 ? kFnRR : kFnRNR;
+  if (!lint04_02IsSimMode(LINT_SIM_NORMAL)) vp_A = true;  // a test card: each I frame acknowledged
   f[0] = a_ll_Sapi[vp_I];
   f[1] = static_cast<u8>((vp_A ? 0x40 : 0) | ((vp_NS >> 4) & 0x1F));
   f[2] = static_cast<u8>(((vp_NS & 0x0F) << 4) | ((a.v_VR >> 6) & 0x07));

@@ -16,6 +16,7 @@
 #include "dmm.h"
 #include "gmm_proc.h"
 #include "l1_rig.h"
+#include "l23lint.h"
 #include "l23llc.h"
 #include "l23rlcup.h"
 #include "llcif.h"
@@ -87,11 +88,13 @@ struct ToSn {
 
 class Rig : public l1_rig::Rig {
  public:
-  explicit Rig(std::uint8_t algo = 0) {
+  // `sim_mode`: the card's operation mode of EF AD (51.011 10.3.18; 0 normal operation).
+  explicit Rig(std::uint8_t algo = 0, std::uint8_t sim_mode = 0) {
     power_rig::record_process(kGmm);
     power_rig::record_process(kCmr);
     power_rig::record_process(kSn);
     settle();
+    call_in(kRlu, [sim_mode] { lint04_01SetSimMode(sim_mode); });
     seen_ = sn_seen_ = log_end();
     t_llm_AssignReq a{};
     std::memcpy(a.a_Kc, kKc, 8);
@@ -272,6 +275,38 @@ TEST(LlcAbm, EstablishmentNegotiatesAndTheWindowHoldsTheThirdFrame) {
   std::memcpy(&ref, sn[0].body.data() + 2, 2);
   EXPECT_EQ(ref, 100);
   EXPECT_EQ(rig.blocking, 0u);
+}
+
+// The card's operation mode: in normal operation an I frame that leaves the window open goes
+// with A 0 and the wait for further N-PDUs (1 s) then polls with an RR command (A 1); with a test
+// card (type approval, cell test) every I frame asks for the acknowledgement and nothing waits.
+TEST(LlcAbm, TestCardsAskForAnAcknowledgementOnEveryIFrame) {
+  struct Case {
+    std::uint8_t mode;
+    bool a_on_every_frame;
+  };
+  for (const Case c : {Case{0, false}, Case{0x80, true}, Case{0x04, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    Rig rig(0, c.mode);
+    rig.establish({0x22, 0x00, 0x00});  // kU 4, mU 0
+    rig.npdu({0x45, 0x00, 1}, 1);
+    rig.npdu({0x45, 0x00, 2}, 2);
+    std::vector<Bytes> f = rig.sent();
+    ASSERT_EQ(f.size(), 2u);
+    for (const Bytes& i : f) EXPECT_EQ(A(i), c.a_on_every_frame);
+    // Past the wait (and well within T201): the poll only in normal operation.
+    rig.run_for(board::from_ms(1500));
+    f = rig.sent();
+    if (c.a_on_every_frame) {
+      EXPECT_TRUE(f.empty());
+    } else {
+      ASSERT_EQ(f.size(), 1u);
+      EXPECT_EQ(f[0].size(), 6u);       // address, 2 control octets, FCS
+      EXPECT_EQ(f[0][1] & 0xE0, 0xA0);  // S format with A 1
+      ExpectDissected(f);
+    }
+    EXPECT_EQ(rig.blocking, 0u);
+  }
 }
 
 TEST(LlcAbm, SelectiveAcknowledgementResendsTheMissingFrames) {
