@@ -38,6 +38,8 @@ void Pdu(u32 vp_Tlli, u8* pp_Pdu, u16 vp_PduLength, u8 vp_PduOffset) {
 // ---- Processes ---------------------------------------------------------------------------------
 extern const t_OperationDescriptor s_ll_TLLIUnassigned[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void ll00_01InitProcess() { plh_CreateInstance(PROCESS_LL); }
+// SNDCP sets a SAPI's QoS for the frames LLC builds itself: the stand-in builds none.
+void ll01_24SetQualityOfService(u8, u8, u8) {}
 extern const t_OperationDescriptor s_llm_TLLIUnassigned[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void llm00_01InitProcess() {
   plh_CreateInstance(PROCESS_LLM);

@@ -40,6 +40,8 @@ extern const t_OperationDescriptor s_rld_Idle[] = {RTK_DEFAULT_ROW(Take, nullptr
 void rld1_24InitRLCDown() { plh_CreateInstance(PROCESS_RLD); }
 extern const t_OperationDescriptor s_ll_TLLIUnassigned[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void ll00_01InitProcess() { plh_CreateInstance(PROCESS_LL); }
+// SNDCP sets a SAPI's QoS for the frames LLC builds itself: the stand-in builds none.
+void ll01_24SetQualityOfService(u8, u8, u8) {}
 extern const t_OperationDescriptor s_llm_TLLIUnassigned[] = {RTK_DEFAULT_ROW(Take, nullptr)};
 void llm00_01InitProcess() {
   plh_CreateInstance(PROCESS_LLM);
