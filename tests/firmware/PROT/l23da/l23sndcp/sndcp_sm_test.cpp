@@ -4,6 +4,7 @@
 // handset answers and what a link's release or reset does to the NSAPIs.
 #include <gtest/gtest.h>
 
+#include "hfd2blk.h"
 #include "sndcp_rig.h"
 
 namespace {
@@ -238,6 +239,51 @@ TEST(SndcpEvents, EventsInAnImpossibleSapiStateAreDroppedWithAReport) {
   EXPECT_EQ(rig.count_report(0xD8020001), 2u);
   EXPECT_EQ(rig.blocking, 0u);
   EXPECT_TRUE(rig.out().to_sm.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sndcp_rig;
+
+// The octet counters of an NSAPI, and the flash data-volume counters the data call manager adds
+// them to (recent ones zeroed by every activation).
+TEST(SndcpVolume, CountersFollowTheUsersOctets) {
+  using namespace hee_SettingParam;
+  Rig rig;
+  // Saved from the data call manager's task, as it saves them.
+  rig.call_in(kUser, [] {
+    v_hee_RecentSentVolume::set(7);
+    v_hee_TotalSentVolume::set(100);
+    v_hee_RecentReceivedVolume::set(9);
+    v_hee_TotalReceivedVolume::set(200);
+  });
+  rig.settle();
+  rig.active(5, 3, 3);
+  EXPECT_EQ(v_hee_RecentSentVolume::get(), 0u);
+  EXPECT_EQ(v_hee_RecentReceivedVolume::get(), 0u);
+  EXPECT_EQ(v_hee_TotalSentVolume::get(), 100u);
+  rig.npdu(5, 10);
+  rig.npdu(5, 20);
+  rig.pdu_in(LL_UNITDATA_IND, 3, {0x65, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03});
+  rig.out();
+  u32 rx = 0, tx = 0;
+  sn3_03GetNbBytes(5, &rx, &tx);
+  EXPECT_EQ(rx, 3u);
+  EXPECT_EQ(tx, 30u);
+  sn3_03GetNbBytes(9, &rx, &tx);
+  EXPECT_EQ(rx, 0xFFFFFFFFu);
+  EXPECT_EQ(tx, 0xFFFFFFFFu);
+  rig.call_in(kUser, [] {
+    sn5_62SaveDataVolume(5, 1, 30);
+    sn5_62SaveDataVolume(5, 0, 3);
+  });
+  rig.settle();
+  EXPECT_EQ(v_hee_RecentSentVolume::get(), 30u);
+  EXPECT_EQ(v_hee_TotalSentVolume::get(), 130u);
+  EXPECT_EQ(v_hee_RecentReceivedVolume::get(), 3u);
+  EXPECT_EQ(v_hee_TotalReceivedVolume::get(), 203u);
 }
 
 }  // namespace
