@@ -352,7 +352,7 @@ void EstablishCnf(const t_MsgHeader* m, const t_ll_EstablishCnf& c) {
     return;
   }
   StoreN201(*s, c);
-  if (s->v_XidReqFrom == SN_RE_ESTABLISH && s->v_LastSapiState == SN_ABM) {
+  if (s->v_XidReqFrom == SN_RE_ESTABLISH) {
     s->v_State = SN_ABM;
     s->v_LastReqNsapi = SN_NO_NSAPI;
     sn_Recovery(c.v_SAPI);
@@ -394,9 +394,8 @@ void EstablishInd(const t_MsgHeader* m, const t_ll_EstablishInd& c) {
   }
   u8 lgth = L3Lgth(m, c);
   const bool normalSim = lint04_02IsSimMode(LINT_SIM_NORMAL);
-  if (s->v_State == SN_SUSPEND && s->v_XidReqType == SN_LL_ESTABLISH_REQ && (s->v_XidReqFrom & 3) != SM_DEACT &&
-      s->v_LastReqNsapi != SN_NO_NSAPI) {
-    return;  // the handset's own establishment is under way: its confirmation follows
+  if (s->v_State == SN_SUSPEND && s->v_XidReqType == SN_LL_ESTABLISH_REQ) {
+    return;  // the handset's own establishment is under way: LLC keeps it, its confirmation follows
   }
   if (s->v_State == SN_ADM) {
     if (lgth == LL_NO_L3_XID) {

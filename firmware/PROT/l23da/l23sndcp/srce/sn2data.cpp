@@ -116,6 +116,7 @@ bool SendNpdu(t_sn_Nsapi& n, u8 vp_Nsapi, t_sn_Npdu& d) {
   d.v_SegmentNumberToReceive = static_cast<u8>(seg + 1);
   d.v_SegmentCount = static_cast<u8>(seg + 1);
   if (d.v_NpduTransmitState == SN_NOT_YET_TRANSMITTED) {
+    n.v_TxNbBytes += d.v_NpduLgth;  // counted once, whenever it first goes
     d.v_LastSnPduRef = static_cast<u16>((seg & 0x0F) << 12 | (number & 0xFF) << 4 | vp_Nsapi);
     d.v_NpduTransmitState = SN_ALREADY_TRANSMITTED;
     n.v_SendNpduNumber = static_cast<u16>((n.v_SendNpduNumber + 1) % (ack ? 256 : 4096));
@@ -517,10 +518,7 @@ void sn3_02NpduReq(t_MsgHeader* m) {
     n->p_Head = d;
   n->p_Tail = d;
   if (n->p_WaitingNpdu == nullptr) n->p_WaitingNpdu = d;
-  if (send) {
-    n->v_TxNbBytes += r.v_NpduLength;
-    sn4_01DataTx(r.v_Nsapi);
-  }
+  if (send) sn4_01DataTx(r.v_Nsapi);
 }
 
 void sn2_06DataCnf(t_MsgHeader* m) {

@@ -287,3 +287,34 @@ TEST(SndcpVolume, CountersFollowTheUsersOctets) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sndcp_rig;
+
+// While the handset's own establishment runs, a network establishment (a collision LLC resolves
+// in favour of the handset's SABM) is not answered; N-PDUs of an unacknowledged NSAPI of the SAPI
+// wait and go, counted, once the link is up.
+TEST(SndcpEvents, OwnEstablishmentHoldsTheSapi) {
+  Rig rig;
+  rig.active(5, 3, 3);
+  rig.reg(6);
+  rig.act(SNSM_ACT_IND, 6, 3, 2);
+  rig.npdu(5, 10);
+  rig.ll_params(LL_ESTABLISH_IND, 3, 500, 500);
+  Rig::Out o = rig.out();
+  ASSERT_EQ(o.to_ll.size(), 1u);
+  EXPECT_EQ(o.to_ll[0].type, LL_ESTABLISH_REQ);
+  EXPECT_TRUE(o.segments.empty());
+  rig.ll_params(LL_ESTABLISH_CNF, 3, 500, 500);
+  o = rig.out();
+  EXPECT_EQ(rig.sm_types(o), std::vector<std::uint16_t>{SNSM_ACT_RSP});
+  EXPECT_TRUE(o.to_ll.empty());
+  ASSERT_EQ(o.segments.size(), 1u);
+  EXPECT_EQ(o.segments[0].type, LL_UNITDATA_REQ);
+  u32 rx = 0, tx = 0;
+  sn3_03GetNbBytes(5, &rx, &tx);
+  EXPECT_EQ(tx, 10u);
+}
+
+}  // namespace
