@@ -285,7 +285,12 @@ void UnitData(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth)
   r.v_Dcomp_Pcomp = p[1];
   r.v_NpduNumber = number;
   r.v_NpduOffset = static_cast<u16>(vp_Off + hl);
-  Hold(r, 0, pp_Block, static_cast<u16>(vp_Off + hl), data, 0);
+  if (!Hold(r, 0, pp_Block, static_cast<u16>(vp_Off + hl), data, 0)) {
+    sn_Report(SN_ERR_RX_PDU);  // already past the largest N-PDU: the rest is discarded
+    dmm0_5ReleaseMemory(pp_Block);
+    n.v_ReassemblyState = SN_DISCARD;
+    return;
+  }
   n.v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
 }
 
@@ -377,7 +382,12 @@ void Data(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth) {
   r.v_Dcomp_Pcomp = p[1];
   r.v_NpduNumber = p[2];
   r.v_NpduOffset = static_cast<u16>(vp_Off + hl);
-  Hold(r, 0, pp_Block, static_cast<u16>(vp_Off + hl), data, 0);
+  if (!Hold(r, 0, pp_Block, static_cast<u16>(vp_Off + hl), data, 0)) {
+    sn_Report(SN_ERR_RX_PDU);  // already past the largest N-PDU: the rest is discarded
+    dmm0_5ReleaseMemory(pp_Block);
+    n.v_ReassemblyState = SN_DISCARD;
+    return;
+  }
   n.v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
 }
 
