@@ -198,6 +198,26 @@ t_sn_Nsapi* Receiver(const t_ll_UnitDataInd& d, const u8* pp_Pdu, bool vp_Ack) {
   return n;
 }
 
+// A received SN-PDU that cannot be taken: reported and its block released.
+void Drop(u8* pp_Block) {
+  sn_Report(SN_ERR_RX_PDU);
+  dmm0_5ReleaseMemory(pp_Block);
+}
+
+// A first segment with more to come starts the reassembly of its N-PDU.
+void StartReassembly(t_sn_Nsapi& n, u8* pp_Block, u16 vp_DataOffset, u16 vp_DataLgth, u8 vp_DcompPcomp, u16 vp_Number) {
+  t_sn_RcvNpdu& r = n.v_RcvNpdu;
+  r.v_Dcomp_Pcomp = vp_DcompPcomp;
+  r.v_NpduNumber = vp_Number;
+  r.v_NpduOffset = vp_DataOffset;
+  if (!Hold(r, 0, pp_Block, vp_DataOffset, vp_DataLgth, 0)) {
+    Drop(pp_Block);  // already past the largest N-PDU: the rest is discarded
+    n.v_ReassemblyState = SN_DISCARD;
+    return;
+  }
+  n.v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
+}
+
 bool PcompKnown(const t_sn_Nsapi& n, u8 vp_DcompPcomp) {
   const u8 p = vp_DcompPcomp & 0x0F, d = vp_DcompPcomp >> 4;
   const t_sn_Sapi* s = SapiRec(n.v_Sapi);
@@ -212,8 +232,7 @@ void UnitData(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth)
   const bool first = (p[0] & kF) != 0, more = (p[0] & kM) != 0;
   const u8 hl = first ? 4 : 3;
   if (vp_Lgth < hl) {
-    sn_Report(SN_ERR_RX_PDU);
-    dmm0_5ReleaseMemory(pp_Block);
+    Drop(pp_Block);
     return;
   }
   const u8 segField = first ? p[2] : p[1];
@@ -243,13 +262,11 @@ void UnitData(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth)
                           (!more && r.a_Seg[r.v_ReassemblyReceivedSegmentNumber - 1].v_Number > seg) ||
                           (!more && last != 0);
       if (dup || beyond) {
-        sn_Report(SN_ERR_RX_PDU);
-        dmm0_5ReleaseMemory(pp_Block);
+        Drop(pp_Block);
         return;
       }
       if (!Hold(r, at, pp_Block, static_cast<u16>(vp_Off + hl), data, seg)) {
-        sn_Report(SN_ERR_RX_PDU);
-        dmm0_5ReleaseMemory(pp_Block);
+        Drop(pp_Block);
         ReleaseHeld(r);
         n.v_ReassemblyState = more ? SN_DISCARD : SN_RECEIVE_FIRST_SEGMENT;
         return;
@@ -273,8 +290,7 @@ void UnitData(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth)
   }
   // FIRST.
   if (!first || seg != 0 || !PcompKnown(n, p[1])) {
-    sn_Report(SN_ERR_RX_PDU);
-    dmm0_5ReleaseMemory(pp_Block);
+    Drop(pp_Block);
     return;
   }
   if (!more) {
@@ -282,16 +298,7 @@ void UnitData(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth)
     Deliver(n, vp_Nsapi, pp_Block, static_cast<u16>(vp_Off + hl), data);
     return;
   }
-  r.v_Dcomp_Pcomp = p[1];
-  r.v_NpduNumber = number;
-  r.v_NpduOffset = static_cast<u16>(vp_Off + hl);
-  if (!Hold(r, 0, pp_Block, static_cast<u16>(vp_Off + hl), data, 0)) {
-    sn_Report(SN_ERR_RX_PDU);  // already past the largest N-PDU: the rest is discarded
-    dmm0_5ReleaseMemory(pp_Block);
-    n.v_ReassemblyState = SN_DISCARD;
-    return;
-  }
-  n.v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
+  StartReassembly(n, pp_Block, static_cast<u16>(vp_Off + hl), data, p[1], number);
 }
 
 void ReEstablish(t_sn_Nsapi& n) {
@@ -325,8 +332,7 @@ void Data(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth) {
   const bool first = (p[0] & kF) != 0, more = (p[0] & kM) != 0;
   const u8 hl = first ? 3 : 1;
   if (vp_Lgth < hl) {
-    sn_Report(SN_ERR_RX_PDU);
-    dmm0_5ReleaseMemory(pp_Block);
+    Drop(pp_Block);
     return;
   }
   const u16 data = static_cast<u16>(vp_Lgth - hl);
@@ -342,8 +348,7 @@ void Data(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth) {
     }
     if (!Hold(r, r.v_ReassemblyReceivedSegmentNumber, pp_Block, static_cast<u16>(vp_Off + hl), data,
               r.v_ReassemblyReceivedSegmentNumber)) {
-      sn_Report(SN_ERR_RX_PDU);
-      dmm0_5ReleaseMemory(pp_Block);
+      Drop(pp_Block);
       ReleaseHeld(r);
       n.v_ReassemblyState = more ? SN_DISCARD : SN_RECEIVE_FIRST_SEGMENT;
       return;
@@ -371,24 +376,14 @@ void Data(t_sn_Nsapi& n, u8 vp_Nsapi, u8* pp_Block, u16 vp_Off, u16 vp_Lgth) {
     return;
   }
   if (!PcompKnown(n, p[1])) {
-    sn_Report(SN_ERR_RX_PDU);
-    dmm0_5ReleaseMemory(pp_Block);
+    Drop(pp_Block);
     return;
   }
   if (!more) {
     DeliverAck(n, vp_Nsapi, pp_Block, static_cast<u16>(vp_Off + hl), data, p[2]);
     return;
   }
-  r.v_Dcomp_Pcomp = p[1];
-  r.v_NpduNumber = p[2];
-  r.v_NpduOffset = static_cast<u16>(vp_Off + hl);
-  if (!Hold(r, 0, pp_Block, static_cast<u16>(vp_Off + hl), data, 0)) {
-    sn_Report(SN_ERR_RX_PDU);  // already past the largest N-PDU: the rest is discarded
-    dmm0_5ReleaseMemory(pp_Block);
-    n.v_ReassemblyState = SN_DISCARD;
-    return;
-  }
-  n.v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
+  StartReassembly(n, pp_Block, static_cast<u16>(vp_Off + hl), data, p[1], p[2]);
 }
 
 // An LLC indication's SN-PDU: its block, where it lies; false (block released) when it does not
