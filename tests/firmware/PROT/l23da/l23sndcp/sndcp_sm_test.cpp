@@ -318,3 +318,28 @@ TEST(SndcpEvents, OwnEstablishmentHoldsTheSapi) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sndcp_rig;
+
+// NSAPIs or SAPIs out of range from SM or a user are refused with a report, never a restart.
+TEST(SndcpSm, OutOfRangeNsapisAndSapisAreRefusedWithAReport) {
+  Rig rig;
+  rig.reg(5);
+  rig.act(SNSM_ACT_IND, 3, 3, 2);   // NSAPI 3
+  rig.act(SNSM_ACT_IND, 5, 4, 2);   // SAPI 4
+  rig.act(SNSM_MOD_IND, 16, 3, 2);  // NSAPI 16
+  rig.deact(20);
+  rig.reg(16);
+  rig.npdu(2, 10);
+  const Rig::Out o = rig.out();
+  EXPECT_TRUE(o.to_sm.empty());
+  EXPECT_TRUE(o.to_ll.empty());
+  EXPECT_TRUE(o.segments.empty());
+  for (std::uint32_t code : {0xD8010101u, 0xD8010301u, 0xD8010201u, 0xD8030101u, 0xD8030201u})
+    EXPECT_TRUE(rig.has_report(code)) << std::hex << code;
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
+}  // namespace
