@@ -153,6 +153,13 @@ std::vector<std::uint8_t> NetSgsn::activate_pdp_accept(std::uint8_t ti, std::uin
                               static_cast<std::uint8_t>(sapi & 0x0F)};
   std::vector<std::uint8_t> q = qos;
   if (q.size() < 3) q = {0x23, 0x11, 0x1F};  // delay class 4, reliability 3, peak 1, precedence 1, best effort
+  // "Subscribed" (0) is only for the MS's request (10.5.6.5): the network grants the subscriber's
+  // values, the ones above, in every field the handset left to the subscription.
+  if ((q[0] & 0x38) == 0) q[0] = static_cast<std::uint8_t>(q[0] | 0x20);
+  if ((q[0] & 0x07) == 0) q[0] = static_cast<std::uint8_t>(q[0] | 0x03);
+  if ((q[1] & 0xF0) == 0) q[1] = static_cast<std::uint8_t>(q[1] | 0x10);
+  if ((q[1] & 0x07) == 0) q[1] = static_cast<std::uint8_t>(q[1] | 0x01);
+  if ((q[2] & 0x1F) == 0) q[2] = static_cast<std::uint8_t>(q[2] | 0x1F);
   m.push_back(static_cast<std::uint8_t>(q.size()));
   m.insert(m.end(), q.begin(), q.end());
   m.push_back(0x04);
@@ -308,6 +315,27 @@ std::string NetSgsn::imsi_of(const std::uint8_t* p, std::size_t n) {
 }
 
 std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, const std::uint8_t* p, std::size_t n) {
+  // A U-frame command of the handset (44.064 6.2.2: a command from the MS has C/R 0; 6.4.1: a U
+  // frame's control field is 111 P M4..M1; its FCS covers the whole frame): XID (M = 1011) is
+  // answered with XID, SABM (0111) and DISC (0100) with UA (0110); the response, also C/R 0,
+  // F = P, carries the proposed parameters back, which accepts them (a DISC carries none).
+  constexpr std::uint8_t kXid = 0x0B, kSabm = 0x07, kDisc = 0x04, kUa = 0x06;
+  if (p != nullptr && n >= 5 && (p[0] & 0xC0) == 0 && (p[1] & 0xE0) == 0xE0 &&
+      ((p[1] & 0x0F) == kXid || (p[1] & 0x0F) == kSabm || (p[1] & 0x0F) == kDisc)) {
+    const std::uint32_t got = static_cast<std::uint32_t>(p[n - 3]) | p[n - 2] << 8 | p[n - 1] << 16;
+    if (llc::fcs(p, n - 3) != got) {
+      ++bad_frames_;
+      return {};
+    }
+    const std::uint8_t m = p[1] & 0x0F;
+    std::vector<std::uint8_t> f(p, p + (m == kDisc ? 2 : n - 3));
+    f[1] = static_cast<std::uint8_t>((p[1] & 0xF0) | (m == kXid ? kXid : kUa));
+    const std::uint32_t v = llc::fcs(f.data(), f.size());
+    for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    ++u_answered_;
+    sent_.push_back(f);
+    return {f};
+  }
   std::optional<llc::UiFrame> u;
   if (p != nullptr && n >= 6 && (p[2] & 0x02) != 0 && ciphering_) {
     std::vector<std::uint8_t> clear(p, p + n);

@@ -105,7 +105,9 @@ class NetSgsn {
 
   explicit NetSgsn(const Script& s);
 
-  // One uplink LLC frame of `tlli`: the answers it calls for, as whole UI frames.
+  // One uplink LLC frame of `tlli`: the answers it calls for, as whole frames. A UI frame is
+  // taken as below; an XID, SABM or DISC command (U frames, 44.064 6.4.1) on any SAPI is answered
+  // with XID or UA taking every parameter the handset proposed (the values of the command back).
   std::vector<std::vector<std::uint8_t>> take_frame(std::uint32_t tlli, const std::uint8_t* p, std::size_t n);
   // One uplink CS-1 RLC data block (23 octets, in BSN order, each once): the frames it ends
   // are taken as above; their answers are returned.
@@ -139,6 +141,8 @@ class NetSgsn {
   const std::vector<Received>& received() const { return received_; }
   const std::vector<std::vector<std::uint8_t>>& sent() const { return sent_; }
   unsigned bad_frames() const { return bad_frames_; }
+  // U-frame commands of the handset answered (XID, SABM, DISC on any SAPI; see take_frame).
+  unsigned u_answered() const { return u_answered_; }
   bool ciphering() const { return ciphering_; }
   unsigned bad_blocks() const { return bad_blocks_; }
   std::optional<std::uint32_t> last_tlli() const { return tlli_; }
@@ -158,7 +162,7 @@ class NetSgsn {
   Script s_;
   std::vector<Received> received_;
   std::vector<std::vector<std::uint8_t>> sent_;
-  unsigned bad_frames_ = 0, bad_blocks_ = 0;
+  unsigned bad_frames_ = 0, bad_blocks_ = 0, u_answered_ = 0;
   std::array<std::uint16_t, 16> nu_{};  // V(U) of each SAPI
   std::optional<std::uint32_t> tlli_;
   std::vector<std::uint8_t> partial_;  // the frame the blocks are filling

@@ -4,8 +4,8 @@
 // the --net file on the air. The stand-in is linked in place of the firmware's stub of that
 // module (gprs_standins.h): it runs in the supervisor's task. A test-only program: it takes
 // every option of `handset`, plus
-//   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's
-//               CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
+//   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's SN_REGISTER_REQ
+//               of NSAPI 5 and CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
 //               address is printed.
 //   --radio     accepted and ignored: the frames always go over the air.
 //   --sms-over-gprs
@@ -56,6 +56,7 @@
 #include "dcmi.h"
 #include "dcmi_steer.h"
 #include "l23sm.h"
+#include "l23sndcp.h"
 #include "options.h"
 #include "rrm99ftm.h"
 #include "rtkconf.h"
@@ -211,8 +212,18 @@ void CarryPackets() {
   g_stack.packet = p;
 }
 
-// The supervisor's activation request for the scripted APN (IPv4, dynamic address).
+// The supervisor's activation request for the scripted APN (IPv4, dynamic address). As the
+// supervisor does, the NSAPI's user (the stand-in itself, with the default compression) is
+// registered with SNDCP first: SNDCP answers SM's activation only for a registered NSAPI.
 void AskPdpContext() {
+  if (auto* g = static_cast<t_sn_RegisterReq*>(RtkGetMemory(sizeof(t_sn_RegisterReq)))) {
+    std::memset(g, 0, sizeof *g);
+    g->s_Header.v_Length = sizeof *g;
+    g->s_NsapiCompDesc.v_Process = PROCESS_SPG;
+    g->s_NsapiCompDesc.v_UseDefaultParameter = 1;
+    g->v_Nsapi = 5;
+    Send(PROCESS_SPG, PROCESS_SN, SN_REGISTER_REQ, &g->s_Header);
+  }
   auto* r = static_cast<t_sm_CapiSmPdpActReq*>(RtkGetMemory(sizeof(t_sm_CapiSmPdpActReq)));
   if (r == nullptr) return;
   std::memset(r, 0, sizeof *r);

@@ -45,20 +45,22 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
   EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
-  // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE and
-  // ACTIVATE PDP CONTEXT REQUEST: each after its own one-phase access, in its own uplink TBF.
+  // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE,
+  // ACTIVATE PDP CONTEXT REQUEST and, once the context is active, SNDCP's XID negotiation on the
+  // context's SAPI 3 (44.065 6.8: the network granted reliability class 3, unacknowledged LLC):
+  // each after its own one-phase access, in its own uplink TBF.
   const auto uplink_ras =
       Fields("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1", "-e gsm_a.rr.ra");
-  EXPECT_EQ(uplink_ras.size(), 5u) << out;
+  EXPECT_EQ(uplink_ras.size(), 6u) << out;
   for (const std::string& ra : uplink_ras) EXPECT_EQ(std::atoi(ra.c_str()) >> 3, 0x0F) << ra;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.tlli"), 5u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 5u);
   EXPECT_GE(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x09"), 5u);  // PACKET UPLINK ACK/NACK
-  // IDENTITY REQUEST, AUTHENTICATION AND CIPHERING REQUEST, ATTACH ACCEPT and ACTIVATE PDP CONTEXT
-  // ACCEPT: four downlink TBFs assigned on the CCCH (request reference RA 127), each ending with
-  // a polled block with FBI that the handset answers.
-  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127"), 4u) << out;
-  EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 4u);
+  // IDENTITY REQUEST, AUTHENTICATION AND CIPHERING REQUEST, ATTACH ACCEPT, ACTIVATE PDP CONTEXT
+  // ACCEPT and the XID response on SAPI 3: five downlink TBFs assigned on the CCCH (request
+  // reference RA 127), each ending with a polled block with FBI that the handset answers.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127"), 5u) << out;
+  EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 5u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"), 4u);
   // Every poll is answered (04.60 9.3.2.4, 9.3.3.5): each polled final PACKET UPLINK ACK/NACK, also
   // the one that resolves the contention, gets its PACKET CONTROL ACKNOWLEDGEMENT, and the uplink
@@ -81,7 +83,7 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
 
 // A cell of network mode II: the location updating on the SDCCH first, then the GPRS attach
 // and the PDP context over the PDCH. The dedicated connection leaves nothing behind in layer 1:
-// each of the five uplink TBFs starts at BSN 0 (04.60 9.1.1: V(S) 0 at the TBF's start) and
+// each of the six uplink TBFs starts at BSN 0 (04.60 9.1.1: V(S) 0 at the TBF's start) and
 // counts down to CV 0; in RLC acknowledged mode the blocks still pending may go again until the
 // final acknowledgement (04.60 9.1.3), yet every frame reaches the SGSN whole (no bad frame).
 TEST_F(GprsRadio, AfterALocationUpdatingTheUplinkTbfsCarryEveryFrameWhole) {
@@ -92,11 +94,13 @@ TEST_F(GprsRadio, AfterALocationUpdatingTheUplinkTbfsCarryEveryFrameWhole) {
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
   EXPECT_NE(out.find("bad frames at the sgsn 0"), std::string::npos) << out;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08"), 1u);
-  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1"), 5u) << out;
-  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), 5u);
-  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 5u);
-  // Five frames up, GMM's and SM's, each once in the capture's LLC records.
-  EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs"), 5u);
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1"), 6u) << out;
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), 6u);
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 6u);
+  // Six frames up, GMM's and SM's and SNDCP's XID command on SAPI 3, each once in the capture's
+  // LLC records.
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs"), 6u);
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs.sapi == 3"), 1u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 

@@ -79,10 +79,13 @@ TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInt
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02 && 3gpp.tmsi == 0xc0a1b2c3"), 1u);
   // The accept gives the routing area of the cell the handset camps on (rac=90 of the script).
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02 && gsm_a.gm.gmm.rac == 90"), 1u);
-  // Every LLC frame is on SAPI 1 with a correct FCS; nothing in the capture is malformed.
+  // GMM's and SM's frames are on SAPI 1; once the context is active SNDCP negotiates its XID
+  // parameters on the context's SAPI 3 (44.065 6.8; reliability class 3: unacknowledged LLC), a
+  // command and the network's response. Every frame has a correct FCS; nothing is malformed.
   const std::size_t llc = Count("llcgprs");
-  EXPECT_EQ(llc, want.size());
-  EXPECT_EQ(Count("llcgprs.sapi == 1"), llc);
+  EXPECT_EQ(llc, want.size() + 2);
+  EXPECT_EQ(Count("llcgprs.sapi == 1"), want.size());
+  EXPECT_EQ(Count("llcgprs.sapi == 3 && llcgprs.ucom == 0x0b"), 2u);
   EXPECT_EQ(CorrectFcs(), llc);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
@@ -113,9 +116,10 @@ TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
   // In clear up to the authentication response, then ciphered both ways (E bit set).
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type"), 3u);  // attach request, auth request, auth response
   EXPECT_GE(Count("llcgprs.e == 1"), 3u);           // attach accept, attach complete, the SM request
-  // tshark checks the FCS of the frames in clear (a ciphered frame's FCS is ciphered with it);
-  // the SGSN and LLC's DSP job found the ciphered ones right (none bad).
-  EXPECT_EQ(CorrectFcs(), Count("llcgprs.e == 0"));
+  // tshark checks the FCS of the frames in clear (a ciphered frame's FCS is ciphered with it):
+  // the UI frames sent in clear and SNDCP's XID command and response on SAPI 3 (U frames are
+  // never ciphered, 44.064 4.6); the SGSN and LLC's DSP job found the ciphered ones right.
+  EXPECT_EQ(CorrectFcs(), Count("llcgprs.e == 0 || (llcgprs.sapi == 3 && llcgprs.ucom == 0x0b)"));
   EXPECT_EQ(Count("_ws.malformed"), 0u);
 }
 
@@ -132,14 +136,14 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
                                      "cell arfcn=30 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 gprs=si13 rac=91 nmo=2\n"
                                      "subscriber card\ngprs-authenticate yes\nptmsi C0A1B2C3\ngprs-rau accept\n";
   const std::string out = system_shell::output(
-      std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 50s --flash " + (dir_ / "flash.img").string() +
+      std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 55s --flash " + (dir_ / "flash.img").string() +
       " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
-      " --register --gprs --pin 1234 --pdp internet --cell-level 20=-110@20s --switch-off 45s --gsmtap " +
+      " --register --gprs --pin 1234 --pdp internet --cell-level 20=-110@26s --switch-off 50s --gsmtap " +
       (dir_ / "air.pcap").string() + " 2>&1");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
   const auto attached = out.find("gprs: attach complete");
   const auto active = out.find("pdp: context 5 active");
-  const auto step = out.find("cell: arfcn 20 at -110 dBm from 20.000 s");
+  const auto step = out.find("cell: arfcn 20 at -110 dBm from 26.000 s");
   const auto second = out.find("camped: lai 001-01 lac 1 ci 2");
   const auto off = out.find("registration: switch-off asked at ");
   const auto gone = out.find("registration: deregistered at ");
@@ -177,8 +181,10 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   // is a spare bit (the second spare field is the force-to-standby octet's).
   EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type == 0x05", "-e gsm_a.gm.gmm.type_of_detach -e gsm_a.spare_bits"),
             std::vector<std::string>{"1\t1,0"});
+  // With them the XID command and response of SNDCP's negotiation on SAPI 3 (44.065 6.8).
   const std::size_t llc = Count("llcgprs");
-  EXPECT_EQ(llc, want.size());
+  EXPECT_EQ(llc, want.size() + 2);
+  EXPECT_EQ(Count("llcgprs.sapi == 3 && llcgprs.ucom == 0x0b"), 2u);
   EXPECT_EQ(CorrectFcs(), llc);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
