@@ -141,6 +141,8 @@ inline constexpr u8 ENIP_NO_ICMP_ERROR = 255;
 // Bound of each socket's input queue: the newest datagram beyond it is dropped.
 inline constexpr u8 ENIP_INQUEUE_MAX_DATAGRAMS = 8;
 inline constexpr u32 ENIP_INQUEUE_MAX_OCTETS = 16384;
+// Reported (non-blocking) when a socket's input queue is full and a datagram is dropped.
+inline constexpr u32 ENIP_ERR_CODE_INQUEUE_FULL = 0xDB0301F1;
 inline constexpr u16 ENIP_AUTOPORT_FIRST = 4096, ENIP_AUTOPORT_LAST = 8190;
 // Socket notifications of the layers, and the events they become for the application.
 inline constexpr u8 ENIP_SN_DATA = 0, ENIP_SN_CONNECTED = 1, ENIP_SN_LOCAL_CLOSED = 2, ENIP_SN_REMOTE_CLOSED = 3,

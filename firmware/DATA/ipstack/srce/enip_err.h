@@ -12,5 +12,4 @@ inline constexpr u32 ENIP_ERR_CODE_WRITE_BUF_BACK = 0xDB0108F0;
 inline constexpr u32 ENIP_ERR_CODE_GPRS_CONGESTED = 0xDB0100F1, ENIP_ERR_CODE_GPRS_RELIEVED = 0xDB0100F0;
 inline constexpr u32 ENIP_ERR_CODE_CSD_CONGESTED = 0xDB0101F1, ENIP_ERR_CODE_CSD_RELIEVED = 0xDB0101F0;
 inline constexpr u32 ENIP_ERR_CODE_REAS_TABLE = 0xDB010700;    // the reassembly table was overwritten
-inline constexpr u32 ENIP_ERR_CODE_INQUEUE_FULL = 0xDB0301F1;  // a socket's input queue is full: datagram dropped
 inline constexpr u32 ENIP_ERR_CODE_BAD_APP = 0xDB0300BD;       // notification for an instance of 5 or more
