@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dnr.h"
 #include "enip.h"
 #include "ipstack.h"
 #include "rtkconf.h"
@@ -65,6 +66,15 @@ void deliver(const Bytes& datagram) {
   std::memcpy(p->itsData, datagram.data(), datagram.size());
   p->itsDataLen = static_cast<std::uint32_t>(datagram.size());
   enip_port_send(&gIP.itsInPort, p);
+}
+
+void resolver_task() {
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(DNR_TASK, &o);
+    dnr0_1TreatEvent(&o);
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o.u_ReceivedObj.p_Message);
+  }
 }
 
 std::uint16_t checksum(const std::uint8_t* p, std::size_t n, std::uint32_t sum) {

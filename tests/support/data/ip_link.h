@@ -32,6 +32,10 @@ std::vector<Bytes> take_sent();
 // Delivers a received datagram to the IP module (a packet of data pool 25).
 void deliver(const Bytes& datagram);
 
+// The body of the resolver's task (DNR_TASK) for a test's Setup::more_tasks: process 50 run as
+// its task runs it.
+void resolver_task();
+
 // ---- Builders ----
 std::uint16_t checksum(const std::uint8_t* p, std::size_t n, std::uint32_t sum = 0);
 struct Ip {

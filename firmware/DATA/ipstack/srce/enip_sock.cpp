@@ -421,37 +421,41 @@ u16 PeekOldest(const TIPSocket* s, TPacket** pp_Packet) {
 }
 }  // namespace
 
-u16 enip_socket_recvfrom(IPSocket vp_Handle, IPAddress* pp_Address, IPPort* pp_Port, u8* pp_Buffer, u32 vp_Length,
-                         u32* pp_DatagramLength) {
-  if (!pp_DatagramLength) return ENIP_ERR_INVALID;
+namespace {
+// The oldest datagram of a UDP socket, its source told: copied into the buffer (and released), or
+// handed over as its packet; without either it stays queued (0x2059).
+u16 Receive(IPSocket vp_Handle, IPAddress* pp_Address, IPPort* pp_Port, u8* pp_Buffer, u32 vp_Length,
+            u32* pp_DatagramLength, TPacket** pp_Packet) {
   Locked l(vp_Handle);
   if (l.r != ENIP_OK) return l.r;
   TIPSocket* s = l.s;
   if (const u16 r = UdpOnly(s); r != ENIP_OK) return r;
   TPacket* p = nullptr;
   if (const u16 r = PeekOldest(s, &p); r != ENIP_OK) return r;
-  *pp_DatagramLength = p->itsDataLen;
   SourceOf(p, pp_Address, pp_Port);
-  if (!pp_Buffer) return ENIP_ERR_TOO_LONG;
+  if (pp_DatagramLength) *pp_DatagramLength = p->itsDataLen;
+  if (!pp_Buffer && !pp_Packet) return ENIP_ERR_TOO_LONG;
   TakeOldest(s);
-  std::memcpy(pp_Buffer, p->itsData, vp_Length < p->itsDataLen ? vp_Length : p->itsDataLen);
-  enip_packet_release(p);
+  if (pp_Packet) {
+    *pp_Packet = p;
+  } else {
+    std::memcpy(pp_Buffer, p->itsData, vp_Length < p->itsDataLen ? vp_Length : p->itsDataLen);
+    enip_packet_release(p);
+  }
   if (s->itsInQueue.itsHead) enip_sockh_notification(s, ENIP_SN_DATA);
   return ENIP_OK;
+}
+}  // namespace
+
+u16 enip_socket_recvfrom(IPSocket vp_Handle, IPAddress* pp_Address, IPPort* pp_Port, u8* pp_Buffer, u32 vp_Length,
+                         u32* pp_DatagramLength) {
+  if (!pp_DatagramLength) return ENIP_ERR_INVALID;
+  return Receive(vp_Handle, pp_Address, pp_Port, pp_Buffer, vp_Length, pp_DatagramLength, nullptr);
 }
 
 u16 enip_socket_recv_packet(IPSocket vp_Handle, IPAddress* pp_Address, IPPort* pp_Port, TPacket** pp_Packet) {
   if (!pp_Packet) return ENIP_ERR_INVALID;
-  Locked l(vp_Handle);
-  if (l.r != ENIP_OK) return l.r;
-  TIPSocket* s = l.s;
-  if (const u16 r = UdpOnly(s); r != ENIP_OK) return r;
-  TPacket* p = nullptr;
-  if (const u16 r = PeekOldest(s, &p); r != ENIP_OK) return r;
-  SourceOf(p, pp_Address, pp_Port);
-  *pp_Packet = TakeOldest(s);
-  if (s->itsInQueue.itsHead) enip_sockh_notification(s, ENIP_SN_DATA);
-  return ENIP_OK;
+  return Receive(vp_Handle, pp_Address, pp_Port, nullptr, 0, nullptr, pp_Packet);
 }
 
 u16 enip_socket_connect(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port) {

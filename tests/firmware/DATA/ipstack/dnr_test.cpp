@@ -19,19 +19,10 @@ namespace {
 using ip_link::Bytes;
 constexpr std::uint32_t kDns1 = 0x0A000035, kDns2 = 0x0A000036, kLocal = 0x0A000002;
 
-void DnrTask() {
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(DNR_TASK, &o);
-    dnr0_1TreatEvent(&o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o.u_ReceivedObj.p_Message);
-  }
-}
-
 ip_rig::Setup WithResolver(int seconds = 5) {
   ip_rig::Setup s;
   s.limit = board::from_s(seconds);
-  s.more_tasks = {{DNR_TASK, 110, DnrTask}};
+  s.more_tasks = {{DNR_TASK, 110, ip_link::resolver_task}};
   return s;
 }
 

@@ -97,21 +97,12 @@ TEST(IpInputStress, MutatedDatagramsNeverBreakTheStack) {
   });
 }
 
-void DnrTask() {
-  for (;;) {
-    t_RtkObject o{};
-    RtkReceive(DNR_TASK, &o);
-    dnr0_1TreatEvent(&o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o.u_ReceivedObj.p_Message);
-  }
-}
-
 // Answers carrying the query's identifier, of random records and names with compression
 // pointers anywhere (forwards, onto themselves, in loops).
 TEST(DnrAnswerStress, RandomAnswersToTheQueryNeverBreakTheResolver) {
   ip_rig::Setup s;
   s.limit = board::from_s(1500);
-  s.more_tasks = {{DNR_TASK, 110, DnrTask}};
+  s.more_tasks = {{DNR_TASK, 110, ip_link::resolver_task}};
   ip_rig::run(s, [] {
     const ip_link::Link l = ip_link::open({.dns1 = kDns});
     dnr0_0Init();
