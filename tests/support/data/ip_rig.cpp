@@ -61,6 +61,7 @@ void run(const Setup& setup, std::function<void()> body) {
   task_rig::Setup s;
   s.recorded = {PROCESS_DCM, PROCESS_DSM, kApp1, kApp2};
   s.more_tasks = {{kIpTask, kIpPriority, RtkTaskIPStack}};
+  s.more_tasks.insert(s.more_tasks.end(), setup.more_tasks.begin(), setup.more_tasks.end());
   s.limit = setup.limit;
   s.after_init = [] {
     // The start-up's semaphores of the stack (free) and the data pools as task 1 sets them.

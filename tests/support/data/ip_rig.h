@@ -26,6 +26,7 @@ inline constexpr std::uint8_t kApp1 = PROCESS_WCTR, kApp2 = PROCESS_WNET;
 
 struct Setup {
   board::Cycles limit = board::from_s(5);
+  std::vector<kh::Task> more_tasks{};  // further tasks of the test (a resolver's task, say)
 };
 
 // Boots and runs `body` as the stack's caller (see above).

@@ -199,6 +199,9 @@ inline constexpr PacketFlags ENIP_PKT_DMM = ENIP_PKT_PPP_RX | ENIP_PKT_TX;  // e
 
 inline constexpr u32 ENIP_PACKET_CAPACITY = 1509;
 inline constexpr u32 ENIP_REAS_CAPACITY = 8292;
+// A reassembly buffer also holds a driver's front overhead and, behind the largest payload, the
+// four octets of a hole descriptor.
+inline constexpr u32 ENIP_REAS_BUFFER_LEN = ENIP_REAS_CAPACITY + 256 + 4;
 inline constexpr u32 ENIP_HEADER_MAX_DATALEN = 2240;
 inline constexpr u8 ENIP_NB_STATIC_PACKETS = 12;
 inline constexpr u8 ENIP_NB_REAS_PACKETS = 6;

@@ -64,14 +64,46 @@ struct TIPDriverInfo {
   u16 its_nsapi;
 };
 
-// The IP module's record as the framework sees it: the module, its input queue and the
-// registered interfaces. The protocol handling is the IP layer's; until it runs here a
-// datagram queued on the input port is released in the module's run.
+// ---- The IP layer: interfaces, reassembly, the socket table -------------------------------------
 inline constexpr u8 ENIP_NB_INTERFACES = 4;
+inline constexpr u8 ENIP_NB_SOCKETS = 8;
+inline constexpr u8 ENIP_NB_RHEADERS = 6;
+typedef u32 IPSocket;
+typedef u16 IPPort;
+struct TIPSocket;
+
+// One interface per registered driver: its description, the identification of the last
+// datagram sent, its lock, its sockets and its last automatic port.
+struct TIPInterface {
+  TIPDriverInfo itsDriverInfo;
+  u16 itsSendingID;
+  os_mutex itsMutex;
+  TDLList itsSockets;
+  u16 itsAutoBindPort;
+  u32 itsTCPISS;
+  u32 itsTCPISSTime;
+};
+
+// A datagram being reassembled (RFC 815): the first hole's offset, 0xFFFF when none is left.
+struct TIPRHeader {
+  IPAddress itsSrcIP;  // all-ones: record free
+  u8 itsProto;
+  u16 itsID;
+  TPacket* itsPacket;
+  TTimer itsTimer;
+  u16 itsTDL;  // total data length, 0 until the last fragment came
+  u16 itsFirstHolePos;
+};
+
 struct TIP {
   TModule itsModule;
   TListPort itsInPort;
-  TIPDriverInfo itsInterfaces[ENIP_NB_INTERFACES];
+  TIPInterface itsInterfaces[ENIP_NB_INTERFACES];
+  os_mutex itsSMutex;
+  TIPSocket* itsSockets[ENIP_NB_SOCKETS];
+  u32 itsHandleShift;
+  os_mutex itsRHMutex;
+  TIPRHeader itsRHeaders[ENIP_NB_RHEADERS];
 };
 extern TIP gIP;
 bool enip_ip_init(TModulePostRunProc pp_PostRun);
@@ -83,6 +115,103 @@ u16 enip_stack_init();
 void enip_stack_cleanup();
 void IP_RunProc();
 void IP_PostRunProc(TModule* pp_Module);
+
+// IP input and output (IPv4 without options on the way out, no output fragmentation).
+TIPInterface* enip_iph_find_IF(IPAddress vp_Address);  // network order
+void enip_iph_frame_read(TPacket* pp_Packet);
+// Stamps identification and header checksum into the built header and hands the datagram
+// of vp_TotalLength octets to the interface's driver; a time to live of 0 drops it.
+void enip_iph_write(TIPInterface* pp_IF, TPacket* pp_Packet, u16 vp_TotalLength);
+void enip_iph_r_run();
+bool enip_ip_drain();
+void enip_icmp_frame_read(TIPInterface* pp_IF, TPacket* pp_Packet);
+// Internet checksum (RFC 1071) continuing from ~vp_Initial (0xFFFF for a fresh sum).
+u16 enip_ipc_compute_checksum(u16 vp_Initial, const u8* pp_Data, u32 vp_Length);
+// Strict dotted decimal to an address in network order; 0xFFFFFFFF for anything else.
+IPAddress enip_ipc_inet_addr(const char* pp_Text);
+u16 enip_ipc_inet_ntoa(IPAddress vp_Address, char* pp_Buffer, u32 vp_Size);
+void enip_ipc_put_u16(u8* pp_Octets, u16 vp_Value);  // big-endian
+void enip_ipc_put_u32(u8* pp_Octets, u32 vp_Value);
+
+// ---- Sockets and UDP -----------------------------------------------------------------------------
+inline constexpr u8 ENIP_SOCK_DGRAM = 0, ENIP_SOCK_STREAM = 1;
+inline constexpr u8 ENIP_PROTO_ICMP = 1, ENIP_PROTO_TCP = 6, ENIP_PROTO_UDP = 17;
+inline constexpr u8 ENIP_IPF_DONT_FRAGMENT = 0x01, ENIP_IPF_CREATED = 0x02, ENIP_IPF_AUTO_IF = 0x04;
+inline constexpr u8 ENIP_NO_ICMP_ERROR = 255;
+// Bound of each socket's input queue: the newest datagram beyond it is dropped.
+inline constexpr u8 ENIP_INQUEUE_MAX_DATAGRAMS = 8;
+inline constexpr u32 ENIP_INQUEUE_MAX_OCTETS = 16384;
+// Reported (non-blocking) when a socket's input queue is full and a datagram is dropped.
+inline constexpr u32 ENIP_ERR_CODE_INQUEUE_FULL = 0xDB0301F1;
+inline constexpr u16 ENIP_AUTOPORT_FIRST = 4096, ENIP_AUTOPORT_LAST = 8190;
+// Socket notifications of the layers, and the events they become for the application.
+inline constexpr u8 ENIP_SN_DATA = 0, ENIP_SN_CONNECTED = 1, ENIP_SN_LOCAL_CLOSED = 2, ENIP_SN_REMOTE_CLOSED = 3,
+                    ENIP_SN_WINDOW = 4, ENIP_SN_ICMP = 6, ENIP_SN_SENT = 9;
+inline constexpr u8 IPSTACK_EV_DATA_AVAILABLE = 4, IPSTACK_EV_CONNECTED = 5, IPSTACK_EV_LOCAL_CLOSED = 6,
+                    IPSTACK_EV_REMOTE_CLOSED = 7, IPSTACK_EV_WINDOW = 8, IPSTACK_EV_ICMP_UNREACHABLE = 10,
+                    IPSTACK_EV_DATA_SENT = 11;
+
+struct TIPSocket : TDLListElem {
+  u8 itsState;  // TCP state; 0 for UDP
+  u8 itsType;
+  u8 itsProto;
+  TIPInterface* itsIF;
+  IPAddress itsRemoteIP;  // 0: any
+  IPPort itsLocalPort, itsRemotePort;
+  TDLList itsInQueue;
+  u8 itsInCount;  // datagrams queued
+  u32 itsInOctets;
+  u8 itsLastICMPUnreachableError;
+  u8 itsTTL, itsTOS;
+  u8 itsIPFlags;
+  os_mutex itsMutex;
+  IPSocket itsHandle;
+  u8 itsTCPFlags;
+  u8 itsWirelessFlags;
+  bool itsfResolver;  // the resolver's socket: its notifications go to process 50
+  u16 itsAppInstance;
+};
+
+TIPSocket* enip_sockh_create_internal(u8 vp_Type, u8 vp_Proto, IPSocket* pp_Handle, const u16* pp_AppInstance);
+// 0 with the socket's mutex taken (the caller releases it), else 0x205D or 0x2051.
+u16 enip_sockh_from_handle(IPSocket vp_Handle, TIPSocket** pp_Socket);
+u16 enip_sockh_destroy_internal(IPSocket vp_Handle, bool afLockInterface);
+void enip_sockh_IF_term(TIPInterface* pp_IF);
+void enip_sockh_IF_init(TIPInterface* pp_IF);
+bool enip_sockh_is_port_used(const TIPInterface* pp_IF, const TIPSocket* pp_Except, IPPort vp_Port);
+u16 enip_sockh_autobind_IF(TIPSocket* pp_Socket, IPAddress vp_Destination);
+u16 enip_sockh_autobind_port(TIPSocket* pp_Socket);
+void enip_sockh_notification(TIPSocket* pp_Socket, u8 vp_Notification);
+void enip_sockp_notification(u8 vp_Notification);
+
+u16 enip_socket_create(u8 vp_Type, u8 vp_Proto, IPSocket* pp_Handle, const u16* pp_AppInstance);
+u16 enip_socket_destroy(IPSocket vp_Handle);
+u16 enip_socket_bind(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port);
+u16 enip_socket_set_option(IPSocket vp_Handle, u8 vp_Option, const void* pp_Value, u32 vp_Length);
+u16 enip_socket_get_option(IPSocket vp_Handle, u8 vp_Option, void* pp_Buffer, u32 vp_Length, u32* pp_OutLength);
+u16 enip_socket_sendto(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port, const u8* pp_Data, u32 vp_Length);
+u16 enip_socket_recvfrom(IPSocket vp_Handle, IPAddress* pp_Address, IPPort* pp_Port, u8* pp_Buffer, u32 vp_Length,
+                         u32* pp_DatagramLength);
+// The caller releases the packet; its data is the payload.
+u16 enip_socket_recv_packet(IPSocket vp_Handle, IPAddress* pp_Address, IPPort* pp_Port, TPacket** pp_Packet);
+u16 enip_socket_connect(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port);
+u16 enip_socket_is_data_available(IPSocket vp_Handle, bool* pp_Flag);
+u16 enip_socket_mark_resolver(IPSocket vp_Handle);
+struct t_enip_SocketInfo {
+  u8 v_Type, v_Proto, v_State;
+  IPAddress v_LocalIP, v_RemoteIP;
+  IPPort v_LocalPort, v_RemotePort;
+  u32 v_FirstQueued;  // length of the oldest datagram, 0 when none
+  u32 v_MTU;          // of its interface, 0 when unbound
+  u8 v_PendingError;  // last ICMP unreachable code, 255 none
+  u16 v_AppInstance;
+};
+u16 enip_socket_info(IPSocket vp_Handle, t_enip_SocketInfo* pp_Info);
+u16 enip_socket_clear_error(IPSocket vp_Handle);
+
+void enip_udph_frame_read(TIPInterface* pp_IF, TPacket* pp_Packet);
+void enip_udph_report_icmp_error(TIPSocket* pp_Socket, u8 vp_Type, u8 vp_Code);
+u16 enip_udph_compute_checksum(IPAddress vp_Src, IPAddress vp_Dst, const u8* pp_Udp, u16 vp_Length);
 
 // ---- Driver slots --------------------------------------------------------------------------------
 inline constexpr u8 ENIP_NB_DRIVERS = 2;
@@ -192,6 +321,8 @@ bool _bsd_ip_register_driver(u8 vp_Slot);
 void enip_set_bsderrno(t_IPApplTaskDB* pp_Entry);
 // Sends IPSTACK_NOTIFICATION_IND for the entry: to its data call manager, or to its application.
 void PostMessageToApp(u8 vp_Event, u32 vp_Handle, u8 vp_AppInstance, bool afToApplication);
+// Sends IPSTACK_NOTIFICATION_IND from process 37 to a process.
+void PostNotification(u8 vp_Event, u32 vp_Handle, u32 vp_AppInstance, t_ProcessIdentity sp_To);
 
 // An SN_NPDU_IND taken from SNDCP in the IP task.
 void SNDCP_RunProc(t_MsgHeader* pp_Message);

@@ -25,7 +25,7 @@ struct StaticPacket {
 };
 struct ReasPacket {
   TPacket s_Record;
-  u8 a_Buffer[ENIP_REAS_CAPACITY];
+  u8 a_Buffer[ENIP_REAS_BUFFER_LEN];
 };
 StaticPacket a_StaticStorage[ENIP_NB_STATIC_PACKETS];
 ReasPacket a_ReasStorage[ENIP_NB_REAS_PACKETS];
@@ -128,7 +128,7 @@ bool enip_packet_init() {
     }
     for (u8 i = 0; i < ENIP_NB_REAS_PACKETS; ++i) {
       a_ReasTable[i] = a_ReasTableCopy[i] = &a_ReasStorage[i].s_Record;
-      Prepare(a_ReasTable[i], a_ReasStorage[i].a_Buffer, ENIP_REAS_CAPACITY, ENIP_PKT_REAS | ENIP_PKT_FREE);
+      Prepare(a_ReasTable[i], a_ReasStorage[i].a_Buffer, ENIP_REAS_BUFFER_LEN, ENIP_PKT_REAS | ENIP_PKT_FREE);
     }
     gfPacketInit = true;
   }

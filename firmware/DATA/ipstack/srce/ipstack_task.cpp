@@ -252,6 +252,10 @@ void PostMessageToApp(u8 vp_Event, u32 vp_Handle, u8 vp_AppInstance, bool afToAp
   const u8 pid = afToApplication ? e.ipa_pid : e.ipa_dcm_pid;
   const u8 iid = afToApplication ? e.ipa_app_iid : e.ipa_dcm_iid;
   if (pid == ENIP_NO_PID) return;  // nobody to tell
+  PostNotification(vp_Event, vp_Handle, vp_AppInstance, Rtk_Identity(iid, pid));
+}
+
+void PostNotification(u8 vp_Event, u32 vp_Handle, u32 vp_AppInstance, t_ProcessIdentity sp_To) {
   constexpr u16 size = sizeof(t_MsgHeader) + sizeof(t_tcpip_SockNotificationInd);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(size));
   m->v_Length = size;
@@ -259,7 +263,7 @@ void PostMessageToApp(u8 vp_Event, u32 vp_Handle, u8 vp_AppInstance, bool afToAp
   b->v_SocketId = vp_Handle;
   b->v_AppInstance = vp_AppInstance;
   b->v_Event = vp_Event;
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_PPP), Rtk_Identity(iid, pid), IPSTACK_NOTIFICATION_IND, m);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_PPP), sp_To, IPSTACK_NOTIFICATION_IND, m);
 }
 
 void _bsd_stack_init() {
