@@ -1,0 +1,181 @@
+// The toolkit process on the booted handset with a card that runs a toolkit script: the
+// terminal profile, proactive commands fetched on 91 xx, the user interface's answers (the
+// test plays process 51) and the terminal responses the card records, hand-encoded from
+// GSM 11.14 (6.8, 12) and decoded by tshark's etsi_cat.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../accessi/acc_boot.h"
+#include "stki.h"
+#include "upv0fct.h"
+
+namespace {
+
+using namespace acc_test;
+constexpr std::uint8_t STK = PROCESS_STK;
+
+Bytes hex(const std::string& s) {
+  Bytes b;
+  std::string d;
+  for (char c : s)
+    if (c != ' ') d += c;
+  for (std::size_t i = 0; i + 1 < d.size(); i += 2)
+    b.push_back(static_cast<std::uint8_t>(std::stoul(d.substr(i, 2), nullptr, 16)));
+  return b;
+}
+std::string nospace(std::string s) {
+  std::string o;
+  for (char c : s)
+    if (c != ' ') o += c;
+  return o;
+}
+
+// A PIN-free card whose script offers the given steps ("profile|response|envelope hex").
+std::string scripted(const std::vector<std::string>& steps) {
+  std::string p = pin_off();
+  for (const auto& s : steps)
+    p += "toolkit " + nospace(s.substr(0, s.find(' '))) + " " + nospace(s.substr(s.find(' ') + 1)) + "\n";
+  return p;
+}
+
+struct Session : Boot {
+  explicit Session(const std::vector<std::string>& steps, const std::string& pcap = "")
+      : Boot(scripted(steps), 0, pcap) {
+    EXPECT_TRUE(ended());
+  }
+  board::SimFiles& sim() { return card->card->files(); }
+  // The user interface's answer to the toolkit.
+  void ui(std::uint16_t type, Bytes body) {
+    appi_send(MMI, STK, type, std::move(body));
+    rig().run_for(board::from_s(2));
+  }
+  std::vector<Received> to_ui(std::uint16_t type) { return to(MMI, type); }
+};
+
+// Terminal responses as the handset writes them: command details, device identities terminal
+// -> SIM, result (GSM 11.14 6.8); the comprehension-required flag stays clear unless the
+// configuration (block 0x0700) asks for it.
+std::string tr(const std::string& details, const std::string& result, const std::string& extra = "") {
+  return nospace("01 03 " + details + " 02 02 82 81 03 " + result + " " + extra);
+}
+
+TEST(StkSession, TerminalProfileThenDisplayTextAnsweredByTheUser) {
+  const std::string pcap = ::testing::TempDir() + "stk_display.pcap";
+  Session s({"profile D0 11 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F"}, pcap);
+  // The profile the card got (GSM 11.14 5.2): the toolkit's record.
+  EXPECT_EQ(Bytes(a_upv_TerminalProfile, a_upv_TerminalProfile + 16),
+            hex("DF FF FF FF 3F 03 00 CC 7E 00 02 00 00 08 09 26"));
+  const auto ind = s.to_ui(APPI_STK_DISPLAY_TEXT_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  t_stk_AppiDisplayTextInd d{};
+  std::memcpy(&d, ind[0].full.data() + 4, std::min(sizeof d, ind[0].full.size() - 4));
+  EXPECT_EQ(d.v_CommandNumber, 1);
+  EXPECT_EQ(d.v_Clear, 1);  // qualifier bit 7: wait for the user to clear
+  EXPECT_EQ(d.v_Priority, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.s_Text.a_Text), d.s_Text.v_Length), "Hello");
+  EXPECT_EQ(d.s_Text.v_Alphabet, 4);
+  EXPECT_TRUE(s.sim().terminal_responses().empty());  // the user has not answered yet
+  s.ui(APPI_STK_DISPLAY_TEXT_RSP, {1, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 21 80", "01 00")));
+  // 90 00 after the response: the session ends.
+  EXPECT_EQ(s.to_ui(APPI_STK_END_SESSION_IND).size(), 1u);
+  if (!tshark::present()) return;
+  const std::string bad = "_ws.malformed || _ws.expert.severity == error";
+  EXPECT_EQ(tshark::count(pcap, bad), 0u) << tshark::verbose(pcap, bad);
+  EXPECT_EQ(tshark::count(pcap, "etsi_cat.comp_tlv.result == 0x00 && etsi_cat.comp_tlv.cmd_type == 0x21"), 1u)
+      << tshark::verbose(pcap, "etsi_cat");
+}
+
+TEST(StkSession, CommandsAnsweredByTheHandsetItself) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string response;  // the terminal response (hex)
+  } cases[] = {
+      // The profile has no sustained display text: an immediate response cannot be kept.
+      {"DISPLAY TEXT with immediate response", "D0 13 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F AB 00",
+       tr("01 21 80", "01 32")},
+      {"MORE TIME", "D0 09 81 03 01 02 00 82 02 81 82", tr("01 02 00", "01 00")},
+      // 2 s: the handset polls no faster than every 3.4 s and says so (unit tenths, 34).
+      {"POLL INTERVAL 2 s", "D0 0D 81 03 01 03 00 82 02 81 82 84 02 01 02", tr("01 03 00", "01 00", "04 02 02 22")},
+      {"POLLING OFF", "D0 09 81 03 01 04 00 82 02 81 82", tr("01 04 00", "01 00")},
+      // No registration in this rig: no service (additional information 4).
+      {"PROVIDE LOCAL INFORMATION, location", "D0 09 81 03 01 26 00 82 02 81 82", tr("01 26 00", "02 20 04")},
+      {"unknown command type", "D0 09 81 03 01 70 00 82 02 81 82", tr("01 70 00", "01 31")},
+      {"command number 0", "D0 09 81 03 00 02 00 82 02 81 82", tr("00 00 00", "01 33")},
+      {"missing text", "D0 09 81 03 01 21 00 82 02 81 02", tr("01 21 00", "01 36")},
+      // The handset does not carry out TIMER MANAGEMENT with its profile (octet 8 bits 0, 1).
+      {"TIMER MANAGEMENT", "D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 10 03", tr("01 27 00", "01 30")},
+  };
+  for (const auto& c : cases) {
+    Session s({"profile " + c.command});
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+    if (std::string(c.what) == "POLL INTERVAL 2 s") {
+      const auto poll = s.to(SAP, MOBI_SAP_PROACTIVE_POLLING_REQ);
+      ASSERT_EQ(poll.size(), 1u);
+      std::uint32_t ticks = 0;
+      std::memcpy(&ticks, poll[0].full.data(), 4);
+      EXPECT_EQ(ticks, 239u);
+    }
+  }
+  if (!tshark::present()) return;
+  std::vector<Bytes> rsp;
+  for (const auto& c : cases) rsp.push_back(hex(c.response));
+  const std::string out = tshark::read_pdus(rsp, "etsi_cat", "-T fields -e etsi_cat.comp_tlv.result -e _ws.malformed");
+  EXPECT_EQ(out.find("\t1"), std::string::npos) << out;
+}
+
+TEST(StkSession, SetUpMenuThenSelectionEnvelope) {
+  // SET UP MENU "Menu" with items 1 "One" and 2 "Two"; the selection of item 2.
+  Session s({"profile D0 1B 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 04 01 4F 6E 65 8F 04 02 54 77 6F"});
+  const auto ind = s.to_ui(APPI_STK_SETUP_MENU_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  t_stk_AppiSelectItemInd m{};
+  std::memcpy(&m, ind[0].full.data() + 4, std::min(sizeof m, ind[0].full.size() - 4));
+  EXPECT_EQ(m.v_NumberOfItem, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.s_Title.a_AlphaId), m.s_Title.v_Length), "Menu");
+  std::vector<std::pair<int, std::string>> items;
+  for (const t_stk_ItemObjects* i = p_stk_ItemObjects; i != nullptr; i = i->p_Next)
+    items.emplace_back(i->v_ItemIdentifier, std::string(reinterpret_cast<const char*>(i->p_Text), i->v_TextLength));
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{1, "One"}, {2, "Two"}}));
+  s.ui(APPI_STK_SETUP_MENU_RSP, {1, 0, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 25 00", "01 00")));
+  // Menu selection (GSM 11.14 7.3): D3, device identities keypad -> SIM, item identifier.
+  s.ui(APPI_STK_MENU_SELECTION_REQ, {2, 0});
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D3 07 02 02 01 81 10 01 02"));
+  EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_CNF).size(), 1u);
+}
+
+TEST(StkSession, SetUpMenuWithAnEmptyItemRemovesTheMenu) {
+  Session s({"profile D0 11 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 00"});
+  const auto ind = s.to_ui(APPI_STK_REMOVE_MENU_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(spv_at(ind[0], 0), 1);  // the command number
+  EXPECT_TRUE(s.to_ui(APPI_STK_SETUP_MENU_IND).empty());
+  EXPECT_TRUE(s.sim().terminal_responses().empty());
+  s.ui(APPI_STK_REMOVE_MENU_RSP, {1, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 25 00", "01 00")));
+}
+
+TEST(StkSession, RefreshOfAFileGoesToTheAccessProcess) {
+  // REFRESH file change notification (qualifier 1) of EF SMS 3F00/7F10/6F3C.
+  Session s({"profile D0 12 81 03 01 01 01 82 02 81 82 92 07 01 3F 00 7F 10 6F 3C"});
+  s.rig().run_for(board::from_s(10));  // the access process reads the file again
+  const auto req = s.to(PROCESS_ACC, APPI_ACC_REFRESH_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(spv_at(req[0], 0), 1);  // type
+  EXPECT_EQ(spv_at(req[0], 1), 1);  // one file
+  EXPECT_EQ(s.to_ui(APPI_STK_REFRESH_IND).size(), 1u);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 00")));
+}
+
+}  // namespace
