@@ -364,11 +364,16 @@ t_RtkState StartInitReq(t_RtkObject* o) {
   return ar_stk_Idle;
 }
 
+// The card goes: queued envelopes are dropped; a command still waiting for the user gets its
+// terminal response now (terminal currently unable), while the card still listens.
 t_RtkState SwitchOff(t_RtkObject*) {
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
+  t_RtkState next = nullptr;
+  if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
+  ReleaseItems();
   upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_DEACTIVATE_CARD_RSP, nullptr, 0);
-  return nullptr;
+  return next;
 }
 
 t_RtkState LocalInfoInd(t_RtkObject* o) {
@@ -665,7 +670,7 @@ const t_OperationType ar_stk_Saved[] = {
 #define STK_STAY(op, handler) RTK_ROW(op, handler, nullptr)
 
 extern const t_OperationDescriptor ar_stk_Common[] = {
-    STK_STAY(SPV_NEW_STATUS_IND, SwitchOff),
+    STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
     STK_STAY(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
     RTK_SAVE_ROW(ar_stk_Saved),
     RTK_DEFAULT_ROW(Default, nullptr),

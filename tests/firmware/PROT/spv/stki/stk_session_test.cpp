@@ -11,6 +11,7 @@
 #include "../accessi/acc_boot.h"
 #include "stki.h"
 #include "upv0fct.h"
+#include "upvsap.h"
 
 namespace {
 
@@ -176,6 +177,82 @@ TEST(StkSession, RefreshOfAFileGoesToTheAccessProcess) {
   EXPECT_EQ(s.to_ui(APPI_STK_REFRESH_IND).size(), 1u);
   ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
   EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 00")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StkSession, SelectItemAnswers) {
+  // SELECT ITEM with help available (qualifier bit 7), items 1 "A" and 2 "B".
+  const std::string cmd = "profile D0 11 81 03 01 24 80 82 02 81 82 8F 02 01 41 8F 02 02 42";
+  struct Case {
+    const char* what;
+    Bytes rsp;  // command number, item, icon display, help request
+    std::string response;
+  } cases[] = {
+      {"item 2 chosen", {1, 2, 0, 0}, tr("01 24 80", "01 00", "10 01 02")},
+      {"help asked", {1, 1, 0, 1}, tr("01 24 80", "01 13")},
+      {"icon not shown", {1, 1, 2, 0}, tr("01 24 80", "01 04", "10 01 01")},
+  };
+  for (const auto& c : cases) {
+    Session s({cmd});
+    const auto ind = s.to_ui(APPI_STK_SELECT_ITEM_IND);
+    ASSERT_EQ(ind.size(), 1u) << c.what;
+    t_stk_AppiSelectItemInd m{};
+    std::memcpy(&m, ind[0].full.data() + 4, std::min(sizeof m, ind[0].full.size() - 4));
+    EXPECT_EQ(m.v_HelpInfo, 1);
+    EXPECT_EQ(m.v_NumberOfItem, 2);
+    EXPECT_EQ(m.s_Title.v_Presence, 0);
+    s.ui(APPI_STK_SELECT_ITEM_RSP, c.rsp);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+  }
+}
+
+TEST(StkSession, SwitchOffWhileTheUserIsAskedAnswersTheCommandAndTheAccessProcess) {
+  Session s({"profile D0 11 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F"});
+  ASSERT_EQ(s.to_ui(APPI_STK_DISPLAY_TEXT_IND).size(), 1u);
+  s.appi_send(MMI, PROCESS_ACC, APPI_ACC_SWITCH_OFF_REQ, {});
+  s.rig().run_for(board::from_s(8));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 21 80", "02 20 00")));
+  EXPECT_EQ(s.to(PROCESS_ACC, APPI_ACC_DEACTIVATE_CARD_RSP).size(), 1u);
+  EXPECT_EQ(s.to(MMI, APPI_ACC_SWITCH_OFF_CNF).size(), 1u);
+}
+
+TEST(StkSession, SmsPpDownloadAnsweredWithAnError) {
+  Session s({});
+  // The card answers the download with 9E 02 and two octets of its own (GSM 11.14 7.1.1).
+  s.sim().envelope_answer = board::SimResponse{{0xAB, 0xCD}, 0x9E, 0x02};
+  // Service centre +12, TPDU 04 02 ... (an SMS-DELIVER of 6 octets).
+  s.appi_send(PROCESS_SPM, STK, APPI_SMS_PP_DATA_DOWNLOAD_IND, {2, 0x91, 0x21, 6, 0x04, 0x02, 0x81, 0x21, 0x7F, 0xF6});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  // D1: device identities network -> SIM, address, SMS TPDU.
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D1 10 02 02 83 81 06 02 91 21 0B 06 04 02 81 21 7F F6"));
+  const auto rjt = s.to(PROCESS_SPM, APPI_SMS_PP_DATA_DOWNLOAD_RJT);
+  ASSERT_EQ(rjt.size(), 1u);
+  EXPECT_EQ(appi(rjt[0], 5), (Bytes{71, 17, 2, 0xAB, 0xCD}));
+}
+
+TEST(StkSession, AnEventRefusedAsBusyWaitsForTheCard) {
+  Session s({});
+  s.sim().envelope_answer = board::SimResponse{{}, 0x93, 0x00};
+  s.ui(APPI_STK_USER_ACTIVITY_IND, {});
+  EXPECT_EQ(s.to(SAP, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ).size(), 1u);
+  // A menu selection meanwhile waits; the next command the card ends with 90 00 (another
+  // process's read) tells the toolkit the card is free: the event goes, then the selection.
+  s.ui(APPI_STK_MENU_SELECTION_REQ, {1, 0});
+  EXPECT_EQ(s.sim().envelopes().size(), 1u);
+  s.rig().send(PROCESS_SPP, SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+  s.rig().run_for(board::from_s(3));
+  const Bytes activity = hex("D6 07 19 01 04 02 02 82 81");
+  ASSERT_EQ(s.sim().envelopes().size(), 3u);
+  EXPECT_EQ(s.sim().envelopes()[0], activity);
+  EXPECT_EQ(s.sim().envelopes()[1], activity);
+  EXPECT_EQ(s.sim().envelopes()[2], hex("D3 07 02 02 01 81 10 01 01"));
+  EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_CNF).size(), 1u);
 }
 
 }  // namespace
