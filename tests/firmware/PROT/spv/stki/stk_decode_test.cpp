@@ -5,22 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "stk_hex.h"
 #include "stki.h"
 #include "tshark.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using stk_test::hex;
 
-Bytes hex(const std::string& s) {
-  Bytes b;
-  std::string d;
-  for (char c : s)
-    if (c != ' ') d += c;
-  for (std::size_t i = 0; i + 1 < d.size(); i += 2)
-    b.push_back(static_cast<std::uint8_t>(std::stoul(d.substr(i, 2), nullptr, 16)));
-  return b;
-}
 // A proactive command: D0, its length (0x81 form above 127), the objects.
 Bytes command(const Bytes& objects) {
   Bytes c{0xD0};

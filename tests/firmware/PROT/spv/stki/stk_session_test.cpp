@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../accessi/acc_boot.h"
+#include "stk_hex.h"
 #include "stki.h"
 #include "upv0fct.h"
 #include "upvsap.h"
@@ -16,23 +17,9 @@
 namespace {
 
 using namespace acc_test;
+using stk_test::hex;
+using stk_test::nospace;
 constexpr std::uint8_t STK = PROCESS_STK;
-
-Bytes hex(const std::string& s) {
-  Bytes b;
-  std::string d;
-  for (char c : s)
-    if (c != ' ') d += c;
-  for (std::size_t i = 0; i + 1 < d.size(); i += 2)
-    b.push_back(static_cast<std::uint8_t>(std::stoul(d.substr(i, 2), nullptr, 16)));
-  return b;
-}
-std::string nospace(std::string s) {
-  std::string o;
-  for (char c : s)
-    if (c != ' ') o += c;
-  return o;
-}
 
 // A PIN-free card whose script offers the given steps ("profile|response|envelope hex").
 std::string scripted(const std::vector<std::string>& steps) {
