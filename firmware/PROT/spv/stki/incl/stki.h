@@ -67,6 +67,34 @@ typedef struct st_stk_AppiDisplayTextInd {
   t_stk_IconId s_IconId;
 } t_stk_AppiDisplayTextInd;
 
+typedef struct st_stk_AppiGetInkeyInd {
+  u8 v_CommandNumber;
+  u8 v_ResponseFormat;    // 0 digits, 1 characters, 2 yes/no
+  u8 v_ResponseAlphabet;  // 2 UCS-2, 4 default alphabet, 255 yes/no
+  u8 v_HelpInfo;
+  t_stk_Text s_RequestText;
+  t_stk_IconId s_IconId;
+} t_stk_AppiGetInkeyInd;
+typedef struct st_stk_AppiGetInputInd {
+  u8 v_CommandNumber, v_ResponseFormat, v_ResponseAlphabet, v_HideEntry;
+  t_stk_Text s_RequestText;
+  t_stk_IconId s_IconId;
+  t_stk_Text s_DefaultText;  // alphabet 255 when none
+  u8 v_MinLength, v_MaxLength, v_HelpInfo;
+} t_stk_AppiGetInputInd;
+// The key: its alphabet (4 a character of the default alphabet, 2 a UCS-2 pair, 255 yes/no:
+// a_Char[0] 1 yes, 0 no), command number, icon display, help request.
+typedef struct st_stk_AppiGetInkeyRsp {
+  u8 v_Alphabet;
+  u8 a_Char[2];
+  u8 v_CommandNumber, v_IconDisplay, v_HelpRequest;
+} t_stk_AppiGetInkeyRsp;
+// The entered text (alphabet 4 default-alphabet characters, 2 UCS-2 pairs).
+typedef struct st_stk_AppiGetInputRsp {
+  t_stk_Text s_Text;
+  u8 v_CommandNumber, v_IconDisplay, v_HelpRequest;
+} t_stk_AppiGetInputRsp;
+
 // One item of a menu or a selection. The list reached through p_stk_ItemObjects stays valid
 // until the next SET UP MENU, SELECT ITEM or REMOVE MENU: the user interface copies what it
 // keeps longer.

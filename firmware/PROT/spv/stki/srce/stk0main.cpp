@@ -214,6 +214,78 @@ t_RtkState MenuOrSelect() {
   return ar_stk_MMIWait;
 }
 
+// GET INKEY (GSM 11.14 6.4.2): qualifier bit 0 characters, bit 1 UCS-2, bit 2 yes/no, bit 7 help.
+t_RtkState GetInkey() {
+  const t_stk_Command& c = s_stk_Cmd;
+  const bool ucs2 = (c.v_Qualifier >> 1) & 1, yesno = (c.v_Qualifier >> 2) & 1;
+  if ((ucs2 && !ProfileBit(2, 5)) || (yesno && !ProfileBit(8, 3))) return Refuse(STK_RES_BEYOND);
+  t_stk_AppiGetInkeyInd ind{};
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_ResponseFormat = yesno ? 2 : c.v_Qualifier & 1;
+  ind.v_ResponseAlphabet = yesno ? 255 : ucs2 ? 2 : 4;
+  ind.v_HelpInfo = (c.v_Qualifier >> 7) & 1;
+  stk4_7CodingStructuredString(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  SendUi(APPI_STK_GET_INKEY_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
+}
+
+// GET INPUT (GSM 11.14 6.4.3): bit 0 characters, bit 1 UCS-2, bit 2 hidden, bit 3 packed, bit 7
+// help; the response length {minimum, maximum}.
+t_RtkState GetInput() {
+  const t_stk_Command& c = s_stk_Cmd;
+  const bool ucs2 = (c.v_Qualifier >> 1) & 1, hidden = (c.v_Qualifier >> 2) & 1, chars = c.v_Qualifier & 1;
+  const u8 mn = Value(c.s_ResponseLength)[0], mx = Value(c.s_ResponseLength)[1];
+  t_stk_AppiGetInputInd ind{};
+  stk4_7CodingStructuredString(Value(c.s_DefaultText), c.s_DefaultText.v_Present ? c.s_DefaultText.v_Length : 0,
+                               &ind.s_DefaultText, 161);
+  const bool dflt = ind.s_DefaultText.v_Length != 0;
+  if ((ucs2 && !ProfileBit(2, 5)) || mx < mn || (hidden && chars) ||
+      (dflt && (ind.s_DefaultText.v_Alphabet == 2) != ucs2))
+    return Refuse(STK_RES_BEYOND);
+  if (mn == 0 && mx == 0) return Refuse(STK_RES_UNABLE, 0);
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_ResponseFormat = chars;
+  ind.v_ResponseAlphabet = ucs2 ? 2 : 4;
+  ind.v_HideEntry = hidden;
+  stk4_7CodingStructuredString(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  ind.v_MinLength = mn, ind.v_MaxLength = mx;
+  ind.v_HelpInfo = (c.v_Qualifier >> 7) & 1;
+  SendUi(APPI_STK_GET_INPUT_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
+}
+
+// A text string object (GSM 11.14 12.15) of the user's text: UCS-2 (coding 08), 8-bit (04) or
+// packed in the default alphabet (00, GSM 03.38 6.1.2.1.1; 7 spare bits at the end hold CR).
+void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t_stk_Buffer* pp_Out) {
+  u8 v[1 + 240] = {};
+  u16 n = 1;
+  if (vp_Alphabet == 2) {
+    v[0] = 0x08;
+    if (vp_Len > 238) vp_Len = 238;
+    std::memcpy(v + 1, pp_Text, vp_Len);
+    n = static_cast<u16>(1 + vp_Len);
+  } else if (vp_Packed) {
+    v[0] = 0x00;
+    if (vp_Len > 274) vp_Len = 274;
+    u32 bit = 0;
+    for (u16 i = 0; i < vp_Len; ++i, bit += 7) {
+      const u8 ch = pp_Text[i] & 0x7F;
+      v[1 + bit / 8] = static_cast<u8>(v[1 + bit / 8] | ch << (bit % 8));
+      if (bit % 8 > 1) v[2 + bit / 8] = static_cast<u8>(ch >> (8 - bit % 8));
+    }
+    n = static_cast<u16>(1 + (bit + 7) / 8);
+    if (bit % 8 == 1) v[n - 1] = static_cast<u8>(v[n - 1] | (0x0D << 1));  // CR in the 7 spare bits
+  } else {
+    v[0] = 0x04;
+    if (vp_Len > 240) vp_Len = 240;
+    std::memcpy(v + 1, pp_Text, vp_Len);
+    n = static_cast<u16>(1 + vp_Len);
+  }
+  pp_Out->Tlv(0x0D, v, n);
+}
+
 // PROVIDE LOCAL INFORMATION (GSM 11.14 6.4.15): location and IMEI answered here.
 t_RtkState LocalInformation() {
   const t_stk_Command& c = s_stk_Cmd;
@@ -425,6 +497,10 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
     case STK_CMD_SETUP_MENU:
     case STK_CMD_SELECT_ITEM:
       return MenuOrSelect();
+    case STK_CMD_GET_INKEY:
+      return GetInkey();
+    case STK_CMD_GET_INPUT:
+      return GetInput();
     case STK_CMD_MORE_TIME:
       return Answer(v_stk_Result);
     case STK_CMD_POLL_INTERVAL: {
@@ -471,6 +547,33 @@ t_RtkState SelectItemRsp(t_RtkObject* o) {
   const u8 item = n >= 2 ? b[1] : 0;
   x.Tlv(0x10, &item, 1);
   return Answer(IconResult(n >= 3 ? b[2] : 0), &x);
+}
+
+t_RtkState GetInkeyRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  t_stk_AppiGetInkeyRsp r{};
+  std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
+  if (r.v_HelpRequest == 1) return Answer(STK_RES_HELP);
+  t_stk_Buffer x;
+  if (r.v_Alphabet == 255) {
+    const u8 yn = r.a_Char[0] == 1 ? 1 : 0;
+    TextObject(4, false, &yn, 1, &x);
+  } else {
+    TextObject(r.v_Alphabet, false, r.a_Char, r.v_Alphabet == 2 ? 2 : 1, &x);
+  }
+  return Answer(IconResult(r.v_IconDisplay), &x);
+}
+
+t_RtkState GetInputRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  t_stk_AppiGetInputRsp r{};
+  std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
+  if (r.v_HelpRequest == 1) return Answer(STK_RES_HELP);
+  u16 n = r.s_Text.v_Length;
+  if (n > STK_TEXT_SIZE) n = STK_TEXT_SIZE;
+  t_stk_Buffer x;
+  TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x);
+  return Answer(IconResult(r.v_IconDisplay), &x);
 }
 
 // APPI_STK_COMMAND_RJT {command number, cause select, cause}: the user's causes (18).
@@ -694,6 +797,8 @@ extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_ROW(APPI_STK_REMOVE_MENU_RSP, CommandRsp),
     STK_ROW(APPI_STK_PLAY_TONE_RSP, CommandRsp),
     STK_ROW(APPI_STK_SELECT_ITEM_RSP, SelectItemRsp),
+    STK_ROW(APPI_STK_GET_INKEY_RSP, GetInkeyRsp),
+    STK_ROW(APPI_STK_GET_INPUT_RSP, GetInputRsp),
     STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };

@@ -243,3 +243,81 @@ TEST(StkSession, AnEventRefusedAsBusyWaitsForTheCard) {
 }
 
 }  // namespace
+
+namespace {
+
+template <typename T>
+Bytes record(const T& r) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+Bytes input(const std::string& text, std::uint8_t help = 0) {
+  t_stk_AppiGetInputRsp r{};
+  r.s_Text.v_Alphabet = 4;
+  r.s_Text.v_Length = static_cast<u16>(text.size());
+  std::memcpy(r.s_Text.a_Text, text.data(), text.size());
+  r.v_CommandNumber = 1;
+  r.v_HelpRequest = help;
+  return record(r);
+}
+Bytes key(std::uint8_t alphabet, std::uint8_t c, std::uint8_t help = 0) {
+  return record(t_stk_AppiGetInkeyRsp{alphabet, {c, 0}, 1, 0, help});
+}
+
+TEST(StkSession, GetInkeyAndGetInput) {
+  const std::string yesno = "profile D0 0F 81 03 01 22 04 82 02 81 82 8D 04 04 4F 6B 3F";
+  const std::string digit = "profile D0 0F 81 03 01 22 00 82 02 81 82 8D 04 04 4E 72 3F";
+  const std::string packed = "profile D0 12 81 03 01 23 09 82 02 81 82 8D 03 04 48 69 91 02 01 05";
+  const std::string octets = "profile D0 12 81 03 01 23 01 82 02 81 82 8D 03 04 48 69 91 02 01 05";
+  struct Case {
+    const char* what;
+    std::string command;
+    std::uint16_t ind;       // to the user interface (0: none)
+    std::uint8_t alphabet;   // the indication's response alphabet
+    std::uint16_t rsp_type;  // the user's answer
+    Bytes rsp;
+    std::string response;
+  } cases[] = {
+      {"yes/no answered yes", yesno, APPI_STK_GET_INKEY_IND, 255, APPI_STK_GET_INKEY_RSP, key(255, 1),
+       tr("01 22 04", "01 00", "0D 02 04 01")},
+      {"a digit", digit, APPI_STK_GET_INKEY_IND, 4, APPI_STK_GET_INKEY_RSP, key(4, '5'),
+       tr("01 22 00", "01 00", "0D 02 04 35")},
+      {"help on a key", digit, APPI_STK_GET_INKEY_IND, 4, APPI_STK_GET_INKEY_RSP, key(4, 0, 1),
+       tr("01 22 00", "01 13")},
+      // "Hello" packed (GSM 03.38 6.1.2.1.1).
+      {"packed input", packed, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("Hello"),
+       tr("01 23 09", "01 00", "0D 06 00 C8 32 9B FD 06")},
+      {"8-bit input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("12"),
+       tr("01 23 01", "01 00", "0D 03 04 31 32")},
+      {"help on input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("", 1),
+       tr("01 23 01", "01 13")},
+      {"input of no length",
+       "profile D0 12 81 03 01 23 01 82 02 81 82 8D 03 04 48 69 91 02 00 00",
+       0,
+       0,
+       0,
+       {},
+       tr("01 23 01", "02 20 00")},
+      {"hidden characters",
+       "profile D0 12 81 03 01 23 05 82 02 81 82 8D 03 04 48 69 91 02 01 05",
+       0,
+       0,
+       0,
+       {},
+       tr("01 23 05", "01 30")},
+  };
+  for (const auto& c : cases) {
+    Session s({c.command});
+    if (c.ind != 0) {
+      const auto ind = s.to_ui(c.ind);
+      ASSERT_EQ(ind.size(), 1u) << c.what;
+      EXPECT_EQ(spv_at(ind[0], 2), c.alphabet) << c.what;
+      EXPECT_TRUE(s.sim().terminal_responses().empty()) << c.what;
+      s.ui(c.rsp_type, c.rsp);
+    }
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+  }
+}
+
+}  // namespace
