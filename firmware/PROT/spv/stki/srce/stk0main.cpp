@@ -71,6 +71,8 @@ bool v_stk_EnvAtSim = false;
 t_stk_Envelope a_stk_EnvQueue[k_Queue];
 u8 v_stk_NbEnvelopesToSend = 0;
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
+// The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
+bool a_stk2_ListOfEvents[11] = {};
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
 
@@ -212,6 +214,22 @@ t_RtkState MenuOrSelect() {
   ind.v_NumberOfItem = c.v_NumberOfItem;
   SendUi(c.v_Type == STK_CMD_SETUP_MENU ? APPI_STK_SETUP_MENU_IND : APPI_STK_SELECT_ITEM_IND, &ind, sizeof ind);
   return ar_stk_MMIWait;
+}
+
+// SET UP EVENT LIST: every event must be one the profile offers (else 0x30, a code above 10
+// 0x32), and then the list replaces the registrations.
+t_RtkState SetUpEventList() {
+  const t_stk_Command& c = s_stk_Cmd;
+  static constexpr u8 k_Bit[11][2] = {{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6},
+                                      {5, 7}, {6, 0}, {6, 1}, {6, 2}, {6, 3}};
+  const u8* e = Value(c.s_Events);
+  for (u8 i = 0; i < c.s_Events.v_Length; ++i) {
+    if (e[i] > 10) return Refuse(STK_RES_DATA);
+    if (!ProfileBit(k_Bit[e[i]][0], k_Bit[e[i]][1])) return Refuse(STK_RES_BEYOND);
+  }
+  std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  for (u8 i = 0; i < c.s_Events.v_Length; ++i) a_stk2_ListOfEvents[e[i]] = true;
+  return Answer(v_stk_Result);
 }
 
 // GET INKEY (GSM 11.14 6.4.2): qualifier bit 0 characters, bit 1 UCS-2, bit 2 yes/no, bit 7 help.
@@ -441,6 +459,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 t_RtkState SwitchOff(t_RtkObject*) {
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
+  std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   t_RtkState next = nullptr;
   if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
   ReleaseItems();
@@ -499,6 +518,8 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return MenuOrSelect();
     case STK_CMD_GET_INKEY:
       return GetInkey();
+    case STK_CMD_EVENT_LIST:
+      return SetUpEventList();
     case STK_CMD_GET_INPUT:
       return GetInput();
     case STK_CMD_MORE_TIME:
@@ -741,8 +762,11 @@ t_RtkState CardAvailableInd(t_RtkObject*) {
 }
 t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? ar_stk_Idle : nullptr; }
 
-// An event the user interface reports: the one-shot user-activity envelope (event 4).
+// An event the user interface reports: the one-shot user-activity envelope (event 4), when the
+// SIM asked for it.
 t_RtkState UserActivity(t_RtkObject*) {
+  if (!a_stk2_ListOfEvents[4]) return nullptr;
+  a_stk2_ListOfEvents[4] = false;
   t_stk_EnvBuilder env;
   const u8 ev = 4;
   env.s_Objects.Tlv(0x19, &ev, 1);
@@ -823,5 +847,6 @@ void stk0_0InitProcess() {
   v_TypeOfCommand = 0;
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
+  std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   upv0_4CreateInstance(PROCESS_STK);
 }

@@ -223,8 +223,36 @@ TEST(StkSession, SmsPpDownloadAnsweredWithAnError) {
   EXPECT_EQ(appi(rjt[0], 5), (Bytes{71, 17, 2, 0xAB, 0xCD}));
 }
 
+TEST(StkSession, EventListsAndTheUserActivityEvent) {
+  struct Case {
+    const char* what;
+    std::string events;
+    std::string response;
+    bool activity_sent;  // a user-activity event then goes to the card
+  } cases[] = {
+      {"user activity", "04", tr("01 05 00", "01 00"), true},
+      // Event 9 (data available) is not in the profile: nothing registered.
+      {"call connected and data available", "01 09", tr("01 05 00", "01 30"), false},
+      {"an unknown event", "04 0B", tr("01 05 00", "01 32"), false},
+      {"an empty list", "", tr("01 05 00", "01 00"), false},
+  };
+  for (const auto& c : cases) {
+    const std::string ev = nospace(c.events);
+    const std::size_t n = ev.size() / 2;
+    char head[96];
+    std::snprintf(head, sizeof head, "profile D0 %02X 81 03 01 05 00 82 02 81 82 99 %02X ",
+                  static_cast<unsigned>(11 + n) & 0xFF, static_cast<unsigned>(n) & 0xFF);
+    Session s({head + ev});
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+    s.ui(APPI_STK_USER_ACTIVITY_IND, {});
+    s.ui(APPI_STK_USER_ACTIVITY_IND, {});  // one-shot: the second is not sent
+    EXPECT_EQ(s.sim().envelopes().size(), c.activity_sent ? 1u : 0u) << c.what;
+  }
+}
+
 TEST(StkSession, AnEventRefusedAsBusyWaitsForTheCard) {
-  Session s({});
+  Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 04"});
   s.sim().envelope_answer = board::SimResponse{{}, 0x93, 0x00};
   s.ui(APPI_STK_USER_ACTIVITY_IND, {});
   EXPECT_EQ(s.to(SAP, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ).size(), 1u);
