@@ -95,6 +95,19 @@ typedef struct st_stk_AppiGetInputRsp {
   u8 v_CommandNumber, v_IconDisplay, v_HelpRequest;
 } t_stk_AppiGetInputRsp;
 
+typedef struct st_stk_AppiPlayToneInd {
+  t_stk_AlphaId s_AlphaId;
+  t_stk_IconId s_IconId;
+  u8 v_CommandNumber;
+  u8 v_Tone;       // GSM 11.14 12.16; 16: not given
+  u32 v_Duration;  // tenths of a second; 0: not given
+} t_stk_AppiPlayToneInd;
+typedef struct st_stk_AppiSetUpIdleModeTextInd {
+  u8 v_CommandNumber;
+  t_stk_Text s_Text;  // alphabet 255: remove the text
+  t_stk_IconId s_IconId;
+} t_stk_AppiSetUpIdleModeTextInd;
+
 // One item of a menu or a selection. The list reached through p_stk_ItemObjects stays valid
 // until the next SET UP MENU, SELECT ITEM or REMOVE MENU: the user interface copies what it
 // keeps longer.

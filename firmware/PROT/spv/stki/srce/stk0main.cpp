@@ -520,6 +520,31 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return GetInkey();
     case STK_CMD_EVENT_LIST:
       return SetUpEventList();
+    case STK_CMD_PLAY_TONE: {
+      t_stk_AppiPlayToneInd ind{};
+      FillAlpha(c.s_Alpha, &ind.s_AlphaId);
+      FillIcon(c.s_Icon, &ind.s_IconId);
+      ind.v_CommandNumber = c.v_Number;
+      ind.v_Tone = c.s_Tone.v_Present ? Value(c.s_Tone)[0] : 16;
+      if (c.s_Duration.v_Present) {
+        // Tenths: unit 0 minutes, 1 seconds, 2 tenths (GSM 11.14 12.8).
+        const u8 unit = Value(c.s_Duration)[0], n = Value(c.s_Duration)[1];
+        ind.v_Duration = unit == 0 ? n * 600u : unit == 1 ? n * 10u : n;
+      }
+      SendUi(APPI_STK_PLAY_TONE_IND, &ind, sizeof ind);
+      return ar_stk_MMIWait;
+    }
+    case STK_CMD_IDLE_TEXT: {
+      t_stk_AppiSetUpIdleModeTextInd ind{};
+      ind.v_CommandNumber = c.v_Number;
+      FillText(c.s_Text, &ind.s_Text);
+      FillIcon(c.s_Icon, &ind.s_IconId);
+      // An icon that is not self-explanatory needs its text.
+      if (c.s_Icon.v_Present && ind.s_IconId.v_IconQualifier == 1 && ind.s_Text.v_Length == 0)
+        return Refuse(STK_RES_DATA);
+      SendUi(APPI_STK_SET_UP_IDLE_MODE_TEXT_IND, &ind, sizeof ind);
+      return Answer(c.s_Icon.v_Present ? STK_RES_ICON : v_stk_Result);
+    }
     case STK_CMD_GET_INPUT:
       return GetInput();
     case STK_CMD_MORE_TIME:

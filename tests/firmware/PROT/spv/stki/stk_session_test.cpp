@@ -96,6 +96,8 @@ TEST(StkSession, CommandsAnsweredByTheHandsetItself) {
       {"unknown command type", "D0 09 81 03 01 70 00 82 02 81 82", tr("01 70 00", "01 31")},
       {"command number 0", "D0 09 81 03 00 02 00 82 02 81 82", tr("00 00 00", "01 33")},
       {"missing text", "D0 09 81 03 01 21 00 82 02 81 02", tr("01 21 00", "01 36")},
+      // Nor SET UP IDLE MODE TEXT (octet 8 bit 4).
+      {"SET UP IDLE MODE TEXT", "D0 0E 81 03 01 28 00 82 02 81 82 8D 03 04 48 69", tr("01 28 00", "01 30")},
       // The handset does not carry out TIMER MANAGEMENT with its profile (octet 8 bits 0, 1).
       {"TIMER MANAGEMENT", "D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 10 03", tr("01 27 00", "01 30")},
   };
@@ -290,6 +292,21 @@ Bytes input(const std::string& text, std::uint8_t help = 0) {
 }
 Bytes key(std::uint8_t alphabet, std::uint8_t c, std::uint8_t help = 0) {
   return record(t_stk_AppiGetInkeyRsp{alphabet, {c, 0}, 1, 0, help});
+}
+
+TEST(StkSession, PlayToneAnsweredByTheUser) {
+  // PLAY TONE: alpha "Ring", tone 0x10 (general beep), 5 seconds.
+  Session s({"profile D0 16 81 03 01 20 00 82 02 81 03 85 04 52 69 6E 67 8E 01 10 84 02 01 05"});
+  const auto ind = s.to_ui(APPI_STK_PLAY_TONE_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  t_stk_AppiPlayToneInd t{};
+  std::memcpy(&t, ind[0].full.data() + 4, std::min(sizeof t, ind[0].full.size() - 4));
+  EXPECT_EQ(t.v_Tone, 0x10);
+  EXPECT_EQ(t.v_Duration, 50u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.s_AlphaId.a_AlphaId), t.s_AlphaId.v_Length), "Ring");
+  s.ui(APPI_STK_PLAY_TONE_RSP, {1, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 20 00", "01 00")));
 }
 
 TEST(StkSession, GetInkeyAndGetInput) {
