@@ -10,6 +10,7 @@
 
 #include "../accessi/acc_boot.h"
 #include "stk_hex.h"
+#include "hfd2pro.h"
 #include "stki.h"
 #include "upv0fct.h"
 #include "upvsap.h"
@@ -30,8 +31,9 @@ std::string scripted(const std::vector<std::string>& steps) {
 }
 
 struct Session : Boot {
-  explicit Session(const std::vector<std::string>& steps, const std::string& pcap = "")
-      : Boot(scripted(steps), 0, pcap) {
+  explicit Session(const std::vector<std::string>& steps, const std::string& pcap = "",
+                   const std::function<void()>& before_start = {})
+      : Boot(scripted(steps), 0, pcap, before_start) {
     EXPECT_TRUE(ended());
   }
   board::SimFiles& sim() { return card->card->files(); }
@@ -251,6 +253,19 @@ TEST(StkSession, EventListsAndTheUserActivityEvent) {
     s.ui(APPI_STK_USER_ACTIVITY_IND, {});  // one-shot: the second is not sent
     EXPECT_EQ(s.sim().envelopes().size(), c.activity_sent ? 1u : 0u) << c.what;
   }
+}
+
+// Bit 0 of block 0x0F07's first word: the test profile (no events: octets 5 and 6 zero).
+TEST(StkSession, TheTestProfileOffersNoEvents) {
+  Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 04"}, "", [] {
+    u8* b = hfd2_30ReadBlockNameInRamImage(0x0F07);
+    ASSERT_NE(b, nullptr);
+    b[0] |= 1;
+  });
+  EXPECT_EQ(Bytes(a_upv_TerminalProfile, a_upv_TerminalProfile + 16),
+            hex("DF FF FF FF 00 00 1F CC 50 00 00 00 00 00 00 00"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 05 00", "01 30")));
 }
 
 TEST(StkSession, AnEventRefusedAsBusyWaitsForTheCard) {
