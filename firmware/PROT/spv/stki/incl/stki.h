@@ -108,6 +108,11 @@ typedef struct st_stk_AppiSetUpIdleModeTextInd {
   t_stk_IconId s_IconId;
 } t_stk_AppiSetUpIdleModeTextInd;
 
+typedef struct st_stk_AppiLanguageNotificationInd {
+  u8 v_CommandNumber, v_SpecificLanguage;
+  u8 v_SimLanguage;  // the handset's language index; 238: none given
+} t_stk_AppiLanguageNotificationInd;
+
 // One item of a menu or a selection. The list reached through p_stk_ItemObjects stays valid
 // until the next SET UP MENU, SELECT ITEM or REMOVE MENU: the user interface copies what it
 // keeps longer.

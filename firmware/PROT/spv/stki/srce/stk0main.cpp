@@ -520,6 +520,18 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return GetInkey();
     case STK_CMD_EVENT_LIST:
       return SetUpEventList();
+    case STK_CMD_LANGUAGE: {
+      // LANGUAGE NOTIFICATION (GSM 11.14 6.4.25): qualifier bit 0 a specific language, given by
+      // two characters of the default alphabet (ISO 639).
+      t_stk_AppiLanguageNotificationInd ind{c.v_Number, static_cast<u8>(c.v_Qualifier & 1), 238};
+      if (ind.v_SpecificLanguage && c.s_Language.v_Present) {
+        u16 code = static_cast<u16>(Value(c.s_Language)[0] << 8 | Value(c.s_Language)[1]);
+        upv0_91DecodLanguage(&code, &ind.v_SimLanguage, UPV_LANG_CODE_TO_NUMBER);
+      }
+      if (ind.v_SpecificLanguage && ind.v_SimLanguage == 238) return Refuse(STK_RES_REQUIRED);
+      if (ind.v_SimLanguage < 255) SendUi(APPI_STK_LANGUAGE_NOTIFICATION_IND, &ind, sizeof ind);
+      return Answer(v_stk_Result);
+    }
     case STK_CMD_PLAY_TONE: {
       t_stk_AppiPlayToneInd ind{};
       FillAlpha(c.s_Alpha, &ind.s_AlphaId);

@@ -100,6 +100,9 @@ TEST(StkSession, CommandsAnsweredByTheHandsetItself) {
       {"missing text", "D0 09 81 03 01 21 00 82 02 81 02", tr("01 21 00", "01 36")},
       // Nor SET UP IDLE MODE TEXT (octet 8 bit 4).
       {"SET UP IDLE MODE TEXT", "D0 0E 81 03 01 28 00 82 02 81 82 8D 03 04 48 69", tr("01 28 00", "01 30")},
+      // "en" is handset language 1; a specific language must be named.
+      {"LANGUAGE NOTIFICATION en", "D0 0D 81 03 01 35 01 82 02 81 82 AD 02 65 6E", tr("01 35 01", "01 00")},
+      {"LANGUAGE NOTIFICATION without the language", "D0 09 81 03 01 35 01 82 02 81 82", tr("01 35 01", "01 36")},
       // The handset does not carry out TIMER MANAGEMENT with its profile (octet 8 bits 0, 1).
       {"TIMER MANAGEMENT", "D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 10 03", tr("01 27 00", "01 30")},
   };
@@ -107,6 +110,11 @@ TEST(StkSession, CommandsAnsweredByTheHandsetItself) {
     Session s({"profile " + c.command});
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
     EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+    if (std::string(c.what) == "LANGUAGE NOTIFICATION en") {
+      const auto ind = s.to_ui(APPI_STK_LANGUAGE_NOTIFICATION_IND);
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(appi(ind[0], 3), (Bytes{1, 1, 1}));
+    }
     if (std::string(c.what) == "POLL INTERVAL 2 s") {
       const auto poll = s.to(SAP, MOBI_SAP_PROACTIVE_POLLING_REQ);
       ASSERT_EQ(poll.size(), 1u);
@@ -266,6 +274,8 @@ TEST(StkSession, TheTestProfileOffersNoEvents) {
             hex("DF FF FF FF 00 00 1F CC 50 00 00 00 00 00 00 00"));
   ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
   EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 05 00", "01 30")));
+  // The parameter stays in the program's flash image: the next test gets the usual profile.
+  hfd2_30ReadBlockNameInRamImage(0x0F07)[0] &= 0xFE;
 }
 
 TEST(StkSession, AnEventRefusedAsBusyWaitsForTheCard) {
