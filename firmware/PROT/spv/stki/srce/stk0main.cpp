@@ -13,6 +13,7 @@
 #include "hfd2pro.h"
 #include "rap.h"
 #include "rtkconf.h"
+#include "spvgcalli.h"
 #include "stk_priv.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
@@ -349,6 +350,13 @@ t_RtkState Refresh() {
   const t_stk_AppiRefreshInd ind{c.v_Number, c.v_Qualifier};
   if (c.v_Qualifier > 4) return Refuse(STK_RES_TYPE);
   if ((c.v_Qualifier == 1 || c.v_Qualifier == 2) && !c.s_FileList.v_Present) return Refuse(STK_RES_REQUIRED);
+  if (c.v_Qualifier == 4) {
+    // A SIM reset would end the calls: busy on a call (GSM 11.14 6.4.7).
+    u8 calls[7] = {};
+    spc2_93SetCallIdListStatus(calls);
+    for (u8 st : calls)
+      if (st != 0) return Refuse(STK_RES_UNABLE, 2);
+  }
   SendUi(APPI_STK_REFRESH_IND, &ind, sizeof ind);
   if (c.v_Qualifier == 4) {
     upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_RESET_REQ, nullptr, 0);

@@ -15,6 +15,10 @@
 #include "upv0fct.h"
 #include "upvsap.h"
 
+// The call supervisor's call-id status list (its module's own record): a call is set up here
+// without the network.
+extern u8 a_spc_CallIdListStatus[7];
+
 namespace {
 
 using namespace acc_test;
@@ -261,6 +265,20 @@ TEST(StkSession, EventListsAndTheUserActivityEvent) {
     s.ui(APPI_STK_USER_ACTIVITY_IND, {});  // one-shot: the second is not sent
     EXPECT_EQ(s.sim().envelopes().size(), c.activity_sent ? 1u : 0u) << c.what;
   }
+}
+
+// A SIM reset asked by REFRESH during a call: busy on a call, no reset.
+TEST(StkSession, RefreshResetDuringACallIsRefused) {
+  Session s({}, "", [] { a_spc_CallIdListStatus[0] = 2; });  // call 1 active
+  s.sim().queue_proactive(hex("D0 09 81 03 01 01 04 82 02 81 82"));
+  // The card offers it on its next command's 90 00 (another process's read).
+  s.rig().send(PROCESS_SPP, SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+  s.rig().run_for(board::from_s(3));
+  a_spc_CallIdListStatus[0] = 0;
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 04", "02 20 02")));
+  EXPECT_TRUE(s.to(PROCESS_ACC, APPI_ACC_RESET_REQ).empty());
+  EXPECT_TRUE(s.to_ui(APPI_STK_REFRESH_IND).empty());
 }
 
 // Bit 0 of block 0x0F07's first word: the test profile (no events: octets 5 and 6 zero).
