@@ -194,6 +194,10 @@ u8 stk4_1ScanSimCommand(const u8* pp_Data, u16 vp_Len, t_stk_Command* pp_Cmd);
 // most vp_Max octets); packed 7-bit text is unpacked.
 void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max);
 
+// The SIM access process's answer to an ENVELOPE (body of vp_Len octets): its SW1 and the
+// response data the card gave (9E xx / 9F xx, 91 xx), within the body and 255 octets.
+void stk30_20EnvelopeAnswer(const u8* pp_Body, u16 vp_Len, u8* pp_Sw1, const u8** pp_Data, u16* pp_DataLen);
+
 // POLL INTERVAL (GSM 11.14 6.4.6): the duration {unit, interval} gives the polling period in
 // kernel ticks and the duration reported back to the SIM (at least 3.4 s).
 void stk4_11DurationToTicks(u8 vp_Unit, u8 vp_Interval, u32* pp_Ticks, u8* pp_RepUnit, u8* pp_RepInterval);

@@ -773,11 +773,10 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
     }
     return ar_stk_Idle;
   }
-  // Confirmation: {index, SW1, length (two octets), data}.
-  const u8 sw1 = n >= 2 ? b[1] : 0x90;
-  u16 dl = n >= 4 ? static_cast<u16>(b[2] << 8 | b[3]) : 0;
-  if (dl > 255) dl = 255;
-  if (n < 4 || dl > n - 4) dl = n >= 4 ? static_cast<u16>(n - 4) : 0;
+  u8 sw1 = 0x90;
+  const u8* data = nullptr;
+  u16 dl = 0;
+  stk30_20EnvelopeAnswer(b, n, &sw1, &data, &dl);
   if (tag == 0xD3) {
     const t_stk_AppiMenuSelectionCnf cnf{static_cast<u8>(sw1 == 0x91 ? 1 : 0)};
     rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_STK_MENU_SELECTION_CNF, &cnf, sizeof cnf);
@@ -787,7 +786,7 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
     u8 k = 0;
     if (rjt) a[k++] = 71, a[k++] = 17;  // SIM data download error
     a[k++] = static_cast<u8>(dl);
-    if (dl) std::memcpy(a + k, b + 4, dl);
+    if (dl) std::memcpy(a + k, data, dl);
     rap1_10SendAppiBody(PROCESS_STK, to, inst, rjt ? APPI_SMS_PP_DATA_DOWNLOAD_RJT : APPI_SMS_PP_DATA_DOWNLOAD_RSP, a,
                         static_cast<u16>(k + dl));
   }
@@ -885,6 +884,19 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),     STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
+
+// Confirmation: {index, SW1, length (two octets), data}.
+void stk30_20EnvelopeAnswer(const u8* pp_Body, u16 vp_Len, u8* pp_Sw1, const u8** pp_Data, u16* pp_DataLen) {
+  *pp_Sw1 = vp_Len >= 2 ? pp_Body[1] : 0x90;
+  *pp_Data = nullptr;
+  *pp_DataLen = 0;
+  if (vp_Len < 4) return;
+  u16 dl = static_cast<u16>(pp_Body[2] << 8 | pp_Body[3]);
+  if (dl > vp_Len - 4) dl = static_cast<u16>(vp_Len - 4);
+  if (dl > 255) dl = 255;
+  *pp_Data = pp_Body + 4;
+  *pp_DataLen = dl;
+}
 
 void stk0_0InitProcess() {
   ChooseProfile();
