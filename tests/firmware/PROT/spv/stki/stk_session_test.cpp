@@ -49,6 +49,14 @@ struct Session : Boot {
   std::vector<Received> to_ui(std::uint16_t type) { return to(MMI, type); }
 };
 
+// The APPI record a message carries (after its header), zeros beyond what came.
+template <typename T>
+T record_of(const Received& r) {
+  T t{};
+  if (r.full.size() > 4) std::memcpy(&t, r.full.data() + 4, std::min(sizeof t, r.full.size() - 4));
+  return t;
+}
+
 // Terminal responses as the handset writes them: command details, device identities terminal
 // -> SIM, result (GSM 11.14 6.8); the comprehension-required flag stays clear unless the
 // configuration (block 0x0700) asks for it.
@@ -64,8 +72,7 @@ TEST(StkSession, TerminalProfileThenDisplayTextAnsweredByTheUser) {
             hex("DF FF FF FF 3F 03 00 CC 7E 00 02 00 00 08 09 26"));
   const auto ind = s.to_ui(APPI_STK_DISPLAY_TEXT_IND);
   ASSERT_EQ(ind.size(), 1u);
-  t_stk_AppiDisplayTextInd d{};
-  std::memcpy(&d, ind[0].full.data() + 4, std::min(sizeof d, ind[0].full.size() - 4));
+  const auto d = record_of<t_stk_AppiDisplayTextInd>(ind[0]);
   EXPECT_EQ(d.v_CommandNumber, 1);
   EXPECT_EQ(d.v_Clear, 1);  // qualifier bit 7: wait for the user to clear
   EXPECT_EQ(d.v_Priority, 0);
@@ -139,8 +146,7 @@ TEST(StkSession, SetUpMenuThenSelectionEnvelope) {
   Session s({"profile D0 1B 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 04 01 4F 6E 65 8F 04 02 54 77 6F"});
   const auto ind = s.to_ui(APPI_STK_SETUP_MENU_IND);
   ASSERT_EQ(ind.size(), 1u);
-  t_stk_AppiSelectItemInd m{};
-  std::memcpy(&m, ind[0].full.data() + 4, std::min(sizeof m, ind[0].full.size() - 4));
+  const auto m = record_of<t_stk_AppiSelectItemInd>(ind[0]);
   EXPECT_EQ(m.v_NumberOfItem, 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.s_Title.a_AlphaId), m.s_Title.v_Length), "Menu");
   std::vector<std::pair<int, std::string>> items;
@@ -202,8 +208,7 @@ TEST(StkSession, SelectItemAnswers) {
     Session s({cmd});
     const auto ind = s.to_ui(APPI_STK_SELECT_ITEM_IND);
     ASSERT_EQ(ind.size(), 1u) << c.what;
-    t_stk_AppiSelectItemInd m{};
-    std::memcpy(&m, ind[0].full.data() + 4, std::min(sizeof m, ind[0].full.size() - 4));
+    const auto m = record_of<t_stk_AppiSelectItemInd>(ind[0]);
     EXPECT_EQ(m.v_HelpInfo, 1);
     EXPECT_EQ(m.v_NumberOfItem, 2);
     EXPECT_EQ(m.s_Title.v_Presence, 0);
@@ -342,8 +347,7 @@ TEST(StkSession, PlayToneAnsweredByTheUser) {
   Session s({"profile D0 16 81 03 01 20 00 82 02 81 03 85 04 52 69 6E 67 8E 01 10 84 02 01 05"});
   const auto ind = s.to_ui(APPI_STK_PLAY_TONE_IND);
   ASSERT_EQ(ind.size(), 1u);
-  t_stk_AppiPlayToneInd t{};
-  std::memcpy(&t, ind[0].full.data() + 4, std::min(sizeof t, ind[0].full.size() - 4));
+  const auto t = record_of<t_stk_AppiPlayToneInd>(ind[0]);
   EXPECT_EQ(t.v_Tone, 0x10);
   EXPECT_EQ(t.v_Duration, 50u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.s_AlphaId.a_AlphaId), t.s_AlphaId.v_Length), "Ring");
