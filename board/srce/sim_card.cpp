@@ -253,6 +253,8 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
   dfs_.clear();
   dfs_[kMf] = kMf;
   proactive_.clear();
+  script_.clear();
+  expected_.clear();
   atr_.clear();
   std::istringstream in(text);
   std::string line;
@@ -331,6 +333,16 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
       if (args.size() != 1 || !parse_hex(args[0], cmd) || cmd.empty() || cmd.size() > 255)
         return fail(n, "proactive <1-255 bytes hex>");
       proactive_.push_back(cmd);
+    } else if (word == "toolkit") {
+      std::vector<std::uint8_t> cmd;
+      if (args.size() != 2 || (args[0] != "profile" && args[0] != "response" && args[0] != "envelope") ||
+          !parse_hex(args[1], cmd) || cmd.empty() || cmd.size() > 255)
+        return fail(n, "toolkit profile|response|envelope <1-255 bytes hex>");
+      script_.push_back({args[0], cmd});
+    } else if (word == "expect-response") {
+      std::vector<std::uint8_t> r;
+      if (args.size() != 1 || !parse_hex(args[0], r) || r.empty()) return fail(n, "expect-response <hex>");
+      expected_.push_back(r);
     } else if (word == "ef") {
       if (args.size() < 2) return fail(n, "ef needs a path and a structure");
       std::vector<std::uint16_t> path;
@@ -515,6 +527,8 @@ std::string SimFiles::save_text() const {
     if (!has_ef) o << "df " << df_path(fid) << "\n";
   }
   for (auto& cmd : proactive_) o << "proactive " << hex(cmd) << "\n";
+  for (auto& st : script_) o << "toolkit " << st.trigger << " " << hex(st.command) << "\n";
+  for (auto& r : expected_) o << "expect-response " << hex(r) << "\n";
   for (auto& [k, e] : efs_) {
     char fid[8];
     std::snprintf(fid, sizeof fid, "/%04x", e.fid);
@@ -659,6 +673,12 @@ SimResponse SimFiles::envelope(const SimApdu&) {
   return r;
 }
 
+void SimFiles::toolkit_event(const std::string& trigger) {
+  if (script_.empty() || script_.front().trigger != trigger) return;
+  proactive_.push_back(script_.front().command);
+  script_.pop_front();
+}
+
 SimResponse SimFiles::fetch(const SimApdu& a) {
   if (proactive_.empty()) return sw(kSwTechnical);  // no proactive command pending
   const std::size_t len = proactive_.front().size();
@@ -708,11 +728,25 @@ SimResponse SimFiles::execute_command(const SimApdu& a) {
     case 0xC0:
       return get_response(a);
     case 0xFA:
-    case 0x10:
-    case 0x14:
       return sw(kSwOk);
-    case 0xC2:
-      return envelope(a);
+    case 0x10:
+      toolkit_event("profile");
+      return sw(kSwOk);
+    case 0x14: {
+      responses_.push_back(a.data);
+      if (!expected_.empty()) {
+        if (expected_.front() != a.data) mismatches_.push_back(hex(expected_.front()) + " / " + hex(a.data));
+        expected_.pop_front();
+      }
+      toolkit_event("response");
+      return sw(kSwOk);
+    }
+    case 0xC2: {
+      envelopes_.push_back(a.data);
+      SimResponse r = envelope(a);
+      toolkit_event("envelope");
+      return r;
+    }
     case 0x12:
       return fetch(a);
   }

@@ -486,3 +486,44 @@ TEST(SimFilesMount, AProfileOnAMountMadeReadOnlyAnswersMemoryProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit script (GSM 11.14): each step's command is offered (91 xx) after its trigger,
+// FETCH gives it, the terminal responses are kept and compared with the expected ones.
+TEST(SimFiles, ToolkitScriptOffersCommandsAfterTheirTriggers) {
+  SimFiles f;
+  std::string err;
+  const std::string script =
+      "toolkit profile d009810301020082028182\n"   // MORE TIME after TERMINAL PROFILE
+      "toolkit response d009810301040082028182\n"  // POLLING OFF after the first response
+      "expect-response 810301020082028281830100\n"
+      "expect-response 810301040082028281830100\n";
+  ASSERT_TRUE(f.load_text(SimFiles::default_profile() + script, &err)) << err;
+  EXPECT_EQ(f.script_pending(), 2u);
+  // Round trip of the profile keeps the script.
+  SimFiles g;
+  ASSERT_TRUE(g.load_text(f.save_text(), &err)) << err;
+  EXPECT_EQ(g.script_pending(), 2u);
+  EXPECT_EQ(g.expected_pending(), 2u);
+
+  EXPECT_EQ(sw(run(f, "a010000010", "ffffffff1f0000000000000000000000")), 0x910B);
+  const SimResponse cmd = run(f, "a01200000b");
+  EXPECT_EQ(sw(cmd), 0x9000);
+  EXPECT_EQ(cmd.data, hex("d009810301020082028182"));
+  EXPECT_EQ(sw(run(f, "a01400000c", "810301020082028281830100")), 0x910B);
+  EXPECT_EQ(run(f, "a01200000b").data, hex("d009810301040082028182"));
+  // A response other than the expected one is recorded as a mismatch.
+  EXPECT_EQ(sw(run(f, "a01400000c", "810301040082028281830132")), 0x9000);
+  ASSERT_EQ(f.terminal_responses().size(), 2u);
+  ASSERT_EQ(f.toolkit_mismatches().size(), 1u);
+  EXPECT_EQ(f.toolkit_mismatches()[0], "810301040082028281830100 / 810301040082028281830132");
+  // Malformed statements are refused.
+  for (const char* bad : {"toolkit later d0098103\n", "toolkit profile\n", "expect-response xy\n"}) {
+    SimFiles h;
+    std::string e;
+    EXPECT_FALSE(h.load_text(SimFiles::default_profile() + bad, &e)) << bad;
+  }
+}
+
+}  // namespace

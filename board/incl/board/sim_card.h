@@ -28,6 +28,13 @@
 //      data=<hex>                        (one line; records back to back)
 //   df <path>                            a directory without files (3f00/7f21)
 //   proactive <hex>                      a proactive command waiting for FETCH
+//   toolkit profile|response|envelope <hex>
+//                                        the toolkit script: a proactive command the card
+//                                        offers (91 xx) after the next TERMINAL PROFILE,
+//                                        TERMINAL RESPONSE or ENVELOPE; steps run in order,
+//                                        one per such command
+//   expect-response <hex>                the next TERMINAL RESPONSE the script expects
+//                                        (in order); another one is recorded as a mismatch
 // Paths name the file from the MF: 3F00/7F20/6F07, 3F00/7F66/5F30/4F34; the
 // directories on them exist (7Fxx, 5Fxx). A card without DF GSM but with DF
 // DCS1800 names its files 3F00/7F21/... Access conditions AC:
@@ -143,6 +150,21 @@ class SimFiles {
   void queue_proactive(std::vector<std::uint8_t> cmd) { proactive_.push_back(std::move(cmd)); }
   std::size_t proactive_pending() const { return proactive_.size(); }
   std::optional<SimResponse> envelope_answer;
+  // The toolkit script (profile lines "toolkit" and "expect-response"), what the terminal
+  // sent, and the responses that differed from the expected ones ("expected / got" in hex).
+  struct ToolkitStep {
+    std::string trigger;  // profile, response or envelope
+    std::vector<std::uint8_t> command;
+  };
+  void add_toolkit_step(std::string trigger, std::vector<std::uint8_t> cmd) {
+    script_.push_back({std::move(trigger), std::move(cmd)});
+  }
+  void expect_response(std::vector<std::uint8_t> r) { expected_.push_back(std::move(r)); }
+  std::size_t script_pending() const { return script_.size(); }
+  std::size_t expected_pending() const { return expected_.size(); }
+  const std::vector<std::vector<std::uint8_t>>& terminal_responses() const { return responses_; }
+  const std::vector<std::vector<std::uint8_t>>& envelopes() const { return envelopes_; }
+  const std::vector<std::string>& toolkit_mismatches() const { return mismatches_; }
 
   // The default card with the files the supervisors read besides: phonebook
   // (ADN, FDN, SDN, BDN, MSISDN, EXT1-4), SMS (SMSS, SMSR), charging (ACM,
@@ -180,6 +202,11 @@ class SimFiles {
   std::map<std::uint32_t, Ef> efs_;                               // key: parent << 16 | fid
   std::map<std::uint16_t, std::uint16_t> dfs_{{0x3F00, 0x3F00}};  // DF -> its parent
   std::deque<std::vector<std::uint8_t>> proactive_;
+  void toolkit_event(const std::string& trigger);
+  std::deque<ToolkitStep> script_;
+  std::deque<std::vector<std::uint8_t>> expected_;
+  std::vector<std::vector<std::uint8_t>> responses_, envelopes_;
+  std::vector<std::string> mismatches_;
   std::array<Chv, 2> chv_{}, unblock_{};
   bool chv1_enabled_ = true;
   std::array<bool, 2> verified_{};

@@ -391,10 +391,6 @@ void ReadFile(u8 vp_Index, t_acc_Step vp_Step) {
   v_acc_Step = vp_Step;
 }
 
-// The 16 octets of the terminal profile the handset downloads (GSM 11.14 5.2).
-constexpr u8 a_acc_TerminalProfile[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0x00, 0x00, 0x00,
-                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-
 void RunInit(u8 vp_Row) {
   v_acc_WaitedInit = vp_Row;
   v_acc_Step = ACC_ST_INIT;
@@ -724,8 +720,9 @@ t_RtkState ReadAnswer(t_RtkObject* o) {
       if (old >= 2 && old != 255 && v_acc_Phase < 2) s_upv_SimAccessRights.v_Chv2Status = 0;
       if (v_acc_Phase >= 3) {
         u8 tp[17];
-        tp[0] = sizeof a_acc_TerminalProfile;
-        std::memcpy(tp + 1, a_acc_TerminalProfile, sizeof a_acc_TerminalProfile);
+        // The toolkit's profile record (GSM 11.14 5.2).
+        tp[0] = sizeof a_upv_TerminalProfile;
+        std::memcpy(tp + 1, a_upv_TerminalProfile, sizeof a_upv_TerminalProfile);
         acc_Send(PROCESS_SAP, MOBI_SAP_TERMINAL_PROFILE_REQ, tp, sizeof tp);
         v_acc_Step = ACC_ST_PROFILE;
         return acc_Next();

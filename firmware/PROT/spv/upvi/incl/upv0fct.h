@@ -111,6 +111,9 @@ extern u8 v_upv_ConfigMmi;
 // serving cell's country code, three BCD digits in the low 12 bits (0x262),
 // for the floating digits. While not installed, none is known.
 extern u16 (*p_upv_VisitedMcc)();
+// The toolkit's terminal profile (GSM 11.14 5.2): written by the toolkit process, downloaded
+// to the card by the access process.
+extern u8 a_upv_TerminalProfile[16];
 extern u16 (*p_upv_CurrentMcc)();
 
 // ---- Message building ------------------------------------------------------------------------

@@ -36,6 +36,7 @@ const u8 v_upv_NbTabComparLang = sizeof a_upv_TabComparLang / sizeof a_upv_TabCo
 u8 v_upv_NbFloatingDigits = 255;
 u8 v_upv_ConfigMmi = 0;
 u16 (*p_upv_VisitedMcc)() = nullptr;
+u8 a_upv_TerminalProfile[16] = {};
 u16 (*p_upv_CurrentMcc)() = nullptr;
 
 namespace {

@@ -1,0 +1,909 @@
+// SIM toolkit process STK (process 54): terminal profile, proactive commands and their
+// terminal responses, envelopes (GSM 11.14).
+//
+// A proactive command arrives from the SIM access process (MOBI_SAP_SIM_TOOLKIT_IND), is
+// scanned (stk4scan.cpp), checked against the profile and either answered at once or handed
+// to the user interface; every command gets exactly one TERMINAL RESPONSE. Envelopes (menu
+// selection, SMS-PP data download) go to the SIM one at a time; event envelopes refused with
+// 93 00 (toolkit busy) wait for the card-available indication.
+#include <cstring>
+
+#include "accessi.h"
+#include "din3def.h"
+#include "hfd2pro.h"
+#include "rap.h"
+#include "rtkconf.h"
+#include "spvgcalli.h"
+#include "stk_priv.h"
+#include "upv0fct.h"
+#include "upv3bcd.h"
+#include "upvsap.h"
+
+const u8 a_stk_DefaultProfile[STK_PROFILE_SIZE] = {0xDF, 0xFF, 0xFF, 0xFF, 0x3F, 0x03, 0x00, 0xCC,
+                                                   0x7E, 0x00, 0x02, 0x00, 0x00, 0x08, 0x09, 0x26};
+const u8 a_stk_TestProfile[STK_PROFILE_SIZE] = {0xDF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x1F, 0xCC, 0x50};
+const t_stk_ItemObjects* p_stk_ItemObjects = nullptr;
+
+extern const t_OperationDescriptor ar_stk_Idle[], ar_stk_MMIWait[], ar_stk_SIMWait[], ar_stk_SPVWait[], ar_stk_Common[];
+
+namespace {
+
+constexpr u16 k_Header = sizeof(t_MsgHeader);
+constexpr u16 SPV_DIR_START_INIT_EXT3_REQ = 0x5E60;
+constexpr u16 MOBI_SAP_TERMINAL_RESPONSE_CNF = MOBI_SAP_TERMINAL_RESPONSE_REQ | MOBI_SAP_CNF,
+              MOBI_SAP_TERMINAL_RESPONSE_ERR = MOBI_SAP_TERMINAL_RESPONSE_REQ | MOBI_SAP_ERR,
+              MOBI_SAP_ENVELOPE_CNF = MOBI_SAP_ENVELOPE_REQ | MOBI_SAP_CNF,
+              MOBI_SAP_ENVELOPE_ERR = MOBI_SAP_ENVELOPE_REQ | MOBI_SAP_ERR,
+              MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF = MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ | MOBI_SAP_CNF;
+constexpr u16 APPI_NET_LOCAL_INFO_IND = 0x2C53;
+// Device identities (GSM 11.14 12.7).
+constexpr u8 DEV_KEYPAD = 0x01, DEV_SIM = 0x81, DEV_TERMINAL = 0x82, DEV_NETWORK = 0x83;
+
+// The command being carried out: its copy, its scan and its general result.
+u8 a_stk_CmdData[256];
+u16 v_stk_CmdLen = 0;
+t_stk_Command s_stk_Cmd{};
+u8 v_stk_Result = 0;
+u8 v_TypeOfCommand = 0;  // 0: none in progress
+bool v_stk_CrBit = false;
+// POLL INTERVAL / POLLING OFF: the period goes to the SIM access process once the response is
+// confirmed.
+bool v_stk_ProactivePolling = false;
+u32 v_stk_PollTicks = 0;
+u8 a_stk_Duration[2] = {};
+// The location kept for PROVIDE LOCAL INFORMATION (APPI_NET_LOCAL_INFO_IND).
+struct {
+  u16 v_Mcc = 0xFFFF, v_Mnc = 0xFFFF, v_Lac = 0xFFFF, v_CellId = 0xFFFF;
+  u8 v_RegState = 0;
+} s_stk_LocalInformation;
+
+// The menu's or the selection's items (valid until the next menu command).
+t_stk_ItemObjects a_stk_Items[STK_MAX_ITEMS];
+u8 a_stk_ItemText[STK_MAX_ITEMS][250];
+
+// Envelopes: the one at the SIM and those waiting (event envelopes refused with 93 00).
+constexpr u8 k_Queue = 4;
+struct t_stk_Envelope {
+  u8 v_Group;      // 2: sent at once; 0: waits behind the queued ones
+  u8 a_Data[264];  // length, then the BER-TLV
+};
+t_stk_Envelope s_stk_EnvSent{};
+bool v_stk_EnvAtSim = false;
+t_stk_Envelope a_stk_EnvQueue[k_Queue];
+u8 v_stk_NbEnvelopesToSend = 0;
+t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
+// The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
+bool a_stk2_ListOfEvents[11] = {};
+
+const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
+
+void SendSap(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + vp_Len)));
+  if (m == nullptr) return;
+  if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, pp_Body, vp_Len);
+  m->v_Length = static_cast<u16>(k_Header + vp_Len);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_STK), Rtk_Identity(0, PROCESS_SAP), vp_Op, m);
+}
+void SendUi(t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
+  rap1_10SendAppiBody(PROCESS_STK, PROCESS_MMI, 0, vp_Op, pp_Body, vp_Len);
+}
+bool ProfileBit(u8 vp_Octet, u8 vp_Bit) { return (a_upv_TerminalProfile[vp_Octet - 1] >> vp_Bit) & 1; }
+
+const u8* Block(u16 vp_Name) {
+  if (!hee_InRamImage(static_cast<u8>(vp_Name >> 8)) || hee_Block(vp_Name) == nullptr) return nullptr;
+  return hfd2_30ReadBlockNameInRamImage(vp_Name);
+}
+void ChooseProfile() {
+  const u8* b = Block(0x0F07);
+  const bool test = b != nullptr && (b[0] & 1) != 0;
+  std::memcpy(a_upv_TerminalProfile, test ? a_stk_TestProfile : a_stk_DefaultProfile, STK_PROFILE_SIZE);
+}
+
+// ---- Terminal responses (GSM 11.14 6.8) ------------------------------------------------------
+struct t_stk_Buffer {
+  u8 a_Data[264];
+  u16 v_Len = 1;  // octet 0: the length
+  void Put(u8 v) {
+    if (v_Len < sizeof a_Data) a_Data[v_Len++] = v;
+  }
+  void Tlv(u8 vp_Tag, const u8* pp_Value, u16 vp_Len) {
+    if (v_Len + 3u + vp_Len > sizeof a_Data) return;
+    Put(static_cast<u8>(vp_Tag | (v_stk_CrBit ? 0x80 : 0)));
+    if (vp_Len > 127) Put(0x81);
+    Put(static_cast<u8>(vp_Len));
+    for (u16 i = 0; i < vp_Len; ++i) Put(pp_Value[i]);
+  }
+};
+
+void SendTerminalResponse(u8 vp_Result, const u8* pp_Add, u8 vp_AddLen, const t_stk_Buffer* pp_Extra) {
+  t_stk_Buffer r;
+  const t_stk_Object& d = s_stk_Cmd.s_Details;
+  static const u8 k_Zero[3] = {0, 0, 0};
+  // The command's own details when they were well formed, else three zero octets.
+  if (d.v_Present && d.v_Length >= 3 && s_stk_Cmd.v_Number >= 1 && s_stk_Cmd.v_Number <= 254)
+    r.Tlv(0x01, a_stk_CmdData + d.v_Offset, d.v_Length);
+  else
+    r.Tlv(0x01, k_Zero, 3);
+  const u8 dev[2] = {DEV_TERMINAL, DEV_SIM};
+  r.Tlv(0x02, dev, 2);
+  u8 res[2] = {vp_Result, vp_AddLen ? pp_Add[0] : u8{0}};
+  r.Tlv(0x03, res, vp_AddLen ? 2 : 1);
+  if (pp_Extra != nullptr)
+    for (u16 i = 1; i < pp_Extra->v_Len; ++i) r.Put(pp_Extra->a_Data[i]);
+  r.a_Data[0] = static_cast<u8>(r.v_Len - 1);
+  SendSap(MOBI_SAP_TERMINAL_RESPONSE_REQ, r.a_Data, r.v_Len);
+  v_TypeOfCommand = 0;
+}
+// The minimal response: result and, for the results that need it, one additional octet.
+t_RtkState Refuse(u8 vp_Result, u8 vp_Add = 0) {
+  v_stk_Result = vp_Result;
+  const bool add = vp_Result == 0x20 || vp_Result == 0x21 || vp_Result == 0x34 || vp_Result == 0x35;
+  SendTerminalResponse(vp_Result, &vp_Add, add ? 1 : 0, nullptr);
+  return ar_stk_SIMWait;
+}
+t_RtkState Answer(u8 vp_Result, const t_stk_Buffer* pp_Extra = nullptr) {
+  SendTerminalResponse(vp_Result, nullptr, 0, pp_Extra);
+  return ar_stk_SIMWait;
+}
+
+// ---- Decoded objects into the user interface's records ---------------------------------------
+const u8* Value(const t_stk_Object& o) { return a_stk_CmdData + o.v_Offset; }
+void FillText(const t_stk_Object& o, t_stk_Text* pp_Out) {
+  stk4_7CodingStructuredString(Value(o), o.v_Present ? o.v_Length : 0, pp_Out, ProfileBit(2, 7) ? 275 : 161);
+}
+void FillIcon(const t_stk_Object& o, t_stk_IconId* pp_Out) {
+  *pp_Out = {};
+  if (o.v_Present && o.v_Length == 2) pp_Out->v_IconQualifier = Value(o)[0], pp_Out->v_IconId = Value(o)[1];
+}
+// An alpha identifier (GSM 11.11 annex B): 0x80, 0x81, 0x82 start UCS-2 forms; the default
+// alphabet is kept as it is, without its 0xFF padding.
+void FillAlpha(const t_stk_Object& o, t_stk_AlphaId* pp_Out) {
+  t_stk_AlphaId& a = *pp_Out;
+  std::memset(&a, 0, sizeof a);
+  a.v_Presence = o.v_Present;
+  u8 n = o.v_Present ? o.v_Length : 0;
+  if (n > 241) n = 241;
+  const u8* v = Value(o);
+  while (n > 0 && v[n - 1] == 0xFF) --n;
+  a.v_Alphabet = n == 0 ? 255 : (v[0] == 0x80 || v[0] == 0x81 || v[0] == 0x82) ? 2 : 1;
+  a.v_Length = n;
+  std::memcpy(a.a_AlphaId, v, n);
+}
+
+void ReleaseItems() {
+  p_stk_ItemObjects = nullptr;
+  std::memset(a_stk_Items, 0, sizeof a_stk_Items);
+}
+
+// SET UP MENU and SELECT ITEM: the items into the shared list.
+t_RtkState MenuOrSelect() {
+  const t_stk_Command& c = s_stk_Cmd;
+  ReleaseItems();
+  // An empty first item removes the menu (GSM 11.14 6.4.8).
+  if (c.v_Type == STK_CMD_SETUP_MENU && c.v_NumberOfItem >= 1 && c.a_Items[0].v_Length == 0) {
+    const t_stk_AppiRemoveMenuInd ind{c.v_Number};
+    SendUi(APPI_STK_REMOVE_MENU_IND, &ind, sizeof ind);
+    return ar_stk_MMIWait;
+  }
+  const u8* next = c.s_NextAction.v_Present ? Value(c.s_NextAction) : nullptr;
+  const u8* icons = c.s_ItemIcons.v_Present ? Value(c.s_ItemIcons) : nullptr;
+  for (u8 i = 0; i < c.v_NumberOfItem; ++i) {
+    const t_stk_Object& o = c.a_Items[i];
+    t_stk_ItemObjects& it = a_stk_Items[i];
+    if (o.v_Length == 0 || Value(o)[0] == 0) {
+      ReleaseItems();
+      return Refuse(STK_RES_DATA);
+    }
+    it.v_ItemIdentifier = Value(o)[0];
+    const u8 n = static_cast<u8>(o.v_Length - 1);
+    std::memcpy(a_stk_ItemText[i], Value(o) + 1, n);
+    a_stk_ItemText[i][n] = 0;
+    it.p_Text = a_stk_ItemText[i];
+    it.v_TextLength = n;
+    it.v_Alphabet = n == 0 ? 4 : (Value(o)[1] >= 0x80 && Value(o)[1] <= 0x82) ? 2 : 1;
+    it.v_NextAction = next != nullptr && i < c.s_NextAction.v_Length ? next[i] : 0;
+    if (icons != nullptr && i + 1u < c.s_ItemIcons.v_Length) it.s_IconId = {icons[i + 1], icons[0]};
+    it.p_Next = i + 1 < c.v_NumberOfItem ? &a_stk_Items[i + 1] : nullptr;
+  }
+  p_stk_ItemObjects = c.v_NumberOfItem ? &a_stk_Items[0] : nullptr;
+  t_stk_AppiSelectItemInd ind{};
+  FillAlpha(c.s_Alpha, &ind.s_Title);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_DefaultItemId = c.s_ItemId.v_Present ? Value(c.s_ItemId)[0] : 0;
+  ind.v_HelpInfo = (c.v_Qualifier >> 7) & 1;
+  ind.v_NumberOfItem = c.v_NumberOfItem;
+  SendUi(c.v_Type == STK_CMD_SETUP_MENU ? APPI_STK_SETUP_MENU_IND : APPI_STK_SELECT_ITEM_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
+}
+
+// SET UP EVENT LIST: every event must be one the profile offers (else 0x30, a code above 10
+// 0x32), and then the list replaces the registrations.
+t_RtkState SetUpEventList() {
+  const t_stk_Command& c = s_stk_Cmd;
+  static constexpr u8 k_Bit[11][2] = {{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6},
+                                      {5, 7}, {6, 0}, {6, 1}, {6, 2}, {6, 3}};
+  const u8* e = Value(c.s_Events);
+  for (u8 i = 0; i < c.s_Events.v_Length; ++i) {
+    if (e[i] > 10) return Refuse(STK_RES_DATA);
+    if (!ProfileBit(k_Bit[e[i]][0], k_Bit[e[i]][1])) return Refuse(STK_RES_BEYOND);
+  }
+  std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  for (u8 i = 0; i < c.s_Events.v_Length; ++i) a_stk2_ListOfEvents[e[i]] = true;
+  return Answer(v_stk_Result);
+}
+
+// GET INKEY (GSM 11.14 6.4.2): qualifier bit 0 characters, bit 1 UCS-2, bit 2 yes/no, bit 7 help.
+t_RtkState GetInkey() {
+  const t_stk_Command& c = s_stk_Cmd;
+  const bool ucs2 = (c.v_Qualifier >> 1) & 1, yesno = (c.v_Qualifier >> 2) & 1;
+  if ((ucs2 && !ProfileBit(2, 5)) || (yesno && !ProfileBit(8, 3))) return Refuse(STK_RES_BEYOND);
+  t_stk_AppiGetInkeyInd ind{};
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_ResponseFormat = yesno ? 2 : c.v_Qualifier & 1;
+  ind.v_ResponseAlphabet = yesno ? 255 : ucs2 ? 2 : 4;
+  ind.v_HelpInfo = (c.v_Qualifier >> 7) & 1;
+  stk4_7CodingStructuredString(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  SendUi(APPI_STK_GET_INKEY_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
+}
+
+// GET INPUT (GSM 11.14 6.4.3): bit 0 characters, bit 1 UCS-2, bit 2 hidden, bit 3 packed, bit 7
+// help; the response length {minimum, maximum}.
+t_RtkState GetInput() {
+  const t_stk_Command& c = s_stk_Cmd;
+  const bool ucs2 = (c.v_Qualifier >> 1) & 1, hidden = (c.v_Qualifier >> 2) & 1, chars = c.v_Qualifier & 1;
+  const u8 mn = Value(c.s_ResponseLength)[0], mx = Value(c.s_ResponseLength)[1];
+  t_stk_AppiGetInputInd ind{};
+  stk4_7CodingStructuredString(Value(c.s_DefaultText), c.s_DefaultText.v_Present ? c.s_DefaultText.v_Length : 0,
+                               &ind.s_DefaultText, 161);
+  const bool dflt = ind.s_DefaultText.v_Length != 0;
+  if ((ucs2 && !ProfileBit(2, 5)) || mx < mn || (hidden && chars) ||
+      (dflt && (ind.s_DefaultText.v_Alphabet == 2) != ucs2))
+    return Refuse(STK_RES_BEYOND);
+  if (mn == 0 && mx == 0) return Refuse(STK_RES_UNABLE, 0);
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_ResponseFormat = chars;
+  ind.v_ResponseAlphabet = ucs2 ? 2 : 4;
+  ind.v_HideEntry = hidden;
+  stk4_7CodingStructuredString(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  ind.v_MinLength = mn, ind.v_MaxLength = mx;
+  ind.v_HelpInfo = (c.v_Qualifier >> 7) & 1;
+  SendUi(APPI_STK_GET_INPUT_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
+}
+
+// A text string object (GSM 11.14 12.15) of the user's text: UCS-2 (coding 08), 8-bit (04) or
+// packed in the default alphabet (00, GSM 03.38 6.1.2.1.1; 7 spare bits at the end hold CR).
+void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t_stk_Buffer* pp_Out) {
+  u8 v[1 + 240] = {};
+  u16 n = 1;
+  if (vp_Alphabet == 2) {
+    v[0] = 0x08;
+    if (vp_Len > 238) vp_Len = 238;
+    std::memcpy(v + 1, pp_Text, vp_Len);
+    n = static_cast<u16>(1 + vp_Len);
+  } else if (vp_Packed) {
+    v[0] = 0x00;
+    if (vp_Len > 274) vp_Len = 274;
+    u32 bit = 0;
+    for (u16 i = 0; i < vp_Len; ++i, bit += 7) {
+      const u8 ch = pp_Text[i] & 0x7F;
+      v[1 + bit / 8] = static_cast<u8>(v[1 + bit / 8] | ch << (bit % 8));
+      if (bit % 8 > 1) v[2 + bit / 8] = static_cast<u8>(ch >> (8 - bit % 8));
+    }
+    n = static_cast<u16>(1 + (bit + 7) / 8);
+    if (bit % 8 == 1) v[n - 1] = static_cast<u8>(v[n - 1] | (0x0D << 1));  // CR in the 7 spare bits
+  } else {
+    v[0] = 0x04;
+    if (vp_Len > 240) vp_Len = 240;
+    std::memcpy(v + 1, pp_Text, vp_Len);
+    n = static_cast<u16>(1 + vp_Len);
+  }
+  pp_Out->Tlv(0x0D, v, n);
+}
+
+// PROVIDE LOCAL INFORMATION (GSM 11.14 6.4.15): location and IMEI answered here.
+t_RtkState LocalInformation() {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_Buffer x;
+  if (c.v_Qualifier == 0) {
+    if (!ProfileBit(4, 6)) return Refuse(STK_RES_BEYOND);
+    const u8 st = s_stk_LocalInformation.v_RegState;
+    if (st != 1 && st != 2 && st != 3) return Refuse(STK_RES_UNABLE, 4);  // no service
+    u8 li[7];
+    u8 n = 3;
+    if (s_stk_LocalInformation.v_Mcc == 0xFFFF)
+      li[0] = li[1] = li[2] = 0xFF;
+    else
+      upv3_51SavePlmnElements(s_stk_LocalInformation.v_Mcc, s_stk_LocalInformation.v_Mnc, &n, li);
+    li[3] = static_cast<u8>(s_stk_LocalInformation.v_Lac >> 8), li[4] = static_cast<u8>(s_stk_LocalInformation.v_Lac);
+    li[5] = static_cast<u8>(s_stk_LocalInformation.v_CellId >> 8);
+    li[6] = static_cast<u8>(s_stk_LocalInformation.v_CellId);
+    x.Tlv(0x13, li, 7);
+    return Answer(st == 1 ? STK_RES_LIMITED : STK_RES_OK, &x);
+  }
+  if (c.v_Qualifier == 1) {
+    if (!ProfileBit(4, 6)) return Refuse(STK_RES_BEYOND);
+    // The IMEI of block 0x0100 (15 digits from octet 8) as the 8 octets of TS 24.008 10.5.1.4.
+    const u8* b = Block(0x0100);
+    u8 imei[8] = {0x0A, 0, 0, 0, 0, 0, 0, 0};
+    if (b != nullptr) {
+      for (u8 i = 0; i < 15; ++i) {
+        const u8 d = static_cast<u8>(b[8 + i] - '0') & 0x0F;
+        const u8 pos = static_cast<u8>(i + 1);  // nibble 0 is the type
+        imei[pos / 2] = static_cast<u8>(pos % 2 ? (imei[pos / 2] | d << 4) : (imei[pos / 2] | d));
+      }
+      imei[7] = static_cast<u8>(imei[7] & 0x0F);  // the check digit is sent as 0 (GSM 11.14 12.20)
+    }
+    x.Tlv(0x14, imei, 8);
+    return Answer(STK_RES_OK, &x);
+  }
+  // Measurements, date and time, language and timing advance need other processes.
+  return Refuse(c.v_Qualifier <= 5 ? STK_RES_BEYOND : STK_RES_TYPE);
+}
+
+t_RtkState Refresh() {
+  const t_stk_Command& c = s_stk_Cmd;
+  const t_stk_AppiRefreshInd ind{c.v_Number, c.v_Qualifier};
+  if (c.v_Qualifier > 4) return Refuse(STK_RES_TYPE);
+  if ((c.v_Qualifier == 1 || c.v_Qualifier == 2) && !c.s_FileList.v_Present) return Refuse(STK_RES_REQUIRED);
+  if (c.v_Qualifier == 4) {
+    // A SIM reset would end the calls: busy on a call (GSM 11.14 6.4.7).
+    u8 calls[7] = {};
+    spc2_93SetCallIdListStatus(calls);
+    for (u8 st : calls)
+      if (st != 0) return Refuse(STK_RES_UNABLE, 2);
+  }
+  SendUi(APPI_STK_REFRESH_IND, &ind, sizeof ind);
+  if (c.v_Qualifier == 4) {
+    upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_RESET_REQ, nullptr, 0);
+    return ar_stk_SPVWait;
+  }
+  // The access process reads the listed files again: {type, count, file indexes}; each path
+  // (GSM 11.14 12.18) names its file by the last identifier.
+  u8 req[2 + 61] = {c.v_Qualifier, 0};
+  if (c.s_FileList.v_Present && c.s_FileList.v_Length >= 1) {
+    const u8* f = Value(c.s_FileList);
+    const u8 len = c.s_FileList.v_Length;
+    for (u8 k = 1; k + 1 < len && req[1] < 61;) {
+      u8 e = k;  // the path ends at the first EF (neither 3F, 7F nor 5F)
+      while (e + 1 < len && (f[e] == 0x3F || f[e] == 0x7F || f[e] == 0x5F)) e = static_cast<u8>(e + 2);
+      if (e + 1 >= len) break;
+      const u16 fid = static_cast<u16>(f[e] << 8 | f[e + 1]);
+      for (u8 i = 8; i < 70; ++i)
+        if (a_upv_StatusOfFile[i].v_FileId == fid) {
+          req[2 + req[1]++] = i;
+          break;
+        }
+      k = static_cast<u8>(e + 2);
+    }
+  }
+  upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_REFRESH_REQ, req, static_cast<u16>(2 + req[1]));
+  return ar_stk_SPVWait;
+}
+
+t_RtkState RefreshCnf(t_RtkObject*) {
+  const u8 rfu = 0;
+  SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
+  return Answer(v_stk_Result);
+}
+t_RtkState RefreshErr(t_RtkObject*) {
+  const u8 rfu = 0;
+  SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
+  return Refuse(STK_RES_UNABLE, 0);
+}
+t_RtkState ResetCnf(t_RtkObject*) {
+  const u8 rfu = 0;
+  SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
+  v_stk_NbEnvelopesToSend = 0;
+  return a_stk_Init;
+}
+
+// The profile bit that offers a command (GSM 11.14 5.2); false: beyond the terminal.
+bool Supported(u8 vp_Type) {
+  switch (vp_Type) {
+    case STK_CMD_DISPLAY_TEXT:
+      return ProfileBit(3, 0);
+    case STK_CMD_GET_INKEY:
+      return ProfileBit(3, 1);
+    case STK_CMD_GET_INPUT:
+      return ProfileBit(3, 2);
+    case STK_CMD_MORE_TIME:
+      return ProfileBit(3, 3);
+    case STK_CMD_PLAY_TONE:
+      return ProfileBit(3, 4);
+    case STK_CMD_POLL_INTERVAL:
+      return ProfileBit(3, 5);
+    case STK_CMD_POLLING_OFF:
+      return ProfileBit(3, 6);
+    case STK_CMD_REFRESH:
+      return ProfileBit(3, 7);
+    case STK_CMD_SELECT_ITEM:
+      return ProfileBit(4, 0);
+    case STK_CMD_SEND_SMS:
+      return ProfileBit(4, 1);
+    case STK_CMD_SEND_SS:
+      return ProfileBit(4, 2);
+    case STK_CMD_SEND_USSD:
+      return ProfileBit(4, 3);
+    case STK_CMD_SETUP_CALL:
+      return ProfileBit(4, 4);
+    case STK_CMD_SETUP_MENU:
+      return ProfileBit(4, 5);
+    case STK_CMD_EVENT_LIST:
+      return ProfileBit(5, 0);
+    case STK_CMD_TIMER:
+      return ProfileBit(8, 0) && ProfileBit(8, 1);
+    case STK_CMD_IDLE_TEXT:
+      return ProfileBit(8, 4);
+    case STK_CMD_SEND_DTMF:
+      return ProfileBit(9, 1);
+    case STK_CMD_LANGUAGE:
+      return ProfileBit(9, 5);
+    case STK_CMD_LAUNCH_BROWSER:
+      return ProfileBit(9, 6);
+    default:
+      return true;
+  }
+}
+
+// ---- Handlers ----------------------------------------------------------------------------------
+t_RtkState StartInitReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  ChooseProfile();
+  const u8* conf = Block(0x0700);
+  u32 w = 0;
+  if (conf != nullptr) std::memcpy(&w, conf + 12, 4);
+  v_stk_CrBit = (w >> 22) & 1;
+  acc3_130EndOfSpvInit(PROCESS_STK, m);
+  return ar_stk_Idle;
+}
+
+// The card goes: queued envelopes are dropped; a command still waiting for the user gets its
+// terminal response now (terminal currently unable), while the card still listens.
+t_RtkState SwitchOff(t_RtkObject*) {
+  v_stk_NbEnvelopesToSend = 0;
+  v_stk_EnvAtSim = false;
+  std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  t_RtkState next = nullptr;
+  if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
+  ReleaseItems();
+  upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_DEACTIVATE_CARD_RSP, nullptr, 0);
+  return next;
+}
+
+t_RtkState LocalInfoInd(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (upv_BodyLen(m) < 9) return nullptr;
+  const u8* b = upv_Body(m);
+  auto u16at = [b](u8 i) {
+    u16 v;
+    std::memcpy(&v, b + i, 2);
+    return v;
+  };
+  s_stk_LocalInformation.v_Mcc = u16at(0), s_stk_LocalInformation.v_Mnc = u16at(2);
+  s_stk_LocalInformation.v_Lac = u16at(4), s_stk_LocalInformation.v_CellId = u16at(6);
+  s_stk_LocalInformation.v_RegState = b[8];
+  return nullptr;
+}
+
+t_RtkState SimToolkitInd(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u16 n = upv_BodyLen(m);
+  const u8* b = upv_Body(m);
+  u16 len = n >= 2 ? static_cast<u16>(b[0] << 8 | b[1]) : 0;
+  if (len > n - 2 || n < 2) len = n >= 2 ? static_cast<u16>(n - 2) : 0;
+  if (len > sizeof a_stk_CmdData) len = sizeof a_stk_CmdData;
+  std::memset(a_stk_CmdData, 0, sizeof a_stk_CmdData);
+  if (len) std::memcpy(a_stk_CmdData, b + 2, len);
+  v_stk_CmdLen = len;
+  v_stk_Result = stk4_1ScanSimCommand(a_stk_CmdData, len, &s_stk_Cmd);
+  const t_stk_Command& c = s_stk_Cmd;
+  v_TypeOfCommand = c.v_Type;
+  if (v_stk_Result >= 0x30) return Refuse(v_stk_Result);
+  if (c.v_Number == 0 || c.v_Number == 255) return Refuse(STK_RES_NUMBER);
+  if (!Supported(c.v_Type)) return Refuse(STK_RES_BEYOND);
+  switch (c.v_Type) {
+    case STK_CMD_DISPLAY_TEXT: {
+      // Without sustained display text in the profile an immediate response cannot be kept.
+      if (c.s_Immediate.v_Present && !ProfileBit(9, 0)) return Refuse(STK_RES_DATA);
+      t_stk_AppiDisplayTextInd ind{};
+      ind.v_CommandNumber = c.v_Number;
+      ind.v_Priority = c.v_Qualifier & 1;
+      ind.v_Clear = (c.v_Qualifier >> 7) & 1;
+      ind.v_ImmediateResponse = c.s_Immediate.v_Present;
+      FillText(c.s_Text, &ind.s_Text);
+      FillIcon(c.s_Icon, &ind.s_IconId);
+      if (c.s_Icon.v_Present && ind.s_Text.v_Length == 0) return Refuse(STK_RES_DATA);
+      SendUi(APPI_STK_DISPLAY_TEXT_IND, &ind, sizeof ind);
+      return ar_stk_MMIWait;
+    }
+    case STK_CMD_SETUP_MENU:
+    case STK_CMD_SELECT_ITEM:
+      return MenuOrSelect();
+    case STK_CMD_GET_INKEY:
+      return GetInkey();
+    case STK_CMD_EVENT_LIST:
+      return SetUpEventList();
+    case STK_CMD_LANGUAGE: {
+      // LANGUAGE NOTIFICATION (GSM 11.14 6.4.25): qualifier bit 0 a specific language, given by
+      // two characters of the default alphabet (ISO 639).
+      t_stk_AppiLanguageNotificationInd ind{c.v_Number, static_cast<u8>(c.v_Qualifier & 1), 238};
+      if (ind.v_SpecificLanguage && c.s_Language.v_Present) {
+        u16 code = static_cast<u16>(Value(c.s_Language)[0] << 8 | Value(c.s_Language)[1]);
+        upv0_91DecodLanguage(&code, &ind.v_SimLanguage, UPV_LANG_CODE_TO_NUMBER);
+      }
+      if (ind.v_SpecificLanguage && ind.v_SimLanguage == 238) return Refuse(STK_RES_REQUIRED);
+      if (ind.v_SimLanguage < 255) SendUi(APPI_STK_LANGUAGE_NOTIFICATION_IND, &ind, sizeof ind);
+      return Answer(v_stk_Result);
+    }
+    case STK_CMD_PLAY_TONE: {
+      t_stk_AppiPlayToneInd ind{};
+      FillAlpha(c.s_Alpha, &ind.s_AlphaId);
+      FillIcon(c.s_Icon, &ind.s_IconId);
+      ind.v_CommandNumber = c.v_Number;
+      ind.v_Tone = c.s_Tone.v_Present ? Value(c.s_Tone)[0] : 16;
+      if (c.s_Duration.v_Present) {
+        // Tenths: unit 0 minutes, 1 seconds, 2 tenths (GSM 11.14 12.8).
+        const u8 unit = Value(c.s_Duration)[0], n = Value(c.s_Duration)[1];
+        ind.v_Duration = unit == 0 ? n * 600u : unit == 1 ? n * 10u : n;
+      }
+      SendUi(APPI_STK_PLAY_TONE_IND, &ind, sizeof ind);
+      return ar_stk_MMIWait;
+    }
+    case STK_CMD_IDLE_TEXT: {
+      t_stk_AppiSetUpIdleModeTextInd ind{};
+      ind.v_CommandNumber = c.v_Number;
+      FillText(c.s_Text, &ind.s_Text);
+      FillIcon(c.s_Icon, &ind.s_IconId);
+      // An icon that is not self-explanatory needs its text.
+      if (c.s_Icon.v_Present && ind.s_IconId.v_IconQualifier == 1 && ind.s_Text.v_Length == 0)
+        return Refuse(STK_RES_DATA);
+      SendUi(APPI_STK_SET_UP_IDLE_MODE_TEXT_IND, &ind, sizeof ind);
+      return Answer(c.s_Icon.v_Present ? STK_RES_ICON : v_stk_Result);
+    }
+    case STK_CMD_GET_INPUT:
+      return GetInput();
+    case STK_CMD_MORE_TIME:
+      return Answer(v_stk_Result);
+    case STK_CMD_POLL_INTERVAL: {
+      const u8* d = Value(c.s_Duration);
+      if (d[0] > 2 || d[1] == 0) return Refuse(STK_RES_DATA);
+      stk4_11DurationToTicks(d[0], d[1], &v_stk_PollTicks, &a_stk_Duration[0], &a_stk_Duration[1]);
+      v_stk_ProactivePolling = true;
+      t_stk_Buffer x;
+      x.Tlv(0x04, a_stk_Duration, 2);
+      return Answer(v_stk_Result, &x);
+    }
+    case STK_CMD_POLLING_OFF:
+      v_stk_PollTicks = 0;
+      v_stk_ProactivePolling = true;
+      return Answer(v_stk_Result);
+    case STK_CMD_LOCAL_INFO:
+      return LocalInformation();
+    case STK_CMD_REFRESH:
+      return Refresh();
+    default:
+      // Not carried out by this handset yet.
+      return Refuse(STK_RES_BEYOND);
+  }
+}
+
+// The user interface's answers.
+u8 IconResult(u8 vp_IconDisplay) { return vp_IconDisplay == 2 ? STK_RES_ICON : v_stk_Result; }
+
+t_RtkState CommandRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  const u8 icon = n >= 2 ? b[1] : 0;
+  if (m->v_OperationType == APPI_STK_REMOVE_MENU_RSP) ReleaseItems();
+  return Answer(IconResult(icon));
+}
+
+t_RtkState SelectItemRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  if (n >= 4 && b[3] == 1) return Answer(STK_RES_HELP);
+  t_stk_Buffer x;
+  const u8 item = n >= 2 ? b[1] : 0;
+  x.Tlv(0x10, &item, 1);
+  return Answer(IconResult(n >= 3 ? b[2] : 0), &x);
+}
+
+t_RtkState GetInkeyRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  t_stk_AppiGetInkeyRsp r{};
+  std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
+  if (r.v_HelpRequest == 1) return Answer(STK_RES_HELP);
+  t_stk_Buffer x;
+  if (r.v_Alphabet == 255) {
+    const u8 yn = r.a_Char[0] == 1 ? 1 : 0;
+    TextObject(4, false, &yn, 1, &x);
+  } else {
+    TextObject(r.v_Alphabet, false, r.a_Char, r.v_Alphabet == 2 ? 2 : 1, &x);
+  }
+  return Answer(IconResult(r.v_IconDisplay), &x);
+}
+
+t_RtkState GetInputRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  t_stk_AppiGetInputRsp r{};
+  std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
+  if (r.v_HelpRequest == 1) return Answer(STK_RES_HELP);
+  u16 n = r.s_Text.v_Length;
+  if (n > STK_TEXT_SIZE) n = STK_TEXT_SIZE;
+  t_stk_Buffer x;
+  TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x);
+  return Answer(IconResult(r.v_IconDisplay), &x);
+}
+
+// APPI_STK_COMMAND_RJT {command number, cause select, cause}: the user's causes (18).
+t_RtkState CommandRjt(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
+  if (sel == 18) {
+    if (cause >= 16 && cause <= 18) return Refuse(static_cast<u8>(cause - 6));
+    if (cause == 20 || cause == 21) return Refuse(0x14);
+    if (cause == 34 || cause == 35) return Refuse(static_cast<u8>(cause - 12));
+    if (cause >= 1 && cause <= 3) return Refuse(STK_RES_UNABLE, cause);
+    return Refuse(STK_RES_BEYOND);
+  }
+  return Refuse(STK_RES_UNABLE, 0);
+}
+
+t_RtkState TerminalResponseCnf(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_stk_ProactivePolling) {
+    u8 t[4];
+    std::memcpy(t, &v_stk_PollTicks, 4);
+    SendSap(MOBI_SAP_PROACTIVE_POLLING_REQ, t, 4);
+    v_stk_ProactivePolling = false;
+  }
+  // 90 00: the SIM has no further proactive command; the session ends.
+  if (upv_BodyLen(m) >= 1 && upv_Body(m)[0] == 0x90) SendUi(APPI_STK_END_SESSION_IND, nullptr, 0);
+  return ar_stk_Idle;
+}
+t_RtkState TerminalResponseErr(t_RtkObject*) {
+  v_stk_ProactivePolling = false;
+  SendUi(APPI_STK_END_SESSION_IND, nullptr, 0);
+  return ar_stk_Idle;
+}
+
+// ---- Envelopes (GSM 11.14 7, 8) ------------------------------------------------------------
+struct t_stk_EnvBuilder {
+  t_stk_Buffer s_Objects;
+  void Devices(u8 vp_Src, u8 vp_Dst) {
+    const u8 d[2] = {vp_Src, vp_Dst};
+    s_Objects.Tlv(0x02, d, 2);
+  }
+  // The BER-TLV of the given tag around the objects.
+  void Close(u8 vp_Tag, u8 vp_Group, t_stk_Envelope* pp_Out) const {
+    const u16 n = static_cast<u16>(s_Objects.v_Len - 1);
+    u8* d = pp_Out->a_Data;
+    u16 k = 1;
+    d[k++] = vp_Tag;
+    if (n > 127) d[k++] = 0x81;
+    d[k++] = static_cast<u8>(n);
+    std::memcpy(d + k, s_Objects.a_Data + 1, n);
+    k = static_cast<u16>(k + n);
+    d[0] = static_cast<u8>(k - 1);
+    pp_Out->v_Group = vp_Group;
+  }
+};
+
+t_RtkState SendEnvelope(const t_stk_Envelope& e) {
+  s_stk_EnvSent = e;
+  v_stk_EnvAtSim = true;
+  SendSap(MOBI_SAP_ENVELOPE_REQ, e.a_Data, static_cast<u16>(e.a_Data[0] + 1));
+  return ar_stk_SIMWait;
+}
+
+t_RtkState MenuSelectionReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  upv0_30StoreRcvMsg(o, &s_stk_RcvObject);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  // SIM service 73 (menu selection) is the card's; the profile must offer it.
+  if (n < 1 || !ProfileBit(1, 3)) {
+    rap1_10SendAppiBody(PROCESS_STK, s_stk_RcvObject.v_ProcessName, s_stk_RcvObject.v_ProcessInst,
+                        APPI_STK_MENU_SELECTION_ERR, nullptr, 0);
+    return nullptr;
+  }
+  t_stk_EnvBuilder env;
+  env.Devices(DEV_KEYPAD, DEV_SIM);
+  env.s_Objects.Tlv(0x10, b, 1);
+  if (n >= 2 && b[1] == 1) env.s_Objects.Tlv(0x15, nullptr, 0);
+  t_stk_Envelope e{};
+  env.Close(0xD3, 2, &e);
+  return SendEnvelope(e);
+}
+
+// APPI_SMS_PP_DATA_DOWNLOAD_IND {address length, service-centre address, TPDU length, TPDU}.
+t_RtkState SmsPpDownload(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  upv0_30StoreRcvMsg(o, &s_stk_RcvObject);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  u8 al = n >= 1 ? b[0] : 0;
+  if (al > 12 || 1u + al + 1 > n) {
+    const u8 rjt[2] = {71, 13};
+    rap1_10SendAppiBody(PROCESS_STK, s_stk_RcvObject.v_ProcessName, 0, APPI_SMS_PP_DATA_DOWNLOAD_RJT, rjt, 2);
+    return nullptr;
+  }
+  u16 tl = b[1 + al];
+  if (tl > n - 2 - al) tl = static_cast<u16>(n - 2 - al);
+  if (tl > 176) tl = 176;
+  t_stk_EnvBuilder env;
+  env.Devices(DEV_NETWORK, DEV_SIM);
+  env.s_Objects.Tlv(0x06, b + 1, al);
+  env.s_Objects.Tlv(0x0B, b + 2 + al, tl);
+  t_stk_Envelope e{};
+  env.Close(0xD1, 2, &e);
+  return SendEnvelope(e);
+}
+
+t_RtkState EnvelopeAnswer(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  const bool ok = (m->v_OperationType & 7) == MOBI_SAP_CNF;
+  v_stk_EnvAtSim = false;
+  const u8 tag = s_stk_EnvSent.a_Data[1];
+  const u8 to = s_stk_RcvObject.v_ProcessName, inst = s_stk_RcvObject.v_ProcessInst;
+  if (!ok) {
+    // Toolkit busy (93 00): an event envelope waits for the card to be free.
+    const u8 sw1 = n >= 3 ? b[2] : 0;
+    if (sw1 == 0x93 && s_stk_EnvSent.v_Group == 0 && v_stk_NbEnvelopesToSend < k_Queue) {
+      a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = s_stk_EnvSent;
+      const u8 one = 1;
+      SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &one, 1);
+      return nullptr;
+    }
+    if (tag == 0xD3) rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_STK_MENU_SELECTION_ERR, nullptr, 0);
+    if (tag == 0xD1) {
+      const u8 rjt[2] = {71, 13};
+      rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_SMS_PP_DATA_DOWNLOAD_RJT, rjt, 2);
+    }
+    return ar_stk_Idle;
+  }
+  u8 sw1 = 0x90;
+  const u8* data = nullptr;
+  u16 dl = 0;
+  stk30_20EnvelopeAnswer(b, n, &sw1, &data, &dl);
+  if (tag == 0xD3) {
+    const t_stk_AppiMenuSelectionCnf cnf{static_cast<u8>(sw1 == 0x91 ? 1 : 0)};
+    rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_STK_MENU_SELECTION_CNF, &cnf, sizeof cnf);
+  } else if (tag == 0xD1) {
+    u8 a[3 + 255];
+    const bool rjt = sw1 == 0x9E;
+    u8 k = 0;
+    if (rjt) a[k++] = 71, a[k++] = 17;  // SIM data download error
+    a[k++] = static_cast<u8>(dl);
+    if (dl) std::memcpy(a + k, data, dl);
+    rap1_10SendAppiBody(PROCESS_STK, to, inst, rjt ? APPI_SMS_PP_DATA_DOWNLOAD_RJT : APPI_SMS_PP_DATA_DOWNLOAD_RSP, a,
+                        static_cast<u16>(k + dl));
+  }
+  return ar_stk_Idle;
+}
+
+t_RtkState CardAvailableInd(t_RtkObject*) {
+  if (v_stk_NbEnvelopesToSend == 0) {
+    const u8 zero = 0;
+    SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &zero, 1);
+    return ar_stk_SIMWait;
+  }
+  const t_stk_Envelope e = a_stk_EnvQueue[0];
+  for (u8 i = 1; i < v_stk_NbEnvelopesToSend; ++i) a_stk_EnvQueue[i - 1] = a_stk_EnvQueue[i];
+  --v_stk_NbEnvelopesToSend;
+  return SendEnvelope(e);
+}
+t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? ar_stk_Idle : nullptr; }
+
+// An event the user interface reports: the one-shot user-activity envelope (event 4), when the
+// SIM asked for it.
+t_RtkState UserActivity(t_RtkObject*) {
+  if (!a_stk2_ListOfEvents[4]) return nullptr;
+  a_stk2_ListOfEvents[4] = false;
+  t_stk_EnvBuilder env;
+  const u8 ev = 4;
+  env.s_Objects.Tlv(0x19, &ev, 1);
+  env.Devices(DEV_TERMINAL, DEV_SIM);
+  t_stk_Envelope e{};
+  env.Close(0xD6, 0, &e);
+  if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim) {
+    if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
+    return nullptr;
+  }
+  return SendEnvelope(e);
+}
+
+t_RtkState Default(t_RtkObject* o) {
+  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE)
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x6CFF0000u + Msg(o)->v_OperationType);
+  return nullptr;
+}
+
+const t_OperationType ar_stk_Saved[] = {
+    MOBI_SAP_SIM_TOOLKIT_IND,   APPI_STK_MENU_SELECTION_REQ, APPI_SMS_PP_DATA_DOWNLOAD_IND,
+    APPI_STK_USER_ACTIVITY_IND, SPV_DIR_START_INIT_EXT3_REQ, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
+    RTK_SAVE_LIST_END};
+
+}  // namespace
+
+#define STK_ROW(op, handler) RTK_ROW(op, handler, RTK_NEXT_FROM_HANDLER)
+#define STK_STAY(op, handler) RTK_ROW(op, handler, nullptr)
+
+extern const t_OperationDescriptor ar_stk_Common[] = {
+    STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
+    STK_STAY(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    RTK_SAVE_ROW(ar_stk_Saved),
+    RTK_DEFAULT_ROW(Default, nullptr),
+};
+extern const t_OperationDescriptor a_stk_Init[] = {
+    STK_ROW(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    RTK_CONTINUE_ROW(ar_stk_Common),
+};
+extern const t_OperationDescriptor ar_stk_Idle[] = {
+    STK_ROW(MOBI_SAP_SIM_TOOLKIT_IND, SimToolkitInd),
+    STK_ROW(APPI_STK_MENU_SELECTION_REQ, MenuSelectionReq),
+    STK_ROW(APPI_SMS_PP_DATA_DOWNLOAD_IND, SmsPpDownload),
+    STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
+    STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
+    STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    RTK_CONTINUE_ROW(ar_stk_Common),
+};
+extern const t_OperationDescriptor ar_stk_MMIWait[] = {
+    STK_ROW(APPI_STK_DISPLAY_TEXT_RSP, CommandRsp),
+    STK_ROW(APPI_STK_SETUP_MENU_RSP, CommandRsp),
+    STK_ROW(APPI_STK_REMOVE_MENU_RSP, CommandRsp),
+    STK_ROW(APPI_STK_PLAY_TONE_RSP, CommandRsp),
+    STK_ROW(APPI_STK_SELECT_ITEM_RSP, SelectItemRsp),
+    STK_ROW(APPI_STK_GET_INKEY_RSP, GetInkeyRsp),
+    STK_ROW(APPI_STK_GET_INPUT_RSP, GetInputRsp),
+    STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
+    RTK_CONTINUE_ROW(ar_stk_Common),
+};
+extern const t_OperationDescriptor ar_stk_SIMWait[] = {
+    STK_ROW(MOBI_SAP_TERMINAL_RESPONSE_CNF, TerminalResponseCnf),
+    STK_ROW(MOBI_SAP_TERMINAL_RESPONSE_ERR, TerminalResponseErr),
+    STK_ROW(MOBI_SAP_ENVELOPE_CNF, EnvelopeAnswer),
+    STK_ROW(MOBI_SAP_ENVELOPE_ERR, EnvelopeAnswer),
+    STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, CardAvailableCnf),
+    STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
+    RTK_CONTINUE_ROW(ar_stk_Common),
+};
+extern const t_OperationDescriptor ar_stk_SPVWait[] = {
+    STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf), STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
+    STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),     STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
+    RTK_CONTINUE_ROW(ar_stk_Common),
+};
+
+// Confirmation: {index, SW1, length (two octets), data}.
+void stk30_20EnvelopeAnswer(const u8* pp_Body, u16 vp_Len, u8* pp_Sw1, const u8** pp_Data, u16* pp_DataLen) {
+  *pp_Sw1 = vp_Len >= 2 ? pp_Body[1] : 0x90;
+  *pp_Data = nullptr;
+  *pp_DataLen = 0;
+  if (vp_Len < 4) return;
+  u16 dl = static_cast<u16>(pp_Body[2] << 8 | pp_Body[3]);
+  if (dl > vp_Len - 4) dl = static_cast<u16>(vp_Len - 4);
+  if (dl > 255) dl = 255;
+  *pp_Data = pp_Body + 4;
+  *pp_DataLen = dl;
+}
+
+void stk0_0InitProcess() {
+  ChooseProfile();
+  ReleaseItems();
+  v_TypeOfCommand = 0;
+  v_stk_NbEnvelopesToSend = 0;
+  v_stk_EnvAtSim = false;
+  std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  upv0_4CreateInstance(PROCESS_STK);
+}

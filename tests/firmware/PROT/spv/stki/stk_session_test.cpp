@@ -1,0 +1,415 @@
+// The toolkit process on the booted handset with a card that runs a toolkit script: the
+// terminal profile, proactive commands fetched on 91 xx, the user interface's answers (the
+// test plays process 51) and the terminal responses the card records, hand-encoded from
+// GSM 11.14 (6.8, 12) and decoded by tshark's etsi_cat.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../accessi/acc_boot.h"
+#include "stk_hex.h"
+#include "hfd2pro.h"
+#include "stki.h"
+#include "upv0fct.h"
+#include "upvsap.h"
+
+// The call supervisor's call-id status list (its module's own record): a call is set up here
+// without the network.
+extern u8 a_spc_CallIdListStatus[7];
+
+namespace {
+
+using namespace acc_test;
+using stk_test::hex;
+using stk_test::nospace;
+constexpr std::uint8_t STK = PROCESS_STK;
+
+// A PIN-free card whose script offers the given steps ("profile|response|envelope hex").
+std::string scripted(const std::vector<std::string>& steps) {
+  std::string p = pin_off();
+  for (const auto& s : steps)
+    p += "toolkit " + nospace(s.substr(0, s.find(' '))) + " " + nospace(s.substr(s.find(' ') + 1)) + "\n";
+  return p;
+}
+
+struct Session : Boot {
+  explicit Session(const std::vector<std::string>& steps, const std::string& pcap = "",
+                   const std::function<void()>& before_start = {})
+      : Boot(scripted(steps), 0, pcap, before_start) {
+    EXPECT_TRUE(ended());
+  }
+  board::SimFiles& sim() { return card->card->files(); }
+  // The user interface's answer to the toolkit.
+  void ui(std::uint16_t type, Bytes body) {
+    appi_send(MMI, STK, type, std::move(body));
+    rig().run_for(board::from_s(2));
+  }
+  std::vector<Received> to_ui(std::uint16_t type) { return to(MMI, type); }
+};
+
+// The APPI record a message carries (after its header), zeros beyond what came.
+template <typename T>
+T record_of(const Received& r) {
+  T t{};
+  if (r.full.size() > 4) std::memcpy(&t, r.full.data() + 4, std::min(sizeof t, r.full.size() - 4));
+  return t;
+}
+
+// Terminal responses as the handset writes them: command details, device identities terminal
+// -> SIM, result (GSM 11.14 6.8); the comprehension-required flag stays clear unless the
+// configuration (block 0x0700) asks for it.
+std::string tr(const std::string& details, const std::string& result, const std::string& extra = "") {
+  return nospace("01 03 " + details + " 02 02 82 81 03 " + result + " " + extra);
+}
+
+TEST(StkSession, TerminalProfileThenDisplayTextAnsweredByTheUser) {
+  const std::string pcap = ::testing::TempDir() + "stk_display.pcap";
+  Session s({"profile D0 11 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F"}, pcap);
+  // The profile the card got (GSM 11.14 5.2): the toolkit's record.
+  EXPECT_EQ(Bytes(a_upv_TerminalProfile, a_upv_TerminalProfile + 16),
+            hex("DF FF FF FF 3F 03 00 CC 7E 00 02 00 00 08 09 26"));
+  const auto ind = s.to_ui(APPI_STK_DISPLAY_TEXT_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  const auto d = record_of<t_stk_AppiDisplayTextInd>(ind[0]);
+  EXPECT_EQ(d.v_CommandNumber, 1);
+  EXPECT_EQ(d.v_Clear, 1);  // qualifier bit 7: wait for the user to clear
+  EXPECT_EQ(d.v_Priority, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.s_Text.a_Text), d.s_Text.v_Length), "Hello");
+  EXPECT_EQ(d.s_Text.v_Alphabet, 4);
+  EXPECT_TRUE(s.sim().terminal_responses().empty());  // the user has not answered yet
+  s.ui(APPI_STK_DISPLAY_TEXT_RSP, {1, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 21 80", "01 00")));
+  // 90 00 after the response: the session ends.
+  EXPECT_EQ(s.to_ui(APPI_STK_END_SESSION_IND).size(), 1u);
+  if (!tshark::present()) return;
+  const std::string bad = "_ws.malformed || _ws.expert.severity == error";
+  EXPECT_EQ(tshark::count(pcap, bad), 0u) << tshark::verbose(pcap, bad);
+  EXPECT_EQ(tshark::count(pcap, "etsi_cat.comp_tlv.result == 0x00 && etsi_cat.comp_tlv.cmd_type == 0x21"), 1u)
+      << tshark::verbose(pcap, "etsi_cat");
+}
+
+TEST(StkSession, CommandsAnsweredByTheHandsetItself) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string response;  // the terminal response (hex)
+  } cases[] = {
+      // The profile has no sustained display text: an immediate response cannot be kept.
+      {"DISPLAY TEXT with immediate response", "D0 13 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F AB 00",
+       tr("01 21 80", "01 32")},
+      {"MORE TIME", "D0 09 81 03 01 02 00 82 02 81 82", tr("01 02 00", "01 00")},
+      // 2 s: the handset polls no faster than every 3.4 s and says so (unit tenths, 34).
+      {"POLL INTERVAL 2 s", "D0 0D 81 03 01 03 00 82 02 81 82 84 02 01 02", tr("01 03 00", "01 00", "04 02 02 22")},
+      {"POLLING OFF", "D0 09 81 03 01 04 00 82 02 81 82", tr("01 04 00", "01 00")},
+      // No registration in this rig: no service (additional information 4).
+      {"PROVIDE LOCAL INFORMATION, location", "D0 09 81 03 01 26 00 82 02 81 82", tr("01 26 00", "02 20 04")},
+      {"unknown command type", "D0 09 81 03 01 70 00 82 02 81 82", tr("01 70 00", "01 31")},
+      {"command number 0", "D0 09 81 03 00 02 00 82 02 81 82", tr("00 00 00", "01 33")},
+      {"missing text", "D0 09 81 03 01 21 00 82 02 81 02", tr("01 21 00", "01 36")},
+      // Nor SET UP IDLE MODE TEXT (octet 8 bit 4).
+      {"SET UP IDLE MODE TEXT", "D0 0E 81 03 01 28 00 82 02 81 82 8D 03 04 48 69", tr("01 28 00", "01 30")},
+      // "en" is handset language 1; a specific language must be named.
+      {"LANGUAGE NOTIFICATION en", "D0 0D 81 03 01 35 01 82 02 81 82 AD 02 65 6E", tr("01 35 01", "01 00")},
+      {"LANGUAGE NOTIFICATION without the language", "D0 09 81 03 01 35 01 82 02 81 82", tr("01 35 01", "01 36")},
+      // The handset does not carry out TIMER MANAGEMENT with its profile (octet 8 bits 0, 1).
+      {"TIMER MANAGEMENT", "D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 10 03", tr("01 27 00", "01 30")},
+  };
+  for (const auto& c : cases) {
+    Session s({"profile " + c.command});
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+    if (std::string(c.what) == "LANGUAGE NOTIFICATION en") {
+      const auto ind = s.to_ui(APPI_STK_LANGUAGE_NOTIFICATION_IND);
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(appi(ind[0], 3), (Bytes{1, 1, 1}));
+    }
+    if (std::string(c.what) == "POLL INTERVAL 2 s") {
+      const auto poll = s.to(SAP, MOBI_SAP_PROACTIVE_POLLING_REQ);
+      ASSERT_EQ(poll.size(), 1u);
+      std::uint32_t ticks = 0;
+      std::memcpy(&ticks, poll[0].full.data(), 4);
+      EXPECT_EQ(ticks, 239u);
+    }
+  }
+  if (!tshark::present()) return;
+  std::vector<Bytes> rsp;
+  for (const auto& c : cases) rsp.push_back(hex(c.response));
+  const std::string out = tshark::read_pdus(rsp, "etsi_cat", "-T fields -e etsi_cat.comp_tlv.result -e _ws.malformed");
+  EXPECT_EQ(out.find("\t1"), std::string::npos) << out;
+}
+
+TEST(StkSession, SetUpMenuThenSelectionEnvelope) {
+  // SET UP MENU "Menu" with items 1 "One" and 2 "Two"; the selection of item 2.
+  Session s({"profile D0 1B 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 04 01 4F 6E 65 8F 04 02 54 77 6F"});
+  const auto ind = s.to_ui(APPI_STK_SETUP_MENU_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  const auto m = record_of<t_stk_AppiSelectItemInd>(ind[0]);
+  EXPECT_EQ(m.v_NumberOfItem, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.s_Title.a_AlphaId), m.s_Title.v_Length), "Menu");
+  std::vector<std::pair<int, std::string>> items;
+  for (const t_stk_ItemObjects* i = p_stk_ItemObjects; i != nullptr; i = i->p_Next)
+    items.emplace_back(i->v_ItemIdentifier, std::string(reinterpret_cast<const char*>(i->p_Text), i->v_TextLength));
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{1, "One"}, {2, "Two"}}));
+  s.ui(APPI_STK_SETUP_MENU_RSP, {1, 0, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 25 00", "01 00")));
+  // Menu selection (GSM 11.14 7.3): D3, device identities keypad -> SIM, item identifier.
+  s.ui(APPI_STK_MENU_SELECTION_REQ, {2, 0});
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D3 07 02 02 01 81 10 01 02"));
+  EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_CNF).size(), 1u);
+}
+
+TEST(StkSession, SetUpMenuWithAnEmptyItemRemovesTheMenu) {
+  Session s({"profile D0 11 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 00"});
+  const auto ind = s.to_ui(APPI_STK_REMOVE_MENU_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(spv_at(ind[0], 0), 1);  // the command number
+  EXPECT_TRUE(s.to_ui(APPI_STK_SETUP_MENU_IND).empty());
+  EXPECT_TRUE(s.sim().terminal_responses().empty());
+  s.ui(APPI_STK_REMOVE_MENU_RSP, {1, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 25 00", "01 00")));
+}
+
+TEST(StkSession, RefreshOfAFileGoesToTheAccessProcess) {
+  // REFRESH file change notification (qualifier 1) of EF SMS 3F00/7F10/6F3C.
+  Session s({"profile D0 12 81 03 01 01 01 82 02 81 82 92 07 01 3F 00 7F 10 6F 3C"});
+  s.rig().run_for(board::from_s(10));  // the access process reads the file again
+  const auto req = s.to(PROCESS_ACC, APPI_ACC_REFRESH_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(spv_at(req[0], 0), 1);  // type
+  EXPECT_EQ(spv_at(req[0], 1), 1);  // one file
+  EXPECT_EQ(s.to_ui(APPI_STK_REFRESH_IND).size(), 1u);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 00")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StkSession, SelectItemAnswers) {
+  // SELECT ITEM with help available (qualifier bit 7), items 1 "A" and 2 "B".
+  const std::string cmd = "profile D0 11 81 03 01 24 80 82 02 81 82 8F 02 01 41 8F 02 02 42";
+  struct Case {
+    const char* what;
+    Bytes rsp;  // command number, item, icon display, help request
+    std::string response;
+  } cases[] = {
+      {"item 2 chosen", {1, 2, 0, 0}, tr("01 24 80", "01 00", "10 01 02")},
+      {"help asked", {1, 1, 0, 1}, tr("01 24 80", "01 13")},
+      {"icon not shown", {1, 1, 2, 0}, tr("01 24 80", "01 04", "10 01 01")},
+  };
+  for (const auto& c : cases) {
+    Session s({cmd});
+    const auto ind = s.to_ui(APPI_STK_SELECT_ITEM_IND);
+    ASSERT_EQ(ind.size(), 1u) << c.what;
+    const auto m = record_of<t_stk_AppiSelectItemInd>(ind[0]);
+    EXPECT_EQ(m.v_HelpInfo, 1);
+    EXPECT_EQ(m.v_NumberOfItem, 2);
+    EXPECT_EQ(m.s_Title.v_Presence, 0);
+    s.ui(APPI_STK_SELECT_ITEM_RSP, c.rsp);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+  }
+}
+
+TEST(StkSession, SwitchOffWhileTheUserIsAskedAnswersTheCommandAndTheAccessProcess) {
+  Session s({"profile D0 11 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F"});
+  ASSERT_EQ(s.to_ui(APPI_STK_DISPLAY_TEXT_IND).size(), 1u);
+  s.appi_send(MMI, PROCESS_ACC, APPI_ACC_SWITCH_OFF_REQ, {});
+  s.rig().run_for(board::from_s(8));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 21 80", "02 20 00")));
+  EXPECT_EQ(s.to(PROCESS_ACC, APPI_ACC_DEACTIVATE_CARD_RSP).size(), 1u);
+  EXPECT_EQ(s.to(MMI, APPI_ACC_SWITCH_OFF_CNF).size(), 1u);
+}
+
+TEST(StkSession, SmsPpDownloadAnsweredWithAnError) {
+  Session s({});
+  // The card answers the download with 9E 02 and two octets of its own (GSM 11.14 7.1.1).
+  s.sim().envelope_answer = board::SimResponse{{0xAB, 0xCD}, 0x9E, 0x02};
+  // Service centre +12, TPDU 04 02 ... (an SMS-DELIVER of 6 octets).
+  s.appi_send(PROCESS_SPM, STK, APPI_SMS_PP_DATA_DOWNLOAD_IND, {2, 0x91, 0x21, 6, 0x04, 0x02, 0x81, 0x21, 0x7F, 0xF6});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  // D1: device identities network -> SIM, address, SMS TPDU.
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D1 10 02 02 83 81 06 02 91 21 0B 06 04 02 81 21 7F F6"));
+  const auto rjt = s.to(PROCESS_SPM, APPI_SMS_PP_DATA_DOWNLOAD_RJT);
+  ASSERT_EQ(rjt.size(), 1u);
+  EXPECT_EQ(appi(rjt[0], 5), (Bytes{71, 17, 2, 0xAB, 0xCD}));
+}
+
+TEST(StkSession, EventListsAndTheUserActivityEvent) {
+  struct Case {
+    const char* what;
+    std::string events;
+    std::string response;
+    bool activity_sent;  // a user-activity event then goes to the card
+  } cases[] = {
+      {"user activity", "04", tr("01 05 00", "01 00"), true},
+      // Event 9 (data available) is not in the profile: nothing registered.
+      {"call connected and data available", "01 09", tr("01 05 00", "01 30"), false},
+      {"an unknown event", "04 0B", tr("01 05 00", "01 32"), false},
+      {"an empty list", "", tr("01 05 00", "01 00"), false},
+  };
+  for (const auto& c : cases) {
+    const std::string ev = nospace(c.events);
+    const std::size_t n = ev.size() / 2;
+    char head[96];
+    std::snprintf(head, sizeof head, "profile D0 %02X 81 03 01 05 00 82 02 81 82 99 %02X ",
+                  static_cast<unsigned>(11 + n) & 0xFF, static_cast<unsigned>(n) & 0xFF);
+    Session s({head + ev});
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+    s.ui(APPI_STK_USER_ACTIVITY_IND, {});
+    s.ui(APPI_STK_USER_ACTIVITY_IND, {});  // one-shot: the second is not sent
+    EXPECT_EQ(s.sim().envelopes().size(), c.activity_sent ? 1u : 0u) << c.what;
+  }
+}
+
+// A SIM reset asked by REFRESH during a call: busy on a call, no reset.
+TEST(StkSession, RefreshResetDuringACallIsRefused) {
+  Session s({}, "", [] { a_spc_CallIdListStatus[0] = 2; });  // call 1 active
+  s.sim().queue_proactive(hex("D0 09 81 03 01 01 04 82 02 81 82"));
+  // The card offers it on its next command's 90 00 (another process's read).
+  s.rig().send(PROCESS_SPP, SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+  s.rig().run_for(board::from_s(3));
+  a_spc_CallIdListStatus[0] = 0;
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 04", "02 20 02")));
+  EXPECT_TRUE(s.to(PROCESS_ACC, APPI_ACC_RESET_REQ).empty());
+  EXPECT_TRUE(s.to_ui(APPI_STK_REFRESH_IND).empty());
+}
+
+// Bit 0 of block 0x0F07's first word: the test profile (no events: octets 5 and 6 zero).
+TEST(StkSession, TheTestProfileOffersNoEvents) {
+  Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 04"}, "", [] {
+    u8* b = hfd2_30ReadBlockNameInRamImage(0x0F07);
+    ASSERT_NE(b, nullptr);
+    b[0] |= 1;
+  });
+  EXPECT_EQ(Bytes(a_upv_TerminalProfile, a_upv_TerminalProfile + 16),
+            hex("DF FF FF FF 00 00 1F CC 50 00 00 00 00 00 00 00"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 05 00", "01 30")));
+  // The parameter stays in the program's flash image: the next test gets the usual profile.
+  hfd2_30ReadBlockNameInRamImage(0x0F07)[0] &= 0xFE;
+}
+
+TEST(StkSession, AnEventRefusedAsBusyWaitsForTheCard) {
+  Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 04"});
+  s.sim().envelope_answer = board::SimResponse{{}, 0x93, 0x00};
+  s.ui(APPI_STK_USER_ACTIVITY_IND, {});
+  EXPECT_EQ(s.to(SAP, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ).size(), 1u);
+  // A menu selection meanwhile waits; the next command the card ends with 90 00 (another
+  // process's read) tells the toolkit the card is free: the event goes, then the selection.
+  s.ui(APPI_STK_MENU_SELECTION_REQ, {1, 0});
+  EXPECT_EQ(s.sim().envelopes().size(), 1u);
+  s.rig().send(PROCESS_SPP, SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+  s.rig().run_for(board::from_s(3));
+  const Bytes activity = hex("D6 07 19 01 04 02 02 82 81");
+  ASSERT_EQ(s.sim().envelopes().size(), 3u);
+  EXPECT_EQ(s.sim().envelopes()[0], activity);
+  EXPECT_EQ(s.sim().envelopes()[1], activity);
+  EXPECT_EQ(s.sim().envelopes()[2], hex("D3 07 02 02 01 81 10 01 01"));
+  EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_CNF).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+template <typename T>
+Bytes record(const T& r) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+  return Bytes(p, p + sizeof r);
+}
+Bytes input(const std::string& text, std::uint8_t help = 0) {
+  t_stk_AppiGetInputRsp r{};
+  r.s_Text.v_Alphabet = 4;
+  r.s_Text.v_Length = static_cast<u16>(text.size());
+  std::memcpy(r.s_Text.a_Text, text.data(), text.size());
+  r.v_CommandNumber = 1;
+  r.v_HelpRequest = help;
+  return record(r);
+}
+Bytes key(std::uint8_t alphabet, std::uint8_t c, std::uint8_t help = 0) {
+  return record(t_stk_AppiGetInkeyRsp{alphabet, {c, 0}, 1, 0, help});
+}
+
+TEST(StkSession, PlayToneAnsweredByTheUser) {
+  // PLAY TONE: alpha "Ring", tone 0x10 (general beep), 5 seconds.
+  Session s({"profile D0 16 81 03 01 20 00 82 02 81 03 85 04 52 69 6E 67 8E 01 10 84 02 01 05"});
+  const auto ind = s.to_ui(APPI_STK_PLAY_TONE_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  const auto t = record_of<t_stk_AppiPlayToneInd>(ind[0]);
+  EXPECT_EQ(t.v_Tone, 0x10);
+  EXPECT_EQ(t.v_Duration, 50u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.s_AlphaId.a_AlphaId), t.s_AlphaId.v_Length), "Ring");
+  s.ui(APPI_STK_PLAY_TONE_RSP, {1, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 20 00", "01 00")));
+}
+
+TEST(StkSession, GetInkeyAndGetInput) {
+  const std::string yesno = "profile D0 0F 81 03 01 22 04 82 02 81 82 8D 04 04 4F 6B 3F";
+  const std::string digit = "profile D0 0F 81 03 01 22 00 82 02 81 82 8D 04 04 4E 72 3F";
+  const std::string packed = "profile D0 12 81 03 01 23 09 82 02 81 82 8D 03 04 48 69 91 02 01 05";
+  const std::string octets = "profile D0 12 81 03 01 23 01 82 02 81 82 8D 03 04 48 69 91 02 01 05";
+  struct Case {
+    const char* what;
+    std::string command;
+    std::uint16_t ind;       // to the user interface (0: none)
+    std::uint8_t alphabet;   // the indication's response alphabet
+    std::uint16_t rsp_type;  // the user's answer
+    Bytes rsp;
+    std::string response;
+  } cases[] = {
+      {"yes/no answered yes", yesno, APPI_STK_GET_INKEY_IND, 255, APPI_STK_GET_INKEY_RSP, key(255, 1),
+       tr("01 22 04", "01 00", "0D 02 04 01")},
+      {"a digit", digit, APPI_STK_GET_INKEY_IND, 4, APPI_STK_GET_INKEY_RSP, key(4, '5'),
+       tr("01 22 00", "01 00", "0D 02 04 35")},
+      {"help on a key", digit, APPI_STK_GET_INKEY_IND, 4, APPI_STK_GET_INKEY_RSP, key(4, 0, 1),
+       tr("01 22 00", "01 13")},
+      // "Hello" packed (GSM 03.38 6.1.2.1.1).
+      {"packed input", packed, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("Hello"),
+       tr("01 23 09", "01 00", "0D 06 00 C8 32 9B FD 06")},
+      {"8-bit input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("12"),
+       tr("01 23 01", "01 00", "0D 03 04 31 32")},
+      {"help on input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("", 1),
+       tr("01 23 01", "01 13")},
+      {"input of no length",
+       "profile D0 12 81 03 01 23 01 82 02 81 82 8D 03 04 48 69 91 02 00 00",
+       0,
+       0,
+       0,
+       {},
+       tr("01 23 01", "02 20 00")},
+      {"hidden characters",
+       "profile D0 12 81 03 01 23 05 82 02 81 82 8D 03 04 48 69 91 02 01 05",
+       0,
+       0,
+       0,
+       {},
+       tr("01 23 05", "01 30")},
+  };
+  for (const auto& c : cases) {
+    Session s({c.command});
+    if (c.ind != 0) {
+      const auto ind = s.to_ui(c.ind);
+      ASSERT_EQ(ind.size(), 1u) << c.what;
+      EXPECT_EQ(spv_at(ind[0], 2), c.alphabet) << c.what;
+      EXPECT_TRUE(s.sim().terminal_responses().empty()) << c.what;
+      s.ui(c.rsp_type, c.rsp);
+    }
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+  }
+}
+
+}  // namespace
