@@ -22,8 +22,12 @@ struct t_spd_Init {
   u8 v_Confirm = 0;         // an answer is due to the requester
   bool v_AfterRehabilitate = false;
   u8 a_Req[k_ReqSize] = {};
+  // Start-inits of other lists that came while one was read, served in turn.
+  u8 a_Waiting[SPD_NB_LISTS][k_ReqSize] = {};
+  u8 v_NbWaiting = 0;
 };
 t_spd_Init s_Init;
+bool v_spd_FirstInit = true;  // no division made yet
 
 const t_MsgHeader* Msg(const t_RtkObject* o) {
   return o != nullptr && o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_Message : nullptr;
@@ -48,7 +52,21 @@ void StartInitErr(const t_MsgHeader* pp_Req, u8 vp_Select, u8 vp_Cause) {
 
 void SendListStatusInd(u8 vp_List) { spd5_08SendListStatus(PROCESS_MMI, APPI_DIR_LIST_STATUS_IND, vp_List); }
 
-t_RtkState AfterInit() { return a_spd_Ready; }
+t_RtkState StartList(u8 vp_List);
+
+// The next waiting start-init, if any, starts now.
+t_RtkState AfterInit() {
+  while (s_Init.v_NbWaiting != 0 && s_Init.v_List == SPD_NO_LIST) {
+    std::memcpy(s_Init.a_Req, s_Init.a_Waiting[0], k_ReqSize);
+    --s_Init.v_NbWaiting;
+    std::memmove(s_Init.a_Waiting[0], s_Init.a_Waiting[1], static_cast<u32>(s_Init.v_NbWaiting) * k_ReqSize);
+    const u8* b = upv_Body(InitReq());
+    s_Init.v_Confirm = b[1] == SPV_START_INIT_ANSWER;
+    const t_RtkState next = StartList(b[0]);
+    if (s_Init.v_List != SPD_NO_LIST) return next;
+  }
+  return s_Init.v_List != SPD_NO_LIST ? a_spd_InitList : a_spd_Ready;
+}
 
 // spd5_40SendMsgEndInit: the answer to the requester, then the indications.
 t_RtkState EndInit(bool vp_Ok, u8 vp_Select = SPD_CAUSE_SELECT, u8 vp_Cause = 0) {
@@ -137,13 +155,25 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 }
 
 // A start-init while a list is read: the same list restarts (the interrupted run ends with
-// error 7 and its outstanding answer is absorbed); another list is refused with error 7.
+// error 7 and its outstanding answer is absorbed); another list waits for its turn (the access
+// process sends the start-inits that want no answer one after another without waiting), and
+// one that cannot wait (a list already waiting, or an invalid one) is refused with error 7.
 t_RtkState StartInitWhileReading(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (upv_BodyLen(m) < 2) return nullptr;
   const u8* b = upv_Body(m);
   if (b[0] != s_Init.v_List) {
-    StartInitErr(m, SPD_CAUSE_SELECT, SPD_ERR_INIT_INTERRUPTED);
+    bool waiting = b[0] >= SPD_NB_LISTS;
+    for (u8 i = 0; i < s_Init.v_NbWaiting && !waiting; ++i)
+      waiting = upv_Body(reinterpret_cast<const t_MsgHeader*>(s_Init.a_Waiting[i]))[0] == b[0];
+    if (waiting || s_Init.v_NbWaiting >= SPD_NB_LISTS) {
+      StartInitErr(m, SPD_CAUSE_SELECT, SPD_ERR_INIT_INTERRUPTED);
+      return nullptr;
+    }
+    u8* w = s_Init.a_Waiting[s_Init.v_NbWaiting++];
+    std::memset(w, 0, k_ReqSize);
+    std::memcpy(w, m, m->v_Length < k_ReqSize ? m->v_Length : k_ReqSize);
+    reinterpret_cast<t_MsgHeader*>(w)->v_Length = m->v_Length < k_ReqSize ? m->v_Length : k_ReqSize;
     return nullptr;
   }
   if (s_Init.v_Confirm) StartInitErr(InitReq(), SPD_CAUSE_SELECT, SPD_ERR_INIT_INTERRUPTED);
@@ -214,7 +244,6 @@ t_RtkState ListInfoInd(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u16 n = upv_BodyLen(m);
   const u8* b = upv_Body(m);
-  static bool first = true;
   t_spd_ListConfig previous[SPD_NB_LISTS];
   std::memcpy(previous, a_spd_ListConfig, sizeof previous);
   const u8 count = n >= 1 ? b[0] : 0;
@@ -243,11 +272,11 @@ t_RtkState ListInfoInd(t_RtkObject* o) {
     }
   }
   spd4_01RamSplitAlgo();
-  if (first)
+  if (v_spd_FirstInit)
     std::memset(a_spd_Phonebook, 0xFF, sizeof a_spd_Phonebook);
   else
     spd4_Relayout(previous);
-  first = false;
+  v_spd_FirstInit = false;
   spd5_13SendMsgAppiServices(PROCESS_MMI, APPI_DIR_SERVICES_IND);
   if (s_Init.v_List != SPD_NO_LIST) return a_spd_InitList;
   return a_spd_Ready;
@@ -473,5 +502,6 @@ void spd0_0InitInstance() {
   v_spd_PhoneNumLevel = 15;
   v_spd_PhoneNumNbSubRecord = 0;
   s_Init = {};
+  v_spd_FirstInit = true;
   upv0_4CreateInstance(PROCESS_SPD);
 }
