@@ -406,3 +406,37 @@ TEST(SpdLayout, TheImageIsShared) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpdStart, ASecondStartInitOfTheListBeingReadRestartsIt) {
+  SpdRig s(profile(adn10(), fdn5(), ext1()));
+  const Bytes adn = {0, SPV_START_INIT_ANSWER}, fdn = {1, SPV_START_INIT_ANSWER};
+  s.b.appi_send(ACC, SPD, SpvStartInitRequest(0), adn);
+  s.rig().run_for(board::from_ms(30));
+  s.b.appi_send(ACC, SPD, SpvStartInitRequest(0), adn);
+  s.b.appi_send(ACC, SPD, SpvStartInitRequest(1), fdn);
+  s.rig().run_for(board::from_s(5));
+  const auto errs = s.to(ACC, SPV_START_INIT_ERR);
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(appi(errs[0], 4), (Bytes{SPD_CAUSE_SELECT, SPD_ERR_INIT_INTERRUPTED, 0, SPV_NO_NEXT_INIT}));
+  const auto cnfs = s.to(ACC, SPV_START_INIT_CNF);
+  ASSERT_EQ(cnfs.size(), 2u) << "the restarted ADN run, then the FDN run that waited";
+  EXPECT_EQ(appi(cnfs[0], 1), Bytes{0});
+  EXPECT_EQ(appi(cnfs[1], 1), Bytes{1});
+  t_spd_AppiListStatusReq q = {SPD_APPI_ADN, 0};
+  s.ui(APPI_DIR_LIST_STATUS_REQ, q);
+  EXPECT_EQ(s.last<t_spd_AppiListStatus>(APPI_DIR_LIST_STATUS_CNF).v_NbFullRecordInList, 7);
+  EXPECT_EQ(s.read(SPD_APPI_ADN | SPD_APPI_FDN, 1, 4).v_RecordIdAlpha, 1) << "the views hold each record once";
+  std::size_t n = 0;
+  for (std::uint16_t id = 1; id <= 12; ++id) {
+    t_spd_AppiReadReq r = {};
+    r.v_ListTypeOnAppi = SPD_APPI_ADN | SPD_APPI_FDN, r.v_RecordId = id, r.v_ResearchType = 4;
+    s.rig().clear();
+    s.ui(APPI_DIR_READ_REQ, r);
+    n += s.to(MMI, APPI_DIR_READ_CNF).size();
+  }
+  EXPECT_EQ(n, 9u) << "7 ADN and 2 FDN entries in the name view";
+}
+
+}  // namespace
