@@ -440,3 +440,58 @@ TEST(SpdStart, ASecondStartInitOfTheListBeingReadRestartsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 0x80 alpha identifier of the given UCS-2 characters.
+Bytes ucs80(std::initializer_list<unsigned> chars) {
+  Bytes b{0x80};
+  for (unsigned c : chars) b.push_back(static_cast<std::uint8_t>(c >> 8)), b.push_back(static_cast<std::uint8_t>(c));
+  return b;
+}
+
+TEST(SpdSort, NameKeysAndNumberOrder) {
+  // "Xb"; "XЭ" whose Э has the weight of "a" in its low 12 bits and 1 in its high 4; "Xa";
+  // two names of a range without weights (CJK, range value 0) and one of Thai (range 0x100).
+  std::string a;
+  a += record(text("Xb"), 0x91, "4401");
+  a += record(ucs80({'X', 0x042D}), 0x81, "0102");
+  a += record(text("Xa"), 0x91, "3301");
+  a += record(ucs80({0x4E01}), 0x81, "0201");
+  a += record(ucs80({0x0E01}), 0x91, "0101");
+  a += record(ucs80({0x4E00}), 0x81, "0301");
+  a += free_records(4, 28);
+  SpdRig s(profile(a, fdn5(), ext1()));
+  std::vector<std::uint8_t> order;
+  for (std::uint16_t id = 1; id <= 6; ++id) order.push_back(s.read(SPD_APPI_ADN, id, 4).v_RecordIdPhysical);
+  // Range value 0 by code (4E00, 4E01), then range 0x100 (Thai), then the weighted names with
+  // "Xa" and "XЭ" next to each other, ordered by the high bits, before "Xb".
+  EXPECT_EQ(order, (std::vector<std::uint8_t>{6, 4, 5, 3, 2, 1}));
+  // Number order: every 0x81 number before every 0x91 number.
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> ranks;
+  for (std::uint8_t r = 1; r <= 6; ++r) {
+    const auto c = s.read(SPD_APPI_ADN, r, 10);
+    ranks.push_back({c.v_RecordIdPhoneNum, c.s_Record.s_PhoneNum.v_TonNpi});
+  }
+  std::sort(ranks.begin(), ranks.end());
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    EXPECT_EQ(ranks[i].first, i + 1);
+    EXPECT_EQ(ranks[i].second, i < 3 ? 0x81 : 0x91) << "rank " << i + 1;
+  }
+  // Deleting the last entry of the list leaves both views with the list's count.
+  t_spd_AppiDeleteReq d = {SPD_APPI_ADN, 6};
+  s.ui(APPI_DIR_DELETE_REQ, d);
+  EXPECT_EQ(s.to(MMI, APPI_DIR_DELETE_CNF).size(), 1u);
+  std::size_t names = 0;
+  for (std::uint16_t id = 1; id <= 7; ++id) {
+    t_spd_AppiReadReq r = {};
+    r.v_ListTypeOnAppi = SPD_APPI_ADN, r.v_RecordId = id, r.v_ResearchType = 4;
+    s.rig().clear();
+    s.ui(APPI_DIR_READ_REQ, r);
+    names += s.to(MMI, APPI_DIR_READ_CNF).size();
+  }
+  EXPECT_EQ(names, 5u);
+  EXPECT_EQ(v_spd_NbSortRecord, 5u + 2u + 1u) << "five ADN, two FDN entries and the own number";
+}
+
+}  // namespace
