@@ -495,3 +495,55 @@ TEST(SpdSort, NameKeysAndNumberOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpdSave, ARefusedExtensionWritesNothing) {
+  // EXT1 that only the administrator may update: the save of a 24-digit number stops before
+  // any record is written.
+  std::string p = profile(adn10(), fdn5(), ext1());
+  const std::size_t at = p.find("3f00/7f10/6f4a ");
+  const std::size_t u = p.find("update=chv1", at);
+  ASSERT_NE(u, std::string::npos);
+  p.replace(u, 11, "update=adm");
+  SpdRig s(p);
+  t_spd_AppiSaveReq q = {};
+  q.v_ListTypeOnAppi = SPD_APPI_ADN, q.v_RecordIdPhysical = 2;
+  std::strcpy(q.s_Record.s_PhoneNum.a_PhoneNumber, "123456789012345678909876");
+  std::strcpy(q.s_Record.a_Name, "Dan");
+  q.s_Record.v_Alphabet = 4;
+  s.ui(APPI_DIR_SAVE_REQ, q);
+  const auto e = s.last<t_spd_AppiSaveErr>(APPI_DIR_SAVE_ERR);
+  EXPECT_EQ(e.v_CauseSelect, SPD_CAUSE_SELECT);
+  EXPECT_NE(e.v_Cause & 0x0F, 2) << "the access result of EF EXT1 for updating";
+  for (const std::string& apdu : s.b.card->apdus) EXPECT_NE(apdu.rfind("a0dc", 0), 0u) << apdu;
+  EXPECT_EQ(s.read(SPD_APPI_ADN, 2, 11).v_RecordIdPhysical, 3) << "record 2 is still free";
+}
+
+TEST(SpdRestriction, ModeQuestionsAndChanges) {
+  SpdRig s(profile(adn10(), fdn5(), ext1()));
+  struct Case {
+    const char* what;
+    std::uint16_t op;
+    Bytes body;
+    std::uint16_t answer;
+    Bytes expect;
+  };
+  const std::vector<Case> cases = {
+      {"fixed dialling off", APPI_DIR_RESTRICTION_REQ, {0}, APPI_DIR_RESTRICTION_CNF, {0, 1, 0xFF}},
+      {"an unknown mode", APPI_DIR_RESTRICTION_REQ, {4}, APPI_DIR_RESTRICTION_CNF, {4, 2, 0xFF}},
+      {"switching off what is off", APPI_DIR_CHANGE_MODE_REQ, {0, 1, 0}, APPI_DIR_CHANGE_MODE_CNF, {0, 1, 0}},
+      {"an unknown mode change", APPI_DIR_CHANGE_MODE_REQ, {7, 0, 0}, APPI_DIR_CHANGE_MODE_ERR, {16, 78, 7, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.rig().clear();
+    s.b.appi_send(MMI, SPD, c.op, c.body);
+    s.rig().run_for(board::from_s(1));
+    const auto v = s.to(MMI, c.answer);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(appi(v[0], c.expect.size()), c.expect);
+  }
+}
+
+}  // namespace
