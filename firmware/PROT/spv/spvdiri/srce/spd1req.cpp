@@ -316,23 +316,6 @@ void ForwardSimError(const t_MsgHeader* m) {
   upv_SendSpv(PROCESS_SPD, PROCESS_ACC, SPV_SIM_ERROR_IND, b, sizeof b);
 }
 
-// The counters after a record of a list became used or free.
-void Recount(u8 vp_List) {
-  t_spd_ListConfig& c = a_spd_ListConfig[vp_List];
-  c.v_NbFull = c.v_NbUCS2 = c.v_FirstInList = c.v_LastInList = c.v_FirstFreeInList = 0;
-  for (u8 r = 1; r <= c.v_VisibleSize; ++r) {
-    if (spd4_RamUsed(vp_List, r)) {
-      ++c.v_NbFull;
-      if (c.v_FirstInList == 0) c.v_FirstInList = r;
-      c.v_LastInList = r;
-      const t_spd_RecordRAM* ram = spd4_Ram(vp_List, r);
-      if (ram != nullptr && (ram->v_NameInfo & 0x7F) == 2) ++c.v_NbUCS2;
-    } else if (c.v_FirstFreeInList == 0) {
-      c.v_FirstFreeInList = r;
-    }
-  }
-}
-
 }  // namespace
 
 t_RtkState spd1_8ReadReq(t_RtkObject* o) {
@@ -543,7 +526,7 @@ t_RtkState spd3_8SimRecordUpdateCnf(t_RtkObject* o) {
     cnf.v_RecordIdAlpha = spd4_26GetAlphaIdentifier(s_P.v_Bits, list, rec);
     spd4_RemoveRecord(list, static_cast<u8>(rec - 1));
     std::memset(ram, 0xFF, spd4_RecordSize(list));
-    Recount(list);
+    spd4_Recount(list);
     spd5_SendAppi(s_P.v_From, APPI_DIR_DELETE_CNF, &cnf, 6);
   } else {
     std::memcpy(ram, &s_P.s_New, SPD_REC_RAM);
@@ -554,7 +537,7 @@ t_RtkState spd3_8SimRecordUpdateCnf(t_RtkObject* o) {
       spd4_UpdateSortRecord(list, static_cast<u8>(rec - 1));
     else
       spd4_AddSortRecord(list, static_cast<u8>(rec - 1));
-    Recount(list);
+    spd4_Recount(list);
     cnf.v_RecordIdAlpha = spd4_26GetAlphaIdentifier(s_P.v_Bits, list, rec);
     cnf.v_ListTypeNotCombined = spd4_AppiBit(list);
     spd5_SendAppi(s_P.v_From, APPI_DIR_SAVE_CNF, &cnf, sizeof cnf);

@@ -345,19 +345,7 @@ void spd4_Relayout(const t_spd_ListConfig* pp_Previous) {
     std::memcpy(c.p_RamAddress, a_Scratch + (o.p_RamAddress - a_spd_Phonebook),
                 static_cast<u32>(keep) * k_RecordSize[t]);
     if (c.v_InitFlag == SPD_FLAG_TO_READ) continue;
-    // The counters of a list kept as it was.
-    c.v_NbFull = c.v_NbUCS2 = c.v_FirstInList = c.v_LastInList = c.v_FirstFreeInList = 0;
-    for (u8 r = 1; r <= c.v_VisibleSize; ++r) {
-      if (spd4_RamUsed(t, r)) {
-        ++c.v_NbFull;
-        if (c.v_FirstInList == 0) c.v_FirstInList = r;
-        c.v_LastInList = r;
-        const t_spd_RecordRAM* ram = spd4_Ram(t, r);
-        if (ram != nullptr && (ram->v_NameInfo & 0x7F) == 2) ++c.v_NbUCS2;
-      } else if (c.v_FirstFreeInList == 0) {
-        c.v_FirstFreeInList = r;
-      }
-    }
+    spd4_Recount(t);  // the counters of a list kept as it was
   }
   if (old_compar != nullptr) {
     const u8 keep = pp_Previous[SPD_BDN].v_VisibleSize < a_spd_ListConfig[SPD_BDN].v_VisibleSize
@@ -371,6 +359,22 @@ void spd4_Relayout(const t_spd_ListConfig* pp_Previous) {
     if (!spd4_IsNumberList(t) || a_spd_ListConfig[t].v_InitFlag == SPD_FLAG_TO_READ) continue;
     for (u8 r = 1; r <= a_spd_ListConfig[t].v_VisibleSize; ++r)
       if (spd4_RamUsed(t, r)) spd4_AddSortRecord(t, static_cast<u8>(r - 1));
+  }
+}
+
+void spd4_Recount(u8 vp_List) {
+  t_spd_ListConfig& c = a_spd_ListConfig[vp_List];
+  c.v_NbFull = c.v_NbUCS2 = c.v_FirstInList = c.v_LastInList = c.v_FirstFreeInList = 0;
+  for (u8 r = 1; r <= c.v_VisibleSize; ++r) {
+    if (spd4_RamUsed(vp_List, r)) {
+      ++c.v_NbFull;
+      if (c.v_FirstInList == 0) c.v_FirstInList = r;
+      c.v_LastInList = r;
+      const t_spd_RecordRAM* ram = spd4_Ram(vp_List, r);
+      if (ram != nullptr && (ram->v_NameInfo & 0x7F) == 2) ++c.v_NbUCS2;
+    } else if (c.v_FirstFreeInList == 0) {
+      c.v_FirstFreeInList = r;
+    }
   }
 }
 
