@@ -547,3 +547,60 @@ TEST(SpdRestriction, ModeQuestionsAndChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records as a hostile card may hold them: a number length above 11, an extension identifier
+// past the file, an extension record that chains to itself; each is read within its bounds.
+TEST(SpdOutsideInput, RecordsReadWithinBounds) {
+  auto raw = [](const Bytes& alpha, std::uint8_t len, std::uint8_t ext) {
+    Bytes r(28, 0xFF);
+    std::copy(alpha.begin(), alpha.end(), r.begin());
+    r[14] = len, r[15] = 0x81;
+    for (int i = 0; i < 10; ++i) r[16 + i] = 0x21;
+    r[27] = ext;
+    return hex(r);
+  };
+  std::string a;
+  a += raw(text("Long"), 0xFE, 0xFF);                 // length 254: read as 11
+  a += raw(text("Past"), 11, 0x09);                   // extension 9 of a 2-record file
+  a += raw(text("Loop"), 11, 0x02);                   // extension 2 chains to itself
+  a += raw({0x81, 0x7F, 0x05, 0x41}, 3, 0xFF);        // 0x81 name claiming 127 characters
+  a += raw({0x82, 0xFF, 0x04, 0x00, 0x90}, 3, 0xFF);  // 0x82 name claiming 255 characters
+  a += free_records(5, 28);
+  const std::string ext = std::string(26, 'f') + "0201" + "55" + std::string(18, 'f') + "02";
+  SpdRig s(profile(a, fdn5(), ext));
+  struct Case {
+    std::uint8_t record;
+    std::string number;
+    std::uint8_t valid;
+  };
+  const std::vector<Case> cases = {
+      {1, "12121212121212121212", 0},
+      {2, "12121212121212121212", 8},
+      {3, "1212121212121212121255", 0},
+      {4, "1212", 0},
+      {5, "1212", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const auto r = s.read(SPD_APPI_ADN, c.record, 10);
+    EXPECT_EQ(str(r.s_Record.s_PhoneNum.a_PhoneNumber, UPV_PHONE_NUMBER_SIZE), c.number);
+    EXPECT_EQ(r.v_RecordValid, c.valid);
+  }
+  // Saves that need an extension record: the free record 1 is taken; for the second the purge
+  // follows the looping chain of record 2 once and finds nothing to free.
+  t_spd_AppiSaveReq q = {};
+  q.v_ListTypeOnAppi = SPD_APPI_ADN, q.v_RecordIdPhysical = 6;
+  std::strcpy(q.s_Record.s_PhoneNum.a_PhoneNumber, "123456789012345678909876");
+  std::strcpy(q.s_Record.a_Name, "New");
+  q.s_Record.v_Alphabet = 4;
+  s.ui(APPI_DIR_SAVE_REQ, q);
+  EXPECT_EQ(s.last<t_spd_AppiSaveCnf>(APPI_DIR_SAVE_CNF).v_RecordIdPhysical, 6);
+  q.v_RecordIdPhysical = 7;
+  s.ui(APPI_DIR_SAVE_REQ, q);
+  EXPECT_EQ(s.last<t_spd_AppiSaveErr>(APPI_DIR_SAVE_ERR).v_Cause, SPD_ERR_NO_EXT)
+      << "a third extension record of a 2-record file";
+}
+
+}  // namespace
