@@ -604,3 +604,54 @@ TEST(SpdOutsideInput, RecordsReadWithinBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Refreshes of other files re-divide the image: the records of ADN and FDN that still fit keep
+// their contents, the views hold exactly the used records kept, and a refresh that gives them
+// room again brings nothing back that was cut.
+TEST(SpdLayout, RefreshesKeepWhatStillFits) {
+  SpdRig s(profile(adn10(), fdn5(), ext1()));
+  std::vector<Bytes> adn, fdn;
+  for (std::uint8_t r = 1; r <= 10; ++r)
+    adn.push_back(Bytes(a_spd_ListConfig[0].p_RamAddress + (r - 1) * 116, a_spd_ListConfig[0].p_RamAddress + r * 116));
+  for (std::uint8_t r = 1; r <= 5; ++r)
+    fdn.push_back(Bytes(a_spd_ListConfig[1].p_RamAddress + (r - 1) * 116, a_spd_ListConfig[1].p_RamAddress + r * 116));
+  std::mt19937 rnd(11);
+  unsigned kept_adn = 10, kept_fdn = 5;
+  for (int round = 0; round < 16; ++round) {
+    // SDN, BDN and the information numbers with random counts (large ones cut ADN and FDN).
+    const std::uint8_t sdn = static_cast<std::uint8_t>(rnd() % 255), bdn = static_cast<std::uint8_t>(rnd() % 255),
+                       inf = static_cast<std::uint8_t>(rnd() % 255);
+    const Bytes b = {3, 17, 4, sdn, 28, 21, 4, bdn, 29, 44, 4, inf, 30};
+    Bytes body(56, 0);
+    std::copy(b.begin(), b.end(), body.begin());
+    s.b.appi_send(ACC, SPD, 0x224B, body);
+    s.rig().run_for(board::from_ms(200));
+    const t_spd_ListConfig &ca = a_spd_ListConfig[0], &cf = a_spd_ListConfig[1];
+    kept_adn = std::min<unsigned>(kept_adn, ca.v_VisibleSize);
+    kept_fdn = std::min<unsigned>(kept_fdn, cf.v_VisibleSize);
+    unsigned used = 0;
+    for (unsigned r = 1; r <= ca.v_VisibleSize; ++r) {
+      const Bytes now(ca.p_RamAddress + (r - 1) * 116, ca.p_RamAddress + r * 116);
+      if (r <= kept_adn) {
+        EXPECT_EQ(now, adn[r - 1]) << "round " << round << " ADN record " << r;
+      } else {
+        EXPECT_EQ(now, Bytes(116, 0xFF)) << "round " << round << " ADN record " << r << " was cut before";
+      }
+      used += now != Bytes(116, 0xFF);
+    }
+    for (unsigned r = 1; r <= cf.v_VisibleSize; ++r) {
+      const Bytes now(cf.p_RamAddress + (r - 1) * 116, cf.p_RamAddress + r * 116);
+      if (r <= kept_fdn) {
+        EXPECT_EQ(now, fdn[r - 1]) << "round " << round << " FDN record " << r;
+      }
+      used += now != Bytes(116, 0xFF);
+    }
+    EXPECT_EQ(ca.v_NbFull + cf.v_NbFull, used) << "round " << round;
+    const unsigned msisdn = a_spd_ListConfig[2].v_NbFull;
+    EXPECT_EQ(v_spd_NbSortRecord, std::min<unsigned>(used + msisdn, spd4_ViewCapacity())) << "round " << round;
+  }
+}
+
+}  // namespace
