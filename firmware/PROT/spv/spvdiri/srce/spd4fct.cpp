@@ -584,41 +584,50 @@ bool PrefixEqual(const u8* a, const u8* b, u8 vp_Chars) {
 }
 
 u8 NameOrder(u16 vp_Bits, u16 vp_Id, u8 vp_Type, const char* pp_String, u8* pp_List) {
-  u16 idx[512];
-  u16 m = 0;
-  for (u16 i = 0; i < v_spd_NbSortRecord && m < 512; ++i)
-    if ((spd4_AppiBit(p_NameView[2 * i]) & vp_Bits) != 0) idx[m++] = i;
-  if (m == 0) return 0;
-  auto pick = [&](u16 k) {
-    *pp_List = p_NameView[2 * idx[k]];
-    return static_cast<u8>(p_NameView[2 * idx[k] + 1] + 1);
+  // The entries of the named lists, in name order, walked without a copy of the view.
+  auto named = [vp_Bits](u16 i) { return (spd4_AppiBit(p_NameView[2 * i]) & vp_Bits) != 0; };
+  auto pick = [pp_List](u16 i) {
+    *pp_List = p_NameView[2 * i];
+    return static_cast<u8>(p_NameView[2 * i + 1] + 1);
   };
+  u16 first = 0xFFFF, last = 0xFFFF, at = 0xFFFF, m = 0;
   const u16 start = vp_Id == 0 ? 0 : static_cast<u16>(vp_Id - 1);
+  for (u16 i = 0; i < v_spd_NbSortRecord; ++i) {
+    if (!named(i)) continue;
+    if (first == 0xFFFF) first = i;
+    last = i;
+    if (m++ == start) at = i;
+  }
+  if (m == 0) return 0;
   if (pp_String == nullptr || pp_String[0] == 0) {
-    if (start < m) return pick(start);
-    if (vp_Type == 6) return pick(0);
-    if (vp_Type == 8 || vp_Type == 9) return pick(static_cast<u16>(m - 1));
+    if (at != 0xFFFF) return pick(at);
+    if (vp_Type == 6) return pick(first);
+    if (vp_Type == 8 || vp_Type == 9) return pick(last);
     return 0;
   }
+  if (at == 0xFFFF) return vp_Type == 8 ? pick(last) : 0;
   u8 key[SPD_KEY], chars = 0;
   SearchKey(pp_String, key, &chars);
-  for (u16 k = start; k < m; ++k) {
-    const u8* ek = Key(p_NameView[2 * idx[k]], p_NameView[2 * idx[k] + 1]);
+  u16 previous = 0xFFFF;
+  for (u16 i = at; i < v_spd_NbSortRecord; ++i) {
+    if (!named(i)) continue;
+    const u8* ek = Key(p_NameView[2 * i], p_NameView[2 * i + 1]);
     switch (vp_Type) {
       case 4:
       case 5:
-        if (PrefixEqual(ek, key, chars)) return pick(k);
+        if (PrefixEqual(ek, key, chars)) return pick(i);
         break;
       case 6:
       case 7:
-        if (Cmp40(ek, key) >= 0) return pick(k);
+        if (Cmp40(ek, key) >= 0) return pick(i);
         break;
       default:  // 8, 9: the last smaller key
-        if (Cmp40(ek, key) > 0) return k > start ? pick(static_cast<u16>(k - 1)) : 0;
+        if (Cmp40(ek, key) > 0) return previous != 0xFFFF ? pick(previous) : 0;
         break;
     }
+    previous = i;
   }
-  return vp_Type == 8 ? pick(static_cast<u16>(m - 1)) : 0;
+  return vp_Type == 8 ? pick(last) : 0;
 }
 
 u8 NumberMatch(u16 vp_Bits, u8 vp_Type, const char* pp_String, u8* pp_List) {
