@@ -26,7 +26,12 @@ inline constexpr u16 APPI_DIR_CHANGE_MODE_REQ = 0x2A00, APPI_DIR_CHANGE_MODE_CNF
                      APPI_DIR_READ_ERR = 0x2A22, APPI_DIR_READ_NEXT_REQ = 0x2A28, APPI_DIR_READ_PREVIOUS_REQ = 0x2A30,
                      APPI_DIR_RESTRICTION_REQ = 0x2A38, APPI_DIR_RESTRICTION_CNF = 0x2A39, APPI_DIR_SAVE_REQ = 0x2A40,
                      APPI_DIR_SAVE_CNF = 0x2A41, APPI_DIR_SAVE_ERR = 0x2A42, APPI_DIR_SERVICES_REQ = 0x2A48,
-                     APPI_DIR_SERVICES_CNF = 0x2A49, APPI_DIR_SERVICES_IND = 0x2A4B;
+                     APPI_DIR_SERVICES_CNF = 0x2A49, APPI_DIR_SERVICES_IND = 0x2A4B,
+                     APPI_DIR_COMPAR_METHOD_READ_REQ = 0x2A50, APPI_DIR_COMPAR_METHOD_READ_CNF = 0x2A51,
+                     APPI_DIR_COMPAR_METHOD_READ_ERR = 0x2A52, APPI_DIR_COMPAR_METHOD_UPD_REQ = 0x2A58,
+                     APPI_DIR_COMPAR_METHOD_UPD_CNF = 0x2A59, APPI_DIR_COMPAR_METHOD_UPD_ERR = 0x2A5A;
+// Comparison-method requests: {BDN record[, method]}; CNF {record, method}; ERR {cause select,
+// cause, record}.
 
 // List bits of v_ListTypeOnAppi (several bits read as one combined list).
 inline constexpr u16 SPD_APPI_ADN = 0x0001, SPD_APPI_FDN = 0x0002, SPD_APPI_MSISDN = 0x0004, SPD_APPI_MBOXN = 0x0008,

@@ -440,6 +440,8 @@ extern const t_OperationDescriptor a_spd_Common[] = {
     SPD_STAY(APPI_DIR_CHECK_PHONE_NUMBER_REQ, spd1_14CheckRestrictionReq),
     SPD_STAY(SPV_NEW_SIM_CARD_IN_IND, NewSimCardInd),
     SPD_ROW(SPV_LIST_INFO_IND, ListInfoInd),
+    SPD_STAY(APPI_DIR_COMPAR_METHOD_READ_REQ, spd1_30CompMethodReadReq),
+    SPD_ROW(APPI_DIR_COMPAR_METHOD_UPD_REQ, spd1_31CompMethodUpdReq),
     RTK_DEFAULT_ROW(Unexpected, nullptr),
 };
 
@@ -480,6 +482,16 @@ extern const t_OperationDescriptor a_spd_Update[] = {
     SPD_STAY(APPI_DIR_READ_PREVIOUS_REQ, spd1_10ReadPreviousReq),
     SPD_STAY(APPI_DIR_SAVE_REQ, spd1_11SaveReq),
     SPD_STAY(APPI_DIR_DELETE_REQ, spd1_6DeleteReq),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(Unexpected, nullptr),
+};
+
+// A comparison-method update: the BDN record's read and write; everything else waits.
+extern const t_OperationDescriptor a_spd_Compar[] = {
+    SPD_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_CNF, spd3_CompReadCnf),
+    SPD_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR, spd3_CompReadErr),
+    SPD_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_CNF, spd3_CompReadCnf),
+    SPD_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_ERR, spd3_CompReadErr),
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(Unexpected, nullptr),
 };

@@ -449,10 +449,9 @@ t_RtkState spd1_11SaveReq(t_RtkObject* o) {
   s_P.a_Main[L + 13] = nr.v_EXTId;
   s_P.v_MainLen = static_cast<u8>(L + 14);
   if (list == SPD_BDN) {
-    // The comparison method of the record goes with it.
-    const u8* cm = spd4_Record(SPD_BDN, 1);
-    (void)cm;
-    s_P.a_Main[L + 14] = 0xFF;
+    // The record's comparison method goes with it.
+    const u8* cm = spd4_ComparisonMethod(rec);
+    s_P.a_Main[L + 14] = cm != nullptr ? *cm : 0xFF;
     s_P.v_MainLen = static_cast<u8>(L + 15);
   }
   spd4_ComputeKeys(&nr, c.v_NameLength);
@@ -530,9 +529,6 @@ t_RtkState spd3_8SimRecordUpdateCnf(t_RtkObject* o) {
     spd5_SendAppi(s_P.v_From, APPI_DIR_DELETE_CNF, &cnf, 6);
   } else {
     std::memcpy(ram, &s_P.s_New, SPD_REC_RAM);
-    if (list == SPD_BDN) {
-      // The comparison-method octet is kept with the record (written with it).
-    }
     if (s_P.v_WasUsed)
       spd4_UpdateSortRecord(list, static_cast<u8>(rec - 1));
     else
@@ -715,4 +711,97 @@ t_RtkState spd1_5RestrModeChgInd(t_RtkObject*) {
   }
   spd5_13SendMsgAppiServices(PROCESS_MMI, APPI_DIR_SERVICES_IND);
   return a_spd_Ready;
+}
+
+// ---- Comparison methods of the BDN records ------------------------------------------------------
+
+namespace {
+struct t_spd_Compar {
+  u8 v_From;
+  u8 v_Record;
+  u8 v_Method;
+  bool v_Writing;
+};
+t_spd_Compar s_Compar = {};
+
+// 0 when the request may be served, else the cause.
+u8 ComparCheck(u8 vp_Record, bool vp_Update) {
+  if (spd4_ComparisonMethod(vp_Record) == nullptr) return SPD_ERR_NOT_FOUND;
+  const u8 access = spd4_AccessResult(static_cast<u16>(UPV_EF_BDN | (vp_Update ? UPV_FOR_WRITING : 0)));
+  if (!spd4_Allowed(access)) return access;
+  return FlagCause(SPD_BDN);
+}
+
+void ComparAnswer(t_OperationType vp_Op, u8 vp_To, u8 vp_Select, u8 vp_Cause, u8 vp_Record, u8 vp_Method) {
+  if ((vp_Op & 7) == 1) {
+    const u8 b[2] = {vp_Record, vp_Method};
+    spd5_SendAppi(vp_To, vp_Op, b, sizeof b);
+    return;
+  }
+  const u8 b[3] = {vp_Select, vp_Cause, vp_Record};
+  spd5_SendAppi(vp_To, vp_Op, b, sizeof b);
+}
+}  // namespace
+
+t_RtkState spd1_30CompMethodReadReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8 rec = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 0;
+  if (const u8 cause = ComparCheck(rec, false); cause != 0) {
+    ComparAnswer(APPI_DIR_COMPAR_METHOD_READ_ERR, From(m), SPD_CAUSE_SELECT, cause, rec, 0);
+    return nullptr;
+  }
+  ComparAnswer(APPI_DIR_COMPAR_METHOD_READ_CNF, From(m), 0, 0, rec, *spd4_ComparisonMethod(rec));
+  return nullptr;
+}
+
+// The new method goes into the BDN record on the card (read, changed, written) before it is
+// confirmed, so that it survives a power cycle.
+t_RtkState spd1_31CompMethodUpdReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8 rec = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 0;
+  const u8 method = upv_BodyLen(m) >= 2 ? upv_Body(m)[1] : 0xFF;
+  u8 cause = s_P.v_Kind != k_None ? SPD_ERR_PENDING : ComparCheck(rec, true);
+  if (cause == 0 && !upv1_17SimAllowedRecordReadReq(PROCESS_SPD, UPV_EF_BDN, rec)) cause = SPD_ERR_SIM_READ;
+  if (cause != 0) {
+    ComparAnswer(APPI_DIR_COMPAR_METHOD_UPD_ERR, From(m), SPD_CAUSE_SELECT, cause, rec, 0);
+    return nullptr;
+  }
+  s_Compar = {From(m), rec, method, false};
+  return a_spd_Compar;
+}
+
+// The record read: its last octet becomes the new method and the record is written back; the
+// write's confirmation confirms the request.
+t_RtkState spd3_CompReadCnf(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u16 n = upv_BodyLen(m);
+  const u8* b = upv_Body(m);
+  if (!s_Compar.v_Writing) {
+    const u8 len = SimRecordLength(SPD_BDN);
+    if (n < 3u + len || b[0] != UPV_EF_BDN || b[1] != s_Compar.v_Record) {
+      ComparAnswer(APPI_DIR_COMPAR_METHOD_UPD_ERR, s_Compar.v_From, SPD_CAUSE_SELECT, SPD_ERR_SIM_READ,
+                   s_Compar.v_Record, 0);
+      return spd4_RestingState();
+    }
+    u8 data[255];
+    std::memcpy(data, b + 3, len);
+    data[len - 1] = s_Compar.v_Method;
+    s_Compar.v_Writing = true;
+    if (upv1_18SimAllowedRecordUpdReq(PROCESS_SPD, UPV_EF_BDN, s_Compar.v_Record, len, data, len)) return nullptr;
+    ComparAnswer(APPI_DIR_COMPAR_METHOD_UPD_ERR, s_Compar.v_From, SPD_CAUSE_SELECT,
+                 spd4_AccessResult(UPV_EF_BDN | UPV_FOR_WRITING), s_Compar.v_Record, 0);
+    return spd4_RestingState();
+  }
+  if (u8* cm = spd4_ComparisonMethod(s_Compar.v_Record); cm != nullptr) *cm = s_Compar.v_Method;
+  ComparAnswer(APPI_DIR_COMPAR_METHOD_UPD_CNF, s_Compar.v_From, 0, 0, s_Compar.v_Record, s_Compar.v_Method);
+  return spd4_RestingState();
+}
+
+t_RtkState spd3_CompReadErr(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  ForwardSimError(m);
+  const auto* e = reinterpret_cast<const t_sap_MobiErr*>(m);
+  const u8 cause = m->v_Length >= sizeof(t_sap_MobiErr) ? upv0_90DecodeSimErrorCause(e) : 0;
+  ComparAnswer(APPI_DIR_COMPAR_METHOD_UPD_ERR, s_Compar.v_From, SPD_CAUSE_SELECT_SIM, cause, s_Compar.v_Record, 0);
+  return spd4_RestingState();
 }

@@ -69,6 +69,9 @@ int Cmp40(const u8* a, const u8* b) { return std::memcmp(a, b, SPD_KEY); }
 }  // namespace
 
 u8* spd4_NameView() { return p_NameView; }
+u8* spd4_ComparisonMethod(u8 vp_Record) {
+  return vp_Record >= 1 && vp_Record <= a_spd_ListConfig[SPD_BDN].v_VisibleSize ? p_Compar + vp_Record - 1 : nullptr;
+}
 u8* spd4_NumberView() { return p_NumView; }
 u16 spd4_ViewCapacity() { return v_NameCap < v_NumCap ? v_NameCap : v_NumCap; }
 

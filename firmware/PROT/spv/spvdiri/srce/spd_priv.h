@@ -42,7 +42,8 @@ void spd4_61ComputeChecksum(const u8* pp_Name, u8 vp_Length, u8* pp_Key, u8* pp_
 void spd4_ComputeKeys(t_spd_RecordRAM* pp_Ram, u8 vp_NameLength);
 bool spd4_NeedsZoom(const u8* pp_Name, u8 vp_Length);
 void spd4_01RamSplitAlgo();
-void spd4_Recount(u8 vp_List);  // used, UCS-2, first, last and first free from the RAM records
+u8* spd4_ComparisonMethod(u8 vp_Record);  // the BDN record's octet, null beyond the visible size
+void spd4_Recount(u8 vp_List);            // used, UCS-2, first, last and first free from the RAM records
 void spd4_Relayout(const t_spd_ListConfig* pp_Previous);
 // Views.
 void spd4_AddSortRecord(u8 vp_List, u8 vp_RamIndex);  // both views, each at its sorted place
@@ -94,3 +95,8 @@ t_RtkState spd3_9RecordUpdSimErrorInd(t_RtkObject* pp_Obj);
 t_RtkState spd3_ModeCnf(t_RtkObject* pp_Obj);
 t_RtkState spd3_ModeErr(t_RtkObject* pp_Obj);
 t_RtkState spd1_5RestrModeChgInd(t_RtkObject* pp_Obj);
+t_RtkState spd1_30CompMethodReadReq(t_RtkObject* pp_Obj);
+t_RtkState spd1_31CompMethodUpdReq(t_RtkObject* pp_Obj);
+t_RtkState spd3_CompReadCnf(t_RtkObject* pp_Obj);
+t_RtkState spd3_CompReadErr(t_RtkObject* pp_Obj);
+extern const t_OperationDescriptor a_spd_Compar[];

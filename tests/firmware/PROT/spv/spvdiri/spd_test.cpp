@@ -655,3 +655,44 @@ TEST(SpdLayout, RefreshesKeepWhatStillFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// BDN (29-octet records here: 14 alpha octets, the number part, the comparison method) that the
+// user may update.
+std::string with_bdn(const std::string& records) {
+  std::string p = profile(adn10(), fdn5(), ext1());
+  const std::size_t at = p.find("3f00/7f10/6f4d ");
+  const std::size_t end = p.find('\n', at);
+  p.replace(at, end - at,
+            "3f00/7f10/6f4d linear 29 read=chv1 update=chv1 increase=never invalidate=chv2 rehabilitate=chv2 data=" +
+                records);
+  return p;
+}
+
+TEST(SpdRestriction, TheComparisonMethodIsWrittenToTheCard) {
+  const std::string bdn1 = record(text("Bar"), 0x81, "0900") + "05";
+  SpdRig s(with_bdn(bdn1 + std::string(58, 'f')));
+  auto ask = [&](std::uint16_t op, Bytes body) {
+    s.rig().clear();
+    s.b.appi_send(MMI, SPD, op, body);
+    s.rig().run_for(board::from_s(2));
+  };
+  ask(APPI_DIR_COMPAR_METHOD_READ_REQ, {1});
+  ASSERT_EQ(s.to(MMI, APPI_DIR_COMPAR_METHOD_READ_CNF).size(), 1u);
+  EXPECT_EQ(appi(s.to(MMI, APPI_DIR_COMPAR_METHOD_READ_CNF)[0], 2), (Bytes{1, 5}));
+  ask(APPI_DIR_COMPAR_METHOD_READ_REQ, {3});
+  ASSERT_EQ(s.to(MMI, APPI_DIR_COMPAR_METHOD_READ_ERR).size(), 1u);
+  EXPECT_EQ(appi(s.to(MMI, APPI_DIR_COMPAR_METHOD_READ_ERR)[0], 3), (Bytes{16, SPD_ERR_NOT_FOUND, 3}));
+  s.b.card->apdus.clear();
+  ask(APPI_DIR_COMPAR_METHOD_UPD_REQ, {1, 7});
+  ASSERT_EQ(s.to(MMI, APPI_DIR_COMPAR_METHOD_UPD_CNF).size(), 1u);
+  std::string written;
+  for (const std::string& a : s.b.card->apdus)
+    if (a.rfind("a0dc0104", 0) == 0) written = a.substr(10, 58);
+  EXPECT_EQ(written, bdn1.substr(0, 56) + "07") << "the record as it was, with the new method";
+  ask(APPI_DIR_COMPAR_METHOD_READ_REQ, {1});
+  EXPECT_EQ(appi(s.to(MMI, APPI_DIR_COMPAR_METHOD_READ_CNF)[0], 2), (Bytes{1, 7}));
+}
+
+}  // namespace
