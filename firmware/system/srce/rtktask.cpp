@@ -56,6 +56,7 @@
 #include "smpb.h"
 #include "spai.h"
 #include "spvcomi.h"
+#include "spvcbi.h"
 #include "spvdiri.h"
 #include "spvgcalli.h"
 #include "spvgprsi.h"

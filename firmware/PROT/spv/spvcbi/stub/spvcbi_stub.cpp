@@ -6,3 +6,5 @@
 #include "rtkconf.h"
 
 PLH_STATE(a_spo_Idle)
+PLH_STATE(a_spb_InitIdle)
+void spb0_0InitProcess() { plh_CreateInstance(PROCESS_SPB); }

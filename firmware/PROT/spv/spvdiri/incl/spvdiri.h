@@ -1,10 +1,170 @@
-// Supervisor phonebooks: what other modules call.
+// Directory supervisor SPD (process 42): the SIM number lists (ADN, FDN, MSISDN, mailbox
+// numbers, SDN, information numbers, BDN with their extension and capability files) kept in
+// one RAM image with a name view and a number view; read, search, save and delete through
+// the APPI_DIR family; the fixed-dialling check the access process asks for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "basictypes.h"
 #include "rtkgener.h"
+#include "upv3bcd.h"
 
-extern const t_OperationDescriptor a_spb_InitIdle[];  // initial state
-void spb0_0InitProcess();                             // creates the process instance
+extern const t_OperationDescriptor a_spd_InitProcess[];  // initial state
+void spd0_0InitInstance();                               // creates the process instance
+
+// ---- APPI_DIR family (interface 0x2A) -------------------------------------------------------
+// A request's answers: its type with the low three bits 1 (CNF) or 2 (ERR).
+inline constexpr u16 APPI_DIR_CHANGE_MODE_REQ = 0x2A00, APPI_DIR_CHANGE_MODE_CNF = 0x2A01,
+                     APPI_DIR_CHANGE_MODE_ERR = 0x2A02, APPI_DIR_CHANGE_MODE_IND = 0x2A03,
+                     APPI_DIR_CHECK_PHONE_NUMBER_REQ = 0x2A08, APPI_DIR_CHECK_PHONE_NUMBER_CNF = 0x2A09,
+                     APPI_DIR_CHECK_PHONE_NUMBER_ERR = 0x2A0A, APPI_DIR_DELETE_REQ = 0x2A10,
+                     APPI_DIR_DELETE_CNF = 0x2A11, APPI_DIR_DELETE_ERR = 0x2A12, APPI_DIR_LIST_STATUS_REQ = 0x2A18,
+                     APPI_DIR_LIST_STATUS_CNF = 0x2A19, APPI_DIR_LIST_STATUS_ERR = 0x2A1A,
+                     APPI_DIR_LIST_STATUS_IND = 0x2A1B, APPI_DIR_READ_REQ = 0x2A20, APPI_DIR_READ_CNF = 0x2A21,
+                     APPI_DIR_READ_ERR = 0x2A22, APPI_DIR_READ_NEXT_REQ = 0x2A28, APPI_DIR_READ_PREVIOUS_REQ = 0x2A30,
+                     APPI_DIR_RESTRICTION_REQ = 0x2A38, APPI_DIR_RESTRICTION_CNF = 0x2A39, APPI_DIR_SAVE_REQ = 0x2A40,
+                     APPI_DIR_SAVE_CNF = 0x2A41, APPI_DIR_SAVE_ERR = 0x2A42, APPI_DIR_SERVICES_REQ = 0x2A48,
+                     APPI_DIR_SERVICES_CNF = 0x2A49, APPI_DIR_SERVICES_IND = 0x2A4B,
+                     APPI_DIR_COMPAR_METHOD_READ_REQ = 0x2A50, APPI_DIR_COMPAR_METHOD_READ_CNF = 0x2A51,
+                     APPI_DIR_COMPAR_METHOD_READ_ERR = 0x2A52, APPI_DIR_COMPAR_METHOD_UPD_REQ = 0x2A58,
+                     APPI_DIR_COMPAR_METHOD_UPD_CNF = 0x2A59, APPI_DIR_COMPAR_METHOD_UPD_ERR = 0x2A5A;
+// Comparison-method requests: {BDN record[, method]}; CNF {record, method}; ERR {cause select,
+// cause, record}.
+
+// List bits of v_ListTypeOnAppi (several bits read as one combined list).
+inline constexpr u16 SPD_APPI_ADN = 0x0001, SPD_APPI_FDN = 0x0002, SPD_APPI_MSISDN = 0x0004, SPD_APPI_MBOXN = 0x0008,
+                     SPD_APPI_SDN = 0x0010, SPD_APPI_BDN = 0x0020, SPD_APPI_INFNB = 0x0040;
+
+// Error causes (cause select 16; 0x47 with the card's cause for a SIM failure).
+inline constexpr u8 SPD_CAUSE_SELECT = 16, SPD_CAUSE_SELECT_SIM = 0x47;
+inline constexpr u8 SPD_ERR_STRING = 6, SPD_ERR_INIT_INTERRUPTED = 7, SPD_ERR_SIM_READ = 71, SPD_ERR_LIST_FULL = 72,
+                    SPD_ERR_NO_CCP = 73, SPD_ERR_NO_EXT = 74, SPD_ERR_LIST_TYPE = 75, SPD_ERR_RESEARCH = 76,
+                    SPD_ERR_NOT_FOUND = 77, SPD_ERR_NOT_VALID = 78, SPD_ERR_PENDING = 79, SPD_ERR_UNAVAILABLE = 81,
+                    SPD_ERR_INITIALISING = 82, SPD_ERR_NOT_READ = 83, SPD_ERR_FDN_REFUSED = 84, SPD_ERR_NO_FDN = 85,
+                    SPD_ERR_BDN_OFF = 88;
+
+// A record in the application's form: date, number as text, bearer capability, name
+// (alphabet 4 text of at most 50 characters, 2 UCS-2 in the application's form).
+typedef struct st_spd_RecordAppi {
+  char a_Datation[4];
+  t_upv_PhoneNumber s_PhoneNum;
+  t_upv_Bc s_Bearer;
+  u8 v_Alphabet;
+  char a_Name[51];
+} t_spd_RecordAppi;
+
+typedef struct st_spd_AppiReadReq {
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordId;
+  u8 v_ResearchType;
+  u8 v_Alphabet;
+  char a_SearchedString[42];
+  char a_SearchedString_Initials[40];
+} t_spd_AppiReadReq;
+
+typedef struct st_spd_AppiReadCnf {
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordId;
+  u8 v_ResearchType;
+  u8 v_Alphabet;
+  char a_SearchedString[42];
+  u16 v_RecordIdAlpha;        // rank in the name order, 0xFFFF none
+  u16 v_ListTypeNotCombined;  // the list bit of the record's list
+  u8 v_RecordIdPhysical;
+  u8 v_RecordValid;  // 0 valid, 1 unreadable, 8/9 extension, 4/5 capability not usable
+  u16 v_RecordIdPhoneNum;
+  u16 v_NbSelectedRecords;  // number-search subset size (type 21), else 0xFFFF
+  u8 v_InfNb_NumberType;
+  u8 v_InfNb_NetworkSpecificIndicator;
+  u8 v_InfNb_PremiumServiceRate;
+  u8 v_InfNb_IndexLevel;
+  t_spd_RecordAppi s_Record;
+} t_spd_AppiReadCnf;
+
+typedef struct st_spd_AppiReadErr {
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_ListTypeOnAppi;
+  u16 v_RecordId;
+  u8 v_ResearchType;
+} t_spd_AppiReadErr;
+
+typedef struct st_spd_AppiSaveReq {
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;  // 0: the first free record
+  u8 v_Spare;
+  t_spd_RecordAppi s_Record;
+} t_spd_AppiSaveReq;
+
+typedef struct st_spd_AppiDeleteReq {
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;
+} t_spd_AppiDeleteReq;
+
+typedef struct st_spd_AppiSaveCnf {
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;
+  u8 v_Spare;
+  u16 v_RecordIdAlpha;
+  u16 v_ListTypeNotCombined;  // save only
+} t_spd_AppiSaveCnf;
+
+typedef struct st_spd_AppiSaveErr {
+  u8 v_CauseSelect;
+  u8 v_Cause;
+  u16 v_ListTypeOnAppi;
+  u8 v_RecordIdPhysical;
+} t_spd_AppiSaveErr;
+
+typedef struct st_spd_AppiListStatusReq {
+  u16 v_ListTypeOnAppi;
+  u8 v_InitialSortMode;
+} t_spd_AppiListStatusReq;
+
+// The list-status confirmation and indication (24 octets).
+typedef struct st_spd_AppiListStatus {
+  u16 v_ListTypeOnAppi;
+  u8 v_NbTotalRecordInListVisible;
+  u8 v_NbTotalRecordInListSIM;
+  u8 v_NbFullRecordInList;
+  u8 v_NbUCS2RecordInList;
+  u8 v_PhoneNumberLengthAllowed;  // 41 with an accessible extension file, else 21
+  u8 v_NameLength;
+  u8 v_BcAllowed;
+  u8 v_FirstInList;
+  u8 v_LastInList;
+  u8 v_FirstFreeInList;
+  u8 a_Spare[12];
+} t_spd_AppiListStatus;
+
+typedef struct st_spd_AppiChangeModeReq {
+  u8 v_Mode;    // 0 fixed dialling, 1 barred dialling
+  u8 v_Status;  // 0 switch on, 1 switch off
+  u8 v_RestrictionLength;
+} t_spd_AppiChangeModeReq;
+
+// The RAM image and the views, for tests and the benchmark to look at (read only).
+inline constexpr u16 SPD_IMAGE_SIZE = 50000;
+inline constexpr u8 SPD_NB_LISTS = 15;  // list types 0-14
+typedef struct st_spd_ListConfig {
+  u8* p_RamAddress;
+  u8 v_VisibleSize;
+  u8 v_RealSize;
+  u8 v_NbFull;
+  u8 v_NbUCS2;
+  u8 v_FirstFreeInList;
+  u8 v_FirstInList;
+  u8 v_LastInList;
+  u8 v_NameLength;
+  u8 v_SIMNameLength;
+  u8 v_InitFlag;  // 'S' to be read, 'R' being read, 'P' present, 'Q' unavailable
+} t_spd_ListConfig;
+extern t_spd_ListConfig a_spd_ListConfig[SPD_NB_LISTS];
+extern u8 a_spd_Phonebook[SPD_IMAGE_SIZE];
+extern u16 v_spd_NbSortRecord;
+// Name view entry {list, RAM index}; number view entry {symbol set u16, RAM index, list << 4 | level}.
+u8* spd4_NameView();
+u8* spd4_NumberView();
+u16 spd4_ViewCapacity();

@@ -1,9 +1,2 @@
-// Stand-in for the supervisor data until the module is built: its processes
-// record what they receive, its functions do nothing and its values are neutral.
+// Stand-in for the supervisor data until the module is built: it has no process of its own.
 #include "spvpapi.h"
-
-#include "plh.h"
-#include "rtkconf.h"
-
-PLH_STATE(a_spd_InitProcess)
-void spd0_0InitInstance() { plh_CreateInstance(PROCESS_SPD); }

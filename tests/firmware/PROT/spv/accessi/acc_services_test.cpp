@@ -172,12 +172,13 @@ TEST(AccRestrictions, TableOfRequests) {
     s.rig().run_for(board::from_s(1));
     EXPECT_EQ(!s.to(SPD, SPV_DIR_CHECK_PHONE_NUMBER_REQ).empty(), c.spd_asked);
     if (c.spd_asked) {
-      // The directory supervisor's verdict (octet 13) comes back in the confirmation.
-      s.appi_send(SPD, ACC, SPV_DIR_CHECK_PHONE_NUMBER_CNF, {0, 1});
-      s.rig().run_for(board::from_s(1));
+      // The directory supervisor's verdict (octet 13) comes back in the confirmation: this
+      // card's fixed dialling is off, so the directory confirms with length 0.
+      const auto dir = s.to(ACC, SPV_DIR_CHECK_PHONE_NUMBER_CNF);
+      ASSERT_EQ(dir.size(), 1u);
       const auto cnf = s.to(c.from, SPV_CHECK_RESTRICTION_CNF);
       ASSERT_EQ(cnf.size(), 1u);
-      EXPECT_EQ(appi(cnf[0], 2)[1], 1);
+      EXPECT_EQ(appi(cnf[0], 2)[1], 0);
       continue;
     }
     const auto got = s.to(c.from, c.answer);
