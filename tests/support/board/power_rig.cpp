@@ -90,9 +90,9 @@ void record_instances(t_FsmCtx* fsm) {
   for (t_InstanceCtx* i = fsm->p_InstanceCtxTop; i != nullptr; i = i->p_Next) i->p_ActiveState = s_powerrig_Recorder;
 }
 void record_on_call(std::uint8_t process) {
-  // The access process and the security supervisor are real now: a test that calls in one of
-  // them uses it as a recording process.
-  if (process == PROCESS_ACC || process == PROCESS_SPE) return record_process(process);
+  // The access process, the security supervisor and the toolkit process are real now: a test
+  // that calls in one of them uses it as a recording process.
+  if (process == PROCESS_ACC || process == PROCESS_SPE || process == PROCESS_STK) return record_process(process);
   if (process != PROCESS_GMM && process != PROCESS_MAC) return;
   if (t_FsmCtx* fsm = fsm_of(process)) record_instances(fsm);
 }

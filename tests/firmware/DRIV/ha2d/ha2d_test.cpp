@@ -6,6 +6,7 @@
 
 #include "ha2d.h"
 #include "power_rig.h"
+#include "rtkconf.h"
 
 namespace {
 
@@ -89,13 +90,18 @@ TEST(AdcRequests, QueuedRequestsAreServedInOrderAndDuplicatesRefused) {
 
 TEST(AdcRequests, TwelfthPendingRequestIsRefused) {
   Rig rig;
-  for (std::uint8_t p = 0; p < 12; ++p) ask(rig, static_cast<std::uint8_t>(20 + p), HA2D_CH_BATTERY, p, 1, 1);
+  // Twelve requesters that only record what they receive (a real process given an answer it
+  // never asked for may stop the handset).
+  const std::uint8_t from[12] = {PROCESS_DCM,  PROCESS_DSM, PROCESS_FAX, PROCESS_GSMS, PROCESS_IRMC, PROCESS_MMS,
+                                 PROCESS_PPPS, PROCESS_RLP, PROCESS_SMO, PROCESS_SMPB, PROCESS_SPB,  PROCESS_WCTR};
+  for (const std::uint8_t p : from) power_rig::record_process(p);
+  for (std::uint8_t i = 0; i < 12; ++i) ask(rig, from[i], HA2D_CH_BATTERY, i, 1, 1);
   EXPECT_EQ(v_ha2d_QueueCount, 11);
   EXPECT_EQ(rig.count_report(HA2D_ERR_REQUEST), 1u);
-  for (std::uint8_t p = 0; p < 11; ++p) conversion_ends(rig, 100, 0);
+  for (std::uint8_t i = 0; i < 11; ++i) conversion_ends(rig, 100, 0);
   EXPECT_EQ(v_ha2d_QueueCount, 0);
-  EXPECT_TRUE(cnfs(rig, 31).empty()) << "the refused request is never answered";
-  EXPECT_EQ(cnfs(rig, 30), (std::vector<Cnf>{{0, 250'000, 10, 1}}));
+  EXPECT_TRUE(cnfs(rig, from[11]).empty()) << "the refused request is never answered";
+  EXPECT_EQ(cnfs(rig, from[10]), (std::vector<Cnf>{{0, 250'000, 10, 1}}));
 }
 
 TEST(AdcRequests, BurstVoltageIsAnsweredAsChannelZero) {

@@ -209,10 +209,10 @@ TEST(Boot, ReplacedProcessReceivesTheMessagesOfTheOldNumber) {
   EXPECT_EQ(a_PoolDescTable[0].v_NeededClusters, 0);
 }
 
-// Timer expiries to a placeholder (the SIM toolkit, in task 15), every 10 ticks.
+// Timer expiries to a placeholder (the browser controller, in task 16), every 10 ticks.
 void StartTimerOnce() {
   if (v_din1_RtkTick == 1)
-    RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), 0x3606), 15, 10, RTK_TIMER_PERIODIC, 0);
+    RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_WCTR), 0x3606), 16, 10, RTK_TIMER_PERIODIC, 0);
 }
 
 t_ProcessIdentityFields g_atIrq{0, 0};
@@ -239,7 +239,7 @@ TEST(Boot, RunsAreDeterministic) {
   const std::uint32_t count = v_plh_LogCount;
   std::vector<t_plh_Record> first(a_plh_Log, a_plh_Log + std::min<std::uint32_t>(count, PLH_LOG_SIZE));
   const std::uint64_t switches = board::the_board().cpu.switches();
-  EXPECT_EQ(a_plh_Received[PROCESS_STK], 21u);  // 216 ticks / 10
+  EXPECT_EQ(a_plh_Received[PROCESS_WCTR], 21u);  // 216 ticks / 10
   Boot(board::from_s(2), StartTimerOnce);
   ASSERT_EQ(v_plh_LogCount, count);
   EXPECT_EQ(board::the_board().cpu.switches(), switches);
