@@ -344,12 +344,18 @@ gprs() {
   say "LLC frames in the handset's capture: $llc_frames, FCS correct: $fcs_correct"
   check "every LLC frame of the handset's capture has a correct FCS" \
     bash -c "[ '$llc_frames' -ge 5 ] && [ '$llc_frames' = '$fcs_correct' ]"
-  # osmo-sgsn's XID command on SAPI 3 after the PDP context (C/R 1 from the SGSN, P 1) is answered
-  # at once by the handset's XID response (C/R 1 from the MS, F 1; 44.064 6.2.2, 8.9).
+  # The XID exchange on SAPI 3 once the PDP context is active (C/R 0 for the MS's commands and the
+  # SGSN's responses, 1 the other way; 44.064 6.2.2, 8.9): SNDCP's own XID command (uplink 1:0:1)
+  # is answered by osmo-sgsn's XID response (0:0:1); an XID command of osmo-sgsn (0:1:1) is
+  # answered by the handset's response (1:1:1) unless it met the handset's own command still
+  # unanswered, which it then yields to (the collision rule of the handset's LLC).
   course=$(fields "$pcap" 'gsmtap.type == 8 && llcgprs.sapi == 3 && llcgprs.ucom == 0x0b' \
     '-e gsmtap.uplink -e llcgprs.cr -e llcgprs.pf' | tr '\t\n' ': ')
   say "SAPI 3 XID course: $course"
-  check "osmo-sgsn's XID command on SAPI 3 answered with an XID response" grep -q "0:1:1 1:1:1" <<<"$course"
+  check "the handset's XID command on SAPI 3 answered by osmo-sgsn's XID response" \
+    grep -Eq "1:0:1 (0:1:1 )?0:0:1" <<<"$course"
+  check "osmo-sgsn's XID command on SAPI 3 answered, or met the handset's own" \
+    bash -c "grep -q '0:1:1 1:1:1' <<<'$course' || grep -q '1:0:1 0:1:1 0:0:1' <<<'$course' || ! grep -q '0:1:1' <<<'$course'"
   check "nothing malformed on the air, Gb and GTP in cell.pcap" no_malformed "$dir/cell.pcap"
   finish "$dir"
   stop_dir=

@@ -220,7 +220,7 @@ bool replace_word(T9FieldInfo* f, const u16* w, u16 n) {
   if (f->nBufLen - f->nWordLen + n > f->nBufLenMax) return false;
   u16* b = f->psTxtBuf;
   std::memmove(b + start + n, b + f->nCursor, (f->nBufLen - f->nCursor) * sizeof(u16));
-  std::memcpy(b + start, w, n * sizeof(u16));
+  if (n != 0) std::memcpy(b + start, w, n * sizeof(u16));  // an empty word may come as null
   f->nBufLen = static_cast<u16>(f->nBufLen - f->nWordLen + n);
   f->nCursor = static_cast<u16>(start + n);
   f->nWordLen = n;

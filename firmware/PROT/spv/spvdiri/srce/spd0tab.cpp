@@ -21,9 +21,9 @@ struct t_spd_Init {
   u8 v_ToAbsorb = 0;        // answers still due for interrupted runs
   u8 v_Confirm = 0;         // an answer is due to the requester
   bool v_AfterRehabilitate = false;
-  u8 a_Req[k_ReqSize] = {};
+  alignas(8) u8 a_Req[k_ReqSize] = {};  // a message: aligned as the kernel's blocks are
   // Start-inits of other lists that came while one was read, served in turn.
-  u8 a_Waiting[SPD_NB_LISTS][k_ReqSize] = {};
+  alignas(8) u8 a_Waiting[SPD_NB_LISTS][k_ReqSize] = {};
   u8 v_NbWaiting = 0;
 };
 t_spd_Init s_Init;
