@@ -132,6 +132,13 @@ struct Loss {
 std::vector<Loss> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
+  // A process that kept a request it could not serve yet (the SIM access process's private
+  // queue) sends the same block to itself again, its header naming the first sender: that is
+  // the one message already logged, not a second one from that sender.
+  const t_RtkTaskDesc* running = p_Rtk_PtrCurrentTask;
+  if (running && running->s_CurrentProcess.v_ProcessName == Rtk_IdentityProcess(m->s_Receiver) &&
+      Rtk_IdentityProcess(m->s_Transmitter) != Rtk_IdentityProcess(m->s_Receiver))
+    return;
   std::size_t length = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
   Received r{
       Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}, {}};
