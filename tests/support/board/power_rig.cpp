@@ -124,6 +124,8 @@ void test_hook(std::uint8_t process, t_RtkObject* obj) {
 }
 
 std::vector<Received> g_sent;
+std::vector<const void*> g_sent_block;  // the block of each logged message
+std::size_t g_boot_start = 0;           // the first message logged since this boot
 struct Loss {
   std::uint8_t to;
   std::uint16_t type;
@@ -132,6 +134,18 @@ struct Loss {
 std::vector<Loss> g_lost;
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
+  // A process that kept a request it could not serve yet (the SIM access process's private
+  // queue) sends the same block to itself again, its header naming the first sender: that is
+  // the one message already logged, not a second one from that sender.
+  const t_RtkTaskDesc* running = p_Rtk_PtrCurrentTask;
+  const std::uint8_t to = Rtk_IdentityProcess(m->s_Receiver), from = Rtk_IdentityProcess(m->s_Transmitter);
+  if (running && running->s_CurrentProcess.v_ProcessName == to && from != to) {
+    for (std::size_t i = g_sent.size(); i-- > g_boot_start;) {
+      if (g_sent_block[i] != m) continue;
+      if (g_sent[i].process == to && g_sent[i].type == m->v_OperationType && g_sent[i].from == from) return;
+      break;
+    }
+  }
   std::size_t length = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
   Received r{
       Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}, {}};
@@ -139,6 +153,7 @@ void send_hook(t_MsgHeader* m) {
   for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i < length ? body[i] : 0);
   r.full.assign(body, body + length);
   g_sent.push_back(r);
+  g_sent_block.push_back(m);
   for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
     if (it->to == r.process && it->type == r.type) {
       m->v_OperationType = 0x0A00;
@@ -234,7 +249,8 @@ Rig::Rig() {
   din1_StartFrameTimer();
   Rtk00Go();
   p_RtkProcessTracePoint2 = send_hook;  // after the start routine installed its own
-  look_watch::attach();                 // the user interface's calls and messages, as a placeholder's
+  g_boot_start = g_sent.size();
+  look_watch::attach();  // the user interface's calls and messages, as a placeholder's
   log_start_ = g_sent.size();
 }
 

@@ -251,6 +251,45 @@ TEST(StateTables, SavedMessageComesBackFirstAfterTheStateChange) {
   EXPECT_TRUE(kh::errors().empty());
 }
 
+// Two state machines in one task share its saved queue: a state change of the other process
+// presents the first one's saved message again, which its state saves again; it is handled
+// once, when its own process changes state, and its block is freed once.
+t_RtkState NoteOther(t_RtkObject* o) {
+  note("other:" + Hex(o->u_ReceivedObj.p_Message->v_OperationType));
+  return nullptr;
+}
+extern const t_OperationDescriptor s_OtherNext[];
+const t_OperationDescriptor s_OtherFirst[] = {RTK_DEFAULT_ROW(NoteOther, s_OtherNext)};
+const t_OperationDescriptor s_OtherNext[] = {RTK_DEFAULT_ROW(NoteOther, s_OtherFirst)};
+t_FsmCtx s_PROCESS_OTHER;
+const t_ProcessDescriptor kTwoFsmProcs[] = {{{.p_Fsm = &s_PROCESS_TEST}, s_First, RTK_PROCESS_FSM, kRecvProc},
+                                            {{.p_Fsm = &s_PROCESS_OTHER}, s_OtherFirst, RTK_PROCESS_FSM, kRecvProc2}};
+const t_TaskDescriptor kTwoFsmTask = {kTwoFsmProcs, kRecvTask, kRecvTask, 2};
+void TwoFsmBody() { Rtk05_1RunProcess(&kTwoFsmTask); }
+void TwoFsmSender() {
+  Send(kRecvProc, OP_B);   // saved by the first state
+  Send(kRecvProc2, OP_C);  // the other process changes state
+  Send(kRecvProc2, OP_D);  // and back
+  Send(kRecvProc, OP_GO);
+  BlockForever();
+}
+
+TEST(StateTables, SavedMessageOfOneProcessIsHandledOnceWhileAnotherChangesState) {
+  kh::init({{kRecvTask, 100, TwoFsmBody}, {kSendTask, 150, TwoFsmSender}});
+  kh::bind(kRecvProc, &kTwoFsmTask, 0);
+  kh::bind(kRecvProc2, &kTwoFsmTask, 1);
+  RtkInitSem(kIdleSem, 0, 1);
+  s_PROCESS_TEST = t_FsmCtx{};
+  s_PROCESS_OTHER = t_FsmCtx{};
+  std::uint8_t id = 99;
+  ASSERT_EQ(Rtk05_3CreateProcessInstance(kRecvProc, &id), RTK_OK);
+  ASSERT_EQ(Rtk05_3CreateProcessInstance(kRecvProc2, &id), RTK_OK);
+  kh::run(board::from_ms(50));
+  EXPECT_EQ(Joined(), "other:1010,other:1020,1:1018,2:1008");
+  EXPECT_EQ(RtkNumberMsgInMailBox(kRecvTask, 3), 0);  // nothing left, saved or not
+  EXPECT_TRUE(kh::errors().empty());
+}
+
 TEST(StateTables, ContinuationRowSearchesTheSharedTable) {
   const t_OperationType script[] = {OP_TO_THIRD, OP_A, OP_Y, OP_TO_THIRD, OP_C, 0};
   RunScript(script);

@@ -127,6 +127,8 @@ TEST(StkSession, CommandsAnsweredByTheHandsetItself) {
       EXPECT_EQ(appi(ind[0], 3), (Bytes{1, 1, 1}));
     }
     if (std::string(c.what) == "POLL INTERVAL 2 s") {
+      // The SIM access process is busy when these come and serves them later: still one each.
+      EXPECT_EQ(s.to(SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ).size(), 1u);
       const auto poll = s.to(SAP, MOBI_SAP_PROACTIVE_POLLING_REQ);
       ASSERT_EQ(poll.size(), 1u);
       std::uint32_t ticks = 0;
