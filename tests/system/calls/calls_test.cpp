@@ -247,8 +247,7 @@ TEST_F(Calls, TheNetworksNotificationsAndTransferInformationReachTheUser) {
   EXPECT_NE(out.find("s transferred, the other party active, presentation 0 \"5551234\"\n"), std::string::npos) << out;
   EXPECT_EQ(Fields("notify.pcap", "gsm_a.dtap.msg_cc_type == 0x3a", "-e gsmtap.uplink -e gsm_old.localValue"),
             std::vector<std::string>(5, "0\t16"));
-  EXPECT_EQ(Fields("notify.pcap", "gsm_ss.ect_CallState", "-e gsm_ss.ect_CallState"),
-            std::vector<std::string>{"1"});
+  EXPECT_EQ(Fields("notify.pcap", "gsm_ss.ect_CallState", "-e gsm_ss.ect_CallState"), std::vector<std::string>{"1"});
   NothingMalformed("notify.pcap");
 }
 
