@@ -37,6 +37,11 @@ struct Step {
 };
 std::map<unsigned, Step> g_steps;
 unsigned g_next_step = 1;
+// The first step of the current rig. The board and the kernel outlive a rig: a step an earlier
+// rig queued (an action, a call message still in a task's queue) was reported by that rig as
+// never run, and does not run in this one.
+unsigned g_first_step_of_rig = 1;
+bool stale(unsigned id) { return id < g_first_step_of_rig; }
 
 unsigned new_step(std::string what, test_support::SourceLine where) {
   unsigned id = g_next_step++;
@@ -58,6 +63,7 @@ void rig_dispatch() {
   while (!g_queue.empty()) {
     auto [id, a] = std::move(g_queue.front());
     g_queue.pop_front();
+    if (id && stale(id)) continue;
     if (id) g_steps.at(id).started = true;
     a();
     if (id) g_steps.erase(id);
@@ -106,6 +112,7 @@ void test_hook(std::uint8_t process, t_RtkObject* obj) {
   const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   unsigned id = 0;
   if (m->v_Length >= sizeof(t_MsgHeader) + sizeof id) std::memcpy(&id, m + 1, sizeof id);
+  if (id && stale(id)) return;
   auto it = g_calls.find(id);
   if (it == g_calls.end()) {
     ADD_FAILURE() << "process " << int(process) << " received a call message the rig did not queue";
@@ -221,6 +228,7 @@ void record_process(std::uint8_t process) {
 
 Rig::Rig() {
   g_rig = this;
+  g_first_step_of_rig = g_next_step;
   board::Board& b = board::the_board();
   board::SystemDevices& d = board::sys();  // interrupt controller; I2C lines on sources 12 and 28
   d.power_on({});

@@ -72,6 +72,11 @@ class CardRig {
     rig.send(PROCESS_SAP, PROCESS_HSMC, TDA_INIT_REQ);
     rig.run_for(board::from_s(3));
   }
+  // The board outlives the rig: the card's record of commands points into this rig, so it
+  // stops with it.
+  ~CardRig() { card->on_apdu = nullptr; }
+  CardRig(const CardRig&) = delete;
+  CardRig& operator=(const CardRig&) = delete;
   // Requests from the client to the server, in order; the answers it got afterwards.
   std::vector<power_rig::Received> request(const std::vector<std::pair<std::uint16_t, Bytes>>& reqs) {
     rig.clear();
