@@ -8,9 +8,13 @@ typedef struct st_DefaultError {
   u16 v_OperationType;
   u16 v_TextId;  // 0 ends the list
 } t_DefaultError;
+typedef struct st_CauseText {
+  u8 v_Cause;
+  u16 v_TextId;  // 0 ends the list
+} t_CauseText;
 typedef struct st_CauseSelect {
   u8 v_CauseSelect;
-  const void* p_Causes;  // the selection's cause list (cause u8, text id u16, ended by text id 0); null ends the list
+  const t_CauseText* p_Causes;  // the selection's cause list; null ends the list
 } t_CauseSelect;
 extern const t_DefaultError ga_DefaultErrorList[];
 extern const t_CauseSelect ga_CauseSelectList[];

@@ -5,13 +5,6 @@
 
 #include "lk1text.h"
 
-namespace {
-struct t_CauseText {
-  u8 v_Cause;
-  u16 v_TextId;
-};
-}  // namespace
-
 const t_DefaultError ga_DefaultErrorList[] = {
     {0x2D02, 2187},  // APPI_CALL_ANSWER_ERR: "Answer failed"
     {0x2D3A, 2188},  // APPI_CALL_DISCONNECT_ERR: "Call ended failed"
@@ -465,7 +458,7 @@ const u8* lk2_13ErrorText(u16 vp_OperationType, u8 vp_CauseSelect, u8 vp_Cause) 
   }
   for (const t_CauseSelect* g = ga_CauseSelectList; g->p_Causes != nullptr; ++g) {
     if (g->v_CauseSelect != vp_CauseSelect) continue;
-    for (const t_CauseText* c = static_cast<const t_CauseText*>(g->p_Causes); c->v_TextId != 0; ++c)
+    for (const t_CauseText* c = g->p_Causes; c->v_TextId != 0; ++c)
       if (c->v_Cause == vp_Cause) return lk_get_text(c->v_TextId);
     break;  // only the first group of a selection is searched
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lk1text.h"
 #include "lk2err.h"
@@ -60,6 +61,21 @@ TEST(LookErrorText, TheTablesHaveTheirRows) {
   EXPECT_EQ(groups, 15);
   // Cause 64 of selection 16 names text 2248, never 2280.
   EXPECT_EQ(lk2_13ErrorText(0, 16, 64), lk_get_text(2248));
+}
+
+// Every label the error tables and the engine's widgets name has its English text (no "L<number>" stand-in).
+TEST(LookErrorText, EveryLabelTheEngineNamesHasItsText) {
+  std::vector<u16> ids = {LK_LABEL_UNKNOWN_ERROR, LK_LABEL_MAX,   LK_LABEL_LONG_NUMBER_UNIT, LK_LABEL_RECHARGE_BATTERY,
+                          LK_LABEL_INFORMATION,   LK_LABEL_ERROR, LK_LABEL_WARNING};
+  for (const t_DefaultError* d = ga_DefaultErrorList; d->v_TextId != 0; ++d) ids.push_back(d->v_TextId);
+  for (const t_CauseSelect* g = ga_CauseSelectList; g->p_Causes != nullptr; ++g) {
+    for (const t_CauseText* r = g->p_Causes; r->v_TextId != 0; ++r) ids.push_back(r->v_TextId);
+  }
+  for (u16 id : ids) {
+    ASSERT_LT(id, LK_NB_LABELS);
+    const std::string text = lk_Text[0][id];
+    EXPECT_FALSE(text.empty() || text == "L" + std::to_string(id)) << id;
+  }
 }
 
 }  // namespace
