@@ -63,7 +63,9 @@ void lk_assert_display(const char* pp_Text) {
   if (pp_Text == nullptr) pp_Text = "";
   Draw(pp_Text);
   const u8 look = Rtk06_3DetermineTaskNumber(PROCESS_MMI);
-  if (RtkCurrentTask() != look || p_Rtk_PtrCurrentTask == nullptr) {
+  // Only the look's own task, at task level and outside a kernel region, may wait for the key.
+  if (p_Rtk_PtrCurrentTask == nullptr || RtkCurrentTask() != look || v_Rtk_InterruptLevel != 0 ||
+      v_Rtk_RegionCount != 0) {
     tra1_3trace(kTraceClass, "%s", pp_Text);
     return;
   }
