@@ -385,7 +385,7 @@ void FolderClosedNow() {
   if (!session || gs_look.v_State != MMI_STATE_OPERATIONAL) Reset();
   if (gs_look.v_State == MMI_STATE_OPERATIONAL) {
     lk_StopTimer(TIMER_DISP);
-    Start(mcc_wap_push_flag_clear);
+    if (Flag2(FL2_WAP_PUSH)) Start(mcc_wap_push_flag_clear);
     gs_look.v_flag &= ~((1u << 29) | FL_CB_NEW | FL_CB_IDLE);
   }
 }
