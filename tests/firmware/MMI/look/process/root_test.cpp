@@ -364,4 +364,24 @@ TEST(LookRoot, FolderRules) {
   }
 }
 
+TEST(LookRoot, TheBrowsersInternetKeyMenu) {
+  constexpr u16 kActivateUiMenu = 0x790B;
+  look_rig::Run([] {
+    Begin(WAP);
+    EXPECT_EQ(Started(kActivateUiMenu), "mcc_wap_internet_key_menu");
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 4);
+  });
+}
+
+TEST(LookRoot, TheAutomaticAnswerTimerStartsItsChain) {
+  look_rig::Run([] {
+    Begin(OPER);
+    gs_look.p_AutoAnswerTimerSequence = mcc_call_answer_rsp;
+    gs_look.s_me.p_mcc = nullptr;
+    lk_StartTimer(TIMER_AUTO_ANSWER, 2, 0);
+    look_rig::Wait(5);
+    EXPECT_EQ(Name(gs_look.s_me.p_mcc), "mcc_call_answer_rsp");
+  });
+}
+
 }  // namespace
