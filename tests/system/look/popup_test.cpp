@@ -237,8 +237,8 @@ TEST(Popups, ALongNumberIsShownWhole) {
     EXPECT_EQ(gv_phonenumlong_flag, 0);
     const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
     const auto glyphs = GlyphsIn(font, 34, 98, DSC_WHITE, kFrameBody);
-    // The number on its line, the limit ("Max", 40) on the next one.
-    ASSERT_EQ(Codes(glyphs), "0123456789Max40");
+    // The number on its line, the limit ("Max", 40 and the unit label) on the next one.
+    ASSERT_EQ(Codes(glyphs), std::string("0123456789Max40") + reinterpret_cast<const char*>(lk_get_text(256)));
     EXPECT_GT(glyphs[10].y, glyphs[0].y);
     // Without the mark, one line.
     Show([] { DisplayReport(REPORTTYPE_INFO, U("0123456789"), 0, REPORT_DSP_ALL); });

@@ -12,6 +12,7 @@ namespace {
 bool v_InCallState = false;  // neutral: no call
 bool v_LcdOnCall = false;
 u32 v_CallStates = 0;  // neutral: no call
+u32 v_SpeechCallStates = 0;
 }  // namespace
 void cal_stub_SetCallStates(u32 vp_States) { v_CallStates = vp_States; }
 bool cal4_3IsCallInState(u8 vp_State) { return vp_State < 32 && (v_CallStates >> vp_State & 1) != 0; }
@@ -22,7 +23,8 @@ void cal_stub_SetLcdOnCall(bool vp_LcdOn) { v_LcdOnCall = vp_LcdOn; }
 bool cal4_43IsCallInStateLcdOn() { return v_LcdOnCall; }
 void cal_stub_SetInCallState(bool vp_InCall) { v_InCallState = vp_InCall; }
 bool CheckInCallState() { return v_InCallState; }
-bool cal4_28IsSpeechCallInState(u8) { return false; }
+void cal_stub_SetSpeechCallStates(u32 vp_States) { v_SpeechCallStates = vp_States; }
+bool cal4_28IsSpeechCallInState(u8 vp_State) { return vp_State < 32 && (v_SpeechCallStates >> vp_State & 1) != 0; }
 u8 gv_SendDtmfInCall = 0;  // neutral: no DTMF string being sent
 u8 gv_SendDtmfDisp = 0;
 u16 gv_Mute = 0;  // neutral: not muted, no call waiting, none recorded

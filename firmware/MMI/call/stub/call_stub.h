@@ -9,3 +9,5 @@ void cal_stub_SetInCallState(bool vp_InCall);
 void cal_stub_SetCallStates(u32 vp_States);
 // A call in a state that keeps the display lit (none unless a test says so).
 void cal_stub_SetLcdOnCall(bool vp_LcdOn);
+// The speech calls present, as a set of call states (none unless a test says so).
+void cal_stub_SetSpeechCallStates(u32 vp_States);

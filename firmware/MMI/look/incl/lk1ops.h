@@ -19,4 +19,4 @@ inline constexpr t_OperationType APPI_SS_UNSTRUCTURED_IND = 0x2B43, APPI_SS_GET_
 inline constexpr t_OperationType APPI_DIR_LIST_STATUS_IND = 0x2A1B;
 inline constexpr t_OperationType APPI_CALL_ANSWER_IND = 0x2D03, APPI_CALL_DISCONNECT_ERR = 0x2D3A;
 inline constexpr t_OperationType MAPI_ATP_CONNECT_IND = 0x3403, MAPI_ATP_COM_INFO_IND = 0x343B;
-inline constexpr t_OperationType MAPI_IRMC_INBOX_OBJECT_IND = 0x4F13, MOBI_MIS_DEVICE_CONNECTED_IND = 0x133B;
+inline constexpr t_OperationType MAPI_IRMC_INBOX_OBJECT_IND = 0x4F13, MOBI_MIS_DEVICE_CONNECTED_IND = 0x1313;

@@ -14,7 +14,7 @@ typedef struct st_lk_Stages {
   u8 (*p_Rout)();
   // Event parsers of the current screen's restore procedures: non-zero = handled.
   u16 (*p_EventParser)(t_mes* pp_Mes);
-  // Root machine of the user interface.
+  // Root machine of the user interface (lk1root.h).
   void (*p_Root)();
   // Idle screen redraw.
   void (*p_IdleScreen)();

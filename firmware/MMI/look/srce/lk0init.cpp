@@ -8,8 +8,11 @@
 #include "lk1hook.h"
 #include "lk1look.h"
 #include "lk1stage.h"
+#include "lk1text.h"
 #include "lk4disp.h"
+#include "lk7trace.h"
 #include "rtkconf.h"
+#include "tra.h"
 #include "upv0fct.h"
 
 extern const t_OperationDescriptor a_lk_StandbyLook[] = {
@@ -31,6 +34,8 @@ void lk0_0InitLook() {
   lk1_InitStages();
   lk1_InitHooks();
   lk4_0InitLCD();
+  lk_LoadTextLanguage();
+  p_tra1_AssertDisplay = lk_assert_display;
   u8 v_Instance;
   Rtk05_3CreateProcessInstance(PROCESS_MMI, &v_Instance);
   v_upv_ConfigMmi |= LK_UPV_MMI_READY;

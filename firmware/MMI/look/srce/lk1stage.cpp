@@ -1,8 +1,8 @@
 // The stages of a dispatch as far as they are built (the restore procedures'
-// event parsers, the stored-message queue and the context stacks), and the screen-context calls that reach the
-// context stacks through the stage slots. Until the routing stage is built, its slot does the two things
-// needed now: a key pressed while the display was off switches the main light on (10 s, then 5 s dimmed), so that the
-// next presses reach the editor process; and the title sliding timer moves the sliding title on.
+// event parsers, the root machine and the idle hook, the stored-message queue and the context stacks), and the
+// screen-context calls that reach the context stacks through the stage slots. Until the routing stage is built, its
+// slot does the two things needed now: a key pressed while the display was off switches the main light on (10 s, then 5
+// s dimmed), so that the next presses reach the editor process; and the title sliding timer moves the sliding title on.
 #include "lk1stage.h"
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "henif.h"
 #include "hkbd.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
@@ -40,7 +41,6 @@ u8 Rout() {
   WakeLight();
   return 1;
 }
-void Nothing() {}
 void NoElement(u16, void*) {}
 t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
   return lk5_1GetStoredMsg(vp_Filter, pp_Mes) != nullptr ? pp_Mes : nullptr;
@@ -51,8 +51,8 @@ void lk1_InitStages() {
   gs_lk_Stages = t_lk_Stages{};
   gs_lk_Stages.p_Rout = Rout;
   gs_lk_Stages.p_EventParser = lk6_context_event_parser;
-  gs_lk_Stages.p_Root = Nothing;
-  gs_lk_Stages.p_IdleScreen = Nothing;
+  gs_lk_Stages.p_Root = lk1_3root_fsm;
+  gs_lk_Stages.p_IdleScreen = lk1_4idle_screen;
   gs_lk_Stages.p_GetStoredMsg = StoredMsg;
   lk5_InitStoredMsg();
   lk6_InstallStages(gs_lk_Stages);

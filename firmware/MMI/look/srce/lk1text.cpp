@@ -1,48 +1,105 @@
-// The widgets' own texts (see lk1text.h).
+// Label and soft-key lookup in the current language, and the language names.
 #include "lk1text.h"
 
-#include <cstddef>
+#include <cstring>
+
+#include "hfd2pro.h"
+#include "lkapps.h"
+
+u8 gv_TextLanguage = 0;
+const char NULL_STR[] = "*ERROR*";
+
+const char TextLang[LK_NB_LANG_NAMES][LK_LANG_NAME_SIZE] = {
+    "Deutsch",
+    "English",
+    "Italiano",
+    "Français",
+    "Español",
+    "Nederlands",
+    "Svenska",
+    "Dansk",
+    "Português",
+    "Suomi",
+    "Norsk",
+    "Ελληνικα",
+    "Türkçe",
+    "Magyar",
+    "Polski",
+    "Česky",
+    "Русский",
+    "Eesti",
+    "Latviešu",
+    "Lietuvių",
+    "Български",
+    "Slovenščina",
+    "Slovenčina",
+    "Română",
+    "Hrvatski",
+    "Українська",
+    "Tiếng Việt",
+    "Indonesia",
+    "Malay",
+    "Tagalog (Philippines)",
+    "Arabic",
+    "Hebrew",
+    "हिन्दी",
+    "ภาษาไทย",
+    "Chinese (Mainland)",
+    "Chinese (Kwangdong)",
+};
+const u8 kit_text_LangIndex[LK_NB_TEXT_LANG] = {1, 27, 26, 33};
 
 namespace {
-struct Text {
-  u16 id;
-  const char* text;
-};
+// The soft-key numbers whose "Exit" the soft-key bar shows as its exit position.
 constexpr u16 kExit[] = {11, 18, 26, 31, 36, 44, 55, 68, 74, 79, 85, 97, 104, 114, 129};
-constexpr u16 kOk[] = {17, 23, 29, 39, 54, 72, 75, 80, 84, 102, 108, 115, 131};
-constexpr u16 kYes[] = {24, 62, 77, 82, 126, 133, 138};
-constexpr u16 kSave[] = {12, 32, 67, 86, 100};
-constexpr Text kSofk[] = {{5, "Options"}, {14, "Back"},  {45, "Select"},   {48, "Options"},   {51, "Next"},
-                          {69, "Set"},    {128, "Dial"}, {178, "Spkr on"}, {179, "Spkr off"}, {181, "Opt."}};
-constexpr Text kLabel[] = {
-    {2584, "Max"}, {735, "Recharge battery"}, {819, "Information"}, {820, "Error"}, {821, "Warning"}};
+constexpr u16 kPhoneSettingsBlock = 0x0F09;
 
 const u8* U(const char* s) { return reinterpret_cast<const u8*>(s); }
+// The language as the tables are indexed: its writers hold it in range, a
+// stray value reads English rather than another table.
+u8 Lang() { return gv_TextLanguage < LK_NB_TEXT_LANG ? gv_TextLanguage : 0; }
+}  // namespace
 
-template <std::size_t N>
-bool In(const u16 (&set)[N], u16 id) {
-  for (u16 v : set)
+bool lk_IsExitSofk(u16 id) {
+  for (u16 v : kExit)
     if (v == id) return true;
   return false;
 }
-}  // namespace
-
-bool lk_IsExitSofk(u16 id) { return In(kExit, id); }
-
-const u8* lk_get_sofk(u16 id) {
-  if (In(kExit, id)) return U("Exit");
-  if (In(kOk, id)) return U("OK");
-  if (In(kYes, id)) return U("Yes");
-  if (In(kSave, id)) return U("Save");
-  for (const auto& t : kSofk)
-    if (t.id == id) return U(t.text);
-  return U("");
-}
 
 const u8* lk_get_text(u16 id) {
-  for (const auto& t : kLabel)
-    if (t.id == id) return U(t.text);
-  return U("");
+  switch (id) {
+    case LK_LABEL_ST_PROMPT:
+      return U(ga_StPromptLabel);
+    case LK_LABEL_ST_SUB_PROMPT:
+      return U(ga_StSubPromptLabel);
+    case LK_LABEL_ST_PROMPT_TEXT:
+      return U(ga_StPromptText);
+    case LK_LABEL_ST_POPUP_TEXT:
+      return U(ga_StpopupText);
+    default:
+      break;
+  }
+  if (id >= LK_NB_LABELS) return U(NULL_STR);
+  return U(lk_Text[Lang()][id]);
 }
 
+const u8* lk_get_sofk(u16 id) { return id < LK_NB_SOFTKEYS ? U(lk_SoftKey[Lang()][id]) : nullptr; }
+
 const u8* GetString(u16, u16 index) { return lk_get_text(index); }
+
+u8 lk_GetNbTextLang() { return LK_NB_TEXT_LANG; }
+
+u8 lk_GetTextLangIndex() { return kit_text_LangIndex[Lang()]; }
+
+const char* lk_GetTextLangName(u8 lang, char* buffer) {
+  if (lang >= LK_NB_TEXT_LANG) return nullptr;
+  const char* name = TextLang[kit_text_LangIndex[lang]];
+  if (buffer != nullptr) std::memcpy(buffer, name, std::strlen(name));
+  return name;
+}
+
+void lk_LoadTextLanguage() {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(kPhoneSettingsBlock);
+  const u8 v = p != nullptr ? p[HEE_TEXT_LANGUAGE_IN_BLOCK] : 0;
+  gv_TextLanguage = v < LK_NB_TEXT_LANG ? v : 0;
+}

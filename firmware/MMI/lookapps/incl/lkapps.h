@@ -42,3 +42,9 @@ extern u8 gv_HelpInfo, gv_TypeofCommand;
 extern u8 gv_phonenumlong_flag;
 // The call-cost application's call-time display flag (0 off, 2 shown after an exchange).
 void aoc0_7SetAocShowTimeFlag(u8 vp_Value);
+// The SIM-toolkit application's run-time texts, which the engine shows as
+// labels 1867, 1872, 1870 and 1869: the prompt, the sub-prompt, the prompt
+// text and the popup text (NUL-terminated UTF-8).
+extern char ga_StPromptLabel[73], ga_StSubPromptLabel[73], ga_StPromptText[551], ga_StpopupText[551];
+// The access application's greeting step (0 not started, 3 ended).
+extern u8 gv_GreetingStep;

@@ -43,3 +43,5 @@ void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
   g_Outbox = vp_Outbox;
 }
 void aoc0_7SetAocShowTimeFlag(u8) {}
+char ga_StPromptLabel[73], ga_StSubPromptLabel[73], ga_StPromptText[551], ga_StpopupText[551];
+u8 gv_GreetingStep = 3;  // neutral: the stand-in shows no greeting, the start counts as ended

@@ -18,6 +18,7 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lkapps.h"
+#include "lk5msg.h"
 #include "look_rig.h"
 #include "settings.h"
 
@@ -273,6 +274,27 @@ TEST(LookKeyWait, AnotherFlowsIndicationStoresTheWaitingScreen) {
     EXPECT_TRUE(Marked(1));
     EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
   });
+}
+
+TEST(LookKeyWait, AnInfraredPeerEndsTheIncomingCallWaitButTheMediumsReleaseWaits) {
+  // The serial medium switch's codes: a peer connected on the infrared medium (0x1313) ends the
+  // wait; the release of the medium on its inactivity timer (0x133B) is kept for later.
+  const struct {
+    const char* what;
+    u16 op;
+    bool waits;
+  } cases[] = {{"device connected", 0x1313, false}, {"medium released", 0x133B, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    static const t_mcc chain[] = {Op(MCC_GETKEY_ACCEPT_REJECT, 0, 0, kSend, 0, 0), Mark(1), Op(MCC_EXIT)};
+    look_rig::Run([&c] {
+      g_stages.engine_queue = true;
+      Start(chain);
+      look_rig::Post(c.op);
+      EXPECT_EQ(gs_look.s_me.v_State == MCC_GETKEY_ACCEPT_REJECT_S, c.waits);
+      lk5_3DeleteAllStoredMsg();
+    });
+  }
 }
 
 }  // namespace

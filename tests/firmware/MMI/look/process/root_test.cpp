@@ -1,0 +1,387 @@
+// The root machine of the user interface: which chain an unsolicited
+// confirmation, error, indication or idle key opens in each root state, the
+// browser suspended first in its state, a foreign call kept for after the
+// suspension, the end key's one notice per press, the key-lock and failure
+// variants of the key map, and the chain the idle hook picks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "call_stub.h"
+#include "hmel.h"
+#include "lk0state.h"
+#include "lk1look.h"
+#include "lk1root.h"
+#include "lk2key.h"
+#include "lk5msg.h"
+#include "lkapps.h"
+#include "look_rig.h"
+#include "rtkconf.h"
+
+namespace {
+
+using look_rig::g_stages;
+
+// Chain names by address, for readable failures.
+const std::map<const t_mcc*, std::string>& Names() {
+  static const std::map<const t_mcc*, std::string> names = {
+#define LK_CHAIN(name) {name, #name},
+#include "lkchains.def"
+#undef LK_CHAIN
+  };
+  return names;
+}
+std::string Name(const t_mcc* p) {
+  if (p == nullptr) return "none";
+  auto it = Names().find(p);
+  return it != Names().end() ? it->second : "?";
+}
+
+// The root machine is the look's own; the chain the last dispatch started is
+// where the machine stopped (each chain ends at its first instruction).
+void Begin(u8 state) {
+  g_stages.on_root = [] { lk1_3root_fsm(); };
+  gs_look.v_State = state;
+}
+std::string Started(u16 op, const look_rig::V& body = {}) {
+  gs_look.s_me.p_mcc = nullptr;
+  look_rig::Post(op, body, 12);
+  return Name(gs_look.s_me.p_mcc);
+}
+std::string Key(u8 key, u8 press = 0, u8 digit = 0) {
+  gs_look.s_me.p_mcc = nullptr;
+  look_rig::PostKey(key, press, digit);
+  return Name(gs_look.s_me.p_mcc);
+}
+
+constexpr u16 MOBI_CLK_EVENT = 0x211B, MOBI_CLK_ALARM_EVENT = 0x213B, APPI_SMS_STATUS_MSG_LIST = 0x2783,
+              APPI_NET_SERVICES = 0x2C6B, APPI_CALL_ANSWER = 0x2D03, APPI_CALL_MO_PROCEED = 0x2D7B,
+              APPI_CALL_COST = 0x2D2B, APPI_SS_UNSTRUCTURED = 0x2B43, APPI_CALL_DISCONNECT_CNF = 0x2D39,
+              APPI_CALL_MO_SETUP_CNF = 0x2D81, APPI_CALL_DISCONNECT_ERR = 0x2D3A, HACD_EAR_JACK_OFF = 0x0BA3,
+              APPI_CALL_SETUP = 0x2DBB, APPI_ACC_SIM_CARD_IN = 0x220B, PC_SYNC = 0x7803, UNLISTED_IND = 0x3FF3,
+              APPI_CALL_USER_ALERT = 0x2DDB, APPI_SS_ACTIVATION_ERR = 0x2B12;
+constexpr u8 INIT = MMI_STATE_INIT, WAIT = MMI_STATE_WAIT, OPER = MMI_STATE_OPERATIONAL, FAIL = MMI_STATE_FAILURE,
+             WAP = MMI_STATE_WAP;
+
+TEST(LookRoot, EventTablesPerState) {
+  const struct {
+    u8 state;
+    u16 op;
+    const char* chain;
+  } cases[] = {
+      {INIT, MOBI_CLK_EVENT, "mcc_pap_show_bat_low"},
+      {WAIT, MOBI_CLK_EVENT, "mcc_pap_show_bat_low"},
+      {FAIL, MOBI_CLK_EVENT, "mcc_pap_show_bat_low"},
+      {OPER, MOBI_CLK_EVENT, "mcc_set_clock_event_ind"},
+      {WAP, MOBI_CLK_EVENT, "mcc_set_clock_event_ind"},
+      {INIT, MOBI_CLK_ALARM_EVENT, "mcc_org_alarm_by_autopower"},
+      {OPER, MOBI_CLK_ALARM_EVENT, "mcc_org_alarm_event_ind"},
+      {WAP, MOBI_CLK_ALARM_EVENT, "mcc_org_alarm_event_ind"},  // after the browser's suspension
+      {WAIT, MOBI_CLK_ALARM_EVENT, "none"},
+      {FAIL, MOBI_CLK_ALARM_EVENT, "none"},
+      {INIT, APPI_ACC_SIM_CARD_IN, "mcc_acc_sim_card_in_ind"},
+      {FAIL, APPI_ACC_SIM_CARD_IN, "mcc_acc_sim_card_in_ind"},
+      {WAIT, APPI_ACC_SIM_CARD_IN, "none"},
+      {OPER, APPI_SMS_STATUS_MSG_LIST, "none"},           // a row without a chain ends the search
+      {OPER, APPI_NET_SERVICES, "mcc_net_services_ind"},  // from the table without a screen
+      {OPER, APPI_CALL_ANSWER, "mcc_call_answer_ind_at"},
+      {WAP, APPI_CALL_ANSWER, "mcc_call_data_ind"},
+      {OPER, APPI_CALL_MO_PROCEED, "mcc_call_mo_proceed_ind"},
+      {WAP, APPI_CALL_MO_PROCEED, "none"},
+      {OPER, APPI_CALL_COST, "mcc_aoc_call_cost_ind"},
+      {WAP, APPI_CALL_COST, "none"},
+      {OPER, APPI_SS_UNSTRUCTURED, "mcc_ss_unstructured_ind"},
+      {WAP, APPI_SS_UNSTRUCTURED, "none"},
+      {WAP, HACD_EAR_JACK_OFF, "mcc_fm_radio_onoff_for_wap"},
+      {OPER, PC_SYNC, "mcc_lk_pc_sync"},
+      {OPER, UNLISTED_IND, "none"},
+      {INIT, UNLISTED_IND, "none"},
+      {WAP, UNLISTED_IND, "none"},
+      // Answers: the states 1 to 4 share their tables, the browser's state has its own.
+      {INIT, APPI_CALL_DISCONNECT_CNF, "mcc_call_disconnect_rsp"},
+      {OPER, APPI_CALL_DISCONNECT_CNF, "mcc_call_disconnect_rsp"},
+      {WAP, APPI_CALL_DISCONNECT_CNF, "mcc_call_disconnect_rsp_wap"},
+      {OPER, APPI_CALL_MO_SETUP_CNF, "mcc_call_mo_setup_rsp"},
+      {WAP, APPI_CALL_MO_SETUP_CNF, "mcc_wap_suspend_browser"},  // no chain of its own: the suspension alone
+      {FAIL, APPI_CALL_DISCONNECT_ERR, "mcc_call_disconnect_rsp"},
+      {WAP, APPI_SS_ACTIVATION_ERR, "mcc_ss_activation_rsp_wap"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << int(c.state) << " op 0x" << std::hex << c.op);
+    look_rig::Run([&c] {
+      Begin(c.state);
+      EXPECT_EQ(Started(c.op), c.chain);
+    });
+  }
+}
+
+TEST(LookRoot, AnErrorChainFindsTheErrorMessage) {
+  look_rig::Run([] {
+    Begin(OPER);
+    gv_ErrParamPointer = nullptr;
+    EXPECT_EQ(Started(APPI_CALL_DISCONNECT_ERR, {0x10, 0x22}), "mcc_call_disconnect_rsp");
+    ASSERT_NE(gv_ErrParamPointer, nullptr);
+    EXPECT_EQ(static_cast<t_MsgHeader*>(gv_ErrParamPointer)->v_OperationType, APPI_CALL_DISCONNECT_ERR);
+  });
+}
+
+TEST(LookRoot, AForeignCallInTheBrowsersStateWaitsForTheSuspension) {
+  look_rig::Run([] {
+    Begin(WAP);
+    // The browser's own (data) call: its chain over the browser.
+    EXPECT_EQ(Started(APPI_CALL_SETUP), "mcc_call_setup_ind");
+    // A speech call: the browser is suspended first and the indication kept for the replay.
+    cal_stub_SetSpeechCallStates(1u << 4);
+    EXPECT_EQ(Started(APPI_CALL_SETUP), "mcc_wap_suspend_browser_bsrp");
+    bool kept = false;
+    for (const auto& s : a_StoredMsgInfoTable)
+      kept |= s.s_mes.v_Inparam != nullptr && s.s_mes.v_OperationType == APPI_CALL_SETUP;
+    EXPECT_TRUE(kept);
+    lk5_3DeleteAllStoredMsg();
+    cal_stub_SetSpeechCallStates(0);
+  });
+}
+
+// The key tones asked for and the key-lock reports to the environment manager (1 on, 0 off).
+struct Sounds {
+  std::vector<int> tones, keylock;
+};
+Sounds TakeSounds() {
+  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+  Sounds out;
+  for (const auto& m : look_rig::TakeSent()) {
+    if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2)
+      out.tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
+    else if (m.to == PROCESS_ENV && !m.body.empty())
+      out.keylock.push_back(m.body[0]);
+    else
+      ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to);
+  }
+  return out;
+}
+
+constexpr u32 kMissed = 1u << 16, kNewSms = 1u << 30, kSimFull = 1u << 2, kSmsFull = 1u << 3;
+
+TEST(LookRoot, TheEndKeyClearsOneNoticePerPress) {
+  look_rig::Run([] {
+    Begin(OPER);
+    gs_look.v_flag |= kMissed | kNewSms;
+    gs_look.v_flag2 |= kSmsFull | kSimFull;
+    EXPECT_EQ(Key(KBD_KEY_END), "none");
+    EXPECT_EQ(gs_look.v_flag & (kMissed | kNewSms), kNewSms);  // the missed call first
+    EXPECT_EQ(look_rig::TakeTones(), std::vector<int>{62});
+    EXPECT_EQ(Key(KBD_KEY_END), "none");
+    EXPECT_EQ(gs_look.v_flag & (kMissed | kNewSms), 0u);  // then the messages, with their notices
+    EXPECT_EQ(gs_look.v_flag2 & (kSmsFull | kSimFull), 0u);
+    EXPECT_EQ(look_rig::TakeTones(), std::vector<int>{62});
+    gv_idle_inout = 1;
+    EXPECT_EQ(Key(KBD_KEY_END), "none");  // nothing left to clear
+    EXPECT_EQ(gv_idle_inout, 0);
+    EXPECT_EQ(look_rig::TakeTones(), std::vector<int>{86});
+  });
+}
+
+TEST(LookRoot, IdleKeyMap) {
+  const struct {
+    const char* name;
+    u8 key, press, digit;
+    u32 flags;
+    const char* chain;
+    std::vector<int> tones;
+    const char* text;  // the edit buffer's first text, when the chain gets one
+  } cases[] = {
+      {"digit", KBD_KEY_DIGIT, 0, 5, 0, "mcc_ed_dial_prep", {95}, "5"},
+      {"digit 0", KBD_KEY_DIGIT, 0, 10, 0, "mcc_ed_dial_prep", {100}, "0"},
+      {"send", KBD_KEY_SEND, 0, 0, 0, "mcc_dir_cl_before_get_buffer", {62}, nullptr},
+      {"ear", KBD_KEY_EAR, 0, 0, 0, "mcc_dir_cl_before_get_buffer", {62}, nullptr},
+      {"long ear", KBD_KEY_EAR, 1, 0, 0, "none", {86}, nullptr},
+      {"menu key", KBD_KEY_SOFTKEY1, 0, 0, 0, "mcc_lk_main_menu", {62}, nullptr},
+      {"phonebook", KBD_KEY_SOFTKEY2, 0, 0, 0, "mcc_dir_set_main_menu", {62}, nullptr},
+      {"missed calls", KBD_KEY_SOFTKEY2, 0, 0, kMissed, "mcc_lk_dir_mcl_consult", {62}, nullptr},
+      {"new messages", KBD_KEY_SOFTKEY2, 0, 0, kNewSms, "mcc_lk_sms_new_consult", {62}, nullptr},
+      {"internet key", KBD_KEY_INT, 0, 0, 0, "mcc_wap_last_page", {62}, nullptr},
+      {"left", KBD_KEY_LEFT, 0, 0, 0, "mcc_sms_chk_privacy_menu_send", {62}, nullptr},
+      {"right", KBD_KEY_RIGHT, 0, 0, 0, "mcc_fm_main_menu", {62}, nullptr},
+      {"up", KBD_KEY_UP, 0, 0, 0, "mcc_set_key_vol_up", {}, nullptr},
+      {"down", KBD_KEY_DOWN, 0, 0, 0, "mcc_set_key_vol_down", {}, nullptr},
+      {"long cancel", KBD_KEY_CANCEL, 1, 0, 0, "mcc_org_flag_init", {62}, nullptr},
+      {"cancel", KBD_KEY_CANCEL, 0, 0, 0, "none", {}, nullptr},
+      {"clear", KBD_KEY_CLEAR, 0, 0, 0, "none", {86}, nullptr},
+      {"star", KBD_KEY_STAR, 0, 0, 0, "none", {86}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(OPER);
+      gs_look.v_flag |= c.flags;
+      EXPECT_EQ(Key(c.key, c.press, c.digit), c.chain);
+      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      if (c.text != nullptr) {
+        EXPECT_EQ(look_rig::EditTexts(1), std::vector<std::string>{c.text});
+      }
+      EXPECT_EQ(gs_look.v_flag & c.flags, 0u);  // the notice opened is cleared
+    });
+  }
+}
+
+TEST(LookRoot, WithTheKeyLockOnlyTheMenuKeyAndAShortEarKeyDoSomethingElse) {
+  const struct {
+    const char* name;
+    u8 key, press, digit;
+    const char* chain;
+    std::vector<int> tones;
+    bool unlocked;
+  } cases[] = {
+      {"menu key", KBD_KEY_SOFTKEY1, 0, 0, "mcc_lk_keylocked_valid_Key", {}, false},
+      {"ear", KBD_KEY_EAR, 0, 0, "mcc_dir_cl_before_get_buffer", {62}, true},
+      {"long ear", KBD_KEY_EAR, 1, 0, "none", {86}, false},
+      {"digit", KBD_KEY_DIGIT, 0, 1, "mcc_lk_keylocked_Invalid_Key", {}, false},
+      {"send", KBD_KEY_SEND, 0, 0, "mcc_lk_keylocked_Invalid_Key", {}, false},
+      {"end", KBD_KEY_END, 0, 0, "mcc_lk_keylocked_Invalid_Key", {}, false},
+      {"phonebook", KBD_KEY_SOFTKEY2, 0, 0, "mcc_lk_keylocked_Invalid_Key", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(OPER);
+      gs_look.v_flag |= FL_KEYLOCK;
+      gv_KeylockReturn = 0;
+      EXPECT_EQ(Key(c.key, c.press, c.digit), c.chain);
+      const Sounds s = TakeSounds();
+      EXPECT_EQ(s.tones, c.tones);
+      EXPECT_EQ(s.keylock, c.unlocked ? std::vector<int>{0} : std::vector<int>{});
+      EXPECT_EQ((gs_look.v_flag & FL_KEYLOCK) == 0, c.unlocked);
+      EXPECT_EQ(gv_KeylockReturn, c.unlocked ? 4 : 0);  // the lock comes back on the idle screen
+    });
+  }
+}
+
+TEST(LookRoot, InTheFailureStateOnlyTheEmergencyDiallerOpens) {
+  const struct {
+    const char* name;
+    u8 key, digit;
+    const char* chain;
+    std::vector<int> tones;
+  } cases[] = {
+      {"digit 1", KBD_KEY_DIGIT, 1, "mcc_ed_sos_dial_prep", {91}},
+      {"digit 2", KBD_KEY_DIGIT, 2, "mcc_ed_sos_dial_prep", {92}},
+      {"send", KBD_KEY_SEND, 0, "mcc_acc_sos_by_softkey", {62}},
+      {"sos soft key", KBD_KEY_SOFTKEY1, 0, "mcc_acc_sos_by_softkey", {62}},
+      {"phonebook", KBD_KEY_SOFTKEY2, 0, "none", {86}},
+      {"menu", KBD_KEY_MENU, 0, "none", {86}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(FAIL);
+      EXPECT_EQ(Key(c.key, 0, c.digit), c.chain);
+      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+    });
+  }
+}
+
+TEST(LookRoot, AnAlertLiftsTheKeyLockUntilTheIdleScreen) {
+  look_rig::Run([] {
+    Begin(OPER);
+    gs_look.v_flag |= FL_KEYLOCK;
+    gv_KeylockReturn = 0;
+    EXPECT_EQ(Started(APPI_CALL_USER_ALERT), "mcc_call_user_alert_ind");
+    EXPECT_EQ(gs_look.v_flag & FL_KEYLOCK, 0u);
+    EXPECT_EQ(gv_KeylockReturn, 1);
+    EXPECT_EQ(TakeSounds().keylock, std::vector<int>{0});
+    // The idle screen brings the key lock back.
+    gs_look.s_me.p_mcc = nullptr;
+    lk1_4idle_screen();
+    EXPECT_EQ(gv_KeylockReturn, 0);
+    look_rig::TakeSent();  // the light for the key lock
+  });
+}
+
+TEST(LookRoot, TheIdleHookPicksTheScreenOfTheState) {
+  constexpr u32 kClass0 = 1u << 22, kAutoRedial = 1u << 28;
+  const struct {
+    const char* name;
+    u8 state;
+    u32 flags, lock;
+    const char* chain;
+  } cases[] = {
+      {"start: PIN check", INIT, 0, 0, "mcc_acc_pin_status_check"},
+      {"start: PIN entry", INIT, 0, 1u << 16, "mcc_acc_enter_pin1"},
+      {"start: blocked PIN first", INIT, 0, (1u << 8) | (1u << 16), "mcc_acc_unblock_pin1"},
+      {"start in a call", INIT, FL_INCALL, 0, "mcc_call_back_to_call"},
+      {"waiting", WAIT, 0, 0, "none"},
+      {"operational", OPER, 0, 0, "mcc_lk_idle_screen"},
+      {"operational in a call", OPER, FL_INCALL, 0, "mcc_call_back_to_call"},
+      {"automatic redial before the call", OPER, FL_INCALL | kAutoRedial, 0, "mcc_call_display_autoredial_mode"},
+      {"class-0 message under the key lock", OPER, kClass0 | FL_KEYLOCK, 0, "mcc_sms_class_0_display_KeyLock"},
+      {"class-0 message", OPER, kClass0, 0, "mcc_lk_sms_class_0_screen"},
+      {"failure", FAIL, 0, 0, "mcc_acc_state_failure"},
+      {"browser, data call", WAP, FL_AT_CALL, 0, "mcc_at_back_to_at_screen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(c.state);
+      gs_look.v_flag |= c.flags;
+      gs_look.v_LockFlag = c.lock;
+      gs_look.v_UpdateIdleScreen = true;
+      gs_look.s_me.p_mcc = nullptr;
+      lk1_4idle_screen();
+      EXPECT_EQ(Name(gs_look.s_me.p_mcc), c.chain);
+      look_rig::TakeSent();
+    });
+  }
+}
+
+TEST(LookRoot, FolderRules) {
+  constexpr u16 kKeyReleased = 0x3763;
+  const struct {
+    const char* name;
+    u8 state, folder;  // the folder mark: 0 closed
+    u32 flags, flags2;
+    const char* chain;
+  } cases[] = {
+      {"closed in a call: every call released", OPER, 0, FL_INCALL, 0, "mcc_call_check_calls_present"},
+      {"closed in a toolkit session", OPER, 0, FL_STK_SESSION_ACTIVE, 0, "mcc_st_session_terminated"},
+      {"closed with a push waiting", OPER, 0, 0, 1u << 6, "mcc_wap_push_flag_clear"},
+      {"opened in a call", OPER, 1, FL_INCALL, 0, "mcc_call_clear_display"},
+      {"opened with a network scan to confirm", OPER, 1, 0, 1u << 1, "mcc_net_confirm_scan_network"},
+      {"opened with nothing to do", OPER, 1, 0, 0, "none"},
+      {"opened in the failure state", FAIL, 1, 0, 1u << 1, "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(c.state);
+      gs_look.v_flag |= c.flags;
+      gs_look.v_flag2 |= c.flags2;
+      FolderCloseId = c.folder;
+      EXPECT_EQ(Started(kKeyReleased), c.chain);
+      FolderCloseId = 1;
+    });
+  }
+}
+
+TEST(LookRoot, TheBrowsersInternetKeyMenu) {
+  constexpr u16 kActivateUiMenu = 0x790B;
+  look_rig::Run([] {
+    Begin(WAP);
+    EXPECT_EQ(Started(kActivateUiMenu), "mcc_wap_internet_key_menu");
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_MenuType, 4);
+  });
+}
+
+TEST(LookRoot, TheAutomaticAnswerTimerStartsItsChain) {
+  look_rig::Run([] {
+    Begin(OPER);
+    gs_look.p_AutoAnswerTimerSequence = mcc_call_answer_rsp;
+    gs_look.s_me.p_mcc = nullptr;
+    lk_StartTimer(TIMER_AUTO_ANSWER, 2, 0);
+    look_rig::Wait(5);
+    EXPECT_EQ(Name(gs_look.s_me.p_mcc), "mcc_call_answer_rsp");
+  });
+}
+
+}  // namespace
