@@ -15,6 +15,7 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk8wid.h"
+#include "lk9image.h"
 #include "rtkconf.h"
 
 t_lk_Stages gs_lk_Stages;
@@ -41,7 +42,6 @@ u8 Rout() {
   return 1;
 }
 void Nothing() {}
-void NoElement(u16, void*) {}
 t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
   return lk5_1GetStoredMsg(vp_Filter, pp_Mes) != nullptr ? pp_Mes : nullptr;
 }
@@ -56,7 +56,8 @@ void lk1_InitStages() {
   gs_lk_Stages.p_GetStoredMsg = StoredMsg;
   lk5_InitStoredMsg();
   lk6_InstallStages(gs_lk_Stages);
-  gs_lk_Stages.p_ElementDisplay = NoElement;
+  gs_lk_Stages.p_ElementDisplay = lk9_ElementDisplay;
+  lk9_InitImages();
 }
 
 void lk6_0StoreContext(u8 vp_Type, u8 vp_Nav) { gs_lk_Stages.p_StoreContext(vp_Type, vp_Nav); }
