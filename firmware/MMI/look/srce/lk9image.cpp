@@ -12,6 +12,7 @@
 #include "lk4disp.h"
 #include "lk6rest.h"
 #include "lk7draw.h"
+#include "lk9dtext.h"
 
 namespace {
 constexpr u8 LK_IMG_TRACE = 51, LK_IMG_TRACE_PARSER = 26;
@@ -310,6 +311,10 @@ void lk_DisplayImage(const t_Position_t* p_rect, t_DspImage* p_Image, u8 v_Store
 // ---- Elements and start ----------------------------------------------------------------------
 void lk9_ElementDisplay(u16 vp_Type, void* pp_Record) {
   if (vp_Type == RESTORE_IMAGE) lk9_image_display(static_cast<t_DspImage*>(pp_Record));
+  if (vp_Type == RESTORE_DSPTEXT) DspText_Display(static_cast<t_DspText*>(pp_Record));
 }
 
-void lk9_InitImages() { lk2_InitTimer(); }
+void lk9_InitImages() {
+  lk2_InitTimer();
+  for (u8& s : fScreenID) s = 0;
+}
