@@ -15,6 +15,7 @@
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk8wid.h"
+#include "lk9ind.h"
 #include "rtkconf.h"
 
 namespace look_rig {
@@ -48,6 +49,11 @@ u8 Rout() {
   // The title sliding timer is served as the look's own routing serves it.
   if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
     lk8_TitleSlidingExpiry();
+    return 1;
+  }
+  // So is the indicators' flash timer.
+  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_INDICATOR_FLASH)) {
+    lk_FlashIndicator();
     return 1;
   }
   return g_stages.rout;

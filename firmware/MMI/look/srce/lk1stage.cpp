@@ -16,6 +16,7 @@
 #include "lk6rest.h"
 #include "lk8wid.h"
 #include "lk9image.h"
+#include "lk9ind.h"
 #include "rtkconf.h"
 
 t_lk_Stages gs_lk_Stages;
@@ -35,6 +36,10 @@ void WakeLight() {
 u8 Rout() {
   if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
     lk8_TitleSlidingExpiry();
+    return 1;
+  }
+  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_INDICATOR_FLASH)) {
+    lk_FlashIndicator();
     return 1;
   }
   if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return 0;

@@ -13,31 +13,17 @@
 #include "lk6rest.h"
 #include "lk7draw.h"
 #include "lk9dtext.h"
+#include "lk9ind.h"
+#include "lk9pict.h"
 
 namespace {
 constexpr u8 LK_IMG_TRACE = 51, LK_IMG_TRACE_PARSER = 26;
 constexpr u8 LK_PICTURE_BITS = 3, LK_PICTURE_RAW16 = 6;
 
-// A placeholder picture: w x h pixels of one RGB565 colour, low byte first.
-template <int N>
-struct Pixels {
-  u8 b[N];
-};
-template <s16 W, s16 H, u16 C>
-constexpr Pixels<W * H * 2> Solid() {
-  Pixels<W * H * 2> p{};
-  for (int i = 0; i < W * H; ++i) {
-    p.b[2 * i] = static_cast<u8>(C & 0xFF);
-    p.b[2 * i + 1] = static_cast<u8>(C >> 8);
-  }
-  return p;
-}
-template <s16 W, s16 H, u16 C>
-constexpr Pixels<W * H * 2> kSolid = Solid<W, H, C>();
 template <s16 X, s16 Y, s16 W, s16 H, u16 C>
 constexpr IconTable_t Frame(u16 vp_Duration) {
   return IconTable_t{
-      X, Y, W, H, static_cast<u32>(W * H * 2), LK_PICTURE_BITS, LK_PICTURE_RAW16, kSolid<W, H, C>.b, vp_Duration};
+      X, Y, W, H, static_cast<u32>(W * H * 2), LK_PICTURE_BITS, LK_PICTURE_RAW16, lk9_Solid<W, H, C>.b, vp_Duration};
 }
 
 // The built-in pictures beyond the animation table: a small still picture for
@@ -316,5 +302,6 @@ void lk9_ElementDisplay(u16 vp_Type, void* pp_Record) {
 
 void lk9_InitImages() {
   lk2_InitTimer();
+  lk_InitIndicator();
   for (u8& s : fScreenID) s = 0;
 }
