@@ -15,6 +15,7 @@
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk8wid.h"
+#include "lk9image.h"
 #include "lk9ind.h"
 #include "rtkconf.h"
 
@@ -51,9 +52,13 @@ u8 Rout() {
     lk8_TitleSlidingExpiry();
     return 1;
   }
-  // So is the indicators' flash timer.
+  // So are the indicators' flash timer and the frame animation timer.
   if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_INDICATOR_FLASH)) {
     lk_FlashIndicator();
+    return 1;
+  }
+  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_ANIMATION)) {
+    lk9_AnimationTimerExpiry();
     return 1;
   }
   return g_stages.rout;

@@ -91,6 +91,53 @@ void Reg_Draw_Image(const t_Position_t* p_rect, u8 v_Store_type, u16 v_ImgId, u1
 void lk_DisplayImage(const t_Position_t* p_rect, t_DspImage* p_Image, u8 v_Store_type, u16 v_ImgId, u16 v_BkColor,
                      u8 rop, u16 v_mode);
 
+// ---- Frame animations ------------------------------------------------------------------
+// The running animation's current frame (loaded by DisplayAnimation).
+extern u8 AnimationTimerV;
+extern s16 ax_pos, ay_pos, awidth, aheight;
+extern u32 asize;
+extern u8 abit_size, aversion, arop;
+extern u16 aduration;
+extern const u8* aGraphic;
+// An animation without frames here (the media box's, an id past the table):
+// non-blocking, nothing loaded.
+inline constexpr u32 LK_ERR_ANIMATION_NO_FRAME = 0x86090632;
+// Loads frame vp_Frame (modulo the animation's frames) of AnimationTimerId into the registers; false when none.
+bool DisplayAnimation(u8 vp_Frame);
+// The frame count of an animation id (0: none here).
+u8 lk9_AnimationFrames(u8 vp_Id);
+// The call animations (calling, called, automatic redial).
+bool Is_callanimation(u8 vp_Id);
+// The frame of the animation registers drawn on screen 0 (refreshed with vp_Invalid).
+void lk9_DrawAnimationFrame(u8 vp_Rop, u8 vp_Invalid);
+// TIMER_ANIMATION ended: the next frame, and its timer when it lasts.
+void lk9_AnimationTimerExpiry();
+// Animation-frame timers: ticks and precision of a frame of vp_Ms milliseconds.
+inline constexpr u32 lk9_FramePrecision(u32 vp_Ms) { return (((vp_Ms / 100) * 1000) / 4615) / 2 + 1; }
+void lk9_StartFrameTimer(u8 vp_Timer, u16 vp_Ms);
+
+// ---- Look-state checks ------------------------------------------------------------------
+bool CheckInAtCallState();
+bool CheckSwitchOffState();
+bool CheckIdleState();
+bool CheckPowerOnState();
+bool CheckPowerOnTimerState();
+bool CheckInCallAnimationState();
+extern u8 MainLcdIconDspID;  // 1: status icons may be drawn on the main LCD
+extern u8 CurrentMenu;       // 255: no menu shown
+u8 CheckMainLcdIcon(u8 vp_IconId);
+void EnableMainLcdIcon();
+void DisableMainLcdIcon();
+u8 FolderState();
+void DisableCursor();
+typedef struct st_Time {
+  u8 seconds, mins, hrs;
+  u8 hrs_12_24;  // 0 the 24-hour form, 1 the 12-hour form
+  u8 hrs_AM_PM;  // 0 AM, 1 PM
+} Time_t;
+// Converts the time in place to the 24-hour (0) or 12-hour (1) form.
+void lk_ChangeTimeFormat(void* pp_Time, u8 vp_Format);
+
 // The element drawer of the restore procedures (images and display texts) and
 // the start of the image, display-text and indicator state.
 void lk9_ElementDisplay(u16 vp_Type, void* pp_Record);

@@ -42,6 +42,10 @@ u8 Rout() {
     lk_FlashIndicator();
     return 1;
   }
+  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_ANIMATION)) {
+    lk9_AnimationTimerExpiry();
+    return 1;
+  }
   if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return 0;
   WakeLight();
   return 1;

@@ -7,6 +7,9 @@
 #include "basictypes.h"
 
 #include "kre1draw.h"
+#include "call.h"
+#include "din3def.h"
+#include "lk0state.h"
 #include "lk0trace.h"
 #include "lk2utim.h"
 #include "lk4disp.h"
@@ -292,6 +295,107 @@ void lk_DisplayImage(const t_Position_t* p_rect, t_DspImage* p_Image, u8 v_Store
   im.v_rop = rop;
   im.v_mode = static_cast<u16>(im.v_mode | (v_mode & LK_IMG_MODE_REFRESH));
   lk9_image_display(&im);
+}
+
+// ---- Frame animations ------------------------------------------------------------------------
+u8 AnimationTimerV;
+s16 ax_pos, ay_pos, awidth, aheight;
+u32 asize;
+u8 abit_size, aversion, arop;
+u16 aduration;
+const u8* aGraphic;
+
+u8 lk9_AnimationFrames(u8 vp_Id) {
+  // The wallpaper and media-box animations take their frames from the media
+  // box, which holds none in this handset.
+  if (vp_Id >= LK_NB_BUILTIN_ANIMATION || vp_Id == WALLPAPER_ANIMATION || vp_Id == MBOX_ANIMATION) return 0;
+  return NumOfAniFrame[vp_Id];
+}
+
+bool Is_callanimation(u8 vp_Id) {
+  return vp_Id == CALLING_ANIMATION || vp_Id == CALLED_ANIMATION || vp_Id == AUTOREDAIL_ANIMATION;
+}
+
+bool DisplayAnimation(u8 vp_Frame) {
+  const u8 n = lk9_AnimationFrames(AnimationTimerId);
+  const u32 index = n != 0 ? u32{MenuIndex[AnimationTimerId]} + vp_Frame % n : LK_NB_ANIMATION_FRAME;
+  if (index >= LK_NB_ANIMATION_FRAME) {
+    // Picture data may come from files: an animation without frames is reported and shows nothing.
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_ANIMATION_NO_FRAME);
+    aGraphic = nullptr, asize = 0, aduration = 0;
+    return false;
+  }
+  const IconTable_t& f = AnimationTable[index];
+  ax_pos = f.x, ay_pos = f.y, awidth = f.width, aheight = f.height;
+  asize = f.size, abit_size = f.bit_size, aversion = f.version, aGraphic = f.bitmap, aduration = f.duration;
+  return true;
+}
+
+void lk9_DrawAnimationFrame(u8 vp_Rop, u8 vp_Invalid) {
+  lk4_8GraphicWindow(0, ax_pos, ay_pos, awidth, aheight, asize, abit_size, aversion, aGraphic, vp_Rop, vp_Invalid);
+}
+
+void lk9_StartFrameTimer(u8 vp_Timer, u16 vp_Ms) {
+  if (!Animates(vp_Ms)) {
+    lk_StopTimer(vp_Timer);
+    return;
+  }
+  lk_StartTimer(vp_Timer, lk_MsToTicks(vp_Ms), lk9_FramePrecision(vp_Ms));
+}
+
+void lk9_AnimationTimerExpiry() {
+  const u8 n = lk9_AnimationFrames(AnimationTimerId);
+  if (AnimationTimerId == NO_AINMATION || n == 0) return;
+  AnimationTimerV = static_cast<u8>((AnimationTimerV + 1) % n);
+  if (!DisplayAnimation(AnimationTimerV)) return;
+  lk9_DrawAnimationFrame(arop, 1);
+  lk9_StartFrameTimer(TIMER_ANIMATION, aduration);
+}
+
+// ---- Look-state checks -----------------------------------------------------------------------
+u8 MainLcdIconDspID;
+u8 CurrentMenu = 255;
+
+bool CheckInAtCallState() { return (gs_look.v_flag & FL_AT_CALL) != 0; }
+bool CheckSwitchOffState() { return (gs_look.v_flag & FL_SWITCH_OFF) != 0; }
+bool CheckIdleState() { return gs_look.v_State == MMI_STATE_OPERATIONAL || gs_look.v_State == MMI_STATE_WAP; }
+bool CheckPowerOnState() { return AnimationTimerId == ON_ANIMATION; }
+bool CheckPowerOnTimerState() {
+  return AnimationTimerId == ON_ANIMATION || AnimationTimerId == POWERON_TIMER || AnimationTimerId == START_ANIMATION;
+}
+bool CheckInCallAnimationState() {
+  return cal4_28IsSpeechCallInState(4) || cal4_28IsSpeechCallInState(7) || cal4_28IsSpeechCallInState(1);
+}
+u8 CheckMainLcdIcon(u8 vp_IconId) {
+  if (MainLcdIconDspID != 0 && CurrentMenu == 255 && AnimationTimerId != ON_ANIMATION &&
+      AnimationTimerId != OFF_ANIMATION)
+    return 1;
+  return MainLcdIconDspID == 1 && (vp_IconId <= 8 || vp_IconId == 10 || vp_IconId == 11) ? 1 : 0;
+}
+void EnableMainLcdIcon() { MainLcdIconDspID = 1; }
+void DisableMainLcdIcon() { MainLcdIconDspID = 0; }
+u8 FolderState() { return FolderCloseId; }
+void DisableCursor() { lk_StopTimer(27); }
+
+void lk_ChangeTimeFormat(void* pp_Time, u8 vp_Format) {
+  auto* t = static_cast<Time_t*>(pp_Time);
+  if (t == nullptr) return;
+  if (vp_Format == 0) {
+    if (t->hrs_12_24 != 1 || t->hrs_AM_PM > 1) return;
+    if (t->hrs_AM_PM == 0 && t->hrs == 12) t->hrs = 0;
+    if (t->hrs_AM_PM == 1 && t->hrs != 12) t->hrs = static_cast<u8>(t->hrs + 12);
+    t->hrs_12_24 = 0;
+  } else if (vp_Format == 1) {
+    if (t->hrs_12_24 != 0) return;
+    if (t->hrs < 12) {
+      t->hrs_AM_PM = 0;
+      if (t->hrs == 0) t->hrs = 12;
+    } else {
+      t->hrs_AM_PM = 1;
+      if (t->hrs > 12) t->hrs = static_cast<u8>(t->hrs - 12);
+    }
+    t->hrs_12_24 = 1;
+  }
 }
 
 // ---- Elements and start ----------------------------------------------------------------------
