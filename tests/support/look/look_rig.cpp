@@ -15,8 +15,6 @@
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk8wid.h"
-#include "lk9image.h"
-#include "lk9ind.h"
 #include "rtkconf.h"
 
 namespace look_rig {
@@ -47,20 +45,9 @@ void Note(const char* fmt, unsigned a = 0, unsigned b = 0) {
 
 u8 Rout() {
   Note("rout");
-  // The title sliding timer is served as the look's own routing serves it.
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
-    lk8_TitleSlidingExpiry();
-    return 1;
-  }
-  // So are the indicators' flash timer and the frame animation timer.
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_INDICATOR_FLASH)) {
-    lk_FlashIndicator();
-    return 1;
-  }
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_ANIMATION)) {
-    lk9_AnimationTimerExpiry();
-    return 1;
-  }
+  // The engine's own timers (title slide, indicator flash, frame animation) are served as the look's routing serves
+  // them.
+  if (lk1_ServeEngineTimer()) return 1;
   return g_stages.rout;
 }
 u16 Parse(t_mes* mes) {

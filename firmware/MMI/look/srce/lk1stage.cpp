@@ -34,18 +34,7 @@ void WakeLight() {
 }
 
 u8 Rout() {
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
-    lk8_TitleSlidingExpiry();
-    return 1;
-  }
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_INDICATOR_FLASH)) {
-    lk_FlashIndicator();
-    return 1;
-  }
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_ANIMATION)) {
-    lk9_AnimationTimerExpiry();
-    return 1;
-  }
+  if (lk1_ServeEngineTimer()) return 1;
   if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return 0;
   WakeLight();
   return 1;
@@ -55,6 +44,23 @@ t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
   return lk5_1GetStoredMsg(vp_Filter, pp_Mes) != nullptr ? pp_Mes : nullptr;
 }
 }  // namespace
+
+bool lk1_ServeEngineTimer() {
+  if (!s_mes.v_IsTimer) return false;
+  if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
+    lk8_TitleSlidingExpiry();
+    return true;
+  }
+  if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_INDICATOR_FLASH)) {
+    lk_FlashIndicator();
+    return true;
+  }
+  if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_ANIMATION)) {
+    lk9_AnimationTimerExpiry();
+    return true;
+  }
+  return false;
+}
 
 void lk1_InitStages() {
   gs_lk_Stages = t_lk_Stages{};

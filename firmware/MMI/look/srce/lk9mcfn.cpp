@@ -270,18 +270,16 @@ u16 MCFN_MCC_CURSOR(t_me* me) {
   if (me->p_mcc->v_attrib1 != 1) DisableCursor();
   return Next(me);
 }
-u16 MCFN_MCC_DISPLAY(t_me* me) {
+namespace {
+u16 WriteLabel(t_me* me, u8 invalid) {
   const t_mcc& m = *me->p_mcc;
   const u8* s = Label(m.v_attrib3);
-  lk4_7WriteWindow(Low(m.v_attrib2), s, Len(s), m.v_attrib4, 1, 0);
+  lk4_7WriteWindow(Low(m.v_attrib2), s, Len(s), m.v_attrib4, invalid, 0);
   return Next(me);
 }
-u16 MCFN_MCC_DISPLAYINVALID(t_me* me) {
-  const t_mcc& m = *me->p_mcc;
-  const u8* s = Label(m.v_attrib3);
-  lk4_7WriteWindow(Low(m.v_attrib2), s, Len(s), m.v_attrib4, 0, 0);
-  return Next(me);
-}
+}  // namespace
+u16 MCFN_MCC_DISPLAY(t_me* me) { return WriteLabel(me, 1); }
+u16 MCFN_MCC_DISPLAYINVALID(t_me* me) { return WriteLabel(me, 0); }
 u16 MCFN_MCC_STATIC_REPORT(t_me* me) {
   const t_mcc& m = *me->p_mcc;
   if (m.v_attrib4 == 1 || m.v_attrib4 == 2)
