@@ -35,7 +35,6 @@ u8 gv_power_onoff = 1, gv_ConnectionTone = 1;
 u8 gv_wallpaper, gv_AniOrPicture, gv_isORGVoiceRC;
 
 namespace {
-constexpr u8 LK_MCFN_TRACE = 51;
 constexpr u16 kSoundBlock = 0x0F01, kRingBlock = 0x0F06;
 constexpr u8 kMelodyPowerOnOff = 130, kMelodyConnection = 131, kMelodyInCallLevel2 = 54;
 constexpr u8 kAppCalls = 0, kAppToolkitMenus = 12, kAppToolkit = 22;
