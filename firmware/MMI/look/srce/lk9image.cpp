@@ -17,7 +17,9 @@
 #include "lk7draw.h"
 #include "lk9dtext.h"
 #include "lk9ind.h"
+#include "lk9mcfn.h"
 #include "lk9pict.h"
+#include "lk9wall.h"
 
 namespace {
 constexpr u8 LK_IMG_TRACE = 51, LK_IMG_TRACE_PARSER = 26;
@@ -316,7 +318,14 @@ bool Is_callanimation(u8 vp_Id) {
   return vp_Id == CALLING_ANIMATION || vp_Id == CALLED_ANIMATION || vp_Id == AUTOREDAIL_ANIMATION;
 }
 
+namespace {
+// The idle animation shows a downloaded wallpaper (50 and above) from its file.
+bool UserWallpaper() { return AnimationTimerId == IDLE_ANIMATION && gv_wallpaper >= LK_WALLPAPER_DOWNLOADED; }
+}  // namespace
+
 bool DisplayAnimation(u8 vp_Frame) {
+  // A wallpaper file that cannot be shown leaves the default wallpaper.
+  if (UserWallpaper() && lk9_LoadWallpaperFrame(vp_Frame)) return true;
   const u8 n = lk9_AnimationFrames(AnimationTimerId);
   const u32 index = n != 0 ? u32{MenuIndex[AnimationTimerId]} + vp_Frame % n : LK_NB_ANIMATION_FRAME;
   if (index >= LK_NB_ANIMATION_FRAME) {
@@ -344,7 +353,7 @@ void lk9_StartFrameTimer(u8 vp_Timer, u16 vp_Ms) {
 }
 
 void lk9_AnimationTimerExpiry() {
-  const u8 n = lk9_AnimationFrames(AnimationTimerId);
+  const u16 n = UserWallpaper() && g_vNumOfFrames != 0 ? g_vNumOfFrames : lk9_AnimationFrames(AnimationTimerId);
   if (AnimationTimerId == NO_AINMATION || n == 0) return;
   AnimationTimerV = static_cast<u8>((AnimationTimerV + 1) % n);
   if (!DisplayAnimation(AnimationTimerV)) return;
