@@ -248,6 +248,7 @@ TEST(LookOpcodes, AChainOfThemReachesTheKeyWaitInOneEvent) {
                                 Op(MCC_GETKEY)};
   look_rig::Run([] {
     gs_look.s_me.v_IndicatorMainDisplay = 1;
+    std::memset(vScreenMem[0], 0, sizeof vScreenMem[0]);
     look_rig::Arm(chain);
     look_rig::Post(0x2C0B);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
