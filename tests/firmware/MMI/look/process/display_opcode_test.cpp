@@ -235,6 +235,24 @@ TEST(LookOpcodes, AnimationsRunOnTheirTimerAndTheIdleOneOnlyRedraws) {
   });
 }
 
+TEST(LookOpcodes, AWallpaperFileThatCannotBeShownLeavesTheDefaultWallpaper) {
+  look_rig::Run([] {
+    // A downloaded wallpaper named in the settings, but no such file in the store.
+    u8* name = hfd2_30ReadBlockNameInRamImage(0x0F74);
+    ASSERT_NE(name, nullptr);
+    std::memcpy(name, "sunset.wpp", 11);
+    gv_wallpaper = 60;
+    for (auto& p : vScreenMem[0]) p = 0x1234;
+    const t_mcc idle[] = {Op(MCC_ANIMATION, 2, IDLE_ANIMATION)};
+    Run1(idle);
+    EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
+    // The default wallpaper (frame 40 of the animation table) fills the body under the bar.
+    EXPECT_EQ(Pixel(64, 64), AnimationTable[40].bitmap[0] | AnimationTable[40].bitmap[1] << 8);
+    EXPECT_EQ(aduration, AnimationTable[40].duration);
+    look_rig::TakeSent();
+  });
+}
+
 TEST(LookOpcodes, AChainOfThemReachesTheKeyWaitInOneEvent) {
   static const t_mcc chain[] = {Op(MCC_MELODY, 0, 3),
                                 Op(MCC_LED, 0, 1, 2, 3),
