@@ -16,6 +16,7 @@
 #include "dsc0low.h"
 #include "hfd2pro.h"
 #include "hmel.h"
+#include "hw.h"
 #include "lk1look.h"
 #include "lk4disp.h"
 #include "lk6rest.h"
@@ -108,6 +109,32 @@ TEST(LookOpcodes, MelodyLevelsComeFromTheSoundSettings) {
       }
     }
     gs_look.v_flag = 0;
+  });
+}
+
+TEST(LookOpcodes, TheVibratorStopsByTheAlertType) {
+  look_rig::Run([] {
+    const struct {
+      u8 alert, counter, quiet;
+      bool stops;
+    } cases[] = {
+        {2, 2, 0, true},   // vibrate then ring: still in its first cycles
+        {2, 5, 0, false},  // ringing by now: the vibration runs on
+        {2, 5, 1, true},   // no message alert: quiet mode stops the one vibrator {1, 9, 0, true}, {3, 9, 0, true}, {0,
+                           // 0, 1, true},  // another type: quiet mode decides
+        {0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+      mmi_alert_type = c.alert, mmi_vib_counter = c.counter, mmi_quiet_mode_onoff = c.quiet;
+      mmi_vib_on_flag = 1;
+      hw_write16(LK_VIBRATOR_PORT, static_cast<u16>(hw_read16(LK_VIBRATOR_PORT) | LK_VIBRATOR_BIT));
+      const t_mcc m[] = {Op(MCC_MELODY, 0, 4)};
+      Run1(m);
+      EXPECT_EQ((hw_read16(LK_VIBRATOR_PORT) & LK_VIBRATOR_BIT) == 0, c.stops) << int(c.alert) << " " << int(c.counter);
+      EXPECT_EQ(mmi_vib_on_flag == 0, c.stops) << int(c.alert) << " " << int(c.counter);
+    }
+    mmi_quiet_mode_onoff = 0;
+    look_rig::TakeSent();
   });
 }
 
