@@ -70,6 +70,8 @@ extern u8 gv_power_onoff, gv_ConnectionTone;
 u8 sms2_41GetSmsAlertInfo(u8 vp_What);
 // The wallpaper setting and the picture-or-animation choice of the idle screen.
 extern u8 gv_wallpaper, gv_AniOrPicture, gv_isORGVoiceRC;
+// The message-sending screen slides the recipient's name under its picture.
+extern u8 SmsSendingSliding;
 inline constexpr u8 LK_WALLPAPER_DOWNLOADED = 50;  // gv_wallpaper from here on: a wallpaper file
 // The vibrator motor: bit 3 of the port.
 inline constexpr u32 LK_VIBRATOR_PORT = 0xFFFF840A;

@@ -33,6 +33,7 @@
 u8 mmi_alert_type, mmi_vib_counter, mmi_sms_vib_counter, mmi_vib_on_flag;
 u8 gv_power_onoff = 1, gv_ConnectionTone = 1;
 u8 gv_wallpaper, gv_AniOrPicture, gv_isORGVoiceRC;
+u8 SmsSendingSliding;
 
 namespace {
 constexpr u16 kSoundBlock = 0x0F01, kRingBlock = 0x0F06;
@@ -533,6 +534,22 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
         lk9_DrawAnimationFrame(0, 0);
       } else if (id == SMS_SENDING_ANIMATION) {
         lk9_DrawAnimationFrame(0, 0);
+        const bool light = LcdPattern != 0;
+        if (SmsSendingSliding != 0) {
+          if (light) {
+            FillScreenInvalid(0, 79, LCD_WIDTH, 5, 0xFFFF);
+            FillScreenInvalid(0, 104, LCD_WIDTH, 20, 0xFFFF);
+          } else {
+            FillScreenInvalid(0, 79, LCD_WIDTH, 21, 0x0000);
+            FillScreenInvalid(0, 120, LCD_WIDTH, 20, 0x0000);
+          }
+        } else {
+          FillScreenInvalid(0, 79, LCD_WIDTH, light ? 49 : 61, light ? 0xFFFF : 0x0000);
+        }
+        if (light)
+          FillScreenInvalid(0, 124, LCD_WIDTH, 4, 0xFFFF);
+        else
+          FillScreenInvalid(0, 111, LCD_WIDTH, 17, 0x0000);
         lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
       } else {
         lk9_DrawAnimationFrame(arop, 1);

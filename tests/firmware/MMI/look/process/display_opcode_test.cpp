@@ -253,6 +253,16 @@ TEST(LookOpcodes, AnimationsRunOnTheirTimerAndTheIdleOneOnlyRedraws) {
     Run1(idle);
     EXPECT_EQ(g_stages.trace, std::vector<std::string>{"idle"});
     EXPECT_EQ(RtkTimerExtractValue(lk_TimerIdentity(TIMER_ANIMATION)), 0u);
+    // The message-sending picture (128 x 65 at (0, 14)) with the band under it cleared to the dark skin's black.
+    AnimationTimerId = NO_AINMATION;
+    for (auto& p : vScreenMem[0]) p = 0x1234;
+    const t_mcc sending[] = {Op(MCC_ANIMATION, 2, SMS_SENDING_ANIMATION)};
+    Run1(sending);
+    EXPECT_EQ(Pixel(5, 78), AnimationTable[44].bitmap[0] | AnimationTable[44].bitmap[1] << 8);
+    EXPECT_EQ(Pixel(5, 79), 0x0000);
+    EXPECT_EQ(Pixel(5, 127), 0x0000);
+    EXPECT_EQ(Pixel(5, 13), 0x1234) << "above the picture";
+    lk_StopTimer(TIMER_ANIMATION);
     // The wallpaper animation's frames are the media box's: none here, reported and nothing drawn.
     AnimationTimerId = NO_AINMATION;
     const t_mcc wall[] = {Op(MCC_ANIMATION, 2, WALLPAPER_ANIMATION)};
