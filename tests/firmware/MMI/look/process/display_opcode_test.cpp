@@ -198,6 +198,40 @@ TEST(LookOpcodes, ClearDisplayTakesTextLineBands) {
   });
 }
 
+TEST(LookOpcodes, BoxColoursAndTheFirstFrameOfAPicture) {
+  look_rig::Run([] {
+    SoftColor = 0x2345;
+    const t_mcc fmt[] = {Op(MCC_SETFMT, 0, 20, 30, 10, nullptr, 5)};
+    Run1(fmt);
+    const struct {
+      u8 a1;
+      u16 a2, colour;
+    } boxes[] = {{1, GB_SOFT_COLOR, 0x2345}, {0, GB_SOFT_COLOR, 0xFFF2}, {0, 0x1357, 0x1357}};
+    for (const auto& b : boxes) {
+      const t_mcc m[] = {Op(MCC_BOXFILL, b.a1, b.a2, 0)};
+      Run1(m);
+      EXPECT_EQ(Pixel(20, 30), b.colour) << int(b.a1) << " " << b.a2;
+      EXPECT_EQ(Pixel(29, 34), b.colour);
+    }
+    EXPECT_TRUE(look_rig::TakeSent().empty()) << "a3 0: no refresh";
+    // MCC_SET_ANIMATION: 1 to 11 the animation table's pictures 0 to 10, any other the built-in picture 0.
+    const struct {
+      u8 a1;
+      const IconTable_t& frame;
+    } pictures[] = {{1, AnimationTable[0]}, {5, AnimationTable[16]}, {0, AnimationTable[40]}, {12, AnimationTable[40]}};
+    for (const auto& p : pictures) {
+      for (auto& px : vScreenMem[0]) px = 0x1234;
+      lk6_InitRestoreProc();
+      const t_mcc m[] = {Op(MCC_SET_ANIMATION, p.a1)};
+      Run1(m);
+      EXPECT_EQ(Pixel(p.frame.x + 1, p.frame.y + 1), p.frame.bitmap[0] | p.frame.bitmap[1] << 8) << int(p.a1);
+      EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_IMAGE) << int(p.a1);
+    }
+    lk6_InitRestoreProc();
+    look_rig::TakeSent();
+  });
+}
+
 TEST(LookOpcodes, SoftKeyBarShowsTheExitIconForTheExitIds) {
   look_rig::Run([] {
     const auto* select = reinterpret_cast<const u8*>("Select");
