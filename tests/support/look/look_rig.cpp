@@ -45,11 +45,9 @@ void Note(const char* fmt, unsigned a = 0, unsigned b = 0) {
 
 u8 Rout() {
   Note("rout");
-  // The title sliding timer is served as the look's own routing serves it.
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
-    lk8_TitleSlidingExpiry();
-    return 1;
-  }
+  // The engine's own timers (title slide, indicator flash, frame animation) are served as the look's routing serves
+  // them.
+  if (lk1_ServeEngineTimer()) return 1;
   return g_stages.rout;
 }
 u16 Parse(t_mes* mes) {

@@ -42,6 +42,10 @@ typedef struct st_lk_Stages {
 
 extern t_lk_Stages gs_lk_Stages;
 void lk1_InitStages();
+// The engine's own timers that the routing slot serves until the routing is
+// built (the title slide, the indicators' flash, the frame animation): true
+// when s_mes is the expiry of one of them, which is then served.
+bool lk1_ServeEngineTimer();
 
 inline constexpr u8 LK_CTX_INCALL = 0, LK_CTX_NOCALL = 1, LK_CTX_CALL_STATE = 2, LK_CTX_CURRENT = 3;
 inline constexpr u8 LK_ANY_STATE = 225;  // names a context stored in any script state

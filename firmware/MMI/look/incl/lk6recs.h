@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "kre1text.h"
 #include "kre_text.h"
 #include "rtkgener.h"
 
@@ -81,21 +82,58 @@ typedef struct st_TimeOut {
   u32 v_RemainTick;
 } t_TimeOut;
 
-// What the overlap relation reads of an image and a display text; the image
-// contexts and display texts own the rest of their records.
+// One frame of a picture (the icon and animation tables' record).
+struct IconTable_t {
+  s16 x, y;           // default position
+  s16 width, height;  // pixels
+  u32 size;           // bytes of bitmap data
+  u8 bit_size;        // 3 for every picture
+  u8 version;         // bitmap format
+  const u8* bitmap;
+  u16 duration;  // milliseconds the frame stays; 0 and 0xFFFF: a still frame
+};
+
+// A picture or animation placed on the screen (lk9image.h). The overlap
+// relation reads v_Target, s_Pos and the two lists.
 typedef struct st_DspImage {
-  u8 v_Target;  // 0: drawn on the shown screen
+  u8 v_Type;
+  u8 v_StoreType;  // LK_IMG_STORE_*
+  u8 v_Target;     // 0: drawn on the shown screen
+  u16 v_mode;      // LK_IMG_MODE_* bits
+  u8 v_rop;
+  u16 v_AniId;  // the image id in its store
+  u16 v_BkColor;
+  u16 v_CurFrame;
+  u16 v_nbFrame;
+  u16 v_TimerId;  // the user timer stepping the frames (EVT_TIMER_0 ..), 0 none
   t_Position_t s_Pos;
+  IconTable_t s_CurrentFrameImage;
   u8 nbParent[LK_NB_RESTORE_PROC];  // earlier image or text slots it overlaps
   u8 nbChild[LK_NB_RESTORE_PROC];   // later slots that overlap it
 } t_DspImage;
+// A display text's layout (lk9dtext.h).
 typedef struct st_DspTextExtInfo {
-  u8 DspTarget;
   t_Position_t TotalPos;
+  u8 DspTarget;  // 0: drawn on the shown screen
+  u16 TXT_Color;
+  u16 BG_Color;
+  u8 FrameStyle;  // 1: framed, 2-pixel inset
+  u8 ScrollType;  // 1 and 2: a scroll bar
+  t_kdxTextStyle_t TextStyle;
 } t_DspTextExtInfo;
+// A boxed, possibly scrolling or sliding text placed on the screen; it owns
+// SrcData (a pool copy of the text), its text object, and while it moves a
+// sliding strip and a user timer.
 typedef struct st_DspText {
   u8 State;  // 1 shown and moving, 2 stopped, 0 gone
+  u32 TxtTimerID;
   t_DspTextExtInfo DspTextExtInfo;
+  t_Position_t TextPos;
+  t_Position_t ScrollbarPos;
+  char* SrcData;
+  kdxText_t Text;
+  kdxScrollbar_t Scrollbar;
+  u8 stObj[3];  // redraw the text, the scroll bar, the background and frame
   u8 nbParent[LK_NB_RESTORE_PROC];
   u8 nbChild[LK_NB_RESTORE_PROC];
 } t_DspText;

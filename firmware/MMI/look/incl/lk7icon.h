@@ -5,16 +5,7 @@
 #pragma once
 
 #include "basictypes.h"
-
-struct IconTable_t {
-  s16 x, y;           // default position
-  s16 width, height;  // pixels
-  u32 size;           // bytes of bitmap data
-  u8 bit_size;        // 3 for every icon
-  u8 version;         // bitmap format
-  const u8* bitmap;
-  u16 duration;  // 0xFFFF: a still image
-};
+#include "lk6recs.h"
 
 enum : u16 {
   ICON_MENU_BACKGROUND = 0,

@@ -16,6 +16,8 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk8wid.h"
+#include "lk9image.h"
+#include "lk9ind.h"
 #include "rtkconf.h"
 
 t_lk_Stages gs_lk_Stages;
@@ -33,19 +35,32 @@ void WakeLight() {
 }
 
 u8 Rout() {
-  if (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
-    lk8_TitleSlidingExpiry();
-    return 1;
-  }
+  if (lk1_ServeEngineTimer()) return 1;
   if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return 0;
   WakeLight();
   return 1;
 }
-void NoElement(u16, void*) {}
 t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
   return lk5_1GetStoredMsg(vp_Filter, pp_Mes) != nullptr ? pp_Mes : nullptr;
 }
 }  // namespace
+
+bool lk1_ServeEngineTimer() {
+  if (!s_mes.v_IsTimer) return false;
+  if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_TITLE_SLIDING)) {
+    lk8_TitleSlidingExpiry();
+    return true;
+  }
+  if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_INDICATOR_FLASH)) {
+    lk_FlashIndicator();
+    return true;
+  }
+  if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_ANIMATION)) {
+    lk9_AnimationTimerExpiry();
+    return true;
+  }
+  return false;
+}
 
 void lk1_InitStages() {
   gs_lk_Stages = t_lk_Stages{};
@@ -56,7 +71,8 @@ void lk1_InitStages() {
   gs_lk_Stages.p_GetStoredMsg = StoredMsg;
   lk5_InitStoredMsg();
   lk6_InstallStages(gs_lk_Stages);
-  gs_lk_Stages.p_ElementDisplay = NoElement;
+  gs_lk_Stages.p_ElementDisplay = lk9_ElementDisplay;
+  lk9_InitImages();
 }
 
 void lk6_0StoreContext(u8 vp_Type, u8 vp_Nav) { gs_lk_Stages.p_StoreContext(vp_Type, vp_Nav); }

@@ -7,3 +7,5 @@
 extern u8 gv_RegState;
 // 1 after a no-registration indication (the count of consecutive ones).
 extern u8 gv_Count_NoRegi_IND;
+// 2 while GPRS is available in the cell.
+extern u8 gv_GprsAvailability;

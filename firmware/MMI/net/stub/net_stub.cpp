@@ -5,3 +5,4 @@
 
 u8 gv_RegState = 0;
 u8 gv_Count_NoRegi_IND = 0;
+u8 gv_GprsAvailability = 0;
