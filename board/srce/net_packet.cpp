@@ -654,6 +654,9 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       state_ = State::kUplink;
       received_.fill(false);
       highest_.reset();
+      for (auto& k : up_store_) k.reset();
+      up_vq_ = 0;
+      up_last_taken_ = false;
       since_ack_ = 0;
       ack_due_ = final_due_ = false;
       final_repeats_ = 0;
@@ -691,12 +694,35 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     if (tlli) tlli_ = tlli;
     data_up_.push_back({fn, tfi, bsn, cv, tlli, b, static_cast<unsigned>(grants_.size()),
                         static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d});
-    if (on_data_up_) on_data_up_(data_up_.back());
-    received_[bsn] = true;
-    if (!highest_ || static_cast<std::uint8_t>((bsn + 128 - *highest_) % 128) < 64) highest_ = bsn;
-    if (cv == 0) {
+    // The receive window (04.60 9.1.8): blocks inside [V(Q), V(Q) + 64) kept once; V(R) the
+    // highest + 1; the BSNs the window leaves behind no longer count as received.
+    const bool in_window = (bsn + kSns - up_vq_) % kSns < kWs;
+    if (in_window && !up_store_[bsn]) up_store_[bsn] = data_up_.back();
+    if (in_window) {
+      const std::uint8_t from = highest_ ? static_cast<std::uint8_t>((*highest_ + 1) % kSns) : up_vq_;
+      if ((bsn + kSns - from) % kSns < kWs) {
+        for (std::uint8_t k = from;; k = static_cast<std::uint8_t>((k + 1) % kSns)) {
+          received_[(k + kWs) % kSns] = false;
+          if (k == bsn) break;
+        }
+        highest_ = bsn;
+      }
+      received_[bsn] = true;
+    }
+    // Handed on in BSN order, each block once.
+    while (up_store_[up_vq_]) {
+      const DataUp next = *up_store_[up_vq_];
+      up_store_[up_vq_].reset();
+      up_vq_ = static_cast<std::uint8_t>((up_vq_ + 1) % kSns);
+      if (next.cv == 0) up_last_taken_ = true;
+      if (on_data_up_) on_data_up_(next);
+    }
+    // The final acknowledgement once the last block (CV 0) and every one before it came;
+    // before, acknowledgements with the bitmap bring the missing ones.
+    const bool complete = up_last_taken_ && highest_ && up_vq_ == (*highest_ + 1) % kSns;
+    if (complete) {
       ack_due_ = final_due_ = true;
-    } else if (++since_ack_ >= ul_->ack_every) {
+    } else if (cv == 0 || ++since_ack_ >= ul_->ack_every) {
       ack_due_ = true;
     }
     return;

@@ -745,13 +745,9 @@ TEST_F(NetPacketFlow, UplinkBlocksOfEveryCodingSchemeAndTheirLoss) {
   for (std::uint32_t g = 1001; g < 1102 && !ia; ++g)
     if (const auto b = down(0, g); b && (*b)[2] == 0x3F) ia = b;
   ASSERT_TRUE(ia);
-  EXPECT_EQ(*ia, NetPacket::immediate_assignment_ul(gprs_cell(), 0x78, 1000, [] {
-    NetPacket::Uplink u;
-    u.tfi = 3;
-    u.ack_every = 100;
-    u.cs = 3;
-    return u;
-  }()));
+  NetPacket::Uplink commanded = ul;
+  commanded.cs = 3;
+  EXPECT_EQ(*ia, NetPacket::immediate_assignment_ul(gprs_cell(), 0x78, 1000, commanded));
   std::uint8_t bsn = 0;
   for (std::size_t n : NetPacket::kCsOctets) {
     std::vector<std::uint8_t> b(n, 0x2B);
@@ -780,25 +776,60 @@ TEST_F(NetPacketFlow, UplinkBlocksOfEveryCodingSchemeAndTheirLoss) {
   ASSERT_TRUE(pkt_->set_radio(r));
   send_data(1304, 3, 5, 0, false);
   ASSERT_EQ(pkt_->data_up().size(), 5u);
-  // The final acknowledgement's bitmap: BSN 0..3 and 5, not the lost 4; CS-4 commanded.
+  // After the last block the acknowledgement's bitmap has BSN 0..3 and 5, not the lost 4: not
+  // final; CS-4 commanded.
   std::optional<NetPacket::Block> puan;
   for (const auto& [fn, blk] : pdch(1304, 1400))
     if ((blk[0] >> 6) == 1 && (blk[1] >> 2) == 0x09 && !puan) puan = blk;
   ASSERT_TRUE(puan);
-  EXPECT_EQ(*puan, NetPacket::packet_uplink_ack_nack(
-                       [] {
-                         NetPacket::Uplink u;
-                         u.tfi = 3;
-                         u.cs = 3;
-                         return u;
-                       }(),
-                       true, 6, 0x3D, std::nullopt, 7, true));
+  EXPECT_EQ(*puan, NetPacket::packet_uplink_ack_nack(commanded, false, 6, 0x3D, std::nullopt, 1, false));
   NetPacket::Radio bad;
   bad.cs_up = 4;
   EXPECT_FALSE(pkt_->set_radio(bad));
   bad = {};
   bad.down_loss = 1001;
   EXPECT_FALSE(pkt_->set_radio(bad));
+}
+
+// A lost uplink block: the blocks after it wait in the window, the acknowledgement after the
+// last block (CV 0) is not final and its bitmap lacks the lost one (BSN = SSN - bit number);
+// once it comes again the waiting blocks go on in order, each once, and the final
+// acknowledgement follows.
+TEST_F(NetPacketFlow, LostUplinkBlockIsAskedForAgainAndTheBlocksGoOnInOrder) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  std::vector<std::uint8_t> handed;
+  pkt_->set_data_up_handler([&handed](const NetPacket::DataUp& d) { handed.push_back(d.bsn); });
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  auto puans = [this](std::uint32_t from, std::uint32_t to) {
+    std::vector<NetPacket::Block> out;
+    for (const auto& [fn, blk] : pdch(from, to))
+      if ((blk[0] >> 6) == 1 && (blk[1] >> 2) == 0x09) out.push_back(blk);
+    return out;
+  };
+  send_data(1040, 3, 0, 3, true);
+  NetPacket::Radio r;
+  r.up_loss = 1000;
+  ASSERT_TRUE(pkt_->set_radio(r));
+  send_data(1044, 3, 1, 2, false);
+  r.up_loss = 0;
+  ASSERT_TRUE(pkt_->set_radio(r));
+  send_data(1048, 3, 2, 1, false);
+  send_data(1052, 3, 3, 0, false);
+  EXPECT_EQ(handed, (std::vector<std::uint8_t>{0}));
+  auto a = puans(1052, 1070);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0], NetPacket::packet_uplink_ack_nack(ul, false, 4, 0xB, kTlli, 2, false));
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  send_data(1072, 3, 2, 1, false);  // one it has: not handed again
+  send_data(1076, 3, 1, 2, false);
+  EXPECT_EQ(handed, (std::vector<std::uint8_t>{0, 1, 2, 3}));
+  a = puans(1076, 1100);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0], NetPacket::packet_uplink_ack_nack(ul, true, 4, 0xF, kTlli, 7, true));
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
 }
 
 // The --net file's pcu lines: what each names, refused out of range.

@@ -180,7 +180,8 @@ class NetPacket {
     unsigned lost = 0, duplicated = 0, reordered = 0, resent = 0;
   };
   const DownFaults& downlink_faults() const { return down_faults_; }
-  // Called with each uplink RLC data block the network keeps (the LLC above it).
+  // Called with each uplink RLC data block the network keeps (the LLC above it): in BSN order
+  // through the receive window, each block once (a block again or out of order waits or goes).
   void set_data_up_handler(std::function<void(const DataUp&)> h) { on_data_up_ = std::move(h); }
 
   State state() const { return state_; }
@@ -266,6 +267,9 @@ class NetPacket {
   std::vector<std::uint32_t> ptcch_up_;
   std::array<bool, 128> received_{};
   std::optional<std::uint8_t> highest_;
+  std::array<std::optional<DataUp>, 128> up_store_;  // the receive window, by BSN
+  std::uint8_t up_vq_ = 0;                           // V(Q): the oldest block not yet come
+  bool up_last_taken_ = false;                       // the block with CV 0 handed on
   std::optional<std::uint32_t> tlli_;
   unsigned since_ack_ = 0, acks_sent_ = 0;
   bool ack_due_ = false, final_due_ = false;
