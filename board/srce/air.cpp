@@ -97,11 +97,16 @@ std::optional<AirBlock> Air::receive(std::uint16_t arfcn, std::uint8_t ts, std::
   if (c == nullptr || ts > 7 || !source_) return std::nullopt;
   AirChannel kind = AirChannel::kBcch;
   auto data = source_(arfcn, ts, fn % kHyperframe, kind);
-  if (!data || data->size() != 23) return std::nullopt;  // only whole blocks enter
+  if (!data) return std::nullopt;
+  // Only whole blocks enter: 23 octets, on a PDCH also a block of CS-2, CS-3 or CS-4.
+  const std::size_t n = data->size();
+  const bool longer = kind == AirChannel::kPdch && (n == 34 || n == 40 || n == 54);
+  if (n != 23 && !longer) return std::nullopt;
   AirBlock b;
   b.kind = kind;
-  std::copy(data->begin(), data->end(), b.data.begin());
-  capture(false, arfcn, ts, fn % kHyperframe, kind, static_cast<std::int8_t>(c->level_dbm), b.data.data(), 23);
+  std::copy_n(data->begin(), 23, b.data.begin());
+  if (longer) b.pdch = *data;
+  capture(false, arfcn, ts, fn % kHyperframe, kind, static_cast<std::int8_t>(c->level_dbm), data->data(), n);
   return b;
 }
 

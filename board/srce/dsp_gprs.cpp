@@ -32,8 +32,9 @@ unsigned lowest_bit(unsigned m) {
 constexpr Cycles kCyclesPerQuarterBit = 12;  // as the radio jobs: 5,000 quarter bits a frame
 constexpr unsigned kSlotQb = 625, kFrameQb = 5000;
 constexpr std::size_t kBlockOctets = 23;
-// Octets of an uplink block from its MAC header on by coding scheme 0-3 (CS-1 to CS-4, GSM 04.60
-// 10.2.1, the spare bits of the last octet included), as the block's coding-scheme octet gives it.
+// Octets of a PDCH block from its MAC header on by coding scheme 0-3 (CS-1 to CS-4, GSM 04.60
+// 10.2.1, the spare bits of the last octet included): an uplink block's coding-scheme octet gives
+// it, a downlink block's length gives the coding scheme.
 constexpr std::array<std::size_t, 4> kUplinkBlockOctets{23, 34, 40, 54};
 // Transmit word bits (bits 11..8 of an allocation entry).
 constexpr std::uint16_t kTxOnUsf = 0x0200, kTxAlways = 0x0400;
@@ -218,13 +219,17 @@ void Dsp::gprs_rx_slot(const std::uint16_t* r, std::size_t len, Cycles at) {
         usf = block->data[0] & 7;
         if (pdch_.usf && pdch_.own_usf[p] == static_cast<std::int16_t>(usf)) usf_grant_[p] = pdch_.granularity4 ? 4 : 1;
         if (addr != 0) {
-          std::uint8_t* m = ram(addr, 1 + kBlockOctets);
-          if (m == nullptr) {
+          // The coding scheme (0 for CS-1 ... 3 for CS-4, as CHANNEL_CODING_COMMAND, 04.60 12.4,
+          // and the RLC number them), then the block's octets.
+          const std::size_t n = block->pdch.empty() ? kBlockOctets : block->pdch.size();
+          const auto cs = std::find(kUplinkBlockOctets.begin(), kUplinkBlockOctets.end(), n);
+          std::uint8_t* m = ram(addr, 1 + n);
+          if (m == nullptr || cs == kUplinkBlockOctets.end()) {
             fatal(kFatalBadAddress);
             return;
           }
-          m[0] = 0;  // CS-1: coding scheme 0, as CHANNEL_CODING_COMMAND (04.60 12.4) and the RLC number them
-          std::memcpy(m + 1, block->data.data(), kBlockOctets);
+          m[0] = static_cast<std::uint8_t>(cs - kUplinkBlockOctets.begin());
+          std::memcpy(m + 1, block->pdch.empty() ? block->data.data() : block->pdch.data(), n);
         }
       }
     }

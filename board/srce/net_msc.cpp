@@ -239,6 +239,35 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       });
       if (it == s.cells.end()) return fail("gprs-change: no GPRS cell on that arfcn above");
       s.change_mark_bumps.emplace_back(static_cast<std::uint16_t>(arfcn), static_cast<std::uint32_t>(fn));
+    } else if (what == "pcu") {
+      // The packet side's radio link from a frame on: coding schemes and faults (NetPacket::Radio).
+      std::map<std::string, std::string> a;
+      std::string bad;
+      if (!attributes(in, &a, &bad) || a.empty()) return fail("pcu needs attributes");
+      NetPacket::Radio r;
+      for (const auto& [key, value] : a) {
+        long v = 0;
+        if (key == "fn" && parse_num(value, 0, 2715647, &v)) {
+          r.fn = static_cast<std::uint32_t>(v);
+        } else if ((key == "cs-up" || key == "cs-down") && parse_num(value, 1, 4, &v)) {
+          (key == "cs-up" ? r.cs_up : r.cs_down) = static_cast<std::uint8_t>(v - 1);
+        } else if (key == "up-loss" && parse_num(value, 0, 1000, &v)) {
+          r.up_loss = static_cast<unsigned>(v);
+        } else if (key == "down-loss" && parse_num(value, 0, 1000, &v)) {
+          r.down_loss = static_cast<unsigned>(v);
+        } else if (key == "down-dup" && parse_num(value, 0, 1000, &v)) {
+          r.down_duplicate = static_cast<unsigned>(v);
+        } else if (key == "down-reorder" && parse_num(value, 0, 1000, &v)) {
+          r.down_reorder = static_cast<unsigned>(v);
+        } else if (key == "seed" && parse_num(value, 1, 999999999, &v)) {
+          r.seed = static_cast<std::uint32_t>(v);
+        } else {
+          return fail(
+              "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder=0..1000 "
+              "seed=1..999999999");
+        }
+      }
+      s.pcu.push_back(r);
     } else if (what == "reject") {
       std::map<std::string, std::string> a;
       std::string bad;
@@ -1756,7 +1785,7 @@ bool NetMsc::text_ok(const std::string& text, std::size_t max) {
 
 // ---- The network on an environment -------------------------------------------------------------------
 
-NetNetwork::NetNetwork(Air& air, const NetScript& script) : air_(air), cells_(air), msc_(script) {
+NetNetwork::NetNetwork(Air& air, const NetScript& script) : air_(air), cells_(air), msc_(script), pcu_(script.pcu) {
   for (const NetCell::Cell& c : script.cells)
     if (!cells_.add(c)) return;
   for (const auto& b : script.change_mark_bumps)
@@ -1816,6 +1845,7 @@ NetPacket* NetNetwork::carry_packet() {
   if (packet_) return packet_.get();
   if (!ok_ || first_.gprs.kind != NetCell::Cell::Gprs::Kind::kSi13) return nullptr;
   packet_ = std::make_unique<NetPacket>(air_, cells_, first_.air.arfcn);
+  for (const NetPacket::Radio& r : pcu_) (void)packet_->set_radio(r);  // checked when parsed
   route_air();
   return packet_.get();
 }

@@ -15,7 +15,10 @@ constexpr std::uint8_t kPdchT[12] = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47
 // RLC/MAC message types (GSM 04.60 11.2.0.1 downlink, 11.2.0.2 uplink).
 constexpr std::uint8_t kMtDownlinkAssignment = 0x02, kMtUplinkAckNack = 0x09, kMtDownlinkDummy = 0x25;
 constexpr std::uint8_t kMtControlAck = 0x01, kMtDownlinkAckNack = 0x02;
-constexpr std::size_t kCs1Data = 20;        // octets of a CS-1 data block after its header
+// A downlink TBF's payload at most (an LLC frame is at most 1,560 octets; tests carry more).
+constexpr std::size_t kMaxDownlinkOctets = 1 << 20;
+// RLC window size and sequence number space of GPRS (04.60 9.1.9).
+constexpr std::size_t kWs = 64, kSns = 128;
 constexpr std::uint32_t kRrbp0Frames = 13;  // RRBP 0: the answer in the block 13 frames later (04.60 10.4.5)
 // T3192 as the cell's GPRS cell options give it (code 0: 500 ms) in whole frames: after its final
 // PACKET DOWNLINK ACK/NACK the handset stays on the PDCH this long before it is back in packet idle.
@@ -115,20 +118,23 @@ bool NetPacket::serves(const NetCell::Cell& c) {
 }
 
 bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
-  if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31) return false;
+  if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31 || ul.cs > 3)
+    return false;
   const NetCell::Cell* c = net_.cell(arfcn_);
   if (c == nullptr || !serves(*c)) return false;
   ul_ = ul;
+  if (cs_up_) ul_->cs = *cs_up_;
   return true;
 }
 
 bool NetPacket::downlink_after_uplink(const Downlink& dl) {
-  if (dl.tfi > 31 || dl.payload.empty() || dl.payload.size() > 127 * kCs1Data) return false;
+  if (dl.tfi > 31 || dl.payload.empty() || dl.payload.size() > kMaxDownlinkOctets || dl.cs > 3) return false;
   // A downlink waiting for its assignment, on the air or waiting for the answer to its polled
   // last block is not replaced: its data would be lost, and the answer would end no TBF.
   if (dl_) return false;
   dl_ = dl;
-  dl_sent_ = 0;
+  if (cs_down_) dl_->cs = *cs_down_;
+  start_downlink();
   // An idle handset is reached on the CCCH at once; during an uplink TBF the downlink waits for its end.
   if (ccch_downlink_ && state_ != State::kUplink && state_ != State::kFinalAck) ia_due_ = true;
   return true;
@@ -181,7 +187,7 @@ NetPacket::Block NetPacket::immediate_assignment_ul(const NetCell::Cell& c, std:
   r.lh(true).lh(true).put(0, 2);
   r.put(1, 1).put(ul.tfi, 5).put(0, 1);                                  // not a single block; TFI; no polling
   r.put(0, 1).put(ul.usf, 3).put(ul.granularity4 ? 1 : 0, 1).put(0, 1);  // dynamic: USF, granularity, no P0
-  r.put(0, 2).put(0, 1);                                                 // CS-1, TLLI block in CS-1
+  r.put(ul.cs & 3, 2).put(0, 1);                                         // coding scheme, TLLI block in CS-1
   r.put(1, 1).put(0, 4).put(ul.gamma, 5);                                // ALPHA 0, GAMMA
   r.put(1, 1).put(ul.tai, 4);                                            // timing advance index
   r.put(0, 1);                                                           // no starting time
@@ -215,7 +221,7 @@ NetPacket::Block NetPacket::packet_uplink_ack_nack(const Uplink& ul, bool final,
   Csn m(22);
   m.put(kMtUplinkAckNack, 6).put(0, 2);                     // message type, page mode normal
   m.put(0, 2).put(ul.tfi, 5).put(0, 1);                     // uplink TFI; no message escape
-  m.put(0, 2);                                              // CS-1
+  m.put(ul.cs & 3, 2);                                      // CHANNEL_CODING_COMMAND
   m.put(final ? 1 : 0, 1).put(ssn & 0x7F, 7).put(rbb, 64);  // Ack/Nack description (12.3)
   if (tlli)
     m.put(1, 1).put(*tlli, 32);  // contention resolution TLLI
@@ -253,12 +259,23 @@ NetPacket::Block NetPacket::packet_downlink_assignment(const NetCell::Cell& c, s
 
 NetPacket::Block NetPacket::downlink_data(std::uint8_t tfi, std::uint8_t bsn, bool last, const std::uint8_t* data,
                                           std::size_t n, std::uint8_t usf, bool poll) {
+  const PdchBlock d = downlink_data_cs(0, tfi, bsn, last, data, n, usf, poll);
   Block b;
-  b.fill(kPadding);
+  std::copy_n(d.begin(), b.size(), b.begin());
+  return b;
+}
+
+NetPacket::PdchBlock NetPacket::downlink_data_cs(std::uint8_t cs, std::uint8_t tfi, std::uint8_t bsn, bool last,
+                                                 const std::uint8_t* data, std::size_t n, std::uint8_t usf, bool poll) {
+  cs &= 3;
+  const std::size_t room = kCsData[cs];
+  // The data octets, padded; the spare bits of the last octet (CS-2..CS-4) zero.
+  PdchBlock b(kCsOctets[cs], kPadding);
+  if (cs != 0) b.back() = 0;
   b[0] = static_cast<std::uint8_t>((poll ? 0x08 : 0x00) | (usf & 7));    // payload type 00, RRBP 0, S/P, USF
   b[1] = static_cast<std::uint8_t>((tfi & 0x1F) << 1 | (last ? 1 : 0));  // PR 0, TFI, FBI
-  n = std::min(n, kCs1Data);
-  if (n < kCs1Data) {
+  n = std::min(n, room);
+  if (n < room) {
     // The frame ends here: one length indicator (LI, M 0, E 1), then the octets and padding.
     b[2] = static_cast<std::uint8_t>((bsn & 0x7F) << 1);
     b[3] = static_cast<std::uint8_t>(n << 2 | 0x01);
@@ -294,17 +311,18 @@ std::uint64_t NetPacket::bitmap(std::uint8_t ssn) const {
 
 std::optional<std::vector<std::uint8_t>> NetPacket::down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                          AirChannel& kind) {
-  std::optional<NetCell::Block> b = own_down(arfcn, ts, fn, kind);
-  if (!b) b = net_.block(arfcn, ts, fn, kind);
+  if (std::optional<PdchBlock> b = own_down(arfcn, ts, fn, kind)) return b;
+  const std::optional<NetCell::Block> b = net_.block(arfcn, ts, fn, kind);
   if (!b) return std::nullopt;
   return std::vector<std::uint8_t>(b->begin(), b->end());
 }
 
 // The packet side's own downlink blocks: its assignments on the CCCH, the PDCH and PTCCH/D.
-std::optional<NetPacket::Block> NetPacket::own_down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
-                                                    AirChannel& kind) {
+std::optional<NetPacket::PdchBlock> NetPacket::own_down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
+                                                        AirChannel& kind) {
   const NetCell::Cell* c = net_.cell(arfcn);
-  std::optional<NetCell::Block> b;
+  std::optional<PdchBlock> b;
+  auto whole = [](const Block& k) { return PdchBlock(k.begin(), k.end()); };
   if (arfcn == arfcn_ && c != nullptr) {
     if (ts == 0) {
       const auto k = NetCell::ccch_block(*c, fn);
@@ -312,7 +330,7 @@ std::optional<NetPacket::Block> NetPacket::own_down(std::uint16_t arfcn, std::ui
         for (const auto& g : grants_)
           if (g.second == fn) {
             kind = AirChannel::kAgch;
-            b = immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_);
+            b = whole(immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_));
           }
       // A handset that left the PDCH before its control acknowledgement reads the CCCH: the
       // PDCH's flow goes on all the same (final acknowledgements again, then T3169).
@@ -322,11 +340,12 @@ std::optional<NetPacket::Block> NetPacket::own_down(std::uint16_t arfcn, std::ui
           f = (f + Air::kHyperframe - 1) % Air::kHyperframe;
         if (pdch_block_start(f) && (!last_block_fn_ || *last_block_fn_ != f)) (void)pdch_down(f);
       }
-      if (!b && k) b = ccch_downlink(*c, fn, kind);
+      if (!b && k)
+        if (const auto ia = ccch_downlink(*c, fn, kind)) b = whole(*ia);
     } else if (ts == c->gprs.pdch_tn && ul_) {
       if (ptcch_down_start(fn)) {
         kind = AirChannel::kPdch;
-        b = ptcch_down(ul_->tai, ul_->ta);
+        b = whole(ptcch_down(ul_->tai, ul_->ta));
       } else if (pdch_block_start(fn)) {
         kind = AirChannel::kPdch;
         b = pdch_down(fn);
@@ -367,7 +386,7 @@ void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
 }
 
 // The block a PDCH block start carries; the flows advance once per block, in frame order.
-std::optional<NetPacket::Block> NetPacket::pdch_down(std::uint32_t fn) {
+std::optional<NetPacket::PdchBlock> NetPacket::pdch_down(std::uint32_t fn) {
   if (last_block_fn_ && *last_block_fn_ == fn) return last_block_;  // asked again: the same block
   // Blocks nobody read since the last one asked go by all the same (at most two 52-multiframes back).
   if (last_block_fn_) {
@@ -382,8 +401,10 @@ std::optional<NetPacket::Block> NetPacket::pdch_down(std::uint32_t fn) {
   return last_block_;
 }
 
-NetPacket::Block NetPacket::decide(std::uint32_t fn) {
+NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
+  apply_radio(fn);
   const NetCell::Cell* c = net_.cell(arfcn_);
+  auto whole = [](const Block& k) { return PdchBlock(k.begin(), k.end()); };
   const std::uint8_t usf = state_ == State::kUplink ? ul_->usf : kUnusedUsf;
   // The polled block went by without the control acknowledgement (04.60 9.3.2.4.2): the final
   // acknowledgement again, or after N3103 of them the TBF is given up once T3169 has run.
@@ -409,15 +430,15 @@ NetPacket::Block NetPacket::decide(std::uint32_t fn) {
       final_due_ = false;
       state_ = State::kFinalAck;
       poll_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
-      return packet_uplink_ack_nack(*ul_, true, ssn, bitmap(ssn), tlli_, kUnusedUsf, true);
+      return whole(packet_uplink_ack_nack(*ul_, true, ssn, bitmap(ssn), tlli_, kUnusedUsf, true));
     }
-    return packet_uplink_ack_nack(*ul_, false, ssn, bitmap(ssn), tlli_, usf, false);
+    return whole(packet_uplink_ack_nack(*ul_, false, ssn, bitmap(ssn), tlli_, usf, false));
   }
   if (assignment_due_ && tlli_ && dl_) {
     assignment_due_ = false;
     state_ = State::kDownlinkAssigned;
     blocks_since_assignment_ = 0;
-    return packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf);
+    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf));
   }
   if (state_ == State::kDownlinkAssigned) {
     if (!ccch_assignments_.empty() && ccch_assignments_.back().start_fn == dl_start_fn_) {
@@ -427,17 +448,185 @@ NetPacket::Block NetPacket::decide(std::uint32_t fn) {
       state_ = State::kDownlink;
     }
   }
-  if (state_ == State::kDownlink) {
-    const std::size_t at = dl_sent_ * kCs1Data;
-    const std::size_t n = std::min(kCs1Data, dl_->payload.size() - at);
-    const bool last = at + n >= dl_->payload.size();
-    const Block d = downlink_data(dl_->tfi, static_cast<std::uint8_t>(dl_sent_ % 128), last, dl_->payload.data() + at,
-                                  n, kUnusedUsf, last);
+  if ((state_ == State::kDownlink || state_ == State::kDone) && dl_ && (state_ == State::kDownlink || dl_sent_ != 0))
+    if (std::optional<PdchBlock> d = downlink_block(fn)) return *d;
+  return whole(downlink_dummy(usf));
+}
+
+// ---- Downlink TBF: window, polls, faults -----------------------------------------------------------
+
+void NetPacket::start_downlink() {
+  dl_sent_ = 0;
+  dl_blocks_.clear();
+  dl_state_.clear();
+  dl_poll_.clear();
+  dl_at_ = dl_va_ = 0;
+  dl_since_poll_ = 0;
+  dl_held_.reset();
+  dl_again_.reset();
+  dl_answer_fn_.reset();
+}
+
+// xorshift32: the same faults in every run of a script.
+bool NetPacket::draw(unsigned per_mille) {
+  if (per_mille == 0) return false;
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return rng_ % 1000 < per_mille;
+}
+
+// The next block of the downlink TBF before faults: NACKed ones (oldest first), then new ones
+// inside the window, then (acknowledged, nothing outstanding) the oldest unacknowledged one.
+std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
+  for (std::size_t i = dl_va_; i < dl_blocks_.size(); ++i)
+    if (dl_state_[i] == DlState::kNacked) {
+      dl_state_[i] = DlState::kSent;
+      ++down_faults_.resent;
+      PdchBlock b = dl_blocks_[i];
+      if (i + 1 == dl_blocks_.size()) b[0] |= 0x08;  // the final block always asks for the answer
+      return b;
+    }
+  if (state_ == State::kDownlink && (!dl_->acknowledged || dl_blocks_.size() < dl_va_ + kWs)) {
+    const std::uint8_t cs = dl_->cs & 3;
+    const std::size_t n = std::min(kCsData[cs], dl_->payload.size() - dl_at_);
+    const bool last = dl_at_ + n >= dl_->payload.size();
+    const bool poll = last || (dl_->acknowledged && dl_->poll_every != 0 && ++dl_since_poll_ >= dl_->poll_every);
+    if (poll) dl_since_poll_ = 0;
+    PdchBlock b = downlink_data_cs(cs, dl_->tfi, static_cast<std::uint8_t>(dl_blocks_.size() % kSns), last,
+                                   dl_->payload.data() + dl_at_, n, kUnusedUsf, poll);
+    dl_at_ += n;
     ++dl_sent_;
     if (last) state_ = State::kDone;
-    return d;
+    if (dl_->acknowledged) {
+      dl_blocks_.push_back(b);
+      dl_state_.push_back(DlState::kSent);
+    } else {
+      dl_blocks_.emplace_back();  // nothing is sent again: only the index counts
+      dl_state_.push_back(DlState::kAcked);
+      dl_va_ = dl_blocks_.size();
+    }
+    return b;
   }
-  return downlink_dummy(usf);
+  if (!dl_->acknowledged || dl_answer_fn_ || dl_blocks_.empty()) return std::nullopt;
+  // The window stalled or everything went: the oldest unacknowledged block (else the last one)
+  // again, polled, so the handset's bitmap moves the window or ends the TBF.
+  std::size_t i = dl_va_ < dl_blocks_.size() ? dl_va_ : dl_blocks_.size() - 1;
+  ++down_faults_.resent;
+  PdchBlock b = dl_blocks_[i];
+  b[0] |= 0x08;
+  return b;
+}
+
+// A block going out: a poll's answer is due in the uplink block RRBP 0 names.
+void NetPacket::put_on_air(PdchBlock& b, bool poll, std::uint32_t fn) {
+  if (poll)
+    dl_answer_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
+  else
+    b[0] = static_cast<std::uint8_t>(b[0] & ~0x08);
+}
+
+std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn) {
+  // An answer that did not come in its block (lost with the block that asked for it): no longer
+  // waited for.
+  if (dl_answer_fn_ && (fn + Air::kHyperframe - *dl_answer_fn_) % Air::kHyperframe - 9 < Air::kHyperframe / 2)
+    dl_answer_fn_.reset();
+  std::optional<PdchBlock> b;
+  if (dl_again_) {
+    b = std::move(dl_again_);
+    dl_again_.reset();
+    put_on_air(*b, false, fn);  // a duplicate asks for nothing
+    return b;
+  }
+  if (dl_held_) {
+    b = std::move(dl_held_);
+    dl_held_.reset();
+  } else {
+    b = next_downlink_block();
+    if (!b) return std::nullopt;
+    // Held back: the next block goes first, this one in the next period.
+    if (draw(down_reorder_)) {
+      if (std::optional<PdchBlock> next = next_downlink_block()) {
+        ++down_faults_.reordered;
+        dl_held_ = std::move(b);
+        b = std::move(next);
+      }
+    }
+  }
+  const bool poll = ((*b)[0] & 0x08) != 0;
+  if (draw(down_dup_)) {
+    ++down_faults_.duplicated;
+    dl_again_ = *b;
+  }
+  if (draw(down_loss_)) {
+    // Lost on the air: the handset hears nothing of it; the period carries a dummy block.
+    ++down_faults_.lost;
+    if (poll) put_on_air(*b, true, fn);  // the network waits for the answer all the same
+    return std::nullopt;
+  }
+  put_on_air(*b, poll, fn);
+  return b;
+}
+
+// A PACKET DOWNLINK ACK/NACK of the acknowledged TBF: blocks below SSN are acknowledged by their
+// bit of the received block bitmap (BSN = SSN - bit number, 04.60 12.3) or marked to go again.
+void NetPacket::take_downlink_ack(std::uint8_t ssn, std::uint64_t rbb) {
+  dl_answer_fn_.reset();
+  const std::size_t vs = dl_blocks_.size();
+  const std::size_t at = dl_va_ + (ssn + kSns - dl_va_ % kSns) % kSns;  // SSN as an index
+  if (at > vs) return;  // names blocks never sent: a stale or corrupt answer
+  for (std::size_t i = dl_va_; i < at; ++i) {
+    const std::size_t d = at - i;  // 1..64
+    if (d > kWs) {
+      dl_state_[i] = DlState::kAcked;  // below the handset's window: delivered
+    } else if (((rbb >> (d - 1)) & 1) != 0) {
+      dl_state_[i] = DlState::kAcked;
+    } else if (dl_state_[i] == DlState::kSent) {
+      dl_state_[i] = DlState::kNacked;
+    }
+  }
+  while (dl_va_ < vs && dl_state_[dl_va_] == DlState::kAcked) ++dl_va_;
+}
+
+// ---- Radio link -------------------------------------------------------------------------------------
+
+bool NetPacket::radio_ok(const Radio& r) {
+  auto rate = [](const std::optional<unsigned>& v) { return !v || *v <= 1000; };
+  return (!r.fn || *r.fn < Air::kHyperframe) && (!r.cs_up || *r.cs_up <= 3) && (!r.cs_down || *r.cs_down <= 3) &&
+         rate(r.up_loss) && rate(r.down_loss) && rate(r.down_duplicate) && rate(r.down_reorder) &&
+         (!r.seed || *r.seed != 0);
+}
+
+bool NetPacket::set_radio(const Radio& r) {
+  if (!radio_ok(r)) return false;
+  radio_due_.push_back(r);
+  if (!r.fn) apply_radio(0);
+  return true;
+}
+
+// The changes whose frame has come (all those without one), in the order given.
+void NetPacket::apply_radio(std::uint32_t fn) {
+  for (auto it = radio_due_.begin(); it != radio_due_.end();) {
+    if (it->fn && (fn + Air::kHyperframe - *it->fn) % Air::kHyperframe >= Air::kHyperframe / 2) {
+      ++it;
+      continue;
+    }
+    const Radio& r = *it;
+    if (r.cs_up) {
+      cs_up_ = *r.cs_up;
+      if (ul_) ul_->cs = *r.cs_up;
+    }
+    if (r.cs_down) {
+      cs_down_ = *r.cs_down;
+      if (dl_) dl_->cs = *r.cs_down;
+    }
+    if (r.up_loss) up_loss_ = *r.up_loss;
+    if (r.down_loss) down_loss_ = *r.down_loss;
+    if (r.down_duplicate) down_dup_ = *r.down_duplicate;
+    if (r.down_reorder) down_reorder_ = *r.down_reorder;
+    if (r.seed) rng_ = *r.seed;
+    it = radio_due_.erase(it);
+  }
 }
 
 void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
@@ -465,6 +654,9 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       state_ = State::kUplink;
       received_.fill(false);
       highest_.reset();
+      for (auto& k : up_store_) k.reset();
+      up_vq_ = 0;
+      up_last_taken_ = false;
       since_ack_ = 0;
       ack_due_ = final_due_ = false;
       final_repeats_ = 0;
@@ -482,23 +674,55 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
   std::copy_n(d.begin(), 23, b.begin());
   const unsigned pt = b[0] >> 6;
   if (pt == 0 && ul_) {
-    // Uplink RLC data block (04.60 10.2.2): PT, CV, SI, R; spare, PI, TFI, TI; BSN, E.
+    // Uplink RLC data block (04.60 10.2.2): PT, CV, SI, R; spare, PI, TFI, TI; BSN, E. Its
+    // length gives its coding scheme; any other length is no block.
+    const auto cs = std::find(std::begin(kCsOctets), std::end(kCsOctets), d.size());
+    if (cs == std::end(kCsOctets)) return;
+    const std::size_t size = 3 + kCsData[cs - std::begin(kCsOctets)];  // the spare bits after the data left out
     const std::uint8_t tfi = (b[1] >> 1) & 0x1F, bsn = b[2] >> 1, cv = (b[0] >> 2) & 0x0F;
     if (tfi != ul_->tfi || (state_ != State::kUplink && state_ != State::kFinalAck)) return;
+    if (draw(up_loss_)) {  // lost on the air: never kept nor acknowledged
+      ++up_lost_;
+      return;
+    }
     std::optional<std::uint32_t> tlli;
     if (b[1] & 1) {
       std::size_t o = 3;
-      for (bool e = (b[2] & 1) != 0; !e && o < 23; ++o) e = (b[o] & 1) != 0;  // length indicators up to E = 1
-      if (o + 4 <= 23) tlli = static_cast<std::uint32_t>(b[o]) << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3];
+      for (bool e = (b[2] & 1) != 0; !e && o < size; ++o) e = (d[o] & 1) != 0;  // length indicators up to E = 1
+      if (o + 4 <= size) tlli = static_cast<std::uint32_t>(d[o]) << 24 | d[o + 1] << 16 | d[o + 2] << 8 | d[o + 3];
     }
     if (tlli) tlli_ = tlli;
-    data_up_.push_back({fn, tfi, bsn, cv, tlli, b, static_cast<unsigned>(grants_.size())});
-    if (on_data_up_) on_data_up_(data_up_.back());
-    received_[bsn] = true;
-    if (!highest_ || static_cast<std::uint8_t>((bsn + 128 - *highest_) % 128) < 64) highest_ = bsn;
-    if (cv == 0) {
+    data_up_.push_back({fn, tfi, bsn, cv, tlli, b, static_cast<unsigned>(grants_.size()),
+                        static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d});
+    // The receive window (04.60 9.1.8): blocks inside [V(Q), V(Q) + 64) kept once; V(R) the
+    // highest + 1; the BSNs the window leaves behind no longer count as received.
+    const bool in_window = (bsn + kSns - up_vq_) % kSns < kWs;
+    if (in_window && !up_store_[bsn]) up_store_[bsn] = data_up_.back();
+    if (in_window) {
+      const std::uint8_t from = highest_ ? static_cast<std::uint8_t>((*highest_ + 1) % kSns) : up_vq_;
+      if ((bsn + kSns - from) % kSns < kWs) {
+        for (std::uint8_t k = from;; k = static_cast<std::uint8_t>((k + 1) % kSns)) {
+          received_[(k + kWs) % kSns] = false;
+          if (k == bsn) break;
+        }
+        highest_ = bsn;
+      }
+      received_[bsn] = true;
+    }
+    // Handed on in BSN order, each block once.
+    while (up_store_[up_vq_]) {
+      const DataUp next = *up_store_[up_vq_];
+      up_store_[up_vq_].reset();
+      up_vq_ = static_cast<std::uint8_t>((up_vq_ + 1) % kSns);
+      if (next.cv == 0) up_last_taken_ = true;
+      if (on_data_up_) on_data_up_(next);
+    }
+    // The final acknowledgement once the last block (CV 0) and every one before it came;
+    // before, acknowledgements with the bitmap bring the missing ones.
+    const bool complete = up_last_taken_ && highest_ && up_vq_ == (*highest_ + 1) % kSns;
+    if (complete) {
       ack_due_ = final_due_ = true;
-    } else if (++since_ack_ >= ul_->ack_every) {
+    } else if (cv == 0 || ++since_ack_ >= ul_->ack_every) {
       ack_due_ = true;
     }
     return;
@@ -515,20 +739,34 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         state_ = State::kDone;
         if (dl_) assignment_due_ = true;
       }
-    } else if (type == kMtControlAck && state_ == State::kDone && dl_ && dl_sent_ != 0) {
+    } else if (type == kMtControlAck && state_ == State::kDone && dl_ && dl_sent_ != 0 && !dl_->acknowledged) {
       // The polled last block of the unacknowledged downlink TBF answered with the control
       // acknowledgement (04.60 9.3.3.5): the TBF ends, the handset runs T3192.
       dl_.reset();
       if (ccch_downlink_) back_to_idle(fn, kT3192Frames);
-    } else if (type == kMtDownlinkAckNack && state_ == State::kDone && dl_ && dl_sent_ != 0) {
-      // PACKET DOWNLINK ACK/NACK (11.2.6): message type, DOWNLINK_TFI, FINAL_ACK_INDICATION.
+    } else if (type == kMtDownlinkAckNack && (state_ == State::kDone || state_ == State::kDownlink) && dl_ &&
+               dl_sent_ != 0) {
+      // PACKET DOWNLINK ACK/NACK (11.2.6): message type, DOWNLINK_TFI, FINAL_ACK_INDICATION, SSN,
+      // the received block bitmap (bits 27 to 90 of the message block).
       const std::uint8_t tfi = static_cast<std::uint8_t>((b[1] & 3) << 3 | b[2] >> 5);
       const bool final_ack = ((b[2] >> 4) & 1) != 0;
-      if (!ccch_downlink_) {
+      const std::uint8_t ssn = static_cast<std::uint8_t>((b[2] & 0x0F) << 3 | b[3] >> 5);
+      std::uint64_t rbb = 0;
+      for (unsigned i = 0; i < 64; ++i) {
+        const unsigned bit = 27 + i;
+        rbb = rbb << 1 | ((b[bit / 8] >> (7 - bit % 8)) & 1u);
+      }
+      if (tfi != dl_->tfi) return;
+      if (final_ack) {
         dl_.reset();
-      } else if (tfi == dl_->tfi && final_ack) {
+        if (ccch_downlink_)
+          back_to_idle(fn, kT3192Frames);
+        else
+          state_ = State::kDone;
+      } else if (dl_->acknowledged) {
+        take_downlink_ack(ssn, rbb);
+      } else if (!ccch_downlink_ && state_ == State::kDone) {
         dl_.reset();
-        back_to_idle(fn, kT3192Frames);
       }
     }
   }

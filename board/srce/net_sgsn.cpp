@@ -371,18 +371,21 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_sms(const Received& r) {
   return {frame({ti, kCpAck}, 7), frame({ti, kCpData, 2, kRpAckDown, mr}, 7)};
 }
 
-std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::Block& b) {
+std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::PdchBlock& b) {
   // Uplink RLC data block (04.60 10.2.2): payload type 00; TFI and TI; BSN and E; then the
   // length indicators while E is 0, the TLLI when TI is 1, and the data.
-  if ((b[0] >> 6) != 0) {
+  // Its length gives the coding scheme; the data end before the spare bits of CS-2 to CS-4.
+  const auto cs = std::find(std::begin(NetPacket::kCsOctets), std::end(NetPacket::kCsOctets), b.size());
+  if (cs == std::end(NetPacket::kCsOctets) || (b[0] >> 6) != 0) {
     ++bad_blocks_;
     return {};
   }
+  const std::size_t size = 3 + NetPacket::kCsData[cs - std::begin(NetPacket::kCsOctets)];
   const bool ti = (b[1] & 1) != 0;
   std::vector<std::pair<std::uint8_t, bool>> lis;  // length and M of each indicator
   std::size_t o = 3;
   for (bool e = (b[2] & 1) != 0; !e;) {
-    if (o >= b.size()) {
+    if (o >= size) {
       ++bad_blocks_;
       return {};
     }
@@ -391,7 +394,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::Bloc
     ++o;
   }
   if (ti) {
-    if (o + 4 > b.size()) {
+    if (o + 4 > size) {
       ++bad_blocks_;
       return {};
     }
@@ -415,7 +418,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::Bloc
       more = true;
       break;
     }
-    if (o + len > b.size()) {
+    if (o + len > size) {
       ++bad_blocks_;
       partial_.clear();
       return out;
@@ -426,8 +429,9 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_block(const NetPacket::Bloc
     close();
     more = m;
   }
-  if (more && o < b.size()) {
-    partial_.insert(partial_.end(), b.begin() + static_cast<std::ptrdiff_t>(o), b.end());
+  if (more && o < size) {
+    partial_.insert(partial_.end(), b.begin() + static_cast<std::ptrdiff_t>(o),
+                    b.begin() + static_cast<std::ptrdiff_t>(size));
     if (partial_.size() > 1600) partial_.clear();  // N201 at most 1520 octets and its header
   }
   if (last) close();
@@ -439,7 +443,7 @@ void NetSgsn::serve(NetPacket& pkt, std::uint8_t dl_tfi) {
   pkt.set_data_up_handler([this, &pkt, dl_tfi, next](const NetPacket::DataUp& d) mutable {
     if (next && d.bsn != *next) return;  // a block again, or one out of order
     next = static_cast<std::uint8_t>((d.bsn + 1) % 128);
-    for (auto& a : take_block(d.block)) downlink_.push_back(std::move(a));
+    for (auto& a : take_block(d.whole)) downlink_.push_back(std::move(a));
     if (d.cv == 0) next.reset();
     // The packet side reaches the idle handset where it listens.
     if (!imsi_.empty()) (void)pkt.listen_as(imsi_, drx_ ? drx_->non_drx_timer : 0);

@@ -361,6 +361,30 @@ TEST_F(DspGprs, DecodedBlockIsWrittenToItsBufferAndSummarised) {
   EXPECT_EQ(asked[0].second, asked[1].second);
 }
 
+// A downlink PDCH block of each coding scheme (GSM 04.60 10.2.1: 23, 34, 40, 54 octets) goes
+// into its buffer whole, with its coding scheme numbered as layer 1 and the RLC number it.
+TEST_F(DspGprs, DecodedBlockOfEveryCodingSchemeNamesIt) {
+  const std::size_t lengths[] = {23, 34, 40, 54};
+  for (std::uint8_t cs = 0; cs < 4; ++cs) {
+    SCOPED_TRACE(cs);
+    SetUp();
+    static RxBuffer r{};
+    std::memset(&r, 0xEE, sizeof r);
+    const std::uint32_t a = hw_dsp_bind(&r, sizeof r);
+    run(start(1, 0, {}));
+    downlink.assign(lengths[cs], 0x2B);
+    for (std::size_t k = 0; k < downlink.size(); ++k) downlink[k] = static_cast<std::uint8_t>(0x80 + k);
+    downlink[0] = 6;  // USF
+    (void)run(cat({allocation({}, 0x01), rx_header(false, 0), rx_slot(0, 3, a)}));
+    EXPECT_EQ(r.cs, cs);
+    EXPECT_EQ(0, std::memcmp(r.data, downlink.data(), downlink.size()));
+    if (downlink.size() < sizeof r.data) {
+      EXPECT_EQ(r.data[downlink.size()], 0xEE) << "nothing written past the block";
+    }
+    TearDown();
+  }
+}
+
 TEST_F(DspGprs, SentBlocksAreReportedByNumberAndGoOnTheAirWithTheFourthBurst) {
   static UplinkBlock data{}, dummy{};
   data.number = 42;

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "board/air.h"
 #include "board/net_cell.h"
+#include "board/net_msc.h"
 #include "tshark.h"
 
 namespace {
@@ -471,6 +475,387 @@ TEST_F(NetPacketFlow, UnansweredFinalAckIsRepeatedThenGivenUpAControlAckEndsTheD
   ASSERT_EQ(pkt_->data_up().size(), 2u);
   EXPECT_EQ(pkt_->data_up()[0].tbf, 1u);
   EXPECT_EQ(pkt_->data_up()[1].tbf, 2u);
+}
+
+}  // namespace
+
+// ---- Coding schemes, the downlink window and faults -------------------------------------------------
+
+namespace {
+
+using board::NetScript;
+
+// The four coding schemes' blocks as tshark reads them from a GSMTAP capture of the air: it takes
+// the coding scheme from the block's length (04.60 10.2.1: 23, 34, 40, 54 octets, the spare
+// bits included), so the fields sit where they belong only in the right length.
+TEST(NetPacketMessages, DataBlocksOfEveryCodingSchemeDecodeWithTheirFields) {
+  if (!tshark::present()) return;
+  struct Case {
+    std::uint8_t cs;
+    std::size_t octets, data;
+  };
+  const Case cases[] = {{0, 23, 20}, {1, 34, 30}, {2, 40, 36}, {3, 54, 50}};
+  std::vector<std::uint8_t> data(50);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(0xA0 + i);
+  std::vector<std::vector<std::uint8_t>> pdus;
+  for (const Case& c : cases) {
+    pdus.push_back(NetPacket::downlink_data_cs(c.cs, 7, 100, false, data.data(), c.data, 3, false));
+    pdus.push_back(NetPacket::downlink_data_cs(c.cs, 7, 101, true, data.data(), 9, 3, true));
+    EXPECT_EQ(pdus[pdus.size() - 2].size(), c.octets);
+    // Full: no length indicator (E 1), the data right after the header.
+    EXPECT_EQ(pdus[pdus.size() - 2][2] & 1, 1);
+    EXPECT_EQ(pdus[pdus.size() - 2][3 + c.data - 1], data[c.data - 1]);
+  }
+  // On the air of one cell, each block in its own PDCH frame, into a capture.
+  board::Air air;
+  board::AirCell cell;
+  cell.arfcn = kArfcn;
+  ASSERT_TRUE(air.add_cell(cell));
+  air.set_downlink([&pdus](std::uint16_t, std::uint8_t, std::uint32_t fn,
+                           AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
+    kind = AirChannel::kPdch;
+    return fn < pdus.size() ? std::optional(pdus[fn]) : std::nullopt;
+  });
+  const std::string file = ::testing::TempDir() + "net_packet_cs.pcap";
+  ASSERT_TRUE(air.open_capture(file));
+  for (std::uint32_t fn = 0; fn < pdus.size(); ++fn) {
+    const auto b = air.receive(kArfcn, kTn, fn);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->pdch.empty() ? 23u : b->pdch.size(), pdus[fn].size());
+  }
+  air.close_capture();
+  const std::string text = tshark::verbose(file);
+  std::vector<std::string> t;
+  for (std::size_t at = text.find("Frame "); at != std::string::npos;) {
+    const std::size_t next = text.find("\nFrame ", at + 1);
+    t.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next == std::string::npos ? next : next + 1;
+  }
+  ASSERT_EQ(t.size(), pdus.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].find("Malformed"), std::string::npos) << t[i];
+    EXPECT_EQ(values(t[i], "BSN"), (std::vector<std::uint64_t>{100 + i % 2})) << t[i];
+    EXPECT_EQ(values(t[i], "FBI"), (std::vector<std::uint64_t>{i % 2})) << t[i];
+    EXPECT_EQ(values(t[i], "DL TFI"), (std::vector<std::uint64_t>{7})) << t[i];
+    if (i % 2 == 1) {
+      EXPECT_EQ(values(t[i], "Length Indicator"), (std::vector<std::uint64_t>{9})) << t[i];
+    }
+  }
+}
+
+// The commanded coding scheme in the uplink assignment and the PACKET UPLINK ACK/NACK.
+TEST(NetPacketMessages, UplinkCodingSchemeIsCommandedInTheAckNack) {
+  if (!tshark::present()) return;
+  NetPacket::Uplink ul;
+  ul.tfi = 4;
+  std::vector<std::vector<std::uint8_t>> pdus;
+  for (std::uint8_t cs = 0; cs < 4; ++cs) {
+    ul.cs = cs;
+    pdus.push_back(v(NetPacket::packet_uplink_ack_nack(ul, false, 10, 0x3FF, std::nullopt, 1, false)));
+  }
+  const auto t = tshark::dissect_each(pdus, "gsm_rlcmac_dl");
+  ASSERT_EQ(t.size(), pdus.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].find("Malformed"), std::string::npos) << t[i];
+    EXPECT_EQ(values(t[i], "CHANNEL_CODING_COMMAND"), (std::vector<std::uint64_t>{i})) << t[i];
+    EXPECT_EQ(values(t[i], "STARTING_SEQUENCE_NUMBER"), (std::vector<std::uint64_t>{10})) << t[i];
+  }
+}
+
+// The handset's side of a downlink TBF in the test (04.60 9.1.8): blocks kept by BSN within the
+// 64-block window, the frame's octets taken in BSN order, and the PACKET DOWNLINK ACK/NACK
+// (11.2.6: SSN = V(R), received block bitmap with BSN = SSN - bit number) each poll asks for.
+struct Receiver {
+  std::array<std::optional<std::vector<std::uint8_t>>, 128> store;
+  unsigned vq = 0, vr = 0, duplicates = 0;
+  std::optional<unsigned> fbi_bsn;
+  std::vector<std::uint8_t> got;
+  std::vector<std::size_t> lengths;  // of every data block heard
+
+  void take(const std::vector<std::uint8_t>& b) {
+    lengths.push_back(b.size());
+    const auto cs = std::find(std::begin(NetPacket::kCsOctets), std::end(NetPacket::kCsOctets), b.size());
+    ASSERT_NE(cs, std::end(NetPacket::kCsOctets));
+    const std::size_t room = NetPacket::kCsData[cs - std::begin(NetPacket::kCsOctets)];
+    const unsigned bsn = b[2] >> 1;
+    if (b[1] & 1) fbi_bsn = bsn;
+    if ((bsn + 128 - vq) % 128 >= 64 || store[bsn]) {
+      ++duplicates;
+      return;
+    }
+    if ((b[2] & 1) != 0) {
+      store[bsn] = std::vector<std::uint8_t>(b.begin() + 3, b.begin() + 3 + static_cast<std::ptrdiff_t>(room));
+    } else {
+      const std::size_t li = b[3] >> 2;
+      store[bsn] = std::vector<std::uint8_t>(b.begin() + 4, b.begin() + 4 + static_cast<std::ptrdiff_t>(li));
+    }
+    if ((bsn + 128 - vr) % 128 < 64) vr = (bsn + 1) % 128;
+    while (store[vq]) {
+      got.insert(got.end(), store[vq]->begin(), store[vq]->end());
+      store[vq].reset();
+      vq = (vq + 1) % 128;
+    }
+  }
+  std::vector<std::uint8_t> pdan(std::uint8_t tfi) const {
+    std::vector<std::uint8_t> b(23, 0);
+    unsigned pos = 0;
+    auto put = [&](std::uint64_t x, unsigned n) {
+      for (unsigned i = n; i-- > 0; ++pos)
+        if ((x >> i) & 1) b[pos / 8] = static_cast<std::uint8_t>(b[pos / 8] | 0x80u >> (pos % 8));
+    };
+    put(1, 2);  // payload type 01: control block
+    put(0, 6);
+    put(0x02, 6);  // PACKET DOWNLINK ACK/NACK
+    put(tfi, 5);
+    const bool all = fbi_bsn && vq == (*fbi_bsn + 1) % 128;
+    put(all ? 1 : 0, 1);
+    put(vr, 7);
+    std::uint64_t rbb = 0;
+    for (unsigned i = 1; i <= 64; ++i) {
+      const unsigned bsn = (vr + 128 - i) % 128;
+      const unsigned back = (vq + 128 - bsn) % 128;  // delivered when 1..64 below V(Q)
+      if ((back >= 1 && back <= 64) || store[bsn]) rbb |= std::uint64_t{1} << (i - 1);
+    }
+    put(rbb, 64);
+    return b;
+  }
+};
+
+class NetPacketWindow : public NetPacketFlow {
+ protected:
+  // A new packet side on the same air and cell (one case runs several TBFs from the start).
+  void Fresh() {
+    pkt_.reset();
+    pkt_ = std::make_unique<NetPacket>(air_, net_, kArfcn);
+  }
+  // An uplink TBF of one block, its control acknowledgement, then the downlink TBF of `dl`
+  // (PACCH assignment) heard by `rx` until its final acknowledgement or `frames` have gone.
+  std::uint32_t run_downlink(NetPacket::Downlink dl, Receiver& rx, std::uint32_t frames) {
+    NetPacket::Uplink ul;
+    ul.tfi = 3;
+    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
+    dl.tfi = 6;
+    dl.gap_blocks = 2;
+    EXPECT_TRUE(pkt_->downlink_after_uplink(dl));
+    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+    send_data(1040, 3, 0, 0, true);
+    for (std::uint32_t g = 1041; g <= 1080; ++g)
+      if (NetPacket::pdch_block_start(g)) (void)air_.receive(kArfcn, kTn, g);
+    send_control_ack(pkt_->poll_fn());
+    EXPECT_EQ(pkt_->state(), NetPacket::State::kDone);
+    std::vector<std::uint32_t> answers;  // frames an answer is due in
+    std::uint32_t g = 1081;
+    for (; g < 1081 + frames; ++g) {
+      if (!answers.empty() && answers.front() <= g) {
+        answers.erase(answers.begin());
+        air_.transmit(kArfcn, kTn, g, AirChannel::kPdch, rx.pdan(6));
+        if (!pkt_->downlink_pending()) break;  // the final acknowledgement ended the TBF
+      }
+      if (!NetPacket::pdch_block_start(g)) continue;
+      const auto b = air_.receive(kArfcn, kTn, g);
+      if (!b) continue;
+      std::vector<std::uint8_t> whole =
+          b->pdch.empty() ? std::vector<std::uint8_t>(b->data.begin(), b->data.end()) : b->pdch;
+      if ((whole[0] >> 6) != 0 || ((whole[1] >> 1) & 0x1F) != 6) continue;
+      rx.take(whole);
+      if (whole[0] & 0x08) answers.push_back(g + 13);
+    }
+    return g;
+  }
+};
+
+std::vector<std::uint8_t> Pattern(std::size_t n) {
+  std::vector<std::uint8_t> p(n);
+  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return p;
+}
+
+// Without faults every block goes once, in BSN order round the 128 numbers, in the TBF's coding
+// scheme; the window and the polls keep it going to the final acknowledgement.
+TEST_F(NetPacketWindow, AcknowledgedDownlinkRunsTheWindowInEveryCodingScheme) {
+  for (std::uint8_t cs = 0; cs < 4; ++cs) {
+    Fresh();
+    NetPacket::Downlink dl;
+    dl.payload = Pattern(8000);
+    dl.acknowledged = true;
+    dl.cs = cs;
+    dl.poll_every = 16;
+    Receiver rx;
+    run_downlink(dl, rx, 4000);
+    EXPECT_EQ(rx.got, dl.payload) << "CS-" << cs + 1;
+    EXPECT_EQ(rx.duplicates, 0u) << "CS-" << cs + 1;
+    EXPECT_EQ(pkt_->downlink_faults().resent, 0u) << "CS-" << cs + 1;
+    EXPECT_EQ(pkt_->downlink_blocks_sent(), (8000 + NetPacket::kCsData[cs] - 1) / NetPacket::kCsData[cs]);
+    for (std::size_t n : rx.lengths) EXPECT_EQ(n, NetPacket::kCsOctets[cs]);
+    EXPECT_FALSE(pkt_->downlink_pending()) << "the final acknowledgement ended the TBF";
+  }
+}
+
+// Lost, doubled and reordered blocks, and a change from CS-2 to CS-4 during the TBF: the
+// bitmaps bring every block, each taken once and in order; the same seed gives the same run.
+TEST_F(NetPacketWindow, FaultsAndACodingSchemeChangeLoseNothing) {
+  std::vector<unsigned> resent;
+  for (int run = 0; run < 2; ++run) {
+    Fresh();
+    NetPacket::Radio faults;
+    faults.cs_down = 1;
+    faults.down_loss = 50;
+    faults.down_duplicate = 50;
+    faults.down_reorder = 50;
+    faults.seed = 7;
+    ASSERT_TRUE(pkt_->set_radio(faults));
+    NetPacket::Radio to_cs4;
+    to_cs4.fn = 1600;
+    to_cs4.cs_down = 3;
+    ASSERT_TRUE(pkt_->set_radio(to_cs4));
+    NetPacket::Downlink dl;
+    dl.payload = Pattern(8000);
+    dl.acknowledged = true;
+    dl.poll_every = 8;
+    Receiver rx;
+    run_downlink(dl, rx, 6000);
+    EXPECT_EQ(rx.got, dl.payload);
+    const auto& f = pkt_->downlink_faults();
+    EXPECT_GT(f.lost, 0u);
+    EXPECT_GT(f.duplicated, 0u);
+    EXPECT_GT(f.reordered, 0u);
+    EXPECT_GE(f.resent, f.lost);
+    EXPECT_GE(rx.duplicates, f.duplicated);
+    EXPECT_NE(std::count(rx.lengths.begin(), rx.lengths.end(), 34u), 0);
+    EXPECT_NE(std::count(rx.lengths.begin(), rx.lengths.end(), 54u), 0);
+    EXPECT_FALSE(pkt_->downlink_pending()) << "the final acknowledgement ended the TBF";
+    resent.push_back(f.resent);
+  }
+  EXPECT_EQ(resent[0], resent[1]);
+}
+
+// Uplink: blocks of every coding scheme are kept with their whole octets (the SGSN reads them);
+// a length of no coding scheme is no block; lost blocks are neither kept nor acknowledged.
+TEST_F(NetPacketFlow, UplinkBlocksOfEveryCodingSchemeAndTheirLoss) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.ack_every = 100;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  NetPacket::Radio r;
+  r.cs_up = 3;
+  ASSERT_TRUE(pkt_->set_radio(r));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  // The assignment commands CS-4 (IA rest octets: CHANNEL_CODING_COMMAND after the USF fields).
+  std::optional<NetPacket::Block> ia;
+  for (std::uint32_t g = 1001; g < 1102 && !ia; ++g)
+    if (const auto b = down(0, g); b && (*b)[2] == 0x3F) ia = b;
+  ASSERT_TRUE(ia);
+  NetPacket::Uplink commanded = ul;
+  commanded.cs = 3;
+  EXPECT_EQ(*ia, NetPacket::immediate_assignment_ul(gprs_cell(), 0x78, 1000, commanded));
+  std::uint8_t bsn = 0;
+  for (std::size_t n : NetPacket::kCsOctets) {
+    std::vector<std::uint8_t> b(n, 0x2B);
+    b[0] = 5 << 2;
+    b[1] = 3 << 1;
+    b[2] = static_cast<std::uint8_t>(bsn++ << 1 | 1);
+    b[n - 1] = 0x77;
+    air_.transmit(kArfcn, kTn, 1100 + bsn * 4, AirChannel::kPdch, b);
+  }
+  std::vector<std::uint8_t> odd(30, 0x2B);
+  odd[1] = 3 << 1;
+  air_.transmit(kArfcn, kTn, 1200, AirChannel::kPdch, odd);
+  ASSERT_EQ(pkt_->data_up().size(), 4u);
+  for (std::uint8_t cs = 0; cs < 4; ++cs) {
+    EXPECT_EQ(pkt_->data_up()[cs].cs, cs);
+    EXPECT_EQ(pkt_->data_up()[cs].whole.size(), NetPacket::kCsOctets[cs]);
+    EXPECT_EQ(pkt_->data_up()[cs].whole.back(), 0x77);
+  }
+  r = {};
+  r.up_loss = 1000;
+  ASSERT_TRUE(pkt_->set_radio(r));
+  send_data(1300, 3, 4, 1, false);
+  EXPECT_EQ(pkt_->data_up().size(), 4u);
+  EXPECT_EQ(pkt_->uplink_blocks_lost(), 1u);
+  r.up_loss = 0;
+  ASSERT_TRUE(pkt_->set_radio(r));
+  send_data(1304, 3, 5, 0, false);
+  ASSERT_EQ(pkt_->data_up().size(), 5u);
+  // After the last block the acknowledgement's bitmap has BSN 0..3 and 5, not the lost 4: not
+  // final; CS-4 commanded.
+  std::optional<NetPacket::Block> puan;
+  for (const auto& [fn, blk] : pdch(1304, 1400))
+    if ((blk[0] >> 6) == 1 && (blk[1] >> 2) == 0x09 && !puan) puan = blk;
+  ASSERT_TRUE(puan);
+  EXPECT_EQ(*puan, NetPacket::packet_uplink_ack_nack(commanded, false, 6, 0x3D, std::nullopt, 1, false));
+  NetPacket::Radio bad;
+  bad.cs_up = 4;
+  EXPECT_FALSE(pkt_->set_radio(bad));
+  bad = {};
+  bad.down_loss = 1001;
+  EXPECT_FALSE(pkt_->set_radio(bad));
+}
+
+// A lost uplink block: the blocks after it wait in the window, the acknowledgement after the
+// last block (CV 0) is not final and its bitmap lacks the lost one (BSN = SSN - bit number);
+// once it comes again the waiting blocks go on in order, each once, and the final
+// acknowledgement follows.
+TEST_F(NetPacketFlow, LostUplinkBlockIsAskedForAgainAndTheBlocksGoOnInOrder) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  std::vector<std::uint8_t> handed;
+  pkt_->set_data_up_handler([&handed](const NetPacket::DataUp& d) { handed.push_back(d.bsn); });
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  auto puans = [this](std::uint32_t from, std::uint32_t to) {
+    std::vector<NetPacket::Block> out;
+    for (const auto& [fn, blk] : pdch(from, to))
+      if ((blk[0] >> 6) == 1 && (blk[1] >> 2) == 0x09) out.push_back(blk);
+    return out;
+  };
+  send_data(1040, 3, 0, 3, true);
+  NetPacket::Radio r;
+  r.up_loss = 1000;
+  ASSERT_TRUE(pkt_->set_radio(r));
+  send_data(1044, 3, 1, 2, false);
+  r.up_loss = 0;
+  ASSERT_TRUE(pkt_->set_radio(r));
+  send_data(1048, 3, 2, 1, false);
+  send_data(1052, 3, 3, 0, false);
+  EXPECT_EQ(handed, (std::vector<std::uint8_t>{0}));
+  auto a = puans(1052, 1070);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0], NetPacket::packet_uplink_ack_nack(ul, false, 4, 0xB, kTlli, 2, false));
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  send_data(1072, 3, 2, 1, false);  // one it has: not handed again
+  send_data(1076, 3, 1, 2, false);
+  EXPECT_EQ(handed, (std::vector<std::uint8_t>{0, 1, 2, 3}));
+  a = puans(1076, 1100);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0], NetPacket::packet_uplink_ack_nack(ul, true, 4, 0xF, kTlli, 7, true));
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+}
+
+// The --net file's pcu lines: what each names, refused out of range.
+TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
+  const std::string cell = "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 level=-60 gprs=si13\n";
+  NetScript s;
+  std::string err;
+  ASSERT_TRUE(s.parse(
+      cell + "pcu cs-up=4 cs-down=2 seed=9\npcu fn=5000 down-loss=10 down-dup=5 down-reorder=3 up-loss=10\n", &err))
+      << err;
+  ASSERT_EQ(s.pcu.size(), 2u);
+  EXPECT_EQ(s.pcu[0].cs_up, std::optional<std::uint8_t>(3));
+  EXPECT_EQ(s.pcu[0].cs_down, std::optional<std::uint8_t>(1));
+  EXPECT_EQ(s.pcu[0].seed, std::optional<std::uint32_t>(9));
+  EXPECT_FALSE(s.pcu[0].fn);
+  EXPECT_EQ(s.pcu[1].fn, std::optional<std::uint32_t>(5000));
+  EXPECT_EQ(s.pcu[1].down_loss, std::optional<unsigned>(10));
+  EXPECT_EQ(s.pcu[1].down_duplicate, std::optional<unsigned>(5));
+  EXPECT_EQ(s.pcu[1].down_reorder, std::optional<unsigned>(3));
+  EXPECT_EQ(s.pcu[1].up_loss, std::optional<unsigned>(10));
+  for (const char* bad : {"pcu\n", "pcu cs-up=5\n", "pcu cs-down=0\n", "pcu down-loss=1001\n", "pcu seed=0\n",
+                          "pcu colour=red\n", "pcu fn=2715648\n"}) {
+    NetScript t;
+    EXPECT_FALSE(t.parse(cell + bad, &err)) << bad;
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+  }
 }
 
 }  // namespace

@@ -689,7 +689,7 @@ void DataPath::queue_uplink(const std::vector<Block>& blocks) {
     r.tx.s_MsgHeader.v_message_id = bsn;
     t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
     nb.bsn = bsn;
-    nb.cs = 1;
+    nb.cs = 0;  // CS-1: coding scheme 0 as layer 1 numbers them
     std::memcpy(nb.data, b.data(), std::min(sizeof nb.data, b.size()));
     rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });
   }
@@ -719,7 +719,7 @@ void DataPath::answer_poll_with(std::uint16_t frame, const Block& a) {
   r.tx.s_MsgHeader.v_message_id = 1;
   r.tx.exec_time = {static_cast<u16>((frame + 13) % 42432), static_cast<u16>(625 * c_.pdch_tn)};
   t_pacch_nb& nb = r.tx.pdu_up.pacch_nb;
-  nb.cs = 1;
+  nb.cs = 0;  // CS-1, as every control block
   nb.bsn = L1_PQ_BSN_CTRL;
   std::memcpy(nb.data, a.data(), std::min(sizeof nb.data, a.size()));
   rig_.call_in(l1_rig::kRlcUp, [r]() mutable { l1s19_0FifoSend(&r); });

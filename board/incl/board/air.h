@@ -59,6 +59,9 @@ struct AirCell {
 struct AirBlock {
   AirChannel kind = AirChannel::kBcch;
   std::array<std::uint8_t, 23> data{};
+  // A PDCH block of CS-2, CS-3 or CS-4 (GSM 04.60 10.2.1: 34, 40 or 54 octets, the spare bits of
+  // the last octet included) whole; `data` holds its first 23 octets. Empty for a 23-octet block.
+  std::vector<std::uint8_t> pdch;
 };
 
 // The synchronisation burst's information (GSM 05.02 3.3.2.2).
@@ -91,7 +94,8 @@ class Air {
       std::function<std::optional<std::vector<std::uint8_t>>(std::uint16_t, std::uint8_t, std::uint32_t, AirChannel&)>;
   void set_downlink(Source s) { source_ = std::move(s); }
   // What a receiver tuned to (arfcn, ts) hears in frame fn: only from a known cell, only a
-  // 23-byte block; captured when a capture is open.
+  // 23-byte block (on a PDCH also a 34-, 40- or 54-byte block of CS-2 to CS-4); captured when a
+  // capture is open.
   std::optional<AirBlock> receive(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn);
   // The cell's frame number in the handset's frame `frame` (counted from 0 by the DSP model).
   static std::uint32_t frame_number(const AirCell& c, std::uint64_t frame) {

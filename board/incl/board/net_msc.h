@@ -191,6 +191,7 @@ struct NetScript {
   std::vector<MtSms> mt_sms;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> change_mark_bumps;  // (arfcn, frame) of gprs-change lines
   NetSgsn::Script sgsn;                                                    // the gprs-*, pdp-* and ptmsi lines
+  std::vector<NetPacket::Radio> pcu;  // the pcu lines: the packet side's coding schemes and faults
 
   // The SGSN's script with the routing area of the first GPRS cell (MCC, MNC, LAC, RAC).
   NetSgsn::Script sgsn_script() const;
@@ -415,6 +416,7 @@ class NetNetwork {
   std::unique_ptr<NetDedicated> dedicated_;
   std::unique_ptr<NetPacket> packet_;  // after the cells: it gives them the downlink back when it goes
   NetCell::Cell first_{};
+  std::vector<NetPacket::Radio> pcu_;
   std::uint32_t fn_ = 0;
   bool ok_ = false;
 };

@@ -40,9 +40,26 @@
 //     uplink TBF.
 //   - Every other downlink PDCH block is a PACKET DOWNLINK DUMMY CONTROL BLOCK
 //     with the USF; every other block of the cell is NetCell's.
+//   - Coding schemes (`Radio`, the `pcu` lines of a --net file): the uplink TBF
+//     is commanded CS-1 to CS-4 in its assignment and in every PACKET UPLINK
+//     ACK/NACK (CHANNEL_CODING_COMMAND), and the network takes uplink data
+//     blocks of any of the four; new downlink data blocks go in the downlink's
+//     coding scheme (a GPRS block sent again keeps the one it was built in).
+//   - Acknowledged downlink TBFs run the 04.60 9.1 window: BSN modulo 128,
+//     at most 64 blocks unacknowledged; each PACKET DOWNLINK ACK/NACK (SSN and
+//     received block bitmap) acknowledges blocks and marks the missing ones,
+//     which go again first; blocks are polled every `poll_every` blocks, the
+//     final one always, and when nothing else can go (window stalled, all sent)
+//     without an answer outstanding the oldest unacknowledged block goes again
+//     polled.
+//   - Faults on command (`Radio`, in blocks per thousand, from a seeded
+//     generator so a run repeats): uplink data blocks lost (never kept nor
+//     acknowledged); downlink data blocks lost (the period carries a dummy
+//     control block), sent twice (again in the next period) or held back to
+//     go after the next one.
 // Control messages are CSN.1 of GSM 04.60 chapter 11 behind a downlink MAC
 // header (payload type 01, RRBP, S/P, USF), padded with 0x2B; data blocks are
-// CS-1 (a 3-octet header and 20 octets).
+// a 3-octet header and 20, 30, 36 or 50 octets (CS-1 to CS-4).
 //
 // Uplink blocks are outside input: a block too short for its header, another
 // TFI or an unknown payload type is ignored.
@@ -63,6 +80,10 @@ namespace board {
 class NetPacket {
  public:
   using Block = std::array<std::uint8_t, 23>;
+  // A PDCH block of any coding scheme: 23, 34, 40 or 54 octets (CS-1 to CS-4).
+  using PdchBlock = std::vector<std::uint8_t>;
+  static constexpr std::size_t kCsOctets[4] = {23, 34, 40, 54};
+  static constexpr std::size_t kCsData[4] = {20, 30, 36, 50};  // data octets after the 3-octet header
   struct Uplink {
     std::uint8_t tfi = 0;  // 0..31
     std::uint8_t usf = 1;  // 0..6
@@ -73,22 +94,35 @@ class NetPacket {
     std::uint8_t gamma = 10;            // GAMMA_TN (2 dB steps), ALPHA 0
     std::uint8_t n3103 = 3;             // final PACKET UPLINK ACK/NACKs sent again without an answer
     std::uint32_t t3169_frames = 1083;  // 5 s: after the last one, the TFI and USF are free again
+    std::uint8_t cs = 0;                // commanded coding scheme, 0..3: CS-1..CS-4
   };
   struct Downlink {
     std::uint8_t tfi = 1;
-    std::vector<std::uint8_t> payload;  // octets carried, 20 a block
+    std::vector<std::uint8_t> payload;  // octets carried, the coding scheme's data octets a block
     unsigned gap_blocks = 12;           // blocks between the assignment and the first data block
     // RLC acknowledged mode (04.60 9.1): the polled last block is answered with the PACKET
     // DOWNLINK ACK/NACK; signalling (GMM, SM on LLC SAPI 1) goes so (23.060 table of the LLC
     // SAPIs). Unacknowledged otherwise: the control acknowledgement answers it.
     bool acknowledged = false;
+    std::uint8_t cs = 0;      // coding scheme of its data blocks, 0..3: CS-1..CS-4
+    unsigned poll_every = 0;  // acknowledged: a poll every this many data blocks (0: the final one only)
+  };
+  // A change of the radio link from frame `fn` on (at once when not given); what is not given stays.
+  struct Radio {
+    std::optional<std::uint32_t> fn;
+    std::optional<std::uint8_t> cs_up, cs_down;  // 0..3: CS-1..CS-4
+    // Faults, blocks per thousand (0..1000).
+    std::optional<unsigned> up_loss, down_loss, down_duplicate, down_reorder;
+    std::optional<std::uint32_t> seed;  // of the faults' generator (not 0)
   };
   struct DataUp {
     std::uint32_t fn;
     std::uint8_t tfi, bsn, cv;
     std::optional<std::uint32_t> tlli;
-    Block block;
-    unsigned tbf = 0;  // the uplink TBF it came in: 1 for the first one granted, then counting
+    Block block;          // its first 23 octets (the whole block in CS-1)
+    unsigned tbf = 0;     // the uplink TBF it came in: 1 for the first one granted, then counting
+    std::uint8_t cs = 0;  // 0..3: CS-1..CS-4, from its length
+    PdchBlock whole;      // the whole block
   };
   struct ControlUp {
     std::uint32_t fn;
@@ -137,7 +171,17 @@ class NetPacket {
   static bool handset_reads(const NetCell::Cell& c, const Listening& l, std::uint32_t fn, std::uint32_t since_transfer);
   const std::vector<CcchAssignment>& ccch_assignments() const { return ccch_assignments_; }
   const std::vector<std::uint32_t>& tbf_ends() const { return tbf_ends_; }
-  // Called with each uplink RLC data block the network keeps (the LLC above it).
+  // Coding schemes and faults (see above); false (nothing changed) for a value out of range.
+  bool set_radio(const Radio& r);
+  static bool radio_ok(const Radio& r);
+  unsigned uplink_blocks_lost() const { return up_lost_; }
+  // Downlink data blocks lost, duplicated, held back and sent again from a bitmap or a stall.
+  struct DownFaults {
+    unsigned lost = 0, duplicated = 0, reordered = 0, resent = 0;
+  };
+  const DownFaults& downlink_faults() const { return down_faults_; }
+  // Called with each uplink RLC data block the network keeps (the LLC above it): in BSN order
+  // through the receive window, each block once (a block again or out of order waits or goes).
   void set_data_up_handler(std::function<void(const DataUp&)> h) { on_data_up_ = std::move(h); }
 
   State state() const { return state_; }
@@ -148,6 +192,8 @@ class NetPacket {
   std::optional<std::uint32_t> tlli() const { return tlli_; }
   unsigned acks_sent() const { return acks_sent_; }
   unsigned downlink_blocks_sent() const { return dl_sent_; }
+  // Whether a downlink TBF waits, runs or waits for its final answer.
+  bool downlink_pending() const { return dl_.has_value(); }
   // The frame of the uplink block in which the last poll is to be answered.
   std::uint32_t poll_fn() const { return poll_fn_; }
   // Polled final PACKET UPLINK ACK/NACKs the handset left unanswered (all TBFs).
@@ -161,8 +207,8 @@ class NetPacket {
   // starting in `start_fn` (the downlink's RLC mode, timing advance and its index).
   static Block immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
                                        std::uint32_t start_fn, const Uplink& ul, const Downlink& dl);
-  // PACKET UPLINK ACK/NACK: SSN, the 64-bit received block bitmap, final, the TLLI
-  // for contention resolution; the MAC header's USF, poll (S/P with RRBP 0).
+  // PACKET UPLINK ACK/NACK: the commanded coding scheme, SSN, the 64-bit received block bitmap,
+  // final, the TLLI for contention resolution; the MAC header's USF, poll (S/P with RRBP 0).
   static Block packet_uplink_ack_nack(const Uplink& ul, bool final, std::uint8_t ssn, std::uint64_t rbb,
                                       std::optional<std::uint32_t> tlli, std::uint8_t usf, bool poll);
   // PACKET DOWNLINK ASSIGNMENT to a TLLI: the PDCH's timeslot, TFI, RLC mode, timing advance and
@@ -172,6 +218,10 @@ class NetPacket {
   // A CS-1 downlink RLC data block (no length indicator unless `last`).
   static Block downlink_data(std::uint8_t tfi, std::uint8_t bsn, bool last, const std::uint8_t* data, std::size_t n,
                              std::uint8_t usf, bool poll);
+  // The same in coding scheme `cs` (0..3): `n` up to its data octets; fewer end the frame with a
+  // length indicator.
+  static PdchBlock downlink_data_cs(std::uint8_t cs, std::uint8_t tfi, std::uint8_t bsn, bool last,
+                                    const std::uint8_t* data, std::size_t n, std::uint8_t usf, bool poll);
   static Block downlink_dummy(std::uint8_t usf);
   // PTCCH/D block: the timing advance of index `tai`, 127 at the others.
   static Block ptcch_down(std::uint8_t tai, std::uint8_t ta);
@@ -188,13 +238,21 @@ class NetPacket {
   friend class NetNetwork;  // routes the air between this side and the dedicated one
   std::optional<std::vector<std::uint8_t>> down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                 AirChannel& kind);
-  std::optional<Block> own_down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel& kind);
+  std::optional<PdchBlock> own_down(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel& kind);
   void tag(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type,
            std::uint8_t& sub_slot) const;
   void up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, const std::vector<std::uint8_t>& d);
-  std::optional<Block> pdch_down(std::uint32_t fn);
+  std::optional<PdchBlock> pdch_down(std::uint32_t fn);
   std::optional<Block> ccch_downlink(const NetCell::Cell& c, std::uint32_t fn, AirChannel& kind);
-  Block decide(std::uint32_t fn);
+  PdchBlock decide(std::uint32_t fn);
+  // The downlink TBF's data block for this period (nothing: the period carries a dummy).
+  std::optional<PdchBlock> downlink_block(std::uint32_t fn);
+  std::optional<PdchBlock> next_downlink_block();
+  void put_on_air(PdchBlock& b, bool poll, std::uint32_t fn);
+  void take_downlink_ack(std::uint8_t ssn, std::uint64_t rbb);
+  void apply_radio(std::uint32_t fn);
+  bool draw(unsigned per_mille);
+  void start_downlink();
   std::uint64_t bitmap(std::uint8_t ssn) const;
   Air& air_;
   NetCell& net_;
@@ -209,6 +267,9 @@ class NetPacket {
   std::vector<std::uint32_t> ptcch_up_;
   std::array<bool, 128> received_{};
   std::optional<std::uint8_t> highest_;
+  std::array<std::optional<DataUp>, 128> up_store_;  // the receive window, by BSN
+  std::uint8_t up_vq_ = 0;                           // V(Q): the oldest block not yet come
+  bool up_last_taken_ = false;                       // the block with CV 0 handed on
   std::optional<std::uint32_t> tlli_;
   unsigned since_ack_ = 0, acks_sent_ = 0;
   bool ack_due_ = false, final_due_ = false;
@@ -218,7 +279,7 @@ class NetPacket {
   unsigned blocks_since_assignment_ = 0;
   unsigned dl_sent_ = 0;
   std::optional<std::uint32_t> last_block_fn_;
-  Block last_block_{};
+  PdchBlock last_block_;
   std::function<void(const DataUp&)> on_data_up_;
   bool ccch_downlink_ = false;
   Listening listening_;
@@ -230,6 +291,23 @@ class NetPacket {
   // The TBFs ended in `fn`; the handset reads the CCCH again `idle_after` frames later.
   void back_to_idle(std::uint32_t fn, std::uint32_t idle_after);
   Block last_ia_{};
+  // Radio link: changes waiting for their frame, what applies now, the faults' generator.
+  std::vector<Radio> radio_due_;
+  std::optional<std::uint8_t> cs_up_, cs_down_;
+  unsigned up_loss_ = 0, down_loss_ = 0, down_dup_ = 0, down_reorder_ = 0;
+  std::uint32_t rng_ = 0x2545F491;
+  unsigned up_lost_ = 0;
+  DownFaults down_faults_;
+  // The downlink TBF's blocks by index (BSN = index mod 128) and their state, the payload octets
+  // put into blocks, V(A) as an index; a block held back, a block to go again; the outstanding poll.
+  enum class DlState : std::uint8_t { kSent, kAcked, kNacked };
+  std::vector<PdchBlock> dl_blocks_;
+  std::vector<DlState> dl_state_;
+  std::vector<bool> dl_poll_;  // whether the block asks for a poll the first time it goes
+  std::size_t dl_at_ = 0, dl_va_ = 0;
+  unsigned dl_since_poll_ = 0;
+  std::optional<PdchBlock> dl_held_, dl_again_;
+  std::optional<std::uint32_t> dl_answer_fn_;  // the uplink block a poll's answer is due in
 };
 
 }  // namespace board

@@ -109,9 +109,12 @@ class NetSgsn {
   // taken as below; an XID, SABM or DISC command (U frames, 44.064 6.4.1) on any SAPI is answered
   // with XID or UA taking every parameter the handset proposed (the values of the command back).
   std::vector<std::vector<std::uint8_t>> take_frame(std::uint32_t tlli, const std::uint8_t* p, std::size_t n);
-  // One uplink CS-1 RLC data block (23 octets, in BSN order, each once): the frames it ends
-  // are taken as above; their answers are returned.
-  std::vector<std::vector<std::uint8_t>> take_block(const NetPacket::Block& b);
+  // One uplink RLC data block of any coding scheme (23 to 54 octets, in BSN order, each once):
+  // the frames it ends are taken as above; their answers are returned.
+  std::vector<std::vector<std::uint8_t>> take_block(const NetPacket::PdchBlock& b);
+  std::vector<std::vector<std::uint8_t>> take_block(const NetPacket::Block& b) {
+    return take_block(NetPacket::PdchBlock(b.begin(), b.end()));
+  }
   // Serves `pkt`: its uplink data blocks are taken here, and the first answer waiting goes in
   // the downlink TBF that follows the uplink one (TFI `dl_tfi`). The SGSN is to outlive the
   // service, or the packet side's handler be cleared first.

@@ -206,7 +206,7 @@ void CarryPackets() {
     // A block again, one out of order or after the last one: the SGSN has it already.
     if (!g_stack.next_bsn || d.bsn != *g_stack.next_bsn) return;
     g_stack.next_bsn = static_cast<std::uint8_t>((d.bsn + 1) % 128);
-    for (auto& answer : g_stack.sgsn->take_block(d.block)) g_stack.down.push_back(std::move(answer));
+    for (auto& answer : g_stack.sgsn->take_block(d.whole)) g_stack.down.push_back(std::move(answer));
     if (d.cv == 0) g_stack.next_bsn.reset();
   });
   g_stack.packet = p;

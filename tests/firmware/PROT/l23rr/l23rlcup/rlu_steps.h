@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "l23mac.h"
@@ -97,5 +99,47 @@ inline void FinalAck(rlu_rig::Rig& rig, bool contention, std::uint32_t tlli = 0x
   rig.puan(nullptr, 3004);
   EXPECT_EQ(ReleaseCause(rig), 0);
 }
+
+// The network's side of an uplink TBF (3GPP TS 44.060 9.1.8): blocks kept by BSN within the
+// window, frames put together in BSN order.
+struct Network {
+  std::array<std::optional<rlu_rig::Block>, 128> store;
+  std::uint8_t vq = 0, vr = 0;  // V(Q): the oldest block missing; V(R): the highest received + 1
+  std::vector<std::uint8_t> cur;
+  std::vector<std::vector<std::uint8_t>> frames;  // delivered whole, in order
+  std::size_t octets = 0;
+
+  void take(const rlu_rig::Block& b) {
+    const std::uint8_t bsn = b.bsn();
+    if (static_cast<std::uint8_t>((bsn + 128 - vq) % 128) >= 64) return;  // outside the window: had it already
+    store[bsn] = b;
+    if (static_cast<std::uint8_t>((bsn + 128 - vr) % 128) < 64) vr = static_cast<std::uint8_t>((bsn + 1) % 128);
+    while (store[vq]) {
+      for (const rlu_rig::Segment& s : rlu_rig::parse(*store[vq]).segments) {
+        cur.insert(cur.end(), s.data.begin(), s.data.end());
+        if (s.ends) {
+          octets += cur.size();
+          frames.push_back(std::move(cur));
+          cur.clear();
+        }
+      }
+      store[vq].reset();
+      vq = static_cast<std::uint8_t>((vq + 1) % 128);
+    }
+  }
+  // The PACKET UPLINK ACK/NACK of the window, commanding coding scheme `cs` (0..3).
+  std::vector<std::uint8_t> ack(std::uint8_t cs) const {
+    rlu_rig::Puan p;
+    p.cs = cs;
+    p.ssn = vr;
+    for (unsigned i = 1; i <= 64; ++i) {
+      const std::uint8_t bsn = static_cast<std::uint8_t>((vr + 128 - i) % 128);
+      const unsigned back = (vq + 128u - bsn) % 128u;  // how far below V(Q): delivered when 1 to 64
+      const bool below_vq = back >= 1 && back <= 64;
+      if (below_vq || store[bsn]) p.bitmap |= std::uint64_t{1} << (i - 1);
+    }
+    return p.bytes();
+  }
+};
 
 }  // namespace rlu_test

@@ -14,10 +14,8 @@
 //   the kernel's share alone), over the blocks queued.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "l23mac.h"
@@ -31,46 +29,6 @@ constexpr double kFrameSeconds = 60.0 / 13.0 / 1000.0;
 constexpr std::size_t kFrame = 1500;
 constexpr std::size_t kPayload = 30;  // CS-2
 constexpr unsigned kSlots = 4;
-
-// The network's receive window: blocks kept by BSN, frames put together in BSN order.
-struct Network {
-  std::array<std::optional<rlu_rig::Block>, 128> store;
-  std::uint8_t vq = 0, vr = 0;  // V(Q): the oldest block missing; V(R): the highest received + 1
-  std::vector<std::uint8_t> cur;
-  std::vector<std::vector<std::uint8_t>> frames;  // delivered whole, in order
-  std::size_t octets = 0;
-
-  void take(const rlu_rig::Block& b) {
-    const std::uint8_t bsn = b.bsn();
-    if (static_cast<std::uint8_t>((bsn + 128 - vq) % 128) >= 64) return;  // outside the window: had it already
-    store[bsn] = b;
-    if (static_cast<std::uint8_t>((bsn + 128 - vr) % 128) < 64) vr = static_cast<std::uint8_t>((bsn + 1) % 128);
-    while (store[vq]) {
-      for (const rlu_rig::Segment& s : rlu_rig::parse(*store[vq]).segments) {
-        cur.insert(cur.end(), s.data.begin(), s.data.end());
-        if (s.ends) {
-          octets += cur.size();
-          frames.push_back(std::move(cur));
-          cur.clear();
-        }
-      }
-      store[vq].reset();
-      vq = static_cast<std::uint8_t>((vq + 1) % 128);
-    }
-  }
-  std::vector<std::uint8_t> ack() const {
-    rlu_rig::Puan p;
-    p.cs = 1;  // CS-2 kept
-    p.ssn = vr;
-    for (unsigned i = 1; i <= 64; ++i) {
-      const std::uint8_t bsn = static_cast<std::uint8_t>((vr + 128 - i) % 128);
-      const unsigned back = (vq + 128u - bsn) % 128u;  // how far below V(Q): delivered when 1 to 64
-      const bool below_vq = back >= 1 && back <= 64;
-      if (below_vq || store[bsn]) p.bitmap |= std::uint64_t{1} << (i - 1);
-    }
-    return p.bytes();
-  }
-};
 
 void uplink(benchmark::State& state) {
   const unsigned loss_per_mille = static_cast<unsigned>(state.range(0));
@@ -89,7 +47,7 @@ void uplink(benchmark::State& state) {
   a.contention = 1;  // resolved
   a.timeslots = 0xF0;
   rig.assign(a);
-  Network net;
+  rlu_test::Network net;
   std::uint32_t seed = 2024;
   std::uint16_t fn = 1000;
   unsigned periods = 0, queued = 0;
@@ -114,7 +72,7 @@ void uplink(benchmark::State& state) {
       if ((seed >> 16) % 1000 >= loss_per_mille) net.take(b);
     }
     if (periods % 4 == 0) {
-      const auto m = net.ack();
+      const auto m = net.ack(1);  // CS-2 kept
       rig.puan(&m, static_cast<std::uint16_t>(fn + 2));
       if (rig.clear_queued()) rig.clear();
       rig.take_all(rlu_rig::kMac);
