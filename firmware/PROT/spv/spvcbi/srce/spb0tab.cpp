@@ -209,15 +209,19 @@ t_RtkState CbmiReadCnf(t_RtkObject* o) {
   return a_spb_InitIdle;
 }
 
-t_RtkState CbmiReadErr(t_RtkObject* o) {
-  const t_MsgHeader* m = Msg(o);
-  s.v_InitCbmi = k_Failed;
-  SendServices(PROCESS_MMI, APPI_CB_SERVICES_IND);
+// A read error ends the start-init with ERR {0x47, the card's cause}, forwarded to the access process.
+t_RtkState InitReadErr(const t_MsgHeader* m) {
   u8 sel = 0;
   const u8 cause = SimCause(m, &sel);
   if (AnswerWanted()) acc3_131IncorrectInitPhase(PROCESS_SPB, InitReq(), sel, cause);
   ForwardSimError(m);
   return a_spb_InitIdle;
+}
+
+t_RtkState CbmiReadErr(t_RtkObject* o) {
+  s.v_InitCbmi = k_Failed;
+  SendServices(PROCESS_MMI, APPI_CB_SERVICES_IND);
+  return InitReadErr(Msg(o));
 }
 
 t_RtkState CbmidReadCnf(t_RtkObject* o) {
@@ -233,13 +237,8 @@ t_RtkState CbmidReadCnf(t_RtkObject* o) {
 }
 
 t_RtkState CbmidReadErr(t_RtkObject* o) {
-  const t_MsgHeader* m = Msg(o);
   s.v_InitCbmid = k_Failed;
-  u8 sel = 0;
-  const u8 cause = SimCause(m, &sel);
-  if (AnswerWanted()) acc3_131IncorrectInitPhase(PROCESS_SPB, InitReq(), sel, cause);
-  ForwardSimError(m);
-  return a_spb_InitIdle;
+  return InitReadErr(Msg(o));
 }
 
 // ---- Application requests -----------------------------------------------------------------------

@@ -16,7 +16,7 @@ constexpr char k_Cr = '\r';
 
 u8 spb2_ReadIdentifiers(const u8* pp_Data, u16 vp_Len, u16* pp_Ids, u8 vp_Max) {
   u8 n = 0;
-  for (u16 i = 0; n < vp_Max && i + 1u < vp_Len; i = static_cast<u16>(i + 2)) {
+  for (u16 i = 0; pp_Data != nullptr && n < vp_Max && i + 1u < vp_Len; i = static_cast<u16>(i + 2)) {
     const u16 id = static_cast<u16>(pp_Data[i] << 8 | pp_Data[i + 1]);
     if (id == 0xFFFF) break;
     pp_Ids[n++] = id;
@@ -28,7 +28,7 @@ u8 spb2_ReadIdentifiers(const u8* pp_Data, u16 vp_Len, u16* pp_Ids, u8 vp_Max) {
 void spb2_7DecodeSmsCb(const u8* pp_Page, u16 vp_Len, t_spb_DecodedSmsCb* o) {
   u8 p[SPB_PAGE];
   std::memset(p, 0, sizeof p);
-  std::memcpy(p, pp_Page, vp_Len < SPB_PAGE ? vp_Len : SPB_PAGE);
+  if (pp_Page != nullptr && vp_Len != 0) std::memcpy(p, pp_Page, vp_Len < SPB_PAGE ? vp_Len : SPB_PAGE);
   std::memset(o, 0, sizeof *o);
   o->s_SerialNumber.v_GeoScope = static_cast<u8>(p[0] >> 6);
   o->s_SerialNumber.v_MsgCode = static_cast<u16>((p[0] & 0x3F) << 4 | p[1] >> 4);

@@ -234,6 +234,16 @@ void ReadErr(const t_MsgHeader* m, const t_spd_AppiReadReq& q, u8 vp_Select, u8 
   spd5_SendAppi(From(m), APPI_DIR_READ_ERR, &e, sizeof e);
 }
 
+// spd4_13InitReadCnf: the answer starts with the request's fields.
+t_spd_AppiReadCnf ReadCnfOf(const t_spd_AppiReadReq& q, u16 vp_Selected) {
+  t_spd_AppiReadCnf a = {};
+  a.v_ListTypeOnAppi = q.v_ListTypeOnAppi, a.v_RecordId = q.v_RecordId, a.v_ResearchType = q.v_ResearchType;
+  a.v_Alphabet = q.v_Alphabet;
+  std::memcpy(a.a_SearchedString, q.a_SearchedString, sizeof a.a_SearchedString);
+  a.v_NbSelectedRecords = vp_Selected;
+  return a;
+}
+
 // spd1_8ReadReq with the identifier to search from (the request's own for a plain read).
 t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
   q.a_SearchedString[sizeof q.a_SearchedString - 1] = 0;
@@ -253,12 +263,7 @@ t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
       ReadErr(m, q, SPD_CAUSE_SELECT, SPD_ERR_NOT_FOUND);
       return nullptr;
     }
-    t_spd_AppiReadCnf a = {};
-    a.v_ListTypeOnAppi = q.v_ListTypeOnAppi, a.v_RecordId = q.v_RecordId, a.v_ResearchType = q.v_ResearchType;
-    a.v_Alphabet = q.v_Alphabet;
-    std::memcpy(a.a_SearchedString, q.a_SearchedString, sizeof a.a_SearchedString);
-    a.v_NbSelectedRecords = 0xFFFF;
-    return spd2_ReadEntry(From(m), index, a);
+    return spd2_ReadEntry(From(m), index, ReadCnfOf(q, 0xFFFF));
   }
   u8 list = SPD_NO_LIST;
   u16 selected = 0xFFFF;
@@ -277,11 +282,7 @@ t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
     ReadErr(m, q, SPD_CAUSE_SELECT, SPD_ERR_SIM_READ);
     return nullptr;
   }
-  t_spd_AppiReadCnf a = {};
-  a.v_ListTypeOnAppi = q.v_ListTypeOnAppi, a.v_RecordId = q.v_RecordId, a.v_ResearchType = q.v_ResearchType;
-  a.v_Alphabet = q.v_Alphabet;
-  std::memcpy(a.a_SearchedString, q.a_SearchedString, sizeof a.a_SearchedString);
-  a.v_NbSelectedRecords = q.v_ResearchType == 21 ? selected : 0xFFFF;
+  t_spd_AppiReadCnf a = ReadCnfOf(q, q.v_ResearchType == 21 ? selected : 0xFFFF);
   if (list == SPD_INFNB) a.v_RecordId = rec;
   if (const u8 cause = BuildReadCnf(list, rec, &a); cause != 0) {
     ReadErr(m, q, SPD_CAUSE_SELECT, cause);
