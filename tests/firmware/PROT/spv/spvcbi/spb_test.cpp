@@ -166,6 +166,13 @@ TEST(SpbPages, DeliveryDownloadAndDrops) {
   EXPECT_EQ(d.s_SerialNumber.v_MsgCode, 1);
   EXPECT_EQ(d.s_Page.v_PageNumber, 1);
   EXPECT_EQ(s.to(MMI, APPI_CB_RECEIVE_MSG_PDU_IND).size(), 1u);
+  // The same page as tshark's cell broadcast dissector reads it: the text and the identifier.
+  if (tshark::present()) {
+    const std::string t = tshark::dissect(page(0x0032, 0x00, pack7("Hello world", 82)), "gsm_cbs");
+    EXPECT_NE(t.find("CBS Message Content: " + std::string(d.a_Data) + "\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Message Code: " + std::to_string(d.s_SerialNumber.v_MsgCode) + ","), std::string::npos) << t;
+    EXPECT_NE(t.find("(" + std::to_string(d.v_MsgId) + ")"), std::string::npos) << t;
+  }
   // Coding group 0001 0000: the language in the first three characters of the text.
   s.air(page(0x0032, 0x10, pack7("EN\rWeather", 82)));
   d = s.decoded();
