@@ -8,6 +8,7 @@
 #include "rap.h"
 #include "rtkconf.h"
 #include "smmi.h"
+#include "smpb.h"
 #include "spd_priv.h"
 #include "upv0fct.h"
 #include "upvsap.h"
@@ -320,6 +321,7 @@ t_RtkState ListStatusReq(t_RtkObject* o) {
     spd5_SendAppi(to, APPI_DIR_LIST_STATUS_ERR, err, sizeof err);
     return nullptr;
   }
+  if (r.v_InitialSortMode == 2) smb2_0SortSMPBIT();  // the handset's phonebook is sorted first
   spd5_08SendListStatus(to, APPI_DIR_LIST_STATUS_CNF, list);
   return nullptr;
 }
