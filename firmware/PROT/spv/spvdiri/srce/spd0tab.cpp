@@ -122,8 +122,14 @@ t_RtkState ReadNext() {
     }
   }
   c.v_InitFlag = SPD_FLAG_PRESENT;
-  if (s_Init.v_AfterRehabilitate) s_Init.v_AfterRehabilitate = false;
-  return EndInit(true);
+  const bool again = s_Init.v_AfterRehabilitate;
+  s_Init.v_AfterRehabilitate = false;
+  const t_RtkState next = EndInit(true);
+  if (!again || s_Init.v_List != SPD_NO_LIST) return next;
+  // ADN read again after fixed dialling was switched off: the call lists' links follow.
+  std::memset(s_Init.a_Req, 0, sizeof s_Init.a_Req);
+  s_Init.v_Confirm = 0;
+  return StartList(SPD_CLIST);
 }
 
 // spd1_2StartInitReq and the restart: a list's reading from record 1.

@@ -167,6 +167,24 @@ TEST(SpdCalls, ACallShowsTheNameOfItsNumberUntilTheRecordIsDeleted) {
   EXPECT_EQ(gv_FlagNewSIM, 1);
 }
 
+TEST(SpdCalls, TheStartInitReadsEveryEntryAndLinksIt) {
+  Calls s;
+  store_entry(s, 3, "0798765432");  // Ann's number
+  store_entry(s, 4, "0555");
+  store_table(s, {{16, 3}, {16, 4}});
+  s.rig().clear();
+  s.b.appi_send(ACC, SPD, SpvStartInitRequest(14), Bytes{14, SPV_START_INIT_ANSWER});
+  s.rig().run_for(board::from_s(2));
+  const auto cnf = s.to(ACC, SPV_START_INIT_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(appi(cnf[0], 1), Bytes{14});
+  EXPECT_EQ(s.to(MMI, APPI_DIR_LIST_STATUS_IND).size(), 6u) << "one status indication per sub-list";
+  const auto a = s.read(SPD_APPI_CALLS_16, 1, 10);
+  EXPECT_EQ(a.v_RecordValid, 0);
+  EXPECT_EQ(str(a.s_Record.a_Name, sizeof a.s_Record.a_Name), "Ann");
+  EXPECT_EQ(s.read(SPD_APPI_CALLS_16, 2, 10).v_RecordValid, 1);
+}
+
 TEST(SpdCalls, RequestsTheCallListsRefuse) {
   Calls s;
   EXPECT_EQ(s.save(SPD_APPI_CALLS_15, "123"), 0);
