@@ -129,6 +129,9 @@ t_RtkState hsmc2_03InternalEventManagement() {
       v_hsmc_SleepRequested = false;
       hsmc0_10Send(v_hsmc_CurrentUser, TDA_SET_CARD_SLEEP_MODE_CNF, nullptr, 0);
     }
+    // A command that came while the clock was being stopped went out to a stopping card: the
+    // card is woken again and the command's header goes out on the wake-up.
+    if (p_hsmc_ReceivedMessage != nullptr) dsmc1_11WakeupCard();
     return nullptr;
   }
   if (v_Cause == DSMC_CAUSE_CLOCK_RESTARTED) {

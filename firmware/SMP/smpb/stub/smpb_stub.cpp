@@ -1,10 +1,152 @@
-// Stand-in for the phonebook store until the module is built: its processes
-// record what they receive, its functions do nothing and its values are neutral.
-#include "smpb.h"
+// Stand-in for the phonebook store until the module is built: a RAM table of 300 records (not
+// kept over a restart) that answers the request family once per request, the index functions
+// the callers rely on, and the volume manager's switch-off request (it keeps no file open).
+#include <cstring>
 
 #include "plh.h"
 #include "rtkconf.h"
+#include "smpb.h"
 
-// Answers the volume manager's switch-off request (it keeps no file open).
-PLH_ANSWERING_STATE(ar_smb_Init)
-void smb0_0InitInstance() { plh_CreateInstance(PROCESS_SMPB); }
+namespace {
+
+struct t_smb_Slot {
+  bool v_Used;
+  t_smb_Record s_Record;
+};
+t_smb_Slot a_Table[SMPB_FIXED_TOTAL_INDEX];
+u16 a_Index[SMPB_FIXED_TOTAL_INDEX];  // physical identifiers in index order
+u16 v_NbIndex = 0;
+
+constexpr u16 k_AppiHeader = 12;
+
+const t_MsgHeader* Msg(const t_RtkObject* o) {
+  return o != nullptr && o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_Message : nullptr;
+}
+// A request's body, as many octets as the type holds (the rest zero).
+template <class T>
+T Body(const t_MsgHeader* m) {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  if (m->v_Length > k_AppiHeader) {
+    const u16 n = static_cast<u16>(m->v_Length - k_AppiHeader);
+    std::memcpy(&t, reinterpret_cast<const u8*>(m) + k_AppiHeader, n < sizeof t ? n : sizeof t);
+  }
+  return t;
+}
+void Answer(const t_MsgHeader* m, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
+  auto* a = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_AppiHeader + vp_Len)));
+  if (a == nullptr) return;
+  std::memset(a, 0, k_AppiHeader);
+  std::memcpy(reinterpret_cast<u8*>(a) + k_AppiHeader, pp_Body, vp_Len);
+  a->v_Length = static_cast<u16>(k_AppiHeader + vp_Len);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SMPB), m->s_Transmitter, vp_Op, a);
+}
+void Err(const t_MsgHeader* m, t_OperationType vp_Op, u8 vp_Cause, u16 vp_Record) {
+  const u8 b[4] = {vp_Cause, 0, static_cast<u8>(vp_Record), static_cast<u8>(vp_Record >> 8)};
+  Answer(m, vp_Op, b, sizeof b);
+}
+bool Valid(u16 vp_Id) { return vp_Id >= 1 && vp_Id <= SMPB_FIXED_TOTAL_INDEX; }
+
+t_RtkState ListStatusReq(t_RtkObject* o) {
+  const u16 n = SMPBTotalRecord();
+  Answer(Msg(o), MAPI_SMPB_LIST_STATUS_CNF, &n, sizeof n);
+  return nullptr;
+}
+
+t_RtkState ReadReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const auto q = Body<t_smb_ReadReq>(m);
+  u16 id = q.v_RecordId;
+  if (q.v_ResearchType == 1)
+    while (Valid(id) && !a_Table[id - 1].v_Used) ++id;
+  if (!Valid(id) || !a_Table[id - 1].v_Used) {
+    Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_NOT_FOUND, q.v_RecordId);
+    return nullptr;
+  }
+  Answer(m, MAPI_SMPB_READ_CNF, &a_Table[id - 1].s_Record, sizeof(t_smb_Record));
+  return nullptr;
+}
+
+t_RtkState SaveReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  auto r = Body<t_smb_Record>(m);
+  r.a_Name[sizeof r.a_Name - 1] = 0, r.a_Number[sizeof r.a_Number - 1] = 0;
+  u16 id = r.v_RecordId;
+  if (id == 0)
+    for (id = 1; id <= SMPB_FIXED_TOTAL_INDEX && a_Table[id - 1].v_Used; ++id) {
+    }
+  if (id > SMPB_FIXED_TOTAL_INDEX) {
+    Err(m, MAPI_SMPB_SAVE_ERR, r.v_RecordId == 0 ? SMPB_ERR_FULL : SMPB_ERR_INVALID, r.v_RecordId);
+    return nullptr;
+  }
+  r.v_RecordId = id;
+  a_Table[id - 1] = {true, r};
+  InitialIzeSMPBIndex();
+  Answer(m, MAPI_SMPB_SAVE_CNF, &id, sizeof id);
+  return nullptr;
+}
+
+t_RtkState DeleteReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u16 id = Body<u16>(m);
+  if (!Valid(id) || !a_Table[id - 1].v_Used) {
+    Err(m, MAPI_SMPB_DELETE_ERR, SMPB_ERR_NOT_FOUND, id);
+    return nullptr;
+  }
+  a_Table[id - 1].v_Used = false;
+  InitialIzeSMPBIndex();
+  Answer(m, MAPI_SMPB_DELETE_CNF, &id, sizeof id);
+  return nullptr;
+}
+
+}  // namespace
+
+u16 SMPBTotalRecord() {
+  u16 n = 0;
+  for (const t_smb_Slot& s : a_Table) n = static_cast<u16>(n + (s.v_Used ? 1 : 0));
+  return n;
+}
+u16 SMPBFixedTotalIndex() { return SMPB_FIXED_TOTAL_INDEX; }
+
+void InitialIzeSMPBIndex() {
+  v_NbIndex = 0;
+  for (u16 i = 0; i < SMPB_FIXED_TOTAL_INDEX; ++i)
+    if (a_Table[i].v_Used) a_Index[v_NbIndex++] = static_cast<u16>(i + 1);
+}
+
+// By name (octet order of the text), equal names by identifier; a stable insertion sort.
+void smb2_0SortSMPBIT() {
+  InitialIzeSMPBIndex();
+  for (u16 i = 1; i < v_NbIndex; ++i) {
+    const u16 id = a_Index[i];
+    u16 k = i;
+    while (k > 0 && std::strcmp(a_Table[a_Index[k - 1] - 1].s_Record.a_Name, a_Table[id - 1].s_Record.a_Name) > 0) {
+      a_Index[k] = a_Index[k - 1];
+      --k;
+    }
+    a_Index[k] = id;
+  }
+}
+
+u16 GetLogicalIdOfSMPBATP(u16 vp_PhysicalId) {
+  for (u16 i = 0; i < v_NbIndex; ++i)
+    if (a_Index[i] == vp_PhysicalId) return static_cast<u16>(i + 1);
+  return SMPB_NO_RECORD;
+}
+u16 GetPhysicalIdOfSMPBATP(u16 vp_LogicalId) {
+  return vp_LogicalId >= 1 && vp_LogicalId <= v_NbIndex ? a_Index[vp_LogicalId - 1] : SMPB_NO_RECORD;
+}
+
+extern const t_OperationDescriptor ar_smb_Init[] = {
+    RTK_ROW(MAPI_SMPB_LIST_STATUS_REQ, ListStatusReq, nullptr),
+    RTK_ROW(MAPI_SMPB_READ_REQ, ReadReq, nullptr),
+    RTK_ROW(MAPI_SMPB_SAVE_REQ, SaveReq, nullptr),
+    RTK_ROW(MAPI_SMPB_DELETE_REQ, DeleteReq, nullptr),
+    RTK_DEFAULT_ROW(plh_ConsumeAndAnswer, nullptr),  // the volume manager's switch-off request
+};
+
+void smb0_0InitInstance() {
+  std::memset(a_Table, 0, sizeof a_Table);
+  v_NbIndex = 0;
+  plh_CreateInstance(PROCESS_SMPB);
+}

@@ -29,13 +29,19 @@ inline constexpr u16 APPI_DIR_CHANGE_MODE_REQ = 0x2A00, APPI_DIR_CHANGE_MODE_CNF
                      APPI_DIR_SERVICES_CNF = 0x2A49, APPI_DIR_SERVICES_IND = 0x2A4B,
                      APPI_DIR_COMPAR_METHOD_READ_REQ = 0x2A50, APPI_DIR_COMPAR_METHOD_READ_CNF = 0x2A51,
                      APPI_DIR_COMPAR_METHOD_READ_ERR = 0x2A52, APPI_DIR_COMPAR_METHOD_UPD_REQ = 0x2A58,
-                     APPI_DIR_COMPAR_METHOD_UPD_CNF = 0x2A59, APPI_DIR_COMPAR_METHOD_UPD_ERR = 0x2A5A;
+                     APPI_DIR_COMPAR_METHOD_UPD_CNF = 0x2A59, APPI_DIR_COMPAR_METHOD_UPD_ERR = 0x2A5A,
+                     APPI_DIR_ACTIVATION_REQ = 0x2A60, APPI_DIR_ACTIVATION_CNF = 0x2A61,
+                     APPI_DIR_ACTIVATION_ERR = 0x2A62;
 // Comparison-method requests: {BDN record[, method]}; CNF {record, method}; ERR {cause select,
 // cause, record}.
 
 // List bits of v_ListTypeOnAppi (several bits read as one combined list).
 inline constexpr u16 SPD_APPI_ADN = 0x0001, SPD_APPI_FDN = 0x0002, SPD_APPI_MSISDN = 0x0004, SPD_APPI_MBOXN = 0x0008,
                      SPD_APPI_SDN = 0x0010, SPD_APPI_BDN = 0x0020, SPD_APPI_INFNB = 0x0040;
+// The six call sub-lists (list types 15-20); 15, 16 and 18 hold up to 20 entries, the others none.
+inline constexpr u16 SPD_APPI_CALLS_15 = 0x0100, SPD_APPI_CALLS_16 = 0x0200, SPD_APPI_CALLS_17 = 0x0400,
+                     SPD_APPI_CALLS_18 = 0x0800, SPD_APPI_CALLS_19 = 0x1000, SPD_APPI_CALLS_20 = 0x2000,
+                     SPD_APPI_CALLS = 0x3F00;
 
 // Error causes (cause select 16; 0x47 with the card's cause for a SIM failure).
 inline constexpr u8 SPD_CAUSE_SELECT = 16, SPD_CAUSE_SELECT_SIM = 0x47;
@@ -44,6 +50,9 @@ inline constexpr u8 SPD_ERR_STRING = 6, SPD_ERR_INIT_INTERRUPTED = 7, SPD_ERR_SI
                     SPD_ERR_NOT_FOUND = 77, SPD_ERR_NOT_VALID = 78, SPD_ERR_PENDING = 79, SPD_ERR_UNAVAILABLE = 81,
                     SPD_ERR_INITIALISING = 82, SPD_ERR_NOT_READ = 83, SPD_ERR_FDN_REFUSED = 84, SPD_ERR_NO_FDN = 85,
                     SPD_ERR_BDN_OFF = 88;
+// Positions in the information-number tree.
+inline constexpr u8 SPD_ERR_NO_CHILD = 202, SPD_ERR_NO_PARENT = 203, SPD_ERR_EMPTY_INFNB = 204,
+                    SPD_ERR_INFNB_RESEARCH = 205;
 
 // A record in the application's form: date, number as text, bearer capability, name
 // (alphabet 4 text of at most 50 characters, 2 UCS-2 in the application's form).
@@ -168,3 +177,30 @@ extern u16 v_spd_NbSortRecord;
 u8* spd4_NameView();
 u8* spd4_NumberView();
 u16 spd4_ViewCapacity();
+
+// ---- Call lists (list type 14) ----------------------------------------------------------------
+// Parameter-store blocks: the order table, then one block per entry (position 1-60).
+inline constexpr u16 SPD_CLIST_ORDER_BLOCK = 0x0C01;
+inline constexpr u8 SPD_CLIST_SIZE = 60, SPD_NB_SUBLISTS = 6, SPD_FIRST_SUBLIST = 15;
+inline constexpr u16 spd_ClistBlock(u8 vp_Position) { return static_cast<u16>(SPD_CLIST_ORDER_BLOCK + vp_Position); }
+// An entry of the order table in RAM, most recent first.
+typedef struct st_spd_RecordRAMEeprom {
+  u8 v_RamLink;      // RAM index of the linked directory record, 0xFF none
+  u8 v_ListType;     // its list, 0xFF none, 254 searched without result
+  u8 v_PosAndUcs2;   // bit 7: the linked name needs the zoom; bits 0-6: block position 1-60, 127 none
+  u8 v_SubListType;  // 15-20, 0xFF unused
+} t_spd_RecordRAMEeprom;
+// An entry as the parameter store keeps it (35 octets of its block, 0xFF after).
+typedef struct st_spd_RecordEeprom {
+  u8 a_Datation[4];
+  u8 a_BcdPhoneNum[22];  // length, TON/NPI, digits (GSM 04.08 10.5.4.7)
+  u8 a_BcList[9];        // bearer capability: length and 8 octets
+} t_spd_RecordEeprom;
+static_assert(sizeof(t_spd_RecordEeprom) == 35);
+extern t_spd_RecordRAMEeprom a_spd_CLIST[SPD_CLIST_SIZE];
+extern u8 a_spd_EepromListConfig[SPD_NB_SUBLISTS];     // entries per sub-list
+extern u8 a_spd_CallsListUcs2Config[SPD_NB_SUBLISTS];  // UCS-2 marks per sub-list
+extern const u8 a_spd_SubListsMaxNumberOfElements[SPD_NB_SUBLISTS];
+// Set when a new card came (the call lists were emptied); the cell broadcast supervisor
+// clears it when it has reset its own lists.
+extern u8 gv_FlagNewSIM;

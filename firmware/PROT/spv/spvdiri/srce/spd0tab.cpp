@@ -4,9 +4,11 @@
 
 #include "accessi.h"
 #include "din3def.h"
+#include "hfd1fmm.h"
 #include "rap.h"
 #include "rtkconf.h"
 #include "smmi.h"
+#include "smpb.h"
 #include "spd_priv.h"
 #include "upv0fct.h"
 #include "upvsap.h"
@@ -51,6 +53,9 @@ void StartInitErr(const t_MsgHeader* pp_Req, u8 vp_Select, u8 vp_Cause) {
 }
 
 void SendListStatusInd(u8 vp_List) { spd5_08SendListStatus(PROCESS_MMI, APPI_DIR_LIST_STATUS_IND, vp_List); }
+void SendSubListsStatusInd() {
+  for (u8 l = SPD_FIRST_SUBLIST; l < SPD_FIRST_SUBLIST + SPD_NB_SUBLISTS; ++l) SendListStatusInd(l);
+}
 
 t_RtkState StartList(u8 vp_List);
 
@@ -79,9 +84,12 @@ t_RtkState EndInit(bool vp_Ok, u8 vp_Select = SPD_CAUSE_SELECT, u8 vp_Cause = 0)
       StartInitErr(InitReq(), vp_Select, vp_Cause);
   }
   s_Init.v_Confirm = 0;
-  if (list <= SPD_BDN) {
+  if (list <= SPD_BDN || list == SPD_CLIST) {
     spd5_13SendMsgAppiServices(PROCESS_MMI, APPI_DIR_SERVICES_IND);
-    SendListStatusInd(list);
+    if (list == SPD_CLIST)
+      SendSubListsStatusInd();
+    else
+      SendListStatusInd(list);
   }
   return AfterInit();
 }
@@ -114,8 +122,14 @@ t_RtkState ReadNext() {
     }
   }
   c.v_InitFlag = SPD_FLAG_PRESENT;
-  if (s_Init.v_AfterRehabilitate) s_Init.v_AfterRehabilitate = false;
-  return EndInit(true);
+  const bool again = s_Init.v_AfterRehabilitate;
+  s_Init.v_AfterRehabilitate = false;
+  const t_RtkState next = EndInit(true);
+  if (!again || s_Init.v_List != SPD_NO_LIST) return next;
+  // ADN read again after fixed dialling was switched off: the call lists' links follow.
+  std::memset(s_Init.a_Req, 0, sizeof s_Init.a_Req);
+  s_Init.v_Confirm = 0;
+  return StartList(SPD_CLIST);
 }
 
 // spd1_2StartInitReq and the restart: a list's reading from record 1.
@@ -124,10 +138,7 @@ t_RtkState StartList(u8 vp_List) {
   c.v_NbFull = c.v_NbUCS2 = c.v_FirstFreeInList = c.v_FirstInList = c.v_LastInList = 0;
   c.v_InitFlag = SPD_FLAG_READING;
   s_Init.v_List = vp_List;
-  if (vp_List == SPD_CLIST) {  // the call lists are kept by the applications for now
-    c.v_InitFlag = SPD_FLAG_PRESENT;
-    return EndInit(true);
-  }
+  if (vp_List == SPD_CLIST) return spd2_AskOrderTable(2);  // the order table, then every entry
   const u8 access = spd4_AccessResult(spd4_FileIndex(vp_List));
   if (!spd4_Allowed(access)) {
     c.v_InitFlag = SPD_FLAG_UNAVAILABLE;
@@ -177,7 +188,10 @@ t_RtkState StartInitWhileReading(t_RtkObject* o) {
     return nullptr;
   }
   if (s_Init.v_Confirm) StartInitErr(InitReq(), SPD_CAUSE_SELECT, SPD_ERR_INIT_INTERRUPTED);
-  ++s_Init.v_ToAbsorb;
+  if (b[0] == SPD_CLIST)
+    spd2_AbortInit();
+  else
+    ++s_Init.v_ToAbsorb;
   a_spd_ListConfig[b[0]].v_InitFlag = SPD_FLAG_TO_READ;
   KeepReq(m);
   s_Init.v_Confirm = b[1] == SPV_START_INIT_ANSWER;
@@ -278,6 +292,8 @@ t_RtkState ListInfoInd(t_RtkObject* o) {
     spd4_Relayout(previous);
   v_spd_FirstInit = false;
   spd5_13SendMsgAppiServices(PROCESS_MMI, APPI_DIR_SERVICES_IND);
+  if (a_spd_ListConfig[SPD_CLIST].v_InitFlag == SPD_FLAG_TO_READ && s_Init.v_List == SPD_NO_LIST)
+    return spd2_AskOrderTable(0);  // the first division: the call lists' order table
   if (s_Init.v_List != SPD_NO_LIST) return a_spd_InitList;
   return a_spd_Ready;
 }
@@ -299,22 +315,28 @@ t_RtkState ListStatusReq(t_RtkObject* o) {
   std::memcpy(&r, upv_Body(m), n < sizeof r ? n : sizeof r);
   const u8 to = Rtk_IdentityProcess(m->s_Transmitter);
   const u8 list = spd4_ListOfAppiBit(r.v_ListTypeOnAppi);
+  const u8 config = spd4_IsSubList(list) ? SPD_CLIST : list;
   u8 cause = 0;
   if (list == SPD_NO_LIST)
     cause = SPD_ERR_LIST_TYPE;
-  else if (a_spd_ListConfig[list].v_InitFlag != SPD_FLAG_PRESENT)
-    cause = a_spd_ListConfig[list].v_InitFlag;
+  else if (a_spd_ListConfig[config].v_InitFlag != SPD_FLAG_PRESENT)
+    cause = a_spd_ListConfig[config].v_InitFlag;
   if (cause != 0) {
     u8 err[4] = {SPD_CAUSE_SELECT, cause, static_cast<u8>(r.v_ListTypeOnAppi),
                  static_cast<u8>(r.v_ListTypeOnAppi >> 8)};
     spd5_SendAppi(to, APPI_DIR_LIST_STATUS_ERR, err, sizeof err);
     return nullptr;
   }
+  if (r.v_InitialSortMode == 2) smb2_0SortSMPBIT();  // the handset's phonebook is sorted first
   spd5_08SendListStatus(to, APPI_DIR_LIST_STATUS_CNF, list);
   return nullptr;
 }
 
+// spd1_4NewSimCardInd: the call lists are emptied and the other supervisors told by the flag.
 t_RtkState NewSimCardInd(t_RtkObject*) {
+  spd2_DeleteList(SPD_CLIST);
+  SendSubListsStatusInd();
+  gv_FlagNewSIM = 1;
   spd5_13SendMsgAppiServices(PROCESS_MMI, APPI_DIR_SERVICES_IND);
   return nullptr;
 }
@@ -335,6 +357,8 @@ t_RtkState Unexpected(t_RtkObject* o) {
 }  // namespace
 
 // ---- Shared helpers ---------------------------------------------------------------------------
+
+t_RtkState spd0_EndListInit() { return EndInit(true); }
 
 void spd0_Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
 
@@ -390,8 +414,13 @@ void spd5_13SendMsgAppiServices(u8 vp_To, t_OperationType vp_Op) {
 }
 
 void spd5_08SendListStatus(u8 vp_To, t_OperationType vp_Op, u8 vp_List) {
-  const t_spd_ListConfig& c = a_spd_ListConfig[vp_List];
   t_spd_AppiListStatus s = {};
+  if (spd4_IsSubList(vp_List)) {
+    spd2_FillListStatus(vp_List, &s);
+    spd5_SendAppi(vp_To, vp_Op, &s, sizeof s);
+    return;
+  }
+  const t_spd_ListConfig& c = a_spd_ListConfig[vp_List];
   s.v_ListTypeOnAppi = spd4_AppiBit(vp_List);
   s.v_NbTotalRecordInListVisible = c.v_VisibleSize;
   s.v_NbTotalRecordInListSIM = c.v_RealSize;
@@ -442,6 +471,7 @@ extern const t_OperationDescriptor a_spd_Common[] = {
     SPD_ROW(SPV_LIST_INFO_IND, ListInfoInd),
     SPD_STAY(APPI_DIR_COMPAR_METHOD_READ_REQ, spd1_30CompMethodReadReq),
     SPD_ROW(APPI_DIR_COMPAR_METHOD_UPD_REQ, spd1_31CompMethodUpdReq),
+    SPD_STAY(APPI_DIR_ACTIVATION_REQ, spd1_32ActivationReq),
     RTK_DEFAULT_ROW(Unexpected, nullptr),
 };
 
@@ -455,7 +485,21 @@ extern const t_OperationDescriptor a_spd_Ready[] = {
     SPD_STAY(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_ERR, LateAnswer),
     SPD_STAY(MOBI_SAP_FILE_INVALIDATE_REQ | MOBI_SAP_CNF, LateAnswer),
     SPD_STAY(MOBI_SAP_FILE_REHABILITATE_REQ | MOBI_SAP_CNF, LateAnswer),
+    SPD_ROW(MOBI_FMM_READ_BLOCKNAME_CNF, spd2_BlockReadCnf),
     RTK_CONTINUE_ROW(a_spd_Common),
+};
+
+// The call lists' order table or an entry asked of the parameter store: its answer; everything
+// else waits.
+extern const t_OperationDescriptor a_spd_EepromTableOrderInit[] = {
+    SPD_ROW(MOBI_FMM_READ_BLOCKNAME_CNF, spd2_BlockReadCnf),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(Unexpected, nullptr),
+};
+extern const t_OperationDescriptor a_spd_Read[] = {
+    SPD_ROW(MOBI_FMM_READ_BLOCKNAME_CNF, spd2_BlockReadCnf),
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(Unexpected, nullptr),
 };
 
 // A list being read: its answers, start-inits (a restart of the same list, error 7 for
@@ -465,6 +509,7 @@ extern const t_OperationDescriptor a_spd_InitList[] = {
     SPD_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_CNF, RecordReadCnf),
     SPD_ROW(MOBI_SMM_RECORD_READ_CNF, RecordReadCnf),
     SPD_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR, RecordReadErr),
+    SPD_ROW(MOBI_FMM_READ_BLOCKNAME_CNF, spd2_BlockReadCnf),
     SPD_START_INIT_ROWS(StartInitWhileReading),
     RTK_SAVE_ROW(a_spd_InitWaiting),
     RTK_CONTINUE_ROW(a_spd_Common),
@@ -513,6 +558,9 @@ void spd0_0InitInstance() {
   v_spd_NbSortRecord = 0;
   v_spd_PhoneNumLevel = 15;
   v_spd_PhoneNumNbSubRecord = 0;
+  std::memset(a_spd_CLIST, 0xFF, sizeof a_spd_CLIST);
+  std::memset(a_spd_EepromListConfig, 0, sizeof a_spd_EepromListConfig);
+  std::memset(a_spd_CallsListUcs2Config, 0, sizeof a_spd_CallsListUcs2Config);
   s_Init = {};
   v_spd_FirstInit = true;
   upv0_4CreateInstance(PROCESS_SPD);

@@ -104,22 +104,55 @@ u8 FlagCause(u8 vp_List) {
   return f == SPD_FLAG_READING ? SPD_ERR_INITIALISING : f == SPD_FLAG_TO_READ ? SPD_ERR_NOT_READ : SPD_ERR_UNAVAILABLE;
 }
 
+// The information-number tree around a used record: its level, whether the next used record
+// is one level deeper (a child) and whether it has a parent.
+u8 InfLevel(u8 vp_Record) {
+  const u8* r = spd4_Record(SPD_INFNB, vp_Record);
+  return r != nullptr && r[0] != 0xFF ? static_cast<u8>(r[0] & 0x0F) : 0xFF;
+}
+
 // spd4_32TestRequestCorrect: 255 correct, else the cause.
 u8 TestRequest(t_OperationType vp_Op, u16 vp_Bits, u16 vp_Record, u8 vp_Type, const char* pp_String) {
   if (vp_Type >= 27 && vp_Type != 255) return SPD_ERR_RESEARCH;
-  if (vp_Type == 15 || (vp_Type >= 16 && vp_Type <= 20) || (vp_Type >= 22 && vp_Type <= 26)) return SPD_ERR_RESEARCH;
+  const bool calls = spd2_IsCallBits(vp_Bits);
+  if (vp_Type == 15 && (!calls || vp_Op != APPI_DIR_READ_REQ)) return SPD_ERR_NOT_VALID;
   const bool has_string = pp_String != nullptr && pp_String[0] != 0;
   if (vp_Type == 21 && std::strlen(pp_String) > 10) return SPD_ERR_STRING;
+  if (vp_Type == 20 && std::strlen(pp_String) > 20) return SPD_ERR_STRING;
   if (vp_Type == 21 && vp_Op != APPI_DIR_READ_REQ && !has_string && v_spd_PhoneNumLevel == 15) return SPD_ERR_NOT_VALID;
   const u8 single = spd4_ListOfAppiBit(vp_Bits);
-  if (single != SPD_NO_LIST) {
-    const t_spd_ListConfig& c = a_spd_ListConfig[single];
-    if (!has_string && vp_Record > c.v_RealSize + (vp_Op == APPI_DIR_READ_REQ ? 1u : 0u)) return SPD_ERR_NOT_FOUND;
-    if (single == SPD_BDN && !upv1_12BdnRestrictedMode() && vp_Op == APPI_DIR_READ_REQ) return SPD_ERR_BDN_OFF;
-    if (const u8 f = FlagCause(single); f != 0) return f;
-    if (single == SPD_INFNB && (vp_Record == 0 || vp_Record > c.v_VisibleSize)) return SPD_ERR_NOT_FOUND;
+  if (calls) {
+    // The call lists know the recency order only (types 10-15).
+    if (const u8 f = FlagCause(SPD_CLIST); f != 0) return f;
+    if (vp_Type != 255 && (vp_Type < 10 || vp_Type > 15)) return SPD_ERR_NOT_VALID;
+    if (single == SPD_NO_LIST) return vp_Type == 15 ? 255 : SPD_ERR_NOT_VALID;
+    if (vp_Record > spd2_Count(single) + (vp_Op == APPI_DIR_READ_REQ ? 1u : 0u)) return SPD_ERR_NOT_FOUND;
     return 255;
   }
+  if (single != SPD_NO_LIST) {
+    const t_spd_ListConfig& c = a_spd_ListConfig[single];
+    const bool capability = vp_Type >= 16 && vp_Type <= 19;
+    if (!has_string && !capability && vp_Record > c.v_RealSize + (vp_Op == APPI_DIR_READ_REQ ? 1u : 0u))
+      return SPD_ERR_NOT_FOUND;
+    if (single == SPD_BDN && !upv1_12BdnRestrictedMode() && vp_Op == APPI_DIR_READ_REQ) return SPD_ERR_BDN_OFF;
+    if (const u8 f = FlagCause(single); f != 0) return f;
+    if (single == SPD_INFNB && vp_Op == APPI_DIR_READ_REQ) {
+      if (vp_Record == 0 || vp_Record > c.v_VisibleSize) return SPD_ERR_NOT_FOUND;
+      if (vp_Type < 22 || vp_Type > 26) return SPD_ERR_INFNB_RESEARCH;
+      const u8 level = InfLevel(static_cast<u8>(vp_Record));
+      if (level == 0xFF && vp_Type != 22) return SPD_ERR_EMPTY_INFNB;
+      if (vp_Type == 25) {
+        u8 next = static_cast<u8>(vp_Record + 1);
+        while (next <= c.v_VisibleSize && InfLevel(next) == 0xFF) ++next;
+        if (next > c.v_VisibleSize || InfLevel(next) != level + 1) return SPD_ERR_NO_CHILD;
+      }
+      if (vp_Type == 26 && level <= 1) return SPD_ERR_NO_PARENT;
+    } else if ((vp_Type >= 22 && vp_Type <= 26) || (single == SPD_INFNB && vp_Op != APPI_DIR_READ_REQ)) {
+      return SPD_ERR_NOT_VALID;
+    }
+    return 255;
+  }
+  if (vp_Type >= 16 && vp_Type <= 26 && vp_Type != 20 && vp_Type != 21) return SPD_ERR_NOT_VALID;  // one list only
   if (vp_Bits == 0 || (vp_Bits & ~0x007Fu) != 0 || vp_Op != APPI_DIR_READ_REQ) return SPD_ERR_LIST_TYPE;
   for (u8 l = 0; l <= SPD_BDN; ++l)
     if ((spd4_AppiBit(l) & vp_Bits) != 0)
@@ -201,10 +234,20 @@ void ReadErr(const t_MsgHeader* m, const t_spd_AppiReadReq& q, u8 vp_Select, u8 
   spd5_SendAppi(From(m), APPI_DIR_READ_ERR, &e, sizeof e);
 }
 
+// spd4_13InitReadCnf: the answer starts with the request's fields.
+t_spd_AppiReadCnf ReadCnfOf(const t_spd_AppiReadReq& q, u16 vp_Selected) {
+  t_spd_AppiReadCnf a = {};
+  a.v_ListTypeOnAppi = q.v_ListTypeOnAppi, a.v_RecordId = q.v_RecordId, a.v_ResearchType = q.v_ResearchType;
+  a.v_Alphabet = q.v_Alphabet;
+  std::memcpy(a.a_SearchedString, q.a_SearchedString, sizeof a.a_SearchedString);
+  a.v_NbSelectedRecords = vp_Selected;
+  return a;
+}
+
 // spd1_8ReadReq with the identifier to search from (the request's own for a plain read).
 t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
   q.a_SearchedString[sizeof q.a_SearchedString - 1] = 0;
-  if (s_P.v_Kind != k_None) {
+  if (spd4_RequestPending()) {
     ReadErr(m, q, SPD_CAUSE_SELECT, SPD_ERR_PENDING);
     return nullptr;
   }
@@ -212,6 +255,15 @@ t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
   if (verdict != 255) {
     ReadErr(m, q, SPD_CAUSE_SELECT, verdict);
     return nullptr;
+  }
+  if (spd2_IsCallBits(q.v_ListTypeOnAppi)) {
+    // A call: the entry's block from the parameter store with the linked record's name.
+    const u8 index = spd2_Research(q.v_ListTypeOnAppi, vp_Id, q.v_ResearchType);
+    if (index == 0xFF) {
+      ReadErr(m, q, SPD_CAUSE_SELECT, SPD_ERR_NOT_FOUND);
+      return nullptr;
+    }
+    return spd2_ReadEntry(From(m), index, ReadCnfOf(q, 0xFFFF));
   }
   u8 list = SPD_NO_LIST;
   u16 selected = 0xFFFF;
@@ -230,11 +282,8 @@ t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
     ReadErr(m, q, SPD_CAUSE_SELECT, SPD_ERR_SIM_READ);
     return nullptr;
   }
-  t_spd_AppiReadCnf a = {};
-  a.v_ListTypeOnAppi = q.v_ListTypeOnAppi, a.v_RecordId = q.v_RecordId, a.v_ResearchType = q.v_ResearchType;
-  a.v_Alphabet = q.v_Alphabet;
-  std::memcpy(a.a_SearchedString, q.a_SearchedString, sizeof a.a_SearchedString);
-  a.v_NbSelectedRecords = q.v_ResearchType == 21 ? selected : 0xFFFF;
+  t_spd_AppiReadCnf a = ReadCnfOf(q, q.v_ResearchType == 21 ? selected : 0xFFFF);
+  if (list == SPD_INFNB) a.v_RecordId = rec;
   if (const u8 cause = BuildReadCnf(list, rec, &a); cause != 0) {
     ReadErr(m, q, SPD_CAUSE_SELECT, cause);
     return nullptr;
@@ -318,6 +367,24 @@ void ForwardSimError(const t_MsgHeader* m) {
 
 }  // namespace
 
+bool spd4_RequestPending() { return s_P.v_Kind != k_None || spd2_Busy(); }
+
+void spd1_NameToAppi(u8 vp_List, u8 vp_Record, t_spd_RecordAppi* pp_Out) {
+  const t_spd_RecordRAM* r = spd4_Ram(vp_List, vp_Record);
+  if (r != nullptr) NameToAppi(r, a_spd_ListConfig[vp_List].v_NameLength, pp_Out);
+}
+
+// spd1_32ActivationReq: the order table is read again from the parameter store and confirmed.
+t_RtkState spd1_32ActivationReq(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (spd4_RequestPending()) {
+    const u8 e[2] = {SPD_CAUSE_SELECT, SPD_ERR_PENDING};
+    spd5_SendAppi(From(m), APPI_DIR_ACTIVATION_ERR, e, sizeof e);
+    return nullptr;
+  }
+  return spd2_Activation(From(m));
+}
+
 t_RtkState spd1_8ReadReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const auto q = BodyAs<t_spd_AppiReadReq>(m);
@@ -358,8 +425,20 @@ t_RtkState spd1_11SaveReq(t_RtkObject* o) {
     SaveErr(APPI_DIR_SAVE_ERR, vp_Select, vp_Cause, q.v_ListTypeOnAppi, q.v_RecordIdPhysical, From(m));
     return static_cast<t_RtkState>(nullptr);
   };
-  if (s_P.v_Kind != k_None) return err(SPD_CAUSE_SELECT, SPD_ERR_PENDING);
+  if (spd4_RequestPending()) return err(SPD_CAUSE_SELECT, SPD_ERR_PENDING);
   const u8 list = spd4_ListOfAppiBit(q.v_ListTypeOnAppi);
+  if (spd4_IsSubList(list)) {
+    // A call: at the front of its sub-list in the parameter store, confirmed at once.
+    if (const u8 f = FlagCause(SPD_CLIST); f != 0) return err(SPD_CAUSE_SELECT, f);
+    if (q.v_RecordIdPhysical > spd2_Count(list)) return err(SPD_CAUSE_SELECT, SPD_ERR_NOT_FOUND);
+    if (const u8 cause = spd2_SaveEntry(list, &q.s_Record); cause != 0) return err(SPD_CAUSE_SELECT, cause);
+    t_spd_AppiSaveCnf cnf = {};
+    cnf.v_ListTypeOnAppi = q.v_ListTypeOnAppi, cnf.v_RecordIdPhysical = 1, cnf.v_RecordIdAlpha = 0xFFFF;
+    cnf.v_ListTypeNotCombined = q.v_ListTypeOnAppi;
+    spd5_SendAppi(From(m), APPI_DIR_SAVE_CNF, &cnf, sizeof cnf);
+    spd2_TellChanges(list);
+    return nullptr;
+  }
   if (list == SPD_NO_LIST || list == SPD_INFNB) return err(SPD_CAUSE_SELECT, SPD_ERR_LIST_TYPE);
   if (const u8 f = FlagCause(list); f != 0) return err(SPD_CAUSE_SELECT, f);
   t_spd_ListConfig& c = a_spd_ListConfig[list];
@@ -468,8 +547,20 @@ t_RtkState spd1_6DeleteReq(t_RtkObject* o) {
     SaveErr(APPI_DIR_DELETE_ERR, vp_Select, vp_Cause, q.v_ListTypeOnAppi, q.v_RecordIdPhysical, From(m));
     return static_cast<t_RtkState>(nullptr);
   };
-  if (s_P.v_Kind != k_None) return err(SPD_CAUSE_SELECT, SPD_ERR_PENDING);
+  if (spd4_RequestPending()) return err(SPD_CAUSE_SELECT, SPD_ERR_PENDING);
   const u8 list = spd4_ListOfAppiBit(q.v_ListTypeOnAppi);
+  if (spd4_IsSubList(list)) {
+    // A call leaves the order table; identifier 0 empties the sub-list.
+    if (const u8 f = FlagCause(SPD_CLIST); f != 0) return err(SPD_CAUSE_SELECT, f);
+    u8 rank = 0;
+    if (const u8 cause = spd2_DeleteEntry(list, q.v_RecordIdPhysical, &rank); cause != 0)
+      return err(SPD_CAUSE_SELECT, cause);
+    t_spd_AppiSaveCnf cnf = {};
+    cnf.v_ListTypeOnAppi = q.v_ListTypeOnAppi, cnf.v_RecordIdPhysical = rank, cnf.v_RecordIdAlpha = 0xFFFF;
+    spd5_SendAppi(From(m), APPI_DIR_DELETE_CNF, &cnf, 6);
+    spd2_TellChanges(list);
+    return nullptr;
+  }
   if (list == SPD_NO_LIST || list == SPD_INFNB) return err(SPD_CAUSE_SELECT, SPD_ERR_LIST_TYPE);
   if (const u8 f = FlagCause(list); f != 0) return err(SPD_CAUSE_SELECT, f);
   if (q.v_RecordIdPhysical == 0 || q.v_RecordIdPhysical > a_spd_ListConfig[list].v_VisibleSize)
@@ -541,6 +632,7 @@ t_RtkState spd3_8SimRecordUpdateCnf(t_RtkObject* o) {
   s_P.v_Kind = k_None;
   v_QueueLen = v_QueueAt = 0;
   spd5_08SendListStatus(PROCESS_MMI, APPI_DIR_LIST_STATUS_IND, list);
+  spd2_UnlinkRecord(list, static_cast<u8>(rec - 1));
   return spd4_RestingState();
 }
 

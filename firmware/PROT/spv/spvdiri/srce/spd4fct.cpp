@@ -81,6 +81,8 @@ u16 spd4_AppiBit(u8 vp_List) { return vp_List < SPD_NB_LISTS ? k_AppiBit[vp_List
 u8 spd4_ListOfAppiBit(u16 vp_Bits) {
   for (u8 l = 0; l <= SPD_BDN; ++l)
     if (k_AppiBit[l] == vp_Bits) return l;
+  for (u8 l = SPD_FIRST_SUBLIST; l < SPD_FIRST_SUBLIST + SPD_NB_SUBLISTS; ++l)
+    if (spd2_SubListBit(l) == vp_Bits) return l;
   return SPD_NO_LIST;
 }
 bool spd4_IsNumberList(u8 vp_List) { return vp_List <= SPD_SDN || vp_List == SPD_BDN; }
@@ -309,7 +311,8 @@ void spd4_01RamSplitAlgo() {
     const float ratio = scalable ? (cut ? rs : 1.0f) : rf;
     a_spd_ListConfig[t].v_VisibleSize = static_cast<u8>(R(t) * ratio);
   }
-  a_spd_ListConfig[SPD_CLIST].v_VisibleSize = a_spd_ListConfig[SPD_CLIST].v_RealSize = 60;
+  a_spd_ListConfig[SPD_CLIST].v_VisibleSize = a_spd_ListConfig[SPD_CLIST].v_RealSize = SPD_CLIST_SIZE;
+  a_spd_ListConfig[SPD_CLIST].v_NameLength = sizeof(t_spd_RecordEeprom);
   const float A = R(SPD_ADN) + R(SPD_FDN) + R(SPD_MSISDN) + R(SPD_MBOXN), B = R(SPD_SDN) + R(SPD_BDN);
   u32 nameOct = 0, numOct = 0;
   if (cut) {
@@ -726,6 +729,97 @@ u8 NumberSubstring(u16 vp_Bits, u16 vp_Id, const char* pp_String, u8* pp_List, u
   return 0;
 }
 
+// Types 16-19: the first used record whose capability record gives the transfer capability
+// (GSM 04.08 10.5.4.5); when none does, for speech (16) or a list without capability records,
+// the first used record without one.
+u8 Capability(u8 vp_List, u8 vp_Type) {
+  static const u8 k_Transfer[4] = {0, 3, 2, 6};
+  const u8 want = k_Transfer[vp_Type - 16];
+  const u8 ccp = spd4_75CcpListAssociated(vp_List);
+  const u8 v = a_spd_ListConfig[vp_List].v_VisibleSize;
+  u8 without = 0;
+  bool any_ccp = false;
+  for (u8 r = 1; r <= v; ++r) {
+    if (!spd4_RamUsed(vp_List, r)) continue;
+    const t_spd_RecordRAM* ram = spd4_Ram(vp_List, r);
+    const u8* c = ccp != SPD_NO_LIST && ram->v_CCPId != 0xFF ? spd4_Record(ccp, ram->v_CCPId) : nullptr;
+    if (c == nullptr || c[0] == 0 || c[0] > UPV_BC_SIZE) {
+      if (without == 0) without = r;
+      continue;
+    }
+    any_ccp = true;
+    t_upv_Bc bc = {};
+    bc.v_Length = c[0] > SPD_REC_CCP - 1 ? SPD_REC_CCP - 1 : c[0];
+    std::memcpy(bc.a_Contents, c + 1, bc.v_Length);
+    if (upv3_60GetTransInfoElement(&bc) == want) return r;
+  }
+  return vp_Type == 16 || !any_ccp ? without : 0;
+}
+
+// Type 20: keypad digits against the high four bits of the names' weights (the last ten
+// octets of a key of the first kind), in name order from the identifier-th entry.
+u8 Keypad(u16 vp_Bits, u16 vp_Id, const char* pp_Digits, u8* pp_List) {
+  u8 want[20];
+  u8 n = 0;
+  for (; pp_Digits[n] != 0 && n < 20; ++n) {
+    if (pp_Digits[n] < '0' || pp_Digits[n] > '9') return 0;
+    want[n] = static_cast<u8>(pp_Digits[n] - '0');
+  }
+  const u16 start = vp_Id == 0 ? 0 : static_cast<u16>(vp_Id - 1);
+  for (u16 i = 0, m = 0; i < v_spd_NbSortRecord; ++i) {
+    const u8 l = p_NameView[2 * i], idx = p_NameView[2 * i + 1];
+    if ((spd4_AppiBit(l) & vp_Bits) == 0 || m++ < start) continue;
+    const t_spd_RecordRAM* r = spd4_Ram(l, static_cast<u8>(idx + 1));
+    if ((r->v_NameInfo & 0x80) != 0 || (r->v_NameInfo & 0x7F) == 127) continue;  // second kind, or no name
+    bool match = true;
+    for (u8 k = 0; k < n && match; ++k) {
+      const u8 o = r->a_Checksum[30 + k / 2];
+      match = (k & 1 ? o & 0x0F : o >> 4) == want[k];
+    }
+    if (match) {
+      *pp_List = l;
+      return static_cast<u8>(idx + 1);
+    }
+  }
+  return 0;
+}
+
+// Types 22-26: the information-number tree (index levels in the low four bits of the flags).
+u8 InfNbTree(u16 vp_Id, u8 vp_Type) {
+  const u8 v = a_spd_ListConfig[SPD_INFNB].v_VisibleSize;
+  auto level = [](u8 r) -> u8 {
+    const u8* p = spd4_Record(SPD_INFNB, r);
+    return p != nullptr && p[0] != 0xFF ? static_cast<u8>(p[0] & 0x0F) : 0xFF;
+  };
+  if (vp_Type == 22) {
+    for (u8 r = 1; r <= v; ++r)
+      if (level(r) == 1) return r;
+    return 0;
+  }
+  if (vp_Id == 0 || vp_Id > v) return 0;
+  const u8 from = static_cast<u8>(vp_Id), cur = level(from);
+  if (cur == 0xFF) return 0;
+  const int step = vp_Type == 23 || vp_Type == 25 ? 1 : -1;
+  for (int r = from + step; r >= 1 && r <= v; r += step) {
+    const u8 lv = level(static_cast<u8>(r));
+    if (lv == 0xFF) continue;
+    switch (vp_Type) {
+      case 23:
+      case 24:
+        if (lv == cur) return static_cast<u8>(r);
+        if (lv < cur) return 0;  // the end of the parent's children
+        break;
+      case 25:
+        return lv == cur + 1 ? static_cast<u8>(r) : 0;
+      default:  // 26: the nearest previous record one level higher
+        if (lv + 1 == cur) return static_cast<u8>(r);
+        if (lv + 1 < cur) return 0;
+        break;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* pp_String, u8* pp_List,
@@ -733,6 +827,7 @@ u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* p
   *pp_List = spd4_ListOfAppiBit(vp_Bits);
   *pp_Selected = 0xFFFF;
   const u8 single = *pp_List;
+  if (spd4_IsSubList(single)) return 0;  // the call lists have their own research
   switch (vp_Type) {
     case 255:
     case 10:
@@ -763,6 +858,19 @@ u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* p
       return NameOrder(vp_Bits, vp_RecordId, vp_Type, pp_String, pp_List);
     case 21:
       return NumberSubstring(vp_Bits, vp_RecordId, pp_String, pp_List, pp_Selected);
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+      return single != SPD_NO_LIST && spd4_IsNumberList(single) ? Capability(single, vp_Type) : 0;
+    case 20:
+      return Keypad(vp_Bits, vp_RecordId, pp_String, pp_List);
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+      return single == SPD_INFNB ? InfNbTree(vp_RecordId, vp_Type) : 0;
     default:
       return 0;
   }

@@ -63,6 +63,32 @@ u8 spd4_NumberText(u8 vp_List, u8 vp_Record, char* pp_Text, u8 vp_Max);  // digi
 u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* pp_String, u8* pp_List,
                          u16* pp_Selected);
 
+// ---- spd2cls: the call lists ------------------------------------------------------------------
+inline bool spd4_IsSubList(u8 vp_List) { return vp_List >= SPD_FIRST_SUBLIST && vp_List < SPD_FIRST_SUBLIST + 6; }
+bool spd2_IsCallBits(u16 vp_Bits);  // only call sub-list bits, at least one
+u16 spd2_SubListBit(u8 vp_SubList);
+u8 spd2_Count(u8 vp_SubList);
+// The table index of the selected entry of the named sub-lists, 0xFF none.
+u8 spd2_Research(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type);
+// The entry's block is asked of the store; the answer completes the read.
+t_RtkState spd2_ReadEntry(u8 vp_To, u8 vp_Index, const t_spd_AppiReadCnf& pp_Cnf);
+u8 spd2_SaveEntry(u8 vp_SubList, const t_spd_RecordAppi* pp_Record);  // 0 done, else the cause
+u8 spd2_DeleteEntry(u8 vp_SubList, u16 vp_RecordId, u8* pp_Rank);     // 0 done, else the cause
+void spd2_DeleteList(u8 vp_List);                                     // a sub-list, or 14 for all
+void spd2_UnlinkRecord(u8 vp_List, u8 vp_RamIndex);
+void spd2_TellChanges(u8 vp_Always);  // after a save or delete: the sub-lists it changed, and this one
+// The order table asked of the store: 0 at the first division, 1 for an activation, 2 in the
+// start-init run (which then reads every entry); the state to go to.
+t_RtkState spd2_AskOrderTable(u8 vp_Why);
+t_RtkState spd2_Activation(u8 vp_To);
+void spd2_AbortInit();  // the answers still due for an interrupted start-init run are dropped
+bool spd2_Busy();       // a read or an activation waits for the store
+t_RtkState spd2_BlockReadCnf(t_RtkObject* pp_Obj);
+t_RtkState spd0_EndListInit();  // the end of the call lists' start-init run
+void spd2_FillListStatus(u8 vp_SubList, t_spd_AppiListStatus* pp_Status);
+bool spd4_RequestPending();
+void spd1_NameToAppi(u8 vp_List, u8 vp_Record, t_spd_RecordAppi* pp_Out);
+
 // ---- spd0tab: process, messages -------------------------------------------------------------
 void spd0_Report(u32 vp_Code);
 void spd5_SendAppi(u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len);
@@ -82,6 +108,8 @@ extern const t_OperationDescriptor a_spd_Ready[];
 extern const t_OperationDescriptor a_spd_InitList[];
 extern const t_OperationDescriptor a_spd_Update[];
 extern const t_OperationDescriptor a_spd_Mode[];
+extern const t_OperationDescriptor a_spd_EepromTableOrderInit[];
+extern const t_OperationDescriptor a_spd_Read[];
 t_RtkState spd1_8ReadReq(t_RtkObject* pp_Obj);
 t_RtkState spd1_9ReadNextReq(t_RtkObject* pp_Obj);
 t_RtkState spd1_10ReadPreviousReq(t_RtkObject* pp_Obj);
@@ -99,4 +127,5 @@ t_RtkState spd1_30CompMethodReadReq(t_RtkObject* pp_Obj);
 t_RtkState spd1_31CompMethodUpdReq(t_RtkObject* pp_Obj);
 t_RtkState spd3_CompReadCnf(t_RtkObject* pp_Obj);
 t_RtkState spd3_CompReadErr(t_RtkObject* pp_Obj);
+t_RtkState spd1_32ActivationReq(t_RtkObject* pp_Obj);
 extern const t_OperationDescriptor a_spd_Compar[];

@@ -235,3 +235,7 @@ inline constexpr u32 SPN_ERR_REFRESH_FLAGS = 0x6A011500;  // unknown refreshed-f
 inline constexpr u32 SPN_ERR_SMSCB_PAGE = 0x6A012A00;     // not the home-zone page
 inline constexpr u32 SPN_ERR_CLASS = 0x6A013800;          // unknown class or too many requesters
 inline constexpr u32 SPN_ERR_NAME_CODING = 0x6A019700;    // network name of an unknown coding
+
+// Whether the line-1 zone indicator is known (the cell broadcast supervisor then listens for
+// the zone message when no cell broadcast is shown).
+bool spn_Line1ZonalIndicatorSet();

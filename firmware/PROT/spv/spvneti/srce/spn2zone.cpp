@@ -16,6 +16,8 @@ t_spn_SimHomeZoneCoordinates s_spn_SimHomeZoneCoordinates[SPN_NB_ZONES] = {};
 t_spn_CachexSimInfos s_spn_CachexSimInfos[SPN_NB_ZONES] = {};
 t_spn_DynamicCache a_spn_DynamicCache[SPN_DYNAMIC_CACHE] = {};
 u8 v_spn_Line1ZonalIndicator = 255, v_spn_Line2ZonalIndicator = 255;
+
+bool spn_Line1ZonalIndicatorSet() { return v_spn_Line1ZonalIndicator < 255; }
 u32 v_spn_Xcoordinate = 0, v_spn_Ycoordinate = 0;
 
 // The home network whose cards carry zones: 262/07.

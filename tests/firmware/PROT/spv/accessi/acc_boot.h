@@ -15,6 +15,7 @@
 #include "board/sim.h"
 #include "board/sim_card.h"
 #include "din_harness.h"
+#include "hfd1fmm.h"
 #include "henif.h"
 #include "hsmc.h"
 #include "rtkconf.h"
@@ -60,6 +61,9 @@ struct Boot {
       rig().call_in(sim_rig::kClient, before_start);
       rig().run_for(board::from_ms(100));
     }
+    // The parameter store runs, as the environment manager starts it before the supervisors.
+    rig().send(ENV, PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, {0});
+    rig().run_for(board::from_ms(100));
     rig().send(ENV, ACC, MOBI_ENV_START_IND, {cause});
     const board::Cycles t0 = board::the_board().events.now();
     // In steps, to see when the start-inits end.

@@ -248,6 +248,8 @@ TEST(AccBoot, ANextIdFromASupervisorRunsThatInitBeforeTheRestOfTheList) {
   power_rig::Rig& rig = card->rig;
   power_rig::record_process(PROCESS_SPM);
   plh_stub_SetSilent(PROCESS_SPM, true);
+  rig.send(ENV, PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, {0});  // the parameter store runs
+  rig.run_for(board::from_ms(100));
   rig.send(ENV, ACC, MOBI_ENV_START_IND, {0});
   std::vector<std::uint8_t> order;
   std::size_t seen = rig.log_end();

@@ -1,0 +1,95 @@
+// The phonebook store's stand-in: 300 records answered once per request, its index by
+// identifier or by name, and the directory supervisor's list status asking it to sort.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "power_rig.h"
+#include "rtkconf.h"
+#include "smpb.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t PC = PROCESS_IRMC;  // a requester that records what it receives
+
+struct Store {
+  Store() { power_rig::record_process(PC); }
+  template <class T>
+  void ask(std::uint16_t op, const T& body) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&body);
+    Bytes b(4, 0);
+    b.insert(b.end(), p, p + sizeof body);
+    rig.clear();
+    rig.send(PC, PROCESS_SMPB, op, b);
+    rig.run_for(board::from_ms(200));
+  }
+  // The answers to the last request: {type, body after the APPI header}.
+  std::vector<std::pair<std::uint16_t, Bytes>> answers() {
+    std::vector<std::pair<std::uint16_t, Bytes>> out;
+    for (const auto& r : rig.received())
+      if (r.process == PC && r.from == PROCESS_SMPB) out.push_back({r.type, Bytes(r.full.begin() + 4, r.full.end())});
+    return out;
+  }
+  std::uint16_t save(std::uint16_t id, const std::string& name) {
+    t_smb_Record r = {};
+    r.v_RecordId = id, r.v_Alphabet = 4;
+    std::strncpy(r.a_Name, name.c_str(), sizeof r.a_Name - 1);
+    std::strcpy(r.a_Number, "+33612345678");
+    ask(MAPI_SMPB_SAVE_REQ, r);
+    const auto a = answers();
+    EXPECT_EQ(a.size(), 1u);
+    if (a.size() != 1 || a[0].first != MAPI_SMPB_SAVE_CNF) return 0;
+    return static_cast<std::uint16_t>(a[0].second[0] | a[0].second[1] << 8);
+  }
+  power_rig::Rig rig;
+};
+
+TEST(SmpbStub, ThreeHundredRecordsOneAnswerEach) {
+  Store s;
+  EXPECT_EQ(SMPBFixedTotalIndex(), 300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(s.save(0, "N" + std::to_string(1000 - i)), i + 1);
+  // The 301st: full.
+  t_smb_Record r = {};
+  s.ask(MAPI_SMPB_SAVE_REQ, r);
+  auto a = s.answers();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].first, MAPI_SMPB_SAVE_ERR);
+  EXPECT_EQ(a[0].second[0], SMPB_ERR_FULL);
+  s.ask(MAPI_SMPB_DELETE_REQ, std::uint16_t{5});
+  ASSERT_EQ(s.answers().size(), 1u);
+  EXPECT_EQ(s.answers()[0].first, MAPI_SMPB_DELETE_CNF);
+  s.ask(MAPI_SMPB_LIST_STATUS_REQ, std::uint8_t{0});
+  a = s.answers();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].second[0] | a[0].second[1] << 8, 299);
+  // Reading the deleted record: refused; with research type 1 the next used one.
+  t_smb_ReadReq q = {};
+  q.v_RecordId = 5;
+  s.ask(MAPI_SMPB_READ_REQ, q);
+  ASSERT_EQ(s.answers().size(), 1u);
+  EXPECT_EQ(s.answers()[0].first, MAPI_SMPB_READ_ERR);
+  q.v_ResearchType = 1;
+  s.ask(MAPI_SMPB_READ_REQ, q);
+  a = s.answers();
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(a[0].first, MAPI_SMPB_READ_CNF);
+  t_smb_Record got = {};
+  std::memcpy(&got, a[0].second.data(), std::min(a[0].second.size(), sizeof got));
+  EXPECT_EQ(got.v_RecordId, 6);
+  EXPECT_STREQ(got.a_Name, "N995");
+  // The index by identifier, then by name in octet order: "N1000" (record 1), "N701" (record 300),
+  // "N702" ... "N999" (record 2).
+  InitialIzeSMPBIndex();
+  EXPECT_EQ(GetPhysicalIdOfSMPBATP(5), 6u);
+  EXPECT_EQ(GetLogicalIdOfSMPBATP(5), SMPB_NO_RECORD);
+  smb2_0SortSMPBIT();
+  EXPECT_EQ(GetPhysicalIdOfSMPBATP(1), 1u) << "\"N1000\" sorts first";
+  EXPECT_EQ(GetPhysicalIdOfSMPBATP(2), 300u) << "then \"N701\"";
+  EXPECT_EQ(GetLogicalIdOfSMPBATP(2), 299u) << "\"N999\" (record 2) last";
+  EXPECT_EQ(GetPhysicalIdOfSMPBATP(300), SMPB_NO_RECORD);
+}
+
+}  // namespace
