@@ -31,6 +31,9 @@ TEST(Bsd, SocketTypesFlagsAndLastErrorPerInstance) {
       if (r.error == 0) {
         EXPECT_NE(s, BSD_INVALID_SOCKET) << r.type << "/" << r.proto;
         EXPECT_EQ(bsd_close(s), 0);
+        if (r.type == 1) {
+          EXPECT_TRUE(ip_rig::take_report(BSD_CODE_CLOSE_CLOSED)) << "a TCP close is reported";
+        }
       } else {
         EXPECT_EQ(s, BSD_INVALID_SOCKET);
         EXPECT_EQ(_bsd_getlasterror(i), r.error) << r.type << "/" << r.proto;
