@@ -557,6 +557,7 @@ Walk HandleInOrder(TIPSocket* s, TPacket* q, u32* pp_DataSegments) {
     s->itsRCV_NXT += 1;
     s->itsTCPFlags |= TCP_SF_ACK_PENDING;
     SendAck(s);
+    *pp_DataSegments = 0;  // that acknowledgement covers them
     switch (s->itsState) {
       case TCP_SYN_RECEIVED:
       case TCP_ESTABLISHED:
@@ -820,8 +821,9 @@ u16 enip_tcph_sock_send(TIPSocket* s, const u8* pp_Buffer, u32 vp_Length, u32* p
     enip_log_warn(kTcpModuleNumber, kWarnWindow);
     return ENIP_ERR_WINDOW;
   }
+  // The peer's window is kept as it was advertised, also with nothing in flight: sending
+  // beyond it would only have the octets dropped and sent again.
   const u32 mss = s->itsRemoteMSS;
-  if (s->itsSND_MAX == s->itsSND_UNA && s->itsSND_WND < 3 * mss) s->itsSND_WND = static_cast<u16>(3 * mss);
   const u32 pending = s->itsWriteHead ? s->itsWriteHead->itsDataLen - kIpHeader - kTcpHeader : 0;
   u8 flags = kPSH | kACK;
   u32 len = vp_Length;
