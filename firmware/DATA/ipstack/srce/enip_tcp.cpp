@@ -890,6 +890,8 @@ void RcvWndIncrease(TIPSocket* s, u32 n) {
 u16 RecvCheck(const TIPSocket* s) {
   u8 local, remote;
   ReportedSides(s, &local, &remote);
+  // While connecting nothing can have come yet: "would block", not the end of the data.
+  if (remote == TCP_SIDE_CONNECTING) return ENIP_ERR_NO_DATA;
   if (remote != TCP_SIDE_OPEN) return s->itsTCPError != ENIP_OK ? ENIP_ERR_NOT_CONNECTED : ENIP_OK;
   return s->itsInQueue.itsHead ? ENIP_OK : ENIP_ERR_NO_DATA;
 }
