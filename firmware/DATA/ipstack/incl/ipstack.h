@@ -198,7 +198,7 @@ inline constexpr u8 TCP_WF_RENO = 0x01, TCP_WF_OPT6 = 0x02;
 inline constexpr u8 TCP_SIDE_CLOSED = 0, TCP_SIDE_CONNECTING = 1, TCP_SIDE_OPEN = 2, TCP_SIDE_CLOSING = 3;
 inline constexpr u32 TCP_CONNECT_TIMEOUT_MS = 75000, TCP_SHUTDOWN_TIMEOUT_MS = 120000;
 // At most this many received segments wait out of order on a socket; newer ones are dropped.
-inline constexpr u8 TCP_MAX_OUT_OF_ORDER = 8;
+inline constexpr u8 TCP_MAX_OUT_OF_ORDER = 4;
 // Reports of the TCP layer (non-blocking).
 inline constexpr u32 ENIP_ERR_CODE_TCP_WND_SHRINK = 0xDB020ABD;  // the receive window would have shrunk
 inline constexpr u32 ENIP_ERR_CODE_TCP_BAD_STATE = 0xDB0200BD;   // a segment met a socket that is closed

@@ -3,6 +3,7 @@
 // dissector where its fields are checked. Times are steps of the simulated clock.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -695,6 +696,59 @@ TEST(TcpScripted, BsdStreamSocket) {
     EXPECT_EQ(o[0].flags, kFIN | kACK) << "the open connection's FIN first";
     EXPECT_EQ(bsd_close(s), -1) << "the handle is gone";
     ip_rig::expect_pools_balanced("bsd");
+  });
+}
+
+// Seeded random segments into connections: numbers near the connection's own, any flags, options
+// and lengths, mostly with a right checksum, while the application sends and reads and time
+// passes. Nothing restarts, a connection that ends is opened again, and the pools balance.
+TEST(TcpStress, SeededSegmentsNeverBreakTheStack) {
+  ip_rig::run({.limit = board::from_s(3000)}, [] {
+    Wire w;
+    ip_link::open();
+    std::mt19937 g(20261219);
+    Conn c = Open(w);
+    int connections = 1, established = 0;
+    for (int i = 0; i < 4000; ++i) {
+      TIPSocket* s = Record(c.h);
+      if (State(c.h) != TCP_ESTABLISHED && State(c.h) != TCP_FIN_WAIT_1 && State(c.h) != TCP_FIN_WAIT_2 &&
+          State(c.h) != TCP_CLOSE_WAIT) {
+        enip_socket_abort(c.h);
+        EXPECT_EQ(enip_socket_destroy(c.h), ENIP_OK);
+        w.take();
+        c = Open(w);
+        ++connections;
+        continue;
+      }
+      ++established;
+      Seg x;
+      const std::uint32_t spread = g() % 4 == 0 ? 0xFFFFFFFFu : 3u * s->itsRCV_WND + 1u;
+      x.seq = s->itsRCV_NXT + (g() % spread) - (spread == 0xFFFFFFFFu ? 0 : spread / 3);
+      x.ack = s->itsSND_UNA + (g() % 3000) - 1000;
+      x.flags = static_cast<std::uint8_t>(g() % 3 ? (kACK | (g() & (kPSH | kFIN))) : g());
+      x.wnd = static_cast<std::uint16_t>(g() % 5 ? g() % 20000 : 0);
+      if (g() % 8 == 0) x.options = ip_link::pattern(g() % 40, static_cast<std::uint8_t>(g()));
+      x.data = ip_link::pattern(g() % 1400, static_cast<std::uint8_t>(g()));
+      x.bad_checksum = g() % 16 == 0;
+      if (g() % 16 == 0) x.offset_words = static_cast<int>(g() % 16);
+      Deliver(x);
+      if (g() % 4 == 0) Send(c.h, ip_link::pattern(g() % 3000));
+      Recv(c.h);
+      if (g() % 8 == 0) ip_rig::wait_ms(g() % 3000);
+      if (g() % 50 == 0) enip_socket_shutdown(c.h, 0x02, 0);
+      w.take();
+    }
+    enip_socket_abort(c.h);
+    EXPECT_EQ(enip_socket_destroy(c.h), ENIP_OK);
+    w.take();
+    EXPECT_GT(connections, 10) << "connections ended and were opened again";
+    EXPECT_GT(established, 2000);
+    // Reports of ordinary life under such input: segments meeting a closed socket, the
+    // retransmission packets running out and coming back.
+    ip_rig::take_reports(ENIP_ERR_CODE_TCP_BAD_STATE);
+    ip_rig::take_reports(0xDB0106F1);
+    ip_rig::take_reports(0xDB0108F0);
+    ip_rig::expect_pools_balanced("stress");
   });
 }
 
