@@ -164,6 +164,26 @@ Bytes Recv(IPSocket h, std::uint16_t* result = nullptr) {
   return b;
 }
 
+// A stream socket whose SYN went out (the SYN taken from the wire and given back).
+IPSocket Connecting(Wire& w, Out* syn = nullptr) {
+  IPSocket h = 0;
+  std::uint16_t app = 0;
+  EXPECT_EQ(enip_socket_create(ENIP_SOCK_STREAM, 0, &h, &app), ENIP_OK);
+  EXPECT_EQ(enip_socket_stream_connect(h, kPeer, kPeerPort, 0), ENIP_OK);
+  const std::vector<Out> o = w.take();
+  EXPECT_EQ(o.size(), 1u);
+  if (syn && !o.empty()) *syn = o[0];
+  return h;
+}
+
+// The end of a test's connection: aborted, destroyed, and the pools back.
+void Finish(Wire& w, IPSocket h, const char* where) {
+  EXPECT_EQ(enip_socket_abort(h), ENIP_OK);
+  w.take();
+  EXPECT_EQ(enip_socket_destroy(h), ENIP_OK);
+  ip_rig::expect_pools_balanced(where);
+}
+
 // tshark's reading of the segments: flags, raw sequence and acknowledgement numbers, length,
 // checksum status and the MSS option, one line each.
 std::vector<std::string> Tshark(const std::vector<Bytes>& all) {
@@ -363,10 +383,7 @@ TEST(TcpScripted, WindowFullAndZeroWindowProbes) {
     EXPECT_TRUE(Has(Events(), IPSTACK_EV_WINDOW));
     EXPECT_EQ(Send(c.h, ip_link::pattern(10), &sent), ENIP_OK);
     EXPECT_EQ(sent, 10u);
-    EXPECT_EQ(enip_socket_abort(c.h), ENIP_OK);
-    w.take();
-    EXPECT_EQ(enip_socket_destroy(c.h), ENIP_OK);
-    ip_rig::expect_pools_balanced("window");
+    Finish(w, c.h, "window");
   });
 }
 
@@ -487,10 +504,7 @@ TEST_P(TcpOutsideInput, LeavesTheConnectionIntact) {
     // The connection still works: the next octets in order arrive.
     Deliver({.seq = c.irs, .ack = c.snd(), .data = ip_link::pattern(40)});
     EXPECT_EQ(Recv(c.h), ip_link::pattern(40));
-    EXPECT_EQ(enip_socket_abort(c.h), ENIP_OK);
-    w.take();
-    EXPECT_EQ(enip_socket_destroy(c.h), ENIP_OK);
-    ip_rig::expect_pools_balanced(k.name);
+    Finish(w, c.h, k.name);
   });
 }
 INSTANTIATE_TEST_SUITE_P(Cases, TcpOutsideInput, ::testing::ValuesIn(kBadCases),
@@ -520,10 +534,7 @@ TEST(TcpScripted, OutOfOrderSegmentsAreQueuedAndDrained) {
     want.insert(want.end(), b.begin(), b.end());
     want.insert(want.end(), d.begin(), d.end());
     EXPECT_EQ(Recv(c.h), want);
-    EXPECT_EQ(enip_socket_abort(c.h), ENIP_OK);
-    w.take();
-    EXPECT_EQ(enip_socket_destroy(c.h), ENIP_OK);
-    ip_rig::expect_pools_balanced("reordered");
+    Finish(w, c.h, "reordered");
   });
 }
 
@@ -554,10 +565,7 @@ TEST(TcpScripted, FastRetransmitOnlyWithTheOption) {
       } else {
         EXPECT_TRUE(o.empty()) << "only the timer retransmits";
       }
-      EXPECT_EQ(enip_socket_abort(c.h), ENIP_OK);
-      w.take();
-      EXPECT_EQ(enip_socket_destroy(c.h), ENIP_OK);
-      ip_rig::expect_pools_balanced("fast retransmit");
+      Finish(w, c.h, "fast retransmit");
     });
   }
 }
@@ -568,11 +576,7 @@ TEST(TcpScripted, CloseInSynSentAndFromThePeerFirst) {
   ip_rig::run([] {
     Wire w;
     ip_link::open();
-    IPSocket h = 0;
-    std::uint16_t app = 0;
-    ASSERT_EQ(enip_socket_create(ENIP_SOCK_STREAM, 0, &h, &app), ENIP_OK);
-    ASSERT_EQ(enip_socket_stream_connect(h, kPeer, kPeerPort, 0), ENIP_OK);
-    EXPECT_EQ(w.take().size(), 1u);
+    const IPSocket h = Connecting(w);
     EXPECT_EQ(enip_socket_shutdown(h, 0x02, 0), ENIP_OK);
     EXPECT_EQ(State(h), TCP_CLOSED);
     EXPECT_TRUE(w.take().empty()) << "no FIN";
@@ -620,10 +624,7 @@ TEST(TcpScripted, TenthUnacknowledgedSegmentWaitsForAnAck) {
     EXPECT_TRUE(ip_rig::take_report(0xDB0108F0)) << "a packet is back";
     EXPECT_EQ(Send(c.h, ip_link::pattern(500)), ENIP_OK);
     EXPECT_EQ(w.take().size(), 1u);
-    EXPECT_EQ(enip_socket_abort(c.h), ENIP_OK);
-    w.take();
-    EXPECT_EQ(enip_socket_destroy(c.h), ENIP_OK);
-    ip_rig::expect_pools_balanced("nine");
+    Finish(w, c.h, "nine");
   });
 }
 
@@ -639,22 +640,16 @@ TEST(TcpScripted, MssOptionParsing) {
     ip_rig::run([&row] {
       Wire w;
       ip_link::open();
-      IPSocket h = 0;
-      std::uint16_t app = 0;
-      ASSERT_EQ(enip_socket_create(ENIP_SOCK_STREAM, 0, &h, &app), ENIP_OK);
-      ASSERT_EQ(enip_socket_stream_connect(h, kPeer, kPeerPort, 0), ENIP_OK);
-      const std::vector<Out> o = w.take();
-      ASSERT_EQ(o.size(), 1u);
+      Out syn{};
+      const IPSocket h = Connecting(w, &syn);
       Deliver({.seq = 1,
-               .ack = o[0].seq + 1,
+               .ack = syn.seq + 1,
                .flags = kSYN | kACK,
                .options = row.options,
                .dport = Record(h)->itsLocalPort});
       EXPECT_EQ(State(h), TCP_ESTABLISHED);
       EXPECT_EQ(Record(h)->itsRemoteMSS, row.mss) << row.options.size();
-      EXPECT_EQ(enip_socket_abort(h), ENIP_OK);
-      w.take();
-      EXPECT_EQ(enip_socket_destroy(h), ENIP_OK);
+      Finish(w, h, "mss");
     });
   }
 }
