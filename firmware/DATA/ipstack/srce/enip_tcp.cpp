@@ -828,7 +828,7 @@ u16 enip_tcph_sock_send(TIPSocket* s, const u8* pp_Buffer, u32 vp_Length, u32* p
   u8 flags = kPSH | kACK;
   u32 len = vp_Length;
   if (len + pending > mss) {
-    len = mss - pending;
+    len = pending < mss ? mss - pending : 0;
     flags = kACK;
   }
   const u32 usable = s->itsSND_CWND < s->itsSND_WND ? s->itsSND_CWND : s->itsSND_WND;
@@ -1031,7 +1031,10 @@ void enip_tcph_frame_read(TIPInterface* pp_IF, TPacket* p) {
     if (s) os_release_mutex(s->itsMutex);
     return;
   }
-  if (doff > kTcpHeader) ManageOptions(s, t + kTcpHeader, doff - kTcpHeader, (flags & kSYN) != 0);
+  // Options count only in the peer's SYN while connecting: a later SYN (refused below) must not
+  // shrink the segment size under data already waiting to go.
+  if (doff > kTcpHeader && s->itsState == TCP_SYN_SENT)
+    ManageOptions(s, t + kTcpHeader, doff - kTcpHeader, (flags & kSYN) != 0);
   p->itsData = t + doff;
   p->itsDataLen = dlen;
   Input(s, p, flags, seq, ack, dlen);

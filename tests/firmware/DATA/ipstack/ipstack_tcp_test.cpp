@@ -473,7 +473,10 @@ const BadCase kBadCases[] = {
      true},
     {"OldData", [](const Conn& c) { return Seg{.seq = c.irs - 10, .ack = c.snd(), .data = Bytes(5, 9)}; }, true},
     {"SynInEstablished", [](const Conn& c) { return Seg{.seq = c.irs, .flags = kSYN}; }, true},
-    {"SynAckInEstablished", [](const Conn& c) { return Seg{.seq = c.irs + 3, .ack = c.snd(), .flags = kSYN | kACK}; },
+    {"SynAckInEstablished",
+     [](const Conn& c) {
+       return Seg{.seq = c.irs + 3, .ack = c.snd(), .flags = kSYN | kACK, .options = {2, 4, 0, 100}};
+     },
      true},
     {"AckBeyondSent", [](const Conn& c) { return Seg{.seq = c.irs, .ack = c.snd() + 5000, .data = {1}}; }, true},
     {"NoAckFlag", [](const Conn& c) { return Seg{.seq = c.irs, .flags = kPSH, .data = {1}}; }, false},
@@ -498,6 +501,7 @@ TEST_P(TcpOutsideInput, LeavesTheConnectionIntact) {
       EXPECT_TRUE(o.empty());
     }
     EXPECT_EQ(State(c.h), TCP_ESTABLISHED);
+    EXPECT_EQ(Record(c.h)->itsRemoteMSS, 1000) << "only the SYN of the opening sets the MSS";
     std::uint16_t r = 0;
     EXPECT_TRUE(Recv(c.h, &r).empty()) << "nothing of it was taken as data";
     EXPECT_EQ(r, ENIP_ERR_NO_DATA);
