@@ -61,3 +61,5 @@ u8 bsd_gethostbyname(const char* pp_Name, void* pp_Buffer, u32* pp_Length, PPPIn
 void dnr_reset_request(u16 vp_Request);
 // The name servers of the application's connection, octets in network order, when it has none.
 void dnr_SetDnsAddress(PPPInstance vp_App, const u8* pp_Primary, const u8* pp_Secondary);
+// The two name servers of the application's connection change places.
+void dnr_SetNextDnsAddress(PPPInstance vp_App);

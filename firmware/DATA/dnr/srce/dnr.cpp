@@ -541,6 +541,8 @@ void dnr_SetDnsAddress(PPPInstance vp_App, const u8* pp_Primary, const u8* pp_Se
   _bsd_SetDnsAddress(vp_App, c_read_u32(pp_Primary), c_read_u32(pp_Secondary));
 }
 
+void dnr_SetNextDnsAddress(PPPInstance vp_App) { _bsd_SwapDnsAddress(vp_App); }
+
 void dnr0_1TreatEvent(t_RtkObject* pp_Obj) {
   Request* q = nullptr;
   u8 r = 0;

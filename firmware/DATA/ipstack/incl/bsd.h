@@ -92,6 +92,8 @@ t_ProcessIdentity _bsd_GetProcessId(PPPInstance instance);
 IPAddress _bsd_GetDnsAddress(PPPInstance instance);
 // Sets the name servers of the instance's interface when it has none yet.
 void _bsd_SetDnsAddress(PPPInstance instance, IPAddress primary, IPAddress secondary);
+// The two name servers of the instance's interface change places.
+void _bsd_SwapDnsAddress(PPPInstance instance);
 // Marks a socket as the resolver's: its notifications go to process 50.
 s32 _bsd_set_resolver_socket(BSD_SOCKET s);
 s32 _bsdx_pmerror_to_errno(PPPInstance instance, u16 stackError);

@@ -149,6 +149,17 @@ void _bsd_SetDnsAddress(PPPInstance instance, IPAddress primary, IPAddress secon
   os_release_mutex(itf->itsMutex);
 }
 
+void _bsd_SwapDnsAddress(PPPInstance instance) {
+  TIPInterface* itf = InterfaceOf(instance);
+  if (!itf) return;
+  os_get_mutex(itf->itsMutex);
+  TIPDriverInfo& d = itf->itsDriverInfo;
+  const IPAddress a = d.itsDNS1;
+  d.itsDNS1 = d.itsDNS2;
+  d.itsDNS2 = a;
+  os_release_mutex(itf->itsMutex);
+}
+
 s32 _bsd_set_resolver_socket(BSD_SOCKET s) {
   Sock k(s);
   return k.Error(enip_socket_mark_resolver(s));
