@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_stack.h"
 #include "dmm.h"
 #include "enip.h"
 #include "ipstack.h"
@@ -94,18 +95,7 @@ void Peer(TPort*, TPacket* p) {
 }
 
 void Body() {
-  for (std::uint8_t id = OS_FIRST_MUTEX_SEM; id < OS_FIRST_MUTEX_SEM + OS_NB_MUTEX; ++id) RtkInitSem(id, 1, 1);
-  dmm0_0Init();
-  dmm0_1AssociatePool(ENIP_POOL_GPRS, 30, 70);
-  dmm0_1AssociatePool(ENIP_POOL_PPP, 55, 80);
-  if (enip_stack_init() != ENIP_OK) g_failed = true;
-  enip_module_init(&g_loop, "PEER", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  enip_module_change_state(&g_loop, ENIP_CLASS_UP);
-  enip_port_init(&g_port, &g_loop, Peer);
-  g_info.itsDriverPort = &g_port;
-  g_info.itsLocalIP = kLocal;
-  g_info.itsMTU = 1500;
-  if (!enip_ip_register_driver(&g_info)) g_failed = true;
+  if (!bench_stack::Start(&g_loop, &g_port, &g_info, Peer, kLocal)) g_failed = true;
   static std::vector<std::uint8_t> in(16384);
   for (;;) {
     kh::finish();  // back to the host until the next download
@@ -133,13 +123,7 @@ void Body() {
   }
 }
 
-void Boot() {
-  static bool booted = false;
-  if (booted) return;
-  booted = true;
-  kh::init({{13, 120, RtkTaskIPStack}, {14, 110, Body}});
-  kh::run(board::from_s(36000));  // returns at the body's first finish
-}
+void Boot() { bench_stack::Boot(Body); }
 
 void BM_StackTcpDownload(benchmark::State& state) {
   Boot();
