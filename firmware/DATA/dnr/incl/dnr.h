@@ -58,6 +58,15 @@ static_assert(sizeof(t_dnr_NotificationInd) == 316);
 // DNR_NOTIFICATION_IND, 9 for bad arguments or no free request, 7 when the query failed at once.
 // *pp_Length gives the buffer's size and gets the host entry's.
 u8 bsd_gethostbyname(const char* pp_Name, void* pp_Buffer, u32* pp_Length, PPPInstance vp_App, IPAddress vp_Server);
+// The reverse lookup of an IPv4 address (pp_Addr: 4 octets in network order, vp_Len 4, vp_Type
+// 1): a PTR query for "d.c.b.a.in-addr.arpa", answered like bsd_gethostbyname (the entry's name
+// the PTR target, its address the one asked about); 127.0.0.0/8 is the localhost entry at once.
+u8 bsd_gethostbyaddr(const u8* pp_Addr, u32 vp_Len, s32 vp_Type, void* pp_Buffer, u32* pp_Length, PPPInstance vp_App,
+                     IPAddress vp_Server);
+// The own host name, "localhost"; 0, or -1 for no buffer or one too small for it.
+s32 bsd_gethostname(char* pp_Name, s32 vp_Len);
 void dnr_reset_request(u16 vp_Request);
 // The name servers of the application's connection, octets in network order, when it has none.
 void dnr_SetDnsAddress(PPPInstance vp_App, const u8* pp_Primary, const u8* pp_Secondary);
+// The two name servers of the application's connection change places.
+void dnr_SetNextDnsAddress(PPPInstance vp_App);

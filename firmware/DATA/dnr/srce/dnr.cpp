@@ -3,6 +3,7 @@
 #include "dnr.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "bsd.h"
@@ -362,7 +363,7 @@ u8 ParseResponse(Entry& e, const u8* d, u16 len) {
   u8 nknown = 1;
   std::strcpy(known[0], e.a_QueryName);
   if (const std::size_t l = std::strlen(known[0]); l && known[0][l - 1] == '.') known[0][l - 1] = 0;
-  bool prev_cname = false;
+  bool prev_cname = false, ptr_seen = false;
   for (u16 i = 0; i < an; ++i) {
     u16 next = 0;
     const u8 r = ParseName(d, len, at, name, &next);
@@ -390,7 +391,12 @@ u8 ParseResponse(Entry& e, const u8* d, u16 len) {
       const u8 t = ParseName(d, static_cast<u16>(rd + rdlen), rd, target, &after);
       if (t != DNR_DONE) return t;
       if (nknown < kMaxKnownNames) std::strcpy(known[nknown++], target);
-      if (e.a_Name[0] == 0) {
+      if (type == kTypePtr && (e.v_Flags & 0x3F) == kTypePtr && !ptr_seen) {
+        // A reverse lookup: the first pointer's target is the host's name.
+        std::strcpy(e.a_Name, target);
+        ptr_seen = true;
+        counts = true;
+      } else if (e.a_Name[0] == 0) {
         std::strcpy(e.a_Name, target);
         counts = true;
       } else if (type == kTypeCname && !prev_cname && e.v_Aliases < 2) {
@@ -497,24 +503,26 @@ void dnr_reset_request(u16 vp_Request) {
   q = Request{ENIP_NO_ADDRESS, 0, nullptr, BSD_INVALID_SOCKET, BSD_NO_INSTANCE, 0, DNR_FREE_REQUEST};
 }
 
-u8 bsd_gethostbyname(const char* pp_Name, void* pp_Buffer, u32* pp_Length, PPPInstance vp_App, IPAddress vp_Server) {
-  if (!pp_Name || !*pp_Name || !pp_Buffer || !pp_Length) return DNR_BAD_ARGS;
-  // The caller's buffer must hold the host entry (its size is told back either way).
+namespace {
+void FillLocalhost(void* pp_Buffer) {
+  Entry local{};
+  std::strcpy(local.a_Name, "localhost");
+  local.a_Addr[0] = 0x7F000001;
+  local.v_Addrs = 1;
+  FillUserBuffer(pp_Buffer, local);
+}
+
+// The caller's buffer must hold the host entry (its size is told back either way).
+bool Room(void* pp_Buffer, u32* pp_Length) {
+  if (!pp_Buffer || !pp_Length) return false;
   const u32 room = *pp_Length;
   *pp_Length = sizeof(TDNRHostent);
-  if (room < sizeof(TDNRHostent)) return DNR_BAD_ARGS;
-  if (std::strlen(pp_Name) == 9 && SameName(pp_Name, "localhost")) {
-    Entry local{};
-    std::strcpy(local.a_Name, "localhost");
-    local.a_Addr[0] = 0x7F000001;
-    local.v_Addrs = 1;
-    FillUserBuffer(pp_Buffer, local);
-    return DNR_DONE;
-  }
-  if (const Entry* hit = LookupCache(pp_Name)) {
-    FillUserBuffer(pp_Buffer, *hit);
-    return DNR_DONE;
-  }
+  return room >= sizeof(TDNRHostent);
+}
+
+// A free request for a query of the name; its number, or the failure (already notified).
+u8 Ask(const char* pp_Name, u16 vp_Type, void* pp_Buffer, PPPInstance vp_App, IPAddress vp_Server,
+       IPAddress vp_Address) {
   Request* q = nullptr;
   for (u16 i = 0; i < DNR_NB_REQUESTS && !q; ++i)
     if (a_Requests[i].v_RequestId == DNR_FREE_REQUEST) {
@@ -528,18 +536,56 @@ u8 bsd_gethostbyname(const char* pp_Name, void* pp_Buffer, u32* pp_Length, PPPIn
   q->v_DnsServerAddr = (vp_Server == 0 || vp_Server == ENIP_NO_ADDRESS) ? 0 : vp_Server;
   q->v_AppInstance = vp_App;
   q->v_CurrentRetries = 0;
-  if (Query(pp_Name, kTypeA, *q) != 0) {
+  if (Query(pp_Name, vp_Type, *q) != 0) {
     dnr_reset_request(q->v_RequestId);
     return DNR_FAILED;
   }
+  if (vp_Type == kTypePtr) {
+    q->p_Entry->a_Addr[0] = vp_Address;
+    q->p_Entry->v_Addrs = 1;
+  }
   FillUserBuffer(pp_Buffer, *q->p_Entry);
   return static_cast<u8>(q->v_RequestId);
+}
+}  // namespace
+
+u8 bsd_gethostbyname(const char* pp_Name, void* pp_Buffer, u32* pp_Length, PPPInstance vp_App, IPAddress vp_Server) {
+  if (!pp_Name || !*pp_Name || !Room(pp_Buffer, pp_Length)) return DNR_BAD_ARGS;
+  if (std::strlen(pp_Name) == 9 && SameName(pp_Name, "localhost")) {
+    FillLocalhost(pp_Buffer);
+    return DNR_DONE;
+  }
+  if (const Entry* hit = LookupCache(pp_Name)) {
+    FillUserBuffer(pp_Buffer, *hit);
+    return DNR_DONE;
+  }
+  return Ask(pp_Name, kTypeA, pp_Buffer, vp_App, vp_Server, 0);
+}
+
+u8 bsd_gethostbyaddr(const u8* pp_Addr, u32 vp_Len, s32 vp_Type, void* pp_Buffer, u32* pp_Length, PPPInstance vp_App,
+                     IPAddress vp_Server) {
+  if (!pp_Addr || vp_Len != 4 || vp_Type != 1 || !Room(pp_Buffer, pp_Length)) return DNR_BAD_ARGS;
+  if (pp_Addr[0] == 127) {
+    FillLocalhost(pp_Buffer);
+    return DNR_DONE;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "%u.%u.%u.%u.in-addr.arpa", pp_Addr[3], pp_Addr[2], pp_Addr[1], pp_Addr[0]);
+  return Ask(name, kTypePtr, pp_Buffer, vp_App, vp_Server, c_read_u32(pp_Addr));
+}
+
+s32 bsd_gethostname(char* pp_Name, s32 vp_Len) {
+  if (!pp_Name || vp_Len < 10) return -1;
+  std::strcpy(pp_Name, "localhost");
+  return 0;
 }
 
 void dnr_SetDnsAddress(PPPInstance vp_App, const u8* pp_Primary, const u8* pp_Secondary) {
   if (!pp_Primary || !pp_Secondary) return;
   _bsd_SetDnsAddress(vp_App, c_read_u32(pp_Primary), c_read_u32(pp_Secondary));
 }
+
+void dnr_SetNextDnsAddress(PPPInstance vp_App) { _bsd_SwapDnsAddress(vp_App); }
 
 void dnr0_1TreatEvent(t_RtkObject* pp_Obj) {
   Request* q = nullptr;

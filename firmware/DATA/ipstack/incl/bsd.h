@@ -40,6 +40,9 @@ struct bsd_timeval {
 inline constexpr s32 BSD_EWOULDBLOCK = 201, BSD_EPROTONOSUPPORT = 205, BSD_EOPNOTSUPP = 206, BSD_EAFNOSUPPORT = 207,
                      BSD_ENETDOWN = 210, BSD_EINPROGRESS = 214, BSD_EREFUSED = 217, BSD_EINVAL = 219,
                      BSD_EADDRLEN = 239, BSD_ENOTIMPL = 299, BSD_EOTHER = 200;
+// Non-blocking events of every TCP close: the socket was closed, an open connection, other.
+inline constexpr u32 BSD_CODE_CLOSE_CLOSED = 0xDB000000, BSD_CODE_CLOSE_OPEN = 0xDB000001,
+                     BSD_CODE_CLOSE_OTHER = 0xDB000002;
 
 inline constexpr u32 BSD_FIONBIO = 0x8004667E, BSD_SIOCATMARK = 0x40047307, BSD_FIONREAD = 0x4004667F;
 inline constexpr s32 BSD_SOL_SOCKET = 0xFFFF, BSD_IPPROTO_IP = 0, BSD_IPPROTO_TCP = 6;
@@ -89,6 +92,8 @@ t_ProcessIdentity _bsd_GetProcessId(PPPInstance instance);
 IPAddress _bsd_GetDnsAddress(PPPInstance instance);
 // Sets the name servers of the instance's interface when it has none yet.
 void _bsd_SetDnsAddress(PPPInstance instance, IPAddress primary, IPAddress secondary);
+// The two name servers of the instance's interface change places.
+void _bsd_SwapDnsAddress(PPPInstance instance);
 // Marks a socket as the resolver's: its notifications go to process 50.
 s32 _bsd_set_resolver_socket(BSD_SOCKET s);
 s32 _bsdx_pmerror_to_errno(PPPInstance instance, u16 stackError);

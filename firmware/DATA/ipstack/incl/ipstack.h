@@ -170,7 +170,58 @@ struct TIPSocket : TDLListElem {
   u8 itsWirelessFlags;
   bool itsfResolver;  // the resolver's socket: its notifications go to process 50
   u16 itsAppInstance;
+  // ---- TCP (enip_tcp.cpp); sequence numbers compare modulo 2^32 ----
+  TTimer itsRetrTimer, itsConnectShutdownTimer, itsDelayedACKTimer;
+  u32 itsISS, itsIRS;
+  u32 itsSND_UNA, itsSND_NXT, itsSND_MAX;
+  u32 itsRCV_NXT, itsRCV_ADV;  // next expected; right edge of the window advertised so far
+  u16 itsRCV_WND, itsSND_WND, itsSND_CWND, itsSSTHRESH;
+  u16 itsDuplicatedAck;
+  u16 itsRemoteMSS;
+  u32 itsSND_WL1, itsSND_WL2;
+  u16 itsTCPError;                                // why the connection ended, 0 while none
+  TDLList itsInSegQueue;                          // received segments not yet in order
+  u8 itsInSegCount;                               // how many wait there
+  TDLList itsRetrQueue;                           // sent segments not yet acknowledged, oldest first
+  TPacket* itsWriteHead;                          // a segment being filled, not sent yet
+  u16 itsRTO, itsSRTT, itsRTTVar, itsExpBackOff;  // ms, ms, ms, exponent 0..8
 };
+// TCP states (itsState of a stream socket).
+inline constexpr u8 TCP_CLOSED = 0, TCP_SYN_SENT = 4, TCP_SYN_RECEIVED = 5, TCP_ESTABLISHED = 6, TCP_FIN_WAIT_1 = 7,
+                    TCP_FIN_WAIT_2 = 8, TCP_CLOSE_WAIT = 9, TCP_CLOSING = 10, TCP_LAST_ACK = 11, TCP_TIME_WAIT = 12,
+                    TCP_CLOSED_UNREAD = 13, TCP_DROPPING = 14;
+// TCP flags of a socket (itsTCPFlags) and wireless flags (itsWirelessFlags).
+inline constexpr u8 TCP_SF_ACK_PENDING = 0x01, TCP_SF_NAGLE = 0x02, TCP_SF_ZERO_WND = 0x04, TCP_SF_PERSIST = 0x08,
+                    TCP_SF_OPT4 = 0x20, TCP_SF_RCV_SHUT = 0x40, TCP_SF_FIN_PENDING = 0x80;
+inline constexpr u8 TCP_WF_RENO = 0x01, TCP_WF_OPT6 = 0x02;
+// Side states of a connection (own sending, peer's sending).
+inline constexpr u8 TCP_SIDE_CLOSED = 0, TCP_SIDE_CONNECTING = 1, TCP_SIDE_OPEN = 2, TCP_SIDE_CLOSING = 3;
+inline constexpr u32 TCP_CONNECT_TIMEOUT_MS = 75000, TCP_SHUTDOWN_TIMEOUT_MS = 120000;
+// At most this many received segments wait out of order on a socket; newer ones are dropped.
+inline constexpr u8 TCP_MAX_OUT_OF_ORDER = 4;
+// Reports of the TCP layer (non-blocking).
+inline constexpr u32 ENIP_ERR_CODE_TCP_WND_SHRINK = 0xDB020ABD;  // the receive window would have shrunk
+inline constexpr u32 ENIP_ERR_CODE_TCP_BAD_STATE = 0xDB0200BD;   // a segment met a socket that is closed
+// ---- TCP (client connections, RFC 793 / 6298 / 5681) ----
+u16 enip_tcph_sock_init(TIPSocket* pp_Socket);
+u16 enip_tcph_sock_connect(TIPSocket* pp_Socket, IPAddress vp_Address, IPPort vp_Port, u32 vp_TimeoutMs);
+u16 enip_tcph_sock_send(TIPSocket* pp_Socket, const u8* pp_Buffer, u32 vp_Length, u32* pp_Sent);
+u16 enip_tcph_sock_recv(TIPSocket* pp_Socket, u8* pp_Buffer, u32 vp_Length, u32* pp_Received);
+u16 enip_tcph_sock_recv_msg_peek(TIPSocket* pp_Socket, u8* pp_Buffer, u32 vp_Length, u32* pp_Received);
+u16 enip_tcph_shutdown_read(TIPSocket* pp_Socket);
+u16 enip_tcph_shutdown_write(TIPSocket* pp_Socket, u32 vp_TimeoutMs);
+u16 enip_tcph_sock_abort_internal(TIPSocket* pp_Socket, bool afInterfaceGone);
+void enip_tcph_sock_cleanup(TIPSocket* pp_Socket, bool afInterfaceGone);
+void enip_tcph_sock_get_state_internal(TIPSocket* pp_Socket, u8* pp_Local, u8* pp_Remote);
+void enip_tcph_report_icmp_error(TIPSocket* pp_Socket, u8 vp_Type, u8 vp_Code);
+void enip_tcph_frame_read(TIPInterface* pp_IF, TPacket* pp_Packet);
+void enip_tcph_run();
+bool enip_tcph_drain();
+// The TCP checksum over the pseudo-header (addresses of the IP header, protocol 6, vp_Length)
+// and the segment; 0 for a received segment that is intact.
+u16 enip_tcph_compute_checksum(const u8* pp_IPHeader, const u8* pp_Segment, u16 vp_Length);
+// Octets waiting to be read; -1 bad handle, -2 / -3 remote side closed without / with an error.
+s32 enip_tcph_sock_available(IPSocket vp_Handle);
 
 TIPSocket* enip_sockh_create_internal(u8 vp_Type, u8 vp_Proto, IPSocket* pp_Handle, const u16* pp_AppInstance);
 // 0 with the socket's mutex taken (the caller releases it), else 0x205D or 0x2051.
@@ -207,6 +258,18 @@ struct t_enip_SocketInfo {
   u16 v_AppInstance;
 };
 u16 enip_socket_info(IPSocket vp_Handle, t_enip_SocketInfo* pp_Info);
+// Stream sockets: the TCP operations under the socket's mutex (0x205A for another socket).
+u16 enip_socket_stream_connect(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port, u32 vp_TimeoutMs);
+u16 enip_socket_send(IPSocket vp_Handle, const u8* pp_Buffer, u32 vp_Length, u32* pp_Sent);
+u16 enip_socket_recv(IPSocket vp_Handle, u8* pp_Buffer, u32 vp_Length, u32* pp_Received);
+// how: bit 0 shuts receiving (its failure returned at once), bit 1 sending.
+u16 enip_socket_shutdown(IPSocket vp_Handle, u8 vp_How, u32 vp_TimeoutMs);
+u16 enip_socket_abort(IPSocket vp_Handle);
+u16 enip_socket_get_state(IPSocket vp_Handle, u8* pp_Local, u8* pp_Remote);
+// The socket layer's helpers for the protocols: a packet for vp_IpData octets behind a 20-octet
+// IP header (0x2059 beyond the MTU, 0x205F none), and that header written for the destination.
+u16 enip_sockh_packet_allocate(TIPSocket* pp_Socket, u32 vp_IpData, PacketFlags vp_Kind, TPacket** pp_Packet);
+u16 enip_sockh_prepare_send(TIPSocket* pp_Socket, TPacket* pp_Packet, IPAddress vp_Destination);
 u16 enip_socket_clear_error(IPSocket vp_Handle);
 
 void enip_udph_frame_read(TIPInterface* pp_IF, TPacket* pp_Packet);

@@ -4,6 +4,7 @@
 
 #include "basictypes.h"
 #include "bsd.h"
+#include "din3def.h"
 #include "enip.h"
 #include "ipstack.h"
 
@@ -148,6 +149,17 @@ void _bsd_SetDnsAddress(PPPInstance instance, IPAddress primary, IPAddress secon
   os_release_mutex(itf->itsMutex);
 }
 
+void _bsd_SwapDnsAddress(PPPInstance instance) {
+  TIPInterface* itf = InterfaceOf(instance);
+  if (!itf) return;
+  os_get_mutex(itf->itsMutex);
+  TIPDriverInfo& d = itf->itsDriverInfo;
+  const IPAddress a = d.itsDNS1;
+  d.itsDNS1 = d.itsDNS2;
+  d.itsDNS2 = a;
+  os_release_mutex(itf->itsMutex);
+}
+
 s32 _bsd_set_resolver_socket(BSD_SOCKET s) {
   Sock k(s);
   return k.Error(enip_socket_mark_resolver(s));
@@ -270,7 +282,7 @@ s32 bsd_setsockopt(BSD_SOCKET s, s32 level, s32 name, const void* val, s32 len) 
   if (level == BSD_IPPROTO_IP && (name == BSD_IP_TTL || name == BSD_IP_TOS))
     return k.Error(enip_socket_set_option(s, name == BSD_IP_TTL ? 0 : 1, val, 1));
   if (level == BSD_SOL_SOCKET) {
-    // Linger and time-outs are kept for TCP, which is not served yet: the values are checked.
+    // Linger and time-outs are checked; TCP closes and sends do not wait on them.
     if (name == BSD_SO_DONTLINGER) return len >= 2 ? 0 : Fail(k.inst, BSD_EINVAL);
     if (name == BSD_SO_LINGER) return len >= 4 ? 0 : Fail(k.inst, BSD_EINVAL);
     if (name == BSD_SO_SNDTIMEO || name == BSD_SO_RCVTIMEO) return len >= 8 ? 0 : Fail(k.inst, BSD_EINVAL);
@@ -294,20 +306,36 @@ s32 bsd_connect(BSD_SOCKET s, const bsd_sockaddr* name, s32 len) {
   if (!name || len != 16) return Fail(k.inst, BSD_EINVAL);
   const bsd_sockaddr_in in = FromSockaddr(name);
   if (in.sin_family != BSD_AF_INET) return Fail(k.inst, BSD_EAFNOSUPPORT);
-  return k.Error(enip_socket_connect(s, bsd_ntohl(in.sin_addr), bsd_ntohs(in.sin_port)));
+  const IPAddress a = bsd_ntohl(in.sin_addr);
+  const IPPort p = bsd_ntohs(in.sin_port);
+  if (k.info.v_Type == ENIP_SOCK_STREAM) {
+    if (k.info.v_Proto != ENIP_PROTO_TCP) return Fail(k.inst, BSD_EPROTONOSUPPORT);
+    return k.Error(enip_socket_stream_connect(s, a, p, 0));
+  }
+  return k.Error(enip_socket_connect(s, a, p));
 }
 
-// TCP is not served yet: stream sends and receives are refused after the argument checks.
-s32 bsd_send(BSD_SOCKET s, const void* buf, s32 len, s32 flags) {
+namespace {
+// Sends or receives on a TCP socket; the octets moved, or -1 with the error recorded.
+s32 Stream(BSD_SOCKET s, void* buf, s32 len, s32 flags, bool afSend) {
   const Sock k(s);
   if (k.r != ENIP_OK) return k.Error(k.r);
-  if (!buf) return Fail(k.inst, BSD_EINVAL);
+  if (!buf || len < 0) return Fail(k.inst, BSD_EINVAL);
   if (len == 0) return 0;
   if (flags != 0) return Fail(k.inst, BSD_EOPNOTSUPP);
-  return Fail(k.inst, k.info.v_Proto == ENIP_PROTO_TCP ? BSD_ENOTIMPL : BSD_EPROTONOSUPPORT);
+  if (k.info.v_Proto != ENIP_PROTO_TCP) return Fail(k.inst, BSD_EPROTONOSUPPORT);
+  u32 n = 0;
+  const u16 r = afSend ? enip_socket_send(s, static_cast<const u8*>(buf), static_cast<u32>(len), &n)
+                       : enip_socket_recv(s, static_cast<u8*>(buf), static_cast<u32>(len), &n);
+  return r == ENIP_OK ? static_cast<s32>(n) : k.Error(r);
+}
+}  // namespace
+
+s32 bsd_send(BSD_SOCKET s, const void* buf, s32 len, s32 flags) {
+  return Stream(s, const_cast<void*>(buf), len, flags, true);
 }
 
-s32 bsd_recv(BSD_SOCKET s, void* buf, s32 len, s32 flags) { return bsd_send(s, buf, len, flags); }
+s32 bsd_recv(BSD_SOCKET s, void* buf, s32 len, s32 flags) { return Stream(s, buf, len, flags, false); }
 
 s32 bsd_sendto(BSD_SOCKET s, const void* buf, s32 len, s32 flags, const bsd_sockaddr* to, s32 tolen) {
   const Sock k(s);
@@ -386,9 +414,18 @@ void _bsd_releasebuffer(u8* buffer) {
     }
 }
 
+// A TCP socket is destroyed in every state; an open connection is first shut down both ways
+// (its FIN sent). Once destroyed the close has succeeded: a second one finds no socket.
 s32 bsd_close(BSD_SOCKET s) {
   const Sock k(s);
   if (k.r != ENIP_OK) return k.Error(k.r);
+  if (k.info.v_Proto == ENIP_PROTO_TCP) {
+    const bool open = k.info.v_State == TCP_ESTABLISHED;
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, k.info.v_State == TCP_CLOSED ? BSD_CODE_CLOSE_CLOSED
+                                                 : open                       ? BSD_CODE_CLOSE_OPEN
+                                                                              : BSD_CODE_CLOSE_OTHER);
+    if (open) enip_socket_shutdown(s, 0x03, 0);
+  }
   return k.Error(enip_socket_destroy(s));
 }
 
@@ -396,7 +433,8 @@ s32 bsd_shutdown(BSD_SOCKET s, s32 how) {
   const Sock k(s);
   if (k.r != ENIP_OK) return k.Error(k.r);
   if (how < 0 || how > 2) return Fail(k.inst, BSD_EINVAL);
-  return Fail(k.inst, k.info.v_Proto == ENIP_PROTO_TCP ? BSD_ENOTIMPL : BSD_EPROTONOSUPPORT);
+  if (k.info.v_Proto != ENIP_PROTO_TCP) return Fail(k.inst, BSD_EPROTONOSUPPORT);
+  return k.Error(enip_socket_shutdown(s, static_cast<u8>(how + 1), 0));
 }
 
 char* bsd_inet_ntoa(bsd_in_addr in, char* buffer, s32 buflen) {

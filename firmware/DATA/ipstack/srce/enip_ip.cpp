@@ -206,7 +206,10 @@ void DestUnreach(const u8* pp_Icmp, u16 vp_Length) {
       continue;
     os_get_mutex(s->itsMutex);
     s->itsLastICMPUnreachableError = pp_Icmp[1];
-    if (proto == ENIP_PROTO_UDP) enip_udph_report_icmp_error(s, pp_Icmp[0], pp_Icmp[1]);
+    if (proto == ENIP_PROTO_UDP)
+      enip_udph_report_icmp_error(s, pp_Icmp[0], pp_Icmp[1]);
+    else
+      enip_tcph_report_icmp_error(s, pp_Icmp[0], pp_Icmp[1]);
     os_release_mutex(s->itsMutex);
     break;
   }
@@ -217,6 +220,7 @@ void DestUnreach(const u8* pp_Icmp, u16 vp_Length) {
 void IpRun(TModule*) {
   enip_iph_r_run();
   while (TPacket* p = enip_listport_take(&gIP.itsInPort)) enip_iph_frame_read(p);
+  enip_tcph_run();
 }
 
 // Data-pool packets for sending are there again: every application may retry what was refused.
@@ -374,7 +378,10 @@ void enip_iph_frame_read(TPacket* pp_Packet) {
     case ENIP_PROTO_UDP:
       enip_udph_frame_read(itf, p);
       break;
-    default:  // TCP is not served yet; other protocols are dropped without an ICMP report
+    case ENIP_PROTO_TCP:
+      enip_tcph_frame_read(itf, p);
+      break;
+    default:  // other protocols are dropped without an ICMP report
       enip_packet_release(p);
       break;
   }
@@ -420,6 +427,7 @@ bool enip_ip_drain() {
       any = true;
     }
   os_release_mutex(gIP.itsRHMutex);
+  if (enip_tcph_drain()) any = true;
   return any;
 }
 

@@ -68,7 +68,9 @@ u16 UdpOnly(const TIPSocket* s) {
   return ENIP_OK;
 }
 
-u16 PacketAllocate(TIPSocket* s, u32 vp_IpData, PacketFlags vp_Kind, TPacket** pp_Packet) {
+}  // namespace
+
+u16 enip_sockh_packet_allocate(TIPSocket* s, u32 vp_IpData, PacketFlags vp_Kind, TPacket** pp_Packet) {
   const TIPDriverInfo& di = s->itsIF->itsDriverInfo;
   if (vp_IpData > 65515 || di.itsMTU < vp_IpData + kHeaderLen) return ENIP_ERR_TOO_LONG;
   TPacket* p =
@@ -84,7 +86,7 @@ u16 PacketAllocate(TIPSocket* s, u32 vp_IpData, PacketFlags vp_Kind, TPacket** p
   return ENIP_OK;
 }
 
-u16 PrepareSend(TIPSocket* s, TPacket* p, IPAddress vp_Dst) {
+u16 enip_sockh_prepare_send(TIPSocket* s, TPacket* p, IPAddress vp_Dst) {
   if (s->itsLocalPort == 0 && enip_sockh_autobind_port(s) != ENIP_OK) return ENIP_ERR_IN_USE;
   u8* d = p->itsData;
   d[0] = 0x45;
@@ -99,7 +101,6 @@ u16 PrepareSend(TIPSocket* s, TPacket* p, IPAddress vp_Dst) {
   enip_ipc_put_u32(d + 16, vp_Dst);
   return ENIP_OK;
 }
-}  // namespace
 
 void enip_sockh_notification(TIPSocket* pp_Socket, u8 vp_Notification) {
   u8 ev = 0xFF;
@@ -167,6 +168,9 @@ TIPSocket* enip_sockh_create_internal(u8 vp_Type, u8 vp_Proto, IPSocket* pp_Hand
   s->itsProto = vp_Proto;
   s->itsAppInstance = pp_AppInstance ? *pp_AppInstance : 0;
   DLL_Init(&s->itsInQueue);
+  enip_timer_init(&s->itsRetrTimer, &gIP.itsModule);
+  enip_timer_init(&s->itsConnectShutdownTimer, &gIP.itsModule);
+  enip_timer_init(&s->itsDelayedACKTimer, &gIP.itsModule);
   s->itsLastICMPUnreachableError = ENIP_NO_ICMP_ERROR;
   s->itsTTL = 64;
   s->itsIPFlags = ENIP_IPF_CREATED;
@@ -201,6 +205,7 @@ u16 enip_sockh_destroy_internal(IPSocket vp_Handle, bool afLockInterface) {
   os_release_mutex(gIP.itsSMutex);
   // A user still inside an operation finishes first.
   os_get_mutex(s->itsMutex);
+  if (s->itsProto == ENIP_PROTO_TCP) enip_tcph_sock_cleanup(s, !afLockInterface);
   os_release_mutex(s->itsMutex);
   os_destroy_mutex(s->itsMutex);
   if (TIPInterface* itf = s->itsIF) {
@@ -376,12 +381,12 @@ u16 enip_socket_sendto(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port,
   const IPPort port = vp_Port != 0 ? vp_Port : s->itsRemotePort;
   if (const u16 r = enip_sockh_autobind_IF(s, dst); r != ENIP_OK) return r;
   TPacket* p = nullptr;
-  if (const u16 r = PacketAllocate(s, vp_Length + kUdpHeaderLen, ENIP_PKT_TX, &p); r != ENIP_OK) return r;
+  if (const u16 r = enip_sockh_packet_allocate(s, vp_Length + kUdpHeaderLen, ENIP_PKT_TX, &p); r != ENIP_OK) return r;
   if (port == 0) {
     enip_packet_release(p);
     return ENIP_ERR_INVALID;
   }
-  if (const u16 r = PrepareSend(s, p, dst); r != ENIP_OK) {
+  if (const u16 r = enip_sockh_prepare_send(s, p, dst); r != ENIP_OK) {
     enip_packet_release(p);
     return r;
   }
@@ -462,11 +467,72 @@ u16 enip_socket_connect(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port
   Locked l(vp_Handle);
   if (l.r != ENIP_OK) return l.r;
   TIPSocket* s = l.s;
-  if (s->itsType != ENIP_SOCK_DGRAM) return ENIP_ERR_PROTOCOL;  // TCP is not served yet
+  if (s->itsType != ENIP_SOCK_DGRAM) return ENIP_ERR_PROTOCOL;
   if ((s->itsRemoteIP != 0 && s->itsRemoteIP != vp_Address) || (s->itsRemotePort != 0 && s->itsRemotePort != vp_Port))
     FreeInQueue(s);
   s->itsRemoteIP = vp_Address;
   s->itsRemotePort = vp_Port;
+  return ENIP_OK;
+}
+
+namespace {
+u16 TcpOnly(const TIPSocket* s) {
+  return s->itsType == ENIP_SOCK_STREAM && s->itsProto == ENIP_PROTO_TCP ? ENIP_OK : ENIP_ERR_PROTOCOL;
+}
+}  // namespace
+
+u16 enip_socket_stream_connect(IPSocket vp_Handle, IPAddress vp_Address, IPPort vp_Port, u32 vp_TimeoutMs) {
+  Locked l(vp_Handle);
+  if (l.r != ENIP_OK) return l.r;
+  if (const u16 r = TcpOnly(l.s); r != ENIP_OK) return r;
+  return enip_tcph_sock_connect(l.s, vp_Address, vp_Port, vp_TimeoutMs);
+}
+
+u16 enip_socket_send(IPSocket vp_Handle, const u8* pp_Buffer, u32 vp_Length, u32* pp_Sent) {
+  Locked l(vp_Handle);
+  if (l.r != ENIP_OK) return l.r;
+  if (const u16 r = TcpOnly(l.s); r != ENIP_OK) return r;
+  if (!pp_Buffer || !pp_Sent) return ENIP_ERR_INVALID;
+  *pp_Sent = 0;
+  if (vp_Length == 0) return ENIP_OK;
+  const u16 r = enip_tcph_sock_send(l.s, pp_Buffer, vp_Length, pp_Sent);
+  if (r == ENIP_OK) enip_sockh_notification(l.s, ENIP_SN_SENT);
+  return r;
+}
+
+u16 enip_socket_recv(IPSocket vp_Handle, u8* pp_Buffer, u32 vp_Length, u32* pp_Received) {
+  Locked l(vp_Handle);
+  if (l.r != ENIP_OK) return l.r;
+  if (const u16 r = TcpOnly(l.s); r != ENIP_OK) return r;
+  if (!pp_Buffer || !pp_Received) return ENIP_ERR_INVALID;
+  *pp_Received = 0;
+  if (vp_Length == 0) return ENIP_OK;
+  return enip_tcph_sock_recv(l.s, pp_Buffer, vp_Length, pp_Received);
+}
+
+u16 enip_socket_shutdown(IPSocket vp_Handle, u8 vp_How, u32 vp_TimeoutMs) {
+  Locked l(vp_Handle);
+  if (l.r != ENIP_OK) return l.r;
+  if (const u16 r = TcpOnly(l.s); r != ENIP_OK) return r;
+  if (vp_How & 0x01)
+    if (const u16 r = enip_tcph_shutdown_read(l.s); r != ENIP_OK) return r;
+  if (vp_How & 0x02) return enip_tcph_shutdown_write(l.s, vp_TimeoutMs);
+  return ENIP_OK;
+}
+
+u16 enip_socket_abort(IPSocket vp_Handle) {
+  Locked l(vp_Handle);
+  if (l.r != ENIP_OK) return l.r;
+  if (const u16 r = TcpOnly(l.s); r != ENIP_OK) return r;
+  return enip_tcph_sock_abort_internal(l.s, false);
+}
+
+u16 enip_socket_get_state(IPSocket vp_Handle, u8* pp_Local, u8* pp_Remote) {
+  Locked l(vp_Handle);
+  if (l.r != ENIP_OK) return l.r;
+  if (const u16 r = TcpOnly(l.s); r != ENIP_OK) return r;
+  if (!pp_Local || !pp_Remote) return ENIP_ERR_INVALID;
+  enip_tcph_sock_get_state_internal(l.s, pp_Local, pp_Remote);
   return ENIP_OK;
 }
 

@@ -260,4 +260,40 @@ TEST(Dnr, AFourthNameWhileThreeArePendingFindsNoEntry) {
   });
 }
 
+// The reverse lookup: 127.0.0.0/8 is localhost at once; another address is a PTR query for its
+// in-addr.arpa name (RFC 1035 section 3.5), and the PTR target becomes the entry's name.
+TEST(Dnr, ReverseLookupAsksForThePtrNameAndTheOwnNameIsLocalhost) {
+  std::vector<Bytes> queries;
+  ip_rig::run(WithResolver(), [&queries] {
+    const ip_link::Link l = Open();
+    char own[16];
+    EXPECT_EQ(bsd_gethostname(own, 9), -1) << "no room for the name and its end";
+    ASSERT_EQ(bsd_gethostname(own, sizeof own), 0);
+    EXPECT_STREQ(own, "localhost");
+    TDNRHostent he{};
+    u32 len = sizeof he;
+    const u8 loop[4] = {127, 0, 0, 9}, addr[4] = {10, 1, 2, 3};
+    ASSERT_EQ(bsd_gethostbyaddr(loop, 4, 1, &he, &len, l.instance, 0), DNR_DONE);
+    EXPECT_STREQ(he.s_Hostent.h_name, "localhost");
+    EXPECT_EQ(bsd_gethostbyaddr(addr, 16, 1, &he, &len, l.instance, 0), DNR_BAD_ARGS);
+    EXPECT_EQ(bsd_gethostbyaddr(addr, 4, 2, &he, &len, l.instance, 0), DNR_BAD_ARGS);
+    EXPECT_TRUE(ip_link::take_sent().empty());
+    ASSERT_EQ(bsd_gethostbyaddr(addr, 4, 1, &he, &len, l.instance, 0), 0);
+    const auto sent = ip_link::take_sent();
+    ASSERT_EQ(sent.size(), 1u);
+    queries = sent;
+    const Query q = Parse(sent[0]);
+    ip_link::deliver(Answer(q, 0, {{{0xC0, 12}, 12, 300, Name("host.example.org")}}));
+    const auto res = Results();
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(res[0].v_DnrStatus, DNR_DONE);
+    EXPECT_STREQ(res[0].a_HostName, "host.example.org");
+    EXPECT_EQ(res[0].v_HostAddr, 0x0A010203u) << "the address asked about";
+    ip_rig::expect_pools_balanced("reverse");
+  });
+  if (!tshark::present()) return;
+  EXPECT_EQ(tshark::read_pdus(queries, "ip", "-T fields -E separator=, -e dns.qry.name -e dns.qry.type"),
+            "3.2.1.10.in-addr.arpa,12\n");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bsd.h"
+#include "dnr.h"
 #include "ip_link.h"
 #include "ip_rig.h"
 #include "ipstack.h"
@@ -31,6 +32,9 @@ TEST(Bsd, SocketTypesFlagsAndLastErrorPerInstance) {
       if (r.error == 0) {
         EXPECT_NE(s, BSD_INVALID_SOCKET) << r.type << "/" << r.proto;
         EXPECT_EQ(bsd_close(s), 0);
+        if (r.type == 1) {
+          EXPECT_TRUE(ip_rig::take_report(BSD_CODE_CLOSE_CLOSED)) << "a TCP close is reported";
+        }
       } else {
         EXPECT_EQ(s, BSD_INVALID_SOCKET);
         EXPECT_EQ(_bsd_getlasterror(i), r.error) << r.type << "/" << r.proto;
@@ -72,6 +76,24 @@ TEST(Bsd, SocketTypesFlagsAndLastErrorPerInstance) {
     EXPECT_EQ(bsd_close(s), -1) << "a closed handle";
     EXPECT_EQ(_bsd_getlasterror(i), 219) << "left as it was: no instance for a stale handle";
     ip_rig::expect_pools_balanced("bsd");
+  });
+}
+
+// The name servers of a connection: set once while it has none, exchanged on request.
+TEST(Bsd, NameServersAreSetOnceAndExchanged) {
+  ip_rig::run([] {
+    const ip_link::Link l = ip_link::open();
+    const TIPDriverInfo& d = l.itf->itsDriverInfo;
+    const u8 a[4] = {10, 0, 0, 53}, b[4] = {10, 0, 0, 54}, c[4] = {9, 9, 9, 9};
+    dnr_SetDnsAddress(l.instance, a, b);
+    dnr_SetDnsAddress(l.instance, c, c);
+    EXPECT_EQ(d.itsDNS1, 0x0A000035u) << "only while none is known";
+    EXPECT_EQ(d.itsDNS2, 0x0A000036u);
+    dnr_SetNextDnsAddress(l.instance);
+    EXPECT_EQ(d.itsDNS1, 0x0A000036u);
+    EXPECT_EQ(d.itsDNS2, 0x0A000035u);
+    dnr_SetNextDnsAddress(7);  // no such instance: nothing
+    EXPECT_EQ(d.itsDNS1, 0x0A000036u);
   });
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench_stack.h"
 #include "dmm.h"
 #include "enip.h"
 #include "ipstack.h"
@@ -40,18 +41,7 @@ void Loop(TPort*, TPacket* p) {
 }
 
 void Body() {
-  for (std::uint8_t id = OS_FIRST_MUTEX_SEM; id < OS_FIRST_MUTEX_SEM + OS_NB_MUTEX; ++id) RtkInitSem(id, 1, 1);
-  dmm0_0Init();
-  dmm0_1AssociatePool(ENIP_POOL_GPRS, 30, 70);
-  dmm0_1AssociatePool(ENIP_POOL_PPP, 55, 80);
-  if (enip_stack_init() != ENIP_OK) g_failed = true;
-  enip_module_init(&g_loop, "LOOP", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  enip_module_change_state(&g_loop, ENIP_CLASS_UP);
-  enip_port_init(&g_port, &g_loop, Loop);
-  g_info.itsDriverPort = &g_port;
-  g_info.itsLocalIP = kLocal;
-  g_info.itsMTU = 1500;
-  if (!enip_ip_register_driver(&g_info)) g_failed = true;
+  if (!bench_stack::Start(&g_loop, &g_port, &g_info, Loop, kLocal)) g_failed = true;
   IPSocket h = 0;
   if (enip_socket_create(ENIP_SOCK_DGRAM, 0, &h, nullptr) != ENIP_OK || enip_socket_bind(h, kLocal, 7000) != ENIP_OK)
     g_failed = true;
@@ -68,13 +58,7 @@ void Body() {
   }
 }
 
-void Boot() {
-  static bool booted = false;
-  if (booted) return;
-  booted = true;
-  kh::init({{13, 120, RtkTaskIPStack}, {14, 110, Body}});
-  kh::run(board::from_s(36000));  // returns at the body's first finish
-}
+void Boot() { bench_stack::Boot(Body); }
 
 void BM_StackUdpLoop(benchmark::State& state) {
   Boot();
