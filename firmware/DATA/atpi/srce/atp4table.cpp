@@ -35,6 +35,15 @@ enum : u16 {
   F_CSCS,
   F_CPIN,
   F_CFUN,
+  F_CREG,
+  F_COPS,
+  F_CSQ,
+  F_CBC,
+  F_CPAS,
+  F_CIND,
+  F_CMER,
+  F_CMEC,
+  F_CCLK,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -101,9 +110,9 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("BATUPDATE", 30, ALL, F_NB),                                                                          // 47
     ROW("SOS", 30, ALL, F_NB),                                                                                // 48
     ROW("CPIN", 2, ALL, F_CPIN, MAN(TXT, 16), OPT(TXT, 8)),                                                   // 49
-    ROW("CBC", 30, ALL, F_NB),                                                                                // 50
+    ROW("CBC", 0, SET | TEST, F_CBC),                                                                         // 50
     ROW("CBST", 30, ALL, F_NB),                                                                               // 51
-    ROW("CCLK", 30, ALL, F_NB),                                                                               // 52
+    ROW("CCLK", 1, ALL, F_CCLK, MAN(TXT, 24)),                                                                // 52
     ROW("CEER", 30, ALL, F_NB),                                                                               // 53
     ROW("CIMI", 0, SET | TEST, F_CIMI),                                                                       // 54
     ROW("CGMI", 0, SET | TEST, F_CGMI),                                                                       // 55
@@ -111,24 +120,24 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGMR", 0, SET | TEST, F_CGMR),                                                                       // 57
     ROW("CGSN", 0, SET | TEST, F_CGSN),                                                                       // 58
     ROW("CHUP", 30, ALL, F_NB),                                                                               // 59
-    ROW("CIND", 30, ALL, F_NB),                                                                               // 60
-    ROW("CMEC", 30, ALL, F_NB),                                                                               // 61
+    ROW("CIND", 0, TEST | READ, F_CIND),                                                                      // 60
+    ROW("CMEC", 3, ALL, F_CMEC, OPT(D, 1), OPT(D, 1), OPT(D, 1)),                                             // 61
     ROW("CMEE", 1, ALL, F_CMEE, OPT(D, 1)),                                                                   // 62
-    ROW("CMER", 30, ALL, F_NB),                                                                               // 63
+    ROW("CMER", 5, ALL, F_CMER, OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1)),                       // 63
     ROW("CMOD", 30, ALL, F_NB),                                                                               // 64
     ROW("CNUM", 30, ALL, F_NB),                                                                               // 65
-    ROW("COPS", 3, ALL, F_NB, OPT(D, 1), OPT(D, 1), OPT(TXT, 10)),                                            // 66
-    ROW("CPAS", 30, ALL, F_NB),                                                                               // 67
+    ROW("COPS", 3, ALL, F_COPS, MAN(D, 1), OPT(D, 1), OPT(TXT, 10)),                                          // 66
+    ROW("CPAS", 0, SET | TEST, F_CPAS),                                                                       // 67
     ROW("CPBF", 30, ALL, F_NB),                                                                               // 68
     ROW("CPBR", 30, ALL, F_NB),                                                                               // 69
     ROW("CPBS", 30, ALL, F_NB),                                                                               // 70
     ROW("CPBW", 30, ALL, F_NB),                                                                               // 71
     ROW("CR", 30, ALL, F_NB),                                                                                 // 72
     ROW("CRC", 30, ALL, F_NB),                                                                                // 73
-    ROW("CREG", 30, ALL, F_NB),                                                                               // 74
+    ROW("CREG", 1, ALL, F_CREG, OPT(D, 1)),                                                                   // 74
     ROW("CRLP", 30, ALL, F_NB),                                                                               // 75
     ROW("CSCS", 1, ALL, F_CSCS, OPT(TXT, 10)),                                                                // 76
-    ROW("CSQ", 30, ALL, F_NB),                                                                                // 77
+    ROW("CSQ", 0, SET | TEST, F_CSQ),                                                                         // 77
     ROW("CSTA", 30, ALL, F_NB),                                                                               // 78
     ROW("CMGD", 30, ALL, F_NB),                                                                               // 79
     ROW("CMGF", 30, ALL, F_NB),                                                                               // 80
@@ -248,8 +257,17 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CIMI */ {{atp5_81CIMICommand, atp5_99IgnoredCommand, nullptr}},
     /* F_CMEE */ {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},
     /* F_CSCS */ {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},
-    /* F_CPIN */ {{atp5_98NotSupported, atp5_99IgnoredCommand, atp3_30CPINReadCmd}},
+    /* F_CPIN */ {{atp5_200SetCPINParameter, atp5_99IgnoredCommand, atp5_202CPINReadCmd}},
     /* F_CFUN */ {{atp5_70CFUNCommand, atp3_71CFUNTestCmd, atp3_72CFUNReadCmd}},
+    /* F_CREG */ {{atp5_36SetCREGParameter, atp3_27CREGTestCmd, atp3_28CREGReadCmd}},
+    /* F_COPS */ {{atp5_37SetCOPSParameter, atp3_29COPSTestCmd, atp3_30COPSReadCmd}},
+    /* F_CSQ */ {{atp5_38CBCParameter, atp3_36CSQTestCmd, nullptr}},
+    /* F_CBC */ {{atp5_38CBCParameter, atp3_31CBCTestCmd, nullptr}},
+    /* F_CPAS */ {{atp5_53CPASCommand, atp3_53CPASTestCmd, nullptr}},
+    /* F_CIND */ {{nullptr, atp3_37CINDTestCmd, atp3_38CINDReadCmd}},
+    /* F_CMER */ {{atp5_44CMERSetCmd, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},
+    /* F_CMEC */ {{atp5_45CMECSetCmd, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},
+    /* F_CCLK */ {{atp5_46CCLKCommand, atp5_99IgnoredCommand, atp3_43CCLKReadCmd}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -365,13 +365,6 @@ u8 atp5_48SetCSCSParameter() {
 u8 atp3_44CSCSTestCmd() { return ExtendedAnswer("(\"GSM\")"); }
 u8 atp3_45CSCSReadCmd() { return ExtendedAnswer("\"GSM\""); }
 
-// +CPIN? without a card: +CME ERROR: 10; with one, its first code's state from the security
-// supervisor is not asked yet: a card the access process reported in is taken as ready.
-u8 atp3_30CPINReadCmd() {
-  if (gv_atp_SIMCheckFlag == 1) return atp5_117ReturnCMEError(10);
-  return ExtendedAnswer("READY");
-}
-
 // +CFUN: the handset runs with full functionality; asking for it again is accepted, the
 // other levels (switching the radio off) are not offered here.
 u8 atp5_70CFUNCommand() {

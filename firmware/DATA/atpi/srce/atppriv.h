@@ -122,7 +122,65 @@ u8 atp3_26CMEEReadCmd();
 u8 atp5_48SetCSCSParameter();
 u8 atp3_44CSCSTestCmd();
 u8 atp3_45CSCSReadCmd();
-u8 atp3_30CPINReadCmd();
 u8 atp5_70CFUNCommand();
 u8 atp3_71CFUNTestCmd();
 u8 atp3_72CFUNReadCmd();
+
+// ---- Commands that wait for a supervisor (atp6, atp7) ----------------------------------------
+// Runs the commands of the line behind the one that waited; returns the last result.
+u8 atp2_ContinueLine();
+// The waiting command ended with vp_Result (its error type in v_atp_ErrorType): the rest of
+// the line runs when it succeeded, then the line's final result goes out; the next state.
+t_RtkState atp6_EndSpvCommand(u8 vp_Result);
+// A request to a supervisor (12-octet header) or a driver (kernel header); the command then
+// waits (return state 1).
+u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len);
+u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len);
+
+// The network as the registration reports give it.
+extern u8 v_atp_CREGstat;                                                              // 27.007 <stat>
+extern u16 v_atp_LacIdentity, v_atp_CellIdentity, v_atp_VisitedMcc, v_atp_VisitedMnc;  // MCC 0xFFFF: none
+extern u8 v_atp_CopsFormat, v_atp_CopsMode;
+extern u8 v_atp_BattChg, v_atp_FieldStrength;  // +CIND's battchg 0-5 and signal 0-4
+// The codes as the security supervisor reports them (2 required, 3 disabled, 5 blocked) and
+// whether each was given since.
+extern u8 v_atp_Pin1Status, v_atp_Pin2Status, v_atp_Password1Status, v_atp_Password2Status, v_atp_AddCpinInfo;
+// The codes of the AT+CPIN that waits for the status (digits only, NUL-terminated).
+extern char a_atp_CpinCode[9], a_atp_CpinNewCode[9];
+inline u8 atp_CregN() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 6, 2)); }
+// "+CREG: [n,]stat[,"LAC","CI"]" framed by S3 S4; with n only for the command itself.
+char* atp3_28CregLine(char* pp_At, bool vp_WithN);
+void atp5_205SendCPINVerifyReq();
+void atp5_206SendCPINUnblockReq();
+// The unsolicited and answer handlers of the supervisors (atp6): state-table entries.
+t_RtkState atp1_27RegisterInd(t_RtkObject* pp_Obj);
+t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj);
+t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj);
+t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj);
+
+// The phone, security and network commands (atp7).
+u8 atp5_200SetCPINParameter();
+u8 atp5_202CPINReadCmd();
+u8 atp5_36SetCREGParameter();
+u8 atp3_27CREGTestCmd();
+u8 atp3_28CREGReadCmd();
+u8 atp5_37SetCOPSParameter();
+u8 atp3_29COPSTestCmd();
+u8 atp3_30COPSReadCmd();
+u8 atp5_38CBCParameter();
+u8 atp3_36CSQTestCmd();
+u8 atp3_31CBCTestCmd();
+u8 atp5_53CPASCommand();
+u8 atp3_53CPASTestCmd();
+u8 atp3_37CINDTestCmd();
+u8 atp3_38CINDReadCmd();
+u8 atp5_44CMERSetCmd();
+u8 atp3_39CMERTestCmd();
+u8 atp3_40CMERReadCmd();
+u8 atp5_45CMECSetCmd();
+u8 atp3_41CMECTestCmd();
+u8 atp3_42CMECReadCmd();
+u8 atp5_46CCLKCommand();
+u8 atp3_43CCLKReadCmd();
+// Packs "yy/MM/dd,hh:mm:ss±zz" into the clock's set-up request; false when it is not a time.
+bool atp5_118FillTimeParam(const char* pp_Text, u8* pp_Request);

@@ -24,62 +24,11 @@
 #include "power_rig.h"
 #include "rtkconf.h"
 #include "version.h"
+#include "at_pc.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::string g_pc;  // what the line carried to the PC
-void listen_to_pc() {
-  static bool once = false;
-  if (!once) board::sys().uart0.add_tx_listener([](std::uint8_t b) { g_pc.push_back(static_cast<char>(b)); });
-  once = true;
-  g_pc.clear();
-}
-
-// A PC on the AT line: the switch started, DTR up, the link accepted by the user interface.
-struct AtLine {
-  power_rig::Rig rig;
-  explicit AtLine(bool ui_answers = true) {
-    plh_stub_SetLookState(0);
-    // The settings of section 17 as a first start finds them: the store's defaults.
-    rig.call_in(PROCESS_STK, [] { hfd2_8SetDefaultRAMValues(17); });
-    rig.settle();
-    if (!ui_answers) plh_stub_SetSilent(PROCESS_MMI, true);
-    listen_to_pc();
-    rig.send(PROCESS_ENV, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ);
-    rig.settle();
-    rig.call_in(25, [] { dsl0_9ActivatedDriver(); });
-    rig.settle();
-    board::sys().set_dtr(true);
-    rig.settle();
-    g_pc.clear();
-  }
-  // Sends the bytes as the PC types them and returns what came back.
-  std::string raw(const std::string& s, board::Cycles wait = board::from_ms(400)) {
-    g_pc.clear();
-    board::sys().uart0.feed(Bytes(s.begin(), s.end()));
-    rig.run_for(wait);
-    return g_pc;
-  }
-  std::string line(const std::string& s) { return raw(s + "\r"); }
-  // The answer after the echo of the line.
-  std::string answer(const std::string& s) {
-    std::string a = line(s);
-    const std::string echo = s + "\r";
-    EXPECT_EQ(a.substr(0, echo.size()), echo) << "the echo of " << s;
-    return a.size() >= echo.size() ? a.substr(echo.size()) : a;
-  }
-  // An APPI message (12-octet header) to the AT customisation process, as the router gives it.
-  void appi_to_atpctm(std::uint8_t from, std::uint16_t op, Bytes body) {
-    body.insert(body.begin(), 4, 0);
-    rig.send(from, PROCESS_ATPCTM, op, body);
-    rig.settle();
-  }
-};
-
-const std::string OK = "\r\nOK\r\n", ERROR = "\r\nERROR\r\n";
-std::string info(const std::string& t) { return "\r\n" + t + "\r\n"; }
+using namespace at_pc;
 
 // ---- Line collection and parse ------------------------------------------------------------
 
