@@ -10,6 +10,7 @@
 #include "mis.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
+#include "spvgcalli.h"
 #include "spvneti.h"
 #include "spvseci.h"
 #include "upv0fct.h"
@@ -286,7 +287,8 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_NET_AVAILABLE_PLMN_ERR, atp6_SpvAnswer), ATP_ROW(APPI_NET_RESTART_CNF, atp6_SpvAnswer),          \
       ATP_ROW(APPI_PAP_BAT_FIELD_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(MOBI_CLK_TIME_DATE_CNF, atp6_SpvAnswer),      \
       ATP_ROW(MOBI_CLK_TIME_DATE_SETUP_CNF, atp6_SpvAnswer), ATP_ROW(MOBI_CLK_TIME_DATE_SETUP_ERR, atp6_SpvAnswer), \
-      ATP_ROW(APPI_NET_REGISTRATION_IND, atp6_SpvAnswer), ATP_ROW(APPI_NET_NO_REGISTRATION_IND, atp6_SpvAnswer)
+      ATP_ROW(APPI_NET_REGISTRATION_IND, atp6_SpvAnswer), ATP_ROW(APPI_NET_NO_REGISTRATION_IND, atp6_SpvAnswer),    \
+      ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_ERR, atp6_SpvAnswer)
 
 }  // namespace
 
@@ -535,6 +537,12 @@ extern const t_OperationDescriptor a_atp_Obex[] = {
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
+
+void atp1_124MapiDisconnectInd() {
+  v_atp_Disconnecting = true;
+  SendDisconnectInd();
+  atp_StartTimer(MAPI_ATPCTM_CONNECT_TIMER, k_ConnectTicks);
+}
 
 void atp1_100InitInstance() {
   upv0_4CreateInstance(PROCESS_ATP_PS);

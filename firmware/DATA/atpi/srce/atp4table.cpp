@@ -44,6 +44,18 @@ enum : u16 {
   F_CMER,
   F_CMEC,
   F_CCLK,
+  F_A,
+  F_D,
+  F_H,
+  F_O,
+  F_CBST,
+  F_CRLP,
+  F_CMOD,
+  F_CSTA,
+  F_CR,
+  F_CRC,
+  F_CEER,
+  F_CHUP,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -60,17 +72,17 @@ constexpr u8 D = ATP_CLASS_DIGITS, TXT = ATP_CLASS_TEXT, DIAL = ATP_CLASS_DIAL, 
   }
 
 extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
-    ROW("A", 0, SET, F_NB),                                                                                   // 0
+    ROW("A", 0, SET, F_A),                                                                                    // 0
     ROW("B", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 1
-    ROW("D", 1, SET, F_NB, OPT(DIAL, 41)),                                                                    // 2
+    ROW("D", 1, SET, F_D, OPT(DIAL, 41)),                                                                     // 2
     ROW("D>", 2, SET, F_NB, MAN(TXT, 50), OPT(D, 3)),                                                         // 3
     ROW("E", 1, SET, F_E, OPT(D, 3)),                                                                         // 4
-    ROW("H", 1, SET, F_NB, OPT(D, 3)),                                                                        // 5
+    ROW("H", 1, SET, F_H, OPT(D, 3)),                                                                         // 5
     ROW("I", 1, SET, F_I, OPT(D, 3)),                                                                         // 6
     ROW("L", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 7
     ROW("M", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 8
     ROW("N", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 9
-    ROW("O", 1, SET, F_NB, OPT(D, 3)),                                                                        // 10
+    ROW("O", 1, SET, F_O, OPT(D, 3)),                                                                         // 10
     ROW("P", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 11
     ROW("Q", 1, SET, F_Q, OPT(D, 3)),                                                                         // 12
     ROW("T", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 13
@@ -111,20 +123,20 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("SOS", 30, ALL, F_NB),                                                                                // 48
     ROW("CPIN", 2, ALL, F_CPIN, MAN(TXT, 16), OPT(TXT, 8)),                                                   // 49
     ROW("CBC", 0, SET | TEST, F_CBC),                                                                         // 50
-    ROW("CBST", 30, ALL, F_NB),                                                                               // 51
+    ROW("CBST", 3, ALL, F_CBST, OPT(D, 3), OPT(D, 1), OPT(D, 1)),                                             // 51
     ROW("CCLK", 1, ALL, F_CCLK, MAN(TXT, 24)),                                                                // 52
-    ROW("CEER", 30, ALL, F_NB),                                                                               // 53
+    ROW("CEER", 0, SET | TEST, F_CEER),                                                                       // 53
     ROW("CIMI", 0, SET | TEST, F_CIMI),                                                                       // 54
     ROW("CGMI", 0, SET | TEST, F_CGMI),                                                                       // 55
     ROW("CGMM", 0, SET | TEST, F_CGMM),                                                                       // 56
     ROW("CGMR", 0, SET | TEST, F_CGMR),                                                                       // 57
     ROW("CGSN", 0, SET | TEST, F_CGSN),                                                                       // 58
-    ROW("CHUP", 30, ALL, F_NB),                                                                               // 59
+    ROW("CHUP", 0, SET | TEST, F_CHUP),                                                                       // 59
     ROW("CIND", 0, TEST | READ, F_CIND),                                                                      // 60
     ROW("CMEC", 3, ALL, F_CMEC, OPT(D, 1), OPT(D, 1), OPT(D, 1)),                                             // 61
     ROW("CMEE", 1, ALL, F_CMEE, OPT(D, 1)),                                                                   // 62
     ROW("CMER", 5, ALL, F_CMER, OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1)),                       // 63
-    ROW("CMOD", 30, ALL, F_NB),                                                                               // 64
+    ROW("CMOD", 1, ALL, F_CMOD, OPT(D, 3)),                                                                   // 64
     ROW("CNUM", 30, ALL, F_NB),                                                                               // 65
     ROW("COPS", 3, ALL, F_COPS, MAN(D, 1), OPT(D, 1), OPT(TXT, 10)),                                          // 66
     ROW("CPAS", 0, SET | TEST, F_CPAS),                                                                       // 67
@@ -132,13 +144,13 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CPBR", 30, ALL, F_NB),                                                                               // 69
     ROW("CPBS", 30, ALL, F_NB),                                                                               // 70
     ROW("CPBW", 30, ALL, F_NB),                                                                               // 71
-    ROW("CR", 30, ALL, F_NB),                                                                                 // 72
-    ROW("CRC", 30, ALL, F_NB),                                                                                // 73
+    ROW("CR", 1, ALL, F_CR, OPT(D, 1)),                                                                       // 72
+    ROW("CRC", 1, ALL, F_CRC, OPT(D, 1)),                                                                     // 73
     ROW("CREG", 1, ALL, F_CREG, OPT(D, 1)),                                                                   // 74
-    ROW("CRLP", 30, ALL, F_NB),                                                                               // 75
+    ROW("CRLP", 5, ALL, F_CRLP, OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 1)),                       // 75
     ROW("CSCS", 1, ALL, F_CSCS, OPT(TXT, 10)),                                                                // 76
     ROW("CSQ", 0, SET | TEST, F_CSQ),                                                                         // 77
-    ROW("CSTA", 30, ALL, F_NB),                                                                               // 78
+    ROW("CSTA", 1, ALL, F_CSTA, OPT(D, 3)),                                                                   // 78
     ROW("CMGD", 30, ALL, F_NB),                                                                               // 79
     ROW("CMGF", 30, ALL, F_NB),                                                                               // 80
     ROW("CMGL", 1, SET | TEST, F_NB, OPT(TON, 10)),                                                           // 81
@@ -268,6 +280,18 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CMER */ {{atp5_44CMERSetCmd, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},
     /* F_CMEC */ {{atp5_45CMECSetCmd, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},
     /* F_CCLK */ {{atp5_46CCLKCommand, atp5_99IgnoredCommand, atp3_43CCLKReadCmd}},
+    /* F_A */ {{atp5_2ACommand, nullptr, nullptr}},
+    /* F_D */ {{atp5_1DCommand, nullptr, nullptr}},
+    /* F_H */ {{atp5_5HCommand, nullptr, nullptr}},
+    /* F_O */ {{atp5_13OCommand, nullptr, nullptr}},
+    /* F_CBST */ {{atp5_10SetCBSTParameter, atp3_10CBSTTestCmd, atp3_11CBSTReadCmd}},
+    /* F_CRLP */ {{atp5_4SetCRLPParameter, atp3_1CRLPTestCmd, atp3_2CRLPReadCmd}},
+    /* F_CMOD */ {{atp5_20SetCMODParameter, atp3_14CMODTestCmd, atp3_13CMODReadCmd}},
+    /* F_CSTA */ {{atp5_8SetCSTAParameter, atp3_18CSTATestCmd, atp3_19CSTAReadCmd}},
+    /* F_CR */ {{atp5_23SetCRParameter, atp3_15BooleanTestCmd, atp3_17CRReadCmd}},
+    /* F_CRC */ {{atp5_22SetCRCParameter, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},
+    /* F_CEER */ {{atp5_42CEERCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CHUP */ {{atp5_5HCommand, atp5_99IgnoredCommand, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

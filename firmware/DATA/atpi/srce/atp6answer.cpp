@@ -12,6 +12,7 @@
 #include "hcl.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
+#include "spvgcalli.h"
 #include "spvneti.h"
 #include "spvseci.h"
 #include "upv0fct.h"
@@ -271,6 +272,14 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     case MOBI_CLK_TIME_DATE_SETUP_CNF:
     case APPI_NET_RESTART_CNF:
       return atp6_EndSpvCommand(ATP_OK);
+    case APPI_CALL_DISCONNECT_CNF:
+    case APPI_CALL_DISCONNECT_ERR: {
+      // The hang-up goes on with the next call.
+      v_atp_ReturnState = ATP_RETURN_STAY;
+      const u8 r = atp5_137DisconnectNextCSCall();
+      if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
+      return atp6_EndSpvCommand(r);
+    }
     case MOBI_CLK_TIME_DATE_SETUP_ERR:
       return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
     default:

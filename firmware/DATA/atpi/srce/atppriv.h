@@ -184,3 +184,33 @@ u8 atp5_46CCLKCommand();
 u8 atp3_43CCLKReadCmd();
 // Packs "yy/MM/dd,hh:mm:ss±zz" into the clock's set-up request; false when it is not a time.
 bool atp5_118FillTimeParam(const char* pp_Text, u8* pp_Request);
+
+// Call control and the circuit-switched data settings (atp8).
+u8 atp5_1DCommand();
+u8 atp5_2ACommand();
+u8 atp5_5HCommand();
+// Releases the next call the hang-up has not asked for yet (a supervisor request, return
+// state 1), or OK when none is left.
+u8 atp5_137DisconnectNextCSCall();
+u8 atp5_13OCommand();
+u8 atp5_10SetCBSTParameter();
+u8 atp3_10CBSTTestCmd();
+u8 atp3_11CBSTReadCmd();
+u8 atp5_4SetCRLPParameter();
+u8 atp3_1CRLPTestCmd();
+u8 atp3_2CRLPReadCmd();
+u8 atp5_20SetCMODParameter();
+u8 atp3_14CMODTestCmd();
+u8 atp3_13CMODReadCmd();
+u8 atp5_8SetCSTAParameter();
+u8 atp3_18CSTATestCmd();
+u8 atp3_19CSTAReadCmd();
+u8 atp5_23SetCRParameter();
+u8 atp3_17CRReadCmd();
+u8 atp5_22SetCRCParameter();
+u8 atp3_16CRCReadCmd();
+u8 atp3_15BooleanTestCmd();
+u8 atp5_42CEERCommand();
+// The link is announced to the user interface as released (it takes the line for a call);
+// the connection is asked for again by the connect timer.
+void atp1_124MapiDisconnectInd();

@@ -400,12 +400,11 @@ TEST(AtStates, BlockedParsesWithItsRestrictionsAndReleasesANewLink) {
   pc.rig.settle();
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_BLOCKED);
   plh_stub_SetSilent(PROCESS_MMI, false);  // lines are allowed again
-  const std::vector<std::pair<std::string, std::string>> steps = {
-      {"AT", OK},
-      {"ATE1", ERROR},
-      {"AT+CGMI", ERROR},
-      {"AT+CPROT=0", "\r\nNO CARRIER\r\n"},
-      {"AT+CHUP", ERROR} /* the command runs: its handler is not built */};
+  const std::vector<std::pair<std::string, std::string>> steps = {{"AT", OK},
+                                                                  {"ATE1", ERROR},
+                                                                  {"AT+CGMI", ERROR},
+                                                                  {"AT+CPROT=0", "\r\nNO CARRIER\r\n"},
+                                                                  {"AT+CHUP", OK} /* runs: no call to release */};
   for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
   // A new link indication in Blocked has no row: released, the state stays.
   pc.rig.clear();
