@@ -56,6 +56,13 @@ enum : u16 {
   F_CRC,
   F_CEER,
   F_CHUP,
+  F_CSMS,
+  F_CMGF,
+  F_CSDH,
+  F_CSCA,
+  F_CSMP,
+  F_CSAS,
+  F_CNMI,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -152,20 +159,20 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CSQ", 0, SET | TEST, F_CSQ),                                                                         // 77
     ROW("CSTA", 1, ALL, F_CSTA, OPT(D, 3)),                                                                   // 78
     ROW("CMGD", 30, ALL, F_NB),                                                                               // 79
-    ROW("CMGF", 30, ALL, F_NB),                                                                               // 80
+    ROW("CMGF", 1, ALL, F_CMGF, OPT(D, 3)),                                                                   // 80
     ROW("CMGL", 1, SET | TEST, F_NB, OPT(TON, 10)),                                                           // 81
     ROW("CMGR", 30, ALL, F_NB),                                                                               // 82
     ROW("CMGS", 2, SET | TEST, F_NB, MAN(TON, 21), OPT(D, 3)),                                                // 83
     ROW("CMGW", 30, ALL, F_NB),                                                                               // 84
     ROW("CMSS", 30, ALL, F_NB),                                                                               // 85
-    ROW("CNMI", 30, ALL, F_NB),                                                                               // 86
-    ROW("CRES", 30, ALL, F_NB),                                                                               // 87
+    ROW("CNMI", 5, ALL, F_CNMI, OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3)),                       // 86
+    ROW("CRES", 1, SET | TEST, F_CSAS, OPT(D, 3)),                                                            // 87
     ROW("CPMS", 30, ALL, F_NB),                                                                               // 88
-    ROW("CSAS", 30, ALL, F_NB),                                                                               // 89
-    ROW("CSCA", 30, ALL, F_NB),                                                                               // 90
-    ROW("CSDH", 30, ALL, F_NB),                                                                               // 91
-    ROW("CSMP", 30, ALL, F_NB),                                                                               // 92
-    ROW("CSMS", 30, ALL, F_NB),                                                                               // 93
+    ROW("CSAS", 1, SET | TEST, F_CSAS, OPT(D, 3)),                                                            // 89
+    ROW("CSCA", 2, ALL, F_CSCA, OPT(TXT, 24), OPT(D, 3)),                                                     // 90
+    ROW("CSDH", 1, ALL, F_CSDH, OPT(D, 3)),                                                                   // 91
+    ROW("CSMP", 4, ALL, F_CSMP, OPT(D, 4), OPT(TXT, 24), OPT(D, 4), OPT(D, 4)),                               // 92
+    ROW("CSMS", 1, ALL, F_CSMS, OPT(D, 3)),                                                                   // 93
     ROW("GCAP", 0, SET | TEST, F_GCAP),                                                                       // 94
     ROW("GMI", 0, SET | TEST, F_CGMI),                                                                        // 95
     ROW("GMM", 0, SET | TEST, F_CGMM),                                                                        // 96
@@ -292,6 +299,13 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CRC */ {{atp5_22SetCRCParameter, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},
     /* F_CEER */ {{atp5_42CEERCommand, atp5_99IgnoredCommand, nullptr}},
     /* F_CHUP */ {{atp5_5HCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CSMS */ {{atp5_51CSMSSetCmd, atp3_49CSMSTestCmd, atp3_50CSMSReadCmd}},
+    /* F_CMGF */ {{atp5_54CMGFSetCmd, atp3_54CMGFTestCmd, atp3_55CMGFReadCmd}},
+    /* F_CSDH */ {{atp5_58SetCSDHParameter, atp3_58CSDHTestCmd, atp3_59CSDHReadCmd}},
+    /* F_CSCA */ {{atp5_55CSCASetCmd, atp5_99IgnoredCommand, atp3_56CSCAReadCmd}},
+    /* F_CSMP */ {{atp5_57CSMPSetCmd, atp5_99IgnoredCommand, atp3_57CSMPReadCmd}},
+    /* F_CSAS */ {{atp5_59SettingsSetCmd, atp3_60SettingsTestCmd, nullptr}},
+    /* F_CNMI */ {{atp5_61CNMISetCmd, atp3_63CNMITestCmd, atp3_64CNMIReadCmd}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

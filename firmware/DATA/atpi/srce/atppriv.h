@@ -214,3 +214,23 @@ u8 atp5_42CEERCommand();
 // The link is announced to the user interface as released (it takes the line for a call);
 // the connection is asked for again by the connect timer.
 void atp1_124MapiDisconnectInd();
+
+// The short-message settings (atp9).
+u8 atp5_51CSMSSetCmd();
+u8 atp3_49CSMSTestCmd();
+u8 atp3_50CSMSReadCmd();
+u8 atp5_54CMGFSetCmd();
+u8 atp3_54CMGFTestCmd();
+u8 atp3_55CMGFReadCmd();
+u8 atp5_58SetCSDHParameter();
+u8 atp3_58CSDHTestCmd();
+u8 atp3_59CSDHReadCmd();
+u8 atp5_55CSCASetCmd();
+u8 atp3_56CSCAReadCmd();
+u8 atp5_57CSMPSetCmd();
+u8 atp3_57CSMPReadCmd();
+u8 atp5_59SettingsSetCmd();
+u8 atp3_60SettingsTestCmd();
+u8 atp5_61CNMISetCmd();
+u8 atp3_63CNMITestCmd();
+u8 atp3_64CNMIReadCmd();

@@ -1,0 +1,114 @@
+// The 27.005 short-message settings on the AT line (the PC on UART0,
+// simulated time): answers and error numbers as 27.005 gives them, the
+// validity period as 3GPP TS 23.040 codes it (relative 167 = 24 hours).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "at_pc.h"
+
+namespace {
+
+using namespace at_pc;
+using Steps = std::vector<std::pair<std::string, std::string>>;
+
+void run_steps(AtLine& pc, const Steps& steps) {
+  for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
+}
+const std::string CMS303 = "\r\n+CMS ERROR: 303\r\n";
+
+TEST(AtSms, ServiceModeAndHeaders) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CMGF=?", info("+CMGF: (0,1)") + OK},
+                 {"AT+CMGF?", info("+CMGF: 1") + OK} /* the handset's default: text mode */,
+                 {"AT+CMGF=0", OK},
+                 {"AT+CMGF?", info("+CMGF: 0") + OK},
+                 {"AT+CMGF=1", OK},
+                 {"AT+CMGF?", info("+CMGF: 1") + OK},
+                 {"AT+CMGF=2", ERROR},
+                 {"AT+CMEE=1", OK},
+                 {"AT+CMGF=2", "\r\n+CME ERROR: 4\r\n"},
+                 {"AT+CMGF?", info("+CMGF: 1") + OK},
+                 {"AT+CSMS=?", info("+CSMS: (0)") + OK},
+                 {"AT+CSMS=0", info("+CSMS: 1,1,1") + OK},
+                 {"AT+CSMS?", info("+CSMS: 0,1,1,1") + OK},
+                 {"AT+CSMS=1", CMS303},
+                 {"AT+CSMS=2", ERROR} /* a message row: plain ERROR */,
+                 {"AT+CSDH=?", info("+CSDH: (0,1)") + OK},
+                 {"AT+CSDH=1", OK},
+                 {"AT+CSDH?", info("+CSDH: 1") + OK},
+                 {"AT+CSDH=2", ERROR}});
+}
+
+TEST(AtSms, NewMessageIndications) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CNMI=?", info("+CNMI: (0,1,2),(0,1,2),(0,2),(0),(0,1)") + OK},
+                 {"AT+CNMI?", info("+CNMI: 0,0,0,0,0") + OK},
+                 {"AT+CNMI=2,1", OK},
+                 {"AT+CNMI?", info("+CNMI: 2,1,0,0,0") + OK},
+                 {"AT+CNMI=1,2,2,0,1", OK},
+                 {"AT+CNMI?", info("+CNMI: 1,2,2,0,1") + OK},
+                 // Not offered: +CMS ERROR: 303; out of range: ERROR; nothing stored either way.
+                 {"AT+CNMI=3", CMS303},
+                 {"AT+CNMI=1,4", ERROR},
+                 {"AT+CNMI=1,1,1", CMS303},
+                 {"AT+CNMI=1,1,0,1", CMS303},
+                 {"AT+CNMI=1,1,0,0,2", ERROR},
+                 {"AT+CNMI?", info("+CNMI: 1,2,2,0,1") + OK}});
+}
+
+TEST(AtSms, TextModeParameters) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CSMP?", info("+CSMP: 17,167,0,0") + OK},
+                 {"AT+CSMP=17,143,0,8", OK},
+                 {"AT+CSMP?", info("+CSMP: 17,143,0,8") + OK},
+                 {"AT+CSMP=17,167,0,0", OK},
+                 {"AT+CSMP?", info("+CSMP: 17,167,0,0") + OK},
+                 // No validity period (format 0) and the enhanced format are not offered.
+                 {"AT+CSMP=1,167", CMS303},
+                 {"AT+CSMP=9,167", CMS303},
+                 {"AT+CSMP=17,256", CMS303},
+                 {"AT+CSMP=17,\"167\"", CMS303},
+                 {"AT+CSMP=17,167,256", CMS303},
+                 {"AT+CSMP=17,167,0,300", CMS303},
+                 {"AT+CSMP=256,167", CMS303},
+                 // An absolute period: a quoted time.
+                 {"AT+CSMP=25,\"04/04/31,12:00:00+04\"", CMS303},
+                 {"AT+CSMP=25,\"23/02/29,12:00:00+04\"", CMS303},
+                 {"AT+CSMP=25,\"24/02/29,24:00:00+04\"", CMS303},
+                 {"AT+CSMP=25,\"24/02/29,12:00:00+49\"", CMS303},
+                 {"AT+CSMP=25,167", CMS303},
+                 {"AT+CSMP=25", ERROR} /* the format changes: a period is needed */,
+                 {"AT+CSMP=25,\"24/02/29,12:30:45-47\"", OK},
+                 {"AT+CSMP?", info("+CSMP: 25,\"24/02/29,12:30:45-47\",0,0") + OK},
+                 {"AT+CSMP=,,127", OK},
+                 {"AT+CSMP?", info("+CSMP: 25,\"24/02/29,12:30:45-47\",127,0") + OK}});
+}
+
+TEST(AtSms, ServiceCentreAndSavedSettings) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CSCA=\"+491710760000\",145", OK},
+                 {"AT+CSCA?", info("+CSCA: \"+491710760000\",145") + OK},
+                 {"AT+CSCA=\"01710760000\",129", OK},
+                 {"AT+CSCA?", info("+CSCA: \"01710760000\",129") + OK},
+                 {"AT+CSCA=\"12a4\"", ERROR},
+                 {"AT+CSCA=\"1+24\"", ERROR},
+                 {"AT+CSCA=\"0171\",128", ERROR},
+                 {"AT+CSCA=\"12345678901234567890123\"", ERROR},
+                 {"AT+CSCA?", info("+CSCA: \"01710760000\",129") + OK},
+                 // Profile 1 keeps the centre and the text-mode parameters.
+                 {"AT+CSMP=17,100", OK},
+                 {"AT+CSAS=1", OK},
+                 {"AT+CSMP=17,167", OK},
+                 {"AT+CSCA=\"+4412\",145", OK},
+                 {"AT+CRES=1", OK},
+                 {"AT+CSMP?", info("+CSMP: 17,100,0,0") + OK},
+                 {"AT+CSCA?", info("+CSCA: \"01710760000\",129") + OK},
+                 {"AT+CSAS=?", info("+CSAS: (0,1)") + OK},
+                 {"AT+CRES=?", info("+CRES: (0,1)") + OK},
+                 {"AT+CSAS=2", CMS303},
+                 {"AT+CRES=256", ERROR}});
+}
+
+}  // namespace
