@@ -63,6 +63,14 @@ enum : u16 {
   F_CSMP,
   F_CSAS,
   F_CNMI,
+  F_IPR,
+  F_ICF,
+  F_IFC,
+  F_AK,
+  F_FCLASS,
+  F_FRH,
+  F_FRM,
+  F_CPROT,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -112,7 +120,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("&C", 1, SET, F_AC, OPT(D, 3)),                                                                       // 30
     ROW("&D", 1, SET, F_AD, OPT(D, 3)),                                                                       // 31
     ROW("&F", 1, SET, F_AF, OPT(D, 3)),                                                                       // 32
-    ROW("&K", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 33
+    ROW("&K", 1, SET, F_AK, OPT(D, 3)),                                                                       // 33
     ROW("&S", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 34
     ROW("&V", 1, SET, F_AV, OPT(D, 3)),                                                                       // 35
     ROW("&W", 1, SET, F_AW, OPT(D, 3)),                                                                       // 36
@@ -121,7 +129,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("SLEEP", 30, ALL, F_NB),                                                                              // 39
     ROW("TEST", 30, ALL, F_NB),                                                                               // 40
     ROW("KEYTRACE", 30, ALL, F_NB),                                                                           // 41
-    ROW("CPROT", 30, ALL, F_NB),                                                                              // 42
+    ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
     ROW("BANDSEL", 30, ALL, F_NB),                                                                            // 43
     ROW("SWVER", 30, ALL, F_NB),                                                                              // 44
     ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
@@ -178,18 +186,18 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("GMM", 0, SET | TEST, F_CGMM),                                                                        // 96
     ROW("GMR", 0, SET | TEST, F_CGMR),                                                                        // 97
     ROW("GSN", 0, SET | TEST, F_CGSN),                                                                        // 98
-    ROW("ICF", 30, ALL, F_NB),                                                                                // 99
-    ROW("IFC", 30, ALL, F_NB),                                                                                // 100
-    ROW("IPR", 30, ALL, F_NB),                                                                                // 101
-    ROW("FCLASS", 30, ALL, F_NB),                                                                             // 102
-    ROW("#CLS", 30, ALL, F_NB),                                                                               // 103
+    ROW("ICF", 2, ALL, F_ICF, OPT(D, 3), OPT(D, 3)),                                                          // 99
+    ROW("IFC", 2, ALL, F_IFC, OPT(D, 3), OPT(D, 3)),                                                          // 100
+    ROW("IPR", 1, ALL, F_IPR, OPT(D, 6)),                                                                     // 101
+    ROW("FCLASS", 1, ALL, F_FCLASS, OPT(D, 3)),                                                               // 102
+    ROW("#CLS", 1, ALL, F_FCLASS, OPT(D, 3)),                                                                 // 103
     ROW("FMI", 0, SET | TEST, F_CGMI),                                                                        // 104
     ROW("FMM", 0, SET | TEST, F_CGMM),                                                                        // 105
     ROW("FMR", 0, SET | TEST, F_CGMR),                                                                        // 106
-    ROW("FRH", 30, ALL, F_NB),                                                                                // 107
-    ROW("FRM", 30, ALL, F_NB),                                                                                // 108
-    ROW("FTH", 30, ALL, F_NB),                                                                                // 109
-    ROW("FTM", 30, ALL, F_NB),                                                                                // 110
+    ROW("FRH", 0, TEST | READ, F_FRH),                                                                        // 107
+    ROW("FRM", 0, TEST | READ, F_FRM),                                                                        // 108
+    ROW("FTH", 0, TEST | READ, F_FRH),                                                                        // 109
+    ROW("FTM", 0, TEST | READ, F_FRM),                                                                        // 110
     ROW("CGQREQ", 30, ALL, F_NB),                                                                             // 111
     ROW("CGQMIN", 30, ALL, F_NB),                                                                             // 112
     ROW("CGDCONT", 6, ALL, F_NB, OPT(D, 2), OPT(TXT, 5), OPT(TXT, 100), OPT(TXT, 15), OPT(D, 1), OPT(D, 1)),  // 113
@@ -306,6 +314,14 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CSMP */ {{atp5_57CSMPSetCmd, atp5_99IgnoredCommand, atp3_57CSMPReadCmd}},
     /* F_CSAS */ {{atp5_59SettingsSetCmd, atp3_60SettingsTestCmd, nullptr}},
     /* F_CNMI */ {{atp5_61CNMISetCmd, atp3_63CNMITestCmd, atp3_64CNMIReadCmd}},
+    /* F_IPR */ {{atp5_6SetIPRParameter, atp3_3IPRTestCmd, atp3_4IPRReadCmd}},
+    /* F_ICF */ {{atp5_40SetICFParameter, atp3_32ICFTestCmd, atp3_33ICFReadCmd}},
+    /* F_IFC */ {{atp5_41SetIFCParameter, atp3_34IFCTestCmd, atp3_35IFCReadCmd}},
+    /* F_AK */ {{atp5_43zKCommand, nullptr, nullptr}},
+    /* F_FCLASS */ {{atp5_7SetFCLASSParameter, atp3_5FCLASSTestCmd, atp3_6FCLASSReadCmd}},
+    /* F_FRH */ {{nullptr, atp3_7FRH_FTHReadTestCmd, atp3_7FRH_FTHReadTestCmd}},
+    /* F_FRM */ {{nullptr, atp3_8FRM_FTMTestCmd, atp3_9FRM_FTMReadCmd}},
+    /* F_CPROT */ {{atp5_70CProtSetCmd, atp3_62CProtCmd, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -234,3 +234,23 @@ u8 atp3_60SettingsTestCmd();
 u8 atp5_61CNMISetCmd();
 u8 atp3_63CNMITestCmd();
 u8 atp3_64CNMIReadCmd();
+
+// The serial link, the service class and the protocol switch (atp10).
+u8 atp5_6SetIPRParameter();
+u8 atp3_3IPRTestCmd();
+u8 atp3_4IPRReadCmd();
+u8 atp5_40SetICFParameter();
+u8 atp3_32ICFTestCmd();
+u8 atp3_33ICFReadCmd();
+u8 atp5_41SetIFCParameter();
+u8 atp3_34IFCTestCmd();
+u8 atp3_35IFCReadCmd();
+u8 atp5_43zKCommand();
+u8 atp5_7SetFCLASSParameter();
+u8 atp3_5FCLASSTestCmd();
+u8 atp3_6FCLASSReadCmd();
+u8 atp3_7FRH_FTHReadTestCmd();
+u8 atp3_8FRM_FTMTestCmd();
+u8 atp3_9FRM_FTMReadCmd();
+u8 atp5_70CProtSetCmd();
+u8 atp3_62CProtCmd();
