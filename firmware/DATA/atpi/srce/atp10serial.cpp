@@ -12,14 +12,6 @@
 namespace {
 
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-bool Given(u8 i) { return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].v_ParamLength > 0; }
-
-u8 Answer(const char* pp_Text) {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, pp_Text);
-  atp_SendUpTo(atp3_215AddCRLF(w));
-  return ATP_OK;
-}
 
 // The fields of block 0x110D: flow control of the DCE by the DTE, of the DTE by the DCE, &K.
 constexpr u8 k_DceByDte = 22, k_DteByDce = 20, k_FlowControl = 18, k_Fclass = 15;
@@ -53,8 +45,8 @@ u8 atp5_6SetIPRParameter() {
   // The rates the link takes; it keeps the one it runs at.
   return v == 0 || v == 2400 || v == 4800 || v == 9600 || v == 19200 ? ATP_OK : ATP_ERROR;
 }
-u8 atp3_3IPRTestCmd() { return Answer("(2400,4800,9600,19200),(2400,4800,9600,19200)"); }
-u8 atp3_4IPRReadCmd() { return Answer("0"); }
+u8 atp3_3IPRTestCmd() { return atp_ExtendedAnswer("(2400,4800,9600,19200),(2400,4800,9600,19200)"); }
+u8 atp3_4IPRReadCmd() { return atp_ExtendedAnswer("0"); }
 
 u8 atp5_40SetICFParameter() {
   for (u8 i = 0; i < Cmd().v_NumberOfParam; ++i) {
@@ -63,22 +55,22 @@ u8 atp5_40SetICFParameter() {
   }
   return ATP_OK;
 }
-u8 atp3_32ICFTestCmd() { return Answer("(3),(3)"); }
-u8 atp3_33ICFReadCmd() { return Answer("3,3"); }
+u8 atp3_32ICFTestCmd() { return atp_ExtendedAnswer("(3),(3)"); }
+u8 atp3_33ICFReadCmd() { return atp_ExtendedAnswer("3,3"); }
 
 // ---- +IFC, &K ----------------------------------------------------------------------------------------
 u8 atp5_41SetIFCParameter() {
   u32 a, b;
   if (!atp_ParamNumber(0, 0, &a) || !atp_ParamNumber(1, 0, &b) || a > 1 || b > 1) return ATP_ERROR;
-  const u32 v_DteByDce = Given(1) ? b : atp_Field(ATP_BLK_BITFIELDS1, k_DteByDce, 2);
+  const u32 v_DteByDce = atp_Given(1) ? b : atp_Field(ATP_BLK_BITFIELDS1, k_DteByDce, 2);
   SetFlow(a, v_DteByDce, a == 1 ? 4 : 0);
   return ATP_OK;
 }
-u8 atp3_34IFCTestCmd() { return Answer("(0,1),(0,1)"); }
+u8 atp3_34IFCTestCmd() { return atp_ExtendedAnswer("(0,1),(0,1)"); }
 u8 atp3_35IFCReadCmd() {
   const char t[4] = {static_cast<char>('0' + atp_Field(ATP_BLK_BITFIELDS1, k_DceByDte, 2) % 10), ',',
                      static_cast<char>('0' + atp_Field(ATP_BLK_BITFIELDS1, k_DteByDce, 2) % 10), 0};
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 u8 atp5_43zKCommand() {
@@ -100,8 +92,8 @@ u8 atp5_7SetFCLASSParameter() {
 }
 namespace {
 // "+FCLASS: text", or for #CLS "#CLS: text" (its name carries its own prefix).
-u8 ClassAnswer(const char* pp_Text) {
-  if (Cmd().a_Command[0] != '#') return Answer(pp_Text);
+u8 ClassReply(const char* pp_Text) {
+  if (Cmd().a_Command[0] != '#') return atp_ExtendedAnswer(pp_Text);
   char* w = a_atp_Result;
   if (atp_Verbose()) w = atp3_215AddCRLF(w);
   w = atp_AddText(w, Cmd().a_Command);
@@ -111,19 +103,20 @@ u8 ClassAnswer(const char* pp_Text) {
   return ATP_OK;
 }
 }  // namespace
-u8 atp3_5FCLASSTestCmd() { return ClassAnswer("(0,1)"); }
-u8 atp3_6FCLASSReadCmd() { return ClassAnswer(atp_Field(ATP_BLK_BITFIELDS1, k_Fclass, 1) ? "1" : "0"); }
-u8 atp3_7FRH_FTHReadTestCmd() { return Answer("3"); }
-u8 atp3_8FRM_FTMTestCmd() { return Answer("(24,48,72,96)"); }
-u8 atp3_9FRM_FTMReadCmd() { return Answer("96"); }
+u8 atp3_5FCLASSTestCmd() { return ClassReply("(0,1)"); }
+u8 atp3_6FCLASSReadCmd() { return ClassReply(atp_Field(ATP_BLK_BITFIELDS1, k_Fclass, 1) ? "1" : "0"); }
+u8 atp3_7FRH_FTHReadTestCmd() { return atp_ExtendedAnswer("3"); }
+u8 atp3_8FRM_FTMTestCmd() { return atp_ExtendedAnswer("(24,48,72,96)"); }
+u8 atp3_9FRM_FTMReadCmd() { return atp_ExtendedAnswer("96"); }
 
 // ---- +CPROT --------------------------------------------------------------------------------------------
 u8 atp5_70CProtSetCmd() {
   u32 v_Proto, v_Lay;
   if (!atp_ParamNumber(0, 0, &v_Proto) || v_Proto != 0) return atp5_117ReturnCMEError(4);
-  if ((Given(1) || Given(2)) && (!atp_ParamNumber(2, 0, &v_Lay) || v_Lay != 8)) return atp5_117ReturnCMEError(4);
+  if ((atp_Given(1) || atp_Given(2)) && (!atp_ParamNumber(2, 0, &v_Lay) || v_Lay != 8))
+    return atp5_117ReturnCMEError(4);
   // The user interface takes the link over and answers the PC itself.
   atp_SendAppi(PROCESS_MMI, MAPI_ATP_PROT_SWITCH_IND, nullptr, 0);
   return ATP_NOTHING_TO_PRINT;
 }
-u8 atp3_62CProtCmd() { return Answer("(0)"); }
+u8 atp3_62CProtCmd() { return atp_ExtendedAnswer("(0)"); }

@@ -36,13 +36,6 @@ const u8* Body(const t_MsgHeader* m, u16* pp_Len) {
   return upv_Body(m);
 }
 
-// "+NAME: " then the text, S3 S4.
-char* Info(const char* pp_Text) {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, pp_Text);
-  return atp3_215AddCRLF(w);
-}
-
 u8 CmeOf(const u8* b, u16 n) { return atp5_117ReturnCMEError(n >= 2 ? atp1_116ExtractCMEError(b[0], b[1]) : 100); }
 
 // ---- The registration ----------------------------------------------------------------------
@@ -95,7 +88,7 @@ t_RtkState PinStatusCnf(const u8* b, u16 n) {
     else if (v_atp_Pin1Status == SPE_ENABLED || v_atp_Pin1Status == SPE_DISABLED)
       t = "READY";
     if (t == nullptr) return atp6_EndSpvCommand(ATP_ERROR);
-    atp_SendUpTo(Info(t));
+    atp_ExtendedAnswer(t);
     return atp6_EndSpvCommand(ATP_OK);
   }
   // The set form: a new code unblocks, one code is the awaited PIN.
@@ -140,15 +133,9 @@ t_RtkState AvailablePlmnCnf(const u8* b, u16 n) {
     u8 v_Stat = p.v_Status == 1 ? 1 : 3;
     if (p.v_Mcc == v_atp_VisitedMcc && p.v_Mnc == v_atp_VisitedMnc && (v_atp_CREGstat == 1 || v_atp_CREGstat == 5))
       v_Stat = 2;
-    char t[32];
-    const bool v_Three = p.v_Mnc > 0xFF;
-    const unsigned mcc1 = (p.v_Mcc >> 8) & 0xF, mcc2 = (p.v_Mcc >> 12) & 0xF, mcc3 = p.v_Mcc & 0xF;
-    if (v_Three)
-      std::snprintf(t, sizeof t, "%s(%u,\"\",\"\",\"%u%u%u%u%u%u\")", i ? "," : "", v_Stat, mcc1 % 10, mcc2 % 10,
-                    mcc3 % 10, ((p.v_Mnc >> 8) & 0xF) % 10, ((p.v_Mnc >> 12) & 0xF) % 10, (p.v_Mnc & 0xF) % 10);
-    else
-      std::snprintf(t, sizeof t, "%s(%u,\"\",\"\",\"%u%u%u%u%u\")", i ? "," : "", v_Stat, mcc1 % 10, mcc2 % 10,
-                    mcc3 % 10, (p.v_Mnc & 0xF) % 10, ((p.v_Mnc >> 4) & 0xF) % 10);
+    char a_Digits[7], t[32];
+    atp_PlmnDigits(p.v_Mcc, p.v_Mnc, a_Digits);
+    std::snprintf(t, sizeof t, "%s(%u,\"\",\"\",\"%s\")", i ? "," : "", v_Stat, a_Digits);
     w = atp_AddText(w, t);
   }
   // The modes and formats the set form takes (27.007).
@@ -171,7 +158,7 @@ t_RtkState PapStatusCnf(const u8* b, u16 n) {
     const unsigned bcl = s.v_BatLevel * 5u > 100 ? 100 : s.v_BatLevel * 5u;
     std::snprintf(t, sizeof t, "%u,%u", s.v_InCharge != 0 ? 1u : 0u, bcl);
   }
-  atp_SendUpTo(Info(t));
+  atp_ExtendedAnswer(t);
   return atp6_EndSpvCommand(ATP_OK);
 }
 
@@ -185,7 +172,7 @@ t_RtkState ClockCnf(const u8* b, u16 n) {
       static_cast<unsigned>(c.s_DateTime.v_MonthBitField), static_cast<unsigned>(c.s_DateTime.v_DayBitField),
       static_cast<unsigned>(c.s_DateTime.v_HourBitField), static_cast<unsigned>(c.s_DateTime.v_MinutesBitField),
       c.s_TimeZone.v_Sign ? '-' : '+', static_cast<unsigned>(c.s_TimeZone.v_Value));
-  atp_SendUpTo(Info(t));
+  atp_ExtendedAnswer(t);
   return atp6_EndSpvCommand(ATP_OK);
 }
 

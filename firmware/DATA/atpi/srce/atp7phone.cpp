@@ -23,18 +23,6 @@ char a_atp_CpinCode[9], a_atp_CpinNewCode[9];
 namespace {
 
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-const char* Param(u8 i) {
-  return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].p_Param != nullptr ? Cmd().a_ParamList[i].p_Param : "";
-}
-bool Given(u8 i) { return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].v_ParamLength > 0; }
-
-// "+NAME: text" S3 S4, then the final result.
-u8 Answer(const char* pp_Text) {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, pp_Text);
-  atp_SendUpTo(atp3_215AddCRLF(w));
-  return ATP_OK;
-}
 
 // A code into its field of the security supervisor's request (8 octets, NUL-padded).
 void PutCode(u8* pp_Field, const char* pp_Code) {
@@ -65,23 +53,16 @@ bool NumericOperator(const char* p, u16* pp_Mcc, u16* pp_Mnc) {
   return true;
 }
 
-// Two decimal digits at p; false when either is not a digit.
-bool Two(const char* p, u32* v) {
-  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
-  *v = static_cast<u32>((p[0] - '0') * 10 + (p[1] - '0'));
-  return true;
-}
-
 }  // namespace
 
 // ---- +CPIN ------------------------------------------------------------------------------------
 u8 atp5_200SetCPINParameter() {
   // Only digits reach the security supervisor.
-  if (!AllDigits(Param(0)) || !AllDigits(Param(1))) return ATP_ERROR;
-  if (std::strlen(Param(0)) >= sizeof a_atp_CpinCode || std::strlen(Param(1)) >= sizeof a_atp_CpinNewCode)
+  if (!AllDigits(atp_Param(0)) || !AllDigits(atp_Param(1))) return ATP_ERROR;
+  if (std::strlen(atp_Param(0)) >= sizeof a_atp_CpinCode || std::strlen(atp_Param(1)) >= sizeof a_atp_CpinNewCode)
     return atp5_117ReturnCMEError(24);
-  std::strcpy(a_atp_CpinCode, Param(0));
-  std::strcpy(a_atp_CpinNewCode, Param(1));
+  std::strcpy(a_atp_CpinCode, atp_Param(0));
+  std::strcpy(a_atp_CpinNewCode, atp_Param(1));
   return SendPinStatusReq();
 }
 u8 atp5_202CPINReadCmd() {
@@ -130,7 +111,7 @@ u8 atp5_36SetCREGParameter() {
   atp_SetField(ATP_BLK_BITFIELDS, 6, 2, v);
   return ATP_OK;
 }
-u8 atp3_27CREGTestCmd() { return Answer("(0-2)"); }
+u8 atp3_27CREGTestCmd() { return atp_ExtendedAnswer("(0-2)"); }
 u8 atp3_28CREGReadCmd() {
   atp_SendUpTo(atp3_28CregLine(a_atp_Result, true));
   return ATP_OK;
@@ -147,22 +128,8 @@ u8 atp3_30COPSReadCmd() {
     w = atp3_201IntegerToAscii(v_atp_CopsFormat, w);
     w = atp_AddText(w, ",\"");
     if (v_atp_CopsFormat == 2) {
-      const u16 mcc = v_atp_VisitedMcc, mnc = v_atp_VisitedMnc;
-      char t[8];
-      u8 i = 0;
-      t[i++] = static_cast<char>('0' + ((mcc >> 8) & 0xF) % 10);
-      t[i++] = static_cast<char>('0' + ((mcc >> 12) & 0xF) % 10);
-      t[i++] = static_cast<char>('0' + (mcc & 0xF) % 10);
-      t[i++] = static_cast<char>('0' + (mnc & 0xF) % 10);
-      t[i++] = static_cast<char>('0' + ((mnc >> 4) & 0xF) % 10);
-      if (mnc > 0xFF && (mnc & 0xF) != 0xF) {
-        // A 3-digit MNC: MNC2 MNC1 F MNC3.
-        i = 3;
-        t[i++] = static_cast<char>('0' + ((mnc >> 8) & 0xF) % 10);
-        t[i++] = static_cast<char>('0' + ((mnc >> 12) & 0xF) % 10);
-        t[i++] = static_cast<char>('0' + (mnc & 0xF) % 10);
-      }
-      t[i] = 0;
+      char t[7];
+      atp_PlmnDigits(v_atp_VisitedMcc, v_atp_VisitedMnc, t);
       w = atp_AddText(w, t);
     }
     w = atp_AddText(w, "\"");
@@ -175,9 +142,9 @@ u8 atp5_37SetCOPSParameter() {
   const u8 n = Cmd().v_NumberOfParam;
   u32 mode, format;
   if (n == 0 || n > 3 || !atp_ParamNumber(0, 0, &mode) || !atp_ParamNumber(1, 0, &format)) return ATP_ERROR;
-  if (Given(1) && format != 0 && format != 2) return atp5_117ReturnCMEError(4);
+  if (atp_Given(1) && format != 0 && format != 2) return atp5_117ReturnCMEError(4);
   if (mode == 3) {
-    if (Given(1)) v_atp_CopsFormat = static_cast<u8>(format);
+    if (atp_Given(1)) v_atp_CopsFormat = static_cast<u8>(format);
     return ATP_OK;
   }
   if (mode != 0 && mode != 1 && mode != 4) return atp5_117ReturnCMEError(4);
@@ -186,9 +153,9 @@ u8 atp5_37SetCOPSParameter() {
     u8 v_Mode;
   } r{0x00FF, 0x00FF, 0};
   if (mode == 1 || mode == 4) {
-    if (!Given(1) || !Given(2)) return ATP_ERROR;
+    if (!atp_Given(1) || !atp_Given(2)) return ATP_ERROR;
     // Operators are chosen by number only: this parser keeps no table of operator names.
-    if (format != 2 || !NumericOperator(Param(2), &r.v_Mcc, &r.v_Mnc)) return atp5_117ReturnCMEError(4);
+    if (format != 2 || !NumericOperator(atp_Param(2), &r.v_Mcc, &r.v_Mnc)) return atp5_117ReturnCMEError(4);
     r.v_Mode = 1;
   }
   atp_SetField(ATP_BLK_BITFIELDS2, 10, 1, mode == 4 ? 1 : 0);
@@ -203,8 +170,8 @@ u8 atp5_37SetCOPSParameter() {
 
 // ---- +CSQ, +CBC, +CPAS, +CIND ------------------------------------------------------------------
 u8 atp5_38CBCParameter() { return atp6_AskSpv(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_REQ, nullptr, 0); }
-u8 atp3_36CSQTestCmd() { return Answer("(0-31,99),(99)"); }
-u8 atp3_31CBCTestCmd() { return Answer("(0-3),(0-100)"); }
+u8 atp3_36CSQTestCmd() { return atp_ExtendedAnswer("(0-31,99),(99)"); }
+u8 atp3_31CBCTestCmd() { return atp_ExtendedAnswer("(0-3),(0-100)"); }
 
 u8 atp5_53CPASCommand() {
   u8 a_List[SPC_NB_CALLS] = {};
@@ -218,14 +185,14 @@ u8 atp5_53CPASCommand() {
       v_Pas = 4;  // active or held: a call in progress
   }
   char t[2] = {static_cast<char>('0' + v_Pas), 0};
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
-u8 atp3_53CPASTestCmd() { return Answer("(0,3,4)"); }
+u8 atp3_53CPASTestCmd() { return atp_ExtendedAnswer("(0,3,4)"); }
 
-u8 atp3_37CINDTestCmd() { return Answer("(\"battchg\",(0-5)),(\"signal\",(0-4))"); }
+u8 atp3_37CINDTestCmd() { return atp_ExtendedAnswer("(\"battchg\",(0-5)),(\"signal\",(0-4))"); }
 u8 atp3_38CINDReadCmd() {
   char t[4] = {static_cast<char>('0' + v_atp_BattChg % 10), ',', static_cast<char>('0' + v_atp_FieldStrength % 10), 0};
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 // ---- +CMER, +CMEC ------------------------------------------------------------------------------
@@ -234,15 +201,15 @@ u8 atp5_44CMERSetCmd() {
   u32 v[5];
   for (u8 i = 0; i < 5; ++i)
     if (!atp_ParamNumber(i, 0, &v[i]) || v[i] > k_Max[i]) return atp5_117ReturnCMEError(4);
-  if (Given(0)) atp_SetField(ATP_BLK_BITFIELDS2, 13, 3, v[0]);
-  if (Given(3)) atp_SetField(ATP_BLK_BITFIELDS2, 15, 2, v[3]);
+  if (atp_Given(0)) atp_SetField(ATP_BLK_BITFIELDS2, 13, 3, v[0]);
+  if (atp_Given(3)) atp_SetField(ATP_BLK_BITFIELDS2, 15, 2, v[3]);
   return ATP_OK;
 }
-u8 atp3_39CMERTestCmd() { return Answer("(0-1),(0),(0),(0-2),(0)"); }
+u8 atp3_39CMERTestCmd() { return atp_ExtendedAnswer("(0-1),(0),(0),(0-2),(0)"); }
 u8 atp3_40CMERReadCmd() {
   char t[12] = {static_cast<char>('0' + atp_Field(ATP_BLK_BITFIELDS2, 13, 3) % 10), ',', '0', ',', '0', ',',
                 static_cast<char>('0' + atp_Field(ATP_BLK_BITFIELDS2, 15, 2) % 10), ',', '0', 0};
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 u8 atp5_45CMECSetCmd() {
@@ -252,25 +219,57 @@ u8 atp5_45CMECSetCmd() {
   }
   return ATP_OK;
 }
-u8 atp3_41CMECTestCmd() { return Answer("(0),(0),(0)"); }
-u8 atp3_42CMECReadCmd() { return Answer("0,0,0"); }
+u8 atp3_41CMECTestCmd() { return atp_ExtendedAnswer("(0),(0),(0)"); }
+u8 atp3_42CMECReadCmd() { return atp_ExtendedAnswer("0,0,0"); }
 
 // ---- +CCLK ------------------------------------------------------------------------------------
-bool atp5_118FillTimeParam(const char* p, u8* pp_Request) {
+namespace {
+// Two decimal digits at p.
+bool Two(const char* p, u32* v) {
+  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
+  *v = static_cast<u32>((p[0] - '0') * 10 + (p[1] - '0'));
+  return true;
+}
+}  // namespace
+
+bool atp_ParseTime(const char* p, t_atp_Time* t) {
   if (std::strlen(p) != 20 || p[2] != '/' || p[5] != '/' || p[8] != ',' || p[11] != ':' || p[14] != ':' ||
       (p[17] != '+' && p[17] != '-'))
     return false;
-  u32 yy, mo, dd, hh, mi, ss, zz;
-  if (!Two(p, &yy) || !Two(p + 3, &mo) || !Two(p + 6, &dd) || !Two(p + 9, &hh) || !Two(p + 12, &mi) ||
-      !Two(p + 15, &ss) || !Two(p + 18, &zz))
+  if (!Two(p, &t->v_Year) || !Two(p + 3, &t->v_Month) || !Two(p + 6, &t->v_Day) || !Two(p + 9, &t->v_Hour) ||
+      !Two(p + 12, &t->v_Minute) || !Two(p + 15, &t->v_Second) || !Two(p + 18, &t->v_Zone))
     return false;
-  u32 year = yy + 1900;
-  if (year < 1999) year += 100;  // 00-98: 2000-2098, 99: 1999
+  t->v_Sign = p[17];
   static const u8 k_Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (mo < 1 || mo > 12 || dd < 1) return false;
-  const u32 v_Last = mo == 2 && year % 4 == 0 ? 29 : k_Days[mo - 1];
-  // The zone in quarter hours, -47..+48 (27.007).
-  if (dd > v_Last || hh > 23 || mi > 59 || ss > 59 || zz > 48 || (p[17] == '-' && zz > 47)) return false;
+  if (t->v_Month < 1 || t->v_Month > 12 || t->v_Day < 1) return false;
+  const u32 v_Last = t->v_Month == 2 && t->v_Year % 4 == 0 ? 29 : k_Days[t->v_Month - 1];
+  return t->v_Day <= v_Last && t->v_Hour <= 23 && t->v_Minute <= 59 && t->v_Second <= 59 && t->v_Zone <= 48 &&
+         (t->v_Sign == '+' || t->v_Zone <= 47);
+}
+
+void atp_PlmnDigits(u16 mcc, u16 mnc, char o[7]) {
+  auto digit = [](u16 w, int shift) { return static_cast<char>('0' + ((w >> shift) & 0xF) % 10); };
+  u8 i = 0;
+  o[i++] = digit(mcc, 8);
+  o[i++] = digit(mcc, 12);
+  o[i++] = digit(mcc, 0);
+  if (mnc > 0xFF) {  // three digits: MNC2 MNC1 F MNC3
+    o[i++] = digit(mnc, 8);
+    o[i++] = digit(mnc, 12);
+    o[i++] = digit(mnc, 0);
+  } else {
+    o[i++] = digit(mnc, 0);
+    o[i++] = digit(mnc, 4);
+  }
+  o[i] = 0;
+}
+
+bool atp5_118FillTimeParam(const char* p, u8* pp_Request) {
+  t_atp_Time t;
+  if (!atp_ParseTime(p, &t)) return false;
+  u32 year = t.v_Year + 1900;
+  if (year < 1999) year += 100;  // 00-98: 2000-2098, 99: 1999
+  const u32 mo = t.v_Month, dd = t.v_Day, hh = t.v_Hour, mi = t.v_Minute, zz = t.v_Zone;
   t_clk_TimeDateSetupReq r{};
   r.s_DateTime.v_YearBitField = year & 0xFFF;
   r.s_DateTime.v_MonthBitField = mo & 0xF;
@@ -278,14 +277,14 @@ bool atp5_118FillTimeParam(const char* p, u8* pp_Request) {
   r.s_DateTime.v_HourBitField = hh & 0x1F;
   r.s_DateTime.v_MinutesBitField = mi & 0x3F;
   r.s_TimeZone.v_Value = zz & 0x7F;
-  r.s_TimeZone.v_Sign = p[17] == '-' ? 1 : 0;
+  r.s_TimeZone.v_Sign = t.v_Sign == '-' ? 1 : 0;
   std::memcpy(pp_Request, &r, sizeof r);
   return true;
 }
 
 u8 atp5_46CCLKCommand() {
   u8 b[sizeof(t_clk_TimeDateSetupReq)];
-  if (Cmd().v_NumberOfParam != 1 || !atp5_118FillTimeParam(Param(0), b)) return atp5_117ReturnCMEError(25);
+  if (Cmd().v_NumberOfParam != 1 || !atp5_118FillTimeParam(atp_Param(0), b)) return atp5_117ReturnCMEError(25);
   return atp6_AskDriver(PROCESS_CLK_NUMBER, MOBI_CLK_TIME_DATE_SETUP_REQ, b, sizeof b);
 }
 u8 atp3_43CCLKReadCmd() { return atp6_AskDriver(PROCESS_CLK_NUMBER, MOBI_CLK_TIME_DATE_REQ, nullptr, 0); }

@@ -17,18 +17,7 @@
 namespace {
 
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-const char* Param(u8 i) {
-  return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].p_Param != nullptr ? Cmd().a_ParamList[i].p_Param : "";
-}
-bool Given(u8 i) { return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].v_ParamLength > 0; }
 bool NameIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
-
-u8 Answer(const char* pp_Text) {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, pp_Text);
-  atp_SendUpTo(atp3_215AddCRLF(w));
-  return ATP_OK;
-}
 
 // The data-call fields of block 0x1101.
 struct Bearer {
@@ -70,12 +59,13 @@ u8 HandToUserInterface(const char* pp_Number) {
 u8 atp5_1DCommand() {
   if (NameIs("D*98") || NameIs("D*99")) {
     // D*99*<called address>*<layer 2 protocol>*<cid>#: only PPP without a called address.
-    if (NameIs("D*99") && Given(0)) return atp5_117ReturnCMEError(4);
-    if (NameIs("D*99") && Given(1) && std::strcmp(Param(1), "\"PPP\"") != 0 && std::strcmp(Param(1), "PPP") != 0)
+    if (NameIs("D*99") && atp_Given(0)) return atp5_117ReturnCMEError(4);
+    if (NameIs("D*99") && atp_Given(1) && std::strcmp(atp_Param(1), "\"PPP\"") != 0 &&
+        std::strcmp(atp_Param(1), "PPP") != 0)
       return atp5_117ReturnCMEError(4);
     return atp5_117ReturnCMEError(4);  // the GPRS dial is not offered here
   }
-  if (!Given(0)) {
+  if (!atp_Given(0)) {
     // The dial characters this parser takes (V.250 D with nothing to dial).
     char* w = atp3_215AddCRLF(a_atp_Result);
     w = atp_AddText(w, "1 2 3 4 5 6 7 8 9 0 * # + A B C D P T W , ");
@@ -83,7 +73,7 @@ u8 atp5_1DCommand() {
     return ATP_OK;
   }
   char a_Dial[UPV_SS_STRING_SIZE] = {};
-  std::strncpy(a_Dial, Param(0), sizeof a_Dial - 1);
+  std::strncpy(a_Dial, atp_Param(0), sizeof a_Dial - 1);
   std::size_t n = std::strlen(a_Dial);
   const bool v_Voice = n > 0 && a_Dial[n - 1] == ';';
   if (v_Voice) a_Dial[--n] = 0;
@@ -154,7 +144,7 @@ u8 atp5_10SetCBSTParameter() {
   u32 v_Speed, v_Name, v_Ce;
   if (!atp_ParamNumber(0, 0, &v_Speed) || !atp_ParamNumber(1, 0, &v_Name) || !atp_ParamNumber(2, 1, &v_Ce))
     return ATP_ERROR;
-  if (Given(0)) {
+  if (atp_Given(0)) {
     if (v_Speed == 0) {
       if (v_atp_VisitedMcc == 0x05F5) return ATP_ERROR;
       b.v_Rate = 5;
@@ -167,12 +157,12 @@ u8 atp5_10SetCBSTParameter() {
     }
     b.v_InfoTrans = v_Speed >= 66 ? 1 : (v_Speed != 0 ? 2 : 5);
   }
-  if (Given(1)) {
+  if (atp_Given(1)) {
     if (v_Name != 0) return ATP_ERROR;
     b.v_SyncAsync = 1;
     b.v_TransferMode = 0;
   }
-  if (Given(2)) {
+  if (atp_Given(2)) {
     if (v_Ce > 3) return ATP_ERROR;
     if (v_Ce != 1) return atp5_117ReturnCMEError(4);
     b.v_ConnElm = v_Ce;
@@ -186,7 +176,9 @@ u8 atp5_10SetCBSTParameter() {
   atp_SetField(ATP_BLK_BITFIELDS, 13, 2, b.v_ConnElm);
   return ATP_OK;
 }
-u8 atp3_10CBSTTestCmd() { return Answer(v_atp_VisitedMcc == 0x05F5 ? "(7,71),(0),(1)" : "(0,7,71),(0),(1)"); }
+u8 atp3_10CBSTTestCmd() {
+  return atp_ExtendedAnswer(v_atp_VisitedMcc == 0x05F5 ? "(7,71),(0),(1)" : "(0,7,71),(0),(1)");
+}
 u8 atp3_11CBSTReadCmd() {
   const Bearer b = ReadBearer();
   u32 v_Speed;
@@ -200,7 +192,7 @@ u8 atp3_11CBSTReadCmd() {
   char t[24];
   std::snprintf(t, sizeof t, "%u,%u,%u", static_cast<unsigned>(v_Speed),
                 static_cast<unsigned>(b.v_TransferMode * 2 + (1 - b.v_SyncAsync)), static_cast<unsigned>(b.v_ConnElm));
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 // ---- +CRLP ----------------------------------------------------------------------------------------
@@ -215,24 +207,24 @@ u8 atp5_4SetCRLPParameter() {
   u32 v[5];
   // Every value is checked before any is stored.
   for (u8 i = 0; i < 4; ++i)
-    if (!atp_ParamNumber(i, 0xFF, &v[i]) || (Given(i) && (v[i] < k_Min[i] || v[i] > k_Max[i]))) return ATP_ERROR;
+    if (!atp_ParamNumber(i, 0xFF, &v[i]) || (atp_Given(i) && (v[i] < k_Min[i] || v[i] > k_Max[i]))) return ATP_ERROR;
   if (!atp_ParamNumber(4, 0, &v[4]) || v[4] != 0) return ATP_ERROR;
   u8 a_Record[12];
   std::memset(a_Record, 0xFF, sizeof a_Record);
   for (u8 i = 0; i < 4; ++i) {
-    if (!Given(i)) continue;
+    if (!atp_Given(i)) continue;
     atp_Set8(k_RlpBlocks[i], static_cast<u8>(v[i]));
     a_Record[i] = static_cast<u8>(v[i]);
   }
   atp_SendAppi(PROCESS_DCM, k_DcmRlpParameters, a_Record, sizeof a_Record);
   return ATP_OK;
 }
-u8 atp3_1CRLPTestCmd() { return Answer("(0-61),(0-61),(44-255),(1-255),(0)"); }
+u8 atp3_1CRLPTestCmd() { return atp_ExtendedAnswer("(0-61),(0-61),(44-255),(1-255),(0)"); }
 u8 atp3_2CRLPReadCmd() {
   char t[32];
   std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u", atp_Get8(k_RlpBlocks[0]), atp_Get8(k_RlpBlocks[1]),
                 atp_Get8(k_RlpBlocks[2]), atp_Get8(k_RlpBlocks[3]), atp_Get8(k_RlpVersionBlock));
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 // ---- +CMOD, +CSTA, +CR, +CRC, +CEER ----------------------------------------------------------------
@@ -251,24 +243,24 @@ u8 SetChoice(u8 vp_High, u8 vp_Width, std::initializer_list<u32> vp_Allowed) {
 u8 ReadField(u8 vp_High, u8 vp_Width) {
   char t[12];
   std::snprintf(t, sizeof t, "%u", static_cast<unsigned>(atp_Field(ATP_BLK_BITFIELDS, vp_High, vp_Width)));
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 }  // namespace
 
 u8 atp5_20SetCMODParameter() { return SetChoice(10, 2, {0}); }
-u8 atp3_14CMODTestCmd() { return Answer("(0)"); }
+u8 atp3_14CMODTestCmd() { return atp_ExtendedAnswer("(0)"); }
 u8 atp3_13CMODReadCmd() { return ReadField(10, 2); }
 u8 atp5_8SetCSTAParameter() { return SetChoice(30, 8, {129, 145}); }
-u8 atp3_18CSTATestCmd() { return Answer("(129,145)"); }
+u8 atp3_18CSTATestCmd() { return atp_ExtendedAnswer("(129,145)"); }
 u8 atp3_19CSTAReadCmd() { return ReadField(30, 8); }
 u8 atp5_23SetCRParameter() { return SetChoice(31, 1, {0, 1}); }
 u8 atp3_17CRReadCmd() { return ReadField(31, 1); }
 u8 atp5_22SetCRCParameter() { return SetChoice(11, 1, {0, 1}); }
 u8 atp3_16CRCReadCmd() { return ReadField(11, 1); }
-u8 atp3_15BooleanTestCmd() { return Answer("(0,1)"); }
+u8 atp3_15BooleanTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
 
 u8 atp5_42CEERCommand() {
   char t[48];
   std::snprintf(t, sizeof t, "\"Cause Select:%u Cause:%u\"", atp_Get8(0x110A), atp_Get8(0x110B));
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }

@@ -18,47 +18,21 @@ constexpr u16 k_CnmiBlock = 0x1103;
 constexpr u8 k_ScSize = 12, k_CsmpSize = 28, k_FoAt = 24, k_PidAt = 25, k_DcsAt = 26;
 
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
-const char* Param(u8 i) {
-  return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].p_Param != nullptr ? Cmd().a_ParamList[i].p_Param : "";
-}
-bool Given(u8 i) { return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].v_ParamLength > 0; }
-bool Quoted(u8 i) { return i < Cmd().v_NumberOfParam && Cmd().a_ParamList[i].v_ParamType == ATP_PARAM_QUOTED; }
 
-u8 Answer(const char* pp_Text) {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, pp_Text);
-  atp_SendUpTo(atp3_215AddCRLF(w));
-  return ATP_OK;
-}
 u8 Cms(u16 vp_Error) { return atp5_119ReturnCMSError(vp_Error); }
 
 // A number of at most three decimal digits (27.005's <fo>, <vp>, <pid>, <dcs>); false otherwise.
 bool Small(u8 i, u32* pp_Value) {
-  const char* p = Param(i);
+  const char* p = atp_Param(i);
   if (std::strlen(p) > 3 || !atp_ParamNumber(i, 0, pp_Value)) return false;
   return true;
 }
 
-// Two decimal digits at p.
-bool Two(const char* p, u32* v) {
-  if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
-  *v = static_cast<u32>((p[0] - '0') * 10 + (p[1] - '0'));
-  return true;
-}
-
-// atp5_120DecodeAbsoluteTime: "yy/MM/dd,hh:mm:ss±zz" into the record's text fields; false
-// when it is not a time (the zone in quarter hours, -47..+48 as for +CCLK).
+// atp5_120DecodeAbsoluteTime: the time into the record's text fields (the zone range of
+// +CCLK); false when it is not a time.
 bool DecodeAbsoluteTime(const char* p, t_spm_AsoluteTime* pp_Out) {
-  if (std::strlen(p) != 20 || p[2] != '/' || p[5] != '/' || p[8] != ',' || p[11] != ':' || p[14] != ':' ||
-      (p[17] != '+' && p[17] != '-'))
-    return false;
-  u32 yy, mo, dd, hh, mi, ss, zz;
-  if (!Two(p, &yy) || !Two(p + 3, &mo) || !Two(p + 6, &dd) || !Two(p + 9, &hh) || !Two(p + 12, &mi) ||
-      !Two(p + 15, &ss) || !Two(p + 18, &zz))
-    return false;
-  static const u8 k_Days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (mo < 1 || mo > 12 || dd < 1 || dd > k_Days[mo - 1] || (mo == 2 && dd == 29 && yy % 4 != 0)) return false;
-  if (hh > 23 || mi > 59 || ss > 59 || zz > 48 || (p[17] == '-' && zz > 47)) return false;
+  t_atp_Time t;
+  if (!atp_ParseTime(p, &t)) return false;
   std::memset(pp_Out, 0, sizeof *pp_Out);
   for (const auto& [field, at] : {std::pair<char*, int>{pp_Out->a_Year, 0},
                                   {pp_Out->a_Month, 3},
@@ -70,7 +44,7 @@ bool DecodeAbsoluteTime(const char* p, t_spm_AsoluteTime* pp_Out) {
     field[0] = p[at];
     field[1] = p[at + 1];
   }
-  pp_Out->a_DiffSign[0] = p[17];
+  pp_Out->a_DiffSign[0] = t.v_Sign;
   return true;
 }
 
@@ -93,13 +67,13 @@ u8 atp5_51CSMSSetCmd() {
   if (!atp_ParamNumber(0, 0, &v) || v > 1) return ATP_ERROR;
   if (v == 1) return Cms(303);
   atp_SetField(ATP_BLK_BITFIELDS, 2, 1, 0);
-  return Answer("1,1,1");
+  return atp_ExtendedAnswer("1,1,1");
 }
-u8 atp3_49CSMSTestCmd() { return Answer("(0)"); }
+u8 atp3_49CSMSTestCmd() { return atp_ExtendedAnswer("(0)"); }
 u8 atp3_50CSMSReadCmd() {
   char t[12];
   std::snprintf(t, sizeof t, "%u,1,1,1", static_cast<unsigned>(atp_Field(ATP_BLK_BITFIELDS, 2, 1)));
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 u8 atp5_54CMGFSetCmd() {
@@ -109,8 +83,8 @@ u8 atp5_54CMGFSetCmd() {
   atp_SetField(ATP_BLK_BITFIELDS2, 9, 1, v);
   return ATP_OK;
 }
-u8 atp3_54CMGFTestCmd() { return Answer("(0,1)"); }
-u8 atp3_55CMGFReadCmd() { return Answer(atp_Field(ATP_BLK_BITFIELDS2, 9, 1) ? "1" : "0"); }
+u8 atp3_54CMGFTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
+u8 atp3_55CMGFReadCmd() { return atp_ExtendedAnswer(atp_Field(ATP_BLK_BITFIELDS2, 9, 1) ? "1" : "0"); }
 
 u8 atp5_58SetCSDHParameter() {
   u32 v;
@@ -118,17 +92,17 @@ u8 atp5_58SetCSDHParameter() {
   atp_SetField(ATP_BLK_BITFIELDS2, 8, 1, v);
   return ATP_OK;
 }
-u8 atp3_58CSDHTestCmd() { return Answer("(0,1)"); }
-u8 atp3_59CSDHReadCmd() { return Answer(atp_Field(ATP_BLK_BITFIELDS2, 8, 1) ? "1" : "0"); }
+u8 atp3_58CSDHTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
+u8 atp3_59CSDHReadCmd() { return atp_ExtendedAnswer(atp_Field(ATP_BLK_BITFIELDS2, 8, 1) ? "1" : "0"); }
 
 // ---- +CSCA ------------------------------------------------------------------------------------------
 u8 atp5_55CSCASetCmd() {
-  const char* sca = Param(0);
+  const char* sca = atp_Param(0);
   if (!Address(sca)) return ATP_ERROR;
-  if (*sca == 0 && !Quoted(0)) return ATP_ERROR;
+  if (*sca == 0 && !atp_Quoted(0)) return ATP_ERROR;
   t_upv_PhoneNumber s_Number{};
   s_Number.v_TonNpi = 0xFF;
-  if (Given(1)) {
+  if (atp_Given(1)) {
     u32 v;
     if (!atp_ParamNumber(1, 0, &v) || (v != 129 && v != 145)) return ATP_ERROR;
     s_Number.v_TonNpi = static_cast<u8>(v);
@@ -150,7 +124,7 @@ u8 atp3_56CSCAReadCmd() {
   char t[sizeof s_Number.a_PhoneNumber + 16];
   const bool v_Plus = v_Type == 145 && s_Number.a_PhoneNumber[0] != '+' && s_Number.a_PhoneNumber[0] != 0;
   std::snprintf(t, sizeof t, "\"%s%s\",%u", v_Plus ? "+" : "", s_Number.a_PhoneNumber, v_Type);
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 // ---- +CSMP ------------------------------------------------------------------------------------------
@@ -160,28 +134,28 @@ u8 atp5_57CSMPSetCmd() {
   u8 r[k_CsmpSize];
   std::memcpy(r, p, sizeof r);  // stored only when every parameter passes
   u32 fo = r[k_FoAt], vp, pid, dcs;
-  if (Given(0)) {
+  if (atp_Given(0)) {
     if (!Small(0, &fo) || fo > 255 || Vpf(static_cast<u8>(fo)) < 2) return Cms(303);
     const u8 old = r[k_FoAt];
-    if (((fo & 0x03) != (old & 0x03) || Vpf(static_cast<u8>(fo)) != Vpf(old)) && !Given(1)) return ATP_ERROR;
+    if (((fo & 0x03) != (old & 0x03) || Vpf(static_cast<u8>(fo)) != Vpf(old)) && !atp_Given(1)) return ATP_ERROR;
   }
-  if (Given(1)) {
+  if (atp_Given(1)) {
     t_spm_TimeInfo s_Time;
     std::memset(&s_Time, 0, sizeof s_Time);
     if (IsSubmit(static_cast<u8>(fo)) && Vpf(static_cast<u8>(fo)) == 3) {
-      if (!Quoted(1) || !DecodeAbsoluteTime(Param(1), &s_Time.s_AbsTime)) return Cms(303);
+      if (!atp_Quoted(1) || !DecodeAbsoluteTime(atp_Param(1), &s_Time.s_AbsTime)) return Cms(303);
     } else {
-      if (Quoted(1) || !Small(1, &vp) || vp > 255) return Cms(303);
+      if (atp_Quoted(1) || !Small(1, &vp) || vp > 255) return Cms(303);
       spm2_19DecodeRelativeTime(static_cast<u8>(vp), &s_Time.s_RelTime);
     }
     static_assert(sizeof(t_spm_TimeInfo) <= k_FoAt, "the validity record fits before the first octet");
     std::memcpy(r, &s_Time, sizeof s_Time);
   }
-  if (Given(2)) {
+  if (atp_Given(2)) {
     if (!Small(2, &pid) || pid > 255) return Cms(303);
     r[k_PidAt] = static_cast<u8>(pid);
   }
-  if (Given(3)) {
+  if (atp_Given(3)) {
     if (!Small(3, &dcs) || dcs > 255) return Cms(303);
     r[k_DcsAt] = static_cast<u8>(dcs);
   }
@@ -206,7 +180,7 @@ u8 atp3_57CSMPReadCmd() {
   }
   char t[64];
   std::snprintf(t, sizeof t, "%u,%s,%u,%u", fo, vp, p[k_PidAt], p[k_DcsAt]);
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }
 
 // ---- +CSAS, +CRES -----------------------------------------------------------------------------------
@@ -232,7 +206,7 @@ u8 atp5_59SettingsSetCmd() {
   hfd2_31SaveBlockNameInRamImage(k_CsmpBlock, b + k_ScSize);
   return ATP_OK;
 }
-u8 atp3_60SettingsTestCmd() { return Answer("(0,1)"); }
+u8 atp3_60SettingsTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
 
 // ---- +CNMI ------------------------------------------------------------------------------------------
 u8 atp5_61CNMISetCmd() {
@@ -256,11 +230,11 @@ u8 atp5_61CNMISetCmd() {
   hfd2_31SaveBlockNameInRamImage(k_CnmiBlock, b);
   return ATP_OK;
 }
-u8 atp3_63CNMITestCmd() { return Answer("(0,1,2),(0,1,2),(0,2),(0),(0,1)"); }
+u8 atp3_63CNMITestCmd() { return atp_ExtendedAnswer("(0,1,2),(0,1,2),(0,2),(0),(0,1)"); }
 u8 atp3_64CNMIReadCmd() {
   const u8* p = hfd2_30ReadBlockNameInRamImage(k_CnmiBlock);
   const u8 b0 = p != nullptr ? p[0] : 0, b1 = p != nullptr ? p[1] : 0;
   char t[16];
   std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u", b0 >> 6, (b0 >> 4) & 3, (b0 >> 2) & 3, b0 & 3, b1 >> 7);
-  return Answer(t);
+  return atp_ExtendedAnswer(t);
 }

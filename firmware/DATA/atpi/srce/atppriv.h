@@ -95,6 +95,22 @@ u8 atp5_98NotSupported();
 bool atp5_106StringCmp(const char* pp_A, const char* pp_B);
 // The parameter i as a number; false when absent (vp_Default then) or not all digits.
 bool atp_ParamNumber(u8 vp_Index, u32 vp_Default, u32* pp_Value);
+// The parameter i's text ("" when absent); whether it was given (not empty) and quoted.
+const char* atp_Param(u8 vp_Index);
+bool atp_Given(u8 vp_Index);
+bool atp_Quoted(u8 vp_Index);
+// "+NAME: text" framed as information text, for the final result OK that it returns.
+u8 atp_ExtendedAnswer(const char* pp_Text);
+// A 27.007 time "yy/MM/dd,hh:mm:ss±zz" (exactly 20 characters, every field decimal, day
+// within its month, February 29 in years divisible by 4, the zone in quarter hours within
+// -47..+48); false when it is not one.
+typedef struct st_atp_Time {
+  u32 v_Year, v_Month, v_Day, v_Hour, v_Minute, v_Second, v_Zone;  // v_Year: the two digits
+  char v_Sign;
+} t_atp_Time;
+bool atp_ParseTime(const char* pp_Text, t_atp_Time* pp_Time);
+// The MCC and MNC digits of the network supervisor's PLMN words (5 or 6 digits, NUL-ended).
+void atp_PlmnDigits(u16 vp_Mcc, u16 vp_Mnc, char pp_Out[7]);
 // The basic commands (atp5basic.cpp).
 u8 atp5_3ECommand();
 u8 atp5_12QCommand();

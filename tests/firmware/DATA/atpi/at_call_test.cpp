@@ -15,18 +15,7 @@
 namespace {
 
 using namespace at_pc;
-using Steps = std::vector<std::pair<std::string, std::string>>;
 
-void run_steps(AtLine& pc, const Steps& steps) {
-  for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
-}
-std::string cme(int n) { return "\r\n+CME ERROR: " + std::to_string(n) + "\r\n"; }
-
-std::uint32_t word(std::uint16_t block) {
-  const u8* p = hfd2_30ReadBlockNameInRamImage(block);
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
 unsigned field(std::uint32_t w, int high, int width) { return (w >> (high + 1 - width)) & ((1u << width) - 1); }
 
 TEST(AtCall, DialChecks) {
@@ -81,7 +70,7 @@ TEST(AtCall, BearerService) {
   run_steps(pc, {{"AT+CBST=?", info("+CBST: (0,7,71),(0),(1)") + OK},
                  {"AT+CBST?", info("+CBST: 0,0,1") + OK},
                  {"AT+CBST=7,0,1", OK}});
-  std::uint32_t w = word(0x1101);
+  std::uint32_t w = block_word(0x1101);
   EXPECT_EQ(field(w, 22, 4), 5u) << "9600 bit/s";
   EXPECT_EQ(field(w, 16, 3), 2u) << "3.1 kHz audio";
   EXPECT_EQ(field(w, 13, 2), 1u) << "non-transparent";
@@ -98,7 +87,7 @@ TEST(AtCall, BearerService) {
                  {"AT+CBST=7,0,4", cme(3)},
                  {"AT+CBST=9", cme(3)},
                  {"AT+CBST?", info("+CBST: 71,0,1") + OK}});
-  EXPECT_EQ(field(word(0x1101), 16, 3), 1u) << "unrestricted digital (V.110)";
+  EXPECT_EQ(field(block_word(0x1101), 16, 3), 1u) << "unrestricted digital (V.110)";
 }
 
 TEST(AtCall, RadioLinkProtocol) {
@@ -142,7 +131,7 @@ TEST(AtCall, CallSettings) {
                  {"AT+CRC?", info("+CRC: 1") + OK},
                  {"AT+CRC=2", ERROR},
                  {"AT+CEER", info("+CEER: \"Cause Select:0 Cause:0\"") + OK}});
-  const std::uint32_t w = word(0x1101);
+  const std::uint32_t w = block_word(0x1101);
   EXPECT_EQ(field(w, 31, 1), 1u);
   EXPECT_EQ(field(w, 30, 8), 145u);
   EXPECT_EQ(field(w, 11, 1), 1u);

@@ -74,5 +74,19 @@ struct AtLine {
 
 inline const std::string OK = "\r\nOK\r\n", ERROR = "\r\nERROR\r\n";
 inline std::string info(const std::string& t) { return "\r\n" + t + "\r\n"; }
+inline std::string cme(int n) { return "\r\n+CME ERROR: " + std::to_string(n) + "\r\n"; }
+
+// Lines sent one after the other, each with the answer expected after its echo.
+using Steps = std::vector<std::pair<std::string, std::string>>;
+inline void run_steps(AtLine& pc, const Steps& steps) {
+  for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
+}
+
+// A settings block of four octets as the parser keeps it (most significant octet first).
+inline std::uint32_t block_word(std::uint16_t block) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(block);
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
 
 }  // namespace at_pc

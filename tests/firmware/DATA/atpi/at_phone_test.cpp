@@ -20,12 +20,6 @@
 namespace {
 
 using namespace at_pc;
-using Steps = std::vector<std::pair<std::string, std::string>>;
-
-void run_steps(AtLine& pc, const Steps& steps) {
-  for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
-}
-std::string cme(int n) { return "\r\n+CME ERROR: " + std::to_string(n) + "\r\n"; }
 
 template <typename T>
 Bytes bytes_of(const T& v) {

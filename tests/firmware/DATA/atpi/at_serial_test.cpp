@@ -14,17 +14,6 @@
 namespace {
 
 using namespace at_pc;
-using Steps = std::vector<std::pair<std::string, std::string>>;
-
-void run_steps(AtLine& pc, const Steps& steps) {
-  for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
-}
-
-std::uint32_t word() {
-  const u8* p = hfd2_30ReadBlockNameInRamImage(0x110D);
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
 
 // The last flow-control status the parser gave the serial medium manager (item 3).
 std::uint32_t flow_status(AtLine& pc) {
@@ -39,7 +28,7 @@ std::uint32_t flow_status(AtLine& pc) {
 
 TEST(AtSerial, RateFramingAndFlowControl) {
   AtLine pc;
-  const std::uint32_t before = word();
+  const std::uint32_t before = block_word(0x110D);
   run_steps(pc, {{"AT+IPR=115200", ERROR},
                  {"AT+IPR=9600", OK},
                  {"AT+IPR?", info("+IPR: 0") + OK},
@@ -48,7 +37,7 @@ TEST(AtSerial, RateFramingAndFlowControl) {
                  {"AT+ICF=2", ERROR},
                  {"AT+ICF?", info("+ICF: 3,3") + OK},
                  {"AT+ICF=?", info("+ICF: (3),(3)") + OK}});
-  EXPECT_EQ(word(), before) << "the rate and framing are the link's own";
+  EXPECT_EQ(block_word(0x110D), before) << "the rate and framing are the link's own";
   pc.rig.clear();
   run_steps(pc, {{"AT&K3", ERROR}, {"AT&K4", OK}});
   EXPECT_EQ(flow_status(pc), 16u) << "hardware flow control on";

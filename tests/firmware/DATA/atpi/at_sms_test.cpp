@@ -11,11 +11,6 @@
 namespace {
 
 using namespace at_pc;
-using Steps = std::vector<std::pair<std::string, std::string>>;
-
-void run_steps(AtLine& pc, const Steps& steps) {
-  for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
-}
 const std::string CMS303 = "\r\n+CMS ERROR: 303\r\n";
 
 TEST(AtSms, ServiceModeAndHeaders) {
