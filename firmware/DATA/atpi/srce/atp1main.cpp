@@ -11,6 +11,7 @@
 #include "rtkconf.h"
 #include "spvcomi.h"
 #include "spvgcalli.h"
+#include "spvmsgi.h"
 #include "spvneti.h"
 #include "spvseci.h"
 #include "upv0fct.h"
@@ -289,7 +290,9 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_PAP_BAT_FIELD_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(MOBI_CLK_TIME_DATE_CNF, atp6_SpvAnswer),      \
       ATP_ROW(MOBI_CLK_TIME_DATE_SETUP_CNF, atp6_SpvAnswer), ATP_ROW(MOBI_CLK_TIME_DATE_SETUP_ERR, atp6_SpvAnswer), \
       ATP_ROW(APPI_NET_REGISTRATION_IND, atp6_SpvAnswer), ATP_ROW(APPI_NET_NO_REGISTRATION_IND, atp6_SpvAnswer),    \
-      ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_ERR, atp6_SpvAnswer)
+      ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_ERR, atp6_SpvAnswer),         \
+      ATP_ROW(APPI_SMS_STATUS_MSG_LIST_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_STATUS_MSG_LIST_ERR, atp6_SpvAnswer), \
+      ATP_ROW(APPI_SMS_DELETE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_DELETE_MSG_ERR, atp6_SpvAnswer)
 
 }  // namespace
 

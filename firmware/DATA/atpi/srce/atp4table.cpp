@@ -71,6 +71,8 @@ enum : u16 {
   F_FRH,
   F_FRM,
   F_CPROT,
+  F_CPMS,
+  F_CMGD,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -166,7 +168,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CSCS", 1, ALL, F_CSCS, OPT(TXT, 10)),                                                                // 76
     ROW("CSQ", 0, SET | TEST, F_CSQ),                                                                         // 77
     ROW("CSTA", 1, ALL, F_CSTA, OPT(D, 3)),                                                                   // 78
-    ROW("CMGD", 30, ALL, F_NB),                                                                               // 79
+    ROW("CMGD", 2, SET | TEST, F_CMGD, MAN(D, 3), OPT(D, 1)),                                                 // 79
     ROW("CMGF", 1, ALL, F_CMGF, OPT(D, 3)),                                                                   // 80
     ROW("CMGL", 1, SET | TEST, F_NB, OPT(TON, 10)),                                                           // 81
     ROW("CMGR", 30, ALL, F_NB),                                                                               // 82
@@ -175,7 +177,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CMSS", 30, ALL, F_NB),                                                                               // 85
     ROW("CNMI", 5, ALL, F_CNMI, OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3)),                       // 86
     ROW("CRES", 1, SET | TEST, F_CSAS, OPT(D, 3)),                                                            // 87
-    ROW("CPMS", 30, ALL, F_NB),                                                                               // 88
+    ROW("CPMS", 3, ALL, F_CPMS, OPT(TXT, 4), OPT(TXT, 4), OPT(TXT, 4)),                                       // 88
     ROW("CSAS", 1, SET | TEST, F_CSAS, OPT(D, 3)),                                                            // 89
     ROW("CSCA", 2, ALL, F_CSCA, OPT(TXT, 24), OPT(D, 3)),                                                     // 90
     ROW("CSDH", 1, ALL, F_CSDH, OPT(D, 3)),                                                                   // 91
@@ -322,6 +324,8 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_FRH */ {{nullptr, atp3_7FRH_FTHReadTestCmd, atp3_7FRH_FTHReadTestCmd}},
     /* F_FRM */ {{nullptr, atp3_8FRM_FTMTestCmd, atp3_9FRM_FTMReadCmd}},
     /* F_CPROT */ {{atp5_70CProtSetCmd, atp3_62CProtCmd, nullptr}},
+    /* F_CPMS */ {{atp5_52CPMSSetCmd, atp3_51CPMSTestCmd, atp3_52CPMSReadCmd}},
+    /* F_CMGD */ {{atp5_50CMGDSetCmd, atp5_99IgnoredCommand, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

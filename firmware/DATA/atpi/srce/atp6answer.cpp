@@ -13,6 +13,7 @@
 #include "rtkconf.h"
 #include "spvcomi.h"
 #include "spvgcalli.h"
+#include "spvmsgi.h"
 #include "spvneti.h"
 #include "spvseci.h"
 #include "upv0fct.h"
@@ -267,6 +268,13 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
       return atp6_EndSpvCommand(r);
     }
+    case APPI_SMS_STATUS_MSG_LIST_CNF:
+      return atp1_44SmsStatusMsgListCnf(b, n);
+    case APPI_SMS_DELETE_MSG_CNF:
+      return atp6_EndSpvCommand(ATP_OK);
+    case APPI_SMS_STATUS_MSG_LIST_ERR:
+    case APPI_SMS_DELETE_MSG_ERR:
+      return atp6_EndSpvCommand(atp5_119ReturnCMSError(n >= 2 ? atp1_117ExtractCMSError(b[0], b[1]) : 500));
     case MOBI_CLK_TIME_DATE_SETUP_ERR:
       return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
     default:

@@ -7,7 +7,9 @@
 
 #include "atppriv.h"
 #include "hfd2pro.h"
+#include "rtkconf.h"
 #include "spmcodec.h"
+#include "spvmsgi.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
 
@@ -237,4 +239,55 @@ u8 atp3_64CNMIReadCmd() {
   char t[16];
   std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u", b0 >> 6, (b0 >> 4) & 3, (b0 >> 2) & 3, b0 & 3, b1 >> 7);
   return atp_ExtendedAnswer(t);
+}
+
+// ---- +CPMS, +CMGD (the card's store, served by the SMS supervisor) -----------------------------------
+// The message storage is the card's ("SM") for all three uses; the handset's store is not
+// offered here. Its counts come from two list-status requests: the messages stored, then the
+// records of the file.
+namespace {
+constexpr u8 k_AllBoxes = 15, k_AllStatuses = 0x1F, k_StoredStatuses = 15;
+u8 v_atp_CpmsUsed = 0;
+bool v_atp_CpmsAskedTotal = false;
+}  // namespace
+
+u8 atp5_52CPMSSetCmd() {
+  for (u8 i = 0; i < s_atp_CurrentCommandInfo.v_NumberOfParam; ++i)
+    if (atp_Given(i) && !atp5_106StringCmp(atp_Param(i), "SM")) return Cms(303);
+  v_atp_CpmsAskedTotal = false;
+  const u8 b[2] = {k_AllBoxes, k_StoredStatuses};
+  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
+}
+u8 atp3_52CPMSReadCmd() { return atp5_52CPMSSetCmd(); }
+u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"SM\"),(\"SM\"),(\"SM\")"); }
+
+t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len) {
+  if (vp_Len < sizeof(t_spm_AppiStatusMsgListCnf)) return atp6_EndSpvCommand(Cms(500));
+  t_spm_AppiStatusMsgListCnf c;
+  std::memcpy(&c, pp_Body, sizeof c);
+  if (!v_atp_CpmsAskedTotal) {
+    v_atp_CpmsUsed = c.v_NbMsgInList;
+    v_atp_CpmsAskedTotal = true;
+    const u8 b[2] = {k_AllBoxes, k_AllStatuses};
+    atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
+    return nullptr;
+  }
+  const unsigned used = v_atp_CpmsUsed, total = c.v_NbMsgInList;
+  char t[64];
+  if (s_atp_CurrentCommandInfo.v_CommandType == ATP_FORM_READ)
+    std::snprintf(t, sizeof t, "\"SM\",%u,%u,\"SM\",%u,%u,\"SM\",%u,%u", used, total, used, total, used, total);
+  else
+    std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u,%u", used, total, used, total, used, total);
+  atp_ExtendedAnswer(t);
+  return atp6_EndSpvCommand(ATP_OK);
+}
+
+u8 atp5_50CMGDSetCmd() {
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > 255) return Cms(321);
+  // A delete flag (27.005) other than 0 is not offered: one message at a time.
+  u32 v_Flag;
+  if (!atp_ParamNumber(1, 0, &v_Flag) || v_Flag != 0) return Cms(303);
+  const u8 b[1] = {static_cast<u8>(v)};
+  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ, b, sizeof b);
 }

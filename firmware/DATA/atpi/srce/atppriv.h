@@ -270,3 +270,9 @@ u8 atp3_8FRM_FTMTestCmd();
 u8 atp3_9FRM_FTMReadCmd();
 u8 atp5_70CProtSetCmd();
 u8 atp3_62CProtCmd();
+u8 atp5_52CPMSSetCmd();
+u8 atp3_51CPMSTestCmd();
+u8 atp3_52CPMSReadCmd();
+u8 atp5_50CMGDSetCmd();
+// The SMS supervisor's list-status answer of +CPMS (two requests: stored, then all records).
+t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "at_pc.h"
+#include "spvmsgi.h"
 
 namespace {
 
@@ -104,6 +105,51 @@ TEST(AtSms, ServiceCentreAndSavedSettings) {
                  {"AT+CRES=?", info("+CRES: (0,1)") + OK},
                  {"AT+CSAS=2", CMS303},
                  {"AT+CRES=256", ERROR}});
+}
+
+// The card's store: the SMS supervisor's part played here (its request and answer layouts).
+TEST(AtSms, StorageCountsAndDeletion) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_SPM);
+  auto list_answer = [&](std::uint8_t status, std::uint8_t count) {
+    const power_rig::Received* r = pc.rig.last_to(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(r->full.size(), 6u);
+    EXPECT_EQ(r->full[5], status) << "the list status asked";
+    pc.rig.clear();
+    pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_CNF, {r->full[4], status, count});
+  };
+  run_steps(pc, {{"AT+CPMS=?", info("+CPMS: (\"SM\"),(\"SM\"),(\"SM\")") + OK}, {"AT+CPMS=\"ME\"", CMS303}});
+  pc.rig.clear();
+  EXPECT_EQ(pc.line("AT+CPMS=\"sm\",\"SM\""), "AT+CPMS=\"sm\",\"SM\"\r");
+  g_pc.clear();
+  list_answer(15, 3);  // three messages stored
+  EXPECT_EQ(g_pc, "") << "the total still to come";
+  list_answer(0x1F, 10);  // ten records
+  EXPECT_EQ(g_pc, info("+CPMS: 3,10,3,10,3,10") + OK);
+  pc.rig.clear();
+  pc.line("AT+CPMS?");
+  list_answer(15, 0);
+  g_pc.clear();
+  list_answer(0x1F, 10);
+  EXPECT_EQ(g_pc, info("+CPMS: \"SM\",0,10,\"SM\",0,10,\"SM\",0,10") + OK);
+  // Deletion: 1-255, one message at a time.
+  run_steps(
+      pc,
+      {{"AT+CMGD=0", "\r\n+CMS ERROR: 321\r\n"}, {"AT+CMGD=256", "\r\n+CMS ERROR: 321\r\n"}, {"AT+CMGD=1,4", CMS303}});
+  pc.rig.clear();
+  pc.line("AT+CMGD=7");
+  const power_rig::Received* r = pc.rig.last_to(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[4], 7);
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_DELETE_MSG_CNF, {7});
+  EXPECT_EQ(g_pc, OK);
+  // An empty or invalid record: the supervisor's cause as 27.005's invalid memory index.
+  pc.line("AT+CMGD=9");
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_DELETE_MSG_ERR, {16, 6, 9});
+  EXPECT_EQ(g_pc, "\r\n+CMS ERROR: 321\r\n");
 }
 
 }  // namespace
