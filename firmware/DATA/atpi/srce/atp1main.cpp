@@ -292,7 +292,8 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_NET_REGISTRATION_IND, atp6_SpvAnswer), ATP_ROW(APPI_NET_NO_REGISTRATION_IND, atp6_SpvAnswer),    \
       ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_ERR, atp6_SpvAnswer),         \
       ATP_ROW(APPI_SMS_STATUS_MSG_LIST_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_STATUS_MSG_LIST_ERR, atp6_SpvAnswer), \
-      ATP_ROW(APPI_SMS_DELETE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_DELETE_MSG_ERR, atp6_SpvAnswer)
+      ATP_ROW(APPI_SMS_DELETE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_DELETE_MSG_ERR, atp6_SpvAnswer),           \
+      ATP_ROW(APPI_SMS_READ_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_PDU_ERR, atp6_SpvAnswer)
 
 }  // namespace
 

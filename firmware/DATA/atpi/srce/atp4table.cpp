@@ -73,6 +73,8 @@ enum : u16 {
   F_CPROT,
   F_CPMS,
   F_CMGD,
+  F_CMGR,
+  F_CMGL,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -170,8 +172,8 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CSTA", 1, ALL, F_CSTA, OPT(D, 3)),                                                                   // 78
     ROW("CMGD", 2, SET | TEST, F_CMGD, MAN(D, 3), OPT(D, 1)),                                                 // 79
     ROW("CMGF", 1, ALL, F_CMGF, OPT(D, 3)),                                                                   // 80
-    ROW("CMGL", 1, SET | TEST, F_NB, OPT(TON, 10)),                                                           // 81
-    ROW("CMGR", 30, ALL, F_NB),                                                                               // 82
+    ROW("CMGL", 1, SET | TEST, F_CMGL, OPT(TON, 10)),                                                         // 81
+    ROW("CMGR", 1, SET | TEST, F_CMGR, MAN(D, 3)),                                                            // 82
     ROW("CMGS", 2, SET | TEST, F_NB, MAN(TON, 21), OPT(D, 3)),                                                // 83
     ROW("CMGW", 30, ALL, F_NB),                                                                               // 84
     ROW("CMSS", 30, ALL, F_NB),                                                                               // 85
@@ -326,6 +328,8 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CPROT */ {{atp5_70CProtSetCmd, atp3_62CProtCmd, nullptr}},
     /* F_CPMS */ {{atp5_52CPMSSetCmd, atp3_51CPMSTestCmd, atp3_52CPMSReadCmd}},
     /* F_CMGD */ {{atp5_50CMGDSetCmd, atp5_99IgnoredCommand, nullptr}},
+    /* F_CMGR */ {{atp5_60CMGRSetCmd, atp5_99IgnoredCommand, nullptr}},
+    /* F_CMGL */ {{atp5_62CMGLSetCmd, atp3_46CMGLTestCmd, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -270,6 +270,9 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     }
     case APPI_SMS_STATUS_MSG_LIST_CNF:
       return atp1_44SmsStatusMsgListCnf(b, n);
+    case APPI_SMS_READ_MSG_PDU_CNF:
+    case APPI_SMS_READ_MSG_PDU_ERR:
+      return atp1_49SmsReadMsgCnf(b, n, v_Err);
     case APPI_SMS_DELETE_MSG_CNF:
       return atp6_EndSpvCommand(ATP_OK);
     case APPI_SMS_STATUS_MSG_LIST_ERR:

@@ -291,3 +291,96 @@ u8 atp5_50CMGDSetCmd() {
   const u8 b[1] = {static_cast<u8>(v)};
   return atp6_AskSpv(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ, b, sizeof b);
 }
+
+// ---- +CMGR, +CMGL in PDU mode -------------------------------------------------------------------------
+// Each record is read by its position; the supervisor answers from its image (a message still
+// to be read is marked read). The listing goes through the positions until the file ends.
+namespace {
+constexpr u8 k_NoFilter = 0xFF;
+u8 v_atp_ListMask = k_NoFilter;  // the +CMGL status mask, k_NoFilter for +CMGR
+u8 v_atp_ReadPos = 0;
+
+bool TextMode() { return atp_Field(ATP_BLK_BITFIELDS2, 9, 1) == 1; }
+
+u8 ReadAt(u8 vp_Pos) {
+  v_atp_ReadPos = vp_Pos;
+  const t_spm_AppiReadMsgReq r{0, k_AllBoxes, k_AllStatuses, 0, 0xFF, vp_Pos};
+  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_REQ, &r, sizeof r);
+}
+
+// atp1_138GetMsgStatus: the record's status as 27.005's <stat>; 255 for a free record.
+u8 ListStatus(u8 vp_Store) {
+  switch (vp_Store) {
+    case 1:
+    case 25:
+      return 1;
+    case 3:
+    case 27:
+      return 0;
+    case 5:
+      return 3;
+    case 7:
+      return 2;
+    default:
+      return 255;
+  }
+}
+}  // namespace
+
+u8 atp5_60CMGRSetCmd() {
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > 255) return Cms(321);
+  if (TextMode()) return Cms(303);  // the text form of a read is not offered
+  v_atp_ListMask = k_NoFilter;
+  return ReadAt(static_cast<u8>(v));
+}
+
+u8 atp5_62CMGLSetCmd() {
+  u32 v;
+  if (TextMode()) return Cms(303);
+  if (atp_Quoted(0) || !atp_ParamNumber(0, 0, &v) || v > 4) return ATP_ERROR;
+  static const u8 k_Masks[5] = {1, 2, 4, 8, 31};
+  v_atp_ListMask = k_Masks[v];
+  return ReadAt(1);
+}
+u8 atp3_46CMGLTestCmd() {
+  return atp_ExtendedAnswer(TextMode() ? "(\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")"
+                                       : "(0,1,2,3,4)");
+}
+
+t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
+  const bool v_List = v_atp_ListMask != k_NoFilter;
+  if (vp_Error) {
+    // The end of the file ends a listing; a read of a position it does not have is 27.005's
+    // invalid memory index.
+    if (v_List) return atp6_EndSpvCommand(ATP_OK);
+    return atp6_EndSpvCommand(Cms(vp_Len >= 2 ? atp1_117ExtractCMSError(pp_Body[0], pp_Body[1]) : 321));
+  }
+  t_spm_AppiReadMsgPduCnf c{};
+  std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+  const u8* rec = c.a_StatusAndMessagePdu;
+  const u8 v_Stat = ListStatus(rec[0]);
+  const u8 v_Sca = rec[1];  // the service-centre part: its length octet and v_Sca octets
+  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(rec, SPM_RECORD_SIZE);
+  const bool v_Readable = v_Stat != 255 && v_Sca <= 11 && v_Tpdu != 255 && 2u + v_Sca + v_Tpdu <= SPM_RECORD_SIZE;
+  if (!v_List && !v_Readable) return atp6_EndSpvCommand(Cms(321));
+  if (v_Readable && (!v_List || (v_atp_ListMask & (1u << v_Stat)) != 0)) {
+    char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+    char t[24];
+    if (v_List)
+      std::snprintf(t, sizeof t, "%u,%u,,%u", v_atp_ReadPos, v_Stat, v_Tpdu);
+    else
+      std::snprintf(t, sizeof t, "%u,,%u", v_Stat, v_Tpdu);
+    w = atp_AddText(w, t);
+    w = atp3_215AddCRLF(w);
+    static const char k_Hex[] = "0123456789ABCDEF";
+    for (u16 i = 1; i < 2u + v_Sca + v_Tpdu; ++i) {
+      *w++ = k_Hex[rec[i] >> 4];
+      *w++ = k_Hex[rec[i] & 0xF];
+    }
+    atp_SendUpTo(atp3_215AddCRLF(w));
+  }
+  if (!v_List || v_atp_ReadPos == 255) return atp6_EndSpvCommand(ATP_OK);
+  ReadAt(static_cast<u8>(v_atp_ReadPos + 1));
+  return nullptr;
+}

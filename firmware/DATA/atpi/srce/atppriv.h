@@ -276,3 +276,8 @@ u8 atp3_52CPMSReadCmd();
 u8 atp5_50CMGDSetCmd();
 // The SMS supervisor's list-status answer of +CPMS (two requests: stored, then all records).
 t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len);
+u8 atp5_60CMGRSetCmd();
+u8 atp5_62CMGLSetCmd();
+u8 atp3_46CMGLTestCmd();
+// The SMS supervisor's read answer (PDU form) of +CMGR and +CMGL.
+t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);

@@ -242,7 +242,7 @@ TEST_P(AtCmee, ErrorsFollowCmee) {
   AtLine pc;
   EXPECT_EQ(pc.answer("AT+CMEE=" + std::to_string(GetParam().cmee)), OK);
   EXPECT_EQ(pc.answer("AT+CMEE=9"), GetParam().extended) << "a failing 27.007 command";
-  EXPECT_EQ(pc.answer("AT+CMGR=1"), GetParam().message) << "a 27.005 command";
+  EXPECT_EQ(pc.answer("AT+CMSS=1"), GetParam().message) << "a 27.005 command";
   EXPECT_EQ(pc.answer("AT+ABC"), GetParam().unknown) << "an unknown command";
 }
 INSTANTIATE_TEST_SUITE_P(

@@ -152,4 +152,65 @@ TEST(AtSms, StorageCountsAndDeletion) {
   EXPECT_EQ(g_pc, "\r\n+CMS ERROR: 321\r\n");
 }
 
+// A DELIVER from a service centre +31624000000, originator +31641600986, "How are you?" (the
+// 3GPP TS 23.040 / 27.005 PDU-mode example): 8 octets of centre address, 30 of TPDU.
+const std::string k_Deliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+
+// A read answer of the SMS supervisor: its record (status, then centre and TPDU, 0xFF after).
+Bytes read_answer(std::uint8_t pos, std::uint8_t status, const std::string& hex) {
+  Bytes b{0, 15, 0x1F, pos, status};
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    b.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  b.resize(4 + SPM_RECORD_SIZE, 0xFF);
+  return b;
+}
+
+TEST(AtSms, PduModeReadAndList) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_SPM);
+  run_steps(pc, {{"AT+CMGF=0", OK},
+                 {"AT+CMGL=?", info("+CMGL: (0,1,2,3,4)") + OK},
+                 {"AT+CMGL=5", ERROR},
+                 {"AT+CMGR=0", "\r\n+CMS ERROR: 321\r\n"}});
+  auto asked = [&] {
+    const power_rig::Received* r = pc.rig.last_to(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_REQ);
+    EXPECT_NE(r, nullptr);
+    return r != nullptr && r->full.size() >= 10 ? r->full[9] : 0;  // the position asked
+  };
+  pc.rig.clear();
+  pc.line("AT+CMGR=3");
+  EXPECT_EQ(asked(), 3);
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_CNF, read_answer(3, 1, k_Deliver));
+  EXPECT_EQ(g_pc, info("+CMGR: 1,,30") + k_Deliver + "\r\n" + OK);
+  // A free record.
+  pc.line("AT+CMGR=4");
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_CNF, read_answer(4, 0, ""));
+  EXPECT_EQ(g_pc, "\r\n+CMS ERROR: 321\r\n");
+  // The listing: every position until the file ends; CMGL=4 all, CMGL (0) the unread ones.
+  for (const auto& [line, want] : std::vector<std::pair<std::string, std::string>>{
+           {"AT+CMGL=4",
+            info("+CMGL: 1,0,,30") + k_Deliver + "\r\n" + info("+CMGL: 3,1,,30") + k_Deliver + "\r\n" + OK},
+           {"AT+CMGL", info("+CMGL: 1,0,,30") + k_Deliver + "\r\n" + OK}}) {
+    pc.rig.clear();
+    pc.line(line);
+    g_pc.clear();
+    const std::uint8_t statuses[3] = {3, 0, 1};
+    for (std::uint8_t pos = 1; pos <= 3; ++pos) {
+      EXPECT_EQ(asked(), pos) << line;
+      pc.rig.clear();
+      pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_CNF, read_answer(pos, statuses[pos - 1], k_Deliver));
+    }
+    EXPECT_EQ(asked(), 4);
+    pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_ERR, {16, 6, 4});
+    EXPECT_EQ(g_pc, want) << line;
+  }
+  // An empty store lists nothing but OK.
+  pc.line("AT+CMGL=4");
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_ERR, {16, 6, 1});
+  EXPECT_EQ(g_pc, OK);
+}
+
 }  // namespace
