@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "atppriv.h"
+#include "atpctm.h"
 #include "hcl.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr u16 k_Kernel = sizeof(t_MsgHeader);
 u16 v_atp_WaitOp = 0;  // the request whose answer the waiting command takes (0: none)
+// How long a command waits for its answer: longer than any network search of the stack, so
+// that only an answer that never comes ends the command.
+constexpr u32 k_SpvWaitTicks = 19500;  // 180 s
 
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
 bool CommandIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
@@ -196,18 +200,21 @@ t_RtkState RegistrationErr(const u8* b, u16 n) {
 u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
   atp_SendAppi(vp_To, vp_Op, pp_Body, vp_Len);
   v_atp_WaitOp = vp_Op;
+  atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, k_SpvWaitTicks);
   v_atp_ReturnState = ATP_RETURN_SPV_WAIT;
   return ATP_OK;
 }
 u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
   atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, vp_To, 0, vp_Op, atp_NewMsg(k_Kernel, pp_Body, vp_Len));
   v_atp_WaitOp = vp_Op;
+  atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, k_SpvWaitTicks);
   v_atp_ReturnState = ATP_RETURN_SPV_WAIT;
   return ATP_OK;
 }
 
 t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
   v_atp_WaitOp = 0;
+  atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
   u8 r = vp_Result, v_Type = v_atp_ErrorType;
   v_atp_ReturnState = ATP_RETURN_STAY;
   if (r == ATP_OK || r == ATP_NOTHING_TO_PRINT) {
@@ -283,6 +290,14 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     default:
       return atp6_EndSpvCommand(v_Err ? CmeOf(b, n) : atp5_117ReturnCMEError(100));
   }
+}
+
+// No answer came: the command ends with the unknown error of its family (a late answer is
+// then released), and the PC has the line again.
+t_RtkState atp6_SpvTimeout(t_RtkObject*) {
+  if (v_atp_WaitOp == 0) return nullptr;
+  const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
+  return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));
 }
 
 // A registration report outside a command: kept, and reported when +CREG asks.

@@ -171,6 +171,7 @@ void atp5_206SendCPINUnblockReq();
 // The unsolicited and answer handlers of the supervisors (atp6): state-table entries.
 t_RtkState atp1_27RegisterInd(t_RtkObject* pp_Obj);
 t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj);
+t_RtkState atp6_SpvTimeout(t_RtkObject* pp_Obj);
 t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj);
 t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj);
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "at_pc.h"
+#include "atpctm.h"
+#include "atpi.h"
 #include "gda3date.h"
 #include "hcl.h"
 #include "spn_rig.h"
@@ -159,6 +161,29 @@ TEST(AtPhone, CclkSetsAndReadsTheClock) {
                  {"AT+CCLK=\"0a/01/01,10:00:00+00\"", cme(25)},
                  {"AT+CCLK=\"20/12/31,23:59:59-47\"", OK},
                  {"AT+CCLK?", info("+CCLK: \"20/12/31,23:59:00-47\"") + OK}});
+}
+
+// A supervisor or driver that never answers does not keep the line: after 180 s the command
+// ends with +CME ERROR: 100 (unknown), the PC has the line again, and the late answer is
+// released.
+TEST(AtPhone, ACommandWithoutAnAnswerEndsAfterItsWait) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_CLK_NUMBER);
+  EXPECT_EQ(pc.answer("AT+CMEE=1"), OK);
+  EXPECT_EQ(pc.line("AT+CCLK?;+CMEE?"), "AT+CCLK?;+CMEE?\r");
+  g_pc.clear();
+  pc.rig.run_for(board::from_s(179));
+  EXPECT_EQ(g_pc, "") << "still waiting";
+  pc.rig.run_for(board::from_s(2));
+  EXPECT_EQ(g_pc, cme(100)) << "the rest of the line does not run";
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+  g_pc.clear();
+  t_clk_TimeDateCnf late{};
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&late);
+  pc.rig.send(PROCESS_CLK_NUMBER, PROCESS_ATPCTM, MOBI_CLK_TIME_DATE_CNF, Bytes(p, p + sizeof late));
+  pc.rig.settle();
+  EXPECT_EQ(g_pc, "");
+  EXPECT_EQ(pc.answer("AT"), OK);
 }
 
 // The request as the clock gets it (the clock itself counts from 2007): the year's two digits
