@@ -75,6 +75,7 @@ enum : u16 {
   F_CMGD,
   F_CMGR,
   F_CMGL,
+  F_BANDSEL,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -134,7 +135,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("TEST", 30, ALL, F_NB),                                                                               // 40
     ROW("KEYTRACE", 30, ALL, F_NB),                                                                           // 41
     ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
-    ROW("BANDSEL", 30, ALL, F_NB),                                                                            // 43
+    ROW("BANDSEL", 1, SET, F_BANDSEL, MAN(D, 3)),                                                             // 43
     ROW("SWVER", 30, ALL, F_NB),                                                                              // 44
     ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
     ROW("BATGETLEVEL", 30, ALL, F_NB),                                                                        // 46
@@ -330,6 +331,7 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CMGD */ {{atp5_50CMGDSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CMGR */ {{atp5_60CMGRSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CMGL */ {{atp5_62CMGLSetCmd, atp3_46CMGLTestCmd, nullptr}},
+    /* F_BANDSEL */ {{atp5_352BandSelectionCmd, nullptr, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -6,6 +6,7 @@
 
 #include "atppriv.h"
 #include "hcl.h"
+#include "hfd2blk.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
 #include "spvgcalli.h"
@@ -288,3 +289,18 @@ u8 atp5_46CCLKCommand() {
   return atp6_AskDriver(PROCESS_CLK_NUMBER, MOBI_CLK_TIME_DATE_SETUP_REQ, b, sizeof b);
 }
 u8 atp3_43CCLKReadCmd() { return atp6_AskDriver(PROCESS_CLK_NUMBER, MOBI_CLK_TIME_DATE_REQ, nullptr, 0); }
+
+// ---- BANDSEL ----------------------------------------------------------------------------------------
+// The bands the handset searches (the feature word of the set-up parameters, block 0x0701),
+// then the network supervisor restarts the registration on them.
+u8 atp5_352BandSelectionCmd() {
+  constexpr u32 k_Dcs1800 = 1u << 15, k_Egsm = 1u << 14, k_Gsm900 = 1u << 13, k_Gsm850 = 1u << 12, k_Pcs1900 = 1u << 11;
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v) || !atp_Given(0) || v > 255) return ATP_ERROR;
+  static const u32 k_Bands[4] = {k_Gsm850, k_Gsm850 | k_Pcs1900, k_Dcs1800, k_Dcs1800 | k_Gsm850 | k_Pcs1900};
+  u32 w = hee_SetupParam::s_hee_Features::get();
+  w &= ~(k_Dcs1800 | k_Egsm | k_Gsm900 | k_Gsm850 | k_Pcs1900);
+  w |= k_Bands[v < 3 ? v : 3];
+  hee_SetupParam::s_hee_Features::set(w);
+  return atp6_AskSpv(PROCESS_SPN, APPI_NET_RESTART_REQ, nullptr, 0);
+}

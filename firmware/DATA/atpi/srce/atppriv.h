@@ -282,3 +282,6 @@ u8 atp5_62CMGLSetCmd();
 u8 atp3_46CMGLTestCmd();
 // The SMS supervisor's read answer (PDU form) of +CMGR and +CMGL.
 t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// BANDSEL n: the bands searched (0 GSM 850, 1 with PCS 1900, 2 DCS 1800, 3 and above all three),
+// then the registration restarts.
+u8 atp5_352BandSelectionCmd();

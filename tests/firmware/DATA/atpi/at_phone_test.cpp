@@ -330,4 +330,29 @@ TEST(AtNetwork, CopsSelectsAndReportsTheOperator) {
   EXPECT_EQ(g_pc, info("+COPS: (2,\"\",\"\",\"00101\"),(3,\"\",\"\",\"26207\"),,(0,1,3,4),(0,2)") + OK);
 }
 
+// The bands the handset searches: the feature word's band bits (GSM 850 bit 12, PCS 1900 bit
+// 11, DCS 1800 bit 15; E-GSM 14 and GSM 900 13 cleared), then the registration restarts.
+TEST(AtNetwork, BandselRewritesTheBandsAndRestartsTheRegistration) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_SPN);
+  auto features = [] { return block_word(0x0701); };
+  const std::uint32_t others = features() & ~0xF800u;
+  struct Case {
+    const char* line;
+    std::uint32_t bands;
+  };
+  for (const Case& c : {Case{"AT*BANDSEL=0", 1u << 12}, Case{"AT*BANDSEL=1", 1u << 12 | 1u << 11},
+                        Case{"AT*BANDSEL=2", 1u << 15}, Case{"AT*BANDSEL=7", 1u << 15 | 1u << 12 | 1u << 11}}) {
+    pc.rig.clear();
+    EXPECT_EQ(pc.line(c.line), std::string(c.line) + "\r");
+    EXPECT_EQ(features(), others | c.bands) << c.line;
+    EXPECT_NE(pc.rig.last_to(PROCESS_SPN, APPI_NET_RESTART_REQ), nullptr) << c.line;
+    g_pc.clear();
+    pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_RESTART_CNF, {});
+    EXPECT_EQ(g_pc, OK) << c.line;
+  }
+  EXPECT_EQ(pc.answer("AT*BANDSEL"), ERROR);
+  EXPECT_EQ(pc.answer("AT*BANDSEL=256"), ERROR);
+}
+
 }  // namespace
