@@ -235,7 +235,14 @@ void SerialEndpoint::watch_idle() {
     e.idle_watch_ = false;
     if (e.since_break_ == 0) return;
     e.read_client();
-    if (!e.in_.empty() || e.uart_.events().now() < e.last_char_ + kIdleBreak) {
+    if (!e.in_.empty()) {
+      // Characters came within the idle time: the burst goes on. The line takes them
+      // now (nothing else may kick it), and the watch starts again once they are taken.
+      e.rx_waiting_ = false;
+      e.uart_.rx_kick();
+      return;
+    }
+    if (e.uart_.events().now() < e.last_char_ + kIdleBreak) {
       e.watch_idle();
       return;
     }

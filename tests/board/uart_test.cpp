@@ -230,11 +230,12 @@ struct EndpointRig : Rig {
     ep = SerialEndpoint::open("tcp:0", uart, &err);
     EXPECT_TRUE(ep) << err;
   }
-  // Runs `chars` character times, pumping the endpoint and reading the
+  // Runs `chars` character times, pumping the endpoint (as its I/O thread has
+  // the board do when the client's descriptor is ready) and reading the
   // receiver as a polled driver does.
-  void run_chars(unsigned chars) {
+  void run_chars(unsigned chars, bool pump = true) {
     for (unsigned i = 0; i < chars; ++i) {
-      ep->pump();
+      if (pump) ep->pump();
       events.run_until(events.now() + 1130);
       std::uint8_t st = static_cast<std::uint8_t>(bus.read(0x2000 + uart::kUscon2, 1));
       if (st & uart::kErrFraming) {
@@ -378,6 +379,23 @@ TEST(SerialEndpoint, NewClientAndSilenceEndTheBurstWithABreak) {
   r.run_chars(3 * idle_chars);
   EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "break", "c", "break"}));
   ::close(b);
+}
+
+// Characters that wait in the client's descriptor when the idle time ends (a
+// client that closed and one that opened the line at once, no pump between)
+// are taken by the line then, and the break comes only after a silence.
+TEST(SerialEndpoint, CharactersWaitingWhenTheIdleTimeEndsAreTaken) {
+  EndpointRig r;
+  int a = connect_to(r.ep->port());
+  ASSERT_EQ(::write(a, "ab", 2), 2);
+  r.run_chars(4);
+  ASSERT_EQ(::write(a, "c", 1), 1);
+  const unsigned idle_chars = static_cast<unsigned>(SerialEndpoint::kIdleBreak / 1130);
+  r.run_chars(idle_chars + 5, false);
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "c"}));
+  r.run_chars(2 * idle_chars, false);
+  EXPECT_EQ(r.rx, (std::vector<std::string>{"a", "b", "c", "break"}));
+  ::close(a);
 }
 
 // A client whose connection is reset (a killed tool) takes what waits in its

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """gammu (a real 27.007 client) against `handset --at pty`.
 
-Runs `gammu identify` and `gammu getsecuritystatus`, each over the pty of a
-handset of its own, and checks every exchange gammu logged: each command gets an answer of 27.007 syntax (the
-echo, information text framed by CR LF, a final result code). Exit 0 when all
-holds, 1 on a failure, 77 when gammu is not installed.
+Runs `gammu identify`, `gammu getsecuritystatus`, `gammu battery` and `gammu
+identify` again, one after the other over the pty of one handset (each run opens
+and closes the line, as a second tool after a first does), and checks every
+exchange gammu logged: each command gets an answer of 27.007 syntax (the echo,
+information text framed by CR LF, a final result code). Exit 0 when all holds, 1
+on a failure, 77 when gammu is not installed.
 
 usage: gammu_peer.py HANDSET
 """
@@ -39,6 +41,7 @@ EXPECTED = [
     (r"AT\$TSSPCSW=\?", "(?:" + INFO + FINAL_OK + "|" + CME + ")"),
     (r"AT\+CHUP=\?", "(?:" + INFO + FINAL_OK + "|" + CME + ")"),
     (r"AT\+CFUN=1", FINAL_OK),
+    (r"AT\+CBC", r"\r\n\+CBC: [0-3],(?:[0-9]|[1-9][0-9]|100)\r\n" + FINAL_OK),
 ]
 
 
@@ -91,15 +94,41 @@ def check_log(log, failures, action):
             continue
         checked += 1
     musts = [r"AT", r"ATE1", r"AT\+CMEE=1", r"AT\+CGMI"]
-    musts += [r"AT\+CGSN", r"AT\+CIMI"] if action == "identify" else [r"AT\+CPIN\?"]
+    musts += {"identify": [r"AT\+CGSN", r"AT\+CIMI"], "getsecuritystatus": [r"AT\+CPIN\?"],
+              "battery": [r"AT\+CBC"]}[action]
     for must in musts:
         if must not in seen:
             failures.append("gammu never sent %s" % must)
     return checked
 
 
-def run_one(gammu, handset_path, work, action, failures):
-    """One gammu action against a handset started for it."""
+def run_gammu(gammu, device, work, n, action, failures):
+    """One gammu action on the handset's line; its log is checked."""
+    logfile = os.path.join(work, "gammu%d.log" % n)
+    rc_path = os.path.join(work, "gammurc%d" % n)
+    with open(rc_path, "w") as f:
+        f.write("[gammu]\ndevice = %s\nconnection = at\nlogformat = textall\nlogfile = %s\n" % (device, logfile))
+    r = subprocess.run([gammu, "-c", rc_path, action], capture_output=True, text=True, timeout=60)
+    print("gammu %s on %s (run %d): exit %d\n%s" % (action, device, n, r.returncode, r.stdout.strip()))
+    if r.returncode != 0:
+        failures.append("gammu %s (run %d) exited %d: %s %s" % (action, n, r.returncode, r.stdout, r.stderr))
+    if action == "identify":
+        for field in ("Manufacturer", "Model", "Firmware", "IMEI", "SIM IMSI"):
+            if not re.search(r"^%s\s+: \S" % field, r.stdout, re.M):
+                failures.append("identify (run %d) shows no %s" % (n, field))
+    elif action == "getsecuritystatus":
+        if "Nothing to enter" not in r.stdout:
+            failures.append("getsecuritystatus: %r" % r.stdout)
+    elif action == "battery":
+        if not re.search(r"^Battery level\s+: [0-9]+ percent", r.stdout, re.M):
+            failures.append("battery: %r" % r.stdout)
+    with open(logfile, errors="replace") as f:
+        checked = check_log(f.read(), failures, action)
+    print("  %d exchanges checked" % checked)
+
+
+def run_all(gammu, handset_path, work, actions, failures):
+    """The actions one after the other on the line of one handset."""
     # The handset's messages go to a file: a pipe nobody reads would stop it once full.
     err_path = os.path.join(work, "handset.err")
     err = open(err_path, "w")
@@ -118,25 +147,11 @@ def run_one(gammu, handset_path, work, action, failures):
         if device is None:
             failures.append("the handset printed no AT line")
             return
-        logfile = os.path.join(work, "gammu.log")
-        rc_path = os.path.join(work, "gammurc")
-        with open(rc_path, "w") as f:
-            f.write("[gammu]\ndevice = %s\nconnection = at\nlogformat = textall\nlogfile = %s\n" % (device, logfile))
-        r = subprocess.run([gammu, "-c", rc_path, action], capture_output=True, text=True, timeout=60)
-        print("gammu %s on %s: exit %d\n%s" % (action, device, r.returncode, r.stdout.strip()))
-        if r.returncode != 0:
-            failures.append("gammu %s exited %d: %s %s" % (action, r.returncode, r.stdout, r.stderr))
-        if action == "identify":
-            for field in ("Manufacturer", "Model", "Firmware", "IMEI", "SIM IMSI"):
-                if not re.search(r"^%s\s+: \S" % field, r.stdout, re.M):
-                    failures.append("identify shows no %s" % field)
-        elif "Nothing to enter" not in r.stdout:
-            failures.append("getsecuritystatus: %r" % r.stdout)
-        with open(logfile, errors="replace") as f:
-            n = check_log(f.read(), failures, action)
-        print("  %d exchanges checked" % n)
-        if handset.poll() is not None:
-            failures.append("the handset stopped (exit %s)" % handset.returncode)
+        for n, action in enumerate(actions, 1):
+            run_gammu(gammu, device, work, n, action, failures)
+            if handset.poll() is not None:
+                failures.append("the handset stopped (exit %s)" % handset.returncode)
+                return
     finally:
         handset.terminate()
         try:
@@ -160,14 +175,12 @@ def main():
         print("gammu is not installed: skipped", file=sys.stderr)
         return 77
     failures = []
-    for run, action in enumerate(["identify", "getsecuritystatus"]):
-        work = tempfile.mkdtemp(prefix="gammu-peer-")
-        before = len(failures)
-        run_one(gammu, sys.argv[1], work, action, failures)
-        if len(failures) == before:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept for a look:", work)
+    work = tempfile.mkdtemp(prefix="gammu-peer-")
+    run_all(gammu, sys.argv[1], work, ["identify", "getsecuritystatus", "battery", "identify"], failures)
+    if not failures:
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        print("kept for a look:", work)
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

@@ -5,9 +5,15 @@
 #include "accessi.h"
 #include "atppriv.h"
 #include "din3def.h"
+#include "hcl.h"
 #include "hfd2pro.h"
 #include "mis.h"
 #include "rtkconf.h"
+#include "spvcomi.h"
+#include "spvgcalli.h"
+#include "spvmsgi.h"
+#include "spvneti.h"
+#include "spvseci.h"
 #include "upv0fct.h"
 
 u8 gv_atp_SIMCheckFlag = 0;
@@ -47,6 +53,7 @@ constexpr t_atp_Default s_hee_DefaultDataParam[] = {
     {0x1115, 1, {14}},
     {0x1101, 4, {0x40, 0xAD, 0x50, 0x00}},
     {0x1102, 6, {0x02, 0x00, 0, 0, 0, 0}},
+    {0x1103, 4, {0, 0, 0, 0}},
     {0x1104, 1, {0}},
     {0x1105, 1, {7}},
     {0x1106, 1, {61}},
@@ -269,6 +276,24 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 
 #define ATP_ROW(op, fn) RTK_ROW(op, fn, RTK_NEXT_FROM_HANDLER)
 #define ATP_STAY(op, fn) RTK_ROW(op, fn, nullptr)
+// The reports that keep the network, battery and code states, in the states that serve them.
+#define ATP_REPORT_ROWS                                                                                                \
+  ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
+      ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd), ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd)
+// The answers a waiting command takes (atp6_SpvAnswer releases the others).
+#define ATP_ANSWER_ROWS                                                                                             \
+  ATP_ROW(APPI_SEC_PIN_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SEC_PIN_VERIFY_CNF, atp6_SpvAnswer),               \
+      ATP_ROW(APPI_SEC_PIN_VERIFY_ERR, atp6_SpvAnswer), ATP_ROW(APPI_SEC_PIN_UNBLOCK_CNF, atp6_SpvAnswer),          \
+      ATP_ROW(APPI_SEC_PIN_UNBLOCK_ERR, atp6_SpvAnswer), ATP_ROW(APPI_NET_REGISTRATION_CNF, atp6_SpvAnswer),        \
+      ATP_ROW(APPI_NET_REGISTRATION_ERR, atp6_SpvAnswer), ATP_ROW(APPI_NET_AVAILABLE_PLMN_CNF, atp6_SpvAnswer),     \
+      ATP_ROW(APPI_NET_AVAILABLE_PLMN_ERR, atp6_SpvAnswer), ATP_ROW(APPI_NET_RESTART_CNF, atp6_SpvAnswer),          \
+      ATP_ROW(APPI_PAP_BAT_FIELD_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(MOBI_CLK_TIME_DATE_CNF, atp6_SpvAnswer),      \
+      ATP_ROW(MOBI_CLK_TIME_DATE_SETUP_CNF, atp6_SpvAnswer), ATP_ROW(MOBI_CLK_TIME_DATE_SETUP_ERR, atp6_SpvAnswer), \
+      ATP_ROW(APPI_NET_REGISTRATION_IND, atp6_SpvAnswer), ATP_ROW(APPI_NET_NO_REGISTRATION_IND, atp6_SpvAnswer),    \
+      ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_ERR, atp6_SpvAnswer),         \
+      ATP_ROW(APPI_SMS_STATUS_MSG_LIST_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_STATUS_MSG_LIST_ERR, atp6_SpvAnswer), \
+      ATP_ROW(APPI_SMS_DELETE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_DELETE_MSG_ERR, atp6_SpvAnswer),           \
+      ATP_ROW(APPI_SMS_READ_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_PDU_ERR, atp6_SpvAnswer)
 
 }  // namespace
 
@@ -439,6 +464,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
     RTK_ROW(MAPI_ATP_PROT_SWITCH_RSP, nullptr, a_atp_Obex),
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp1_65Drained),
+    ATP_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
@@ -454,6 +480,10 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     RTK_ROW(0x2DDB, nullptr, nullptr),  // APPI_CALL_USER_ALERT_IND: released, not saved
     RTK_ROW(0x2D63, nullptr, nullptr),  // APPI_CALL_MO_ALERT_IND
     RTK_ROW(0x2D93, nullptr, nullptr),  // APPI_CALL_NOTIFICATION_IND
+    ATP_ANSWER_ROWS,
+    ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
+    ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
+    ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
@@ -471,6 +501,7 @@ extern const t_OperationDescriptor a_atp_Blocked[] = {
     RTK_ROW(MOBI_MIS_DISCONNECT_IND, atp1_30MisDisconnectInd, a_atp_Init),
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
     ATP_STAY(MAPI_ATP_DISCONNECT_RSP, atp1_63MapiDisconnectRsp),
+    ATP_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
@@ -512,6 +543,12 @@ extern const t_OperationDescriptor a_atp_Obex[] = {
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
+
+void atp1_124MapiDisconnectInd() {
+  v_atp_Disconnecting = true;
+  SendDisconnectInd();
+  atp_StartTimer(MAPI_ATPCTM_CONNECT_TIMER, k_ConnectTicks);
+}
 
 void atp1_100InitInstance() {
   upv0_4CreateInstance(PROCESS_ATP_PS);

@@ -41,6 +41,9 @@ u8 v_atp_SmsPduMode = 0;
 bool v_atp_SmsTooLong = false;
 t_atp_SmsTextDone p_atp_SmsDone = nullptr;
 u8 v_atp_InhibitActions = 0;
+// The commands of a line behind one that waits for a supervisor.
+u8 a_atp_RestLine[ATP_LINE_MAX];
+u16 v_atp_RestLength = 0;
 
 bool IsSpace(u8 c) { return c == ' ' || c == '\t'; }
 u8 Upper(u8 c) { return c >= 'a' && c <= 'z' ? static_cast<u8>(c - 'a' + 'A') : c; }
@@ -64,6 +67,15 @@ struct t_atp_Cursor {
     while (p < end && IsSpace(*p)) ++p;
   }
 };
+
+// Keeps what follows the cursor for atp2_ContinueLine.
+void KeepRest(const t_atp_Cursor& k) {
+  v_atp_RestLength = 0;
+  if (k.done()) return;
+  const u16 n = static_cast<u16>(std::min<std::ptrdiff_t>(k.end - k.p, sizeof a_atp_RestLine));
+  std::memcpy(a_atp_RestLine, k.p, n);
+  v_atp_RestLength = n;
+}
 
 void ClearParams() {
   s_atp_CurrentCommandInfo.v_NumberOfParam = 0;
@@ -473,8 +485,10 @@ bool atp4_101VerifyParameter(const t_atp_CommandList& r) {
 u8 atp4_3TreatCommand() {
   const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
   const t_atp_CommandList& r = s_atp_CommandList[c.v_CurrentCommand];
+  // An extended set form without parameters changes nothing, except where the command's
+  // parameters have defaults that act (27.005 +CMGL lists the unread messages).
   if (c.v_ExtendedCmd == 1 && c.v_CommandType == ATP_FORM_SET && c.v_NumberOfParam == 0 && r.v_MaxParameters > 0 &&
-      r.a_SupportedParam[0].v_SetOption != ATP_MANDATORY)
+      r.a_SupportedParam[0].v_SetOption != ATP_MANDATORY && !NameIs("CMGL"))
     return ATP_OK;
   if ((r.v_SupportedTypes & c.v_CommandType) == 0) return ATP_ERROR;
   if (!atp4_101VerifyParameter(r)) return ATP_ERROR;
@@ -486,31 +500,9 @@ u8 atp4_3TreatCommand() {
 bool IsAT(const u8* p, const u8* end) { return end - p >= 2 && Upper(p[0]) == 'A' && Upper(p[1]) == 'T'; }
 bool IsASlash(const u8* p, const u8* end) { return end - p >= 2 && Upper(p[0]) == 'A' && p[1] == '/'; }
 
-// atp2_1ParseLine: the line in p_atp_ReceivedCommand; returns the line's result.
-u8 atp2_1ParseLine(u8 vp_Inhibit) {
-  const u8 s3 = atp_S3();
-  v_atp_ReturnState = ATP_RETURN_STAY;
-  v_atp_ErrorType = 0;
-  v_atp_AddInfo = 0;
-  const u8* b = p_atp_ReceivedCommand;
-  const u8* end = b + v_atp_LengthReceivedCommand;
-  while (b < end && IsSpace(*b)) ++b;
-  if (IsASlash(b, end)) {
-    if (v_atp_CallOfPc || Active() == a_atp_SpvWait) return ATP_ERROR;
-    if (v_atp_LastCmdLength == 0) return ATP_OK;
-    if (v_atp_LastCmdLength == v_atp_LengthReceivedCommand &&
-        !std::memcmp(p_LastCmd, p_atp_ReceivedCommand, v_atp_LastCmdLength))
-      return ATP_OK;
-    std::memcpy(p_atp_ReceivedCommand, p_LastCmd, v_atp_LastCmdLength);
-    v_atp_LengthReceivedCommand = v_atp_LastCmdLength;
-    b = p_atp_ReceivedCommand;
-    end = b + v_atp_LengthReceivedCommand;
-    while (b < end && IsSpace(*b)) ++b;
-  }
-  if (!IsAT(b, end)) return ATP_ERROR;
-  const u8* e = b;
-  while (e < end && *e != s3) ++e;
-  t_atp_Cursor k{b + 2, e, s3};
+// The commands of a line from the cursor on, one after the other, until one fails, waits
+// or ends the line; returns the last result.
+u8 RunCommands(t_atp_Cursor& k, u8 vp_Inhibit) {
   u8 v_Result = ATP_OK;
   for (;;) {
     ClearParams();
@@ -536,8 +528,42 @@ u8 atp2_1ParseLine(u8 vp_Inhibit) {
     v_Result = atp4_3TreatCommand();
     if (v_LastOfLine) break;
     if ((v_Result != ATP_OK && v_Result != ATP_NOTHING_TO_PRINT) || v_atp_ReturnState == ATP_RETURN_STOP_LINE) break;
+    if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) {
+      // The command waits for a supervisor's answer: the rest of the line runs after it.
+      KeepRest(k);
+      break;
+    }
   }
   return v_Result;
+}
+
+// atp2_1ParseLine: the line in p_atp_ReceivedCommand; returns the line's result.
+u8 atp2_1ParseLine(u8 vp_Inhibit) {
+  const u8 s3 = atp_S3();
+  v_atp_ReturnState = ATP_RETURN_STAY;
+  v_atp_RestLength = 0;
+  v_atp_ErrorType = 0;
+  v_atp_AddInfo = 0;
+  const u8* b = p_atp_ReceivedCommand;
+  const u8* end = b + v_atp_LengthReceivedCommand;
+  while (b < end && IsSpace(*b)) ++b;
+  if (IsASlash(b, end)) {
+    if (v_atp_CallOfPc || Active() == a_atp_SpvWait) return ATP_ERROR;
+    if (v_atp_LastCmdLength == 0) return ATP_OK;
+    if (v_atp_LastCmdLength == v_atp_LengthReceivedCommand &&
+        !std::memcmp(p_LastCmd, p_atp_ReceivedCommand, v_atp_LastCmdLength))
+      return ATP_OK;
+    std::memcpy(p_atp_ReceivedCommand, p_LastCmd, v_atp_LastCmdLength);
+    v_atp_LengthReceivedCommand = v_atp_LastCmdLength;
+    b = p_atp_ReceivedCommand;
+    end = b + v_atp_LengthReceivedCommand;
+    while (b < end && IsSpace(*b)) ++b;
+  }
+  if (!IsAT(b, end)) return ATP_ERROR;
+  const u8* e = b;
+  while (e < end && *e != s3) ++e;
+  t_atp_Cursor k{b + 2, e, s3};
+  return RunCommands(k, vp_Inhibit);
 }
 
 void AskPermission() {
@@ -678,6 +704,7 @@ bool atp_PermissionPending() { return v_atp_PermissionPending; }
 
 void atp1_103ResetLine() {
   v_atp_LengthReceivedCommand = 0;
+  v_atp_RestLength = 0;
   v_atp_CarryA = false;
   v_atp_PermissionPending = false;
   v_atp_ReturnState = ATP_RETURN_STAY;
@@ -691,6 +718,18 @@ void atp1_103ResetLine() {
   ClearParams();
   p_atp_StateAfterOverflow = nullptr;
   atp_TxBufferReset();
+}
+
+u8 atp2_ContinueLine() {
+  v_atp_ReturnState = ATP_RETURN_STAY;
+  if (v_atp_RestLength == 0) return ATP_OK;
+  // The rest runs from a copy: a command of it may keep a new rest.
+  u8 a_Line[ATP_LINE_MAX];
+  const u16 n = v_atp_RestLength;
+  std::memcpy(a_Line, a_atp_RestLine, n);
+  v_atp_RestLength = 0;
+  t_atp_Cursor k{a_Line, a_Line + n, atp_S3()};
+  return RunCommands(k, v_atp_InhibitActions);
 }
 
 void atp1_54StartSmsEntry(u8 vp_PduMode, t_atp_SmsTextDone vp_Done) {

@@ -35,6 +35,47 @@ enum : u16 {
   F_CSCS,
   F_CPIN,
   F_CFUN,
+  F_CREG,
+  F_COPS,
+  F_CSQ,
+  F_CBC,
+  F_CPAS,
+  F_CIND,
+  F_CMER,
+  F_CMEC,
+  F_CCLK,
+  F_A,
+  F_D,
+  F_H,
+  F_O,
+  F_CBST,
+  F_CRLP,
+  F_CMOD,
+  F_CSTA,
+  F_CR,
+  F_CRC,
+  F_CEER,
+  F_CHUP,
+  F_CSMS,
+  F_CMGF,
+  F_CSDH,
+  F_CSCA,
+  F_CSMP,
+  F_CSAS,
+  F_CNMI,
+  F_IPR,
+  F_ICF,
+  F_IFC,
+  F_AK,
+  F_FCLASS,
+  F_FRH,
+  F_FRM,
+  F_CPROT,
+  F_CPMS,
+  F_CMGD,
+  F_CMGR,
+  F_CMGL,
+  F_BANDSEL,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -51,17 +92,17 @@ constexpr u8 D = ATP_CLASS_DIGITS, TXT = ATP_CLASS_TEXT, DIAL = ATP_CLASS_DIAL, 
   }
 
 extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
-    ROW("A", 0, SET, F_NB),                                                                                   // 0
+    ROW("A", 0, SET, F_A),                                                                                    // 0
     ROW("B", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 1
-    ROW("D", 1, SET, F_NB, OPT(DIAL, 41)),                                                                    // 2
+    ROW("D", 1, SET, F_D, OPT(DIAL, 41)),                                                                     // 2
     ROW("D>", 2, SET, F_NB, MAN(TXT, 50), OPT(D, 3)),                                                         // 3
     ROW("E", 1, SET, F_E, OPT(D, 3)),                                                                         // 4
-    ROW("H", 1, SET, F_NB, OPT(D, 3)),                                                                        // 5
+    ROW("H", 1, SET, F_H, OPT(D, 3)),                                                                         // 5
     ROW("I", 1, SET, F_I, OPT(D, 3)),                                                                         // 6
     ROW("L", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 7
     ROW("M", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 8
     ROW("N", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 9
-    ROW("O", 1, SET, F_NB, OPT(D, 3)),                                                                        // 10
+    ROW("O", 1, SET, F_O, OPT(D, 3)),                                                                         // 10
     ROW("P", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 11
     ROW("Q", 1, SET, F_Q, OPT(D, 3)),                                                                         // 12
     ROW("T", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 13
@@ -84,7 +125,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("&C", 1, SET, F_AC, OPT(D, 3)),                                                                       // 30
     ROW("&D", 1, SET, F_AD, OPT(D, 3)),                                                                       // 31
     ROW("&F", 1, SET, F_AF, OPT(D, 3)),                                                                       // 32
-    ROW("&K", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 33
+    ROW("&K", 1, SET, F_AK, OPT(D, 3)),                                                                       // 33
     ROW("&S", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 34
     ROW("&V", 1, SET, F_AV, OPT(D, 3)),                                                                       // 35
     ROW("&W", 1, SET, F_AW, OPT(D, 3)),                                                                       // 36
@@ -93,75 +134,75 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("SLEEP", 30, ALL, F_NB),                                                                              // 39
     ROW("TEST", 30, ALL, F_NB),                                                                               // 40
     ROW("KEYTRACE", 30, ALL, F_NB),                                                                           // 41
-    ROW("CPROT", 30, ALL, F_NB),                                                                              // 42
-    ROW("BANDSEL", 30, ALL, F_NB),                                                                            // 43
+    ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
+    ROW("BANDSEL", 1, SET, F_BANDSEL, MAN(D, 3)),                                                             // 43
     ROW("SWVER", 30, ALL, F_NB),                                                                              // 44
     ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
     ROW("BATGETLEVEL", 30, ALL, F_NB),                                                                        // 46
     ROW("BATUPDATE", 30, ALL, F_NB),                                                                          // 47
     ROW("SOS", 30, ALL, F_NB),                                                                                // 48
     ROW("CPIN", 2, ALL, F_CPIN, MAN(TXT, 16), OPT(TXT, 8)),                                                   // 49
-    ROW("CBC", 30, ALL, F_NB),                                                                                // 50
-    ROW("CBST", 30, ALL, F_NB),                                                                               // 51
-    ROW("CCLK", 30, ALL, F_NB),                                                                               // 52
-    ROW("CEER", 30, ALL, F_NB),                                                                               // 53
+    ROW("CBC", 0, SET | TEST, F_CBC),                                                                         // 50
+    ROW("CBST", 3, ALL, F_CBST, OPT(D, 3), OPT(D, 1), OPT(D, 1)),                                             // 51
+    ROW("CCLK", 1, ALL, F_CCLK, MAN(TXT, 24)),                                                                // 52
+    ROW("CEER", 0, SET | TEST, F_CEER),                                                                       // 53
     ROW("CIMI", 0, SET | TEST, F_CIMI),                                                                       // 54
     ROW("CGMI", 0, SET | TEST, F_CGMI),                                                                       // 55
     ROW("CGMM", 0, SET | TEST, F_CGMM),                                                                       // 56
     ROW("CGMR", 0, SET | TEST, F_CGMR),                                                                       // 57
     ROW("CGSN", 0, SET | TEST, F_CGSN),                                                                       // 58
-    ROW("CHUP", 30, ALL, F_NB),                                                                               // 59
-    ROW("CIND", 30, ALL, F_NB),                                                                               // 60
-    ROW("CMEC", 30, ALL, F_NB),                                                                               // 61
+    ROW("CHUP", 0, SET | TEST, F_CHUP),                                                                       // 59
+    ROW("CIND", 0, TEST | READ, F_CIND),                                                                      // 60
+    ROW("CMEC", 3, ALL, F_CMEC, OPT(D, 1), OPT(D, 1), OPT(D, 1)),                                             // 61
     ROW("CMEE", 1, ALL, F_CMEE, OPT(D, 1)),                                                                   // 62
-    ROW("CMER", 30, ALL, F_NB),                                                                               // 63
-    ROW("CMOD", 30, ALL, F_NB),                                                                               // 64
+    ROW("CMER", 5, ALL, F_CMER, OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1)),                       // 63
+    ROW("CMOD", 1, ALL, F_CMOD, OPT(D, 3)),                                                                   // 64
     ROW("CNUM", 30, ALL, F_NB),                                                                               // 65
-    ROW("COPS", 3, ALL, F_NB, OPT(D, 1), OPT(D, 1), OPT(TXT, 10)),                                            // 66
-    ROW("CPAS", 30, ALL, F_NB),                                                                               // 67
+    ROW("COPS", 3, ALL, F_COPS, MAN(D, 1), OPT(D, 1), OPT(TXT, 10)),                                          // 66
+    ROW("CPAS", 0, SET | TEST, F_CPAS),                                                                       // 67
     ROW("CPBF", 30, ALL, F_NB),                                                                               // 68
     ROW("CPBR", 30, ALL, F_NB),                                                                               // 69
     ROW("CPBS", 30, ALL, F_NB),                                                                               // 70
     ROW("CPBW", 30, ALL, F_NB),                                                                               // 71
-    ROW("CR", 30, ALL, F_NB),                                                                                 // 72
-    ROW("CRC", 30, ALL, F_NB),                                                                                // 73
-    ROW("CREG", 30, ALL, F_NB),                                                                               // 74
-    ROW("CRLP", 30, ALL, F_NB),                                                                               // 75
+    ROW("CR", 1, ALL, F_CR, OPT(D, 1)),                                                                       // 72
+    ROW("CRC", 1, ALL, F_CRC, OPT(D, 1)),                                                                     // 73
+    ROW("CREG", 1, ALL, F_CREG, OPT(D, 1)),                                                                   // 74
+    ROW("CRLP", 5, ALL, F_CRLP, OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 1)),                       // 75
     ROW("CSCS", 1, ALL, F_CSCS, OPT(TXT, 10)),                                                                // 76
-    ROW("CSQ", 30, ALL, F_NB),                                                                                // 77
-    ROW("CSTA", 30, ALL, F_NB),                                                                               // 78
-    ROW("CMGD", 30, ALL, F_NB),                                                                               // 79
-    ROW("CMGF", 30, ALL, F_NB),                                                                               // 80
-    ROW("CMGL", 1, SET | TEST, F_NB, OPT(TON, 10)),                                                           // 81
-    ROW("CMGR", 30, ALL, F_NB),                                                                               // 82
+    ROW("CSQ", 0, SET | TEST, F_CSQ),                                                                         // 77
+    ROW("CSTA", 1, ALL, F_CSTA, OPT(D, 3)),                                                                   // 78
+    ROW("CMGD", 2, SET | TEST, F_CMGD, MAN(D, 3), OPT(D, 1)),                                                 // 79
+    ROW("CMGF", 1, ALL, F_CMGF, OPT(D, 3)),                                                                   // 80
+    ROW("CMGL", 1, SET | TEST, F_CMGL, OPT(TON, 10)),                                                         // 81
+    ROW("CMGR", 1, SET | TEST, F_CMGR, MAN(D, 3)),                                                            // 82
     ROW("CMGS", 2, SET | TEST, F_NB, MAN(TON, 21), OPT(D, 3)),                                                // 83
     ROW("CMGW", 30, ALL, F_NB),                                                                               // 84
     ROW("CMSS", 30, ALL, F_NB),                                                                               // 85
-    ROW("CNMI", 30, ALL, F_NB),                                                                               // 86
-    ROW("CRES", 30, ALL, F_NB),                                                                               // 87
-    ROW("CPMS", 30, ALL, F_NB),                                                                               // 88
-    ROW("CSAS", 30, ALL, F_NB),                                                                               // 89
-    ROW("CSCA", 30, ALL, F_NB),                                                                               // 90
-    ROW("CSDH", 30, ALL, F_NB),                                                                               // 91
-    ROW("CSMP", 30, ALL, F_NB),                                                                               // 92
-    ROW("CSMS", 30, ALL, F_NB),                                                                               // 93
+    ROW("CNMI", 5, ALL, F_CNMI, OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3)),                       // 86
+    ROW("CRES", 1, SET | TEST, F_CSAS, OPT(D, 3)),                                                            // 87
+    ROW("CPMS", 3, ALL, F_CPMS, OPT(TXT, 4), OPT(TXT, 4), OPT(TXT, 4)),                                       // 88
+    ROW("CSAS", 1, SET | TEST, F_CSAS, OPT(D, 3)),                                                            // 89
+    ROW("CSCA", 2, ALL, F_CSCA, OPT(TXT, 24), OPT(D, 3)),                                                     // 90
+    ROW("CSDH", 1, ALL, F_CSDH, OPT(D, 3)),                                                                   // 91
+    ROW("CSMP", 4, ALL, F_CSMP, OPT(D, 4), OPT(TXT, 24), OPT(D, 4), OPT(D, 4)),                               // 92
+    ROW("CSMS", 1, ALL, F_CSMS, OPT(D, 3)),                                                                   // 93
     ROW("GCAP", 0, SET | TEST, F_GCAP),                                                                       // 94
     ROW("GMI", 0, SET | TEST, F_CGMI),                                                                        // 95
     ROW("GMM", 0, SET | TEST, F_CGMM),                                                                        // 96
     ROW("GMR", 0, SET | TEST, F_CGMR),                                                                        // 97
     ROW("GSN", 0, SET | TEST, F_CGSN),                                                                        // 98
-    ROW("ICF", 30, ALL, F_NB),                                                                                // 99
-    ROW("IFC", 30, ALL, F_NB),                                                                                // 100
-    ROW("IPR", 30, ALL, F_NB),                                                                                // 101
-    ROW("FCLASS", 30, ALL, F_NB),                                                                             // 102
-    ROW("#CLS", 30, ALL, F_NB),                                                                               // 103
+    ROW("ICF", 2, ALL, F_ICF, OPT(D, 3), OPT(D, 3)),                                                          // 99
+    ROW("IFC", 2, ALL, F_IFC, OPT(D, 3), OPT(D, 3)),                                                          // 100
+    ROW("IPR", 1, ALL, F_IPR, OPT(D, 6)),                                                                     // 101
+    ROW("FCLASS", 1, ALL, F_FCLASS, OPT(D, 3)),                                                               // 102
+    ROW("#CLS", 1, ALL, F_FCLASS, OPT(D, 3)),                                                                 // 103
     ROW("FMI", 0, SET | TEST, F_CGMI),                                                                        // 104
     ROW("FMM", 0, SET | TEST, F_CGMM),                                                                        // 105
     ROW("FMR", 0, SET | TEST, F_CGMR),                                                                        // 106
-    ROW("FRH", 30, ALL, F_NB),                                                                                // 107
-    ROW("FRM", 30, ALL, F_NB),                                                                                // 108
-    ROW("FTH", 30, ALL, F_NB),                                                                                // 109
-    ROW("FTM", 30, ALL, F_NB),                                                                                // 110
+    ROW("FRH", 0, TEST | READ, F_FRH),                                                                        // 107
+    ROW("FRM", 0, TEST | READ, F_FRM),                                                                        // 108
+    ROW("FTH", 0, TEST | READ, F_FRH),                                                                        // 109
+    ROW("FTM", 0, TEST | READ, F_FRM),                                                                        // 110
     ROW("CGQREQ", 30, ALL, F_NB),                                                                             // 111
     ROW("CGQMIN", 30, ALL, F_NB),                                                                             // 112
     ROW("CGDCONT", 6, ALL, F_NB, OPT(D, 2), OPT(TXT, 5), OPT(TXT, 100), OPT(TXT, 15), OPT(D, 1), OPT(D, 1)),  // 113
@@ -248,8 +289,49 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CIMI */ {{atp5_81CIMICommand, atp5_99IgnoredCommand, nullptr}},
     /* F_CMEE */ {{atp5_27SetCMEEParameter, atp3_25CMEETestCmd, atp3_26CMEEReadCmd}},
     /* F_CSCS */ {{atp5_48SetCSCSParameter, atp3_44CSCSTestCmd, atp3_45CSCSReadCmd}},
-    /* F_CPIN */ {{atp5_98NotSupported, atp5_99IgnoredCommand, atp3_30CPINReadCmd}},
+    /* F_CPIN */ {{atp5_200SetCPINParameter, atp5_99IgnoredCommand, atp5_202CPINReadCmd}},
     /* F_CFUN */ {{atp5_70CFUNCommand, atp3_71CFUNTestCmd, atp3_72CFUNReadCmd}},
+    /* F_CREG */ {{atp5_36SetCREGParameter, atp3_27CREGTestCmd, atp3_28CREGReadCmd}},
+    /* F_COPS */ {{atp5_37SetCOPSParameter, atp3_29COPSTestCmd, atp3_30COPSReadCmd}},
+    /* F_CSQ */ {{atp5_38CBCParameter, atp3_36CSQTestCmd, nullptr}},
+    /* F_CBC */ {{atp5_38CBCParameter, atp3_31CBCTestCmd, nullptr}},
+    /* F_CPAS */ {{atp5_53CPASCommand, atp3_53CPASTestCmd, nullptr}},
+    /* F_CIND */ {{nullptr, atp3_37CINDTestCmd, atp3_38CINDReadCmd}},
+    /* F_CMER */ {{atp5_44CMERSetCmd, atp3_39CMERTestCmd, atp3_40CMERReadCmd}},
+    /* F_CMEC */ {{atp5_45CMECSetCmd, atp3_41CMECTestCmd, atp3_42CMECReadCmd}},
+    /* F_CCLK */ {{atp5_46CCLKCommand, atp5_99IgnoredCommand, atp3_43CCLKReadCmd}},
+    /* F_A */ {{atp5_2ACommand, nullptr, nullptr}},
+    /* F_D */ {{atp5_1DCommand, nullptr, nullptr}},
+    /* F_H */ {{atp5_5HCommand, nullptr, nullptr}},
+    /* F_O */ {{atp5_13OCommand, nullptr, nullptr}},
+    /* F_CBST */ {{atp5_10SetCBSTParameter, atp3_10CBSTTestCmd, atp3_11CBSTReadCmd}},
+    /* F_CRLP */ {{atp5_4SetCRLPParameter, atp3_1CRLPTestCmd, atp3_2CRLPReadCmd}},
+    /* F_CMOD */ {{atp5_20SetCMODParameter, atp3_14CMODTestCmd, atp3_13CMODReadCmd}},
+    /* F_CSTA */ {{atp5_8SetCSTAParameter, atp3_18CSTATestCmd, atp3_19CSTAReadCmd}},
+    /* F_CR */ {{atp5_23SetCRParameter, atp3_15BooleanTestCmd, atp3_17CRReadCmd}},
+    /* F_CRC */ {{atp5_22SetCRCParameter, atp3_15BooleanTestCmd, atp3_16CRCReadCmd}},
+    /* F_CEER */ {{atp5_42CEERCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CHUP */ {{atp5_5HCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_CSMS */ {{atp5_51CSMSSetCmd, atp3_49CSMSTestCmd, atp3_50CSMSReadCmd}},
+    /* F_CMGF */ {{atp5_54CMGFSetCmd, atp3_54CMGFTestCmd, atp3_55CMGFReadCmd}},
+    /* F_CSDH */ {{atp5_58SetCSDHParameter, atp3_58CSDHTestCmd, atp3_59CSDHReadCmd}},
+    /* F_CSCA */ {{atp5_55CSCASetCmd, atp5_99IgnoredCommand, atp3_56CSCAReadCmd}},
+    /* F_CSMP */ {{atp5_57CSMPSetCmd, atp5_99IgnoredCommand, atp3_57CSMPReadCmd}},
+    /* F_CSAS */ {{atp5_59SettingsSetCmd, atp3_60SettingsTestCmd, nullptr}},
+    /* F_CNMI */ {{atp5_61CNMISetCmd, atp3_63CNMITestCmd, atp3_64CNMIReadCmd}},
+    /* F_IPR */ {{atp5_6SetIPRParameter, atp3_3IPRTestCmd, atp3_4IPRReadCmd}},
+    /* F_ICF */ {{atp5_40SetICFParameter, atp3_32ICFTestCmd, atp3_33ICFReadCmd}},
+    /* F_IFC */ {{atp5_41SetIFCParameter, atp3_34IFCTestCmd, atp3_35IFCReadCmd}},
+    /* F_AK */ {{atp5_43zKCommand, nullptr, nullptr}},
+    /* F_FCLASS */ {{atp5_7SetFCLASSParameter, atp3_5FCLASSTestCmd, atp3_6FCLASSReadCmd}},
+    /* F_FRH */ {{nullptr, atp3_7FRH_FTHReadTestCmd, atp3_7FRH_FTHReadTestCmd}},
+    /* F_FRM */ {{nullptr, atp3_8FRM_FTMTestCmd, atp3_9FRM_FTMReadCmd}},
+    /* F_CPROT */ {{atp5_70CProtSetCmd, atp3_62CProtCmd, nullptr}},
+    /* F_CPMS */ {{atp5_52CPMSSetCmd, atp3_51CPMSTestCmd, atp3_52CPMSReadCmd}},
+    /* F_CMGD */ {{atp5_50CMGDSetCmd, atp5_99IgnoredCommand, nullptr}},
+    /* F_CMGR */ {{atp5_60CMGRSetCmd, atp5_99IgnoredCommand, nullptr}},
+    /* F_CMGL */ {{atp5_62CMGLSetCmd, atp3_46CMGLTestCmd, nullptr}},
+    /* F_BANDSEL */ {{atp5_352BandSelectionCmd, nullptr, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

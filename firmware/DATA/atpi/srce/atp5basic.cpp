@@ -46,14 +46,6 @@ u8 Identity(const char* pp_Text) {
   return ATP_OK;
 }
 
-// "+NAME: text" of a read or test form, then the final result.
-u8 ExtendedAnswer(const char* pp_Text) {
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-  w = atp_AddText(w, pp_Text);
-  atp_SendUpTo(atp3_215AddCRLF(w));
-  return ATP_OK;
-}
-
 // The serial number as ATI9 shows it: octets 8-14 of block 0x0100.
 char* SerialNumber(char* w) {
   const u8* p = hfd2_30ReadBlockNameInRamImage(k_ImeiBlock);
@@ -106,6 +98,25 @@ bool atp_ParamNumber(u8 vp_Index, u32 vp_Default, u32* pp_Value) {
   }
   *pp_Value = v;
   return true;
+}
+
+const char* atp_Param(u8 i) {
+  const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
+  return i < c.v_NumberOfParam && c.a_ParamList[i].p_Param != nullptr ? c.a_ParamList[i].p_Param : "";
+}
+bool atp_Given(u8 i) {
+  const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
+  return i < c.v_NumberOfParam && c.a_ParamList[i].v_ParamLength > 0;
+}
+bool atp_Quoted(u8 i) {
+  const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
+  return i < c.v_NumberOfParam && c.a_ParamList[i].v_ParamType == ATP_PARAM_QUOTED;
+}
+u8 atp_ExtendedAnswer(const char* pp_Text) {
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  w = atp_AddText(w, pp_Text);
+  atp_SendUpTo(atp3_215AddCRLF(w));
+  return ATP_OK;
 }
 
 bool atp5_106StringCmp(const char* pp_A, const char* pp_B) {
@@ -349,10 +360,10 @@ u8 atp5_27SetCMEEParameter() {
   atp_SetField(ATP_BLK_BITFIELDS, 8, 2, v);
   return ATP_OK;
 }
-u8 atp3_25CMEETestCmd() { return ExtendedAnswer("(0-2)"); }
+u8 atp3_25CMEETestCmd() { return atp_ExtendedAnswer("(0-2)"); }
 u8 atp3_26CMEEReadCmd() {
   const char v_Digit[2] = {static_cast<char>('0' + atp_Cmee()), 0};
-  return ExtendedAnswer(v_Digit);
+  return atp_ExtendedAnswer(v_Digit);
 }
 
 u8 atp5_48SetCSCSParameter() {
@@ -362,15 +373,8 @@ u8 atp5_48SetCSCSParameter() {
   atp_SetField(ATP_BLK_BITFIELDS2, 7, 2, 0);
   return ATP_OK;
 }
-u8 atp3_44CSCSTestCmd() { return ExtendedAnswer("(\"GSM\")"); }
-u8 atp3_45CSCSReadCmd() { return ExtendedAnswer("\"GSM\""); }
-
-// +CPIN? without a card: +CME ERROR: 10; with one, its first code's state from the security
-// supervisor is not asked yet: a card the access process reported in is taken as ready.
-u8 atp3_30CPINReadCmd() {
-  if (gv_atp_SIMCheckFlag == 1) return atp5_117ReturnCMEError(10);
-  return ExtendedAnswer("READY");
-}
+u8 atp3_44CSCSTestCmd() { return atp_ExtendedAnswer("(\"GSM\")"); }
+u8 atp3_45CSCSReadCmd() { return atp_ExtendedAnswer("\"GSM\""); }
 
 // +CFUN: the handset runs with full functionality; asking for it again is accepted, the
 // other levels (switching the radio off) are not offered here.
@@ -379,5 +383,5 @@ u8 atp5_70CFUNCommand() {
   if (!atp_ParamNumber(0, 1, &v)) return ATP_ERROR;
   return v == 1 ? ATP_OK : atp5_117ReturnCMEError(4);
 }
-u8 atp3_71CFUNTestCmd() { return ExtendedAnswer("(1),(0)"); }
-u8 atp3_72CFUNReadCmd() { return ExtendedAnswer("1"); }
+u8 atp3_71CFUNTestCmd() { return atp_ExtendedAnswer("(1),(0)"); }
+u8 atp3_72CFUNReadCmd() { return atp_ExtendedAnswer("1"); }

@@ -95,6 +95,22 @@ u8 atp5_98NotSupported();
 bool atp5_106StringCmp(const char* pp_A, const char* pp_B);
 // The parameter i as a number; false when absent (vp_Default then) or not all digits.
 bool atp_ParamNumber(u8 vp_Index, u32 vp_Default, u32* pp_Value);
+// The parameter i's text ("" when absent); whether it was given (not empty) and quoted.
+const char* atp_Param(u8 vp_Index);
+bool atp_Given(u8 vp_Index);
+bool atp_Quoted(u8 vp_Index);
+// "+NAME: text" framed as information text, for the final result OK that it returns.
+u8 atp_ExtendedAnswer(const char* pp_Text);
+// A 27.007 time "yy/MM/dd,hh:mm:ss±zz" (exactly 20 characters, every field decimal, day
+// within its month, February 29 in years divisible by 4, the zone in quarter hours within
+// -47..+48); false when it is not one.
+typedef struct st_atp_Time {
+  u32 v_Year, v_Month, v_Day, v_Hour, v_Minute, v_Second, v_Zone;  // v_Year: the two digits
+  char v_Sign;
+} t_atp_Time;
+bool atp_ParseTime(const char* pp_Text, t_atp_Time* pp_Time);
+// The MCC and MNC digits of the network supervisor's PLMN words (5 or 6 digits, NUL-ended).
+void atp_PlmnDigits(u16 vp_Mcc, u16 vp_Mnc, char pp_Out[7]);
 // The basic commands (atp5basic.cpp).
 u8 atp5_3ECommand();
 u8 atp5_12QCommand();
@@ -122,7 +138,150 @@ u8 atp3_26CMEEReadCmd();
 u8 atp5_48SetCSCSParameter();
 u8 atp3_44CSCSTestCmd();
 u8 atp3_45CSCSReadCmd();
-u8 atp3_30CPINReadCmd();
 u8 atp5_70CFUNCommand();
 u8 atp3_71CFUNTestCmd();
 u8 atp3_72CFUNReadCmd();
+
+// ---- Commands that wait for a supervisor (atp6, atp7) ----------------------------------------
+// Runs the commands of the line behind the one that waited; returns the last result.
+u8 atp2_ContinueLine();
+// The waiting command ended with vp_Result (its error type in v_atp_ErrorType): the rest of
+// the line runs when it succeeded, then the line's final result goes out; the next state.
+t_RtkState atp6_EndSpvCommand(u8 vp_Result);
+// A request to a supervisor (12-octet header) or a driver (kernel header); the command then
+// waits (return state 1).
+u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len);
+u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len);
+
+// The network as the registration reports give it.
+extern u8 v_atp_CREGstat;                                                              // 27.007 <stat>
+extern u16 v_atp_LacIdentity, v_atp_CellIdentity, v_atp_VisitedMcc, v_atp_VisitedMnc;  // MCC 0xFFFF: none
+extern u8 v_atp_CopsFormat, v_atp_CopsMode;
+extern u8 v_atp_BattChg, v_atp_FieldStrength;  // +CIND's battchg 0-5 and signal 0-4
+// The codes as the security supervisor reports them (2 required, 3 disabled, 5 blocked) and
+// whether each was given since.
+extern u8 v_atp_Pin1Status, v_atp_Pin2Status, v_atp_Password1Status, v_atp_Password2Status, v_atp_AddCpinInfo;
+// The codes of the AT+CPIN that waits for the status (digits only, NUL-terminated).
+extern char a_atp_CpinCode[9], a_atp_CpinNewCode[9];
+inline u8 atp_CregN() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 6, 2)); }
+// "+CREG: [n,]stat[,"LAC","CI"]" framed by S3 S4; with n only for the command itself.
+char* atp3_28CregLine(char* pp_At, bool vp_WithN);
+void atp5_205SendCPINVerifyReq();
+void atp5_206SendCPINUnblockReq();
+// The unsolicited and answer handlers of the supervisors (atp6): state-table entries.
+t_RtkState atp1_27RegisterInd(t_RtkObject* pp_Obj);
+t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj);
+t_RtkState atp6_SpvTimeout(t_RtkObject* pp_Obj);
+t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj);
+t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj);
+
+// The phone, security and network commands (atp7).
+u8 atp5_200SetCPINParameter();
+u8 atp5_202CPINReadCmd();
+u8 atp5_36SetCREGParameter();
+u8 atp3_27CREGTestCmd();
+u8 atp3_28CREGReadCmd();
+u8 atp5_37SetCOPSParameter();
+u8 atp3_29COPSTestCmd();
+u8 atp3_30COPSReadCmd();
+u8 atp5_38CBCParameter();
+u8 atp3_36CSQTestCmd();
+u8 atp3_31CBCTestCmd();
+u8 atp5_53CPASCommand();
+u8 atp3_53CPASTestCmd();
+u8 atp3_37CINDTestCmd();
+u8 atp3_38CINDReadCmd();
+u8 atp5_44CMERSetCmd();
+u8 atp3_39CMERTestCmd();
+u8 atp3_40CMERReadCmd();
+u8 atp5_45CMECSetCmd();
+u8 atp3_41CMECTestCmd();
+u8 atp3_42CMECReadCmd();
+u8 atp5_46CCLKCommand();
+u8 atp3_43CCLKReadCmd();
+// Packs "yy/MM/dd,hh:mm:ss±zz" into the clock's set-up request; false when it is not a time.
+bool atp5_118FillTimeParam(const char* pp_Text, u8* pp_Request);
+
+// Call control and the circuit-switched data settings (atp8).
+u8 atp5_1DCommand();
+u8 atp5_2ACommand();
+u8 atp5_5HCommand();
+// Releases the next call the hang-up has not asked for yet (a supervisor request, return
+// state 1), or OK when none is left.
+u8 atp5_137DisconnectNextCSCall();
+u8 atp5_13OCommand();
+u8 atp5_10SetCBSTParameter();
+u8 atp3_10CBSTTestCmd();
+u8 atp3_11CBSTReadCmd();
+u8 atp5_4SetCRLPParameter();
+u8 atp3_1CRLPTestCmd();
+u8 atp3_2CRLPReadCmd();
+u8 atp5_20SetCMODParameter();
+u8 atp3_14CMODTestCmd();
+u8 atp3_13CMODReadCmd();
+u8 atp5_8SetCSTAParameter();
+u8 atp3_18CSTATestCmd();
+u8 atp3_19CSTAReadCmd();
+u8 atp5_23SetCRParameter();
+u8 atp3_17CRReadCmd();
+u8 atp5_22SetCRCParameter();
+u8 atp3_16CRCReadCmd();
+u8 atp3_15BooleanTestCmd();
+u8 atp5_42CEERCommand();
+// The link is announced to the user interface as released (it takes the line for a call);
+// the connection is asked for again by the connect timer.
+void atp1_124MapiDisconnectInd();
+
+// The short-message settings (atp9).
+u8 atp5_51CSMSSetCmd();
+u8 atp3_49CSMSTestCmd();
+u8 atp3_50CSMSReadCmd();
+u8 atp5_54CMGFSetCmd();
+u8 atp3_54CMGFTestCmd();
+u8 atp3_55CMGFReadCmd();
+u8 atp5_58SetCSDHParameter();
+u8 atp3_58CSDHTestCmd();
+u8 atp3_59CSDHReadCmd();
+u8 atp5_55CSCASetCmd();
+u8 atp3_56CSCAReadCmd();
+u8 atp5_57CSMPSetCmd();
+u8 atp3_57CSMPReadCmd();
+u8 atp5_59SettingsSetCmd();
+u8 atp3_60SettingsTestCmd();
+u8 atp5_61CNMISetCmd();
+u8 atp3_63CNMITestCmd();
+u8 atp3_64CNMIReadCmd();
+
+// The serial link, the service class and the protocol switch (atp10).
+u8 atp5_6SetIPRParameter();
+u8 atp3_3IPRTestCmd();
+u8 atp3_4IPRReadCmd();
+u8 atp5_40SetICFParameter();
+u8 atp3_32ICFTestCmd();
+u8 atp3_33ICFReadCmd();
+u8 atp5_41SetIFCParameter();
+u8 atp3_34IFCTestCmd();
+u8 atp3_35IFCReadCmd();
+u8 atp5_43zKCommand();
+u8 atp5_7SetFCLASSParameter();
+u8 atp3_5FCLASSTestCmd();
+u8 atp3_6FCLASSReadCmd();
+u8 atp3_7FRH_FTHReadTestCmd();
+u8 atp3_8FRM_FTMTestCmd();
+u8 atp3_9FRM_FTMReadCmd();
+u8 atp5_70CProtSetCmd();
+u8 atp3_62CProtCmd();
+u8 atp5_52CPMSSetCmd();
+u8 atp3_51CPMSTestCmd();
+u8 atp3_52CPMSReadCmd();
+u8 atp5_50CMGDSetCmd();
+// The SMS supervisor's list-status answer of +CPMS (two requests: stored, then all records).
+t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len);
+u8 atp5_60CMGRSetCmd();
+u8 atp5_62CMGLSetCmd();
+u8 atp3_46CMGLTestCmd();
+// The SMS supervisor's read answer (PDU form) of +CMGR and +CMGL.
+t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// BANDSEL n: the bands searched (0 GSM 850, 1 with PCS 1900, 2 DCS 1800, 3 and above all three),
+// then the registration restarts.
+u8 atp5_352BandSelectionCmd();

@@ -24,62 +24,11 @@
 #include "power_rig.h"
 #include "rtkconf.h"
 #include "version.h"
+#include "at_pc.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::string g_pc;  // what the line carried to the PC
-void listen_to_pc() {
-  static bool once = false;
-  if (!once) board::sys().uart0.add_tx_listener([](std::uint8_t b) { g_pc.push_back(static_cast<char>(b)); });
-  once = true;
-  g_pc.clear();
-}
-
-// A PC on the AT line: the switch started, DTR up, the link accepted by the user interface.
-struct AtLine {
-  power_rig::Rig rig;
-  explicit AtLine(bool ui_answers = true) {
-    plh_stub_SetLookState(0);
-    // The settings of section 17 as a first start finds them: the store's defaults.
-    rig.call_in(PROCESS_STK, [] { hfd2_8SetDefaultRAMValues(17); });
-    rig.settle();
-    if (!ui_answers) plh_stub_SetSilent(PROCESS_MMI, true);
-    listen_to_pc();
-    rig.send(PROCESS_ENV, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ);
-    rig.settle();
-    rig.call_in(25, [] { dsl0_9ActivatedDriver(); });
-    rig.settle();
-    board::sys().set_dtr(true);
-    rig.settle();
-    g_pc.clear();
-  }
-  // Sends the bytes as the PC types them and returns what came back.
-  std::string raw(const std::string& s, board::Cycles wait = board::from_ms(400)) {
-    g_pc.clear();
-    board::sys().uart0.feed(Bytes(s.begin(), s.end()));
-    rig.run_for(wait);
-    return g_pc;
-  }
-  std::string line(const std::string& s) { return raw(s + "\r"); }
-  // The answer after the echo of the line.
-  std::string answer(const std::string& s) {
-    std::string a = line(s);
-    const std::string echo = s + "\r";
-    EXPECT_EQ(a.substr(0, echo.size()), echo) << "the echo of " << s;
-    return a.size() >= echo.size() ? a.substr(echo.size()) : a;
-  }
-  // An APPI message (12-octet header) to the AT customisation process, as the router gives it.
-  void appi_to_atpctm(std::uint8_t from, std::uint16_t op, Bytes body) {
-    body.insert(body.begin(), 4, 0);
-    rig.send(from, PROCESS_ATPCTM, op, body);
-    rig.settle();
-  }
-};
-
-const std::string OK = "\r\nOK\r\n", ERROR = "\r\nERROR\r\n";
-std::string info(const std::string& t) { return "\r\n" + t + "\r\n"; }
+using namespace at_pc;
 
 // ---- Line collection and parse ------------------------------------------------------------
 
@@ -109,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TwoBasicCommandsRunBoth", {{"ATE1V0", "0\r"}, {"ATE1V1", OK}}},
         LineCase{"ExtendedCommandsAfterOneAnotherRunBoth",
                  {{"AT+CMEE=2;+CSCS?", "\r\n+CSCS: \"GSM\"\r\n" + OK},
-                  {"AT+CMEE=1;+CPROT=?", "\r\n+CME ERROR: 4\r\n"},
-                  {"AT+CMEE=2;+CPROT=?", "\r\n+CME ERROR: operation not supported\r\n"}}},
+                  {"AT+CMEE=1;+KEYTRACE=?", "\r\n+CME ERROR: 4\r\n"},
+                  {"AT+CMEE=2;+KEYTRACE=?", "\r\n+CME ERROR: operation not supported\r\n"}}},
         LineCase{"ThirtyParametersParseThirtyOneDoNot",
                  {{"AT+CMEE=1", OK}, {k_Many30, "\r\n+CME ERROR: 4\r\n"}, {k_Many31, "\r\n+CME ERROR: 3\r\n"}}},
         LineCase{"UnknownCommands",
@@ -293,7 +242,7 @@ TEST_P(AtCmee, ErrorsFollowCmee) {
   AtLine pc;
   EXPECT_EQ(pc.answer("AT+CMEE=" + std::to_string(GetParam().cmee)), OK);
   EXPECT_EQ(pc.answer("AT+CMEE=9"), GetParam().extended) << "a failing 27.007 command";
-  EXPECT_EQ(pc.answer("AT+CMGD=1"), GetParam().message) << "a 27.005 command";
+  EXPECT_EQ(pc.answer("AT+CMSS=1"), GetParam().message) << "a 27.005 command";
   EXPECT_EQ(pc.answer("AT+ABC"), GetParam().unknown) << "an unknown command";
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -451,12 +400,11 @@ TEST(AtStates, BlockedParsesWithItsRestrictionsAndReleasesANewLink) {
   pc.rig.settle();
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_BLOCKED);
   plh_stub_SetSilent(PROCESS_MMI, false);  // lines are allowed again
-  const std::vector<std::pair<std::string, std::string>> steps = {
-      {"AT", OK},
-      {"ATE1", ERROR},
-      {"AT+CGMI", ERROR},
-      {"AT+CPROT=0", "\r\nNO CARRIER\r\n"},
-      {"AT+CHUP", ERROR} /* the command runs: its handler is not built */};
+  const std::vector<std::pair<std::string, std::string>> steps = {{"AT", OK},
+                                                                  {"ATE1", ERROR},
+                                                                  {"AT+CGMI", ERROR},
+                                                                  {"AT+CPROT=0", "\r\nNO CARRIER\r\n"},
+                                                                  {"AT+CHUP", OK} /* runs: no call to release */};
   for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
   // A new link indication in Blocked has no row: released, the state stays.
   pc.rig.clear();

@@ -1,0 +1,339 @@
+// AT parser: the supervisors' and drivers' answers to the commands that wait
+// for them (the parser in SpvWait), and the network's unsolicited reports.
+//
+// A command that asks a supervisor keeps the request's operation type; only
+// that request's confirmation or error ends it, and anything else that comes
+// is released. An answer ends the command with its information text and
+// result; the rest of the command line then runs.
+#include <cstdio>
+#include <cstring>
+
+#include "atppriv.h"
+#include "atpctm.h"
+#include "hcl.h"
+#include "rtkconf.h"
+#include "spvcomi.h"
+#include "spvgcalli.h"
+#include "spvmsgi.h"
+#include "spvneti.h"
+#include "spvseci.h"
+#include "upv0fct.h"
+
+namespace {
+
+constexpr u16 k_Kernel = sizeof(t_MsgHeader);
+u16 v_atp_WaitOp = 0;  // the request whose answer the waiting command takes (0: none)
+// How long a command waits for its answer: longer than any network search of the stack, so
+// that only an answer that never comes ends the command.
+constexpr u32 k_SpvWaitTicks = 19500;  // 180 s
+
+const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
+bool CommandIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
+
+// The body of a message: the clock's (a driver) behind the kernel header, the others by
+// their operation type.
+const u8* Body(const t_MsgHeader* m, u16* pp_Len) {
+  if ((m->v_OperationType & 0xFF00) == (MOBI_CLK_TIME_DATE_REQ & 0xFF00)) {
+    *pp_Len = m->v_Length > k_Kernel ? static_cast<u16>(m->v_Length - k_Kernel) : 0;
+    return reinterpret_cast<const u8*>(m) + k_Kernel;
+  }
+  *pp_Len = upv_BodyLen(m);
+  return upv_Body(m);
+}
+
+u8 CmeOf(const u8* b, u16 n) { return atp5_117ReturnCMEError(n >= 2 ? atp1_116ExtractCMEError(b[0], b[1]) : 100); }
+
+// ---- The registration ----------------------------------------------------------------------
+// Keeps what a registration report says; true when the 27.007 state changed.
+bool KeepRegistration(const u8* b, u16 n) {
+  if (n < offsetof(t_spn_AppiRegistrationCnf, v_RoamingValue) + 1) return false;
+  t_spn_AppiRegistrationCnf r;
+  std::memcpy(&r, b, offsetof(t_spn_AppiRegistrationCnf, v_RoamingValue) + 1);
+  const u8 v_Before = v_atp_CREGstat;
+  const u8 s = r.v_RegState;
+  if (s == 2 || (s >= 4 && s < SPN_STATE_RADIO_OFF)) {
+    v_atp_CREGstat = r.v_RoamingValue != 0 ? 5 : 1;
+    v_atp_LacIdentity = r.v_LacIdentity;
+    v_atp_CellIdentity = r.v_CellIdentity;
+    v_atp_VisitedMcc = r.v_MccValue;
+    v_atp_VisitedMnc = r.v_MncValue;
+  } else {
+    v_atp_CREGstat = s == 3 ? 4 : 0;
+    if (s != 3) v_atp_VisitedMcc = v_atp_VisitedMnc = 0xFFFF;
+  }
+  return v_atp_CREGstat != v_Before;
+}
+
+// The unsolicited "+CREG: stat[,...]" when +CREG asks for it.
+void ReportRegistration() {
+  if (atp_CregN() == 0) return;
+  atp_SendUpTo(atp3_28CregLine(a_atp_Result, false));
+}
+
+// ---- Answers ------------------------------------------------------------------------------------
+t_RtkState PinStatusCnf(const u8* b, u16 n) {
+  if (n < 2) return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+  const u8 v_Nb = b[0] < SPE_MAX_PINS ? b[0] : SPE_MAX_PINS;
+  for (u8 i = 0; i < v_Nb && 2 + (i + 1) * sizeof(t_spe_PinStatus) <= n; ++i) {
+    const u8* e = b + 2 + i * sizeof(t_spe_PinStatus);
+    if (e[0] == SPE_CHV1) v_atp_Pin1Status = e[1];
+    if (e[0] == SPE_CHV2) v_atp_Pin2Status = e[1];
+  }
+  const bool v_Pin1Blocked = v_atp_Pin1Status == SPE_BLOCKED, v_Pin2Blocked = v_atp_Pin2Status == SPE_BLOCKED;
+  if (Cmd().v_CommandType == ATP_FORM_READ) {
+    const char* t = nullptr;
+    if (v_Pin1Blocked)
+      t = "SIM PUK";
+    else if (v_Pin2Blocked && v_atp_AddCpinInfo == 17)
+      t = "SIM PUK2";
+    else if (v_atp_AddCpinInfo == 17 && v_atp_Pin2Status == SPE_ENABLED && v_atp_Password2Status == 1)
+      t = "SIM PIN2";
+    else if (v_atp_Pin1Status == SPE_ENABLED && v_atp_Password1Status == 1)
+      t = "SIM PIN";
+    else if (v_atp_Pin1Status == SPE_ENABLED || v_atp_Pin1Status == SPE_DISABLED)
+      t = "READY";
+    if (t == nullptr) return atp6_EndSpvCommand(ATP_ERROR);
+    atp_ExtendedAnswer(t);
+    return atp6_EndSpvCommand(ATP_OK);
+  }
+  // The set form: a new code unblocks, one code is the awaited PIN.
+  if (a_atp_CpinNewCode[0] != 0) {
+    if (!v_Pin1Blocked && !v_Pin2Blocked) return atp6_EndSpvCommand(atp5_117ReturnCMEError(3));
+    atp5_206SendCPINUnblockReq();
+    return nullptr;
+  }
+  if (v_Pin1Blocked) return atp6_EndSpvCommand(atp5_117ReturnCMEError(12));
+  if (v_Pin2Blocked && v_atp_AddCpinInfo == 17) return atp6_EndSpvCommand(atp5_117ReturnCMEError(18));
+  const bool v_Pin1Awaited = v_atp_Pin1Status == SPE_ENABLED && v_atp_Password1Status == 1;
+  const bool v_Pin2Awaited = v_atp_Pin2Status == SPE_ENABLED && v_atp_Password2Status == 1 && v_atp_AddCpinInfo == 17;
+  if (!v_Pin1Awaited && !v_Pin2Awaited) return atp6_EndSpvCommand(atp5_117ReturnCMEError(3));
+  atp5_205SendCPINVerifyReq();
+  return nullptr;
+}
+
+t_RtkState PinCodeAnswer(const t_MsgHeader* m, const u8* b, u16 n) {
+  const bool v_Ok = (m->v_OperationType & 7) == 1;
+  // Either way the entered codes are no longer needed.
+  std::memset(a_atp_CpinCode, 0, sizeof a_atp_CpinCode);
+  std::memset(a_atp_CpinNewCode, 0, sizeof a_atp_CpinNewCode);
+  if (v_Ok) {
+    const u8 id = n > 0 ? b[0] : 0;
+    if (id == SPE_CHV1 || id == SPE_UNBLOCK_CHV1) v_atp_Password1Status = 0;
+    if (id == SPE_CHV2 || id == SPE_UNBLOCK_CHV2) v_atp_Password2Status = 0;
+    if (n > 1 && (id == SPE_CHV1 || id == SPE_UNBLOCK_CHV1)) v_atp_Pin1Status = b[1];
+    return atp6_EndSpvCommand(ATP_OK);
+  }
+  if (n > 3 && (b[2] == SPE_CHV1 || b[2] == SPE_UNBLOCK_CHV1)) v_atp_Pin1Status = b[3];
+  if (n > 3 && (b[2] == SPE_CHV2 || b[2] == SPE_UNBLOCK_CHV2)) v_atp_Pin2Status = b[3];
+  return atp6_EndSpvCommand(atp5_117ReturnCMEError(16));
+}
+
+t_RtkState AvailablePlmnCnf(const u8* b, u16 n) {
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  t_spn_AppiAvailablePlmnCnf c{};
+  std::memcpy(&c, b, n < sizeof c ? n : sizeof c);
+  const u8 v_Nb = c.v_NbPlmn < SPN_MAX_AVAILABLE_PLMN ? c.v_NbPlmn : SPN_MAX_AVAILABLE_PLMN;
+  for (u8 i = 0; i < v_Nb; ++i) {
+    const t_spn_AvailPlmn& p = c.a_Plmn[i];
+    u8 v_Stat = p.v_Status == 1 ? 1 : 3;
+    if (p.v_Mcc == v_atp_VisitedMcc && p.v_Mnc == v_atp_VisitedMnc && (v_atp_CREGstat == 1 || v_atp_CREGstat == 5))
+      v_Stat = 2;
+    char a_Digits[7], t[32];
+    atp_PlmnDigits(p.v_Mcc, p.v_Mnc, a_Digits);
+    std::snprintf(t, sizeof t, "%s(%u,\"\",\"\",\"%s\")", i ? "," : "", v_Stat, a_Digits);
+    w = atp_AddText(w, t);
+  }
+  // The modes and formats the set form takes (27.007).
+  w = atp_AddText(w, ",,(0,1,3,4),(0,2)");
+  atp_SendUpTo(atp3_215AddCRLF(w));
+  return atp6_EndSpvCommand(ATP_OK);
+}
+
+t_RtkState PapStatusCnf(const u8* b, u16 n) {
+  if (n < sizeof(t_spp_StatusCnf)) return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+  t_spp_StatusCnf s;
+  std::memcpy(&s, b, sizeof s);
+  char t[16];
+  if (CommandIs("CSQ")) {
+    const unsigned rssi = s.v_FieldStrength == 255 ? 99 : (s.v_FieldStrength / 2 > 31 ? 31 : s.v_FieldStrength / 2);
+    std::snprintf(t, sizeof t, "%u,99", rssi);
+  } else if (s.v_BatLevel == 255) {
+    std::snprintf(t, sizeof t, "3,0");
+  } else {
+    const unsigned bcl = s.v_BatLevel * 5u > 100 ? 100 : s.v_BatLevel * 5u;
+    std::snprintf(t, sizeof t, "%u,%u", s.v_InCharge != 0 ? 1u : 0u, bcl);
+  }
+  atp_ExtendedAnswer(t);
+  return atp6_EndSpvCommand(ATP_OK);
+}
+
+t_RtkState ClockCnf(const u8* b, u16 n) {
+  if (n < sizeof(t_clk_TimeDateCnf)) return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+  t_clk_TimeDateCnf c;
+  std::memcpy(&c, b, sizeof c);
+  char t[32];
+  std::snprintf(
+      t, sizeof t, "\"%02u/%02u/%02u,%02u:%02u:00%c%02u\"", static_cast<unsigned>(c.s_DateTime.v_YearBitField % 100),
+      static_cast<unsigned>(c.s_DateTime.v_MonthBitField), static_cast<unsigned>(c.s_DateTime.v_DayBitField),
+      static_cast<unsigned>(c.s_DateTime.v_HourBitField), static_cast<unsigned>(c.s_DateTime.v_MinutesBitField),
+      c.s_TimeZone.v_Sign ? '-' : '+', static_cast<unsigned>(c.s_TimeZone.v_Value));
+  atp_ExtendedAnswer(t);
+  return atp6_EndSpvCommand(ATP_OK);
+}
+
+t_RtkState RegistrationErr(const u8* b, u16 n) {
+  if (atp_Field(ATP_BLK_BITFIELDS2, 10, 1) == 1) {
+    // +COPS=4: the manual choice failed, the automatic one follows.
+    atp_SetField(ATP_BLK_BITFIELDS2, 10, 1, 0);
+    const u8 r[5] = {0xFF, 0x00, 0xFF, 0x00, 0};
+    v_atp_CopsMode = 0;
+    atp6_AskSpv(PROCESS_SPN, APPI_NET_REGISTRATION_REQ, r, sizeof r);
+    return nullptr;
+  }
+  v_atp_CREGstat = 3;
+  return atp6_EndSpvCommand(CmeOf(b, n));
+}
+
+}  // namespace
+
+// ---- Waiting ------------------------------------------------------------------------------------
+u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
+  atp_SendAppi(vp_To, vp_Op, pp_Body, vp_Len);
+  v_atp_WaitOp = vp_Op;
+  atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, k_SpvWaitTicks);
+  v_atp_ReturnState = ATP_RETURN_SPV_WAIT;
+  return ATP_OK;
+}
+u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
+  atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, vp_To, 0, vp_Op, atp_NewMsg(k_Kernel, pp_Body, vp_Len));
+  v_atp_WaitOp = vp_Op;
+  atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, k_SpvWaitTicks);
+  v_atp_ReturnState = ATP_RETURN_SPV_WAIT;
+  return ATP_OK;
+}
+
+t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
+  v_atp_WaitOp = 0;
+  atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
+  u8 r = vp_Result, v_Type = v_atp_ErrorType;
+  v_atp_ReturnState = ATP_RETURN_STAY;
+  if (r == ATP_OK || r == ATP_NOTHING_TO_PRINT) {
+    r = atp2_ContinueLine();
+    v_Type = v_atp_ErrorType;
+  }
+  v_atp_Result = r;
+  if (v_atp_ReturnState == ATP_RETURN_STAY && r != ATP_NOTHING_TO_PRINT) atp1_102SendResult(r, v_Type);
+  return atp_StateAfterLine(r);
+}
+
+// The answers in SpvWait: the waiting request's confirmation or error.
+t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u16 op = m->v_OperationType;
+  if (v_atp_WaitOp == 0 || (op & ~7u) != v_atp_WaitOp) {
+    // Not what the command waits for: a registration report is still kept.
+    if (op == APPI_NET_REGISTRATION_IND || op == APPI_NET_NO_REGISTRATION_IND) {
+      u16 n = 0;
+      const u8* b = Body(m, &n);
+      if (op == APPI_NET_NO_REGISTRATION_IND)
+        v_atp_CREGstat = 3;
+      else
+        KeepRegistration(b, n);
+    }
+    return nullptr;
+  }
+  u16 n = 0;
+  const u8* b = Body(m, &n);
+  const bool v_Err = (op & 7) == 2;
+  switch (op) {
+    case APPI_SEC_PIN_STATUS_CNF:
+      return PinStatusCnf(b, n);
+    case APPI_SEC_PIN_VERIFY_CNF:
+    case APPI_SEC_PIN_VERIFY_ERR:
+    case APPI_SEC_PIN_UNBLOCK_CNF:
+    case APPI_SEC_PIN_UNBLOCK_ERR:
+      return PinCodeAnswer(m, b, n);
+    case APPI_NET_REGISTRATION_CNF:
+      KeepRegistration(b, n);
+      return atp6_EndSpvCommand(ATP_OK);
+    case APPI_NET_REGISTRATION_ERR:
+      return RegistrationErr(b, n);
+    case APPI_NET_AVAILABLE_PLMN_CNF:
+      return AvailablePlmnCnf(b, n);
+    case APPI_PAP_BAT_FIELD_STATUS_CNF:
+      return PapStatusCnf(b, n);
+    case MOBI_CLK_TIME_DATE_CNF:
+      return ClockCnf(b, n);
+    case MOBI_CLK_TIME_DATE_SETUP_CNF:
+    case APPI_NET_RESTART_CNF:
+      return atp6_EndSpvCommand(ATP_OK);
+    case APPI_CALL_DISCONNECT_CNF:
+    case APPI_CALL_DISCONNECT_ERR: {
+      // The hang-up goes on with the next call.
+      v_atp_ReturnState = ATP_RETURN_STAY;
+      const u8 r = atp5_137DisconnectNextCSCall();
+      if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
+      return atp6_EndSpvCommand(r);
+    }
+    case APPI_SMS_STATUS_MSG_LIST_CNF:
+      return atp1_44SmsStatusMsgListCnf(b, n);
+    case APPI_SMS_READ_MSG_PDU_CNF:
+    case APPI_SMS_READ_MSG_PDU_ERR:
+      return atp1_49SmsReadMsgCnf(b, n, v_Err);
+    case APPI_SMS_DELETE_MSG_CNF:
+      return atp6_EndSpvCommand(ATP_OK);
+    case APPI_SMS_STATUS_MSG_LIST_ERR:
+    case APPI_SMS_DELETE_MSG_ERR:
+      return atp6_EndSpvCommand(atp5_119ReturnCMSError(n >= 2 ? atp1_117ExtractCMSError(b[0], b[1]) : 500));
+    case MOBI_CLK_TIME_DATE_SETUP_ERR:
+      return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+    default:
+      return atp6_EndSpvCommand(v_Err ? CmeOf(b, n) : atp5_117ReturnCMEError(100));
+  }
+}
+
+// No answer came: the command ends with the unknown error of its family (a late answer is
+// then released), and the PC has the line again.
+t_RtkState atp6_SpvTimeout(t_RtkObject*) {
+  if (v_atp_WaitOp == 0) return nullptr;
+  const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
+  return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));
+}
+
+// A registration report outside a command: kept, and reported when +CREG asks.
+t_RtkState atp1_27RegisterInd(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  u16 n = 0;
+  const u8* b = Body(m, &n);
+  bool v_Changed;
+  if (m->v_OperationType == APPI_NET_NO_REGISTRATION_IND) {
+    v_Changed = v_atp_CREGstat != 3;
+    v_atp_CREGstat = 3;
+    v_atp_VisitedMcc = v_atp_VisitedMnc = 0xFFFF;
+  } else {
+    v_Changed = KeepRegistration(b, n);
+  }
+  if (v_Changed) ReportRegistration();
+  return nullptr;
+}
+
+// The battery and field levels the phone parameters supervisor reports: +CIND's indicators.
+t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj) {
+  u16 n = 0;
+  const u8* b = Body(pp_Obj->u_ReceivedObj.p_Message, &n);
+  if (n < sizeof(t_spp_StatusInd)) return nullptr;
+  t_spp_StatusInd s;
+  std::memcpy(&s, b, sizeof s);
+  if (s.v_BatLevel != 255) v_atp_BattChg = static_cast<u8>(s.v_BatLevel / 4 > 5 ? 5 : s.v_BatLevel / 4);
+  // The 27.007 <rssi> (0-31) in five steps.
+  const unsigned rssi = s.v_FieldStrength == 255 ? 0 : s.v_FieldStrength / 2u;
+  v_atp_FieldStrength = static_cast<u8>(rssi >= 31 ? 4 : rssi * 4 / 31);
+  return nullptr;
+}
+
+// The access process: the card waits for its first code (until a verification succeeds).
+t_RtkState atp6_PinStatusInd(t_RtkObject*) {
+  v_atp_Password1Status = 1;
+  v_atp_Pin1Status = SPE_ENABLED;
+  return nullptr;
+}

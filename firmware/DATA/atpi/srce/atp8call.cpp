@@ -1,0 +1,266 @@
+// AT parser: call control and the circuit-switched data settings: D (its
+// checks and the voice and emergency calls handed to the user interface), A,
+// H and +CHUP, O, +CBST, +CRLP, +CMOD, +CSTA, +CR, +CRC and +CEER.
+//
+// Data calls placed by the PC and the GPRS dial strings are not offered yet:
+// once checked they answer +CME ERROR: 4.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "atpctm.h"
+#include "atppriv.h"
+#include "rtkconf.h"
+#include "spvgcalli.h"
+#include "spvssi.h"
+
+namespace {
+
+const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
+bool NameIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
+
+// The data-call fields of block 0x1101.
+struct Bearer {
+  u32 v_Rate, v_SyncAsync, v_TransferMode, v_InfoTrans, v_ConnElm;
+};
+Bearer ReadBearer() {
+  return {atp_Field(ATP_BLK_BITFIELDS, 22, 4), atp_Field(ATP_BLK_BITFIELDS, 18, 1), atp_Field(ATP_BLK_BITFIELDS, 17, 1),
+          atp_Field(ATP_BLK_BITFIELDS, 16, 3), atp_Field(ATP_BLK_BITFIELDS, 13, 2)};
+}
+
+// The calls of the call-id status list that a hang-up releases (bit n-1: call id n).
+u8 CallsPresent() {
+  u8 a_List[SPC_NB_CALLS] = {};
+  spc2_93SetCallIdListStatus(a_List);
+  u8 v_Bits = 0;
+  for (u8 i = 0; i < SPC_NB_CALLS; ++i)
+    if (a_List[i] != 0) v_Bits = static_cast<u8>(v_Bits | 1u << i);
+  return v_Bits;
+}
+
+constexpr u8 k_MaxDial = 42;
+
+// A voice or emergency call goes to the user interface, which places it; the PC's link is
+// released meanwhile (the parser waits Blocked until the user interface gives it back).
+u8 HandToUserInterface(const char* pp_Number) {
+  u8 b[k_MaxDial + 1] = {};
+  std::memcpy(b, pp_Number, std::strlen(pp_Number) < k_MaxDial ? std::strlen(pp_Number) : k_MaxDial);
+  b[k_MaxDial] = v_atp_ManTransactionId;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND, b, sizeof b);
+  atp1_124MapiDisconnectInd();
+  atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
+  v_atp_ReturnState = ATP_RETURN_BLOCKED;
+  return ATP_NOTHING_TO_PRINT;
+}
+
+}  // namespace
+
+// ---- D ------------------------------------------------------------------------------------------
+u8 atp5_1DCommand() {
+  if (NameIs("D*98") || NameIs("D*99")) {
+    // D*99*<called address>*<layer 2 protocol>*<cid>#: only PPP without a called address.
+    if (NameIs("D*99") && atp_Given(0)) return atp5_117ReturnCMEError(4);
+    if (NameIs("D*99") && atp_Given(1) && std::strcmp(atp_Param(1), "\"PPP\"") != 0 &&
+        std::strcmp(atp_Param(1), "PPP") != 0)
+      return atp5_117ReturnCMEError(4);
+    return atp5_117ReturnCMEError(4);  // the GPRS dial is not offered here
+  }
+  if (!atp_Given(0)) {
+    // The dial characters this parser takes (V.250 D with nothing to dial).
+    char* w = atp3_215AddCRLF(a_atp_Result);
+    w = atp_AddText(w, "1 2 3 4 5 6 7 8 9 0 * # + A B C D P T W , ");
+    atp_SendUpTo(atp3_215AddCRLF(w));
+    return ATP_OK;
+  }
+  char a_Dial[UPV_SS_STRING_SIZE] = {};
+  std::strncpy(a_Dial, atp_Param(0), sizeof a_Dial - 1);
+  std::size_t n = std::strlen(a_Dial);
+  const bool v_Voice = n > 0 && a_Dial[n - 1] == ';';
+  if (v_Voice) a_Dial[--n] = 0;
+  if (n == 0 || n > k_MaxDial) return ATP_ERROR;
+  // Supplementary-service strings and USSD are not dialled.
+  char a_Copy[UPV_SS_STRING_SIZE] = {};
+  std::memcpy(a_Copy, a_Dial, n);
+  t_upv_AppiSsRestriction s_Ss{};
+  sps3_1CheckGsmString(a_Copy, &s_Ss);
+  switch (s_Ss.v_OperationType) {
+    case SPS_OP_REGISTRATION:
+    case SPS_OP_ERASURE:
+    case SPS_OP_ACTIVATION:
+    case SPS_OP_DEACTIVATION:
+    case SPS_OP_INTERROGATION:
+    case SPS_OP_REGISTER_PASSWORD:
+    case SPS_OP_USSD:
+      return ATP_ERROR;
+    default:
+      break;
+  }
+  // The number without what follows a pause (DTMF digits).
+  char a_Number[k_MaxDial + 1] = {};
+  for (std::size_t i = 0; i < n && a_Dial[i] != 'P' && a_Dial[i] != 'p' && a_Dial[i] != ','; ++i)
+    a_Number[i] = a_Dial[i];
+  if (v_Voice || spc3_09CheckEmergencyNumber(PROCESS_ATPCTM, a_Number, 3)) return HandToUserInterface(a_Number);
+  return atp5_117ReturnCMEError(4);  // data calls by the PC are not offered here
+}
+
+// ---- A, H, +CHUP, O -------------------------------------------------------------------------------
+// Answering needs an offered call the parser follows; none is followed yet.
+u8 atp5_2ACommand() { return ATP_ERROR; }
+
+namespace {
+u8 v_atp_ReleaseAsked = 0;  // the calls the hang-up in progress has asked to release
+}  // namespace
+
+u8 atp5_5HCommand() {
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
+  v_atp_ReleaseAsked = 0;
+  return atp5_137DisconnectNextCSCall();
+}
+
+u8 atp5_137DisconnectNextCSCall() {
+  const u8 v_Calls = CallsPresent();
+  for (u8 i = 0; i < SPC_NB_CALLS; ++i) {
+    // Each call is asked once: one the supervisor cannot release is not asked again.
+    if ((v_Calls & (1u << i)) == 0 || (v_atp_ReleaseAsked & (1u << i)) != 0) continue;
+    v_atp_ReleaseAsked = static_cast<u8>(v_atp_ReleaseAsked | 1u << i);
+    t_spc_AppiDisconnectReq r{};
+    r.v_CallId = static_cast<u8>(i + 1);
+    r.v_DisconnectType = 16;  // normal clearing
+    return atp6_AskSpv(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+  }
+  return ATP_OK;
+}
+
+u8 atp5_13OCommand() {
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
+  return ATP_NO_CARRIER;  // no data call of the PC to return to
+}
+
+// ---- +CBST ----------------------------------------------------------------------------------------
+u8 atp5_10SetCBSTParameter() {
+  Bearer b = ReadBearer();
+  u32 v_Speed, v_Name, v_Ce;
+  if (!atp_ParamNumber(0, 0, &v_Speed) || !atp_ParamNumber(1, 0, &v_Name) || !atp_ParamNumber(2, 1, &v_Ce))
+    return ATP_ERROR;
+  if (atp_Given(0)) {
+    if (v_Speed == 0) {
+      if (v_atp_VisitedMcc == 0x05F5) return ATP_ERROR;
+      b.v_Rate = 5;
+    } else if (v_Speed == 4 || v_Speed == 68) {
+      b.v_Rate = 3;
+    } else if (v_Speed == 7 || v_Speed == 71) {
+      b.v_Rate = 5;
+    } else {
+      return ATP_ERROR;
+    }
+    b.v_InfoTrans = v_Speed >= 66 ? 1 : (v_Speed != 0 ? 2 : 5);
+  }
+  if (atp_Given(1)) {
+    if (v_Name != 0) return ATP_ERROR;
+    b.v_SyncAsync = 1;
+    b.v_TransferMode = 0;
+  }
+  if (atp_Given(2)) {
+    if (v_Ce > 3) return ATP_ERROR;
+    if (v_Ce != 1) return atp5_117ReturnCMEError(4);
+    b.v_ConnElm = v_Ce;
+  }
+  // A non-transparent connection needs 9600 bit/s.
+  if (b.v_ConnElm == 1 && b.v_Rate != 5) return atp5_117ReturnCMEError(4);
+  atp_SetField(ATP_BLK_BITFIELDS, 22, 4, b.v_Rate);
+  atp_SetField(ATP_BLK_BITFIELDS, 18, 1, b.v_SyncAsync);
+  atp_SetField(ATP_BLK_BITFIELDS, 17, 1, b.v_TransferMode);
+  atp_SetField(ATP_BLK_BITFIELDS, 16, 3, b.v_InfoTrans);
+  atp_SetField(ATP_BLK_BITFIELDS, 13, 2, b.v_ConnElm);
+  return ATP_OK;
+}
+u8 atp3_10CBSTTestCmd() {
+  return atp_ExtendedAnswer(v_atp_VisitedMcc == 0x05F5 ? "(7,71),(0),(1)" : "(0,7,71),(0),(1)");
+}
+u8 atp3_11CBSTReadCmd() {
+  const Bearer b = ReadBearer();
+  u32 v_Speed;
+  const bool v_Audio = b.v_InfoTrans == 2 || b.v_InfoTrans == 5;
+  if (b.v_Rate == 3)
+    v_Speed = v_Audio ? 4 : 68;
+  else if (b.v_Rate == 5)
+    v_Speed = v_Audio ? (b.v_InfoTrans == 5 ? 0 : 7) : 71;
+  else
+    return ATP_ERROR;
+  char t[24];
+  std::snprintf(t, sizeof t, "%u,%u,%u", static_cast<unsigned>(v_Speed),
+                static_cast<unsigned>(b.v_TransferMode * 2 + (1 - b.v_SyncAsync)), static_cast<unsigned>(b.v_ConnElm));
+  return atp_ExtendedAnswer(t);
+}
+
+// ---- +CRLP ----------------------------------------------------------------------------------------
+namespace {
+constexpr u16 k_RlpBlocks[4] = {0x1106, 0x1107, 0x1108, 0x1109};  // iws, mws, T1, N2
+constexpr u16 k_RlpVersionBlock = 0x1104;
+constexpr u16 k_DcmRlpParameters = 0x1D28;
+}  // namespace
+
+u8 atp5_4SetCRLPParameter() {
+  const u32 k_Min[4] = {0, 0, 44, 1}, k_Max[4] = {61, 61, 255, 255};
+  u32 v[5];
+  // Every value is checked before any is stored.
+  for (u8 i = 0; i < 4; ++i)
+    if (!atp_ParamNumber(i, 0xFF, &v[i]) || (atp_Given(i) && (v[i] < k_Min[i] || v[i] > k_Max[i]))) return ATP_ERROR;
+  if (!atp_ParamNumber(4, 0, &v[4]) || v[4] != 0) return ATP_ERROR;
+  u8 a_Record[12];
+  std::memset(a_Record, 0xFF, sizeof a_Record);
+  for (u8 i = 0; i < 4; ++i) {
+    if (!atp_Given(i)) continue;
+    atp_Set8(k_RlpBlocks[i], static_cast<u8>(v[i]));
+    a_Record[i] = static_cast<u8>(v[i]);
+  }
+  atp_SendAppi(PROCESS_DCM, k_DcmRlpParameters, a_Record, sizeof a_Record);
+  return ATP_OK;
+}
+u8 atp3_1CRLPTestCmd() { return atp_ExtendedAnswer("(0-61),(0-61),(44-255),(1-255),(0)"); }
+u8 atp3_2CRLPReadCmd() {
+  char t[32];
+  std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u", atp_Get8(k_RlpBlocks[0]), atp_Get8(k_RlpBlocks[1]),
+                atp_Get8(k_RlpBlocks[2]), atp_Get8(k_RlpBlocks[3]), atp_Get8(k_RlpVersionBlock));
+  return atp_ExtendedAnswer(t);
+}
+
+// ---- +CMOD, +CSTA, +CR, +CRC, +CEER ----------------------------------------------------------------
+namespace {
+// A setting of block 0x1101 that takes only the values listed.
+u8 SetChoice(u8 vp_High, u8 vp_Width, std::initializer_list<u32> vp_Allowed) {
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v)) return ATP_ERROR;
+  for (const u32 a : vp_Allowed) {
+    if (a != v) continue;
+    atp_SetField(ATP_BLK_BITFIELDS, vp_High, vp_Width, v);
+    return ATP_OK;
+  }
+  return ATP_ERROR;
+}
+u8 ReadField(u8 vp_High, u8 vp_Width) {
+  char t[12];
+  std::snprintf(t, sizeof t, "%u", static_cast<unsigned>(atp_Field(ATP_BLK_BITFIELDS, vp_High, vp_Width)));
+  return atp_ExtendedAnswer(t);
+}
+}  // namespace
+
+u8 atp5_20SetCMODParameter() { return SetChoice(10, 2, {0}); }
+u8 atp3_14CMODTestCmd() { return atp_ExtendedAnswer("(0)"); }
+u8 atp3_13CMODReadCmd() { return ReadField(10, 2); }
+u8 atp5_8SetCSTAParameter() { return SetChoice(30, 8, {129, 145}); }
+u8 atp3_18CSTATestCmd() { return atp_ExtendedAnswer("(129,145)"); }
+u8 atp3_19CSTAReadCmd() { return ReadField(30, 8); }
+u8 atp5_23SetCRParameter() { return SetChoice(31, 1, {0, 1}); }
+u8 atp3_17CRReadCmd() { return ReadField(31, 1); }
+u8 atp5_22SetCRCParameter() { return SetChoice(11, 1, {0, 1}); }
+u8 atp3_16CRCReadCmd() { return ReadField(11, 1); }
+u8 atp3_15BooleanTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
+
+u8 atp5_42CEERCommand() {
+  char t[48];
+  std::snprintf(t, sizeof t, "\"Cause Select:%u Cause:%u\"", atp_Get8(0x110A), atp_Get8(0x110B));
+  return atp_ExtendedAnswer(t);
+}
