@@ -1,12 +1,13 @@
 // `gprs_stack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
-// MM, the SIM processes, GMM and SM, LLC, the MAC and the RLC uplink and downlink) with a
-// stand-in of the GPRS context supervisor, and the scripted network's packet side and SGSN of
-// the --net file on the air. The stand-in is linked in place of the firmware's stub of that
-// module (gprs_standins.h): it runs in the supervisor's task. A test-only program: it takes
-// every option of `handset`, plus
-//   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's SN_REGISTER_REQ
-//               of NSAPI 5 and CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
-//               address is printed.
+// MM, the SIM processes, GMM and SM, the GPRS context supervisor, SNDCP, LLC, the MAC and the
+// RLC uplink and downlink) with a stand-in of the data call manager, and the scripted network's
+// packet side and SGSN of the --net file on the air. The stand-in is linked in place of the
+// firmware's stub of that module (gprs_standins.h): it runs in the data call manager's task. A
+// test-only program: it takes every option of `handset`, plus
+//   --pdp APN   once the GPRS attach is complete, the data call manager's
+//               APPI_GCALL_PDP_ACTIVATE_REQ to the GPRS context supervisor for APN (IPv4, the
+//               network's address, the stand-in itself the NSAPI's user); the supervisor
+//               registers the NSAPI with SNDCP and asks SM; the confirmation's address is printed.
 //   --radio     accepted and ignored: the frames always go over the air.
 //   --sms-over-gprs
 //               the data call manager's stand-in reports the packet service available, so a
@@ -56,16 +57,16 @@
 #include "dcmi.h"
 #include "dcmi_steer.h"
 #include "l23sm.h"
-#include "l23sndcp.h"
 #include "options.h"
 #include "rrm99ftm.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "spvgprsi.h"
 
 namespace {
 
 constexpr t_OperationType kTickTimer = 0x7E11, kPdpTimer = 0x7E12;
-// The program looks at the network's side this often (in the supervisor's task): what the SGSN
+// The program looks at the network's side this often (in the data call manager's task): what the SGSN
 // took, its answers waiting for a downlink TBF, the cell the handset is camped on.
 constexpr u32 kTickMs = 20;
 constexpr u32 kPdpAfterAttachMs = 1000;
@@ -102,12 +103,8 @@ double Now() { return static_cast<double>(board::the_board().events.now()) / boa
 u8 TaskOf(u8 vp_Process) { return s_ProcessImplementationTable[vp_Process].p_TaskDescriptors->s_TaskNumber; }
 
 void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPG), vp_Op), TaskOf(PROCESS_SPG), Rtk_MsToTicks(vp_Ms) + 1,
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_DCM), vp_Op), TaskOf(PROCESS_DCM), Rtk_MsToTicks(vp_Ms) + 1,
                 RTK_TIMER_ONE_SHOT, 0);
-}
-
-void Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_From), Rtk_Identity(0, vp_To), vp_Op, pp_Msg);
 }
 
 // A GMM or SM message the network took (the scripted SGSN's record) or that went up to a real
@@ -212,38 +209,28 @@ void CarryPackets() {
   g_stack.packet = p;
 }
 
-// The supervisor's activation request for the scripted APN (IPv4, dynamic address). As the
-// supervisor does, the NSAPI's user (the stand-in itself, with the default compression) is
-// registered with SNDCP first: SNDCP answers SM's activation only for a registered NSAPI.
+// The data call manager's activation request for the scripted APN (IPv4, dynamic address, QoS
+// subscribed, no minimum): the stand-in names itself the user SNDCP hands the N-PDUs to.
 void AskPdpContext() {
-  if (auto* g = static_cast<t_sn_RegisterReq*>(RtkGetMemory(sizeof(t_sn_RegisterReq)))) {
-    std::memset(g, 0, sizeof *g);
-    g->s_Header.v_Length = sizeof *g;
-    g->s_NsapiCompDesc.v_Process = PROCESS_SPG;
-    g->s_NsapiCompDesc.v_UseDefaultParameter = 1;
-    g->v_Nsapi = 5;
-    Send(PROCESS_SPG, PROCESS_SN, SN_REGISTER_REQ, &g->s_Header);
-  }
-  auto* r = static_cast<t_sm_CapiSmPdpActReq*>(RtkGetMemory(sizeof(t_sm_CapiSmPdpActReq)));
-  if (r == nullptr) return;
-  std::memset(r, 0, sizeof *r);
-  r->s_Header.v_Length = sizeof *r;
-  r->s_PdpAddress = t_PdpAddress{2, 1, 0x21, {}};
-  r->s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(g_stack.apn.size(), SM_MAX_APN));
-  std::memcpy(r->s_Apn.a_ApnValue, g_stack.apn.data(), r->s_Apn.v_Length);
-  r->v_Nsapi = 5;
+  t_spg_PdpActivateReq r{};
+  t_spg_GprsBearerProfile& p = r.s_GprsBearerProfile;
+  p.s_PdpType = t_spg_PdpType{1, 0x21};
+  p.s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(g_stack.apn.size(), SM_MAX_APN));
+  std::memcpy(p.s_Apn.a_ApnValue, g_stack.apn.data(), p.s_Apn.v_Length);
+  r.v_Process = PROCESS_DCM;
+  r.v_Instance = 0;
   std::printf("pdp: activation asked for apn %s at %.3f s\n", g_stack.apn.c_str(), Now());
-  Send(PROCESS_SPG, PROCESS_SMR, CAPI_SM_PDP_ACT_REQ, &r->s_Header);
+  upv_SendSpv(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ,
+              reinterpret_cast<const u8*>(&r) + UPV_APPI_HEADER_SIZE, sizeof r - UPV_APPI_HEADER_SIZE);
 }
 
 void PrintPdpCnf(t_MsgHeader* m) {
-  if (m->v_Length < sizeof(t_sm_CapiSmPdpActCnf)) return;
-  t_sm_CapiSmPdpActCnf c;
+  if (m->v_Length < sizeof(t_spg_PdpActivateCnf)) return;
+  t_spg_PdpActivateCnf c;
   std::memcpy(&c, m, sizeof c);
   std::printf("pdp: context %u active at %.3f s, address", c.v_Nsapi, Now());
-  const u8 len = std::min<u8>(c.s_PdpAddress.v_Length, SM_MAX_PDP_ADDRESS + 2);
-  if (c.s_PdpAddress.v_PdpAddressType == 0x21 && len == 6) {
-    const u8* a = c.s_PdpAddress.a_AddressInfo;
+  if (c.s_PdpType.v_PdpAddressType == 0x21 && c.s_PdpAddressInfo.v_Length == 4) {
+    const u8* a = c.s_PdpAddressInfo.a_AddressInfo;
     std::printf(" %u.%u.%u.%u", a[0], a[1], a[2], a[3]);
   } else {
     std::printf(" none");
@@ -302,9 +289,8 @@ void gprs_stack::Take(t_RtkObject* obj) {
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  if (m->v_OperationType == CAPI_SM_PDP_ACT_CNF) PrintPdpCnf(m);
-  if (m->v_OperationType == CAPI_SM_PDP_ACT_REJ || m->v_OperationType == CAPI_SM_PDP_ACT_ERR)
-    std::printf("pdp: activation refused at %.3f s\n", Now());
+  if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_CNF) PrintPdpCnf(m);
+  if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_ERR) std::printf("pdp: activation refused at %.3f s\n", Now());
 }
 
 namespace {
