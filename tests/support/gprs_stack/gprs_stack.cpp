@@ -422,7 +422,8 @@ void gprs_stack::Take(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_CNF) PrintPdpCnf(m);
-  if (m->v_OperationType == SN_NPDU_IND) TakeNpdu(m);
+  // The context's N-PDUs are the program's with --ping or --udp (`handset --pdp-tun` takes them otherwise).
+  if (m->v_OperationType == SN_NPDU_IND && g_stack.ping.count + g_stack.udp.count > 0) TakeNpdu(m);
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_ERR) std::printf("pdp: activation refused at %.3f s\n", Now());
 }
 
