@@ -50,18 +50,10 @@ void Later(t_OperationType op, u32 ms) {
 }
 double Now() { return static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond; }
 
-// The activation request: IPv4, dynamic address, QoS subscribed, no minimum.
 void Activate() {
-  t_spg_PdpActivateReq r{};
-  t_spg_GprsBearerProfile& p = r.s_GprsBearerProfile;
-  p.s_PdpType = t_spg_PdpType{1, 0x21};
-  p.s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(g_tun.apn.size(), SM_MAX_APN));
-  std::memcpy(p.s_Apn.a_ApnValue, g_tun.apn.data(), p.s_Apn.v_Length);
-  r.v_Process = PROCESS_DCM;
   std::printf("pdp-tun: activation asked for apn %s at %.3f s\n", g_tun.apn.c_str(), Now());
   std::fflush(stdout);
-  upv_SendSpv(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ,
-              reinterpret_cast<const u8*>(&r) + UPV_APPI_HEADER_SIZE, sizeof r - UPV_APPI_HEADER_SIZE);
+  pdp_ask_context(g_tun.apn);
 }
 
 // The packets the host routed into the tun device, as the context's N-PDUs.
@@ -76,22 +68,10 @@ void SendUp() {
       ++g_tun.dropped;
       continue;
     }
-    auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(k_NpduPool, PROCESS_DCM, static_cast<u32>(p.size())));
-    auto* r = b != nullptr ? static_cast<t_sn_NpduReq*>(RtkGetMemory(sizeof(t_sn_NpduReq))) : nullptr;
-    if (r == nullptr) {
-      if (b != nullptr) dmm0_5ReleaseMemory(b);
+    if (!pdp_send_npdu(g_tun.nsapi, p.data(), p.size())) {
       ++g_tun.dropped;
       continue;
     }
-    std::memcpy(b, p.data(), p.size());
-    std::memset(r, 0, sizeof *r);
-    r->s_Header.v_Length = sizeof *r;
-    r->p_NpduPtr = b;
-    r->v_NpduLength = static_cast<u16>(p.size());
-    r->v_Nsapi = g_tun.nsapi;
-    r->v_HeaderCompType = 255;
-    r->v_DataCompType = 255;
-    Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DCM), Rtk_Identity(0, PROCESS_SN), SN_NPDU_REQ, &r->s_Header);
     ++g_tun.to_net;
   }
 }
@@ -185,6 +165,37 @@ void WatchStart(const t_MsgHeader*) {
 }
 
 }  // namespace
+
+void pdp_ask_context(const std::string& apn) {
+  t_spg_PdpActivateReq r{};
+  t_spg_GprsBearerProfile& p = r.s_GprsBearerProfile;
+  p.s_PdpType = t_spg_PdpType{1, 0x21};
+  p.s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(apn.size(), SM_MAX_APN));
+  std::memcpy(p.s_Apn.a_ApnValue, apn.data(), p.s_Apn.v_Length);
+  r.v_Process = PROCESS_DCM;
+  upv_SendSpv(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ,
+              reinterpret_cast<const u8*>(&r) + UPV_APPI_HEADER_SIZE, sizeof r - UPV_APPI_HEADER_SIZE);
+}
+
+bool pdp_send_npdu(std::uint8_t nsapi, const std::uint8_t* data, std::size_t length) {
+  if (length == 0 || length > k_MaxPacket) return false;
+  auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(k_NpduPool, PROCESS_DCM, static_cast<u32>(length)));
+  auto* r = b != nullptr ? static_cast<t_sn_NpduReq*>(RtkGetMemory(sizeof(t_sn_NpduReq))) : nullptr;
+  if (r == nullptr) {
+    if (b != nullptr) dmm0_5ReleaseMemory(b);
+    return false;
+  }
+  std::memcpy(b, data, length);
+  std::memset(r, 0, sizeof *r);
+  r->s_Header.v_Length = sizeof *r;
+  r->p_NpduPtr = b;
+  r->v_NpduLength = static_cast<u16>(length);
+  r->v_Nsapi = nsapi;
+  r->v_HeaderCompType = 255;
+  r->v_DataCompType = 255;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DCM), Rtk_Identity(0, PROCESS_SN), SN_NPDU_REQ, &r->s_Header);
+  return true;
+}
 
 void pdp_tun_usage(std::FILE* f) {
   std::fputs(

@@ -6,6 +6,8 @@
 // NAME and routes through it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,5 +20,12 @@ void pdp_tun_usage(std::FILE* f);
 bool pdp_tun_attach();
 // End of the run: the packets relayed.
 void pdp_tun_finish();
+
+// What a data call manager stand-in sends, from the data call manager's task (process 49): the
+// activation request for an IPv4 context on `apn` (dynamic address, QoS subscribed, no minimum,
+// the stand-in the NSAPI's user), and one N-PDU of the context (copied into a data-path block,
+// which SNDCP gives back to its pool); false when no block was free.
+void pdp_ask_context(const std::string& apn);
+bool pdp_send_npdu(std::uint8_t nsapi, const std::uint8_t* data, std::size_t length);
 
 }  // namespace app

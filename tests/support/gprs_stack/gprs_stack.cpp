@@ -68,6 +68,7 @@
 #include "l23sndcp.h"
 #include "l23sm.h"
 #include "options.h"
+#include "pdp_tun.h"
 #include "rrm99ftm.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -232,16 +233,8 @@ void CarryPackets() {
 // The data call manager's activation request for the scripted APN (IPv4, dynamic address, QoS
 // subscribed, no minimum): the stand-in names itself the user SNDCP hands the N-PDUs to.
 void AskPdpContext() {
-  t_spg_PdpActivateReq r{};
-  t_spg_GprsBearerProfile& p = r.s_GprsBearerProfile;
-  p.s_PdpType = t_spg_PdpType{1, 0x21};
-  p.s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(g_stack.apn.size(), SM_MAX_APN));
-  std::memcpy(p.s_Apn.a_ApnValue, g_stack.apn.data(), p.s_Apn.v_Length);
-  r.v_Process = PROCESS_DCM;
-  r.v_Instance = 0;
   std::printf("pdp: activation asked for apn %s at %.3f s\n", g_stack.apn.c_str(), Now());
-  upv_SendSpv(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ,
-              reinterpret_cast<const u8*>(&r) + UPV_APPI_HEADER_SIZE, sizeof r - UPV_APPI_HEADER_SIZE);
+  app::pdp_ask_context(g_stack.apn);
 }
 
 void PrintPdpCnf(t_MsgHeader* m) {
@@ -313,23 +306,10 @@ bool SendTraffic() {
   Stack::Traffic& t = g_stack.ping.sent < g_stack.ping.count ? g_stack.ping : g_stack.udp;
   if (t.sent >= t.count) return false;
   const std::vector<std::uint8_t> p = Packet(&t == &g_stack.ping, t.sent, t.size);
-  auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, PROCESS_DCM, static_cast<u32>(p.size())));
-  auto* r = static_cast<t_sn_NpduReq*>(RtkGetMemory(sizeof(t_sn_NpduReq)));
-  if (b == nullptr || r == nullptr) {
-    if (b != nullptr) dmm0_5ReleaseMemory(b);
-    if (r != nullptr) RtkReleaseMemory(r);
+  if (!app::pdp_send_npdu(g_stack.nsapi, p.data(), p.size())) {
     std::printf("ip: no block for packet %u at %.3f s\n", t.sent, Now());
     return false;
   }
-  std::memcpy(b, p.data(), p.size());
-  std::memset(r, 0, sizeof *r);
-  r->s_Header.v_Length = sizeof *r;
-  r->p_NpduPtr = b;
-  r->v_NpduLength = static_cast<u16>(p.size());
-  r->v_Nsapi = g_stack.nsapi;
-  r->v_HeaderCompType = 255;
-  r->v_DataCompType = 255;
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DCM), Rtk_Identity(0, PROCESS_SN), SN_NPDU_REQ, &r->s_Header);
   ++t.sent;
   g_stack.last_sent = Now();
   return g_stack.ping.sent < g_stack.ping.count || g_stack.udp.sent < g_stack.udp.count;
