@@ -27,8 +27,8 @@
 namespace app {
 namespace {
 
-constexpr t_OperationType k_PollTimer = 0x7E31, k_ActivateTimer = 0x7E32;
-constexpr u32 k_PollMs = 10, k_FirstTryMs = 20000, k_RetryMs = 5000;
+constexpr t_OperationType k_PollTimer = 0x7E31, k_ActivateTimer = 0x7E32, k_EndTimer = 0x7E33;
+constexpr u32 k_PollMs = 10, k_FirstTryMs = 20000, k_RetryMs = 5000, k_EndMs = 3000;
 constexpr std::size_t k_MaxPacket = 1500, k_MaxQueued = 64;
 constexpr u8 k_NpduPool = 25;
 
@@ -41,6 +41,7 @@ struct Tun {
   std::deque<std::vector<std::uint8_t>> up;  // from the host, waiting for the data call manager's task
   u8 nsapi = 0;
   bool active = false;
+  bool ending = false;  // the end of the run is near: no new activation
   unsigned to_net = 0, to_host = 0, dropped = 0;
 } g_tun;
 
@@ -54,6 +55,16 @@ void Activate() {
   std::printf("pdp-tun: activation asked for apn %s at %.3f s\n", g_tun.apn.c_str(), Now());
   std::fflush(stdout);
   pdp_ask_context(g_tun.apn);
+}
+
+// The end of the run is near (the run's length): the context is given back.
+void Deactivate() {
+  g_tun.ending = true;
+  if (!g_tun.active) return;
+  const u8 b[1] = {g_tun.nsapi};
+  std::printf("pdp-tun: deactivation asked at %.3f s\n", Now());
+  std::fflush(stdout);
+  upv_SendSpv(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, b, sizeof b);
 }
 
 // The packets the host routed into the tun device, as the context's N-PDUs.
@@ -111,7 +122,8 @@ void Hook(u8 vp_Process, t_RtkObject* pp_Obj) {
   if (vp_Process != PROCESS_DCM) return;
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     const auto op = static_cast<t_OperationType>(pp_Obj->u_ReceivedObj.v_TimerID & 0xFFFF);
-    if (op == k_ActivateTimer && !g_tun.active) Activate();
+    if (op == k_ActivateTimer && !g_tun.active && !g_tun.ending) Activate();
+    if (op == k_EndTimer) Deactivate();
     if (op == k_PollTimer) {
       SendUp();
       Later(k_PollTimer, k_PollMs);
@@ -126,13 +138,19 @@ void Hook(u8 vp_Process, t_RtkObject* pp_Obj) {
       break;
     case APPI_GCALL_PDP_ACTIVATE_ERR:
       std::printf("pdp-tun: activation refused at %.3f s, again in %u s\n", Now(), k_RetryMs / 1000);
-      Later(k_ActivateTimer, k_RetryMs);
+      if (!g_tun.ending) Later(k_ActivateTimer, k_RetryMs);
+      break;
+    case APPI_GCALL_PDP_DEACTIVATE_CNF:
+    case APPI_GCALL_PDP_DEACTIVATE_ERR:
+      g_tun.active = false;
+      std::printf("pdp-tun: context %s at %.3f s\n",
+                  m->v_OperationType == APPI_GCALL_PDP_DEACTIVATE_CNF ? "deactivated" : "deactivation refused", Now());
       break;
     case APPI_GCALL_PDP_DEACTIVATE_COMPLETE_IND:
     case APPI_GCALL_PDP_RELEASE_IND:
       g_tun.active = false;
       std::printf("pdp-tun: context ended by the network at %.3f s\n", Now());
-      Later(k_ActivateTimer, k_RetryMs);
+      if (!g_tun.ending) Later(k_ActivateTimer, k_RetryMs);
       break;
     case SN_NPDU_IND:
       Deliver(m);
@@ -162,6 +180,11 @@ void WatchStart(const t_MsgHeader*) {
   g_started = true;
   Later(k_PollTimer, k_PollMs);
   Later(k_ActivateTimer, k_FirstTryMs);
+  // The context is deactivated a little before the run's end.
+  board::Board& b = board::the_board();
+  const board::Cycles left = b.cpu.run_limit() > b.events.now() ? b.cpu.run_limit() - b.events.now() : 0;
+  const u64 left_ms = left / (board::kCyclesPerSecond / 1000);
+  if (left_ms > k_EndMs + k_PollMs) Later(k_EndTimer, static_cast<u32>(std::min<u64>(left_ms - k_EndMs, 0x7FFFFFFF)));
 }
 
 }  // namespace
