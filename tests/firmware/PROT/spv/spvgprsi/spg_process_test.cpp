@@ -144,6 +144,34 @@ TEST(SpgDeactivation, DuringActivationAnswers38AndDeactivatesAfterSmAnswers) {
   EXPECT_EQ(spg1_110CheckNSapi(5), SPG_NSAPI_FREE);
 }
 
+// SM's rejection reaches the application with SM's cause select and cause, and frees the row.
+TEST(SpgActivation, SmRejectionGivesItsCauseAndFreesTheRow) {
+  Rig r;
+  r.activate(spg_rig::profile());
+  t_sm_CapiSmPdpActRej rej{};
+  rej.v_Nsapi = 5;
+  rej.v_CauseSelect = kSel;
+  rej.v_Cause = 33;  // requested service option not subscribed
+  r.from_sm(CAPI_SM_PDP_ACT_REJ, rej);
+  EXPECT_EQ(r.got(PROCESS_DCM, APPI_GCALL_PDP_ACTIVATE_ERR), (std::vector<Bytes>{Two(kSel, 33)}));
+  EXPECT_EQ(spg1_110CheckNSapi(5), SPG_NSAPI_FREE);
+  EXPECT_EQ(v_Nb_PdpContextActivated, 0);
+  r.activate(spg_rig::profile("again"));
+  EXPECT_EQ(r.got(PROCESS_SMR, CAPI_SM_PDP_ACT_REQ).size(), 2u);
+}
+
+// A deactivation request naming NSAPI 0 means the context of the requester's instance.
+TEST(SpgDeactivation, NsapiZeroNamesTheRequestersContext) {
+  Rig r;
+  r.active_context(5);
+  r.clear();
+  r.deactivate(0);
+  const auto cnf = r.got(PROCESS_DCM, APPI_GCALL_PDP_DEACTIVATE_CNF);
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(Head(cnf[0], 1), Bytes{5});
+  EXPECT_EQ(Head(r.got(PROCESS_SMR, CAPI_SM_PDP_DEACT_REQ)[0], 3), (Bytes{5, kSel, SPG_CAUSE_REGULAR_DEACTIVATION}));
+}
+
 // The application's deactivation of an active context is confirmed at once, before SM's
 // deactivation; SM's confirmation frees the row. An NSAPI without a context is answered with the
 // deactivation error, always cause 36 with cause select 73.
