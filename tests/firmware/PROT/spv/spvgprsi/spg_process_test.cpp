@@ -172,6 +172,44 @@ TEST(SpgDeactivation, NsapiZeroNamesTheRequestersContext) {
   EXPECT_EQ(Head(r.got(PROCESS_SMR, CAPI_SM_PDP_DEACT_REQ)[0], 3), (Bytes{5, kSel, SPG_CAUSE_REGULAR_DEACTIVATION}));
 }
 
+// SM's relay (task 9) takes rows while the supervisor's task (14) takes and frees them: SM
+// pre-empts between every two steps, and once inside the supervisor's kernel region, where its
+// allocation waits for the region's end. No row is taken twice and the count stays exact.
+TEST(SpgNsapiTable, SmPreemptingTheSupervisorsTaskTakesNoRowTwice) {
+  Rig r;
+  std::vector<u8> spg, sm;
+  bool sm_inside_region = false;
+  r.rig.call_in(PROCESS_DCM, [&] {
+    const auto sm_takes = [&] {
+      r.rig.call_in_now(PROCESS_SMR, [&] {
+        u8 n = 0;
+        spg1_070AllocateNsapi(&n);
+        sm.push_back(n);
+      });
+    };
+    u8 n = 0;
+    spg1_070AllocateNsapi(&n);
+    spg.push_back(n);
+    sm_takes();
+    spg1_075DeallocateNsapi(spg[0]);
+    sm_takes();
+    spg1_070AllocateNsapi(&n);
+    spg.push_back(n);
+    RtkEnterRegion();
+    sm_takes();
+    sm_inside_region = sm.size() == 3;
+    RtkLeaveRegion();
+    spg1_070AllocateNsapi(&n);
+    spg.push_back(n);
+  });
+  r.run();
+  EXPECT_EQ(spg, (std::vector<u8>{5, 7, 9}));
+  EXPECT_EQ(sm, (std::vector<u8>{6, 5, 8}));
+  EXPECT_FALSE(sm_inside_region) << "SM ran inside the supervisor's region";
+  EXPECT_EQ(v_Nb_PdpContextActivated, 5);
+  for (u8 n : {5, 6, 7, 8, 9}) EXPECT_EQ(spg1_110CheckNSapi(n), SPG_NSAPI_ALLOCATED) << int(n);
+}
+
 // The application's deactivation of an active context is confirmed at once, before SM's
 // deactivation; SM's confirmation frees the row. An NSAPI without a context is answered with the
 // deactivation error, always cause 36 with cause select 73.
