@@ -26,6 +26,7 @@
 #include "options.h"
 #include "screen.h"
 #include "ip_pcap.h"
+#include "pdp_tun.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -60,6 +61,7 @@ void usage(std::FILE* f) {
   app::cm_usage(f);
   app::trace_usage(f);
   app::ip_pcap_usage(f);
+  app::pdp_tun_usage(f);
   app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -199,8 +201,9 @@ int handset_main(int argc, char** argv) {
                app::boot_parse_option(argc, argv, i, &error) || app::sim_parse_option(argc, argv, i, &error) ||
                app::net_parse_option(argc, argv, i, &error) || app::air_parse_option(argc, argv, i, &error) ||
                app::trace_parse_option(argc, argv, i, &error) || app::ip_pcap_parse_option(argc, argv, i, &error) ||
-               app::keys_parse_option(argc, argv, i, &error) || app::screen_parse_option(argc, argv, i, &error) ||
-               app::power_parse_option(argc, argv, i, &error) || app::cm_parse_option(argc, argv, i, &error)) {
+               app::pdp_tun_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
+               app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
+               app::cm_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -250,6 +253,7 @@ int handset_main(int argc, char** argv) {
   app::cm_attach();
   if (!app::trace_attach()) return 1;
   if (!app::ip_pcap_attach()) return 1;
+  if (!app::pdp_tun_attach()) return 1;
   if (!app::screen_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
@@ -260,6 +264,7 @@ int handset_main(int argc, char** argv) {
   app::keys_restore_terminal();
   app::trace_finish();
   app::ip_pcap_finish();
+  app::pdp_tun_finish();
   app::screen_finish();
   app::boot_report_start_sequence();
   app::net_finish();

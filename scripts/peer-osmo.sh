@@ -7,6 +7,9 @@
 #                                     system information, LU request reaching osmo-bsc
 #   peer-osmo.sh gprs GPRS_STACK      the same cell through the whole GPRS stack (tests/gprs_stack
 #                                     over the air): attach with identity, PDP context "internet"
+#   peer-osmo.sh gprs-tun GPRS_STACK  IP over the PDP context on the same cell: `--pdp-tun ms0`, the
+#                                     tun device moved to a namespace of its own, ping and an HTTP
+#                                     fetch of 2 kB from the GGSN's side through it
 #   peer-osmo.sh vbts TEST_PROGRAM    the program's GoogleTest cases named *VirtualBts.* (the GSMTAP
 #                                     bridge and the DSP model's jobs) against the cell of peers/osmo,
 #                                     with HANDSET_VIRTUAL_BTS=1 in its namespace
@@ -51,6 +54,7 @@ has() { grep -q -- "$2" "$1"; }
 # tshark's fields of the packets of a capture matching a filter.
 fields() { tshark -r "$1" -Y "$2" -T fields $3 2>/dev/null; }
 no_malformed() { [ -z "$(fields "$1" '_ws.malformed || _ws.expert.severity == error' '-e frame.number')" ]; }
+found() { [ -n "$(fields "$1" "$2" '-e frame.number')" ]; }  # found PCAP FILTER: a packet matches
 
 need_netns() {
   local probe=handset-probe-$$
@@ -541,6 +545,69 @@ EOF
   finish "$dir"
 }
 
+# The host's IP stack over the handset's PDP context: the whole GPRS stack program (`handset`'s
+# own --pdp-tun ms0; its capture holds the LLC frames too) on the GPRS cell; once it prints the address osmo-ggsn gave, its tun device ms0 goes to a namespace of its
+# own with that address (/32) and the default route. From there the kernel pings the GGSN's tun4
+# address and fetches a 2 kB file over HTTP from a server on it (python3), whose bytes must match.
+gprs_tun() {
+  local bin=$1
+  need_netns
+  need_tools tshark tcpdump python3 osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
+  local dir
+  dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
+  stop_dir=$dir
+  cell_files "$dir" && pcu_cs1 "$dir" || exit 1
+  cell_up "$dir" || { say "the cell did not come up"; exit 1; }
+  local ns ms
+  ns=$(ns_of "$dir")
+  ms=$ns-ms
+  check "the PCU's clock set by an uplink block" prime_pcu "$ns"
+  out=$dir/ms.out
+  ip netns exec "$ns" timeout 150 "$bin" --air "$AIR" --flash "$dir/ms.img" --sim "$dir/sim.txt" \
+    --gsmtap "$dir/ms.pcap" --register --gprs-only --pin 1234 --pdp-tun ms0,apn=internet --for 120s \
+    >"$out" 2>"$dir/ms.err" &
+  local pid=$! address="" i
+  for i in $(seq 1 100); do
+    address=$(grep -o 'pdp-tun: context [0-9]* active at [0-9.]* s, address [0-9.]* on ms0' "$out" 2>/dev/null |
+      awk '{print $(NF-2)}')
+    [ -n "$address" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 1
+  done
+  say "PDP context address: '${address:-none}'"
+  check "the PDP context's address is one of the GGSN's 192.0.2.0/24" bash -c "[[ '$address' =~ ^192\.0\.2\.[0-9]+$ ]]"
+  local server
+  server=$(ip -n "$ns" -4 -o addr show dev tun4 2>/dev/null | awk '{print $4}' | cut -d/ -f1)
+  say "GGSN tun4 address: '${server:-none}'"
+  if [ -n "$address" ] && [ -n "$server" ]; then
+    ip netns add "$ms"
+    ip -n "$ns" link set ms0 netns "$ms"
+    ip -n "$ms" link set lo up
+    ip netns exec "$ms" sysctl -qw net.ipv6.conf.ms0.disable_ipv6=1 || true
+    ip -n "$ms" addr add "$address/32" dev ms0
+    ip -n "$ms" link set ms0 mtu 1400 up
+    ip -n "$ms" route add default dev ms0
+    mkdir -p "$dir/www"
+    head -c 2048 /dev/urandom >"$dir/www/file.bin"
+    ip netns exec "$ns" python3 -m http.server 8000 --bind "$server" --directory "$dir/www" >"$dir/http.log" 2>&1 &
+    sleep 1
+    check "three pings from the tun's namespace answered" ip netns exec "$ms" python3 "$ROOT/scripts/ping4.py" "$server" 3
+    check "a 2 kB file fetched over HTTP through the context, its bytes the server's" \
+      ip netns exec "$ms" python3 -c "import urllib.request,sys; d=urllib.request.urlopen('http://$server:8000/file.bin',timeout=40).read(); sys.exit(0 if d==open('$dir/www/file.bin','rb').read() else 1)"
+  fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  ip netns del "$ms" 2>/dev/null || true
+  grep 'pdp-tun' "$out" | sed 's/^/peer-osmo:   /'
+  check "handset reports no reset" bash -c "! grep -qi 'reset\|blocking error' '$dir/ms.err'"
+  check "IP in the handset's LLC frames (llcgprs, sndcp, ip)" found "$dir/ms.pcap" 'gsmtap.type == 8 && sndcp && icmp'
+  check "nothing malformed in the handset's capture" no_malformed "$dir/ms.pcap"
+  check "GTP-U with ICMP in cell.pcap" found "$dir/cell.pcap" 'gtp && icmp'
+  check "HTTP 200 in cell.pcap" found "$dir/cell.pcap" 'http.response.code == 200'
+  check "nothing malformed on the air, Gb and GTP in cell.pcap" no_malformed "$dir/cell.pcap"
+  finish "$dir"
+}
+
 # The cases of a test program that need a real virtual base station: each must run
 # and pass (a case skipped or not found fails the check, so the run never passes empty).
 vbts() {
@@ -569,6 +636,7 @@ case "${1:-}" in
   camp) camp "$2" ;;
   vbts) vbts "$2" ;;
   gprs) gprs "$2" ;;
+  gprs-tun) gprs_tun "$2" ;;
   cell-up) cell_up_by_hand "$2" ;;
   cs-up) cs_up "$2" ;;
   down | cs-down) down "$2" ;;
@@ -578,7 +646,7 @@ case "${1:-}" in
   cs-mo-sms) cs_mo_sms "$2" "$3" ;;
   cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,30p' "$0"
+    sed -n '2,33p' "$0"
     exit 2
     ;;
 esac

@@ -356,6 +356,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
     r.pd = u->info[0] & 0x0F;
     r.type = u->info[1];
   }
+  if (u->sapi == 3 || u->sapi == 5 || u->sapi == 9 || u->sapi == 11) return answer_user(*u);
   received_.push_back(r);
   return u->sapi == 7 ? answer_sms(r) : answer(r);
 }

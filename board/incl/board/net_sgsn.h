@@ -17,6 +17,11 @@
 //     the first answer becomes the downlink TBF after the uplink one.
 //   - Short messages on SAPI 7 (24.011 over LLC, 2.3): CP-DATA with RP-DATA is answered CP-ACK,
 //     then CP-DATA with RP-ACK (the message reference echoed); the handset's CP-ACK ends it.
+//   - User data (the GGSN side): SN-UNITDATA on the user SAPIs 3, 5, 9 and 11 (3GPP TS 44.065
+//     7.2, unacknowledged mode, no compression) is put together by N-PDU and segment number; an
+//     IPv4 packet from the PDP address is answered as an internet host would: an ICMP echo
+//     request (RFC 792) with its echo reply, a UDP datagram to port 7 (RFC 862) echoed; the
+//     answer goes down as SN-UNITDATA segments of at most N201-U (500) on the same SAPI and NSAPI.
 //   - Ciphering: once the handset answered an AUTHENTICATION AND CIPHERING
 //     REQUEST of algorithm 3, frames both ways are GEA/3-ciphered with the
 //     script's Kc (44.064 8.9: E bit set, information and FCS ciphered).
@@ -137,6 +142,17 @@ class NetSgsn {
                                                 const std::vector<std::uint8_t>& qos) const;
   static std::vector<std::uint8_t> activate_pdp_reject(std::uint8_t ti, std::uint8_t cause);
 
+  // What the GGSN side saw and answered (user data, see above).
+  struct Ggsn {
+    unsigned npdus_up = 0;      // N-PDUs put together from the handset's SN-UNITDATA
+    unsigned echo_replies = 0;  // ICMP echo requests answered
+    unsigned udp_echoes = 0;    // UDP datagrams to port 7 echoed
+    unsigned dropped = 0;       // SN-PDUs or N-PDUs it could not take (bad header, not for it, bad IP)
+  };
+  const Ggsn& ggsn() const { return ggsn_; }
+  // The IPv4 answer of the GGSN's host to one uplink packet (nothing when it calls for none).
+  std::vector<std::uint8_t> ip_answer(const std::vector<std::uint8_t>& packet);
+
   // The routing area of the cell the handset's frames now come from (what BSSGP's cell
   // identifier with the uplink unit data tells an SGSN, 3GPP TS 48.018 10.2.2): the accepts
   // that follow carry it.
@@ -160,6 +176,16 @@ class NetSgsn {
   std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& l3, std::uint8_t sapi = 1);
   std::vector<std::vector<std::uint8_t>> answer(const Received& r);
   std::vector<std::vector<std::uint8_t>> answer_sms(const Received& r);
+  std::vector<std::vector<std::uint8_t>> answer_user(const llc::UiFrame& u);
+  // An N-PDU being put together: the segments by number, and how many there are once the last came.
+  struct Reassembly {
+    std::uint16_t npdu = 0;
+    std::vector<std::vector<std::uint8_t>> segments;
+    std::optional<std::size_t> count;
+  };
+  std::array<std::optional<Reassembly>, 16> reassembly_{};  // by NSAPI
+  std::array<std::uint16_t, 16> npdu_down_{};               // the next downlink N-PDU number, by NSAPI
+  Ggsn ggsn_;
   void rai(std::vector<std::uint8_t>& m) const;
   void allocated_ptmsi(std::vector<std::uint8_t>& m) const;
   Script s_;

@@ -119,10 +119,8 @@ inline void RunSm(std::function<void()> scenario) {
     kh::bind(PROCESS_SMR, &kSmTaskDesc, 0);
     kh::bind(PROCESS_SM, &kSmTaskDesc, 1);
     for (u8 p : {PROCESS_GMM, PROCESS_SN, PROCESS_SPG, PROCESS_SPN}) kh::bind(p, &kPeerTaskDesc, 0);
-    // The supervisor's NSAPI pool and minimum QoS start empty.
-    std::memset(a_spg_NsapiInUse, 0, sizeof a_spg_NsapiInUse);
-    std::memset(a_spg_MinQos, 0, sizeof a_spg_MinQos);
-    v_spg_NbActiveContexts = 0;
+    // The supervisor's NSAPI table starts with every row free and no minimum QoS.
+    spg1_001InitGlobalDatas();
     g_SmrCtx = t_FsmCtx{};
     g_SmCtx = t_FsmCtx{};
   });

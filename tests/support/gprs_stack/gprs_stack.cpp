@@ -1,12 +1,20 @@
 // `gprs_stack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
-// MM, the SIM processes, GMM and SM, LLC, the MAC and the RLC uplink and downlink) with a
-// stand-in of the GPRS context supervisor, and the scripted network's packet side and SGSN of
-// the --net file on the air. The stand-in is linked in place of the firmware's stub of that
-// module (gprs_standins.h): it runs in the supervisor's task. A test-only program: it takes
-// every option of `handset`, plus
-//   --pdp APN   once the GPRS attach is complete, the GPRS-context supervisor's SN_REGISTER_REQ
-//               of NSAPI 5 and CAPI_SM_PDP_ACT_REQ for APN (IPv4, the network's address); the confirmation's
-//               address is printed.
+// MM, the SIM processes, GMM and SM, the GPRS context supervisor, SNDCP, LLC, the MAC and the
+// RLC uplink and downlink) with a stand-in of the data call manager, and the scripted network's
+// packet side and SGSN of the --net file on the air. The stand-in is linked in place of the
+// firmware's stub of that module (gprs_standins.h): it runs in the data call manager's task. A
+// test-only program: it takes every option of `handset`, plus
+//   --pdp APN   once the GPRS attach is complete, the data call manager's
+//               APPI_GCALL_PDP_ACTIVATE_REQ to the GPRS context supervisor for APN (IPv4, the
+//               network's address, the stand-in itself the NSAPI's user); the supervisor
+//               registers the NSAPI with SNDCP and asks SM; the confirmation's address is printed.
+//   --ping COUNT,SIZE
+//               once the context is active, COUNT ICMP echo requests of SIZE octets (IP header
+//               included) from the context's address to 192.0.2.1 as the context's N-PDUs
+//               (SN_NPDU_REQ), each once the answer to the one before came or 4 s after it (as
+//               ping waits); the echo replies SNDCP delivers are counted.
+//   --udp COUNT,SIZE
+//               after the pings, COUNT UDP datagrams of SIZE octets to port 7 (echo) of 192.0.2.1.
 //   --radio     accepted and ignored: the frames always go over the air.
 //   --sms-over-gprs
 //               the data call manager's stand-in reports the packet service available, so a
@@ -32,6 +40,7 @@
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
 // file); OnNetworkTook() sees every GMM and SM message the network took.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,17 +64,21 @@
 #include "board/sim_card.h"
 #include "dcmi.h"
 #include "dcmi_steer.h"
-#include "l23sm.h"
+#include "dmm.h"
 #include "l23sndcp.h"
+#include "l23sm.h"
 #include "options.h"
+#include "pdp_tun.h"
 #include "rrm99ftm.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "spvgprsi.h"
 
 namespace {
 
-constexpr t_OperationType kTickTimer = 0x7E11, kPdpTimer = 0x7E12;
-// The program looks at the network's side this often (in the supervisor's task): what the SGSN
+constexpr t_OperationType kTickTimer = 0x7E11, kPdpTimer = 0x7E12, kTrafficTimer = 0x7E13;
+constexpr u32 kTrafficMs = 300;
+// The program looks at the network's side this often (in the data call manager's task): what the SGSN
 // took, its answers waiting for a downlink TBF, the cell the handset is camped on.
 constexpr u32 kTickMs = 20;
 constexpr u32 kPdpAfterAttachMs = 1000;
@@ -94,6 +107,15 @@ struct Stack {
   unsigned ul_tbf = 0;                   // the uplink TBF whose blocks the SGSN takes
   std::optional<std::uint8_t> next_bsn;  // of that TBF, the block the SGSN takes next
   std::size_t sgsn_seen = 0;             // SGSN frames already looked at
+  // The IP traffic of --ping and --udp over the active context.
+  struct Traffic {
+    unsigned count = 0, size = 0, sent = 0, answered = 0;
+  };
+  Traffic ping, udp;
+  std::uint8_t nsapi = 0;
+  std::array<std::uint8_t, 4> address{};  // the context's
+  unsigned other_npdus = 0;               // N-PDUs delivered that answer none of them
+  double last_sent = 0;                   // when the packet still unanswered went, 0 none
 };
 Stack g_stack;
 
@@ -102,12 +124,8 @@ double Now() { return static_cast<double>(board::the_board().events.now()) / boa
 u8 TaskOf(u8 vp_Process) { return s_ProcessImplementationTable[vp_Process].p_TaskDescriptors->s_TaskNumber; }
 
 void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_SPG), vp_Op), TaskOf(PROCESS_SPG), Rtk_MsToTicks(vp_Ms) + 1,
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_DCM), vp_Op), TaskOf(PROCESS_DCM), Rtk_MsToTicks(vp_Ms) + 1,
                 RTK_TIMER_ONE_SHOT, 0);
-}
-
-void Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_From), Rtk_Identity(0, vp_To), vp_Op, pp_Msg);
 }
 
 // A GMM or SM message the network took (the scripted SGSN's record) or that went up to a real
@@ -212,43 +230,122 @@ void CarryPackets() {
   g_stack.packet = p;
 }
 
-// The supervisor's activation request for the scripted APN (IPv4, dynamic address). As the
-// supervisor does, the NSAPI's user (the stand-in itself, with the default compression) is
-// registered with SNDCP first: SNDCP answers SM's activation only for a registered NSAPI.
+// The data call manager's activation request for the scripted APN (IPv4, dynamic address, QoS
+// subscribed, no minimum): the stand-in names itself the user SNDCP hands the N-PDUs to.
 void AskPdpContext() {
-  if (auto* g = static_cast<t_sn_RegisterReq*>(RtkGetMemory(sizeof(t_sn_RegisterReq)))) {
-    std::memset(g, 0, sizeof *g);
-    g->s_Header.v_Length = sizeof *g;
-    g->s_NsapiCompDesc.v_Process = PROCESS_SPG;
-    g->s_NsapiCompDesc.v_UseDefaultParameter = 1;
-    g->v_Nsapi = 5;
-    Send(PROCESS_SPG, PROCESS_SN, SN_REGISTER_REQ, &g->s_Header);
-  }
-  auto* r = static_cast<t_sm_CapiSmPdpActReq*>(RtkGetMemory(sizeof(t_sm_CapiSmPdpActReq)));
-  if (r == nullptr) return;
-  std::memset(r, 0, sizeof *r);
-  r->s_Header.v_Length = sizeof *r;
-  r->s_PdpAddress = t_PdpAddress{2, 1, 0x21, {}};
-  r->s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(g_stack.apn.size(), SM_MAX_APN));
-  std::memcpy(r->s_Apn.a_ApnValue, g_stack.apn.data(), r->s_Apn.v_Length);
-  r->v_Nsapi = 5;
   std::printf("pdp: activation asked for apn %s at %.3f s\n", g_stack.apn.c_str(), Now());
-  Send(PROCESS_SPG, PROCESS_SMR, CAPI_SM_PDP_ACT_REQ, &r->s_Header);
+  app::pdp_ask_context(g_stack.apn);
 }
 
 void PrintPdpCnf(t_MsgHeader* m) {
-  if (m->v_Length < sizeof(t_sm_CapiSmPdpActCnf)) return;
-  t_sm_CapiSmPdpActCnf c;
+  if (m->v_Length < sizeof(t_spg_PdpActivateCnf)) return;
+  t_spg_PdpActivateCnf c;
   std::memcpy(&c, m, sizeof c);
   std::printf("pdp: context %u active at %.3f s, address", c.v_Nsapi, Now());
-  const u8 len = std::min<u8>(c.s_PdpAddress.v_Length, SM_MAX_PDP_ADDRESS + 2);
-  if (c.s_PdpAddress.v_PdpAddressType == 0x21 && len == 6) {
-    const u8* a = c.s_PdpAddress.a_AddressInfo;
+  if (c.s_PdpType.v_PdpAddressType == 0x21 && c.s_PdpAddressInfo.v_Length == 4) {
+    const u8* a = c.s_PdpAddressInfo.a_AddressInfo;
     std::printf(" %u.%u.%u.%u", a[0], a[1], a[2], a[3]);
+    std::copy(a, a + 4, g_stack.address.begin());
+    g_stack.nsapi = c.v_Nsapi;
+    if (g_stack.ping.count + g_stack.udp.count > 0) StartTimer(kTrafficTimer, kTrafficMs);
   } else {
     std::printf(" none");
   }
   std::printf("\n");
+}
+
+// The Internet checksum (RFC 1071) over n octets, starting from `sum`.
+std::uint16_t Checksum(const std::uint8_t* p, std::size_t n, std::uint32_t sum = 0) {
+  for (std::size_t i = 0; i + 1 < n; i += 2) sum += static_cast<std::uint32_t>(p[i] << 8 | p[i + 1]);
+  if (n % 2 != 0) sum += static_cast<std::uint32_t>(p[n - 1] << 8);
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint16_t>(~sum);
+}
+
+// One IPv4 packet of `size` octets (RFC 791, 792, 768) from the context's address to 192.0.2.1:
+// an ICMP echo request (identifier 0x4844, sequence `seq`) or a UDP datagram to port 7; the payload
+// counts up from the sequence number.
+std::vector<std::uint8_t> Packet(bool icmp, unsigned seq, unsigned size) {
+  size = std::max(size, 28u);
+  std::vector<std::uint8_t> p(size, 0);
+  p[0] = 0x45;
+  p[2] = static_cast<std::uint8_t>(size >> 8), p[3] = static_cast<std::uint8_t>(size);
+  p[4] = static_cast<std::uint8_t>(seq >> 8), p[5] = static_cast<std::uint8_t>(seq);
+  p[6] = 0x40;  // DF
+  p[8] = 64;
+  p[9] = icmp ? 1 : 17;
+  std::copy(g_stack.address.begin(), g_stack.address.end(), p.begin() + 12);
+  p[16] = 192, p[17] = 0, p[18] = 2, p[19] = 1;
+  for (std::size_t i = 28; i < size; ++i) p[i] = static_cast<std::uint8_t>(seq + i);
+  const std::size_t n = size - 20;
+  if (icmp) {
+    p[20] = 8;
+    p[24] = 0x48, p[25] = 0x44, p[26] = static_cast<std::uint8_t>(seq >> 8), p[27] = static_cast<std::uint8_t>(seq);
+    const std::uint16_t c = Checksum(&p[20], n);
+    p[22] = static_cast<std::uint8_t>(c >> 8), p[23] = static_cast<std::uint8_t>(c);
+  } else {
+    p[20] = 0x10, p[21] = 0x01;  // source port 4097
+    p[23] = 7;
+    p[24] = static_cast<std::uint8_t>(n >> 8), p[25] = static_cast<std::uint8_t>(n);
+    std::uint32_t pseudo = 17 + static_cast<std::uint32_t>(n);
+    for (int i = 12; i < 20; i += 2) pseudo += static_cast<std::uint32_t>(p[i] << 8 | p[i + 1]);
+    std::uint16_t c = Checksum(&p[20], n, pseudo);
+    if (c == 0) c = 0xFFFF;
+    p[26] = static_cast<std::uint8_t>(c >> 8), p[27] = static_cast<std::uint8_t>(c);
+  }
+  const std::uint16_t h = Checksum(p.data(), 20);
+  p[10] = static_cast<std::uint8_t>(h >> 8), p[11] = static_cast<std::uint8_t>(h);
+  return p;
+}
+
+// The next packet of the traffic as an N-PDU of the context (the block goes to SNDCP, which
+// gives it back to its pool); true while more are to come.
+bool SendTraffic() {
+  constexpr double kWaitS = 4.0;
+  if (g_stack.last_sent > 0 && Now() < g_stack.last_sent + kWaitS) return true;
+  Stack::Traffic& t = g_stack.ping.sent < g_stack.ping.count ? g_stack.ping : g_stack.udp;
+  if (t.sent >= t.count) return false;
+  const std::vector<std::uint8_t> p = Packet(&t == &g_stack.ping, t.sent, t.size);
+  if (!app::pdp_send_npdu(g_stack.nsapi, p.data(), p.size())) {
+    std::printf("ip: no block for packet %u at %.3f s\n", t.sent, Now());
+    return false;
+  }
+  ++t.sent;
+  g_stack.last_sent = Now();
+  return g_stack.ping.sent < g_stack.ping.count || g_stack.udp.sent < g_stack.udp.count;
+}
+
+// An N-PDU SNDCP delivered: an echo reply or a UDP echo to the context's address is counted.
+void TakeNpdu(t_MsgHeader* m) {
+  if (m->v_Length < sizeof(t_sn_NpduInd)) return;
+  t_sn_NpduInd ind;
+  std::memcpy(&ind, m, sizeof ind);
+  if (ind.p_NpduPtr == nullptr) return;
+  const u8* p = ind.p_NpduPtr + ind.v_NpduOffset;
+  const std::size_t n = ind.v_NpduLength;
+  const bool to_us = n >= 28 && std::equal(g_stack.address.begin(), g_stack.address.end(), p + 16);
+  if (to_us && p[9] == 1 && p[20] == 0) {
+    ++g_stack.ping.answered;
+    g_stack.last_sent = 0;
+  } else if (to_us && p[9] == 17 && p[20] == 0 && p[21] == 7) {
+    ++g_stack.udp.answered;
+    g_stack.last_sent = 0;
+  } else {
+    ++g_stack.other_npdus;
+  }
+  dmm0_5ReleaseMemory(ind.p_NpduPtr);
+}
+
+// COUNT,SIZE of --ping and --udp.
+bool ParseTraffic(const std::string& text, Stack::Traffic* out) {
+  char* end = nullptr;
+  const long count = std::strtol(text.c_str(), &end, 10);
+  if (*end != ',' || count < 0 || count > 10000) return false;
+  const long size = std::strtol(end + 1, &end, 10);
+  if (*end != 0 || size < 28 || size > 1500) return false;
+  out->count = static_cast<unsigned>(count);
+  out->size = static_cast<unsigned>(size);
+  return true;
 }
 
 void ScheduleLevelSteps() {
@@ -297,14 +394,17 @@ void gprs_stack::Take(t_RtkObject* obj) {
       StartTimer(kTickTimer, kTickMs);
     } else if (op == kPdpTimer) {
       AskPdpContext();
+    } else if (op == kTrafficTimer && SendTraffic()) {
+      StartTimer(kTrafficTimer, kTrafficMs);
     }
     return;
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
-  if (m->v_OperationType == CAPI_SM_PDP_ACT_CNF) PrintPdpCnf(m);
-  if (m->v_OperationType == CAPI_SM_PDP_ACT_REJ || m->v_OperationType == CAPI_SM_PDP_ACT_ERR)
-    std::printf("pdp: activation refused at %.3f s\n", Now());
+  if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_CNF) PrintPdpCnf(m);
+  // The context's N-PDUs are the program's with --ping or --udp (`handset --pdp-tun` takes them otherwise).
+  if (m->v_OperationType == SN_NPDU_IND && g_stack.ping.count + g_stack.udp.count > 0) TakeNpdu(m);
+  if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_ERR) std::printf("pdp: activation refused at %.3f s\n", Now());
 }
 
 namespace {
@@ -333,6 +433,15 @@ const char* GmmName(std::uint8_t type) {
 }
 
 void Report() {
+  if (g_stack.ping.count + g_stack.udp.count > 0)
+    std::printf("\nip: pings %u sent, %u answered; udp %u sent, %u echoed; other N-PDUs %u\n", g_stack.ping.sent,
+                g_stack.ping.answered, g_stack.udp.sent, g_stack.udp.answered, g_stack.other_npdus);
+  if (!g_stack.bridged) {
+    const board::NetSgsn::Ggsn& g = g_stack.sgsn->ggsn();
+    if (g.npdus_up > 0)
+      std::printf("ggsn: N-PDUs up %u, echo replies %u, udp echoes %u, dropped %u\n", g.npdus_up, g.echo_replies,
+                  g.udp_echoes, g.dropped);
+  }
   if (g_stack.bridged) {
     std::printf("\nllc: frames up %u, down %u, bad FCS down %u\n", g_stack.frames_up, g_stack.frames_down,
                 g_stack.bad_fcs_down);
@@ -366,6 +475,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--pdp") && i + 1 < argc) {
       g_stack.apn = argv[++i];
+      continue;
+    }
+    if ((!std::strcmp(argv[i], "--ping") || !std::strcmp(argv[i], "--udp")) && i + 1 < argc) {
+      const bool ping = !std::strcmp(argv[i], "--ping");
+      if (!ParseTraffic(argv[++i], ping ? &g_stack.ping : &g_stack.udp)) {
+        std::fprintf(stderr, "gprs_stack: %s COUNT,SIZE (SIZE 28..1500)\n", ping ? "--ping" : "--udp");
+        return 2;
+      }
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {

@@ -1,13 +1,15 @@
-// The gprs_stack program's stand-in of the GPRS context supervisor (gprs_standins.h): its
-// process. The supervisor's NSAPI pool is the stub's own (spvgprsi_nsapi.cpp), compiled into
-// this program.
+// The gprs_stack program's stand-in of the data call manager (gprs_standins.h): its process and
+// its view of the packet network, which the program steers (dcmi_steer.h).
 #include "gprs_standins.h"
 
+#include "dcmi.h"
+#include "dcmi_steer.h"
 #include "plh.h"
 #include "rtkconf.h"
-#include "spvgprsi.h"
 
 namespace {
+
+u8 v_dcm_GprsAvailability = 0;
 
 // The placeholder's record (and the handset program's own stand-ins, which see every object a
 // placeholder takes) first, then the program.
@@ -19,8 +21,10 @@ t_RtkState Take(t_RtkObject* pp_Obj) {
 
 }  // namespace
 
-extern const t_OperationDescriptor a_spg_Init[] = {RTK_DEFAULT_ROW(Take, nullptr)};
-void spg0_01InitInstance() {
-  plh_CreateInstance(PROCESS_SPG);
+extern const t_OperationDescriptor a_dcm_Controller[] = {RTK_DEFAULT_ROW(Take, nullptr)};
+void dcm0_0InitProcess() {
+  plh_CreateInstance(PROCESS_DCM);
   gprs_stack::Start();
 }
+u8 dcm2_5GetGprsNetworkAvailability() { return v_dcm_GprsAvailability; }
+void dcm_SetGprsNetworkAvailability(u8 vp_Availability) { v_dcm_GprsAvailability = vp_Availability; }

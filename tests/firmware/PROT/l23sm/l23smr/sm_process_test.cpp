@@ -181,7 +181,7 @@ TEST(SmProcess, NetworkDeactivationDuringTheSndcpActivationIsAnsweredAfterIt) {
 
 TEST(SmProcess, QosBelowTheMinimumDeactivatesWithCause37) {
   RunSm([] {
-    a_spg_MinQos[5] = t_Qos{2, 0, 0, 0, 0};  // delay class 2 at worst
+    a_NsapiList[5 - SPG_FIRST_NSAPI].s_QosMin = t_Qos{2, 0, 0, 0, 0};  // delay class 2 at worst
     SendBody(PROCESS_GMM, MMSM_EST_CNF, {});
     ActReq(5, "", t_Qos{2, 0, 0, 0, 0});
     DataCnf(TakeSent());

@@ -4,34 +4,35 @@
 // peak or mean throughput class is more; 0 subscribed; mean throughput 31 best effort).
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "spvgprsi.h"
 
 namespace {
 
-void ClearPool() {
-  std::memset(a_spg_NsapiInUse, 0, sizeof a_spg_NsapiInUse);
-  std::memset(a_spg_MinQos, 0, sizeof a_spg_MinQos);
-  v_spg_NbActiveContexts = 0;
-}
+void ClearPool() { spg1_001InitGlobalDatas(); }
+t_spg_Nsapi_Context& Row(u8 nsapi) { return a_NsapiList[nsapi - SPG_FIRST_NSAPI]; }
 
 TEST(SpgNsapi, TheEighthContextIsRefusedWithFourNsapisFree) {
   ClearPool();
-  a_spg_NsapiInUse[6] = 1;  // taken before: skipped
-  v_spg_NbActiveContexts = 1;
+  u8 first = 0;
+  spg1_070AllocateNsapi(&first);
+  EXPECT_EQ(first, 5);
+  spg1_075DeallocateNsapi(5);                 // freed again: taken first
+  Row(6).v_NsapiState = SPG_NSAPI_ACTIVATED;  // taken before: skipped
+  v_Nb_PdpContextActivated = 1;
   const u8 want[] = {5, 7, 8, 9, 10, 11};
   for (u8 n : want) {
     u8 got = 0;
     spg1_070AllocateNsapi(&got);
     EXPECT_EQ(got, n);
   }
-  EXPECT_EQ(v_spg_NbActiveContexts, 7);
+  EXPECT_EQ(v_Nb_PdpContextActivated, 7);
   u8 got = 0;
   spg1_070AllocateNsapi(&got);
   EXPECT_EQ(got, 255);  // NSAPIs 12-15 are still free
-  EXPECT_EQ(v_spg_NbActiveContexts, 7);
-  for (u8 n = 12; n <= 15; ++n) EXPECT_EQ(a_spg_NsapiInUse[n], 0) << int(n);
+  EXPECT_EQ(v_Nb_PdpContextActivated, 7);
+  for (u8 n = 12; n <= 15; ++n) EXPECT_EQ(spg1_110CheckNSapi(n), SPG_NSAPI_FREE) << int(n);
+  EXPECT_EQ(spg1_110CheckNSapi(4), 0);
+  EXPECT_EQ(spg1_110CheckNSapi(16), 0);
 }
 
 struct QosCase {
@@ -59,7 +60,7 @@ TEST(SpgNsapi, OfferedQosIsCheckedAgainstTheMinimum) {
   for (const QosCase& c : cases) {
     SCOPED_TRACE(c.name);
     ClearPool();
-    a_spg_MinQos[5] = c.min;
+    Row(5).s_QosMin = c.min;
     EXPECT_EQ(spg1_120CheckQos(&c.offered, 5), c.ok);
   }
   const t_Qos any{0, 0, 0, 0, 0};

@@ -1,0 +1,133 @@
+// The scripted network's GGSN side behind its SGSN (net_sgsn.h): SNDCP's unacknowledged mode
+// (3GPP TS 44.065) on the user SAPIs and an internet host answering ICMP echo (RFC 792) and the
+// UDP echo service (RFC 862) for the PDP address. Uplink SN-PDUs and IP packets are outside
+// input: each length is checked before it is read.
+#include <algorithm>
+
+#include "board/net_sgsn.h"
+
+namespace board {
+
+namespace {
+
+constexpr std::size_t kN201U = 500;  // 44.064 8.9.9: the default N201-U of SAPIs 3, 5, 9, 11
+constexpr std::uint8_t kIcmp = 1, kUdp = 17, kEchoRequest = 8, kEchoReply = 0;
+constexpr std::uint16_t kEchoPort = 7;
+
+std::uint16_t get16(const std::vector<std::uint8_t>& p, std::size_t at) {
+  return static_cast<std::uint16_t>(p[at] << 8 | p[at + 1]);
+}
+void put16(std::vector<std::uint8_t>& p, std::size_t at, std::uint16_t v) {
+  p[at] = static_cast<std::uint8_t>(v >> 8);
+  p[at + 1] = static_cast<std::uint8_t>(v);
+}
+// The Internet checksum (RFC 1071) of n octets from `at`, starting from `sum`.
+std::uint32_t add(const std::vector<std::uint8_t>& p, std::size_t at, std::size_t n, std::uint32_t sum = 0) {
+  for (std::size_t i = 0; i + 1 < n; i += 2) sum += get16(p, at + i);
+  if (n % 2 != 0) sum += static_cast<std::uint32_t>(p[at + n - 1] << 8);
+  return sum;
+}
+std::uint16_t fold(std::uint32_t sum) {
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint16_t>(~sum);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> NetSgsn::ip_answer(const std::vector<std::uint8_t>& in) {
+  // RFC 791: version 4, header length, total length within what came, the header checksum.
+  if (in.size() < 20 || (in[0] >> 4) != 4) return {};
+  const std::size_t ihl = static_cast<std::size_t>(in[0] & 0x0F) * 4, total = get16(in, 2);
+  if (ihl < 20 || total < ihl || total > in.size() || fold(add(in, 0, ihl)) != 0) return {};
+  if ((get16(in, 6) & 0x3FFF) != 0) return {};  // a fragment: the host takes whole datagrams only
+  if (!std::equal(s_.pdp_address.begin(), s_.pdp_address.end(), in.begin() + 12)) return {};
+  std::vector<std::uint8_t> out(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(total));
+  std::swap_ranges(out.begin() + 12, out.begin() + 16, out.begin() + 16);
+  out[8] = 64;  // TTL
+  const std::size_t n = total - ihl;
+  if (in[9] == kIcmp) {
+    if (n < 8 || in[ihl] != kEchoRequest || in[ihl + 1] != 0 || fold(add(in, ihl, n)) != 0) return {};
+    out[ihl] = kEchoReply;
+    put16(out, ihl + 2, 0);
+    put16(out, ihl + 2, fold(add(out, ihl, n)));
+    ++ggsn_.echo_replies;
+  } else if (in[9] == kUdp) {
+    if (n < 8 || get16(in, ihl + 4) != n || get16(in, ihl + 2) != kEchoPort) return {};
+    // The pseudo header (RFC 768): addresses, protocol, UDP length.
+    const auto pseudo = [&](const std::vector<std::uint8_t>& p) {
+      return add(p, 12, 8, kUdp + static_cast<std::uint32_t>(n));
+    };
+    if (get16(in, ihl + 6) != 0 && fold(add(in, ihl, n, pseudo(in))) != 0) return {};
+    put16(out, ihl, get16(in, ihl + 2));
+    put16(out, ihl + 2, get16(in, ihl));
+    if (get16(in, ihl + 6) != 0) {
+      put16(out, ihl + 6, 0);
+      const std::uint16_t c = fold(add(out, ihl, n, pseudo(out)));
+      put16(out, ihl + 6, c == 0 ? 0xFFFF : c);
+    }
+    ++ggsn_.udp_echoes;
+  } else {
+    return {};
+  }
+  put16(out, 10, 0);
+  put16(out, 10, fold(add(out, 0, ihl)));
+  return out;
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& u) {
+  // SN-UNITDATA (44.065 7.2): X F T M NSAPI; with F the DCOMP/PCOMP octet; then the segment number
+  // and the 12-bit N-PDU number.
+  const std::vector<std::uint8_t>& m = u.info;
+  if (m.empty() || (m[0] & 0x80) != 0 || (m[0] & 0x20) == 0) {
+    ++ggsn_.dropped;
+    return {};
+  }
+  const bool first = (m[0] & 0x40) != 0, more = (m[0] & 0x10) != 0;
+  const std::uint8_t nsapi = m[0] & 0x0F;
+  const std::size_t head = first ? 4 : 3;
+  if (nsapi < 5 || m.size() < head || (first && m[1] != 0)) {  // no compression was negotiated
+    ++ggsn_.dropped;
+    return {};
+  }
+  const std::size_t seg = m[head - 2] >> 4;
+  const std::uint16_t npdu = static_cast<std::uint16_t>((m[head - 2] & 0x0F) << 8 | m[head - 1]);
+  std::optional<Reassembly>& r = reassembly_[nsapi];
+  if (!r || r->npdu != npdu) r = Reassembly{npdu, {}, std::nullopt};  // a new N-PDU drops a partial one
+  if (r->segments.size() <= seg) r->segments.resize(seg + 1);
+  r->segments[seg].assign(m.begin() + static_cast<std::ptrdiff_t>(head), m.end());
+  if (!more) r->count = seg + 1;
+  if (!r->count || r->segments.size() < *r->count) return {};
+  for (std::size_t i = 0; i < *r->count; ++i)
+    if (r->segments[i].empty()) return {};
+  std::vector<std::uint8_t> packet;
+  for (std::size_t i = 0; i < *r->count; ++i) packet.insert(packet.end(), r->segments[i].begin(), r->segments[i].end());
+  r.reset();
+  ++ggsn_.npdus_up;
+  const std::vector<std::uint8_t> answer = ip_answer(packet);
+  if (answer.empty()) {
+    ++ggsn_.dropped;
+    return {};
+  }
+  // Down again in segments: the first with 4 header octets (no compression), the others with 3.
+  std::vector<std::vector<std::uint8_t>> out;
+  const std::uint16_t number = npdu_down_[nsapi];
+  npdu_down_[nsapi] = static_cast<std::uint16_t>((number + 1) % 4096);
+  std::size_t at = 0;
+  for (std::uint8_t s = 0; at < answer.size() || s == 0; ++s) {
+    const bool f = s == 0;
+    const std::size_t room = kN201U - (f ? 4 : 3), len = std::min(room, answer.size() - at);
+    const bool last = at + len >= answer.size();
+    std::vector<std::uint8_t> pdu{static_cast<std::uint8_t>((f ? 0x40 : 0) | 0x20 | (last ? 0 : 0x10) | nsapi)};
+    if (f) pdu.push_back(0);
+    pdu.push_back(static_cast<std::uint8_t>(s << 4 | (number >> 8)));
+    pdu.push_back(static_cast<std::uint8_t>(number));
+    pdu.insert(pdu.end(), answer.begin() + static_cast<std::ptrdiff_t>(at),
+               answer.begin() + static_cast<std::ptrdiff_t>(at + len));
+    out.push_back(frame(pdu, u.sapi));
+    at += len;
+    if (s == 15) break;  // 16 segments at most (a 4-bit segment number)
+  }
+  return out;
+}
+
+}  // namespace board

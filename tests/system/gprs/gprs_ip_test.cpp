@@ -1,0 +1,66 @@
+// IP over the whole GPRS stack on the built-in network: `gprs_stack` activates a PDP context
+// through the GPRS context supervisor (the data call manager's stand-in asks, SM and SNDCP do the
+// rest) and sends ICMP echo requests (RFC 792) and UDP datagrams to the echo port (RFC 862) as the
+// context's N-PDUs; SNDCP (unacknowledged mode, reliability class 3), LLC, the RLC and the MAC
+// carry them over the air to the scripted SGSN, whose GGSN side answers for the PDP address.
+// tshark reads every packet of the capture: the LLC frames with their SNDCP segments, the IP
+// datagrams in them, with the checksums checked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "system_shell.h"
+#include "tshark.h"
+
+namespace {
+
+class GprsIp : public system_shell::CaptureDirTest {
+ protected:
+  GprsIp() : CaptureDirTest("gprs_ip_") {}
+  std::string Run(const std::string& traffic) {
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+           "subscriber card\nptmsi C0A1B2C3\n";
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 60s --flash " +
+                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet " + traffic +
+                            " --gsmtap " + (dir_ / "air.pcap").string();
+    return system_shell::output(cmd + " 2>&1");
+  }
+  std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
+    return tshark::fields(
+        (dir_ / "air.pcap").string(), filter,
+        "-o ip.check_checksum:TRUE -o udp.check_checksum:TRUE -E separator=, -E occurrence=l " + fields);
+  }
+  std::size_t Count(const std::string& filter) { return tshark::count((dir_ / "air.pcap").string(), filter); }
+};
+
+TEST_F(GprsIp, PingsAndUdpEchoesCrossTheWholeStack) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 5,100 --udp 3,84");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 5 sent, 5 answered; udp 3 sent, 3 echoed; other N-PDUs 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("ggsn: N-PDUs up 8, echo replies 5, udp echoes 3, dropped 0"), std::string::npos) << out;
+  // Requests up and replies down, in turn, sequence 0 to 4, each an SN-UNITDATA (T 1) on SAPI 3;
+  // the IP and ICMP checksums good (status 1). The fields are the innermost ones (the capture's
+  // own GSMTAP record is carried in IP and UDP too).
+  std::vector<std::string> want;
+  for (int s = 0; s < 5; ++s) {
+    want.push_back("1,3,1,8," + std::to_string(s) + ",192.0.2.10,192.0.2.1,1,1");
+    want.push_back("0,3,1,0," + std::to_string(s) + ",192.0.2.1,192.0.2.10,1,1");
+  }
+  EXPECT_EQ(Fields("icmp",
+                   "-e gsmtap.uplink -e llcgprs.sapi -e sndcp.t -e icmp.type -e icmp.seq -e ip.src -e ip.dst "
+                   "-e ip.checksum.status -e icmp.checksum.status"),
+            want);
+  // The UDP datagrams to the echo port and their echoes, 64 octets of UDP, checksums good.
+  const std::vector<std::string> udp = {"1,4097,7,64,1", "0,7,4097,64,1"};
+  EXPECT_EQ(
+      Fields("udp.port == 7", "-e gsmtap.uplink -e udp.srcport -e udp.dstport -e udp.length -e udp.checksum.status"),
+      (std::vector<std::string>{udp[0], udp[1], udp[0], udp[1], udp[0], udp[1]}));
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+}  // namespace
