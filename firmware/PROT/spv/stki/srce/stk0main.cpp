@@ -4,8 +4,9 @@
 // A proactive command arrives from the SIM access process (MOBI_SAP_SIM_TOOLKIT_IND), is
 // scanned (stk4scan.cpp), checked against the profile and either answered at once or handed
 // to the user interface; every command gets exactly one TERMINAL RESPONSE. Envelopes (menu
-// selection, SMS-PP data download) go to the SIM one at a time; event envelopes refused with
-// 93 00 (toolkit busy) wait for the card-available indication.
+// selection, SMS-PP data download, call control and MO short-message control) go to the SIM
+// one at a time; event envelopes refused with 93 00 (toolkit busy) wait for the card-available
+// indication.
 #include <cstring>
 
 #include "accessi.h"
@@ -74,6 +75,12 @@ u8 v_stk_NbEnvelopesToSend = 0;
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
 // The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
 bool a_stk2_ListOfEvents[11] = {};
+// Call control and MO short-message control: the request at the SIM, the first attempt of a
+// call kept for its redials, and the state to go back to once the SIM has decided.
+t_stk_ControlReq s_stk_SimControl{}, s_stk_SimControlRedial{};
+bool v_stk_RedialKept = false;
+t_RtkState v_stk_CtrlBack = nullptr;
+bool v_stk_Started = false;  // the start-init has come
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
 
@@ -305,6 +312,20 @@ void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t
   pp_Out->Tlv(0x0D, v, n);
 }
 
+// The location information object's value (GSM 11.14 12.19): MCC and MNC (0xFF when unknown),
+// LAC, cell identity.
+void LocationObject(u8* pp_Out) {
+  u8 n = 3;
+  if (s_stk_LocalInformation.v_Mcc == 0xFFFF)
+    pp_Out[0] = pp_Out[1] = pp_Out[2] = 0xFF;
+  else
+    upv3_51SavePlmnElements(s_stk_LocalInformation.v_Mcc, s_stk_LocalInformation.v_Mnc, &n, pp_Out);
+  pp_Out[3] = static_cast<u8>(s_stk_LocalInformation.v_Lac >> 8);
+  pp_Out[4] = static_cast<u8>(s_stk_LocalInformation.v_Lac);
+  pp_Out[5] = static_cast<u8>(s_stk_LocalInformation.v_CellId >> 8);
+  pp_Out[6] = static_cast<u8>(s_stk_LocalInformation.v_CellId);
+}
+
 // PROVIDE LOCAL INFORMATION (GSM 11.14 6.4.15): location and IMEI answered here.
 t_RtkState LocalInformation() {
   const t_stk_Command& c = s_stk_Cmd;
@@ -314,14 +335,7 @@ t_RtkState LocalInformation() {
     const u8 st = s_stk_LocalInformation.v_RegState;
     if (st != 1 && st != 2 && st != 3) return Refuse(STK_RES_UNABLE, 4);  // no service
     u8 li[7];
-    u8 n = 3;
-    if (s_stk_LocalInformation.v_Mcc == 0xFFFF)
-      li[0] = li[1] = li[2] = 0xFF;
-    else
-      upv3_51SavePlmnElements(s_stk_LocalInformation.v_Mcc, s_stk_LocalInformation.v_Mnc, &n, li);
-    li[3] = static_cast<u8>(s_stk_LocalInformation.v_Lac >> 8), li[4] = static_cast<u8>(s_stk_LocalInformation.v_Lac);
-    li[5] = static_cast<u8>(s_stk_LocalInformation.v_CellId >> 8);
-    li[6] = static_cast<u8>(s_stk_LocalInformation.v_CellId);
+    LocationObject(li);
     x.Tlv(0x13, li, 7);
     return Answer(st == 1 ? STK_RES_LIMITED : STK_RES_OK, &x);
   }
@@ -399,6 +413,8 @@ t_RtkState ResetCnf(t_RtkObject*) {
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
   v_stk_NbEnvelopesToSend = 0;
+  v_stk_Started = false;
+  v_stk_RedialKept = false;
   return a_stk_Init;
 }
 
@@ -458,6 +474,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
   u32 w = 0;
   if (conf != nullptr) std::memcpy(&w, conf + 12, 4);
   v_stk_CrBit = (w >> 22) & 1;
+  v_stk_Started = true;
   acc3_130EndOfSpvInit(PROCESS_STK, m);
   return ar_stk_Idle;
 }
@@ -749,6 +766,8 @@ t_RtkState SmsPpDownload(t_RtkObject* o) {
   return SendEnvelope(e);
 }
 
+t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok);
+
 t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u8* b = upv_Body(m);
@@ -757,6 +776,7 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   v_stk_EnvAtSim = false;
   const u8 tag = s_stk_EnvSent.a_Data[1];
   const u8 to = s_stk_RcvObject.v_ProcessName, inst = s_stk_RcvObject.v_ProcessInst;
+  if (tag == 0xD4 || tag == 0xD5) return ControlAnswer(m, ok);
   if (!ok) {
     // Toolkit busy (93 00): an event envelope waits for the card to be free.
     const u8 sw1 = n >= 3 ? b[2] : 0;
@@ -791,6 +811,121 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
                         static_cast<u16>(k + dl));
   }
   return ar_stk_Idle;
+}
+
+t_RtkState CtrlBack() { return v_TypeOfCommand != 0 ? ar_stk_SPVWait : v_stk_Started ? ar_stk_Idle : a_stk_Init; }
+
+// The decision to the access process: allowed ({type, 0, 0, 0, data}) or the error record.
+void SendCtrl(const t_stk_ControlErr* pp_Err, bool vp_Allowed) {
+  if (vp_Allowed) {
+    t_stk_ControlReq r{};
+    r.v_Type = s_stk_SimControl.v_Type;
+    std::memcpy(r.a_Data, pp_Err != nullptr ? pp_Err->a_Data : s_stk_SimControl.a_Data, sizeof r.a_Data);
+    upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RSP, &r, sizeof r);
+    return;
+  }
+  upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RJT, pp_Err, sizeof *pp_Err);
+}
+void SendCtrlErr(u8 vp_Cause) {
+  t_stk_ControlErr e{};
+  e.v_CauseSelect = STK_CAUSE_SELECT_SIM;
+  e.v_Cause = vp_Cause;
+  e.v_RestrictionType = s_stk_SimControl.v_Type;
+  std::memcpy(e.a_Data, s_stk_SimControl.a_Data, sizeof e.a_Data);
+  e.s_AlphaId.v_Alphabet = 255;
+  SendCtrl(&e, false);
+}
+
+// APPI_ACC_CTRL_BY_SIM_IND: a call, string or short message the card controls (GSM 11.14 9).
+t_RtkState SimControl(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  t_stk_ControlReq& r = s_stk_SimControl;
+  std::memset(&r, 0, sizeof r);
+  const u16 n = upv_BodyLen(m);
+  std::memcpy(&r, upv_Body(m), n < sizeof r ? n : sizeof r);
+  if (r.v_Type > STK_CTRL_SMS) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x6C200300u);
+    SendCtrlErr(STK_CAUSE_UNUSABLE);
+    return nullptr;
+  }
+  const bool redial = (r.v_Cmd & 8) != 0;
+  if (r.v_Type == STK_CTRL_CALL) {
+    // With call control on redials in the profile the card decides each redial of the first
+    // attempt again; without it a redial goes as the first attempt went.
+    if (!ProfileBit(1, 7)) {
+      if (redial) {
+        SendCtrl(nullptr, true);
+        return nullptr;
+      }
+    } else if (redial && v_stk_RedialKept) {
+      std::memcpy(r.a_Data, s_stk_SimControlRedial.a_Data, sizeof r.a_Data);
+    } else {
+      s_stk_SimControlRedial = r;
+      v_stk_RedialKept = true;
+    }
+  }
+  // USSD as a USSD string object: the profile's octet 1 bit 6 and the card's service 76.
+  const bool ussd = ProfileBit(1, 6) && upv1_GetActivation(76) == 2;
+  bool ask = r.v_Type == STK_CTRL_SMS ? ProfileBit(2, 3) : ProfileBit(2, 1);
+  if (r.v_Type == STK_CTRL_USSD && r.a_Data[0] == 1 && !ussd) ask = false;
+  if (!ask) {
+    SendCtrl(nullptr, true);
+    return nullptr;
+  }
+  u8 loc[7];
+  const bool cell = ProfileBit(2, 2);
+  if (cell) LocationObject(loc);
+  t_stk_Envelope e{};
+  const u16 len = stk32_2FillSimControl(&r, cell ? loc : nullptr, ussd, v_stk_CrBit, e.a_Data + 1,
+                                        static_cast<u16>(sizeof e.a_Data - 1));
+  if (len == 0 || len > 255) {
+    // Nothing the card could be asked about: the request does not go uncontrolled.
+    SendCtrlErr(STK_CAUSE_UNUSABLE);
+    return nullptr;
+  }
+  e.a_Data[0] = static_cast<u8>(len);
+  e.v_Group = 2;
+  v_stk_CtrlBack = CtrlBack();
+  return SendEnvelope(e);
+}
+
+// The card's decision (or its error) on the control envelope.
+t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok) {
+  const u8* b = upv_Body(pp_Msg);
+  const u16 n = upv_BodyLen(pp_Msg);
+  const t_RtkState back = v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack();
+  if (!vp_Ok) {
+    // Status words that say nothing about the request let it go as it is; any other refuses it.
+    const u8 sw1 = n >= 3 ? b[2] : 0;
+    if (sw1 == 0x6F || sw1 == 0x92 || sw1 == 0x9F || sw1 == 0x67 || sw1 == 0x6B || sw1 == 0x6E) {
+      SendCtrl(nullptr, true);
+    } else {
+      const u8 cause = n >= 4 ? upv0_90DecodeSimErrorCause(reinterpret_cast<const t_sap_MobiErr*>(pp_Msg)) : 0;
+      SendCtrlErr(cause);
+    }
+    return back;
+  }
+  u8 sw1 = 0x90;
+  const u8* data = nullptr;
+  u16 dl = 0;
+  stk30_20EnvelopeAnswer(b, n, &sw1, &data, &dl);
+  t_stk_ControlErr e;
+  bool changed = false;
+  const u8 result = stk30_6SimControlReaction(data, dl, &s_stk_SimControl, &e, &changed);
+  // The card's alpha identifier is the user's information where the requester goes on as the
+  // card said: an allowed request, a short message sent to the card's addresses.
+  const bool shown = result == 0 || (result == 2 && e.v_RestrictionType == STK_CTRL_SMS);
+  if (shown && e.s_AlphaId.v_Presence != 0 && e.s_AlphaId.a_Text[0] != 0) {
+    t_stk_AppiControlBySimInd ind{};
+    ind.v_TypeOfCommand = static_cast<u8>(16 + e.v_RestrictionType);
+    ind.s_AlphaId.v_Presence = 1;
+    ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
+    ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
+    std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
+    SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
+  }
+  SendCtrl(&e, result == 0);
+  return back;
 }
 
 t_RtkState CardAvailableInd(t_RtkObject*) {
@@ -830,10 +965,10 @@ t_RtkState Default(t_RtkObject* o) {
   return nullptr;
 }
 
-const t_OperationType ar_stk_Saved[] = {
-    MOBI_SAP_SIM_TOOLKIT_IND,   APPI_STK_MENU_SELECTION_REQ, APPI_SMS_PP_DATA_DOWNLOAD_IND,
-    APPI_STK_USER_ACTIVITY_IND, SPV_DIR_START_INIT_EXT3_REQ, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
-    RTK_SAVE_LIST_END};
+const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,      APPI_STK_MENU_SELECTION_REQ,
+                                        APPI_SMS_PP_DATA_DOWNLOAD_IND, APPI_STK_USER_ACTIVITY_IND,
+                                        SPV_DIR_START_INIT_EXT3_REQ,   MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
+                                        APPI_ACC_CTRL_BY_SIM_IND,      RTK_SAVE_LIST_END};
 
 }  // namespace
 
@@ -848,6 +983,7 @@ extern const t_OperationDescriptor ar_stk_Common[] = {
 };
 extern const t_OperationDescriptor a_stk_Init[] = {
     STK_ROW(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_Idle[] = {
@@ -857,6 +993,7 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
@@ -880,9 +1017,9 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
-    STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf), STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
-    STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),     STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
-    RTK_CONTINUE_ROW(ar_stk_Common),
+    STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),     STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
+    STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),         STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
+    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl), RTK_CONTINUE_ROW(ar_stk_Common),
 };
 
 // Confirmation: {index, SW1, length (two octets), data}.

@@ -133,16 +133,19 @@ constexpr t_upv_Service k_Services[] = {
     {18, true, {17}},
     {19, true, {20}},
     {25, true, {34}},
+    // The toolkit's services: data download via SMS-PP, menu selection, call control,
+    // proactive SIM (the access process and the toolkit read entries 73, 75, 76 and 77).
     {26, true, {71}},
-    {27, true, {72}},
-    {28, true, {73}},
+    {27, true, {73}},
+    {28, true, {75}},
     {29, true, {74}},
     {31, true, {UPV_EF_BDN}},
     {32, true, {22}},
     {33, true, {26}},
     {34, true, {28}},
     {35, true, {16}},
-    {37, true, {75}},
+    {37, true, {77}},  // MO short-message control
+    {41, true, {76}},  // USSD string objects in call control
     {38, true, {UPV_EF_KC_GPRS, UPV_EF_LOCI_GPRS}},
     {51, true, {UPV_EF_PNN}},
     {52, true, {UPV_EF_OPL}},
