@@ -255,3 +255,31 @@ u16 stk32_2FillSimControl(const t_stk_ControlReq* pp_Req, const u8* pp_Location,
 // into another type. vp_Ucs2Display: UCS-2 alpha identifiers may be shown.
 u8 stk30_6SimControlReaction(const u8* pp_Answer, u16 vp_Len, const t_stk_ControlReq* pp_Req, t_stk_ControlErr* pp_Out,
                              bool* pp_TypeChanged);
+
+// ---- Toolkit services carried out by the supervisors ---------------------------------------
+// SEND SHORT MESSAGE (GSM 11.14 6.4.10): with packing asked (qualifier bit 0), an SMS-SUBMIT
+// whose data coding scheme says 8-bit data and that has no user-data header is packed into the
+// default alphabet (GSM 03.38 6.1.2.1.1) and its coding scheme changed. pp_Tpdu of vp_Len
+// octets into pp_Out (at most vp_Max); returns the new length (the TPDU as it was when it is
+// not to be packed), 0 for a TPDU that does not hold together.
+u16 stk22_47PackSubmit(const u8* pp_Tpdu, u16 vp_Len, u8* pp_Out, u16 vp_Max);
+// A supervisor's error (cause select, cause) as the terminal response's result and additional
+// information octet for the command type in progress.
+void stk20_9FillResultAndAdditional(u8 vp_CommandType, u8 vp_CauseSelect, u8 vp_Cause, u8* pp_Result, u8* pp_Add);
+
+// APPI_STK_NOTIFICATION_IND: the user is told what the SIM does (SEND SS 0x11, SEND USSD 0x12,
+// SEND SHORT MESSAGE 0x13, SEND DTMF 0x14); answered APPI_STK_NOTIFICATION_RSP
+// (t_stk_AppiCommandRsp) or APPI_STK_COMMAND_RJT.
+typedef struct st_stk_AppiNotificationInd {
+  u8 v_CommandNumber, v_TypeOfCommand;
+  t_stk_AlphaId s_AlphaId;
+  t_stk_IconId s_IconId;
+} t_stk_AppiNotificationInd;
+// APPI_STK_SEND_SM_CNF (no body) / _ERR {cause}, APPI_STK_SEND_SS_CNF / _ERR (no body): the
+// outcome of the supervisor's request; the user interface answers APPI_STK_REPORT_RSP (one
+// octet: 1 success, 2 failure, 3 the SS answer).
+inline constexpr u16 APPI_STK_SEND_SS_CNF = 0x36E1, APPI_STK_SEND_SS_ERR = 0x36E2, APPI_STK_SEND_SM_CNF = 0x36D9,
+                     APPI_STK_SEND_SM_ERR = 0x36DA;
+typedef struct st_stk_AppiSendSMErr {
+  u8 v_Cause;
+} t_stk_AppiSendSMErr;

@@ -15,6 +15,7 @@
 #include "rap.h"
 #include "rtkconf.h"
 #include "spvgcalli.h"
+#include "spvmsgi.h"
 #include "stk_priv.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
@@ -81,6 +82,11 @@ t_stk_ControlReq s_stk_SimControl{}, s_stk_SimControlRedial{};
 bool v_stk_RedialKept = false;
 t_RtkState v_stk_CtrlBack = nullptr;
 bool v_stk_Started = false;  // the start-init has come
+// SEND SHORT MESSAGE: the request for the SMS supervisor, an empty alpha identifier (nothing
+// shown to the user), the supervisor's error kept for the report.
+t_spm_AppiSendMsgPduReq s_stk_SmsReq{};
+bool v_stk_flag_NullAlphaId = false;
+u8 v_stk_CauseSelect = 0, v_stk_Cause = 0;
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
 
@@ -150,6 +156,16 @@ t_RtkState Refuse(u8 vp_Result, u8 vp_Add = 0) {
 }
 t_RtkState Answer(u8 vp_Result, const t_stk_Buffer* pp_Extra = nullptr) {
   SendTerminalResponse(vp_Result, nullptr, 0, pp_Extra);
+  return ar_stk_SIMWait;
+}
+// A supervisor's or the user's error as the response: the result and, for the results that
+// carry one, the additional information.
+t_RtkState AnswerCause(u8 vp_CauseSelect, u8 vp_Cause) {
+  u8 r = 0, a = 0;
+  stk20_9FillResultAndAdditional(v_TypeOfCommand, vp_CauseSelect, vp_Cause, &r, &a);
+  v_stk_Result = r;
+  const bool add = r == 0x20 || r == 0x21 || r == 0x25 || r == 0x26 || r == 0x34 || r == 0x35 || r == 0x37 || r == 0x39;
+  SendTerminalResponse(r, &a, add ? 1 : 0, nullptr);
   return ar_stk_SIMWait;
 }
 
@@ -466,6 +482,97 @@ bool Supported(u8 vp_Type) {
   }
 }
 
+// ---- Toolkit services through the supervisors (GSM 11.14 6.4.10) ----------------------------
+void NotifyUser(u8 vp_Type) {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_AppiNotificationInd ind{};
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_TypeOfCommand = vp_Type;
+  FillAlpha(c.s_Alpha, &ind.s_AlphaId);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  SendUi(APPI_STK_NOTIFICATION_IND, &ind, sizeof ind);
+}
+
+t_RtkState SendSmsNow() {
+  upv_SendSpv(PROCESS_STK, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, &s_stk_SmsReq, sizeof s_stk_SmsReq);
+  return ar_stk_SPVWait;
+}
+
+// SEND SHORT MESSAGE: the SMS supervisor sends the TPDU (packed when asked) to the given
+// centre or its default one; the SIM's MO short-message control applies (restriction
+// command 1). An alpha identifier given empty: the user is not told.
+t_RtkState SendShortMessage() {
+  const t_stk_Command& c = s_stk_Cmd;
+  std::memset(&s_stk_SmsReq, 0xFF, sizeof s_stk_SmsReq);
+  s_stk_SmsReq.v_RestrictionCmd = 1;
+  s_stk_SmsReq.v_BearerType = 0;
+  u8* p = s_stk_SmsReq.a_LengthAndMessagePdu;
+  u16 k = 1;
+  if (c.s_Address.v_Present) {
+    // The centre's field (GSM 04.11 8.2.5.1): at most 11 octets of type and digits.
+    if (c.s_Address.v_Length > 11) return Refuse(STK_RES_DATA);
+    p[k++] = c.s_Address.v_Length;
+    std::memcpy(p + k, Value(c.s_Address), c.s_Address.v_Length);
+    k = static_cast<u16>(k + c.s_Address.v_Length);
+  } else {
+    p[k++] = 0;
+  }
+  const bool pack = (c.v_Qualifier & 1) != 0;
+  const u16 room = static_cast<u16>(SPM_PDU_SIZE - k);
+  u16 t = 0;
+  if (pack) {
+    t = stk22_47PackSubmit(Value(c.s_Tpdu), c.s_Tpdu.v_Length, p + k, room);
+  } else if (c.s_Tpdu.v_Length <= room) {
+    t = c.s_Tpdu.v_Length;
+    std::memcpy(p + k, Value(c.s_Tpdu), t);
+  }
+  if (t == 0) return Refuse(STK_RES_DATA);
+  k = static_cast<u16>(k + t);
+  p[0] = static_cast<u8>(k - 1);
+  v_stk_flag_NullAlphaId = c.s_Alpha.v_Present && c.s_Alpha.v_Length == 0;
+  if (v_stk_flag_NullAlphaId) return SendSmsNow();
+  NotifyUser(STK_CMD_SEND_SMS);
+  return ar_stk_MMIWait;
+}
+
+// The user has seen the notification: the supervisor's request goes.
+t_RtkState NotificationRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+  if (v_TypeOfCommand == STK_CMD_SEND_SMS) return SendSmsNow();
+  return Refuse(STK_RES_BEYOND);
+}
+
+// The SMS supervisor's answer ({cause select, cause, bearer} for an error).
+t_RtkState SmsSent(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SEND_SMS) return nullptr;
+  const bool ok = m->v_OperationType == APPI_SMS_SEND_MSG_PDU_CNF;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  v_stk_CauseSelect = ok ? 0 : n >= 1 ? b[0] : 16;
+  v_stk_Cause = ok ? 0 : n >= 2 ? b[1] : 0;
+  if (v_stk_flag_NullAlphaId) {
+    v_stk_flag_NullAlphaId = false;
+    return ok ? Answer(v_stk_Result) : AnswerCause(v_stk_CauseSelect, v_stk_Cause);
+  }
+  if (ok) {
+    SendUi(APPI_STK_SEND_SM_CNF, nullptr, 0);
+  } else {
+    const t_stk_AppiSendSMErr e{v_stk_Cause};
+    SendUi(APPI_STK_SEND_SM_ERR, &e, sizeof e);
+  }
+  return ar_stk_MMIWait;
+}
+
+// APPI_STK_REPORT_RSP: 1 success, 2 failure (the kept cause).
+t_RtkState ReportRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8 r = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 2;
+  if (r == 2) return AnswerCause(v_stk_CauseSelect, v_stk_Cause);
+  return Answer(v_stk_Result);
+}
+
 // ---- Handlers ----------------------------------------------------------------------------------
 t_RtkState StartInitReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -603,6 +710,8 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return LocalInformation();
     case STK_CMD_REFRESH:
       return Refresh();
+    case STK_CMD_SEND_SMS:
+      return SendShortMessage();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -665,14 +774,7 @@ t_RtkState CommandRjt(t_RtkObject* o) {
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
-  if (sel == 18) {
-    if (cause >= 16 && cause <= 18) return Refuse(static_cast<u8>(cause - 6));
-    if (cause == 20 || cause == 21) return Refuse(0x14);
-    if (cause == 34 || cause == 35) return Refuse(static_cast<u8>(cause - 12));
-    if (cause >= 1 && cause <= 3) return Refuse(STK_RES_UNABLE, cause);
-    return Refuse(STK_RES_BEYOND);
-  }
-  return Refuse(STK_RES_UNABLE, 0);
+  return AnswerCause(sel, cause);
 }
 
 t_RtkState TerminalResponseCnf(t_RtkObject* o) {
@@ -1005,6 +1107,8 @@ extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_ROW(APPI_STK_GET_INKEY_RSP, GetInkeyRsp),
     STK_ROW(APPI_STK_GET_INPUT_RSP, GetInputRsp),
     STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
+    STK_ROW(APPI_STK_NOTIFICATION_RSP, NotificationRsp),
+    STK_ROW(APPI_STK_REPORT_RSP, ReportRsp),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SIMWait[] = {
@@ -1017,9 +1121,15 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
-    STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),     STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
-    STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),         STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
-    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl), RTK_CONTINUE_ROW(ar_stk_Common),
+    STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),
+    STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
+    STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),
+    STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
+    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
+    STK_ROW(APPI_SMS_SEND_MSG_PDU_CNF, SmsSent),
+    STK_ROW(APPI_SMS_SEND_MSG_PDU_ERR, SmsSent),
+    STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
+    RTK_CONTINUE_ROW(ar_stk_Common),
 };
 
 // Confirmation: {index, SW1, length (two octets), data}.

@@ -1,0 +1,201 @@
+// Toolkit services carried out by the supervisors: SEND SHORT MESSAGE through the SMS
+// supervisor (with the SIM's MO short-message control on the way), the packing of its
+// message (GSM 03.38 6.1.2.1.1) and the terminal response's results for the supervisors'
+// errors (GSM 11.14 12.12), hand-encoded from the standards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../accessi/acc_boot.h"
+#include "l23cmr.h"
+#include "spvmsgi.h"
+#include "stk_hex.h"
+#include "stki.h"
+#include "upvsap.h"
+
+namespace {
+
+using namespace acc_test;
+using stk_test::hex;
+using stk_test::nospace;
+// Command types (GSM 11.14 13.4).
+constexpr u8 STK_CMD_SETUP_CALL = 0x10, STK_CMD_SEND_SS = 0x11, STK_CMD_SEND_USSD = 0x12, STK_CMD_SEND_SMS = 0x13,
+             STK_CMD_DISPLAY_TEXT = 0x21;
+
+// An SMS-SUBMIT to 1234 (GSM 03.40 9.2.2.2): first octet 01, TP-MR 0, PID 0, the given coding
+// scheme and user data (UDL = its octet count).
+Bytes submit(std::uint8_t dcs, const Bytes& ud, std::uint8_t first = 0x01) {
+  Bytes t = {first, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, dcs, static_cast<std::uint8_t>(ud.size())};
+  t.insert(t.end(), ud.begin(), ud.end());
+  return t;
+}
+// 160 'A' packed: every 8 characters give C1 60 30 18 0C 06 83.
+Bytes packed_as(std::size_t n) {
+  Bytes b;
+  const Bytes eight = hex("C1 60 30 18 0C 06 83");
+  for (std::size_t i = 0; i < n / 8; ++i) b.insert(b.end(), eight.begin(), eight.end());
+  return b;
+}
+
+TEST(StkService, PackingOfTheMessage) {
+  const Bytes a160(160, 0x41), a8(8, 0x41);
+  struct Case {
+    const char* what;
+    Bytes tpdu;
+    Bytes expected;  // empty: refused
+  } cases[] = {
+      // 160 8-bit characters become 140 octets of the default alphabet (coding 04 -> 00).
+      {"160 8-bit characters", submit(0x04, a160),
+       [&] {
+         Bytes e = {0x01, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, 0x00, 160};
+         const Bytes p = packed_as(160);
+         e.insert(e.end(), p.begin(), p.end());
+         return e;
+       }()},
+      // Message class 1 in the 0xF0 group: F5 (8-bit) becomes F1.
+      {"8-bit of the F0 group", submit(0xF5, a8),
+       [&] {
+         Bytes e = {0x01, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, 0xF1, 8};
+         const Bytes p = packed_as(8);
+         e.insert(e.end(), p.begin(), p.end());
+         return e;
+       }()},
+      {"already the default alphabet", submit(0x00, hex("C1 60 30 18 0C 06 83")),
+       submit(0x00, hex("C1 60 30 18 0C 06 83"))},
+      {"UCS-2", submit(0x08, hex("00 41")), submit(0x08, hex("00 41"))},
+      // A user-data header (TP-UDHI): sent as given.
+      {"with a header", submit(0x04, a8, 0x41), submit(0x04, a8, 0x41)},
+      {"user data longer than the TPDU",
+       [&] {
+         Bytes t = submit(0x04, a8);
+         t[8] = 9;
+         return t;
+       }(),
+       {}},
+      {"more than 160 characters", submit(0x04, Bytes(161, 0x41)), {}},
+  };
+  for (const auto& c : cases) {
+    u8 out[200] = {};
+    const u16 n = stk22_47PackSubmit(c.tpdu.data(), static_cast<u16>(c.tpdu.size()), out, sizeof out);
+    EXPECT_EQ(Bytes(out, out + n), c.expected) << c.what;
+  }
+}
+
+TEST(StkService, ResultsForTheSupervisorsErrors) {
+  struct Case {
+    u8 type, select, cause, result, add;
+  } cases[] = {
+      {STK_CMD_SEND_SMS, 71, 11, 0x39, 1},       // the SIM's control: not allowed
+      {STK_CMD_SEND_SMS, 71, 9, 0x39, 0},        // its answer unusable
+      {STK_CMD_SEND_SMS, 69, 0xD0, 0x35, 0x50},  // RP-ERROR cause without bit 8
+      {STK_CMD_SETUP_CALL, 67, 17, 0x21, 0x91},  // the network's cause with bit 8
+      {STK_CMD_SETUP_CALL, 67, 29, 0x21, 0},
+      {STK_CMD_SEND_SS, 163, 0x0D, 0x34, 0x0D},  // SS return error: its code
+      {STK_CMD_SEND_USSD, 163, 0x22, 0x37, 0x22},
+      {STK_CMD_SEND_SMS, 16, 9, 0x21, 0},
+      {STK_CMD_SEND_SMS, 16, 33, 0x20, 2},
+      {STK_CMD_DISPLAY_TEXT, 18, 16, 0x10, 0},  // the user ended the session
+      {STK_CMD_DISPLAY_TEXT, 18, 17, 0x11, 0},  // backward move
+      {STK_CMD_DISPLAY_TEXT, 18, 21, 0x14, 0},  // user busy
+      {STK_CMD_DISPLAY_TEXT, 18, 34, 0x22, 0},  // the user refused
+      {STK_CMD_DISPLAY_TEXT, 18, 2, 0x20, 2},
+      {STK_CMD_DISPLAY_TEXT, 18, 99, 0x30, 0},
+  };
+  for (const auto& c : cases) {
+    u8 r = 0xFF, a = 0xFF;
+    stk20_9FillResultAndAdditional(c.type, c.select, c.cause, &r, &a);
+    EXPECT_EQ(r, c.result) << int(c.select) << "/" << int(c.cause);
+    EXPECT_EQ(a, c.add) << int(c.select) << "/" << int(c.cause);
+  }
+}
+
+// ---- SEND SHORT MESSAGE on the booted handset ---------------------------------------------------
+// The supervisors' card with MO short-message control by the SIM (service 37) and the answers
+// to its envelopes.
+std::string controlling_card(const std::vector<std::string>& answers) {
+  std::string p = with_data(pin_off(), "6f38", "ff3fff0c3f0003f0300f0000f0");
+  for (const auto& a : answers) p += "envelope-answer " + nospace(a) + "\n";
+  return p;
+}
+
+struct Toolkit : Boot {
+  Toolkit(const std::vector<std::string>& answers, std::uint8_t registration) : Boot(controlling_card(answers)) {
+    EXPECT_TRUE(ended());
+    power_rig::record_process(PROCESS_CMR);
+    v_acc_RegistrationState = registration;  // between the steps of simulated time
+    rig().clear();
+  }
+  board::SimFiles& sim() { return card->card->files(); }
+  // A proactive command the card offers on its next 90 00 (another process's read).
+  void command(const Bytes& cmd) {
+    sim().queue_proactive(cmd);
+    rig().send(PROCESS_SPP, PROCESS_SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+    rig().run_for(board::from_s(3));
+  }
+  void ui(std::uint16_t type, Bytes body) {
+    appi_send(MMI, PROCESS_STK, type, std::move(body));
+    rig().run_for(board::from_s(3));
+  }
+};
+
+// SEND SHORT MESSAGE (qualifier 1: packing) with the given alpha identifier object, the
+// centre +4917 and 160 8-bit 'A' to 1234.
+Bytes send_sms(const std::string& alpha) {
+  const Bytes tpdu = submit(0x04, Bytes(160, 0x41));
+  Bytes objects = hex("81 03 01 13 01 82 02 81 83" + alpha + "86 03 91 94 71");
+  objects.push_back(0x8B);
+  objects.push_back(0x81);
+  objects.push_back(static_cast<std::uint8_t>(tpdu.size()));
+  objects.insert(objects.end(), tpdu.begin(), tpdu.end());
+  Bytes cmd = {0xD0, 0x81, static_cast<std::uint8_t>(objects.size())};
+  cmd.insert(cmd.end(), objects.begin(), objects.end());
+  return cmd;
+}
+
+TEST(StkService, SendShortMessageWithAnEmptyAlphaIdentifierTellsTheUserNothing) {
+  Toolkit s({"9000"}, 2);
+  s.command(send_sms("85 00"));
+  EXPECT_TRUE(s.to(MMI, APPI_STK_NOTIFICATION_IND).empty());
+  // The SIM's MO short-message control saw the centre and 1234.
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(Bytes(s.sim().envelopes()[0].begin(), s.sim().envelopes()[0].begin() + 17),
+            hex("D5 17 02 02 82 81 06 03 91 94 71 06 03 81 21 43 13"));
+  const auto tx = s.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ);
+  ASSERT_EQ(tx.size(), 1u);
+  // Bearer, RP length, the centre's field, the packed SUBMIT (TP-MR as the SMS supervisor sets it).
+  Bytes rp = {0x03, 0x91, 0x94, 0x71, 0x01, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, 0x00, 160};
+  const Bytes p = packed_as(160);
+  rp.insert(rp.end(), p.begin(), p.end());
+  ASSERT_GE(tx[0].full.size(), 2 + rp.size());
+  Bytes got(tx[0].full.begin() + 2, tx[0].full.begin() + 2 + static_cast<long>(rp.size()));
+  got[5] = 0;  // TP-MR
+  EXPECT_EQ(tx[0].full[1], rp.size());
+  EXPECT_EQ(got, rp);
+  EXPECT_TRUE(s.sim().terminal_responses().empty());
+  s.rig().send(PROCESS_CMR, PROCESS_SPM, CAPI_SMS_TRANSMIT_CNF, {CMR_SMS_BEARER_CS, 0, 0});
+  s.rig().run_for(board::from_s(3));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 13 01 02 02 82 81 03 01 00"));
+}
+
+TEST(StkService, SendShortMessageThatFailsIsReportedToTheUserThenAnswered) {
+  // Not registered: the access process refuses (16, 9).
+  Toolkit s({}, 0);
+  s.command(send_sms("85 04 53 65 6E 64"));  // "Send"
+  const auto n = s.to(MMI, APPI_STK_NOTIFICATION_IND);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(spv_at(n[0], 1), STK_CMD_SEND_SMS);
+  s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+  const auto err = s.to(MMI, APPI_STK_SEND_SM_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(spv_at(err[0], 0), 9);
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ).empty());
+  s.ui(APPI_STK_REPORT_RSP, {2});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  // Network currently unable (the handset is not registered), no further information.
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 13 01 02 02 82 81 03 02 21 00"));
+}
+
+}  // namespace
