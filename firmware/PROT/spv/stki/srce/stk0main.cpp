@@ -482,6 +482,88 @@ bool Supported(u8 vp_Type) {
   }
 }
 
+// ---- SIM timers (TIMER MANAGEMENT, GSM 11.14 6.4.21) ------------------------------------------
+// Eight timers 0x3616 + 8 (id - 1) and a time base 0x3656 that only counts down: a timer's
+// start is the time base's reading then, the time elapsed its reading now less that.
+constexpr t_OperationType STK_TIMER_FIRST = 0x3616, STK_TIME_BASE = 0x3656;
+constexpr u8 k_StkTask = 15;
+constexpr u32 k_TimeBaseCount = 0xFFFFFFF0u;
+struct {
+  bool v_Running;
+  u32 v_StartTime;
+} a_stk_ListTimerId[8];
+bool v_stk_TimeCountState = false;
+u8 v_stk_TimerIdOfEnvSent = 0;
+
+t_TimerID TimerOf(u8 vp_Id) {
+  return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), static_cast<t_OperationType>(STK_TIMER_FIRST + 8 * (vp_Id - 1)));
+}
+t_TimerID TimeBase() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_TIME_BASE); }
+u32 TimeNow() { return v_stk_TimeCountState ? RtkTimerExtractValue(TimeBase()) : k_TimeBaseCount; }
+void StopAllTimers() {
+  for (u8 i = 1; i <= 8; ++i) {
+    RtkStopTimer(TimerOf(i));
+    a_stk_ListTimerId[i - 1].v_Running = false;
+  }
+  RtkStopTimer(TimeBase());
+  v_stk_TimeCountState = false;
+}
+
+// Ticks of 120/13 ms as hours, minutes and seconds, each in swapped-nibble BCD.
+void TicksToValue(u64 vp_Ticks, u8* pp_Out) {
+  const u64 hours = vp_Ticks / 390032u, secs = (vp_Ticks % 390032u) * 9230u / 1000000u;
+  const u8 v[3] = {static_cast<u8>(hours > 99 ? 99 : hours), static_cast<u8>(secs / 60), static_cast<u8>(secs % 60)};
+  for (u8 i = 0; i < 3; ++i) pp_Out[i] = static_cast<u8>((v[i] % 10) << 4 | v[i] / 10);
+}
+// A swapped-nibble BCD octet (GSM 11.14 12.38); 255 for a nibble that is no digit.
+u8 BcdValue(u8 vp_Octet) {
+  const u8 lo = vp_Octet & 0x0F, hi = vp_Octet >> 4;
+  return lo > 9 || hi > 9 ? 255 : static_cast<u8>(lo * 10 + hi);
+}
+
+t_RtkState TimerManagement() {
+  const t_stk_Command& c = s_stk_Cmd;
+  const u8 id = Value(c.s_TimerId)[0];
+  if (id < 1 || id > 8) return Refuse(STK_RES_DATA);
+  if (c.v_Qualifier > 2) return Refuse(STK_RES_TYPE);
+  auto& t = a_stk_ListTimerId[id - 1];
+  t_stk_Buffer x;
+  x.Tlv(0x24, &id, 1);
+  if (c.v_Qualifier == 0) {
+    if (!c.s_TimerValue.v_Present) return Refuse(STK_RES_REQUIRED);
+    const u8* v = Value(c.s_TimerValue);
+    const u8 h = BcdValue(v[0]), m = BcdValue(v[1]), s = BcdValue(v[2]);
+    if (h == 255 || m >= 60 || s >= 60 || h > 24 || (h == 24 && (m | s) != 0) || (h | m | s) == 0)
+      return Refuse(STK_RES_DATA);
+    const u64 ticks = (m * 60u + s) * 1000000ull / 4615u / 2u + h * 390032ull + 1u;
+    if (!v_stk_TimeCountState) {
+      RtkStartTimer(TimeBase(), k_StkTask, k_TimeBaseCount, RTK_TIMER_ONE_SHOT, 0);
+      v_stk_TimeCountState = true;
+    }
+    RtkStopTimer(TimerOf(id));
+    t.v_StartTime = TimeNow();
+    t.v_Running = true;
+    RtkStartTimer(TimerOf(id), k_StkTask, static_cast<u32>(ticks), RTK_TIMER_ONE_SHOT, 0);
+    return Answer(v_stk_Result, &x);
+  }
+  // Deactivate or get value: the time left.
+  if (!t.v_Running) return Refuse(0x24);
+  u8 value[3];
+  TicksToValue(RtkTimerExtractValue(TimerOf(id)), value);
+  if (c.v_Qualifier == 1) {
+    RtkStopTimer(TimerOf(id));
+    t.v_Running = false;
+    bool any = false;
+    for (const auto& k : a_stk_ListTimerId) any = any || k.v_Running;
+    if (!any) {
+      RtkStopTimer(TimeBase());
+      v_stk_TimeCountState = false;
+    }
+  }
+  x.Tlv(0x25, value, 3);
+  return Answer(v_stk_Result, &x);
+}
+
 // ---- Toolkit services through the supervisors (GSM 11.14 6.4.10) ----------------------------
 void NotifyUser(u8 vp_Type) {
   const t_stk_Command& c = s_stk_Cmd;
@@ -589,6 +671,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 // The card goes: queued envelopes are dropped; a command still waiting for the user gets its
 // terminal response now (terminal currently unable), while the card still listens.
 t_RtkState SwitchOff(t_RtkObject*) {
+  StopAllTimers();
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
@@ -712,6 +795,8 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return Refresh();
     case STK_CMD_SEND_SMS:
       return SendShortMessage();
+    case STK_CMD_TIMER:
+      return TimerManagement();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -869,6 +954,7 @@ t_RtkState SmsPpDownload(t_RtkObject* o) {
 }
 
 t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok);
+t_RtkState CtrlBack();
 
 t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -879,6 +965,10 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   const u8 tag = s_stk_EnvSent.a_Data[1];
   const u8 to = s_stk_RcvObject.v_ProcessName, inst = s_stk_RcvObject.v_ProcessInst;
   if (tag == 0xD4 || tag == 0xD5) return ControlAnswer(m, ok);
+  if (tag == 0xD7 && (ok || n < 3 || b[2] != 0x93)) {
+    v_stk_TimerIdOfEnvSent = 0;
+    return v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack();
+  }
   if (!ok) {
     // Toolkit busy (93 00): an event envelope waits for the card to be free.
     const u8 sw1 = n >= 3 ? b[2] : 0;
@@ -1030,6 +1120,33 @@ t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok) {
   return back;
 }
 
+// A SIM timer ran out: the timer expiration envelope (0xD7) with the time elapsed, when the
+// profile offers it (octet 1 bit 5); it waits behind queued envelopes.
+t_RtkState TimerExpiration(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_TIMER) return nullptr;
+  const t_OperationType op = static_cast<t_OperationType>(o->u_ReceivedObj.v_TimerID & 0xFFFF);
+  const u8 id = static_cast<u8>((op - STK_TIMER_FIRST) / 8 + 1);
+  if (id < 1 || id > 8) return nullptr;
+  auto& t = a_stk_ListTimerId[id - 1];
+  if (!t.v_Running || !ProfileBit(1, 5)) return nullptr;
+  t.v_Running = false;
+  v_stk_TimerIdOfEnvSent = id;
+  u8 value[3];
+  TicksToValue(static_cast<u64>(t.v_StartTime) - TimeNow(), value);
+  t_stk_EnvBuilder env;
+  env.Devices(DEV_TERMINAL, DEV_SIM);
+  env.s_Objects.Tlv(0x24, &id, 1);
+  env.s_Objects.Tlv(0x25, value, 3);
+  t_stk_Envelope e{};
+  env.Close(0xD7, 0, &e);
+  if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim) {
+    if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
+    return nullptr;
+  }
+  v_stk_CtrlBack = CtrlBack();
+  return SendEnvelope(e);
+}
+
 t_RtkState CardAvailableInd(t_RtkObject*) {
   if (v_stk_NbEnvelopesToSend == 0) {
     const u8 zero = 0;
@@ -1067,15 +1184,32 @@ t_RtkState Default(t_RtkObject* o) {
   return nullptr;
 }
 
-const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,      APPI_STK_MENU_SELECTION_REQ,
-                                        APPI_SMS_PP_DATA_DOWNLOAD_IND, APPI_STK_USER_ACTIVITY_IND,
-                                        SPV_DIR_START_INIT_EXT3_REQ,   MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
-                                        APPI_ACC_CTRL_BY_SIM_IND,      RTK_SAVE_LIST_END};
+const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
+                                        APPI_STK_MENU_SELECTION_REQ,
+                                        APPI_SMS_PP_DATA_DOWNLOAD_IND,
+                                        APPI_STK_USER_ACTIVITY_IND,
+                                        SPV_DIR_START_INIT_EXT3_REQ,
+                                        MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
+                                        APPI_ACC_CTRL_BY_SIM_IND,
+                                        0x3616,
+                                        0x361E,
+                                        0x3626,
+                                        0x362E,
+                                        0x3636,
+                                        0x363E,
+                                        0x3646,
+                                        0x364E,
+                                        RTK_SAVE_LIST_END};
 
 }  // namespace
 
 #define STK_ROW(op, handler) RTK_ROW(op, handler, RTK_NEXT_FROM_HANDLER)
 #define STK_STAY(op, handler) RTK_ROW(op, handler, nullptr)
+// The eight SIM timers' expiries.
+#define STK_TIMER_ROWS                                                                                      \
+  STK_ROW(0x3616, TimerExpiration), STK_ROW(0x361E, TimerExpiration), STK_ROW(0x3626, TimerExpiration),     \
+      STK_ROW(0x362E, TimerExpiration), STK_ROW(0x3636, TimerExpiration), STK_ROW(0x363E, TimerExpiration), \
+      STK_ROW(0x3646, TimerExpiration), STK_ROW(0x364E, TimerExpiration)
 
 extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
@@ -1089,6 +1223,7 @@ extern const t_OperationDescriptor a_stk_Init[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_Idle[] = {
+    STK_TIMER_ROWS,
     STK_ROW(MOBI_SAP_SIM_TOOLKIT_IND, SimToolkitInd),
     STK_ROW(APPI_STK_MENU_SELECTION_REQ, MenuSelectionReq),
     STK_ROW(APPI_SMS_PP_DATA_DOWNLOAD_IND, SmsPpDownload),
@@ -1099,6 +1234,7 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
+    STK_TIMER_ROWS,
     STK_ROW(APPI_STK_DISPLAY_TEXT_RSP, CommandRsp),
     STK_ROW(APPI_STK_SETUP_MENU_RSP, CommandRsp),
     STK_ROW(APPI_STK_REMOVE_MENU_RSP, CommandRsp),
@@ -1121,6 +1257,7 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
+    STK_TIMER_ROWS,
     STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),
     STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
     STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),

@@ -199,3 +199,40 @@ TEST(StkService, SendShortMessageThatFailsIsReportedToTheUserThenAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// TIMER MANAGEMENT (GSM 11.14 6.4.21) with a profile that offers it (octet 8 bits 0-1, the
+// expiration envelope octet 1 bit 5): timer 1 started for 00:01:30 (swapped-nibble BCD
+// 00 10 03), read, then its expiration envelope.
+TEST(StkService, TimerStartedReadAndExpired) {
+  Toolkit s({}, 0);
+  a_upv_TerminalProfile[7] |= 0x03;  // between the steps of simulated time
+  a_upv_TerminalProfile[0] |= 0x20;
+  s.command(hex("D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 10 03"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 27 00 02 02 82 81 03 01 00 24 01 01"));
+  s.command(hex("D0 0C 81 03 02 27 02 82 02 81 82 A4 01 01"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 2u);
+  const Bytes& r = s.sim().terminal_responses()[1];
+  ASSERT_EQ(r.size(), 20u);
+  EXPECT_EQ(Bytes(r.begin(), r.begin() + 17), hex("01 03 02 27 02 02 02 82 81 03 01 00 24 01 01 25 03"));
+  // A few seconds have gone: 00:01:2x left.
+  EXPECT_EQ(r[17], 0x00);
+  EXPECT_EQ(r[18], 0x10);
+  EXPECT_EQ(r[19] & 0x0F, 2);
+  EXPECT_TRUE(s.sim().envelopes().empty());
+  // A timer of another identity, and one not running.
+  s.command(hex("D0 0C 81 03 03 27 02 82 02 81 82 A4 01 09"));
+  s.command(hex("D0 0C 81 03 04 27 01 82 02 81 82 A4 01 02"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 4u);
+  EXPECT_EQ(s.sim().terminal_responses()[2], hex("01 03 03 27 02 02 02 82 81 03 01 32"));
+  EXPECT_EQ(s.sim().terminal_responses()[3], hex("01 03 04 27 01 02 02 82 81 03 01 24"));
+  s.rig().run_for(board::from_s(90));
+  // 9751 ticks of 120/13 ms: 90.0 s elapsed (9750 would read 00:01:29).
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D7 0C 02 02 82 81 24 01 01 25 03 00 10 03"));
+  std::memcpy(a_upv_TerminalProfile, a_stk_DefaultProfile, STK_PROFILE_SIZE);
+}
+
+}  // namespace
