@@ -275,8 +275,8 @@ t_RtkState spm1_19CapiSmsMemoryAvailCnf(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-void spm3_03SendCapiSmsReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause) {
-  const t_guf_CapiValue v[] = {{vp_CauseSelect, nullptr, 0}, {vp_Cause, nullptr, 0}, {0, nullptr, 0}};
+void spm3_03SendCapiSmsReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause, const u8* pp_Data, u16 vp_Len) {
+  const t_guf_CapiValue v[] = {{vp_CauseSelect, nullptr, 0}, {vp_Cause, nullptr, 0}, {0, pp_Data, vp_Len}};
   SendCapi(CAPI_SMS_RECEIVE_RSP, v, 3);
 }
 

@@ -38,9 +38,7 @@ inline constexpr u16 APPI_STK_DISPLAY_TEXT_RSP = 0x362C, APPI_STK_PLAY_TONE_RSP 
                      APPI_STK_ALL_DISCONNECTED_REQ = 0x3680, APPI_STK_SETUP_CALL_TERMINATED_REQ = 0x36B0,
                      APPI_STK_USER_ACTIVITY_IND = 0x33CB, APPI_STK_IDLE_SCREEN_AVAILABLE_IND = 0x6F33,
                      APPI_STK_WAP_BROWSER_DEACTIVATED_IND = 0x6F2B;
-// The SMS supervisor's SIM data download (process 39 <-> STK).
-inline constexpr u16 APPI_SMS_PP_DATA_DOWNLOAD_IND = 0x27D3, APPI_SMS_PP_DATA_DOWNLOAD_RSP = 0x27D4,
-                     APPI_SMS_PP_DATA_DOWNLOAD_RJT = 0x27D5;
+// The SMS supervisor's SIM data download (process 39 <-> STK): spvmsgi.h.
 
 inline constexpr std::size_t STK_TEXT_SIZE = 276;  // the longest decoded text, NUL-ended
 // A text: its alphabet (0 default packed, 1 default unpacked, 2 UCS-2 pairs, 4 8-bit, 255 none),

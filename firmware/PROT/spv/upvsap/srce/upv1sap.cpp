@@ -134,11 +134,11 @@ constexpr t_upv_Service k_Services[] = {
     {19, true, {20}},
     {25, true, {34}},
     // The toolkit's services: data download via SMS-PP, menu selection, call control,
-    // proactive SIM (the access process and the toolkit read entries 73, 75, 76 and 77).
-    {26, true, {71}},
+    // proactive SIM (the toolkit, the access process and the SMS supervisor read entries 71-77).
+    {26, true, {72}},
     {27, true, {73}},
     {28, true, {75}},
-    {29, true, {74}},
+    {29, true, {71}},
     {31, true, {UPV_EF_BDN}},
     {32, true, {22}},
     {33, true, {26}},

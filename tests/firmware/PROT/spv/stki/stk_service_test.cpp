@@ -236,3 +236,57 @@ TEST(StkService, TimerStartedReadAndExpired) {
 }
 
 }  // namespace
+
+namespace {
+
+// SMS-PP data download (GSM 11.14 7.1): an SMS-DELIVER with TP-PID 0x7F (SIM data download)
+// and TP-DCS 0xF6 (class 2, 8-bit) from the centre +12 goes to the card in envelope D1; the
+// card's answer comes back in the RP-ACK or RP-ERROR as an SMS-DELIVER-REPORT (GSM 03.40
+// 9.2.2.1a, TP-FCS 0xD4 toolkit busy, 0xD5 data download error).
+TEST(StkService, SmsPpDataDownload) {
+  const Bytes tpdu = hex("04 02 81 21 7F F6 52 11 71 12 00 00 00 02 01 02");
+  Bytes rp = hex("02 91 21");
+  rp.insert(rp.end(), tpdu.begin(), tpdu.end());
+  // EF SST with data download via SMS-PP (service 26) allocated and activated.
+  const std::string with = "ff3fff0c3f000ff0300c0000f0", without = "ff3fff0c3f0003f0300c0000f0";
+  struct Case {
+    const char* what;
+    std::string sst;
+    std::string answer;  // the card's answer to the envelope
+    bool envelope;
+    Bytes rsp;  // CAPI_SMS_RECEIVE_RSP: cause select, cause, user-data length and octets
+  } cases[] = {
+      {"acknowledged without data", with, "9000", true, hex("00 00 00")},
+      {"acknowledged with data", with, "AB CD 9F 02", true, hex("00 00 07 00 07 7F F6 02 AB CD")},
+      {"the card's error with data", with, "AB CD 9E 02", true, hex("45 6F 08 00 D5 07 7F F6 02 AB CD")},
+      {"toolkit busy", with, "9300", true, hex("45 6F 05 00 D4 03 7F F6")},
+      // Without the service it is an ordinary class-2 message: stored on the card.
+      {"the card offers no data download", without, "9000", false, {}},
+  };
+  for (const auto& c : cases) {
+    std::string p = with_data(pin_off(), "6f38", c.sst);
+    p += "envelope-answer " + nospace(c.answer) + "\n";
+    Boot b(p);
+    ASSERT_TRUE(b.ended()) << c.what;
+    power_rig::record_process(PROCESS_CMR);
+    b.rig().clear();
+    Bytes ind = {CMR_SMS_BEARER_CS, static_cast<std::uint8_t>(rp.size())};
+    ind.insert(ind.end(), rp.begin(), rp.end());
+    b.rig().send(PROCESS_CMR, PROCESS_SPM, CAPI_SMS_RECEIVE_IND, ind);
+    b.rig().run_for(board::from_s(3));
+    const auto& env = b.card->card->files().envelopes();
+    ASSERT_EQ(env.size(), c.envelope ? 1u : 0u) << c.what;
+    if (!c.envelope) continue;
+    // D1: device identities network -> SIM, the centre's address, the TPDU.
+    Bytes d1 = hex("D1 1A 02 02 83 81 06 02 91 21 0B 10");
+    d1.insert(d1.end(), tpdu.begin(), tpdu.end());
+    EXPECT_EQ(env[0], d1) << c.what;
+    const auto rsp = b.to(PROCESS_CMR, CAPI_SMS_RECEIVE_RSP);
+    ASSERT_EQ(rsp.size(), 1u) << c.what;
+    ASSERT_GE(rsp[0].full.size(), c.rsp.size()) << c.what;
+    EXPECT_EQ(Bytes(rsp[0].full.begin(), rsp[0].full.begin() + static_cast<long>(c.rsp.size())), c.rsp) << c.what;
+    EXPECT_TRUE(b.to(MMI, APPI_SMS_RECEIVE_MSG_IND).empty()) << c.what;
+  }
+}
+
+}  // namespace
