@@ -682,6 +682,8 @@ t_RtkState SwitchOff(t_RtkObject*) {
   return next;
 }
 
+t_RtkState SendEvent(u8 vp_Event, u8 vp_Source, const t_stk_Buffer* pp_Objects);
+
 t_RtkState LocalInfoInd(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (upv_BodyLen(m) < 9) return nullptr;
@@ -691,10 +693,27 @@ t_RtkState LocalInfoInd(t_RtkObject* o) {
     std::memcpy(&v, b + i, 2);
     return v;
   };
-  s_stk_LocalInformation.v_Mcc = u16at(0), s_stk_LocalInformation.v_Mnc = u16at(2);
-  s_stk_LocalInformation.v_Lac = u16at(4), s_stk_LocalInformation.v_CellId = u16at(6);
-  s_stk_LocalInformation.v_RegState = b[8];
-  return nullptr;
+  auto& li = s_stk_LocalInformation;
+  const u8 st = b[8];
+  const bool normal = st == 2 || st == 3;
+  const bool due =
+      a_stk2_ListOfEvents[3] &&
+      (st != li.v_RegState || st == 1 ||
+       (normal && (u16at(0) != li.v_Mcc || u16at(2) != li.v_Mnc || u16at(4) != li.v_Lac || u16at(6) != li.v_CellId)));
+  li.v_Mcc = u16at(0), li.v_Mnc = u16at(2);
+  li.v_Lac = u16at(4), li.v_CellId = u16at(6);
+  li.v_RegState = st;
+  if (!due) return nullptr;
+  // Location status (3): 0 normal service with the location, 1 limited, 2 none.
+  t_stk_Buffer x;
+  const u8 status = normal ? 0 : st == 1 ? 1 : 2;
+  x.Tlv(0x1B, &status, 1);
+  if (normal) {
+    u8 loc[7];
+    LocationObject(loc);
+    x.Tlv(0x13, loc, 7);
+  }
+  return SendEvent(3, DEV_TERMINAL, &x);
 }
 
 t_RtkState SimToolkitInd(t_RtkObject* o) {
@@ -862,6 +881,17 @@ t_RtkState CommandRjt(t_RtkObject* o) {
   return AnswerCause(sel, cause);
 }
 
+t_RtkState SendEnvelope(const t_stk_Envelope& e);
+// An event that came while the card had a terminal response goes now.
+t_RtkState SendQueued() {
+  if (v_stk_NbEnvelopesToSend == 0 || v_stk_EnvAtSim) return ar_stk_Idle;
+  const t_stk_Envelope e = a_stk_EnvQueue[0];
+  for (u8 i = 1; i < v_stk_NbEnvelopesToSend; ++i) a_stk_EnvQueue[i - 1] = a_stk_EnvQueue[i];
+  --v_stk_NbEnvelopesToSend;
+  v_stk_CtrlBack = ar_stk_Idle;
+  return SendEnvelope(e);
+}
+
 t_RtkState TerminalResponseCnf(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (v_stk_ProactivePolling) {
@@ -872,7 +902,7 @@ t_RtkState TerminalResponseCnf(t_RtkObject* o) {
   }
   // 90 00: the SIM has no further proactive command; the session ends.
   if (upv_BodyLen(m) >= 1 && upv_Body(m)[0] == 0x90) SendUi(APPI_STK_END_SESSION_IND, nullptr, 0);
-  return ar_stk_Idle;
+  return SendQueued();
 }
 t_RtkState TerminalResponseErr(t_RtkObject*) {
   v_stk_ProactivePolling = false;
@@ -903,6 +933,10 @@ struct t_stk_EnvBuilder {
 };
 
 t_RtkState SendEnvelope(const t_stk_Envelope& e) {
+  // The state to go back to once the card has answered (kept while queued ones follow).
+  t_RtkState now = nullptr;
+  Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
+  if (now != ar_stk_SIMWait && now != nullptr) v_stk_CtrlBack = now;
   s_stk_EnvSent = e;
   v_stk_EnvAtSim = true;
   SendSap(MOBI_SAP_ENVELOPE_REQ, e.a_Data, static_cast<u16>(e.a_Data[0] + 1));
@@ -955,6 +989,7 @@ t_RtkState SmsPpDownload(t_RtkObject* o) {
 
 t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok);
 t_RtkState CtrlBack();
+t_RtkState EnvBack() { return v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack(); }
 
 t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -967,7 +1002,7 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   if (tag == 0xD4 || tag == 0xD5) return ControlAnswer(m, ok);
   if (tag == 0xD7 && (ok || n < 3 || b[2] != 0x93)) {
     v_stk_TimerIdOfEnvSent = 0;
-    return v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack();
+    return EnvBack();
   }
   if (!ok) {
     // Toolkit busy (93 00): an event envelope waits for the card to be free.
@@ -1002,7 +1037,7 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
     rap1_10SendAppiBody(PROCESS_STK, to, inst, rjt ? APPI_SMS_PP_DATA_DOWNLOAD_RJT : APPI_SMS_PP_DATA_DOWNLOAD_RSP, a,
                         static_cast<u16>(k + dl));
   }
-  return ar_stk_Idle;
+  return EnvBack();
 }
 
 t_RtkState CtrlBack() { return v_TypeOfCommand != 0 ? ar_stk_SPVWait : v_stk_Started ? ar_stk_Idle : a_stk_Init; }
@@ -1158,24 +1193,77 @@ t_RtkState CardAvailableInd(t_RtkObject*) {
   --v_stk_NbEnvelopesToSend;
   return SendEnvelope(e);
 }
-t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? ar_stk_Idle : nullptr; }
+t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? EnvBack() : nullptr; }
 
 // An event the user interface reports: the one-shot user-activity envelope (event 4), when the
 // SIM asked for it.
-t_RtkState UserActivity(t_RtkObject*) {
-  if (!a_stk2_ListOfEvents[4]) return nullptr;
-  a_stk2_ListOfEvents[4] = false;
+// An event download envelope (GSM 11.14 11): the event, then the devices and the objects; it
+// waits behind queued envelopes.
+t_RtkState SendEvent(u8 vp_Event, u8 vp_Source, const t_stk_Buffer* pp_Objects) {
   t_stk_EnvBuilder env;
-  const u8 ev = 4;
-  env.s_Objects.Tlv(0x19, &ev, 1);
-  env.Devices(DEV_TERMINAL, DEV_SIM);
+  env.s_Objects.Tlv(0x19, &vp_Event, 1);
+  env.Devices(vp_Source, DEV_SIM);
+  if (pp_Objects != nullptr)
+    for (u16 i = 1; i < pp_Objects->v_Len; ++i) env.s_Objects.Put(pp_Objects->a_Data[i]);
   t_stk_Envelope e{};
   env.Close(0xD6, 0, &e);
-  if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim) {
+  // Behind the envelopes queued, the one at the card, or a terminal response the card has.
+  t_RtkState now = nullptr;
+  Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
+  if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim || now == ar_stk_SIMWait) {
     if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
     return nullptr;
   }
   return SendEnvelope(e);
+}
+
+// User activity (4) and idle screen available (5): once per registration.
+t_RtkState UserActivity(t_RtkObject* o) {
+  const bool idle = Msg(o)->v_OperationType == APPI_STK_IDLE_SCREEN_AVAILABLE_IND;
+  const u8 ev = idle ? 5 : 4;
+  if (!a_stk2_ListOfEvents[ev]) return nullptr;
+  a_stk2_ListOfEvents[ev] = false;
+  return SendEvent(ev, idle ? 0x02 : DEV_TERMINAL, nullptr);
+}
+
+// The call supervisor's notifications: MT call (0), call connected (1), call disconnected (2).
+t_RtkState CallEvent(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  if (n < 1) return nullptr;
+  const u8 ti = b[0] & 0x0F;
+  const bool mt = ti >= 8 && ti <= 14;  // the network's transaction: an incoming call
+  t_stk_Buffer x;
+  if (m->v_OperationType == APPI_CALL_MT_SETUP_NOTIFICATION_IND) {
+    if (!a_stk2_ListOfEvents[0]) return nullptr;
+    const u8 t = static_cast<u8>((ti << 4) ^ 0x80);
+    x.Tlv(0x1C, &t, 1);
+    t_spc_AppiMtSetupNotificationInd note{};
+    std::memcpy(&note, b, n < sizeof note ? n : sizeof note);
+    note.s_CallingNumber.s_PhoneNumber.a_PhoneNumber[UPV_PHONE_NUMBER_SIZE - 1] = 0;
+    u8 bcd[1 + 13];
+    const u8 k = upv3_21PhoneNumToBcd(&note.s_CallingNumber.s_PhoneNumber, bcd, sizeof bcd);
+    if (k >= 2 && note.s_CallingNumber.s_PhoneNumber.a_PhoneNumber[0] != 0)
+      x.Tlv(0x06, bcd + 1, static_cast<u8>(k - 1));
+    return SendEvent(0, DEV_NETWORK, &x);
+  }
+  if (m->v_OperationType == APPI_CALL_CONNECT_NOTIFICATION_IND) {
+    if (!a_stk2_ListOfEvents[1]) return nullptr;
+    const u8 t = static_cast<u8>(mt ? ti << 4 : (ti << 4) ^ 0x80);
+    x.Tlv(0x1C, &t, 1);
+    return SendEvent(1, mt ? DEV_TERMINAL : DEV_NETWORK, &x);
+  }
+  if (!a_stk2_ListOfEvents[2]) return nullptr;
+  t_spc_AppiDisconnectNotificationInd d{};
+  std::memcpy(&d, b, n < sizeof d ? n : sizeof d);
+  u8 t = static_cast<u8>(ti << 4);
+  if (d.v_CauseSelect != 65) {
+    const u8 src = d.v_DisconnectionSource & 1;
+    t = static_cast<u8>((t & 0x7F) | ((mt ? src ^ 1 : src) << 7));
+  }
+  x.Tlv(0x1C, &t, 1);
+  return SendEvent(2, d.v_CauseSelect == 67 ? DEV_NETWORK : DEV_TERMINAL, &x);
 }
 
 t_RtkState Default(t_RtkObject* o) {
@@ -1188,6 +1276,10 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
                                         APPI_STK_MENU_SELECTION_REQ,
                                         APPI_SMS_PP_DATA_DOWNLOAD_IND,
                                         APPI_STK_USER_ACTIVITY_IND,
+                                        APPI_STK_IDLE_SCREEN_AVAILABLE_IND,
+                                        APPI_CALL_MT_SETUP_NOTIFICATION_IND,
+                                        APPI_CALL_CONNECT_NOTIFICATION_IND,
+                                        APPI_CALL_DISCONNECT_NOTIFICATION_IND,
                                         SPV_DIR_START_INIT_EXT3_REQ,
                                         MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
                                         APPI_ACC_CTRL_BY_SIM_IND,
@@ -1205,6 +1297,10 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 
 #define STK_ROW(op, handler) RTK_ROW(op, handler, RTK_NEXT_FROM_HANDLER)
 #define STK_STAY(op, handler) RTK_ROW(op, handler, nullptr)
+// The call supervisor's notifications for the events.
+#define STK_CALL_EVENT_ROWS                                                                                        \
+  STK_ROW(APPI_CALL_MT_SETUP_NOTIFICATION_IND, CallEvent), STK_ROW(APPI_CALL_CONNECT_NOTIFICATION_IND, CallEvent), \
+      STK_ROW(APPI_CALL_DISCONNECT_NOTIFICATION_IND, CallEvent)
 // The eight SIM timers' expiries.
 #define STK_TIMER_ROWS                                                                                      \
   STK_ROW(0x3616, TimerExpiration), STK_ROW(0x361E, TimerExpiration), STK_ROW(0x3626, TimerExpiration),     \
@@ -1213,7 +1309,7 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 
 extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
-    STK_STAY(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
     RTK_SAVE_ROW(ar_stk_Saved),
     RTK_DEFAULT_ROW(Default, nullptr),
 };
@@ -1228,12 +1324,15 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     STK_ROW(APPI_STK_MENU_SELECTION_REQ, MenuSelectionReq),
     STK_ROW(APPI_SMS_PP_DATA_DOWNLOAD_IND, SmsPpDownload),
     STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
+    STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_CALL_EVENT_ROWS,
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
     STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
+    STK_CALL_EVENT_ROWS,
     STK_TIMER_ROWS,
     STK_ROW(APPI_STK_DISPLAY_TEXT_RSP, CommandRsp),
     STK_ROW(APPI_STK_SETUP_MENU_RSP, CommandRsp),
@@ -1257,6 +1356,7 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
+    STK_CALL_EVENT_ROWS,
     STK_TIMER_ROWS,
     STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),
     STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
@@ -1289,5 +1389,14 @@ void stk0_0InitProcess() {
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  std::memset(a_stk_ListTimerId, 0, sizeof a_stk_ListTimerId);
+  v_stk_TimeCountState = false;
+  v_stk_TimerIdOfEnvSent = 0;
+  v_stk_CtrlBack = nullptr;
+  v_stk_RedialKept = false;
+  v_stk_Started = false;
+  v_stk_flag_NullAlphaId = false;
+  v_stk_ProactivePolling = false;
+  s_stk_LocalInformation = {};
   upv0_4CreateInstance(PROCESS_STK);
 }

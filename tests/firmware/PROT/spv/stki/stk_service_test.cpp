@@ -10,6 +10,7 @@
 
 #include "../accessi/acc_boot.h"
 #include "l23cmr.h"
+#include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "stk_hex.h"
 #include "stki.h"
@@ -287,6 +288,40 @@ TEST(StkService, SmsPpDataDownload) {
     EXPECT_EQ(Bytes(rsp[0].full.begin(), rsp[0].full.begin() + static_cast<long>(c.rsp.size())), c.rsp) << c.what;
     EXPECT_TRUE(b.to(MMI, APPI_SMS_RECEIVE_MSG_IND).empty()) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// SET UP EVENT LIST with call connected (1), location status (3) and idle screen available
+// (5, offered with octet 5 bit 6 of the profile), then each event's envelope (GSM 11.14 11.2,
+// 11.4, 11.6).
+TEST(StkService, EventsOfTheEventList) {
+  Toolkit s({}, 0);
+  a_upv_TerminalProfile[4] |= 0x40;  // between the steps of simulated time
+  s.command(hex("D0 0E 81 03 01 05 00 82 02 81 82 99 03 01 03 05"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 05 00 02 02 82 81 03 01 00"));
+  const std::size_t before = s.sim().envelopes().size();
+  // The idle screen: display -> SIM, once.
+  s.ui(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, {});
+  s.ui(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, {});
+  // An outgoing call (transaction identifier 0) connected: the network's CONNECT, TI flag 1.
+  s.appi_send(PROCESS_SPC, PROCESS_STK, APPI_CALL_CONNECT_NOTIFICATION_IND, {0});
+  s.rig().run_for(board::from_s(2));
+  // Normal service in 262/01, LAC 1, cell 2: status 0 and the location information.
+  const u16 li[4] = {0x62F2, 0x0010, 0x0001, 0x0002};
+  Bytes body(reinterpret_cast<const std::uint8_t*>(li), reinterpret_cast<const std::uint8_t*>(li) + 8);
+  body.push_back(2);
+  body.push_back(1);
+  s.appi_send(PROCESS_SPN, PROCESS_STK, 0x2C53, body);  // APPI_NET_LOCAL_INFO_IND
+  s.rig().run_for(board::from_s(2));
+  std::vector<Bytes> got(s.sim().envelopes().begin() + static_cast<long>(before), s.sim().envelopes().end());
+  const std::vector<Bytes> want = {hex("D6 07 19 01 05 02 02 02 81"), hex("D6 0A 19 01 01 02 02 83 81 1C 01 80"),
+                                   hex("D6 13 19 01 03 02 02 82 81 1B 01 00 13 07 62 F2 10 00 01 00 02")};
+  EXPECT_EQ(got, want);
+  std::memcpy(a_upv_TerminalProfile, a_stk_DefaultProfile, STK_PROFILE_SIZE);
 }
 
 }  // namespace
