@@ -617,11 +617,42 @@ t_RtkState SendShortMessage() {
   return ar_stk_MMIWait;
 }
 
+// SEND DTMF (GSM 11.14 6.4.24): the digits (BCD, 0xC a pause) go on the active call; without one
+// the terminal is not in a speech call (0x20/7).
+t_spc_AppiDtmfSendReq s_stk_DtmfReq{};
+t_RtkState SendDtmf() {
+  const t_stk_Command& c = s_stk_Cmd;
+  if (c.s_Dtmf.v_Length == 0) return Answer(v_stk_Result);
+  u8 calls[7] = {};
+  spc2_93SetCallIdListStatus(calls);
+  bool active = false;
+  for (u8 st : calls) active = active || (st & 0x17) == 2;
+  if (!active) return Refuse(STK_RES_UNABLE, 7);
+  s_stk_DtmfReq = {};
+  upv3_4BcdToStrWithDtmf(Value(c.s_Dtmf), c.s_Dtmf.v_Length, s_stk_DtmfReq.a_DtmfBuffer, 44, 1);
+  NotifyUser(STK_CMD_SEND_DTMF);
+  return ar_stk_MMIWait;
+}
+// APPI_CALL_DTMF_SEND_FINISH_IND {transaction, cause select, cause}.
+t_RtkState DtmfFinished(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SEND_DTMF) return nullptr;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
+  if (sel == 0) return Answer(v_stk_Result);
+  return Refuse(STK_RES_UNABLE, sel == 65 && cause == 7 ? 7 : 0);
+}
+
 // The user has seen the notification: the supervisor's request goes.
 t_RtkState NotificationRsp(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
   if (v_TypeOfCommand == STK_CMD_SEND_SMS) return SendSmsNow();
+  if (v_TypeOfCommand == STK_CMD_SEND_DTMF) {
+    upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ, &s_stk_DtmfReq, sizeof s_stk_DtmfReq);
+    return ar_stk_SPVWait;
+  }
   return Refuse(STK_RES_BEYOND);
 }
 
@@ -816,6 +847,8 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return SendShortMessage();
     case STK_CMD_TIMER:
       return TimerManagement();
+    case STK_CMD_SEND_DTMF:
+      return SendDtmf();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -1356,6 +1389,7 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
+    STK_ROW(APPI_CALL_DTMF_SEND_FINISH_IND, DtmfFinished),
     STK_CALL_EVENT_ROWS,
     STK_TIMER_ROWS,
     STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),

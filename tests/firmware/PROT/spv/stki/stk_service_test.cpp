@@ -16,6 +16,9 @@
 #include "stki.h"
 #include "upvsap.h"
 
+// The call supervisor's call-id status list (its module's own record).
+extern u8 a_spc_CallIdListStatus[7];
+
 namespace {
 
 using namespace acc_test;
@@ -322,6 +325,49 @@ TEST(StkService, EventsOfTheEventList) {
                                    hex("D6 13 19 01 03 02 02 82 81 1B 01 00 13 07 62 F2 10 00 01 00 02")};
   EXPECT_EQ(got, want);
   std::memcpy(a_upv_TerminalProfile, a_stk_DefaultProfile, STK_PROFILE_SIZE);
+}
+
+}  // namespace
+
+namespace {
+
+// SEND DTMF (GSM 11.14 6.4.24) of 1, 2 and a pause (BCD 21 FC: low nibble first, C a pause, F
+// the filler) with the calls of the call supervisor's status list: 2 active, 4 held.
+TEST(StkService, SendDtmfNeedsAnActiveCall) {
+  struct Case {
+    const char* what;
+    u8 status;
+    std::string dtmf;    // the DTMF string object
+    bool notified;       // the user is told, the digits go to the call supervisor
+    std::string result;  // the terminal response's result object
+  } cases[] = {
+      {"only a held call", 4, "AC 02 21 FC", false, "03 02 20 07"},
+      {"no call", 0, "AC 02 21 FC", false, "03 02 20 07"},
+      {"an empty string", 0, "AC 00", false, "03 01 00"},
+      {"an active call", 2, "AC 02 21 FC", true, "03 01 00"},
+  };
+  for (const auto& c : cases) {
+    Toolkit s({}, 0);
+    a_spc_CallIdListStatus[0] = c.status;  // between the steps of simulated time
+    const Bytes obj = hex(c.dtmf);
+    Bytes cmd = {0xD0, static_cast<std::uint8_t>(9 + obj.size())};
+    const Bytes head = hex("81 03 01 14 00 82 02 81 83");
+    cmd.insert(cmd.end(), head.begin(), head.end());
+    cmd.insert(cmd.end(), obj.begin(), obj.end());
+    s.command(cmd);
+    EXPECT_EQ(s.to(MMI, APPI_STK_NOTIFICATION_IND).size(), c.notified ? 1u : 0u) << c.what;
+    if (c.notified) {
+      s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+      const auto req = s.to(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ);
+      ASSERT_EQ(req.size(), 1u) << c.what;
+      EXPECT_STREQ(reinterpret_cast<const char*>(req[0].full.data() + 4), "12P") << c.what;
+      s.appi_send(PROCESS_SPC, PROCESS_STK, APPI_CALL_DTMF_SEND_FINISH_IND, {0, 0, 0});
+      s.rig().run_for(board::from_s(2));
+    }
+    a_spc_CallIdListStatus[0] = 0;
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 14 00 02 02 82 81" + c.result)) << c.what;
+  }
 }
 
 }  // namespace
