@@ -281,3 +281,15 @@ inline constexpr u16 APPI_STK_SEND_SS_CNF = 0x36E1, APPI_STK_SEND_SS_ERR = 0x36E
 typedef struct st_stk_AppiSendSMErr {
   u8 v_Cause;
 } t_stk_AppiSendSMErr;
+
+// APPI_STK_SETUP_CALL_IND: the user confirms the SIM's call (APPI_STK_SETUP_CALL_RSP
+// {command number, icon display}, or APPI_STK_COMMAND_RJT).
+typedef struct st_stk_AppiSetupCallInd {
+  u8 v_CommandNumber, v_TypeOfCommand;
+  u8 v_Confirmation;   // 1: ask the user
+  u8 v_SetupCallType;  // the qualifier 0..5
+  t_stk_AlphaId s_AlphaId1;
+  t_stk_IconId s_IconId1;
+  t_stk_AlphaId s_AlphaId2;
+  t_stk_IconId s_IconId2;
+} t_stk_AppiSetupCallInd;

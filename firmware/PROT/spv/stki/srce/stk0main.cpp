@@ -644,6 +644,77 @@ t_RtkState DtmfFinished(t_RtkObject* o) {
   return Refuse(STK_RES_UNABLE, sel == 65 && cause == 7 ? 7 : 0);
 }
 
+// SET UP CALL (GSM 11.14 6.4.13): the user confirms, then the call supervisor sets the call up
+// (restriction command 1: the SIM's call control applies, fixed dialling does not) and its
+// connection answers. Qualifiers 0 and 1 only without another call; putting calls on hold or
+// releasing them (2-5) and redials are not carried out: with other calls 0x20/2.
+u8 v_stk_CurrentCallId = 0;
+t_RtkState SetUpCall() {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_AppiSetupCallInd ind{};
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_TypeOfCommand = STK_CMD_SETUP_CALL;
+  ind.v_Confirmation = 1;
+  ind.v_SetupCallType = c.v_Qualifier;
+  FillAlpha(c.s_Alpha, &ind.s_AlphaId1);
+  FillIcon(c.s_Icon, &ind.s_IconId1);
+  ind.s_AlphaId2.v_Alphabet = 255;
+  v_stk_CurrentCallId = 0;
+  SendUi(APPI_STK_SETUP_CALL_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
+}
+t_RtkState SetupCallRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+  const t_stk_Command& c = s_stk_Cmd;
+  u8 calls[7] = {};
+  spc2_93SetCallIdListStatus(calls);
+  for (u8 st : calls)
+    if (st != 0) return Refuse(STK_RES_UNABLE, 2);  // busy on a call
+  // The address (type, BCD digits with 0xC pauses) as the number and its DTMF digits.
+  u8 bcd[1 + 44];
+  bcd[0] = c.s_Address.v_Length;
+  std::memcpy(bcd + 1, Value(c.s_Address), c.s_Address.v_Length);
+  t_upv_PhoneNumberAndDtmf nd{};
+  upv3_25BcdToPhoneNumAndDtmf(bcd, &nd, static_cast<u8>(1 + c.s_Address.v_Length));
+  t_spc_AppiMoSetupReq r{};
+  r.v_RestrictionCmd = 1;
+  r.v_CallType = 0;
+  u8 clir = 0;
+  char dtmf[UPV_DTMF_SIZE + 1] = {};
+  upv0_63PhoneNumAndDtmfStringToDecodedFormat(&nd, &clir, &r.s_CalledNumber, dtmf);
+  std::memcpy(r.a_DtmfBuffer, dtmf, strnlen(dtmf, SPC_DTMF_SIZE - 1));
+  r.v_ClirSelect = clir;
+  r.v_CugIndex = 0xFFFF;
+  r.v_ALSLineId = 255;
+  upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
+  return ar_stk_SPVWait;
+}
+// The call supervisor's answers for the toolkit's call.
+t_RtkState CallAnswer(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SETUP_CALL) return nullptr;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  switch (m->v_OperationType) {
+    case APPI_CALL_MO_SETUP_CNF:
+      v_stk_CurrentCallId = n >= 1 ? b[0] : 0;
+      return nullptr;
+    case APPI_CALL_MO_CONNECT_IND:
+      if (n < 1 || b[0] != v_stk_CurrentCallId) return nullptr;
+      return Answer(v_stk_Result);
+    case APPI_CALL_MO_SETUP_ERR:
+      return AnswerCause(n >= 1 ? b[0] : 16, n >= 2 ? b[1] : 0);
+    default: {
+      // Released before it was connected: the release's cause, no redial.
+      t_spc_AppiAsyncDisconnectInd d{};
+      std::memcpy(&d, b, n < sizeof d ? n : sizeof d);
+      if (d.v_CallId != v_stk_CurrentCallId) return nullptr;
+      return AnswerCause(d.v_CauseSelect, d.v_Cause);
+    }
+  }
+}
+
 // The user has seen the notification: the supervisor's request goes.
 t_RtkState NotificationRsp(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -849,6 +920,8 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return TimerManagement();
     case STK_CMD_SEND_DTMF:
       return SendDtmf();
+    case STK_CMD_SETUP_CALL:
+      return SetUpCall();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -1343,6 +1416,10 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
     STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    // The router's call indications that do not concern a command in progress.
+    STK_STAY(APPI_CALL_DISCONNECT_IND, nullptr),
+    STK_STAY(APPI_CALL_MO_CONNECT_IND, nullptr),
+    STK_STAY(APPI_CALL_ASYNC_DISCONNECT_IND, nullptr),
     RTK_SAVE_ROW(ar_stk_Saved),
     RTK_DEFAULT_ROW(Default, nullptr),
 };
@@ -1376,6 +1453,7 @@ extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_ROW(APPI_STK_GET_INPUT_RSP, GetInputRsp),
     STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
     STK_ROW(APPI_STK_NOTIFICATION_RSP, NotificationRsp),
+    STK_ROW(APPI_STK_SETUP_CALL_RSP, SetupCallRsp),
     STK_ROW(APPI_STK_REPORT_RSP, ReportRsp),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
@@ -1389,6 +1467,10 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
+    STK_ROW(APPI_CALL_MO_SETUP_CNF, CallAnswer),
+    STK_ROW(APPI_CALL_MO_SETUP_ERR, CallAnswer),
+    STK_ROW(APPI_CALL_MO_CONNECT_IND, CallAnswer),
+    STK_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, CallAnswer),
     STK_ROW(APPI_CALL_DTMF_SEND_FINISH_IND, DtmfFinished),
     STK_CALL_EVENT_ROWS,
     STK_TIMER_ROWS,

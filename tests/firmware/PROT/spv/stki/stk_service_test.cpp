@@ -10,6 +10,7 @@
 
 #include "../accessi/acc_boot.h"
 #include "l23cmr.h"
+#include "l23guf.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "stk_hex.h"
@@ -367,6 +368,58 @@ TEST(StkService, SendDtmfNeedsAnActiveCall) {
     a_spc_CallIdListStatus[0] = 0;
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
     EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 14 00 02 02 82 81" + c.result)) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A CAPI message from call control to the call supervisor in its family's layout.
+void from_cc(Toolkit& s, std::uint16_t op, std::vector<t_guf_CapiValue> v) {
+  std::uint8_t buf[400] = {};
+  const std::uint16_t len = guf3_5CapiBuildMsg(op, buf, sizeof buf, v.data(), static_cast<std::uint8_t>(v.size()));
+  ASSERT_GT(len, sizeof(t_MsgHeader));
+  s.rig().send(PROCESS_CMR, PROCESS_SPC, op, Bytes(buf + sizeof(t_MsgHeader), buf + len));
+  s.rig().run_for(board::from_s(1));
+}
+
+// SET UP CALL (GSM 11.14 6.4.13) "Call" to 1234567 (BCD 21 43 65 F7): confirmed by the user, set
+// up by the call supervisor, answered when connected; refused by the user; refused on the way.
+TEST(StkService, SetUpCall) {
+  struct Case {
+    const char* what;
+    std::uint8_t registration;
+    bool accepted;       // the user's answer
+    bool connected;      // call control sets the call up
+    std::string result;  // the terminal response's result object
+  } cases[] = {
+      {"connected", 2, true, true, "03 01 00"},
+      {"the user refuses", 2, false, false, "03 01 22"},
+      // Not registered: the access process refuses (16, 9): network currently unable.
+      {"no network", 0, true, false, "03 02 21 00"},
+  };
+  for (const auto& c : cases) {
+    Toolkit s({}, c.registration);
+    s.command(hex("D0 16 81 03 01 10 00 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7"));
+    const auto ind = s.to(MMI, APPI_STK_SETUP_CALL_IND);
+    ASSERT_EQ(ind.size(), 1u) << c.what;
+    EXPECT_EQ(spv_at(ind[0], 1), 0x10) << c.what;
+    EXPECT_EQ(spv_at(ind[0], 2), 1) << c.what;  // the user confirms
+    if (!c.accepted) {
+      s.ui(APPI_STK_COMMAND_RJT, {1, 18, 34});
+    } else {
+      s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+      const auto setup = s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ);
+      ASSERT_EQ(setup.size(), c.registration == 2 ? 1u : 0u) << c.what;
+      if (c.connected) {
+        EXPECT_TRUE(s.sim().terminal_responses().empty()) << c.what;
+        from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+        from_cc(s, CAPI_CALL_CONNECT_ACTIVE_IND, {{0, nullptr, 0}, {}, {}});
+      }
+    }
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 00 02 02 82 81" + c.result)) << c.what;
   }
 }
 
