@@ -113,7 +113,9 @@ t_RtkState acc4_10CheckRestrictions(t_RtkObject* o) {
   // Fixed dialling: every request while it is on (the toolkit's own excepted, GSM 11.14 6.4.13),
   // the GPRS context supervisor's only when block 0x0F5C asks for it.
   bool fdn = (Cmd() & 2) != 0 || upv1_11FdnRestrictedMode();
-  if (from == PROCESS_STK) fdn = false;
+  const bool toolkit =
+      (Cmd() & ACC_RESTRICTION_TOOLKIT) != 0 && (from == PROCESS_SPC || from == PROCESS_SPM || from == PROCESS_SPS);
+  if (from == PROCESS_STK || toolkit) fdn = false;
   if (from == PROCESS_SPG) {
     const u8* b = acc_Block(0x0F5C);
     fdn = b != nullptr && b[0] != 0 && upv1_11FdnRestrictedMode();

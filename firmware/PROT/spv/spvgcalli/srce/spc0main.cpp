@@ -425,7 +425,9 @@ constexpr u8 k_CauseSelectSim = 71, k_SimModified = 12;
 void SendCheckRestriction(const t_spc_AppiMoSetupReq& r, u8 vp_From) {
   u8 b[4 + k_RestrictionData] = {};
   b[0] = 0;
-  b[1] = r.v_RestrictionCmd;
+  // The toolkit's own calls are not checked against fixed dialling; no one else's.
+  b[1] = static_cast<u8>((r.v_RestrictionCmd & ~ACC_RESTRICTION_TOOLKIT) |
+                         (vp_From == PROCESS_STK ? ACC_RESTRICTION_TOOLKIT : 0));
   t_upv_PhoneNumberAndDtmf nd = {};
   nd.v_TonNpi = r.s_CalledNumber.v_TonNpi;
   nd.v_Config = r.s_CalledNumber.v_Config;

@@ -118,7 +118,10 @@ bool Empty(const t_upv_ShortPhoneNumber& pp_Number) { return pp_Number.a_PhoneNu
 // The restriction check of the access process (type 3: the centre and the destination).
 t_RtkState AskRestriction(u8 vp_Cmd, const t_upv_ShortPhoneNumber& pp_Sca, const t_upv_ShortPhoneNumber& pp_Da) {
   u8 b[4 + k_RestrictionData] = {};
-  b[0] = k_RestrictionSms, b[1] = vp_Cmd;
+  // The toolkit's own messages are not checked against fixed dialling; no one else's.
+  b[0] = k_RestrictionSms;
+  b[1] = static_cast<u8>((vp_Cmd & ~ACC_RESTRICTION_TOOLKIT) |
+                         (spm0_Context().v_ProcessName == PROCESS_STK ? ACC_RESTRICTION_TOOLKIT : 0));
   std::memcpy(b + 4, &pp_Sca, sizeof pp_Sca);
   std::memcpy(b + 4 + k_NumberSpacing, &pp_Da, sizeof pp_Da);
   std::memcpy(a_spm_RestrictionSent, b + 4, k_RestrictionData);

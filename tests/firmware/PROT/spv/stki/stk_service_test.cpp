@@ -424,3 +424,37 @@ TEST(StkService, SetUpCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed dialling on (EF ADN invalidated, GSM 11.11 11.5.1): the toolkit's SEND SHORT MESSAGE is
+// not checked against it (GSM 11.14 6.4.10), an application's message is.
+TEST(StkService, FixedDiallingDoesNotApplyToTheToolkitsOwnMessage) {
+  std::string p = pin_off();
+  const std::string adn = "6f3a linear 28 read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm";
+  const std::size_t at = p.find(adn);
+  ASSERT_NE(at, std::string::npos);
+  p.insert(at + adn.size(), " invalidated");
+  Boot b(p);
+  ASSERT_TRUE(b.ended());
+  power_rig::record_process(PROCESS_CMR);
+  v_acc_RegistrationState = 2;  // between the steps of simulated time
+  b.rig().clear();
+  b.card->card->files().queue_proactive(send_sms("85 00"));
+  b.rig().send(PROCESS_SPP, PROCESS_SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+  b.rig().run_for(board::from_s(3));
+  EXPECT_TRUE(b.to(PROCESS_SPD, SPV_DIR_CHECK_PHONE_NUMBER_REQ).empty());
+  EXPECT_EQ(b.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ).size(), 1u);
+  b.rig().send(PROCESS_CMR, PROCESS_SPM, CAPI_SMS_TRANSMIT_CNF, {CMR_SMS_BEARER_CS, 0, 0});
+  b.rig().run_for(board::from_s(3));
+  // The user's message to 1234 behind the centre +123456: the directory checks it.
+  Bytes req(2 + SPM_PDU_SIZE, 0xFF);
+  req[0] = 0, req[1] = CMR_SMS_BEARER_CS;
+  const Bytes pdu = hex("0F 04 91 21 43 65 01 00 04 81 21 43 00 00 01 31");
+  std::copy(pdu.begin(), pdu.end(), req.begin() + 2);
+  b.appi_send(MMI, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, req);
+  b.rig().run_for(board::from_s(3));
+  EXPECT_EQ(b.to(PROCESS_SPD, SPV_DIR_CHECK_PHONE_NUMBER_REQ).size(), 1u);
+}
+
+}  // namespace
