@@ -126,7 +126,10 @@ std::string controlling_card(const std::vector<std::string>& answers) {
 }
 
 struct Toolkit : Boot {
-  Toolkit(const std::vector<std::string>& answers, std::uint8_t registration) : Boot(controlling_card(answers)) {
+  // `script`: the card's toolkit lines ("toolkit profile|response|envelope hex"), `pcap`: a SIM capture.
+  Toolkit(const std::vector<std::string>& answers, std::uint8_t registration, const std::string& script = "",
+          const std::string& pcap = "")
+      : Boot(controlling_card(answers) + script, 0, pcap) {
     EXPECT_TRUE(ended());
     power_rig::record_process(PROCESS_CMR);
     v_acc_RegistrationState = registration;  // between the steps of simulated time
@@ -455,6 +458,49 @@ TEST(StkService, FixedDiallingDoesNotApplyToTheToolkitsOwnMessage) {
   b.appi_send(MMI, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, req);
   b.rig().run_for(board::from_s(3));
   EXPECT_EQ(b.to(PROCESS_SPD, SPV_DIR_CHECK_PHONE_NUMBER_REQ).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A toolkit session across the supervisors with a card that runs its script: SET UP EVENT LIST
+// (call connected) after the terminal profile, SET UP MENU after its response, SET UP CALL after
+// the menu selection, DISPLAY TEXT after the call-connected event; each command answered once,
+// every APDU of the capture decoded by tshark (gsm_sim, etsi_cat) without malformed items.
+TEST(StkService, MenuSelectionToACallThenAText) {
+  const std::string pcap = ::testing::TempDir() + "stk_menu_call.pcap";
+  const std::string script =
+      "toolkit profile D00C810301050082028182990101\n"
+      "toolkit response D01681030225008202818285044D656E758F050143616C6C\n"
+      "toolkit envelope D016810303100082028183850443616C6C860581214365F7\n"
+      "toolkit envelope D0118103042180820281028D060448656C6C6F\n";
+  Toolkit s({}, 0, script, pcap);
+  v_acc_RegistrationState = 2;  // between the steps of simulated time
+  // The event list answered during the start; the menu waits for the user.
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  s.ui(APPI_STK_SETUP_MENU_RSP, {2, 0, 0});
+  s.ui(APPI_STK_MENU_SELECTION_REQ, {1, 0});
+  ASSERT_EQ(s.to(MMI, APPI_STK_SETUP_CALL_IND).size(), 1u);
+  s.ui(APPI_STK_SETUP_CALL_RSP, {3, 0});
+  ASSERT_EQ(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).size(), 1u);
+  from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  from_cc(s, CAPI_CALL_CONNECT_ACTIVE_IND, {{0, nullptr, 0}, {}, {}});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.to(MMI, APPI_STK_DISPLAY_TEXT_IND).size(), 1u);
+  s.ui(APPI_STK_DISPLAY_TEXT_RSP, {4, 0});
+  const std::vector<Bytes> responses = {
+      hex("01 03 01 05 00 02 02 82 81 03 01 00"), hex("01 03 02 25 00 02 02 82 81 03 01 00"),
+      hex("01 03 03 10 00 02 02 82 81 03 01 00"), hex("01 03 04 21 80 02 02 82 81 03 01 00")};
+  EXPECT_EQ(s.sim().terminal_responses(), responses);
+  const std::vector<Bytes> envelopes = {hex("D3 07 02 02 01 81 10 01 01"), hex("D6 0A 19 01 01 02 02 83 81 1C 01 80")};
+  EXPECT_EQ(s.sim().envelopes(), envelopes);
+  EXPECT_TRUE(s.sim().toolkit_mismatches().empty());
+  EXPECT_EQ(s.sim().script_pending(), 0u);
+  if (!tshark::present()) return;
+  const std::string bad = "_ws.malformed || _ws.expert.severity == error";
+  EXPECT_EQ(tshark::count(pcap, bad), 0u) << tshark::verbose(pcap, bad);
+  EXPECT_GE(tshark::count(pcap, "etsi_cat.comp_tlv.result == 0x00"), 4u) << tshark::verbose(pcap, "etsi_cat");
 }
 
 }  // namespace
