@@ -255,6 +255,7 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
   proactive_.clear();
   script_.clear();
   expected_.clear();
+  envelope_answers_.clear();
   atr_.clear();
   std::istringstream in(text);
   std::string line;
@@ -339,6 +340,15 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
           !parse_hex(args[1], cmd) || cmd.empty() || cmd.size() > 255)
         return fail(n, "toolkit profile|response|envelope <1-255 bytes hex>");
       script_.push_back({args[0], cmd});
+    } else if (word == "envelope-answer") {
+      std::vector<std::uint8_t> r;
+      if (args.size() != 1 || !parse_hex(args[0], r) || r.size() < 2 || r.size() > 258)
+        return fail(n, "envelope-answer <response data (0-256 bytes), then SW1 SW2, hex>");
+      SimResponse a;
+      a.sw1 = r[r.size() - 2];
+      a.sw2 = r[r.size() - 1];
+      a.data.assign(r.begin(), r.end() - 2);
+      envelope_answers_.push_back(std::move(a));
     } else if (word == "expect-response") {
       std::vector<std::uint8_t> r;
       if (args.size() != 1 || !parse_hex(args[0], r) || r.empty()) return fail(n, "expect-response <hex>");
@@ -529,6 +539,12 @@ std::string SimFiles::save_text() const {
   for (auto& cmd : proactive_) o << "proactive " << hex(cmd) << "\n";
   for (auto& st : script_) o << "toolkit " << st.trigger << " " << hex(st.command) << "\n";
   for (auto& r : expected_) o << "expect-response " << hex(r) << "\n";
+  for (auto& r : envelope_answers_) {
+    std::vector<std::uint8_t> b = r.data;
+    b.push_back(r.sw1);
+    b.push_back(r.sw2);
+    o << "envelope-answer " << hex(b) << "\n";
+  }
   for (auto& [k, e] : efs_) {
     char fid[8];
     std::snprintf(fid, sizeof fid, "/%04x", e.fid);
@@ -665,6 +681,10 @@ SimResponse SimFiles::execute(const SimApdu& a) {
 }
 
 SimResponse SimFiles::envelope(const SimApdu&) {
+  if (!envelope_answer && !envelope_answers_.empty()) {
+    envelope_answer = envelope_answers_.front();
+    envelope_answers_.pop_front();
+  }
   if (!envelope_answer) return sw(kSwOk);
   SimResponse r = *envelope_answer;
   envelope_answer.reset();

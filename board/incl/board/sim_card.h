@@ -35,6 +35,9 @@
 //                                        one per such command
 //   expect-response <hex>                the next TERMINAL RESPONSE the script expects
 //                                        (in order); another one is recorded as a mismatch
+//   envelope-answer <hex>                the answer to the next ENVELOPE (in order): its
+//                                        response data, then SW1 SW2 (9000, 9300, 9F xx
+//                                        or 9E xx with the data: sent as 9F/9E and fetched)
 // Paths name the file from the MF: 3F00/7F20/6F07, 3F00/7F66/5F30/4F34; the
 // directories on them exist (7Fxx, 5Fxx). A card without DF GSM but with DF
 // DCS1800 names its files 3F00/7F21/... Access conditions AC:
@@ -150,6 +153,9 @@ class SimFiles {
   void queue_proactive(std::vector<std::uint8_t> cmd) { proactive_.push_back(std::move(cmd)); }
   std::size_t proactive_pending() const { return proactive_.size(); }
   std::optional<SimResponse> envelope_answer;
+  // The scripted answers ("envelope-answer" lines), used once envelope_answer is empty.
+  void add_envelope_answer(SimResponse r) { envelope_answers_.push_back(std::move(r)); }
+  std::size_t envelope_answers_pending() const { return envelope_answers_.size(); }
   // The toolkit script (profile lines "toolkit" and "expect-response"), what the terminal
   // sent, and the responses that differed from the expected ones ("expected / got" in hex).
   struct ToolkitStep {
@@ -205,6 +211,7 @@ class SimFiles {
   void toolkit_event(const std::string& trigger);
   std::deque<ToolkitStep> script_;
   std::deque<std::vector<std::uint8_t>> expected_;
+  std::deque<SimResponse> envelope_answers_;
   std::vector<std::vector<std::uint8_t>> responses_, envelopes_;
   std::vector<std::string> mismatches_;
   std::array<Chv, 2> chv_{}, unblock_{};

@@ -122,6 +122,10 @@ u8 acc1_200StartupCause();
 // The network supervisor's registration state as the access process knows it (2, 3: registered);
 // the network supervisor sets it.
 extern u8 v_acc_RegistrationState;
+// Restriction command bit of a call, string or short message the SIM toolkit itself asked for
+// (set by the call, SS and SMS supervisors for their requester 54): fixed dialling does not
+// apply to it (GSM 11.14 6.4.13), the SIM's control still does.
+inline constexpr u8 ACC_RESTRICTION_TOOLKIT = 0x10;
 
 // ---- Card contents as the access process reads them (outside input) ------------------------
 // EF IMSI (GSM 11.11 10.3.2) of vp_Length octets: the 8 IMSI octets after the length octet,

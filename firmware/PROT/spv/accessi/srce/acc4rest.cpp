@@ -55,7 +55,7 @@ void AnswerErr(u8 vp_CauseSelect, u8 vp_Cause) {
   u8 b[k_RestrictionErrMsg - UPV_APPI_HEADER_SIZE] = {};
   b[0] = vp_CauseSelect, b[1] = vp_Cause, b[2] = Type();
   std::memcpy(b + 3, Data(), k_RestrictionLen);
-  b[3 + k_RestrictionLen] = 4;  // an empty alpha identifier, alphabet 4
+  b[4 + k_RestrictionLen] = 4;  // an empty alpha identifier {presence 0, alphabet 4}
   acc_SendAppi(Rtk_IdentityProcess(s_acc_Restr.v_From), SPV_CHECK_RESTRICTION_ERR, b, sizeof b);
 }
 
@@ -113,7 +113,9 @@ t_RtkState acc4_10CheckRestrictions(t_RtkObject* o) {
   // Fixed dialling: every request while it is on (the toolkit's own excepted, GSM 11.14 6.4.13),
   // the GPRS context supervisor's only when block 0x0F5C asks for it.
   bool fdn = (Cmd() & 2) != 0 || upv1_11FdnRestrictedMode();
-  if (from == PROCESS_STK) fdn = false;
+  const bool toolkit =
+      (Cmd() & ACC_RESTRICTION_TOOLKIT) != 0 && (from == PROCESS_SPC || from == PROCESS_SPM || from == PROCESS_SPS);
+  if (from == PROCESS_STK || toolkit) fdn = false;
   if (from == PROCESS_SPG) {
     const u8* b = acc_Block(0x0F5C);
     fdn = b != nullptr && b[0] != 0 && upv1_11FdnRestrictedMode();
@@ -143,7 +145,17 @@ t_RtkState acc4_11DirCheckAnswer(t_RtkObject* o) {
 t_RtkState acc4_12StkAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (m->v_OperationType == APPI_ACC_CTRL_BY_SIM_RJT) {
-    AnswerErr(k_CauseSelectSpv, 7);
+    // The toolkit's decision goes to the requester as it is: cause select and cause (not
+    // allowed, modified, or the card's answer unusable), the type and data the card gave, its
+    // alpha identifier.
+    const u16 n = upv_BodyLen(m);
+    if (n < 3) {
+      AnswerErr(k_CauseSelectSpv, 7);
+      return s_acc_Restr.v_Back;
+    }
+    u8 b[k_RestrictionErrMsg - UPV_APPI_HEADER_SIZE] = {};
+    std::memcpy(b, upv_Body(m), n < sizeof b ? n : sizeof b);
+    acc_SendAppi(Rtk_IdentityProcess(s_acc_Restr.v_From), SPV_CHECK_RESTRICTION_ERR, b, sizeof b);
     return s_acc_Restr.v_Back;
   }
   // The toolkit's possibly changed request.

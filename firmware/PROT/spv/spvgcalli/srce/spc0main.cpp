@@ -419,10 +419,15 @@ void spc1_01SendCallSetupReq(u8 vp_Slot) {
 // The restriction-check request of an outgoing call: type 0 (call), the command, the number
 // with "P" and the DTMF digits, then the bearer capabilities.
 constexpr u8 k_RestrictionData = 168;
+// SIM control's decision in a restriction error (GSM 11.14 9): cause select 71, cause 12
+// allowed with modifications.
+constexpr u8 k_CauseSelectSim = 71, k_SimModified = 12;
 void SendCheckRestriction(const t_spc_AppiMoSetupReq& r, u8 vp_From) {
   u8 b[4 + k_RestrictionData] = {};
   b[0] = 0;
-  b[1] = r.v_RestrictionCmd;
+  // The toolkit's own calls are not checked against fixed dialling; no one else's.
+  b[1] = static_cast<u8>((r.v_RestrictionCmd & ~ACC_RESTRICTION_TOOLKIT) |
+                         (vp_From == PROCESS_STK ? ACC_RESTRICTION_TOOLKIT : 0));
   t_upv_PhoneNumberAndDtmf nd = {};
   nd.v_TonNpi = r.s_CalledNumber.v_TonNpi;
   nd.v_Config = r.s_CalledNumber.v_Config;
@@ -585,9 +590,31 @@ t_RtkState spc1_21CheckRestrictionErr(t_RtkObject* o) {
   e.u_RestrictionData.v_ClirSelect = p_spc_MoCallSetupParamSave->v_ClirSelect;
   std::memcpy(e.u_RestrictionData.a_DtmfBuffer, p_spc_MoCallSetupParamSave->a_DtmfBuffer, SPC_DTMF_SIZE);
   e.u_RestrictionData.s_BcList = p_spc_MoCallSetupParamSave->s_BcList;
-  if (n > 3u + k_RestrictionData) {
-    const u16 a = static_cast<u16>(n - 3 - k_RestrictionData);
-    std::memcpy(&e.s_AlphaId, b + 3 + k_RestrictionData, a < sizeof e.s_AlphaId ? a : sizeof e.s_AlphaId);
+  // A call the SIM changed (GSM 11.14 9.1): its number, DTMF digits and bearers.
+  if (e.v_CauseSelect == k_CauseSelectSim && e.v_Cause == k_SimModified && e.v_RestrictionType == 0 &&
+      n >= 3u + sizeof(t_upv_PhoneNumberAndDtmf) + sizeof(t_upv_BcList)) {
+    t_upv_PhoneNumberAndDtmf nd;
+    std::memcpy(&nd, b + 3, sizeof nd);
+    nd.a_PhoneNumAndDtmf[sizeof nd.a_PhoneNumAndDtmf - 1] = 0;
+    u8 clir = 0;
+    char dtmf[UPV_DTMF_SIZE + 1] = {};
+    t_upv_PhoneNumber number = {};
+    upv0_63PhoneNumAndDtmfStringToDecodedFormat(&nd, &clir, &number, dtmf);
+    e.u_RestrictionData.s_CalledNumber = number;
+    std::memset(e.u_RestrictionData.a_DtmfBuffer, 0, SPC_DTMF_SIZE);
+    std::memcpy(e.u_RestrictionData.a_DtmfBuffer, dtmf,
+                std::strlen(dtmf) < SPC_DTMF_SIZE - 1 ? std::strlen(dtmf) : SPC_DTMF_SIZE - 1);
+    std::memcpy(&e.u_RestrictionData.s_BcList, b + 3 + sizeof nd, sizeof e.u_RestrictionData.s_BcList);
+  }
+  // The alpha identifier after the data: presence, alphabet, the NUL-ended text.
+  constexpr u16 k_AlphaAt = 3 + k_RestrictionData;
+  if (n >= k_AlphaAt + 2u) {
+    e.s_AlphaId.v_Alphabet = b[k_AlphaAt + 1];
+    if (b[k_AlphaAt] != 0) {
+      const u16 a = static_cast<u16>(n - k_AlphaAt - 2);
+      std::memcpy(e.s_AlphaId.a_Text, b + k_AlphaAt + 2,
+                  a < sizeof e.s_AlphaId.a_Text - 1 ? a : sizeof e.s_AlphaId.a_Text - 1);
+    }
   }
   spc0_Reply(&c->s_TransmitProcessInfo, APPI_CALL_MO_SETUP_ERR, &e, sizeof e);
   if (c->v_CallState == SPC_ST_CANCELLED) {

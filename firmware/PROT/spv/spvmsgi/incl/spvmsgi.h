@@ -282,14 +282,22 @@ u8 spm2_29SearchTypeReplace(const u8* pp_Rp, u16 vp_Len);
 u8 spm2_33GetPosToStoreSms(u8 vp_MsgType, const u8* pp_Rp, u16 vp_Len, bool* pp_Replaced);
 // The requester process of the AT commands: served from the images.
 inline constexpr u8 SPM_AT_REQUESTER = 53;
+// SMS-PP data download through the toolkit process (54, GSM 11.14 7.1): the indication
+// {centre's field length, its octets, TPDU length, TPDU}; the answers {length, the card's
+// acknowledgement} and {cause select, cause (71/17: the card's error, 71/13 no answer),
+// length, the card's data}.
+inline constexpr u16 APPI_SMS_PP_DATA_DOWNLOAD_IND = 0x27D3, APPI_SMS_PP_DATA_DOWNLOAD_RSP = 0x27D4,
+                     APPI_SMS_PP_DATA_DOWNLOAD_RJT = 0x27D5;
 // The parameter store's block holding the default EF SMSP record (bit 18 of its first word:
 // record 2).
 inline constexpr u16 SPM_DEFAULT_SMSP_BLOCK = 0x0F0A;
 // What a received RP message (centre's field, then the TPDU, vp_Len octets) is: decoded into
 // *pp_Msg, with TP-UDL of a DELIVER and the octets from it on (*pp_Ud, *pp_Avail: within the
 // message); the ports of its header in v_spm_Port*. Reads nothing beyond vp_Len octets.
+// SPM_RX_DATA_DOWNLOAD: a SIM data download (TP-PID 0x7F or 0x7C, class 2) when the card offers
+// it (file-table entry 72) and the toolkit's profile has it (octet 1 bit 1).
 inline constexpr u8 SPM_RX_INVALID = 0, SPM_RX_STATUS_REPORT = 1, SPM_RX_OTA_SETTINGS = 2, SPM_RX_TEXT_PUSH = 3,
-                    SPM_RX_PORT_PUSH = 4, SPM_RX_ORDINARY = 5;
+                    SPM_RX_PORT_PUSH = 4, SPM_RX_ORDINARY = 5, SPM_RX_DATA_DOWNLOAD = 6;
 u8 spm1_ClassifyReceived(const u8* pp_Rp, u16 vp_Len, t_spm_Sms* pp_Msg, const u8** pp_Ud, u16* pp_Avail);
 // Whether the user data (TP-UDL first, vp_Avail octets) opens an over-the-air settings push
 // (WDP concatenation header, WSP push without X-Wap-Application-Id); and whether a received

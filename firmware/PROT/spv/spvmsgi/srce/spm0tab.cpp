@@ -264,6 +264,8 @@ extern const t_OperationDescriptor a_spm_WaitCmrCnfForIdle[] = {
 extern const t_OperationDescriptor a_spm_WaitRsp[] = {
     SPM_ROW(SPV_CHECK_RESTRICTION_CNF, spm1_39CheckRestrictionCnf),
     SPM_ROW(SPV_CHECK_RESTRICTION_ERR, spm1_40CheckRestrictionErr),
+    SPM_ROW(APPI_SMS_PP_DATA_DOWNLOAD_RSP, spm1_33AppiSmsPpDownloadAnswer),
+    SPM_ROW(APPI_SMS_PP_DATA_DOWNLOAD_RJT, spm1_33AppiSmsPpDownloadAnswer),
     SPM_ROW(APPI_SMS_ABORT_REQ, spm1_62AppiSmsAbortReq),
     RTK_CONTINUE_ROW(a_spm_WorkWait),
 };

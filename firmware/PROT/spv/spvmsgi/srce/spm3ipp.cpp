@@ -118,7 +118,10 @@ bool Empty(const t_upv_ShortPhoneNumber& pp_Number) { return pp_Number.a_PhoneNu
 // The restriction check of the access process (type 3: the centre and the destination).
 t_RtkState AskRestriction(u8 vp_Cmd, const t_upv_ShortPhoneNumber& pp_Sca, const t_upv_ShortPhoneNumber& pp_Da) {
   u8 b[4 + k_RestrictionData] = {};
-  b[0] = k_RestrictionSms, b[1] = vp_Cmd;
+  // The toolkit's own messages are not checked against fixed dialling; no one else's.
+  b[0] = k_RestrictionSms;
+  b[1] = static_cast<u8>((vp_Cmd & ~ACC_RESTRICTION_TOOLKIT) |
+                         (spm0_Context().v_ProcessName == PROCESS_STK ? ACC_RESTRICTION_TOOLKIT : 0));
   std::memcpy(b + 4, &pp_Sca, sizeof pp_Sca);
   std::memcpy(b + 4 + k_NumberSpacing, &pp_Da, sizeof pp_Da);
   std::memcpy(a_spm_RestrictionSent, b + 4, k_RestrictionData);
@@ -275,8 +278,8 @@ t_RtkState spm1_19CapiSmsMemoryAvailCnf(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-void spm3_03SendCapiSmsReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause) {
-  const t_guf_CapiValue v[] = {{vp_CauseSelect, nullptr, 0}, {vp_Cause, nullptr, 0}, {0, nullptr, 0}};
+void spm3_03SendCapiSmsReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause, const u8* pp_Data, u16 vp_Len) {
+  const t_guf_CapiValue v[] = {{vp_CauseSelect, nullptr, 0}, {vp_Cause, nullptr, 0}, {0, pp_Data, vp_Len}};
   SendCapi(CAPI_SMS_RECEIVE_RSP, v, 3);
 }
 
@@ -354,9 +357,13 @@ t_RtkState spm1_40CheckRestrictionErr(t_RtkObject* pp_Obj) {
   const u8 select = n >= 1 ? b[0] : SPM_CAUSE_SELECT_SPV, cause = n >= 2 ? b[1] : 0;
   t_spm_AlphaId alpha = NoAlpha();
   if (select == k_CauseSelectSim) {
-    // spm2_115CheckRestrictionErrWithSimCause: the SIM's modified numbers, and its alpha
-    // identifier when it refused or changed the message.
-    if (cause == k_SimAllowedModified && n >= 3 + k_RestrictionData) ApplyChanges(b + 3);
+    // spm2_115CheckRestrictionErrWithSimCause: the SIM's modified numbers go out (GSM 11.14
+    // 9.2: the message is sent to the addresses the SIM gave), its alpha identifier comes
+    // with a refusal.
+    if (cause == k_SimAllowedModified && n >= 3 + k_RestrictionData) {
+      ApplyChanges(b + 3);
+      return SendNow();
+    }
     if ((cause == k_SimAllowedModified || cause == k_SimNotAllowed) && n > k_AlphaAt) {
       const u16 rest = static_cast<u16>(n - k_AlphaAt);
       const u16 k = rest < sizeof alpha ? rest : static_cast<u16>(sizeof alpha);

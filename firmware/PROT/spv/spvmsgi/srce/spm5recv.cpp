@@ -430,6 +430,81 @@ void spm2_49SendSpecialIndication() {
   upv1_16SimAllowedBinaryUpdReq(PROCESS_SPM, SPM_EF_VMWI, n, d, v_spm_VmwiFileLength != 0 ? v_spm_VmwiFileLength : n);
 }
 
+// ---- SIM data download (GSM 11.14 7.1, GSM 03.40 9.2.3.9) -----------------------------------------
+namespace {
+
+constexpr u8 k_SvcSmsPpDownload = 72;
+
+// TP-PID and TP-DCS of the SMS-DELIVER in an RP message (centre's field, then the TPDU).
+bool RawPidDcs(const u8* pp_Rp, u16 vp_Len, u8* pp_Pid, u8* pp_Dcs) {
+  if (vp_Len < 1) return false;
+  const u16 tpdu = static_cast<u16>(1 + pp_Rp[0]);
+  if (tpdu + 2u >= vp_Len) return false;
+  const u16 pid = static_cast<u16>(tpdu + 1 + 2 + (pp_Rp[tpdu + 1] + 1) / 2);
+  if (pid + 1u >= vp_Len) return false;
+  *pp_Pid = pp_Rp[pid];
+  *pp_Dcs = pp_Rp[pid + 1];
+  return true;
+}
+
+// The message goes to the card through the toolkit; the answer comes in a_spm_WaitRsp.
+t_RtkState SendDataDownload() {
+  u8 b[2 + SPM_PDU_SIZE] = {};
+  const u8 al = a_spm_Rp[0];
+  if (al > 12 || 1u + al >= v_spm_RpLen) {
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+    return Back();
+  }
+  const u16 tl = static_cast<u16>(v_spm_RpLen - 1 - al);
+  b[0] = al;
+  std::memcpy(b + 1, a_spm_Rp + 1, al);
+  b[1 + al] = static_cast<u8>(tl);
+  std::memcpy(b + 2 + al, a_spm_Rp + 1 + al, tl);
+  SendDirect(PROCESS_STK, APPI_SMS_PP_DATA_DOWNLOAD_IND, b, static_cast<u16>(2 + al + tl));
+  return a_spm_WaitRsp;
+}
+
+}  // namespace
+
+// The card's answer as the deliver report (GSM 03.40 9.2.2.1a): RP-ACK with the card's
+// acknowledgement (TP-PI 7: PID, DCS, user data) or nothing; RP-ERROR 111 with TP-FCS 0xD4
+// (toolkit busy) or 0xD5 (data download error) and the card's data.
+t_RtkState spm1_33AppiSmsPpDownloadAnswer(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = spm0_Msg(pp_Obj);
+  if (v_spm_CurrentAction != SPM_ACT_RECEIVE) {
+    spm0_Report(0x63010F00u | (m->v_OperationType & 0xFF));
+    return nullptr;
+  }
+  u16 n = 0;
+  const u8* b = spm0_Body(m, &n);
+  const bool ok = m->v_OperationType == APPI_SMS_PP_DATA_DOWNLOAD_RSP;
+  const u16 at = ok ? 0 : 2;
+  const u8 cause = !ok && n >= 2 ? b[1] : 13;
+  u16 dl = n > at ? b[at] : 0;
+  if (dl > n - at - 1u) dl = n > at ? static_cast<u16>(n - at - 1) : 0;
+  if (dl > 128) dl = 128;
+  const u8* data = b + at + 1;
+  u8 pid = 0x7F, dcs = 0xF6;
+  RawPidDcs(a_spm_Rp, v_spm_RpLen, &pid, &dcs);
+  u8 r[8 + 128];
+  u16 k = 0;
+  r[k++] = 0x00;  // SMS-DELIVER-REPORT
+  if (!ok) r[k++] = cause == 13 ? 0xD4 : 0xD5;
+  r[k++] = dl != 0 ? 0x07 : 0x03;
+  r[k++] = pid;
+  r[k++] = dcs;
+  if (dl != 0) {
+    r[k++] = static_cast<u8>(dl);
+    std::memcpy(r + k, data, dl);
+    k = static_cast<u16>(k + dl);
+  }
+  if (ok)
+    spm3_03SendCapiSmsReceiveRsp(0, 0, dl != 0 ? r : nullptr, dl != 0 ? k : 0);
+  else
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR, r, k);
+  return Back();
+}
+
 // ---- Handlers -----------------------------------------------------------------------------------
 
 u8 spm1_ClassifyReceived(const u8* pp_Rp, u16 vp_Len, t_spm_Sms* pp_Msg, const u8** pp_Ud, u16* pp_Avail) {
@@ -443,6 +518,11 @@ u8 spm1_ClassifyReceived(const u8* pp_Rp, u16 vp_Len, t_spm_Sms* pp_Msg, const u
   if (pp_Msg->v_Status == SPM_STATUS_SR_TO_BE_READ) return SPM_RX_STATUS_REPORT;
   if (pp_Msg->v_Status != SPM_STATUS_TO_BE_READ) return SPM_RX_INVALID;
   const t_spm_DeliverMessageTPDU& d = pp_Msg->u_SmsTPDU.u_MsgTPDU.s_DeliverMessage;
+  u8 pid = 0, dcs = 0;
+  if (RawPidDcs(pp_Rp, vp_Len, &pid, &dcs) && (pid == 0x7F || pid == 0x7C) &&
+      ((dcs & 0xD3) == 0x12 || (dcs & 0xFB) == 0xF2) && upv1_GetActivation(k_SvcSmsPpDownload) == 2 &&
+      (a_upv_TerminalProfile[0] & 0x02) != 0)
+    return SPM_RX_DATA_DOWNLOAD;
   const bool eight = d.s_DCS.v_Alphabet == SPM_ALPHABET_8_BIT_DATA;
   const bool udhi = (d.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0;
   u16 avail = 0;
@@ -501,6 +581,8 @@ t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj) {
   switch (kind) {
     case SPM_RX_STATUS_REPORT:
       return StoreReport();
+    case SPM_RX_DATA_DOWNLOAD:
+      return SendDataDownload();
     case SPM_RX_OTA_SETTINGS:
       if (!spam) SendOta(ud, avail);
       break;

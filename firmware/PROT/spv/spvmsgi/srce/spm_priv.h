@@ -137,7 +137,9 @@ void spm2_150UpdateMemcapMe();
 void spm2_88UpdateMsgRef();
 bool spm2_151GetMemCapExceed();
 // The answer to the network for a received message: cause select and cause (0, 0 an RP-ACK).
-void spm3_03SendCapiSmsReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause);
+// RP-ACK (cause select 0) or RP-ERROR, with the RP user data (a deliver report) when given.
+void spm3_03SendCapiSmsReceiveRsp(u8 vp_CauseSelect, u8 vp_Cause, const u8* pp_Data = nullptr, u16 vp_Len = 0);
+t_RtkState spm1_33AppiSmsPpDownloadAnswer(t_RtkObject* pp_Obj);
 // The message-waiting indications of the last decoded message (EF VMWI written when a nibble
 // changes).
 void spm2_49SendSpecialIndication();

@@ -2,7 +2,8 @@
 // GSM 11.14 toolkit. It keeps the terminal profile, decodes the proactive commands the SIM
 // access process fetches, has them carried out by the user interface (the APPI toolkit family
 // below) or by itself, answers each with one TERMINAL RESPONSE and sends the ENVELOPE
-// commands (menu selection, SMS-PP data download).
+// commands (menu selection, SMS-PP data download, event download) and decides, for the
+// access process, the calls, strings and short messages the SIM controls (GSM 11.14 9).
 //
 // Every APPI record below follows the 12-octet APPI header.
 #pragma once
@@ -37,9 +38,7 @@ inline constexpr u16 APPI_STK_DISPLAY_TEXT_RSP = 0x362C, APPI_STK_PLAY_TONE_RSP 
                      APPI_STK_ALL_DISCONNECTED_REQ = 0x3680, APPI_STK_SETUP_CALL_TERMINATED_REQ = 0x36B0,
                      APPI_STK_USER_ACTIVITY_IND = 0x33CB, APPI_STK_IDLE_SCREEN_AVAILABLE_IND = 0x6F33,
                      APPI_STK_WAP_BROWSER_DEACTIVATED_IND = 0x6F2B;
-// The SMS supervisor's SIM data download (process 39 <-> STK).
-inline constexpr u16 APPI_SMS_PP_DATA_DOWNLOAD_IND = 0x27D3, APPI_SMS_PP_DATA_DOWNLOAD_RSP = 0x27D4,
-                     APPI_SMS_PP_DATA_DOWNLOAD_RJT = 0x27D5;
+// The SMS supervisor's SIM data download (process 39 <-> STK): spvmsgi.h.
 
 inline constexpr std::size_t STK_TEXT_SIZE = 276;  // the longest decoded text, NUL-ended
 // A text: its alphabet (0 default packed, 1 default unpacked, 2 UCS-2 pairs, 4 8-bit, 255 none),
@@ -201,3 +200,96 @@ void stk30_20EnvelopeAnswer(const u8* pp_Body, u16 vp_Len, u8* pp_Sw1, const u8*
 // POLL INTERVAL (GSM 11.14 6.4.6): the duration {unit, interval} gives the polling period in
 // kernel ticks and the duration reported back to the SIM (at least 3.4 s).
 void stk4_11DurationToTicks(u8 vp_Unit, u8 vp_Interval, u32* pp_Ticks, u8* pp_RepUnit, u8* pp_RepInterval);
+
+// ---- Call control and MO short-message control by the SIM (GSM 11.14 9) ----------------------
+inline constexpr u8 STK_CTRL_CALL = 0, STK_CTRL_SS = 1, STK_CTRL_USSD = 2, STK_CTRL_SMS = 3;
+inline constexpr u8 STK_CTRL_DATA_SIZE = 168;
+// The restriction data by type. A call: the number with its DTMF digits
+// (t_upv_PhoneNumberAndDtmf), then the bearer capabilities (t_upv_BcList). An SS string: the
+// string (t_upv_SsString). USSD: the USSD type (0 digits only, 1 any text), alphabet (0 default,
+// 1 8-bit, 2 UCS-2), coding scheme, the NUL-ended text. A short message: the service-centre
+// address and, STK_CTRL_DA_AT octets in, the destination (t_upv_ShortPhoneNumber each).
+inline constexpr u8 STK_CTRL_DA_AT = 44, STK_CTRL_USSD_SIZE = 162;
+// APPI_ACC_CTRL_BY_SIM_IND: the request the access process checks (the restriction
+// command: 8 a redial of a call).
+typedef struct st_stk_ControlReq {
+  u8 v_Type, v_Cmd, a_Gap[2];
+  u8 a_Data[STK_CTRL_DATA_SIZE];
+} t_stk_ControlReq;
+// An alpha identifier in a control answer: presence, alphabet (1 default, 2 UCS-2, 255 none),
+// the NUL-ended octets.
+typedef struct st_stk_CtrlAlpha {
+  u8 v_Presence, v_Alphabet;
+  u8 a_Text[242];
+} t_stk_CtrlAlpha;
+// APPI_ACC_CTRL_BY_SIM_RJT (passed on by the access process in its SPV_CHECK_RESTRICTION_ERR):
+// cause select 71, cause 9 (the SIM's answer could not be used: the request as received), 11
+// (not allowed) or 12 (allowed with modifications: the SIM's type and data), the SIM's alpha
+// identifier. APPI_ACC_CTRL_BY_SIM_RSP (allowed): {type, 0, 0, 0, the restriction data}.
+typedef struct st_stk_ControlErr {
+  u8 v_CauseSelect, v_Cause, v_RestrictionType;
+  u8 a_Data[STK_CTRL_DATA_SIZE];
+  t_stk_CtrlAlpha s_AlphaId;
+} t_stk_ControlErr;
+inline constexpr u8 STK_CAUSE_SELECT_SIM = 71, STK_CAUSE_UNUSABLE = 9, STK_CAUSE_NOT_ALLOWED = 11,
+                    STK_CAUSE_MODIFIED = 12;
+// APPI_STK_CONTROL_BY_SIM_IND: the SIM's alpha identifier of a controlled request, shown by the
+// user interface (16 call, 17 SS, 18 USSD, 19 short message, 255 not allowed).
+typedef struct st_stk_AppiControlBySimInd {
+  u8 v_TypeOfCommand;
+  t_stk_AlphaId s_AlphaId;
+} t_stk_AppiControlBySimInd;
+
+// The CALL CONTROL (0xD4, types 0-2) or MO SHORT MESSAGE CONTROL (0xD5) envelope of a request
+// into pp_Out (at most vp_Max octets: the BER-TLV); pp_Location: the 7 octets of the location
+// information object, null without; vp_UssdObject: a USSD string object may be sent (else the
+// USSD text goes as an SS string). Returns the envelope's length, 0 for an unknown type.
+u16 stk32_2FillSimControl(const t_stk_ControlReq* pp_Req, const u8* pp_Location, bool vp_UssdObject, bool vp_CrBit,
+                          u8* pp_Out, u16 vp_Max);
+// The SIM's answer to the envelope (response data of vp_Len octets, read within its own
+// lengths): *pp_Out gets the decision (cause 9, 11 or 12) and the data; returns the call-control
+// result 0 (allowed: *pp_Out holds the request's data), 1 (not allowed), 2 (modified) or 255
+// (unusable: cause 9, the request as received). *pp_TypeChanged: the SIM turned the request
+// into another type. vp_Ucs2Display: UCS-2 alpha identifiers may be shown.
+u8 stk30_6SimControlReaction(const u8* pp_Answer, u16 vp_Len, const t_stk_ControlReq* pp_Req, t_stk_ControlErr* pp_Out,
+                             bool* pp_TypeChanged);
+
+// ---- Toolkit services carried out by the supervisors ---------------------------------------
+// SEND SHORT MESSAGE (GSM 11.14 6.4.10): with packing asked (qualifier bit 0), an SMS-SUBMIT
+// whose data coding scheme says 8-bit data and that has no user-data header is packed into the
+// default alphabet (GSM 03.38 6.1.2.1.1) and its coding scheme changed. pp_Tpdu of vp_Len
+// octets into pp_Out (at most vp_Max); returns the new length (the TPDU as it was when it is
+// not to be packed), 0 for a TPDU that does not hold together.
+u16 stk22_47PackSubmit(const u8* pp_Tpdu, u16 vp_Len, u8* pp_Out, u16 vp_Max);
+// A supervisor's error (cause select, cause) as the terminal response's result and additional
+// information octet for the command type in progress.
+void stk20_9FillResultAndAdditional(u8 vp_CommandType, u8 vp_CauseSelect, u8 vp_Cause, u8* pp_Result, u8* pp_Add);
+
+// APPI_STK_NOTIFICATION_IND: the user is told what the SIM does (SEND SS 0x11, SEND USSD 0x12,
+// SEND SHORT MESSAGE 0x13, SEND DTMF 0x14); answered APPI_STK_NOTIFICATION_RSP
+// (t_stk_AppiCommandRsp) or APPI_STK_COMMAND_RJT.
+typedef struct st_stk_AppiNotificationInd {
+  u8 v_CommandNumber, v_TypeOfCommand;
+  t_stk_AlphaId s_AlphaId;
+  t_stk_IconId s_IconId;
+} t_stk_AppiNotificationInd;
+// APPI_STK_SEND_SM_CNF (no body) / _ERR {cause}, APPI_STK_SEND_SS_CNF / _ERR (no body): the
+// outcome of the supervisor's request; the user interface answers APPI_STK_REPORT_RSP (one
+// octet: 1 success, 2 failure, 3 the SS answer).
+inline constexpr u16 APPI_STK_SEND_SS_CNF = 0x36E1, APPI_STK_SEND_SS_ERR = 0x36E2, APPI_STK_SEND_SM_CNF = 0x36D9,
+                     APPI_STK_SEND_SM_ERR = 0x36DA;
+typedef struct st_stk_AppiSendSMErr {
+  u8 v_Cause;
+} t_stk_AppiSendSMErr;
+
+// APPI_STK_SETUP_CALL_IND: the user confirms the SIM's call (APPI_STK_SETUP_CALL_RSP
+// {command number, icon display}, or APPI_STK_COMMAND_RJT).
+typedef struct st_stk_AppiSetupCallInd {
+  u8 v_CommandNumber, v_TypeOfCommand;
+  u8 v_Confirmation;   // 1: ask the user
+  u8 v_SetupCallType;  // the qualifier 0..5
+  t_stk_AlphaId s_AlphaId1;
+  t_stk_IconId s_IconId1;
+  t_stk_AlphaId s_AlphaId2;
+  t_stk_IconId s_IconId2;
+} t_stk_AppiSetupCallInd;

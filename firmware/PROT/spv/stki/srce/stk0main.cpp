@@ -4,8 +4,9 @@
 // A proactive command arrives from the SIM access process (MOBI_SAP_SIM_TOOLKIT_IND), is
 // scanned (stk4scan.cpp), checked against the profile and either answered at once or handed
 // to the user interface; every command gets exactly one TERMINAL RESPONSE. Envelopes (menu
-// selection, SMS-PP data download) go to the SIM one at a time; event envelopes refused with
-// 93 00 (toolkit busy) wait for the card-available indication.
+// selection, SMS-PP data download, call control and MO short-message control) go to the SIM
+// one at a time; event envelopes refused with 93 00 (toolkit busy) wait for the card-available
+// indication.
 #include <cstring>
 
 #include "accessi.h"
@@ -14,6 +15,7 @@
 #include "rap.h"
 #include "rtkconf.h"
 #include "spvgcalli.h"
+#include "spvmsgi.h"
 #include "stk_priv.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
@@ -74,6 +76,17 @@ u8 v_stk_NbEnvelopesToSend = 0;
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
 // The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
 bool a_stk2_ListOfEvents[11] = {};
+// Call control and MO short-message control: the request at the SIM, the first attempt of a
+// call kept for its redials, and the state to go back to once the SIM has decided.
+t_stk_ControlReq s_stk_SimControl{}, s_stk_SimControlRedial{};
+bool v_stk_RedialKept = false;
+t_RtkState v_stk_CtrlBack = nullptr;
+bool v_stk_Started = false;  // the start-init has come
+// SEND SHORT MESSAGE: the request for the SMS supervisor, an empty alpha identifier (nothing
+// shown to the user), the supervisor's error kept for the report.
+t_spm_AppiSendMsgPduReq s_stk_SmsReq{};
+bool v_stk_flag_NullAlphaId = false;
+u8 v_stk_CauseSelect = 0, v_stk_Cause = 0;
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
 
@@ -143,6 +156,16 @@ t_RtkState Refuse(u8 vp_Result, u8 vp_Add = 0) {
 }
 t_RtkState Answer(u8 vp_Result, const t_stk_Buffer* pp_Extra = nullptr) {
   SendTerminalResponse(vp_Result, nullptr, 0, pp_Extra);
+  return ar_stk_SIMWait;
+}
+// A supervisor's or the user's error as the response: the result and, for the results that
+// carry one, the additional information.
+t_RtkState AnswerCause(u8 vp_CauseSelect, u8 vp_Cause) {
+  u8 r = 0, a = 0;
+  stk20_9FillResultAndAdditional(v_TypeOfCommand, vp_CauseSelect, vp_Cause, &r, &a);
+  v_stk_Result = r;
+  const bool add = r == 0x20 || r == 0x21 || r == 0x25 || r == 0x26 || r == 0x34 || r == 0x35 || r == 0x37 || r == 0x39;
+  SendTerminalResponse(r, &a, add ? 1 : 0, nullptr);
   return ar_stk_SIMWait;
 }
 
@@ -305,6 +328,20 @@ void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t
   pp_Out->Tlv(0x0D, v, n);
 }
 
+// The location information object's value (GSM 11.14 12.19): MCC and MNC (0xFF when unknown),
+// LAC, cell identity.
+void LocationObject(u8* pp_Out) {
+  u8 n = 3;
+  if (s_stk_LocalInformation.v_Mcc == 0xFFFF)
+    pp_Out[0] = pp_Out[1] = pp_Out[2] = 0xFF;
+  else
+    upv3_51SavePlmnElements(s_stk_LocalInformation.v_Mcc, s_stk_LocalInformation.v_Mnc, &n, pp_Out);
+  pp_Out[3] = static_cast<u8>(s_stk_LocalInformation.v_Lac >> 8);
+  pp_Out[4] = static_cast<u8>(s_stk_LocalInformation.v_Lac);
+  pp_Out[5] = static_cast<u8>(s_stk_LocalInformation.v_CellId >> 8);
+  pp_Out[6] = static_cast<u8>(s_stk_LocalInformation.v_CellId);
+}
+
 // PROVIDE LOCAL INFORMATION (GSM 11.14 6.4.15): location and IMEI answered here.
 t_RtkState LocalInformation() {
   const t_stk_Command& c = s_stk_Cmd;
@@ -314,14 +351,7 @@ t_RtkState LocalInformation() {
     const u8 st = s_stk_LocalInformation.v_RegState;
     if (st != 1 && st != 2 && st != 3) return Refuse(STK_RES_UNABLE, 4);  // no service
     u8 li[7];
-    u8 n = 3;
-    if (s_stk_LocalInformation.v_Mcc == 0xFFFF)
-      li[0] = li[1] = li[2] = 0xFF;
-    else
-      upv3_51SavePlmnElements(s_stk_LocalInformation.v_Mcc, s_stk_LocalInformation.v_Mnc, &n, li);
-    li[3] = static_cast<u8>(s_stk_LocalInformation.v_Lac >> 8), li[4] = static_cast<u8>(s_stk_LocalInformation.v_Lac);
-    li[5] = static_cast<u8>(s_stk_LocalInformation.v_CellId >> 8);
-    li[6] = static_cast<u8>(s_stk_LocalInformation.v_CellId);
+    LocationObject(li);
     x.Tlv(0x13, li, 7);
     return Answer(st == 1 ? STK_RES_LIMITED : STK_RES_OK, &x);
   }
@@ -399,6 +429,8 @@ t_RtkState ResetCnf(t_RtkObject*) {
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
   v_stk_NbEnvelopesToSend = 0;
+  v_stk_Started = false;
+  v_stk_RedialKept = false;
   return a_stk_Init;
 }
 
@@ -450,6 +482,281 @@ bool Supported(u8 vp_Type) {
   }
 }
 
+// ---- SIM timers (TIMER MANAGEMENT, GSM 11.14 6.4.21) ------------------------------------------
+// Eight timers 0x3616 + 8 (id - 1) and a time base 0x3656 that only counts down: a timer's
+// start is the time base's reading then, the time elapsed its reading now less that.
+constexpr t_OperationType STK_TIMER_FIRST = 0x3616, STK_TIME_BASE = 0x3656;
+constexpr u8 k_StkTask = 15;
+constexpr u32 k_TimeBaseCount = 0xFFFFFFF0u;
+struct {
+  bool v_Running;
+  u32 v_StartTime;
+} a_stk_ListTimerId[8];
+bool v_stk_TimeCountState = false;
+u8 v_stk_TimerIdOfEnvSent = 0;
+
+t_TimerID TimerOf(u8 vp_Id) {
+  return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), static_cast<t_OperationType>(STK_TIMER_FIRST + 8 * (vp_Id - 1)));
+}
+t_TimerID TimeBase() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_TIME_BASE); }
+u32 TimeNow() { return v_stk_TimeCountState ? RtkTimerExtractValue(TimeBase()) : k_TimeBaseCount; }
+void StopAllTimers() {
+  for (u8 i = 1; i <= 8; ++i) {
+    RtkStopTimer(TimerOf(i));
+    a_stk_ListTimerId[i - 1].v_Running = false;
+  }
+  RtkStopTimer(TimeBase());
+  v_stk_TimeCountState = false;
+}
+
+// Ticks of 120/13 ms as hours, minutes and seconds, each in swapped-nibble BCD.
+void TicksToValue(u64 vp_Ticks, u8* pp_Out) {
+  const u64 hours = vp_Ticks / 390032u, secs = (vp_Ticks % 390032u) * 9230u / 1000000u;
+  const u8 v[3] = {static_cast<u8>(hours > 99 ? 99 : hours), static_cast<u8>(secs / 60), static_cast<u8>(secs % 60)};
+  for (u8 i = 0; i < 3; ++i) pp_Out[i] = static_cast<u8>((v[i] % 10) << 4 | v[i] / 10);
+}
+// A swapped-nibble BCD octet (GSM 11.14 12.38); 255 for a nibble that is no digit.
+u8 BcdValue(u8 vp_Octet) {
+  const u8 lo = vp_Octet & 0x0F, hi = vp_Octet >> 4;
+  return lo > 9 || hi > 9 ? 255 : static_cast<u8>(lo * 10 + hi);
+}
+
+t_RtkState TimerManagement() {
+  const t_stk_Command& c = s_stk_Cmd;
+  const u8 id = Value(c.s_TimerId)[0];
+  if (id < 1 || id > 8) return Refuse(STK_RES_DATA);
+  if (c.v_Qualifier > 2) return Refuse(STK_RES_TYPE);
+  auto& t = a_stk_ListTimerId[id - 1];
+  t_stk_Buffer x;
+  x.Tlv(0x24, &id, 1);
+  if (c.v_Qualifier == 0) {
+    if (!c.s_TimerValue.v_Present) return Refuse(STK_RES_REQUIRED);
+    const u8* v = Value(c.s_TimerValue);
+    const u8 h = BcdValue(v[0]), m = BcdValue(v[1]), s = BcdValue(v[2]);
+    if (h == 255 || m >= 60 || s >= 60 || h > 24 || (h == 24 && (m | s) != 0) || (h | m | s) == 0)
+      return Refuse(STK_RES_DATA);
+    const u64 ticks = (m * 60u + s) * 1000000ull / 4615u / 2u + h * 390032ull + 1u;
+    if (!v_stk_TimeCountState) {
+      RtkStartTimer(TimeBase(), k_StkTask, k_TimeBaseCount, RTK_TIMER_ONE_SHOT, 0);
+      v_stk_TimeCountState = true;
+    }
+    RtkStopTimer(TimerOf(id));
+    t.v_StartTime = TimeNow();
+    t.v_Running = true;
+    RtkStartTimer(TimerOf(id), k_StkTask, static_cast<u32>(ticks), RTK_TIMER_ONE_SHOT, 0);
+    return Answer(v_stk_Result, &x);
+  }
+  // Deactivate or get value: the time left.
+  if (!t.v_Running) return Refuse(0x24);
+  u8 value[3];
+  TicksToValue(RtkTimerExtractValue(TimerOf(id)), value);
+  if (c.v_Qualifier == 1) {
+    RtkStopTimer(TimerOf(id));
+    t.v_Running = false;
+    bool any = false;
+    for (const auto& k : a_stk_ListTimerId) any = any || k.v_Running;
+    if (!any) {
+      RtkStopTimer(TimeBase());
+      v_stk_TimeCountState = false;
+    }
+  }
+  x.Tlv(0x25, value, 3);
+  return Answer(v_stk_Result, &x);
+}
+
+// ---- Toolkit services through the supervisors (GSM 11.14 6.4.10) ----------------------------
+void NotifyUser(u8 vp_Type) {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_AppiNotificationInd ind{};
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_TypeOfCommand = vp_Type;
+  FillAlpha(c.s_Alpha, &ind.s_AlphaId);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  SendUi(APPI_STK_NOTIFICATION_IND, &ind, sizeof ind);
+}
+
+t_RtkState SendSmsNow() {
+  upv_SendSpv(PROCESS_STK, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, &s_stk_SmsReq, sizeof s_stk_SmsReq);
+  return ar_stk_SPVWait;
+}
+
+// SEND SHORT MESSAGE: the SMS supervisor sends the TPDU (packed when asked) to the given
+// centre or its default one; the SIM's MO short-message control applies (restriction
+// command 1). An alpha identifier given empty: the user is not told.
+t_RtkState SendShortMessage() {
+  const t_stk_Command& c = s_stk_Cmd;
+  std::memset(&s_stk_SmsReq, 0xFF, sizeof s_stk_SmsReq);
+  s_stk_SmsReq.v_RestrictionCmd = 1;
+  s_stk_SmsReq.v_BearerType = 0;
+  u8* p = s_stk_SmsReq.a_LengthAndMessagePdu;
+  u16 k = 1;
+  if (c.s_Address.v_Present) {
+    // The centre's field (GSM 04.11 8.2.5.1): at most 11 octets of type and digits.
+    if (c.s_Address.v_Length > 11) return Refuse(STK_RES_DATA);
+    p[k++] = c.s_Address.v_Length;
+    std::memcpy(p + k, Value(c.s_Address), c.s_Address.v_Length);
+    k = static_cast<u16>(k + c.s_Address.v_Length);
+  } else {
+    p[k++] = 0;
+  }
+  const bool pack = (c.v_Qualifier & 1) != 0;
+  const u16 room = static_cast<u16>(SPM_PDU_SIZE - k);
+  u16 t = 0;
+  if (pack) {
+    t = stk22_47PackSubmit(Value(c.s_Tpdu), c.s_Tpdu.v_Length, p + k, room);
+  } else if (c.s_Tpdu.v_Length <= room) {
+    t = c.s_Tpdu.v_Length;
+    std::memcpy(p + k, Value(c.s_Tpdu), t);
+  }
+  if (t == 0) return Refuse(STK_RES_DATA);
+  k = static_cast<u16>(k + t);
+  p[0] = static_cast<u8>(k - 1);
+  v_stk_flag_NullAlphaId = c.s_Alpha.v_Present && c.s_Alpha.v_Length == 0;
+  if (v_stk_flag_NullAlphaId) return SendSmsNow();
+  NotifyUser(STK_CMD_SEND_SMS);
+  return ar_stk_MMIWait;
+}
+
+// SEND DTMF (GSM 11.14 6.4.24): the digits (BCD, 0xC a pause) go on the active call; without one
+// the terminal is not in a speech call (0x20/7).
+t_spc_AppiDtmfSendReq s_stk_DtmfReq{};
+t_RtkState SendDtmf() {
+  const t_stk_Command& c = s_stk_Cmd;
+  if (c.s_Dtmf.v_Length == 0) return Answer(v_stk_Result);
+  u8 calls[7] = {};
+  spc2_93SetCallIdListStatus(calls);
+  bool active = false;
+  for (u8 st : calls) active = active || (st & 0x17) == 2;
+  if (!active) return Refuse(STK_RES_UNABLE, 7);
+  s_stk_DtmfReq = {};
+  upv3_4BcdToStrWithDtmf(Value(c.s_Dtmf), c.s_Dtmf.v_Length, s_stk_DtmfReq.a_DtmfBuffer, 44, 1);
+  NotifyUser(STK_CMD_SEND_DTMF);
+  return ar_stk_MMIWait;
+}
+// APPI_CALL_DTMF_SEND_FINISH_IND {transaction, cause select, cause}.
+t_RtkState DtmfFinished(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SEND_DTMF) return nullptr;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
+  if (sel == 0) return Answer(v_stk_Result);
+  return Refuse(STK_RES_UNABLE, sel == 65 && cause == 7 ? 7 : 0);
+}
+
+// SET UP CALL (GSM 11.14 6.4.13): the user confirms, then the call supervisor sets the call up
+// (restriction command 1: the SIM's call control applies, fixed dialling does not) and its
+// connection answers. Qualifiers 0 and 1 only without another call; putting calls on hold or
+// releasing them (2-5) and redials are not carried out: with other calls 0x20/2.
+u8 v_stk_CurrentCallId = 0;
+t_RtkState SetUpCall() {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_AppiSetupCallInd ind{};
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_TypeOfCommand = STK_CMD_SETUP_CALL;
+  ind.v_Confirmation = 1;
+  ind.v_SetupCallType = c.v_Qualifier;
+  FillAlpha(c.s_Alpha, &ind.s_AlphaId1);
+  FillIcon(c.s_Icon, &ind.s_IconId1);
+  ind.s_AlphaId2.v_Alphabet = 255;
+  v_stk_CurrentCallId = 0;
+  SendUi(APPI_STK_SETUP_CALL_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
+}
+t_RtkState SetupCallRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+  const t_stk_Command& c = s_stk_Cmd;
+  u8 calls[7] = {};
+  spc2_93SetCallIdListStatus(calls);
+  for (u8 st : calls)
+    if (st != 0) return Refuse(STK_RES_UNABLE, 2);  // busy on a call
+  // The address (type, BCD digits with 0xC pauses) as the number and its DTMF digits.
+  u8 bcd[1 + 44];
+  bcd[0] = c.s_Address.v_Length;
+  std::memcpy(bcd + 1, Value(c.s_Address), c.s_Address.v_Length);
+  t_upv_PhoneNumberAndDtmf nd{};
+  upv3_25BcdToPhoneNumAndDtmf(bcd, &nd, static_cast<u8>(1 + c.s_Address.v_Length));
+  t_spc_AppiMoSetupReq r{};
+  r.v_RestrictionCmd = 1;
+  r.v_CallType = 0;
+  u8 clir = 0;
+  char dtmf[UPV_DTMF_SIZE + 1] = {};
+  upv0_63PhoneNumAndDtmfStringToDecodedFormat(&nd, &clir, &r.s_CalledNumber, dtmf);
+  std::memcpy(r.a_DtmfBuffer, dtmf, strnlen(dtmf, SPC_DTMF_SIZE - 1));
+  r.v_ClirSelect = clir;
+  r.v_CugIndex = 0xFFFF;
+  r.v_ALSLineId = 255;
+  upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
+  return ar_stk_SPVWait;
+}
+// The call supervisor's answers for the toolkit's call.
+t_RtkState CallAnswer(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SETUP_CALL) return nullptr;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  switch (m->v_OperationType) {
+    case APPI_CALL_MO_SETUP_CNF:
+      v_stk_CurrentCallId = n >= 1 ? b[0] : 0;
+      return nullptr;
+    case APPI_CALL_MO_CONNECT_IND:
+      if (n < 1 || b[0] != v_stk_CurrentCallId) return nullptr;
+      return Answer(v_stk_Result);
+    case APPI_CALL_MO_SETUP_ERR:
+      return AnswerCause(n >= 1 ? b[0] : 16, n >= 2 ? b[1] : 0);
+    default: {
+      // Released before it was connected: the release's cause, no redial.
+      t_spc_AppiAsyncDisconnectInd d{};
+      std::memcpy(&d, b, n < sizeof d ? n : sizeof d);
+      if (d.v_CallId != v_stk_CurrentCallId) return nullptr;
+      return AnswerCause(d.v_CauseSelect, d.v_Cause);
+    }
+  }
+}
+
+// The user has seen the notification: the supervisor's request goes.
+t_RtkState NotificationRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+  if (v_TypeOfCommand == STK_CMD_SEND_SMS) return SendSmsNow();
+  if (v_TypeOfCommand == STK_CMD_SEND_DTMF) {
+    upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ, &s_stk_DtmfReq, sizeof s_stk_DtmfReq);
+    return ar_stk_SPVWait;
+  }
+  return Refuse(STK_RES_BEYOND);
+}
+
+// The SMS supervisor's answer ({cause select, cause, bearer} for an error).
+t_RtkState SmsSent(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SEND_SMS) return nullptr;
+  const bool ok = m->v_OperationType == APPI_SMS_SEND_MSG_PDU_CNF;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  v_stk_CauseSelect = ok ? 0 : n >= 1 ? b[0] : 16;
+  v_stk_Cause = ok ? 0 : n >= 2 ? b[1] : 0;
+  if (v_stk_flag_NullAlphaId) {
+    v_stk_flag_NullAlphaId = false;
+    return ok ? Answer(v_stk_Result) : AnswerCause(v_stk_CauseSelect, v_stk_Cause);
+  }
+  if (ok) {
+    SendUi(APPI_STK_SEND_SM_CNF, nullptr, 0);
+  } else {
+    const t_stk_AppiSendSMErr e{v_stk_Cause};
+    SendUi(APPI_STK_SEND_SM_ERR, &e, sizeof e);
+  }
+  return ar_stk_MMIWait;
+}
+
+// APPI_STK_REPORT_RSP: 1 success, 2 failure (the kept cause).
+t_RtkState ReportRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8 r = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 2;
+  if (r == 2) return AnswerCause(v_stk_CauseSelect, v_stk_Cause);
+  return Answer(v_stk_Result);
+}
+
 // ---- Handlers ----------------------------------------------------------------------------------
 t_RtkState StartInitReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -458,6 +765,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
   u32 w = 0;
   if (conf != nullptr) std::memcpy(&w, conf + 12, 4);
   v_stk_CrBit = (w >> 22) & 1;
+  v_stk_Started = true;
   acc3_130EndOfSpvInit(PROCESS_STK, m);
   return ar_stk_Idle;
 }
@@ -465,6 +773,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 // The card goes: queued envelopes are dropped; a command still waiting for the user gets its
 // terminal response now (terminal currently unable), while the card still listens.
 t_RtkState SwitchOff(t_RtkObject*) {
+  StopAllTimers();
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
@@ -475,6 +784,8 @@ t_RtkState SwitchOff(t_RtkObject*) {
   return next;
 }
 
+t_RtkState SendEvent(u8 vp_Event, u8 vp_Source, const t_stk_Buffer* pp_Objects);
+
 t_RtkState LocalInfoInd(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (upv_BodyLen(m) < 9) return nullptr;
@@ -484,10 +795,27 @@ t_RtkState LocalInfoInd(t_RtkObject* o) {
     std::memcpy(&v, b + i, 2);
     return v;
   };
-  s_stk_LocalInformation.v_Mcc = u16at(0), s_stk_LocalInformation.v_Mnc = u16at(2);
-  s_stk_LocalInformation.v_Lac = u16at(4), s_stk_LocalInformation.v_CellId = u16at(6);
-  s_stk_LocalInformation.v_RegState = b[8];
-  return nullptr;
+  auto& li = s_stk_LocalInformation;
+  const u8 st = b[8];
+  const bool normal = st == 2 || st == 3;
+  const bool due =
+      a_stk2_ListOfEvents[3] &&
+      (st != li.v_RegState || st == 1 ||
+       (normal && (u16at(0) != li.v_Mcc || u16at(2) != li.v_Mnc || u16at(4) != li.v_Lac || u16at(6) != li.v_CellId)));
+  li.v_Mcc = u16at(0), li.v_Mnc = u16at(2);
+  li.v_Lac = u16at(4), li.v_CellId = u16at(6);
+  li.v_RegState = st;
+  if (!due) return nullptr;
+  // Location status (3): 0 normal service with the location, 1 limited, 2 none.
+  t_stk_Buffer x;
+  const u8 status = normal ? 0 : st == 1 ? 1 : 2;
+  x.Tlv(0x1B, &status, 1);
+  if (normal) {
+    u8 loc[7];
+    LocationObject(loc);
+    x.Tlv(0x13, loc, 7);
+  }
+  return SendEvent(3, DEV_TERMINAL, &x);
 }
 
 t_RtkState SimToolkitInd(t_RtkObject* o) {
@@ -586,6 +914,14 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return LocalInformation();
     case STK_CMD_REFRESH:
       return Refresh();
+    case STK_CMD_SEND_SMS:
+      return SendShortMessage();
+    case STK_CMD_TIMER:
+      return TimerManagement();
+    case STK_CMD_SEND_DTMF:
+      return SendDtmf();
+    case STK_CMD_SETUP_CALL:
+      return SetUpCall();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -648,14 +984,18 @@ t_RtkState CommandRjt(t_RtkObject* o) {
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
-  if (sel == 18) {
-    if (cause >= 16 && cause <= 18) return Refuse(static_cast<u8>(cause - 6));
-    if (cause == 20 || cause == 21) return Refuse(0x14);
-    if (cause == 34 || cause == 35) return Refuse(static_cast<u8>(cause - 12));
-    if (cause >= 1 && cause <= 3) return Refuse(STK_RES_UNABLE, cause);
-    return Refuse(STK_RES_BEYOND);
-  }
-  return Refuse(STK_RES_UNABLE, 0);
+  return AnswerCause(sel, cause);
+}
+
+t_RtkState SendEnvelope(const t_stk_Envelope& e);
+// An event that came while the card had a terminal response goes now.
+t_RtkState SendQueued() {
+  if (v_stk_NbEnvelopesToSend == 0 || v_stk_EnvAtSim) return ar_stk_Idle;
+  const t_stk_Envelope e = a_stk_EnvQueue[0];
+  for (u8 i = 1; i < v_stk_NbEnvelopesToSend; ++i) a_stk_EnvQueue[i - 1] = a_stk_EnvQueue[i];
+  --v_stk_NbEnvelopesToSend;
+  v_stk_CtrlBack = ar_stk_Idle;
+  return SendEnvelope(e);
 }
 
 t_RtkState TerminalResponseCnf(t_RtkObject* o) {
@@ -668,7 +1008,7 @@ t_RtkState TerminalResponseCnf(t_RtkObject* o) {
   }
   // 90 00: the SIM has no further proactive command; the session ends.
   if (upv_BodyLen(m) >= 1 && upv_Body(m)[0] == 0x90) SendUi(APPI_STK_END_SESSION_IND, nullptr, 0);
-  return ar_stk_Idle;
+  return SendQueued();
 }
 t_RtkState TerminalResponseErr(t_RtkObject*) {
   v_stk_ProactivePolling = false;
@@ -699,6 +1039,10 @@ struct t_stk_EnvBuilder {
 };
 
 t_RtkState SendEnvelope(const t_stk_Envelope& e) {
+  // The state to go back to once the card has answered (kept while queued ones follow).
+  t_RtkState now = nullptr;
+  Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
+  if (now != ar_stk_SIMWait && now != nullptr) v_stk_CtrlBack = now;
   s_stk_EnvSent = e;
   v_stk_EnvAtSim = true;
   SendSap(MOBI_SAP_ENVELOPE_REQ, e.a_Data, static_cast<u16>(e.a_Data[0] + 1));
@@ -749,6 +1093,10 @@ t_RtkState SmsPpDownload(t_RtkObject* o) {
   return SendEnvelope(e);
 }
 
+t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok);
+t_RtkState CtrlBack();
+t_RtkState EnvBack() { return v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack(); }
+
 t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u8* b = upv_Body(m);
@@ -757,6 +1105,11 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   v_stk_EnvAtSim = false;
   const u8 tag = s_stk_EnvSent.a_Data[1];
   const u8 to = s_stk_RcvObject.v_ProcessName, inst = s_stk_RcvObject.v_ProcessInst;
+  if (tag == 0xD4 || tag == 0xD5) return ControlAnswer(m, ok);
+  if (tag == 0xD7 && (ok || n < 3 || b[2] != 0x93)) {
+    v_stk_TimerIdOfEnvSent = 0;
+    return EnvBack();
+  }
   if (!ok) {
     // Toolkit busy (93 00): an event envelope waits for the card to be free.
     const u8 sw1 = n >= 3 ? b[2] : 0;
@@ -790,7 +1143,149 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
     rap1_10SendAppiBody(PROCESS_STK, to, inst, rjt ? APPI_SMS_PP_DATA_DOWNLOAD_RJT : APPI_SMS_PP_DATA_DOWNLOAD_RSP, a,
                         static_cast<u16>(k + dl));
   }
-  return ar_stk_Idle;
+  return EnvBack();
+}
+
+t_RtkState CtrlBack() { return v_TypeOfCommand != 0 ? ar_stk_SPVWait : v_stk_Started ? ar_stk_Idle : a_stk_Init; }
+
+// The decision to the access process: allowed ({type, 0, 0, 0, data}) or the error record.
+void SendCtrl(const t_stk_ControlErr* pp_Err, bool vp_Allowed) {
+  if (vp_Allowed) {
+    t_stk_ControlReq r{};
+    r.v_Type = s_stk_SimControl.v_Type;
+    std::memcpy(r.a_Data, pp_Err != nullptr ? pp_Err->a_Data : s_stk_SimControl.a_Data, sizeof r.a_Data);
+    upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RSP, &r, sizeof r);
+    return;
+  }
+  upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_CTRL_BY_SIM_RJT, pp_Err, sizeof *pp_Err);
+}
+void SendCtrlErr(u8 vp_Cause) {
+  t_stk_ControlErr e{};
+  e.v_CauseSelect = STK_CAUSE_SELECT_SIM;
+  e.v_Cause = vp_Cause;
+  e.v_RestrictionType = s_stk_SimControl.v_Type;
+  std::memcpy(e.a_Data, s_stk_SimControl.a_Data, sizeof e.a_Data);
+  e.s_AlphaId.v_Alphabet = 255;
+  SendCtrl(&e, false);
+}
+
+// APPI_ACC_CTRL_BY_SIM_IND: a call, string or short message the card controls (GSM 11.14 9).
+t_RtkState SimControl(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  t_stk_ControlReq& r = s_stk_SimControl;
+  std::memset(&r, 0, sizeof r);
+  const u16 n = upv_BodyLen(m);
+  std::memcpy(&r, upv_Body(m), n < sizeof r ? n : sizeof r);
+  if (r.v_Type > STK_CTRL_SMS) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x6C200300u);
+    SendCtrlErr(STK_CAUSE_UNUSABLE);
+    return nullptr;
+  }
+  const bool redial = (r.v_Cmd & 8) != 0;
+  if (r.v_Type == STK_CTRL_CALL) {
+    // With call control on redials in the profile the card decides each redial of the first
+    // attempt again; without it a redial goes as the first attempt went.
+    if (!ProfileBit(1, 7)) {
+      if (redial) {
+        SendCtrl(nullptr, true);
+        return nullptr;
+      }
+    } else if (redial && v_stk_RedialKept) {
+      std::memcpy(r.a_Data, s_stk_SimControlRedial.a_Data, sizeof r.a_Data);
+    } else {
+      s_stk_SimControlRedial = r;
+      v_stk_RedialKept = true;
+    }
+  }
+  // USSD as a USSD string object: the profile's octet 1 bit 6 and the card's service 76.
+  const bool ussd = ProfileBit(1, 6) && upv1_GetActivation(76) == 2;
+  bool ask = r.v_Type == STK_CTRL_SMS ? ProfileBit(2, 3) : ProfileBit(2, 1);
+  if (r.v_Type == STK_CTRL_USSD && r.a_Data[0] == 1 && !ussd) ask = false;
+  if (!ask) {
+    SendCtrl(nullptr, true);
+    return nullptr;
+  }
+  u8 loc[7];
+  const bool cell = ProfileBit(2, 2);
+  if (cell) LocationObject(loc);
+  t_stk_Envelope e{};
+  const u16 len = stk32_2FillSimControl(&r, cell ? loc : nullptr, ussd, v_stk_CrBit, e.a_Data + 1,
+                                        static_cast<u16>(sizeof e.a_Data - 1));
+  if (len == 0 || len > 255) {
+    // Nothing the card could be asked about: the request does not go uncontrolled.
+    SendCtrlErr(STK_CAUSE_UNUSABLE);
+    return nullptr;
+  }
+  e.a_Data[0] = static_cast<u8>(len);
+  e.v_Group = 2;
+  v_stk_CtrlBack = CtrlBack();
+  return SendEnvelope(e);
+}
+
+// The card's decision (or its error) on the control envelope.
+t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok) {
+  const u8* b = upv_Body(pp_Msg);
+  const u16 n = upv_BodyLen(pp_Msg);
+  const t_RtkState back = v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack();
+  if (!vp_Ok) {
+    // Status words that say nothing about the request let it go as it is; any other refuses it.
+    const u8 sw1 = n >= 3 ? b[2] : 0;
+    if (sw1 == 0x6F || sw1 == 0x92 || sw1 == 0x9F || sw1 == 0x67 || sw1 == 0x6B || sw1 == 0x6E) {
+      SendCtrl(nullptr, true);
+    } else {
+      const u8 cause = n >= 4 ? upv0_90DecodeSimErrorCause(reinterpret_cast<const t_sap_MobiErr*>(pp_Msg)) : 0;
+      SendCtrlErr(cause);
+    }
+    return back;
+  }
+  u8 sw1 = 0x90;
+  const u8* data = nullptr;
+  u16 dl = 0;
+  stk30_20EnvelopeAnswer(b, n, &sw1, &data, &dl);
+  t_stk_ControlErr e;
+  bool changed = false;
+  const u8 result = stk30_6SimControlReaction(data, dl, &s_stk_SimControl, &e, &changed);
+  // The card's alpha identifier is the user's information where the requester goes on as the
+  // card said: an allowed request, a short message sent to the card's addresses.
+  const bool shown = result == 0 || (result == 2 && e.v_RestrictionType == STK_CTRL_SMS);
+  if (shown && e.s_AlphaId.v_Presence != 0 && e.s_AlphaId.a_Text[0] != 0) {
+    t_stk_AppiControlBySimInd ind{};
+    ind.v_TypeOfCommand = static_cast<u8>(16 + e.v_RestrictionType);
+    ind.s_AlphaId.v_Presence = 1;
+    ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
+    ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
+    std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
+    SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
+  }
+  SendCtrl(&e, result == 0);
+  return back;
+}
+
+// A SIM timer ran out: the timer expiration envelope (0xD7) with the time elapsed, when the
+// profile offers it (octet 1 bit 5); it waits behind queued envelopes.
+t_RtkState TimerExpiration(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_TIMER) return nullptr;
+  const t_OperationType op = static_cast<t_OperationType>(o->u_ReceivedObj.v_TimerID & 0xFFFF);
+  const u8 id = static_cast<u8>((op - STK_TIMER_FIRST) / 8 + 1);
+  if (id < 1 || id > 8) return nullptr;
+  auto& t = a_stk_ListTimerId[id - 1];
+  if (!t.v_Running || !ProfileBit(1, 5)) return nullptr;
+  t.v_Running = false;
+  v_stk_TimerIdOfEnvSent = id;
+  u8 value[3];
+  TicksToValue(static_cast<u64>(t.v_StartTime) - TimeNow(), value);
+  t_stk_EnvBuilder env;
+  env.Devices(DEV_TERMINAL, DEV_SIM);
+  env.s_Objects.Tlv(0x24, &id, 1);
+  env.s_Objects.Tlv(0x25, value, 3);
+  t_stk_Envelope e{};
+  env.Close(0xD7, 0, &e);
+  if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim) {
+    if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
+    return nullptr;
+  }
+  v_stk_CtrlBack = CtrlBack();
+  return SendEnvelope(e);
 }
 
 t_RtkState CardAvailableInd(t_RtkObject*) {
@@ -804,24 +1299,77 @@ t_RtkState CardAvailableInd(t_RtkObject*) {
   --v_stk_NbEnvelopesToSend;
   return SendEnvelope(e);
 }
-t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? ar_stk_Idle : nullptr; }
+t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? EnvBack() : nullptr; }
 
 // An event the user interface reports: the one-shot user-activity envelope (event 4), when the
 // SIM asked for it.
-t_RtkState UserActivity(t_RtkObject*) {
-  if (!a_stk2_ListOfEvents[4]) return nullptr;
-  a_stk2_ListOfEvents[4] = false;
+// An event download envelope (GSM 11.14 11): the event, then the devices and the objects; it
+// waits behind queued envelopes.
+t_RtkState SendEvent(u8 vp_Event, u8 vp_Source, const t_stk_Buffer* pp_Objects) {
   t_stk_EnvBuilder env;
-  const u8 ev = 4;
-  env.s_Objects.Tlv(0x19, &ev, 1);
-  env.Devices(DEV_TERMINAL, DEV_SIM);
+  env.s_Objects.Tlv(0x19, &vp_Event, 1);
+  env.Devices(vp_Source, DEV_SIM);
+  if (pp_Objects != nullptr)
+    for (u16 i = 1; i < pp_Objects->v_Len; ++i) env.s_Objects.Put(pp_Objects->a_Data[i]);
   t_stk_Envelope e{};
   env.Close(0xD6, 0, &e);
-  if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim) {
+  // Behind the envelopes queued, the one at the card, or a terminal response the card has.
+  t_RtkState now = nullptr;
+  Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
+  if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim || now == ar_stk_SIMWait) {
     if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
     return nullptr;
   }
   return SendEnvelope(e);
+}
+
+// User activity (4) and idle screen available (5): once per registration.
+t_RtkState UserActivity(t_RtkObject* o) {
+  const bool idle = Msg(o)->v_OperationType == APPI_STK_IDLE_SCREEN_AVAILABLE_IND;
+  const u8 ev = idle ? 5 : 4;
+  if (!a_stk2_ListOfEvents[ev]) return nullptr;
+  a_stk2_ListOfEvents[ev] = false;
+  return SendEvent(ev, idle ? 0x02 : DEV_TERMINAL, nullptr);
+}
+
+// The call supervisor's notifications: MT call (0), call connected (1), call disconnected (2).
+t_RtkState CallEvent(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  if (n < 1) return nullptr;
+  const u8 ti = b[0] & 0x0F;
+  const bool mt = ti >= 8 && ti <= 14;  // the network's transaction: an incoming call
+  t_stk_Buffer x;
+  if (m->v_OperationType == APPI_CALL_MT_SETUP_NOTIFICATION_IND) {
+    if (!a_stk2_ListOfEvents[0]) return nullptr;
+    const u8 t = static_cast<u8>((ti << 4) ^ 0x80);
+    x.Tlv(0x1C, &t, 1);
+    t_spc_AppiMtSetupNotificationInd note{};
+    std::memcpy(&note, b, n < sizeof note ? n : sizeof note);
+    note.s_CallingNumber.s_PhoneNumber.a_PhoneNumber[UPV_PHONE_NUMBER_SIZE - 1] = 0;
+    u8 bcd[1 + 13];
+    const u8 k = upv3_21PhoneNumToBcd(&note.s_CallingNumber.s_PhoneNumber, bcd, sizeof bcd);
+    if (k >= 2 && note.s_CallingNumber.s_PhoneNumber.a_PhoneNumber[0] != 0)
+      x.Tlv(0x06, bcd + 1, static_cast<u8>(k - 1));
+    return SendEvent(0, DEV_NETWORK, &x);
+  }
+  if (m->v_OperationType == APPI_CALL_CONNECT_NOTIFICATION_IND) {
+    if (!a_stk2_ListOfEvents[1]) return nullptr;
+    const u8 t = static_cast<u8>(mt ? ti << 4 : (ti << 4) ^ 0x80);
+    x.Tlv(0x1C, &t, 1);
+    return SendEvent(1, mt ? DEV_TERMINAL : DEV_NETWORK, &x);
+  }
+  if (!a_stk2_ListOfEvents[2]) return nullptr;
+  t_spc_AppiDisconnectNotificationInd d{};
+  std::memcpy(&d, b, n < sizeof d ? n : sizeof d);
+  u8 t = static_cast<u8>(ti << 4);
+  if (d.v_CauseSelect != 65) {
+    const u8 src = d.v_DisconnectionSource & 1;
+    t = static_cast<u8>((t & 0x7F) | ((mt ? src ^ 1 : src) << 7));
+  }
+  x.Tlv(0x1C, &t, 1);
+  return SendEvent(2, d.v_CauseSelect == 67 ? DEV_NETWORK : DEV_TERMINAL, &x);
 }
 
 t_RtkState Default(t_RtkObject* o) {
@@ -830,36 +1378,72 @@ t_RtkState Default(t_RtkObject* o) {
   return nullptr;
 }
 
-const t_OperationType ar_stk_Saved[] = {
-    MOBI_SAP_SIM_TOOLKIT_IND,   APPI_STK_MENU_SELECTION_REQ, APPI_SMS_PP_DATA_DOWNLOAD_IND,
-    APPI_STK_USER_ACTIVITY_IND, SPV_DIR_START_INIT_EXT3_REQ, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
-    RTK_SAVE_LIST_END};
+const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
+                                        APPI_STK_MENU_SELECTION_REQ,
+                                        APPI_SMS_PP_DATA_DOWNLOAD_IND,
+                                        APPI_STK_USER_ACTIVITY_IND,
+                                        APPI_STK_IDLE_SCREEN_AVAILABLE_IND,
+                                        APPI_CALL_MT_SETUP_NOTIFICATION_IND,
+                                        APPI_CALL_CONNECT_NOTIFICATION_IND,
+                                        APPI_CALL_DISCONNECT_NOTIFICATION_IND,
+                                        SPV_DIR_START_INIT_EXT3_REQ,
+                                        MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND,
+                                        APPI_ACC_CTRL_BY_SIM_IND,
+                                        0x3616,
+                                        0x361E,
+                                        0x3626,
+                                        0x362E,
+                                        0x3636,
+                                        0x363E,
+                                        0x3646,
+                                        0x364E,
+                                        RTK_SAVE_LIST_END};
 
 }  // namespace
 
 #define STK_ROW(op, handler) RTK_ROW(op, handler, RTK_NEXT_FROM_HANDLER)
 #define STK_STAY(op, handler) RTK_ROW(op, handler, nullptr)
+// The call supervisor's notifications for the events.
+#define STK_CALL_EVENT_ROWS                                                                                        \
+  STK_ROW(APPI_CALL_MT_SETUP_NOTIFICATION_IND, CallEvent), STK_ROW(APPI_CALL_CONNECT_NOTIFICATION_IND, CallEvent), \
+      STK_ROW(APPI_CALL_DISCONNECT_NOTIFICATION_IND, CallEvent)
+// The eight SIM timers' expiries.
+#define STK_TIMER_ROWS                                                                                      \
+  STK_ROW(0x3616, TimerExpiration), STK_ROW(0x361E, TimerExpiration), STK_ROW(0x3626, TimerExpiration),     \
+      STK_ROW(0x362E, TimerExpiration), STK_ROW(0x3636, TimerExpiration), STK_ROW(0x363E, TimerExpiration), \
+      STK_ROW(0x3646, TimerExpiration), STK_ROW(0x364E, TimerExpiration)
 
 extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
-    STK_STAY(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    // The router's call indications that do not concern a command in progress.
+    STK_STAY(APPI_CALL_DISCONNECT_IND, nullptr),
+    STK_STAY(APPI_CALL_MO_CONNECT_IND, nullptr),
+    STK_STAY(APPI_CALL_ASYNC_DISCONNECT_IND, nullptr),
     RTK_SAVE_ROW(ar_stk_Saved),
     RTK_DEFAULT_ROW(Default, nullptr),
 };
 extern const t_OperationDescriptor a_stk_Init[] = {
     STK_ROW(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_Idle[] = {
+    STK_TIMER_ROWS,
     STK_ROW(MOBI_SAP_SIM_TOOLKIT_IND, SimToolkitInd),
     STK_ROW(APPI_STK_MENU_SELECTION_REQ, MenuSelectionReq),
     STK_ROW(APPI_SMS_PP_DATA_DOWNLOAD_IND, SmsPpDownload),
     STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
+    STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_CALL_EVENT_ROWS,
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
+    STK_CALL_EVENT_ROWS,
+    STK_TIMER_ROWS,
     STK_ROW(APPI_STK_DISPLAY_TEXT_RSP, CommandRsp),
     STK_ROW(APPI_STK_SETUP_MENU_RSP, CommandRsp),
     STK_ROW(APPI_STK_REMOVE_MENU_RSP, CommandRsp),
@@ -868,6 +1452,9 @@ extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_ROW(APPI_STK_GET_INKEY_RSP, GetInkeyRsp),
     STK_ROW(APPI_STK_GET_INPUT_RSP, GetInputRsp),
     STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
+    STK_ROW(APPI_STK_NOTIFICATION_RSP, NotificationRsp),
+    STK_ROW(APPI_STK_SETUP_CALL_RSP, SetupCallRsp),
+    STK_ROW(APPI_STK_REPORT_RSP, ReportRsp),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SIMWait[] = {
@@ -880,8 +1467,21 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
-    STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf), STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
-    STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),     STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
+    STK_ROW(APPI_CALL_MO_SETUP_CNF, CallAnswer),
+    STK_ROW(APPI_CALL_MO_SETUP_ERR, CallAnswer),
+    STK_ROW(APPI_CALL_MO_CONNECT_IND, CallAnswer),
+    STK_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, CallAnswer),
+    STK_ROW(APPI_CALL_DTMF_SEND_FINISH_IND, DtmfFinished),
+    STK_CALL_EVENT_ROWS,
+    STK_TIMER_ROWS,
+    STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),
+    STK_ROW(APPI_ACC_REFRESH_ERR, RefreshErr),
+    STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),
+    STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
+    STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
+    STK_ROW(APPI_SMS_SEND_MSG_PDU_CNF, SmsSent),
+    STK_ROW(APPI_SMS_SEND_MSG_PDU_ERR, SmsSent),
+    STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 
@@ -905,5 +1505,14 @@ void stk0_0InitProcess() {
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  std::memset(a_stk_ListTimerId, 0, sizeof a_stk_ListTimerId);
+  v_stk_TimeCountState = false;
+  v_stk_TimerIdOfEnvSent = 0;
+  v_stk_CtrlBack = nullptr;
+  v_stk_RedialKept = false;
+  v_stk_Started = false;
+  v_stk_flag_NullAlphaId = false;
+  v_stk_ProactivePolling = false;
+  s_stk_LocalInformation = {};
   upv0_4CreateInstance(PROCESS_STK);
 }

@@ -11,6 +11,7 @@
 #include "../accessi/acc_boot.h"
 #include "stk_hex.h"
 #include "hfd2pro.h"
+#include "spvmsgi.h"
 #include "stki.h"
 #include "upv0fct.h"
 #include "upvsap.h"

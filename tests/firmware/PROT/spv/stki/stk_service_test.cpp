@@ -1,0 +1,506 @@
+// Toolkit services carried out by the supervisors: SEND SHORT MESSAGE through the SMS
+// supervisor (with the SIM's MO short-message control on the way), the packing of its
+// message (GSM 03.38 6.1.2.1.1) and the terminal response's results for the supervisors'
+// errors (GSM 11.14 12.12), hand-encoded from the standards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../accessi/acc_boot.h"
+#include "l23cmr.h"
+#include "l23guf.h"
+#include "spvgcalli.h"
+#include "spvmsgi.h"
+#include "stk_hex.h"
+#include "stki.h"
+#include "upvsap.h"
+
+// The call supervisor's call-id status list (its module's own record).
+extern u8 a_spc_CallIdListStatus[7];
+
+namespace {
+
+using namespace acc_test;
+using stk_test::hex;
+using stk_test::nospace;
+// Command types (GSM 11.14 13.4).
+constexpr u8 STK_CMD_SETUP_CALL = 0x10, STK_CMD_SEND_SS = 0x11, STK_CMD_SEND_USSD = 0x12, STK_CMD_SEND_SMS = 0x13,
+             STK_CMD_DISPLAY_TEXT = 0x21;
+
+// An SMS-SUBMIT to 1234 (GSM 03.40 9.2.2.2): first octet 01, TP-MR 0, PID 0, the given coding
+// scheme and user data (UDL = its octet count).
+Bytes submit(std::uint8_t dcs, const Bytes& ud, std::uint8_t first = 0x01) {
+  Bytes t = {first, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, dcs, static_cast<std::uint8_t>(ud.size())};
+  t.insert(t.end(), ud.begin(), ud.end());
+  return t;
+}
+// 160 'A' packed: every 8 characters give C1 60 30 18 0C 06 83.
+Bytes packed_as(std::size_t n) {
+  Bytes b;
+  const Bytes eight = hex("C1 60 30 18 0C 06 83");
+  for (std::size_t i = 0; i < n / 8; ++i) b.insert(b.end(), eight.begin(), eight.end());
+  return b;
+}
+
+TEST(StkService, PackingOfTheMessage) {
+  const Bytes a160(160, 0x41), a8(8, 0x41);
+  struct Case {
+    const char* what;
+    Bytes tpdu;
+    Bytes expected;  // empty: refused
+  } cases[] = {
+      // 160 8-bit characters become 140 octets of the default alphabet (coding 04 -> 00).
+      {"160 8-bit characters", submit(0x04, a160),
+       [&] {
+         Bytes e = {0x01, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, 0x00, 160};
+         const Bytes p = packed_as(160);
+         e.insert(e.end(), p.begin(), p.end());
+         return e;
+       }()},
+      // Message class 1 in the 0xF0 group: F5 (8-bit) becomes F1.
+      {"8-bit of the F0 group", submit(0xF5, a8),
+       [&] {
+         Bytes e = {0x01, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, 0xF1, 8};
+         const Bytes p = packed_as(8);
+         e.insert(e.end(), p.begin(), p.end());
+         return e;
+       }()},
+      {"already the default alphabet", submit(0x00, hex("C1 60 30 18 0C 06 83")),
+       submit(0x00, hex("C1 60 30 18 0C 06 83"))},
+      {"UCS-2", submit(0x08, hex("00 41")), submit(0x08, hex("00 41"))},
+      // A user-data header (TP-UDHI): sent as given.
+      {"with a header", submit(0x04, a8, 0x41), submit(0x04, a8, 0x41)},
+      {"user data longer than the TPDU",
+       [&] {
+         Bytes t = submit(0x04, a8);
+         t[8] = 9;
+         return t;
+       }(),
+       {}},
+      {"more than 160 characters", submit(0x04, Bytes(161, 0x41)), {}},
+  };
+  for (const auto& c : cases) {
+    u8 out[200] = {};
+    const u16 n = stk22_47PackSubmit(c.tpdu.data(), static_cast<u16>(c.tpdu.size()), out, sizeof out);
+    EXPECT_EQ(Bytes(out, out + n), c.expected) << c.what;
+  }
+}
+
+TEST(StkService, ResultsForTheSupervisorsErrors) {
+  struct Case {
+    u8 type, select, cause, result, add;
+  } cases[] = {
+      {STK_CMD_SEND_SMS, 71, 11, 0x39, 1},       // the SIM's control: not allowed
+      {STK_CMD_SEND_SMS, 71, 9, 0x39, 0},        // its answer unusable
+      {STK_CMD_SEND_SMS, 69, 0xD0, 0x35, 0x50},  // RP-ERROR cause without bit 8
+      {STK_CMD_SETUP_CALL, 67, 17, 0x21, 0x91},  // the network's cause with bit 8
+      {STK_CMD_SETUP_CALL, 67, 29, 0x21, 0},
+      {STK_CMD_SEND_SS, 163, 0x0D, 0x34, 0x0D},  // SS return error: its code
+      {STK_CMD_SEND_USSD, 163, 0x22, 0x37, 0x22},
+      {STK_CMD_SEND_SMS, 16, 9, 0x21, 0},
+      {STK_CMD_SEND_SMS, 16, 33, 0x20, 2},
+      {STK_CMD_DISPLAY_TEXT, 18, 16, 0x10, 0},  // the user ended the session
+      {STK_CMD_DISPLAY_TEXT, 18, 17, 0x11, 0},  // backward move
+      {STK_CMD_DISPLAY_TEXT, 18, 21, 0x14, 0},  // user busy
+      {STK_CMD_DISPLAY_TEXT, 18, 34, 0x22, 0},  // the user refused
+      {STK_CMD_DISPLAY_TEXT, 18, 2, 0x20, 2},
+      {STK_CMD_DISPLAY_TEXT, 18, 99, 0x30, 0},
+  };
+  for (const auto& c : cases) {
+    u8 r = 0xFF, a = 0xFF;
+    stk20_9FillResultAndAdditional(c.type, c.select, c.cause, &r, &a);
+    EXPECT_EQ(r, c.result) << int(c.select) << "/" << int(c.cause);
+    EXPECT_EQ(a, c.add) << int(c.select) << "/" << int(c.cause);
+  }
+}
+
+// ---- SEND SHORT MESSAGE on the booted handset ---------------------------------------------------
+// The supervisors' card with MO short-message control by the SIM (service 37) and the answers
+// to its envelopes.
+std::string controlling_card(const std::vector<std::string>& answers) {
+  std::string p = with_data(pin_off(), "6f38", "ff3fff0c3f0003f0300f0000f0");
+  for (const auto& a : answers) p += "envelope-answer " + nospace(a) + "\n";
+  return p;
+}
+
+struct Toolkit : Boot {
+  // `script`: the card's toolkit lines ("toolkit profile|response|envelope hex"), `pcap`: a SIM capture.
+  Toolkit(const std::vector<std::string>& answers, std::uint8_t registration, const std::string& script = "",
+          const std::string& pcap = "")
+      : Boot(controlling_card(answers) + script, 0, pcap) {
+    EXPECT_TRUE(ended());
+    power_rig::record_process(PROCESS_CMR);
+    v_acc_RegistrationState = registration;  // between the steps of simulated time
+    rig().clear();
+  }
+  board::SimFiles& sim() { return card->card->files(); }
+  // A proactive command the card offers on its next 90 00 (another process's read).
+  void command(const Bytes& cmd) {
+    sim().queue_proactive(cmd);
+    rig().send(PROCESS_SPP, PROCESS_SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+    rig().run_for(board::from_s(3));
+  }
+  void ui(std::uint16_t type, Bytes body) {
+    appi_send(MMI, PROCESS_STK, type, std::move(body));
+    rig().run_for(board::from_s(3));
+  }
+};
+
+// SEND SHORT MESSAGE (qualifier 1: packing) with the given alpha identifier object, the
+// centre +4917 and 160 8-bit 'A' to 1234.
+Bytes send_sms(const std::string& alpha) {
+  const Bytes tpdu = submit(0x04, Bytes(160, 0x41));
+  Bytes objects = hex("81 03 01 13 01 82 02 81 83" + alpha + "86 03 91 94 71");
+  objects.push_back(0x8B);
+  objects.push_back(0x81);
+  objects.push_back(static_cast<std::uint8_t>(tpdu.size()));
+  objects.insert(objects.end(), tpdu.begin(), tpdu.end());
+  Bytes cmd = {0xD0, 0x81, static_cast<std::uint8_t>(objects.size())};
+  cmd.insert(cmd.end(), objects.begin(), objects.end());
+  return cmd;
+}
+
+TEST(StkService, SendShortMessageWithAnEmptyAlphaIdentifierTellsTheUserNothing) {
+  Toolkit s({"9000"}, 2);
+  s.command(send_sms("85 00"));
+  EXPECT_TRUE(s.to(MMI, APPI_STK_NOTIFICATION_IND).empty());
+  // The SIM's MO short-message control saw the centre and 1234.
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(Bytes(s.sim().envelopes()[0].begin(), s.sim().envelopes()[0].begin() + 17),
+            hex("D5 17 02 02 82 81 06 03 91 94 71 06 03 81 21 43 13"));
+  const auto tx = s.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ);
+  ASSERT_EQ(tx.size(), 1u);
+  // Bearer, RP length, the centre's field, the packed SUBMIT (TP-MR as the SMS supervisor sets it).
+  Bytes rp = {0x03, 0x91, 0x94, 0x71, 0x01, 0x00, 0x04, 0x81, 0x21, 0x43, 0x00, 0x00, 160};
+  const Bytes p = packed_as(160);
+  rp.insert(rp.end(), p.begin(), p.end());
+  ASSERT_GE(tx[0].full.size(), 2 + rp.size());
+  Bytes got(tx[0].full.begin() + 2, tx[0].full.begin() + 2 + static_cast<long>(rp.size()));
+  got[5] = 0;  // TP-MR
+  EXPECT_EQ(tx[0].full[1], rp.size());
+  EXPECT_EQ(got, rp);
+  EXPECT_TRUE(s.sim().terminal_responses().empty());
+  s.rig().send(PROCESS_CMR, PROCESS_SPM, CAPI_SMS_TRANSMIT_CNF, {CMR_SMS_BEARER_CS, 0, 0});
+  s.rig().run_for(board::from_s(3));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 13 01 02 02 82 81 03 01 00"));
+}
+
+TEST(StkService, SendShortMessageThatFailsIsReportedToTheUserThenAnswered) {
+  // Not registered: the access process refuses (16, 9).
+  Toolkit s({}, 0);
+  s.command(send_sms("85 04 53 65 6E 64"));  // "Send"
+  const auto n = s.to(MMI, APPI_STK_NOTIFICATION_IND);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(spv_at(n[0], 1), STK_CMD_SEND_SMS);
+  s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+  const auto err = s.to(MMI, APPI_STK_SEND_SM_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(spv_at(err[0], 0), 9);
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ).empty());
+  s.ui(APPI_STK_REPORT_RSP, {2});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  // Network currently unable (the handset is not registered), no further information.
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 13 01 02 02 82 81 03 02 21 00"));
+}
+
+}  // namespace
+
+namespace {
+
+// TIMER MANAGEMENT (GSM 11.14 6.4.21) with a profile that offers it (octet 8 bits 0-1, the
+// expiration envelope octet 1 bit 5): timer 1 started for 00:01:30 (swapped-nibble BCD
+// 00 10 03), read, then its expiration envelope.
+TEST(StkService, TimerStartedReadAndExpired) {
+  Toolkit s({}, 0);
+  a_upv_TerminalProfile[7] |= 0x03;  // between the steps of simulated time
+  a_upv_TerminalProfile[0] |= 0x20;
+  s.command(hex("D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 10 03"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 27 00 02 02 82 81 03 01 00 24 01 01"));
+  s.command(hex("D0 0C 81 03 02 27 02 82 02 81 82 A4 01 01"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 2u);
+  const Bytes& r = s.sim().terminal_responses()[1];
+  ASSERT_EQ(r.size(), 20u);
+  EXPECT_EQ(Bytes(r.begin(), r.begin() + 17), hex("01 03 02 27 02 02 02 82 81 03 01 00 24 01 01 25 03"));
+  // A few seconds have gone: 00:01:2x left.
+  EXPECT_EQ(r[17], 0x00);
+  EXPECT_EQ(r[18], 0x10);
+  EXPECT_EQ(r[19] & 0x0F, 2);
+  EXPECT_TRUE(s.sim().envelopes().empty());
+  // A timer of another identity, and one not running.
+  s.command(hex("D0 0C 81 03 03 27 02 82 02 81 82 A4 01 09"));
+  s.command(hex("D0 0C 81 03 04 27 01 82 02 81 82 A4 01 02"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 4u);
+  EXPECT_EQ(s.sim().terminal_responses()[2], hex("01 03 03 27 02 02 02 82 81 03 01 32"));
+  EXPECT_EQ(s.sim().terminal_responses()[3], hex("01 03 04 27 01 02 02 82 81 03 01 24"));
+  s.rig().run_for(board::from_s(90));
+  // 9751 ticks of 120/13 ms: 90.0 s elapsed (9750 would read 00:01:29).
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D7 0C 02 02 82 81 24 01 01 25 03 00 10 03"));
+  std::memcpy(a_upv_TerminalProfile, a_stk_DefaultProfile, STK_PROFILE_SIZE);
+}
+
+}  // namespace
+
+namespace {
+
+// SMS-PP data download (GSM 11.14 7.1): an SMS-DELIVER with TP-PID 0x7F (SIM data download)
+// and TP-DCS 0xF6 (class 2, 8-bit) from the centre +12 goes to the card in envelope D1; the
+// card's answer comes back in the RP-ACK or RP-ERROR as an SMS-DELIVER-REPORT (GSM 03.40
+// 9.2.2.1a, TP-FCS 0xD4 toolkit busy, 0xD5 data download error).
+TEST(StkService, SmsPpDataDownload) {
+  const Bytes tpdu = hex("04 02 81 21 7F F6 52 11 71 12 00 00 00 02 01 02");
+  Bytes rp = hex("02 91 21");
+  rp.insert(rp.end(), tpdu.begin(), tpdu.end());
+  // EF SST with data download via SMS-PP (service 26) allocated and activated.
+  const std::string with = "ff3fff0c3f000ff0300c0000f0", without = "ff3fff0c3f0003f0300c0000f0";
+  struct Case {
+    const char* what;
+    std::string sst;
+    std::string answer;  // the card's answer to the envelope
+    bool envelope;
+    Bytes rsp;  // CAPI_SMS_RECEIVE_RSP: cause select, cause, user-data length and octets
+  } cases[] = {
+      {"acknowledged without data", with, "9000", true, hex("00 00 00")},
+      {"acknowledged with data", with, "AB CD 9F 02", true, hex("00 00 07 00 07 7F F6 02 AB CD")},
+      {"the card's error with data", with, "AB CD 9E 02", true, hex("45 6F 08 00 D5 07 7F F6 02 AB CD")},
+      {"toolkit busy", with, "9300", true, hex("45 6F 05 00 D4 03 7F F6")},
+      // Without the service it is an ordinary class-2 message: stored on the card.
+      {"the card offers no data download", without, "9000", false, {}},
+  };
+  for (const auto& c : cases) {
+    std::string p = with_data(pin_off(), "6f38", c.sst);
+    p += "envelope-answer " + nospace(c.answer) + "\n";
+    Boot b(p);
+    ASSERT_TRUE(b.ended()) << c.what;
+    power_rig::record_process(PROCESS_CMR);
+    b.rig().clear();
+    Bytes ind = {CMR_SMS_BEARER_CS, static_cast<std::uint8_t>(rp.size())};
+    ind.insert(ind.end(), rp.begin(), rp.end());
+    b.rig().send(PROCESS_CMR, PROCESS_SPM, CAPI_SMS_RECEIVE_IND, ind);
+    b.rig().run_for(board::from_s(3));
+    const auto& env = b.card->card->files().envelopes();
+    ASSERT_EQ(env.size(), c.envelope ? 1u : 0u) << c.what;
+    if (!c.envelope) continue;
+    // D1: device identities network -> SIM, the centre's address, the TPDU.
+    Bytes d1 = hex("D1 1A 02 02 83 81 06 02 91 21 0B 10");
+    d1.insert(d1.end(), tpdu.begin(), tpdu.end());
+    EXPECT_EQ(env[0], d1) << c.what;
+    const auto rsp = b.to(PROCESS_CMR, CAPI_SMS_RECEIVE_RSP);
+    ASSERT_EQ(rsp.size(), 1u) << c.what;
+    ASSERT_GE(rsp[0].full.size(), c.rsp.size()) << c.what;
+    EXPECT_EQ(Bytes(rsp[0].full.begin(), rsp[0].full.begin() + static_cast<long>(c.rsp.size())), c.rsp) << c.what;
+    EXPECT_TRUE(b.to(MMI, APPI_SMS_RECEIVE_MSG_IND).empty()) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// SET UP EVENT LIST with call connected (1), location status (3) and idle screen available
+// (5, offered with octet 5 bit 6 of the profile), then each event's envelope (GSM 11.14 11.2,
+// 11.4, 11.6).
+TEST(StkService, EventsOfTheEventList) {
+  Toolkit s({}, 0);
+  a_upv_TerminalProfile[4] |= 0x40;  // between the steps of simulated time
+  s.command(hex("D0 0E 81 03 01 05 00 82 02 81 82 99 03 01 03 05"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 05 00 02 02 82 81 03 01 00"));
+  const std::size_t before = s.sim().envelopes().size();
+  // The idle screen: display -> SIM, once.
+  s.ui(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, {});
+  s.ui(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, {});
+  // An outgoing call (transaction identifier 0) connected: the network's CONNECT, TI flag 1.
+  s.appi_send(PROCESS_SPC, PROCESS_STK, APPI_CALL_CONNECT_NOTIFICATION_IND, {0});
+  s.rig().run_for(board::from_s(2));
+  // Normal service in 262/01, LAC 1, cell 2: status 0 and the location information.
+  const u16 li[4] = {0x62F2, 0x0010, 0x0001, 0x0002};
+  Bytes body(reinterpret_cast<const std::uint8_t*>(li), reinterpret_cast<const std::uint8_t*>(li) + 8);
+  body.push_back(2);
+  body.push_back(1);
+  s.appi_send(PROCESS_SPN, PROCESS_STK, 0x2C53, body);  // APPI_NET_LOCAL_INFO_IND
+  s.rig().run_for(board::from_s(2));
+  std::vector<Bytes> got(s.sim().envelopes().begin() + static_cast<long>(before), s.sim().envelopes().end());
+  const std::vector<Bytes> want = {hex("D6 07 19 01 05 02 02 02 81"), hex("D6 0A 19 01 01 02 02 83 81 1C 01 80"),
+                                   hex("D6 13 19 01 03 02 02 82 81 1B 01 00 13 07 62 F2 10 00 01 00 02")};
+  EXPECT_EQ(got, want);
+  std::memcpy(a_upv_TerminalProfile, a_stk_DefaultProfile, STK_PROFILE_SIZE);
+}
+
+}  // namespace
+
+namespace {
+
+// SEND DTMF (GSM 11.14 6.4.24) of 1, 2 and a pause (BCD 21 FC: low nibble first, C a pause, F
+// the filler) with the calls of the call supervisor's status list: 2 active, 4 held.
+TEST(StkService, SendDtmfNeedsAnActiveCall) {
+  struct Case {
+    const char* what;
+    u8 status;
+    std::string dtmf;    // the DTMF string object
+    bool notified;       // the user is told, the digits go to the call supervisor
+    std::string result;  // the terminal response's result object
+  } cases[] = {
+      {"only a held call", 4, "AC 02 21 FC", false, "03 02 20 07"},
+      {"no call", 0, "AC 02 21 FC", false, "03 02 20 07"},
+      {"an empty string", 0, "AC 00", false, "03 01 00"},
+      {"an active call", 2, "AC 02 21 FC", true, "03 01 00"},
+  };
+  for (const auto& c : cases) {
+    Toolkit s({}, 0);
+    a_spc_CallIdListStatus[0] = c.status;  // between the steps of simulated time
+    const Bytes obj = hex(c.dtmf);
+    Bytes cmd = {0xD0, static_cast<std::uint8_t>(9 + obj.size())};
+    const Bytes head = hex("81 03 01 14 00 82 02 81 83");
+    cmd.insert(cmd.end(), head.begin(), head.end());
+    cmd.insert(cmd.end(), obj.begin(), obj.end());
+    s.command(cmd);
+    EXPECT_EQ(s.to(MMI, APPI_STK_NOTIFICATION_IND).size(), c.notified ? 1u : 0u) << c.what;
+    if (c.notified) {
+      s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+      const auto req = s.to(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ);
+      ASSERT_EQ(req.size(), 1u) << c.what;
+      EXPECT_STREQ(reinterpret_cast<const char*>(req[0].full.data() + 4), "12P") << c.what;
+      s.appi_send(PROCESS_SPC, PROCESS_STK, APPI_CALL_DTMF_SEND_FINISH_IND, {0, 0, 0});
+      s.rig().run_for(board::from_s(2));
+    }
+    a_spc_CallIdListStatus[0] = 0;
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 14 00 02 02 82 81" + c.result)) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A CAPI message from call control to the call supervisor in its family's layout.
+void from_cc(Toolkit& s, std::uint16_t op, std::vector<t_guf_CapiValue> v) {
+  std::uint8_t buf[400] = {};
+  const std::uint16_t len = guf3_5CapiBuildMsg(op, buf, sizeof buf, v.data(), static_cast<std::uint8_t>(v.size()));
+  ASSERT_GT(len, sizeof(t_MsgHeader));
+  s.rig().send(PROCESS_CMR, PROCESS_SPC, op, Bytes(buf + sizeof(t_MsgHeader), buf + len));
+  s.rig().run_for(board::from_s(1));
+}
+
+// SET UP CALL (GSM 11.14 6.4.13) "Call" to 1234567 (BCD 21 43 65 F7): confirmed by the user, set
+// up by the call supervisor, answered when connected; refused by the user; refused on the way.
+TEST(StkService, SetUpCall) {
+  struct Case {
+    const char* what;
+    std::uint8_t registration;
+    bool accepted;       // the user's answer
+    bool connected;      // call control sets the call up
+    std::string result;  // the terminal response's result object
+  } cases[] = {
+      {"connected", 2, true, true, "03 01 00"},
+      {"the user refuses", 2, false, false, "03 01 22"},
+      // Not registered: the access process refuses (16, 9): network currently unable.
+      {"no network", 0, true, false, "03 02 21 00"},
+  };
+  for (const auto& c : cases) {
+    Toolkit s({}, c.registration);
+    s.command(hex("D0 16 81 03 01 10 00 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7"));
+    const auto ind = s.to(MMI, APPI_STK_SETUP_CALL_IND);
+    ASSERT_EQ(ind.size(), 1u) << c.what;
+    EXPECT_EQ(spv_at(ind[0], 1), 0x10) << c.what;
+    EXPECT_EQ(spv_at(ind[0], 2), 1) << c.what;  // the user confirms
+    if (!c.accepted) {
+      s.ui(APPI_STK_COMMAND_RJT, {1, 18, 34});
+    } else {
+      s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+      const auto setup = s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ);
+      ASSERT_EQ(setup.size(), c.registration == 2 ? 1u : 0u) << c.what;
+      if (c.connected) {
+        EXPECT_TRUE(s.sim().terminal_responses().empty()) << c.what;
+        from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+        from_cc(s, CAPI_CALL_CONNECT_ACTIVE_IND, {{0, nullptr, 0}, {}, {}});
+      }
+    }
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 00 02 02 82 81" + c.result)) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Fixed dialling on (EF ADN invalidated, GSM 11.11 11.5.1): the toolkit's SEND SHORT MESSAGE is
+// not checked against it (GSM 11.14 6.4.10), an application's message is.
+TEST(StkService, FixedDiallingDoesNotApplyToTheToolkitsOwnMessage) {
+  std::string p = pin_off();
+  const std::string adn = "6f3a linear 28 read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm";
+  const std::size_t at = p.find(adn);
+  ASSERT_NE(at, std::string::npos);
+  p.insert(at + adn.size(), " invalidated");
+  Boot b(p);
+  ASSERT_TRUE(b.ended());
+  power_rig::record_process(PROCESS_CMR);
+  v_acc_RegistrationState = 2;  // between the steps of simulated time
+  b.rig().clear();
+  b.card->card->files().queue_proactive(send_sms("85 00"));
+  b.rig().send(PROCESS_SPP, PROCESS_SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+  b.rig().run_for(board::from_s(3));
+  EXPECT_TRUE(b.to(PROCESS_SPD, SPV_DIR_CHECK_PHONE_NUMBER_REQ).empty());
+  EXPECT_EQ(b.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ).size(), 1u);
+  b.rig().send(PROCESS_CMR, PROCESS_SPM, CAPI_SMS_TRANSMIT_CNF, {CMR_SMS_BEARER_CS, 0, 0});
+  b.rig().run_for(board::from_s(3));
+  // The user's message to 1234 behind the centre +123456: the directory checks it.
+  Bytes req(2 + SPM_PDU_SIZE, 0xFF);
+  req[0] = 0, req[1] = CMR_SMS_BEARER_CS;
+  const Bytes pdu = hex("0F 04 91 21 43 65 01 00 04 81 21 43 00 00 01 31");
+  std::copy(pdu.begin(), pdu.end(), req.begin() + 2);
+  b.appi_send(MMI, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, req);
+  b.rig().run_for(board::from_s(3));
+  EXPECT_EQ(b.to(PROCESS_SPD, SPV_DIR_CHECK_PHONE_NUMBER_REQ).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A toolkit session across the supervisors with a card that runs its script: SET UP EVENT LIST
+// (call connected) after the terminal profile, SET UP MENU after its response, SET UP CALL after
+// the menu selection, DISPLAY TEXT after the call-connected event; each command answered once,
+// every APDU of the capture decoded by tshark (gsm_sim, etsi_cat) without malformed items.
+TEST(StkService, MenuSelectionToACallThenAText) {
+  const std::string pcap = ::testing::TempDir() + "stk_menu_call.pcap";
+  const std::string script =
+      "toolkit profile D00C810301050082028182990101\n"
+      "toolkit response D01681030225008202818285044D656E758F050143616C6C\n"
+      "toolkit envelope D016810303100082028183850443616C6C860581214365F7\n"
+      "toolkit envelope D0118103042180820281028D060448656C6C6F\n";
+  Toolkit s({}, 0, script, pcap);
+  v_acc_RegistrationState = 2;  // between the steps of simulated time
+  // The event list answered during the start; the menu waits for the user.
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  s.ui(APPI_STK_SETUP_MENU_RSP, {2, 0, 0});
+  s.ui(APPI_STK_MENU_SELECTION_REQ, {1, 0});
+  ASSERT_EQ(s.to(MMI, APPI_STK_SETUP_CALL_IND).size(), 1u);
+  s.ui(APPI_STK_SETUP_CALL_RSP, {3, 0});
+  ASSERT_EQ(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).size(), 1u);
+  from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  from_cc(s, CAPI_CALL_CONNECT_ACTIVE_IND, {{0, nullptr, 0}, {}, {}});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.to(MMI, APPI_STK_DISPLAY_TEXT_IND).size(), 1u);
+  s.ui(APPI_STK_DISPLAY_TEXT_RSP, {4, 0});
+  const std::vector<Bytes> responses = {
+      hex("01 03 01 05 00 02 02 82 81 03 01 00"), hex("01 03 02 25 00 02 02 82 81 03 01 00"),
+      hex("01 03 03 10 00 02 02 82 81 03 01 00"), hex("01 03 04 21 80 02 02 82 81 03 01 00")};
+  EXPECT_EQ(s.sim().terminal_responses(), responses);
+  const std::vector<Bytes> envelopes = {hex("D3 07 02 02 01 81 10 01 01"), hex("D6 0A 19 01 01 02 02 83 81 1C 01 80")};
+  EXPECT_EQ(s.sim().envelopes(), envelopes);
+  EXPECT_TRUE(s.sim().toolkit_mismatches().empty());
+  EXPECT_EQ(s.sim().script_pending(), 0u);
+  if (!tshark::present()) return;
+  const std::string bad = "_ws.malformed || _ws.expert.severity == error";
+  EXPECT_EQ(tshark::count(pcap, bad), 0u) << tshark::verbose(pcap, bad);
+  EXPECT_GE(tshark::count(pcap, "etsi_cat.comp_tlv.result == 0x00"), 4u) << tshark::verbose(pcap, "etsi_cat");
+}
+
+}  // namespace
