@@ -27,6 +27,7 @@
 #include "l1_rig.h"
 #include "l23llc.h"
 #include "l23rlcup.h"
+#include "llc_sapi3.h"
 #include "llcif.h"
 #include "power_rig.h"
 
@@ -119,32 +120,12 @@ class Rig : public l1_rig::Rig {
     settle();
     return sn_types() == std::vector<std::uint16_t>{LL_ESTABLISH_CNF};
   }
-  void npdu(const Bytes& l3, std::uint16_t ref) {
-    auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 28, l3.size() + 18));
-    if (b == nullptr) return;
-    std::memset(b, 0, l3.size() + 18);
-    b[8] = 15;
-    std::memcpy(b + 15, l3.data(), l3.size());
-    t_ll_DataReq r{};
-    r.p_FramePtr = b;
-    r.v_L3PDULgth = static_cast<u16>(l3.size());
-    r.v_SAPI = 3;
-    r.v_Ciphering = LL_CIPHER_NOT_USED;
-    r.v_L3PDURef = ref;
-    r.v_ProtectedMode = LL_PROTECTED_UI;
-    send(kSn, kLl, LL_DATA_REQ, l1_rig::body_of(r));
-  }
+  void npdu(const Bytes& l3, std::uint16_t ref) { send(kSn, kLl, LL_DATA_REQ, llc_sapi3::DataReq(l3, ref)); }
   // A network frame (address first; its FCS added) handed up in the RLC downlink's task.
   void downlink(Bytes frame) {
     const std::uint32_t fcs = board::llc::fcs(frame.data(), frame.size());
     for (int k = 0; k < 3; ++k) frame.push_back(static_cast<std::uint8_t>(fcs >> (8 * k)));
-    call_in(kRld, [frame] {
-      constexpr u8 kOffset = 53;
-      auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 255, frame.size() + kOffset + 1));
-      if (b == nullptr) return;
-      std::memcpy(b + kOffset, frame.data(), frame.size());
-      llm01_01DataInd(kTlli, b, static_cast<u16>(frame.size()), kOffset);
-    });
+    call_in(kRld, [frame] { (void)llc_sapi3::Deliver(kTlli, frame); });
   }
   // Runs ticks until the RLC uplink has a frame (ticks counted in `ticks`); every frame is
   // reported sent from the RLC uplink's task and its buffer released.

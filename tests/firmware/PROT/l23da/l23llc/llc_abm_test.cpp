@@ -19,6 +19,7 @@
 #include "l23lint.h"
 #include "l23llc.h"
 #include "l23rlcup.h"
+#include "llc_sapi3.h"
 #include "llcif.h"
 #include "power_rig.h"
 #include "tshark.h"
@@ -116,19 +117,9 @@ class Rig : public l1_rig::Rig {
   }
   // An N-PDU of SNDCP for acknowledged (LL_DATA_REQ) or unacknowledged operation.
   void npdu(const Bytes& l3, std::uint16_t ref, std::uint16_t type = LL_DATA_REQ) {
-    auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 28, l3.size() + 18));
-    ASSERT_NE(b, nullptr);
-    std::memset(b, 0, l3.size() + 18);
-    b[8] = 15;
-    std::memcpy(b + 15, l3.data(), l3.size());
-    t_ll_DataReq r{};
-    r.p_FramePtr = b;
-    r.v_L3PDULgth = static_cast<u16>(l3.size());
-    r.v_SAPI = 3;
-    r.v_Ciphering = LL_CIPHER_NOT_USED;
-    r.v_L3PDURef = ref;
-    r.v_ProtectedMode = LL_PROTECTED_UI;
-    send(kSn, kLl, type, l1_rig::body_of(r));
+    const Bytes body = llc_sapi3::DataReq(l3, ref);
+    ASSERT_FALSE(body.empty());
+    send(kSn, kLl, type, body);
     run_for(board::from_ms(kJobs));
   }
   // The frames handed to the RLC uplink since the last look; each is reported sent from the
@@ -175,13 +166,7 @@ class Rig : public l1_rig::Rig {
     settle();
   }
   void downlink(const Bytes& frame) {
-    call_in(kRld, [frame] {
-      constexpr u8 kOffset = 53;
-      auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 255, frame.size() + kOffset + 1));
-      ASSERT_NE(b, nullptr);
-      std::memcpy(b + kOffset, frame.data(), frame.size());
-      llm01_01DataInd(kTlli, b, static_cast<u16>(frame.size()), kOffset);
-    });
+    call_in(kRld, [frame] { ASSERT_TRUE(llc_sapi3::Deliver(kTlli, frame)); });
     run_for(board::from_ms(kJobs));
   }
   // What the entity told SNDCP since the last look (buffers of indications released).
