@@ -147,23 +147,10 @@ class Rig : public l1_rig::Rig {
     return false;
   }
   std::vector<Bytes> sent() {
-    std::vector<Bytes> out;
-    std::vector<u8*> buffers;
-    for (const power_rig::Received& r : log_since(seen_)) {
-      if (r.process != kRlu || (r.type != GRR_DATA_REQ && r.type != GRR_UNITDATA_REQ)) continue;
-      t_rlu_GrrDataReq q{};
-      std::memcpy(&q, r.full.data(), std::min(sizeof q, r.full.size()));
-      const u8* b = q.p_LlcFramePtr;
-      out.emplace_back(b + b[8], b + b[8] + q.v_PduLength);
-      buffers.push_back(q.p_LlcFramePtr);
-    }
+    llc_sapi3::Uplink u = llc_sapi3::UplinkFrames(log_since(seen_));
     seen_ = log_end();
-    for (u8* b : buffers)
-      call_in(kRlu, [b] {
-        llm01_03DataCnf(b);
-        RtkReleaseMemory(b);
-      });
-    return out;
+    for (u8* b : u.buffers) call_in(kRlu, [b] { llc_sapi3::ReportSent(b); });
+    return u.frames;
   }
   // What SNDCP received since the last look (buffers of indications released).
   std::vector<std::uint16_t> sn_types() {

@@ -126,29 +126,17 @@ class Rig : public l1_rig::Rig {
   // RLC uplink's task (`report` false: left unreported; `hold`: reported by report_held() later)
   // and its buffer released as the RLC would.
   std::vector<Bytes> sent(bool report = true, bool hold = false) {
-    std::vector<Bytes> out;
-    std::vector<u8*> buffers;
-    for (const power_rig::Received& r : log_since(seen_)) {
-      if (r.process != kRlu || (r.type != GRR_DATA_REQ && r.type != GRR_UNITDATA_REQ)) continue;
-      t_rlu_GrrDataReq q{};
-      std::memcpy(&q, r.full.data(), std::min(sizeof q, r.full.size()));
-      const u8* b = q.p_LlcFramePtr;
-      const std::size_t n = static_cast<std::size_t>(b[4] << 8 | b[5]);
-      EXPECT_EQ(n, q.v_PduLength);
-      out.emplace_back(b + b[8], b + b[8] + n);
-      buffers.push_back(q.p_LlcFramePtr);
-    }
+    auto [out, buffers] = llc_sapi3::UplinkFrames(log_since(seen_));
     seen_ = log_end();
+    for (std::size_t i = 0; i < out.size(); ++i)  // the buffer's own length
+      EXPECT_EQ(static_cast<std::size_t>(buffers[i][4] << 8 | buffers[i][5]), out[i].size());
     if (hold) {
       held_.insert(held_.end(), buffers.begin(), buffers.end());
       return out;
     }
     for (u8* b : buffers) {
       if (report) {
-        call_in(kRlu, [b] {
-          llm01_03DataCnf(b);  // the RLC keeps no frame here: it always releases afterwards
-          RtkReleaseMemory(b);
-        });
+        call_in(kRlu, [b] { llc_sapi3::ReportSent(b); });
       } else {
         RtkReleaseMemory(b);
       }
@@ -157,11 +145,7 @@ class Rig : public l1_rig::Rig {
     return out;
   }
   void report_held() {
-    for (u8* b : held_)
-      call_in(kRlu, [b] {
-        llm01_03DataCnf(b);
-        RtkReleaseMemory(b);
-      });
+    for (u8* b : held_) call_in(kRlu, [b] { llc_sapi3::ReportSent(b); });
     held_.clear();
     settle();
   }

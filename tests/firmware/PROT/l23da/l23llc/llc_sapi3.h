@@ -3,14 +3,18 @@
 // a downlink frame put into a buffer as the RLC downlink does and given to LLC management's entry.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "dmm.h"
 #include "l1_rig.h"
 #include "l23llc.h"
+#include "l23rlcup.h"
 #include "llcif.h"
+#include "power_rig.h"
 
 namespace llc_sapi3 {
 
@@ -40,6 +44,32 @@ inline bool Deliver(u32 tlli, const std::vector<std::uint8_t>& frame) {
   std::memcpy(b + kOffset, frame.data(), frame.size());
   llm01_01DataInd(tlli, b, static_cast<u16>(frame.size()), kOffset);
   return true;
+}
+
+// The frames of the GRR_DATA_REQ and GRR_UNITDATA_REQ that the RLC uplink (process 6) received
+// in `log`, and their buffers.
+struct Uplink {
+  std::vector<std::vector<std::uint8_t>> frames;
+  std::vector<u8*> buffers;
+};
+inline Uplink UplinkFrames(std::span<const power_rig::Received> log) {
+  Uplink u;
+  for (const power_rig::Received& r : log) {
+    if (r.process != 6 || (r.type != GRR_DATA_REQ && r.type != GRR_UNITDATA_REQ)) continue;
+    t_rlu_GrrDataReq q{};
+    std::memcpy(&q, r.full.data(), std::min(sizeof q, r.full.size()));
+    u8* b = q.p_LlcFramePtr;
+    u.frames.emplace_back(b + b[8], b + b[8] + q.v_PduLength);
+    u.buffers.push_back(b);
+  }
+  return u;
+}
+
+// In the RLC uplink's task: the frame in `buffer` reported sent, the buffer released (the RLC
+// keeps no frame here: it always releases afterwards).
+inline void ReportSent(u8* buffer) {
+  llm01_03DataCnf(buffer);
+  RtkReleaseMemory(buffer);
 }
 
 }  // namespace llc_sapi3
