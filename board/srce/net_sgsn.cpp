@@ -213,11 +213,14 @@ std::vector<std::uint8_t> NetSgsn::request_pdp_activation(std::uint8_t ti, const
 std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
   std::vector<std::vector<std::uint8_t>> out;
   const std::vector<std::uint8_t>& m = r.frame.info;
-  // The answer to an attach or update once identity and authentication are done.
+  // The answer to an attach or update once identity and authentication are done. An attach by
+  // a P-TMSI this network keeps no subscriber for (a P-TMSI of an earlier session, which the
+  // handset keeps across starts) is identified first (24.008 4.7.3.1.1, 4.7.8.1: IDENTITY
+  // REQUEST for the IMSI): without its IMSI the network could not reach the idle handset.
   auto finish = [&](Pending p, std::uint8_t result) {
     pending_ = p;
     pending_result_ = result;
-    if (s_.identity_first && !identified_) {
+    if ((s_.identity_first || (p == Pending::kAttach && imsi_.empty())) && !identified_) {
       out.push_back(frame(identity_request(1)));
       return;
     }

@@ -25,6 +25,14 @@ Bytes AttachRequest(std::uint8_t type) {
           0xF1, 0x10, 0x00, 0x01, 0x00, 0x03,
           0x11, 0x31, 0x00};
 }
+// The same request by P-TMSI C0A1B2C3 (mobile identity type 4, even, F filler) instead of the IMSI.
+Bytes AttachByPtmsi() {
+  Bytes m = AttachRequest(1);
+  const Bytes ptmsi = {0x05, 0xF4, 0xC0, 0xA1, 0xB2, 0xC3};
+  m.erase(m.begin() + 8, m.begin() + 17);
+  m.insert(m.begin() + 8, ptmsi.begin(), ptmsi.end());
+  return m;
+}
 const Bytes kIdentityResponse = {0x08, 0x16, 0x08, 0x09, 0x10, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98};
 
 Bytes Up(const Bytes& l3, std::uint16_t nu = 0) { return board::llc::build_ui(1, false, nu, true, l3); }
@@ -101,6 +109,9 @@ TEST(NetSgsn, AnswersFollowTheScript) {
       {"attach accepted", plain, {AttachRequest(1)}, {0x02}},
       {"attach rejected", reject, {AttachRequest(1)}, {0x04}},
       {"identity first", identity, {AttachRequest(1), kIdentityResponse}, {0x15, 0x02}},
+      // 24.008 4.7.8.1: a P-TMSI the SGSN holds no subscriber for is identified by the IMSI first.
+      {"attach by an unknown P-TMSI", plain, {AttachByPtmsi(), kIdentityResponse}, {0x15, 0x02}},
+      {"attach by P-TMSI after one by IMSI", plain, {AttachRequest(1), AttachByPtmsi()}, {0x02, 0x02}},
       {"authentication first", auth, {AttachRequest(3), auth_rsp}, {0x12, 0x02}},
       {"routing area update", plain, {rau}, {0x09}},
       {"routing area update rejected", rau_reject, {rau}, {0x0B}},

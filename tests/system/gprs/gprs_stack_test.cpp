@@ -282,4 +282,29 @@ TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
   }
 }
 
+// Two starts on one flash image and card. The first attaches by IMSI and gets P-TMSI C0A1B2C3;
+// the handset keeps it (24.008 annex C: P-TMSI, RAI and GPRS update status outlast a switch-off),
+// so the second attaches by that P-TMSI. The SGSN of the second run holds no subscriber for it
+// and asks the IMSI (4.7.8) before the accept; the PDP context is activated after both attaches.
+TEST_F(GprsStack, SecondStartOnTheSameFlashAttachesByItsPtmsiAndActivatesAgain) {
+  struct Start {
+    const char* sgsn;  // what the SGSN took, in order
+    bool by_ptmsi;
+  };
+  const Start starts[] = {
+      {"  <- ATTACH REQUEST\n  <- ATTACH COMPLETE\n  <- SM message type 41\n", false},
+      {"  <- ATTACH REQUEST\n  <- IDENTITY RESPONSE\n  <- ATTACH COMPLETE\n  <- SM message type 41\n", true}};
+  for (const Start& s : starts) {
+    SCOPED_TRACE(s.by_ptmsi ? "second start" : "first start");
+    const std::string out = Run("ptmsi C0A1B2C3\n");
+    EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+    EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find(s.sgsn), std::string::npos) << out;
+    if (tshark::present()) {
+      EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01 && 3gpp.tmsi == 0xc0a1b2c3"), s.by_ptmsi ? 1u : 0u);
+      EXPECT_EQ(Count("gsm_a.dtap.msg_sm_type == 0x42"), 1u);  // ACTIVATE PDP CONTEXT ACCEPT
+    }
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "l23lint.h"
 #include "l23llc.h"
 #include "l23rlcup.h"
+#include "llc_sapi3.h"
 #include "llcif.h"
 #include "power_rig.h"
 #include "tshark.h"
@@ -116,48 +117,26 @@ class Rig : public l1_rig::Rig {
   }
   // An N-PDU of SNDCP for acknowledged (LL_DATA_REQ) or unacknowledged operation.
   void npdu(const Bytes& l3, std::uint16_t ref, std::uint16_t type = LL_DATA_REQ) {
-    auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 28, l3.size() + 18));
-    ASSERT_NE(b, nullptr);
-    std::memset(b, 0, l3.size() + 18);
-    b[8] = 15;
-    std::memcpy(b + 15, l3.data(), l3.size());
-    t_ll_DataReq r{};
-    r.p_FramePtr = b;
-    r.v_L3PDULgth = static_cast<u16>(l3.size());
-    r.v_SAPI = 3;
-    r.v_Ciphering = LL_CIPHER_NOT_USED;
-    r.v_L3PDURef = ref;
-    r.v_ProtectedMode = LL_PROTECTED_UI;
-    send(kSn, kLl, type, l1_rig::body_of(r));
+    const Bytes body = llc_sapi3::DataReq(l3, ref);
+    ASSERT_FALSE(body.empty());
+    send(kSn, kLl, type, body);
     run_for(board::from_ms(kJobs));
   }
   // The frames handed to the RLC uplink since the last look; each is reported sent from the
   // RLC uplink's task (`report` false: left unreported; `hold`: reported by report_held() later)
   // and its buffer released as the RLC would.
   std::vector<Bytes> sent(bool report = true, bool hold = false) {
-    std::vector<Bytes> out;
-    std::vector<u8*> buffers;
-    for (const power_rig::Received& r : log_since(seen_)) {
-      if (r.process != kRlu || (r.type != GRR_DATA_REQ && r.type != GRR_UNITDATA_REQ)) continue;
-      t_rlu_GrrDataReq q{};
-      std::memcpy(&q, r.full.data(), std::min(sizeof q, r.full.size()));
-      const u8* b = q.p_LlcFramePtr;
-      const std::size_t n = static_cast<std::size_t>(b[4] << 8 | b[5]);
-      EXPECT_EQ(n, q.v_PduLength);
-      out.emplace_back(b + b[8], b + b[8] + n);
-      buffers.push_back(q.p_LlcFramePtr);
-    }
+    auto [out, buffers] = llc_sapi3::UplinkFrames(log_since(seen_));
     seen_ = log_end();
+    for (std::size_t i = 0; i < out.size(); ++i)  // the buffer's own length
+      EXPECT_EQ(static_cast<std::size_t>(buffers[i][4] << 8 | buffers[i][5]), out[i].size());
     if (hold) {
       held_.insert(held_.end(), buffers.begin(), buffers.end());
       return out;
     }
     for (u8* b : buffers) {
       if (report) {
-        call_in(kRlu, [b] {
-          llm01_03DataCnf(b);  // the RLC keeps no frame here: it always releases afterwards
-          RtkReleaseMemory(b);
-        });
+        call_in(kRlu, [b] { llc_sapi3::ReportSent(b); });
       } else {
         RtkReleaseMemory(b);
       }
@@ -166,22 +145,12 @@ class Rig : public l1_rig::Rig {
     return out;
   }
   void report_held() {
-    for (u8* b : held_)
-      call_in(kRlu, [b] {
-        llm01_03DataCnf(b);
-        RtkReleaseMemory(b);
-      });
+    for (u8* b : held_) call_in(kRlu, [b] { llc_sapi3::ReportSent(b); });
     held_.clear();
     settle();
   }
   void downlink(const Bytes& frame) {
-    call_in(kRld, [frame] {
-      constexpr u8 kOffset = 53;
-      auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(25, 255, frame.size() + kOffset + 1));
-      ASSERT_NE(b, nullptr);
-      std::memcpy(b + kOffset, frame.data(), frame.size());
-      llm01_01DataInd(kTlli, b, static_cast<u16>(frame.size()), kOffset);
-    });
+    call_in(kRld, [frame] { ASSERT_TRUE(llc_sapi3::Deliver(kTlli, frame)); });
     run_for(board::from_ms(kJobs));
   }
   // What the entity told SNDCP since the last look (buffers of indications released).
