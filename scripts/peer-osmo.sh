@@ -302,16 +302,22 @@ tx.sendto(struct.pack('!BBBBHbbIBBBB', 2, 4, 1, 7, 868 | 0x4000, -60, 20, fn, 13
 EOF
 }
 
-gprs() {
-  local bin=$1
+# The GPRS cell (BTS, BSC, PCU, SGSN, GGSN) of a run of its own, up, with the PCU's clock set;
+# the run's directory in the caller's `dir`.
+gprs_cell_up() {
   need_netns
   need_tools tshark tcpdump python3 osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
-  local dir
   dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
   stop_dir=$dir
   cell_files "$dir" && pcu_cs1 "$dir" || exit 1
   cell_up "$dir" || { say "the cell did not come up"; exit 1; }
   check "the PCU's clock set by an uplink block" prime_pcu "$(ns_of "$dir")"
+}
+
+gprs() {
+  local bin=$1
+  local dir
+  gprs_cell_up
   # Registered for GPRS alone (the network has no circuit-switched core): the attach, then the
   # PDP context for APN "internet" a second after the attach is complete.
   handset "$(ns_of "$dir")" "$bin" "$dir" gprs --gprs-only --pdp internet --for 45s
@@ -551,17 +557,10 @@ EOF
 # address and fetches a 2 kB file over HTTP from a server on it (python3), whose bytes must match.
 gprs_tun() {
   local bin=$1
-  need_netns
-  need_tools tshark tcpdump python3 osmo-bts-virtual osmo-bsc osmo-pcu osmo-sgsn osmo-ggsn
-  local dir
-  dir=$(mktemp -d /tmp/peer-osmo.XXXXXX)
-  stop_dir=$dir
-  cell_files "$dir" && pcu_cs1 "$dir" || exit 1
-  cell_up "$dir" || { say "the cell did not come up"; exit 1; }
-  local ns ms
+  local dir ns ms
+  gprs_cell_up
   ns=$(ns_of "$dir")
   ms=$ns-ms
-  check "the PCU's clock set by an uplink block" prime_pcu "$ns"
   out=$dir/ms.out
   ip netns exec "$ns" timeout 150 "$bin" --air "$AIR" --flash "$dir/ms.img" --sim "$dir/sim.txt" \
     --gsmtap "$dir/ms.pcap" --register --gprs-only --pin 1234 --pdp-tun ms0,apn=internet --for 120s \
