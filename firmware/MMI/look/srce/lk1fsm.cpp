@@ -6,6 +6,7 @@
 #include "lk1mcfn.h"
 #include "lk1look.h"
 #include "lk2pres.h"
+#include "lk2rep.h"
 #include "lk9mcfn.h"
 
 namespace {
@@ -317,7 +318,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {MCFN_MCC_CALL, "MCC_CALL"},
     {MCFN_MCC_TRANSF, "MCC_TRANSF"},
     {MCFN_MCC_PRESENT, "MCC_PRESENT"},
-    {lk1_NotBuiltEnter, "MCC_TPRESENT"},
+    {MCFN_MCC_TPRESENT, "MCC_TPRESENT"},
     {MCFN_MCC_PRESENT_NOP, "MCC_TPRESENT_S"},
     {MCFN_MCC_NPRESENT, "MCC_NPRESENT"},
     {MCFN_MCC_NPRESENT_S, "MCC_NPRESENT_S"},
@@ -415,11 +416,11 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk1_NotBuilt, "MCC_NAVIG_LIST_CHECK_FM_RADIO"},
     {lk1_NotBuilt, "MCC_NAVIG_LIST_CHECK"},
     {lk1_NotBuilt, "MCC_RELEASE_LIST"},
-    {lk1_NotBuiltEnter, "MCC_REPORT"},
-    {lk1_NotBuiltEnter, "MCC_CONFIRM"},
-    {lk1_NotBuilt, "MCC_SET_CONFIRM"},
-    {lk1_NotBuiltWait, "MCC_REPORT_S"},
-    {lk1_NotBuiltWait, "MCC_CONFIRM_S"},
+    {MCFN_MCC_REPORT, "MCC_REPORT"},
+    {MCFN_MCC_CONFIRM, "MCC_CONFIRM"},
+    {MCFN_MCC_SET_CONFIRM, "MCC_SET_CONFIRM"},
+    {MCFN_MCC_REPORT_S, "MCC_REPORT_S"},
+    {MCFN_MCC_CONFIRM_S, "MCC_CONFIRM_S"},
     {lk1_NotBuilt, "MCC_SET_CURLIST"},
     {MCFN_MCC_DSPANIMICON, "MCC_DSPANIMICON"},
     {lk1_NotBuilt, "MCC_TRANSF_CURLIST"},
@@ -505,7 +506,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {lk1_NotBuilt, "MCC_SMS_EXTRACT_EMAIL_EXIT"},
     {MCFN_MCC_WHISPER, "MCC_WHISPER"},
     {MCFN_MCC_TRACE, "MCC_TRACE"},
-    {lk1_NotBuilt, "MCC_KEYLOCK_REPORT_S"},
+    {MCFN_MCC_KEYLOCK_REPORT_S, "MCC_KEYLOCK_REPORT_S"},
     {lk1_NotBuilt, "MCC_KEYLOCK_CONFIRM_S"},
 };
 
