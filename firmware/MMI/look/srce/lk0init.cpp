@@ -5,6 +5,7 @@
 
 #include "basictypes.h"
 #include "lk2pres.h"
+#include "lk2wait.h"
 #include "hcl.h"
 #include "lk1hook.h"
 #include "lk1look.h"
@@ -43,6 +44,7 @@ void lk0_0InitLook() {
   lk2_10init_mmi_root_fsm();
   lk2_11init_menu_edit_fsm();
   lk2_InitPresentation();
+  lk2_InitWaits();
   lk1_InitApplications();
   SetIdleMarks();
   RTC_StopReq();
