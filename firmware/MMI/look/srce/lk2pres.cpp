@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk2wstate.h"
 #include "dsc0low.h"
 #include "kre1draw.h"
 #include "kre_text.h"
@@ -30,6 +31,13 @@ u8 CapImage[LK_CAP_IMAGE_SIZE];
 const t_Position_t MainScreenPos = {{}, 0, 0, LCD_WIDTH, LCD_HEIGHT};
 
 namespace {
+using lk2w::Is;
+using lk2w::IsInd;
+using lk2w::IsKey;
+using lk2w::KeepForLater;
+using lk2w::Next;
+using lk2w::ResetStoring;
+using lk2w::ResetWithoutStore;
 constexpr u16 LK_PAGE = 18;  // characters of a presentation line
 constexpr u8 LK_WINDOW_SEVEN_ROWS = 0x27;
 constexpr u16 LK_PAGE_SEVEN_ROWS = 7 * LK_PAGE;
@@ -40,21 +48,10 @@ constexpr u32 LK_PAGE_TICKS = 217;  // about 2 s per page
 constexpr u8 LK_STAR_DIGIT = 11;
 constexpr std::size_t LK_TITLE_SIZE = 552;
 
-bool Is(t_OperationType vp_Op) { return !s_mes.v_IsTimer && s_mes.v_OperationType == vp_Op; }
-bool IsInd() { return !s_mes.v_IsTimer && s_mes.v_MessageType == LK_MSG_IND; }
-bool IsKey() { return Is(APPI_EDP_KEY_INFO_IND); }
-bool IsDisplayTimer() { return s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(TIMER_DISPLAY); }
+bool IsDisplayTimer() { return lk2w::IsTimer(TIMER_DISPLAY); }
 bool KeyPasses(const t_me* pp_Me) {
   return lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress);
 }
-
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return LK_GO_ON;
-}
-u16 KeepForLater() { return lk6_RunUserOperation(MSG_STORE_CONSUME, &s_mes); }
-u16 ResetStoring() { return lk6_RunUserOperation(MSG_SAVE_CURCTX_PASS, &s_mes); }
-u16 ResetWithoutStore() { return lk6_RunUserOperation(MSG_RESET_PASS, &s_mes); }
 
 int Length(const char* pp_Text) { return pp_Text != nullptr ? static_cast<int>(std::strlen(pp_Text)) : 0; }
 const u8* Bytes(const char* pp_Text) { return reinterpret_cast<const u8*>(pp_Text); }

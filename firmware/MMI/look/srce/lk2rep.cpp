@@ -5,6 +5,7 @@
 #include "lk2rep.h"
 
 #include "basictypes.h"
+#include "lk2wstate.h"
 #include "call.h"
 #include "dpcpmu.h"
 #include "hmel.h"
@@ -36,6 +37,14 @@ u8 gv_SosKey, gv_SosKeyTimes;
 bool gv_SosKeyTimerStart;
 
 namespace {
+using lk2w::Is;
+using lk2w::IsInd;
+using lk2w::IsKey;
+using lk2w::IsTimer;
+using lk2w::KeepForLater;
+using lk2w::Next;
+using lk2w::ResetStoring;
+using lk2w::ResetWithoutStore;
 constexpr u8 LK_MEL_INFO = 133, LK_MEL_WARNING = 134, LK_MEL_LOW_BATTERY = 135, LK_MEL_QUIET_OFF = 136;
 constexpr u8 LK_MEL_LOW_BATTERY_INCALL = 90;
 constexpr u8 LK_SK_EXIT = 13;
@@ -47,21 +56,9 @@ constexpr u32 LK_SOSKEY_TICKS = 163, LK_SOSKEY_PRECISION = 2;
 constexpr u8 LK_SOS_PRESSES = 3;
 constexpr u8 LK_APP_TOOLKIT = 22, LK_SK_EXIT_ID = 44;
 
-bool Is(t_OperationType vp_Op) { return !s_mes.v_IsTimer && s_mes.v_OperationType == vp_Op; }
-bool IsInd() { return !s_mes.v_IsTimer && s_mes.v_MessageType == LK_MSG_IND; }
-bool IsKey() { return Is(APPI_EDP_KEY_INFO_IND); }
-bool IsTimer(u8 vp_Timer) { return s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(vp_Timer); }
 bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
 bool Key(u8 vp_Key) { return s_mes.v_KeyInfo == vp_Key; }
 bool EndingKey() { return Key(KBD_KEY_SOFTKEY2) || Key(KBD_KEY_END); }
-
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return LK_GO_ON;
-}
-u16 KeepForLater() { return lk6_RunUserOperation(MSG_STORE_CONSUME, &s_mes); }
-u16 ResetStoring() { return lk6_RunUserOperation(MSG_SAVE_CURCTX_PASS, &s_mes); }
-u16 ResetWithoutStore() { return lk6_RunUserOperation(MSG_RESET_PASS, &s_mes); }
 
 void Melody(u8 vp_Id) { hmel1_20SendStartMessageExt(vp_Id, keytone_volume, 4, 0, 0, 1, nullptr); }
 void StopMelodies(u8 vp_StopType) { hmel1_21SendStopMessage(0, vp_StopType); }
@@ -96,6 +93,14 @@ bool Holds(const t_me* pp_Me) { return pp_Me->p_mcc->v_attrib5 == LK_REPORT_HOLD
 bool CallOrLink() {
   return Is(APPI_CALL_USER_ALERT_IND) || Is(APPI_CALL_MO_SETUP_IND) || Is(MAPI_ATP_COM_START_IND) ||
          Is(APPI_CALL_ASYNC_DISCONNECT_IND);
+}
+
+// The report's time-out ends it and lets every stored message come back; other expiries are dropped.
+u16 ReportTimer(t_me* pp_Me) {
+  if (!IsTimer(TIMER_DISPLAY)) return LK_CONSUMED;
+  ClearReport();
+  pp_Me->v_MsgToBeRestored = LK_REPLAY_AFTER;
+  return Next(pp_Me);
 }
 
 // ---- The SOS message by three presses of the clear key --------------------------------------
@@ -213,14 +218,7 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
 }
 
 u16 MCFN_MCC_REPORT_S(t_me* pp_Me) {
-  if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_DISPLAY)) {
-      ClearReport();
-      pp_Me->v_MsgToBeRestored = LK_REPLAY_AFTER;
-      return Next(pp_Me);
-    }
-    return LK_CONSUMED;
-  }
+  if (s_mes.v_IsTimer) return ReportTimer(pp_Me);
   if (IsKey()) {
     if (!EndingKey()) {
       generate_key_tone(LK_TONE_REJECT);
@@ -250,14 +248,7 @@ u16 MCFN_MCC_REPORT_S(t_me* pp_Me) {
 }
 
 u16 MCFN_MCC_KEYLOCK_REPORT_S(t_me* pp_Me) {
-  if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_DISPLAY)) {
-      ClearReport();
-      pp_Me->v_MsgToBeRestored = LK_REPLAY_AFTER;
-      return Next(pp_Me);
-    }
-    return LK_CONSUMED;
-  }
+  if (s_mes.v_IsTimer) return ReportTimer(pp_Me);
   if (IsKey()) {
     if (v_CurrentReportType == REPORTTYPE_KEYLOCK_TYPE1) {
       if (Key(KBD_KEY_DIGIT) && s_mes.v_DigitValue == LK_STAR_DIGIT) {

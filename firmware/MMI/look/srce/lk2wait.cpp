@@ -5,6 +5,7 @@
 #include "lk2wait.h"
 
 #include "basictypes.h"
+#include "lk2wstate.h"
 #include "lk0trace.h"
 #include "lk1look.h"
 #include "lk1ops.h"
@@ -22,14 +23,10 @@ u16 ga_ActvieMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
 u8 gv_ActiveMenu_WaitingEvent_StatusFlag;
 
 namespace {
+using lk2w::IsKey;
+using lk2w::Next;
 constexpr u16 LK_MAX_ROWS = 255;  // bound of the walk back to MCC_USER_EVENT_START (script data)
 constexpr u16 LK_REPLAY_NONE = 0;
-
-u16 Next(t_me* pp_Me) {
-  ++pp_Me->p_mcc;
-  return LK_GO_ON;
-}
-bool IsKey() { return !s_mes.v_IsTimer && s_mes.v_OperationType == APPI_EDP_KEY_INFO_IND; }
 }  // namespace
 
 void lk2_InitWaits() {

@@ -17,10 +17,12 @@
 #include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "look_rig.h"
+#include "script_ops.h"
 
 namespace {
 
 using look_rig::g_stages;
+using namespace script_ops;
 
 // A look timer of `count` ticks and precision `precision` may expire up to
 // `precision` ticks early: it has not expired after count - precision - 1
@@ -33,15 +35,7 @@ void ExpectExpiry(u32 count, u32 precision, Done done) {
   EXPECT_TRUE(done());
 }
 
-constexpr u16 kSomeInd = 0x2B43;  // a supplementary-service indication: another flow's event
 constexpr u16 kAll = 0xFFFF, kSoft2 = 1u << 9;
-
-constexpr t_mcc Op(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, u16 a5 = 0) {
-  return t_mcc{op, a1, a2, a3, a4, nullptr, a5};
-}
-// Sets bit n of v_flag2: the chain came this way.
-constexpr t_mcc Mark(int n) { return Op(MCC_2ND_FLAG, 0, 1, 0, static_cast<u16>(1u << n)); }
-bool Marked(int n) { return (gs_look.v_flag2 >> n) & 1u; }
 
 void Start(const t_mcc* chain, const std::string& text) {
   lk3_0InitEditBuffer();
@@ -261,7 +255,7 @@ TEST(LookPresentation, PositionWindowNarrowsByTheOffsetAndDropsCentringForAWideT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    static const t_mcc chain[] = {Op(MCC_PRESENTPOS, 10, 30, 0x04, 0, 3), Op(MCC_GETKEY)};
+    static const t_mcc chain[] = {Op(MCC_PRESENTPOS, 10, 30, 0x04, 0, nullptr, 3), Op(MCC_GETKEY)};
     look_rig::Run([&c] {
       std::fill(std::begin(vScreenMem[0]), std::end(vScreenMem[0]), u16{0xFFFF});
       Start(chain, c.text);
@@ -275,7 +269,7 @@ TEST(LookPresentation, PositionWindowNarrowsByTheOffsetAndDropsCentringForAWideT
     });
   }
   // From 64 on only the right side is taken off.
-  static const t_mcc chain[] = {Op(MCC_PRESENTPOS, 70, 0, 0, 0, 3), Op(MCC_GETKEY)};
+  static const t_mcc chain[] = {Op(MCC_PRESENTPOS, 70, 0, 0, 0, nullptr, 3), Op(MCC_GETKEY)};
   look_rig::Run([] {
     Start(chain, "x");
     EXPECT_EQ(f_width, 58);

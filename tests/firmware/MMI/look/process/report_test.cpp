@@ -18,6 +18,7 @@
 #include "lk8wid.h"
 #include "lkapps.h"
 #include "look_rig.h"
+#include "script_ops.h"
 #include "net.h"
 #include "rtkconf.h"
 #include "sms.h"
@@ -25,15 +26,9 @@
 namespace {
 
 using look_rig::g_stages;
+using namespace script_ops;
 
-constexpr u16 kSomeInd = 0x2B43;  // a supplementary-service indication: another flow's event
 constexpr u16 kLabelError = 686;  // an error text
-
-constexpr t_mcc Op(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, u16 a5 = 0) {
-  return t_mcc{op, a1, a2, a3, a4, nullptr, a5};
-}
-constexpr t_mcc Mark(int n) { return Op(MCC_2ND_FLAG, 0, 1, 0, static_cast<u16>(1u << n)); }
-bool Marked(int n) { return (gs_look.v_flag2 >> n) & 1u; }
 
 void Start(const t_mcc* chain) {
   look_rig::Arm(chain);
@@ -104,7 +99,7 @@ TEST(LookReport, AnIncomingCallWaitsForTheReportOnlyWhenItHoldsEvents) {
   for (u16 a5 : {u16{4}, u16{0}}) {
     SCOPED_TRACE(a5);
     static t_mcc chain[3];
-    chain[0] = Op(MCC_REPORT, REPORTTYPE_INFO, 2, 0, kLabelError, a5);
+    chain[0] = Op(MCC_REPORT, REPORTTYPE_INFO, 2, 0, kLabelError, nullptr, a5);
     chain[1] = Mark(1);
     chain[2] = Op(MCC_GETKEY);
     look_rig::Run([a5] {
@@ -202,7 +197,7 @@ TEST(LookReport, ThreeClearKeysSendTheSosMessageOnlyWhenRegistered) {
 }
 
 TEST(LookConfirm, TheKeyThatPassesTheMaskGoesOnAndOthersAreRefused) {
-  static const t_mcc chain[] = {Op(MCC_CONFIRM, 5, 24, 44, kLabelError, 1u << 8), Mark(1), Op(MCC_GETKEY)};
+  static const t_mcc chain[] = {Op(MCC_CONFIRM, 5, 24, 44, kLabelError, nullptr, 1u << 8), Mark(1), Op(MCC_GETKEY)};
   look_rig::Run([] {
     Start(chain);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);

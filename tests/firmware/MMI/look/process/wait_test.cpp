@@ -12,20 +12,16 @@
 #include "lk2wait.h"
 #include "lk6ctx.h"
 #include "look_rig.h"
+#include "script_ops.h"
 
 namespace {
 
 using look_rig::g_stages;
+using namespace script_ops;
 
-constexpr u16 kSomeInd = 0x2B43;   // a supplementary-service indication: another flow's event
 constexpr u16 kOtherInd = 0x2B53;  // another one
 constexpr u16 kSoft2 = 1u << 9;
 
-constexpr t_mcc Op(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const void* link = nullptr, u16 a5 = 0) {
-  return t_mcc{op, a1, a2, a3, a4, link, a5};
-}
-constexpr t_mcc Mark(int n) { return Op(MCC_2ND_FLAG, 0, 1, 0, static_cast<u16>(1u << n)); }
-bool Marked(int n) { return (gs_look.v_flag2 >> n) & 1u; }
 using Tones = std::vector<int>;
 
 void Start(const t_mcc* chain) {
