@@ -25,6 +25,9 @@ extern bool gv_SosKeyTimerStart;
 u16 MCFN_MCC_TPRESENT(t_me* pp_Me);
 u16 MCFN_MCC_REPORT(t_me* pp_Me);
 u16 MCFN_MCC_REPORT_S(t_me* pp_Me);
+// A label over the edit buffer's first two texts (the label alone without them).
+u16 MCFN_MCC_REPORT_MORE(t_me* pp_Me);
+u16 MCFN_MCC_REPORT_M(t_me* pp_Me);
 u16 MCFN_MCC_KEYLOCK_REPORT_S(t_me* pp_Me);
 u16 MCFN_MCC_CONFIRM(t_me* pp_Me);
 u16 MCFN_MCC_SET_CONFIRM(t_me* pp_Me);

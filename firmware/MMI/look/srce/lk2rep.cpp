@@ -31,6 +31,7 @@
 #include "sms.h"
 
 u8 v_CurrentReportType;
+char *p_ReportString, *p_ReportString1;
 u8 gv_MultiPageSoundOn;
 bool gv_KeyLock_TrySos, gv_act_manual_keylock, gv_SosValid;
 u8 gv_SosKey, gv_SosKeyTimes;
@@ -215,6 +216,71 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
       Melody(LK_MEL_LOW_BATTERY);
   }
   return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_REPORT_MORE(t_me* pp_Me) {
+  const t_mcc& m = *pp_Me->p_mcc;
+  const u8 type = m.v_attrib1;
+  BeginReport();
+  if (!InCall()) {
+    if (InfoType(type))
+      Melody(LK_MEL_INFO);
+    else if (WarningType(type))
+      Melody(LK_MEL_WARNING);
+  }
+  if (FolderCloseId != 1) LightUp();
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  p_ReportString = lk3_3ReadEditBuffer();
+  lk3_1SetEditBufferPosition(LK3_NEXT);
+  p_ReportString1 = lk3_3ReadEditBuffer();
+  lk_StopTimer(TIMER_ICON);
+  const auto* s1 = reinterpret_cast<const u8*>(p_ReportString);
+  const auto* s2 = reinterpret_cast<const u8*>(p_ReportString1);
+  const bool texts = (s1 != nullptr && *s1 != 0) || (s2 != nullptr && *s2 != 0);
+  if (m.v_attrib4 != 0 && !texts) {
+    DisplayReport(type, lk_get_text(m.v_attrib4), LK_SK_EXIT, 0);
+    pp_Me->v_State = MCC_REPORT_S;
+  } else {
+    DisplayReportMore(type, m.v_attrib4 != 0 ? lk_get_text(m.v_attrib4) : nullptr, s1, s2, 0);
+    pp_Me->v_State = MCC_REPORT_M;
+  }
+  ReportType = type;
+  TimeOut(m.v_attrib2);
+  pp_Me->v_MsgToBeRestored = Holds(pp_Me) ? 0 : LK_REPORT_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_REPORT_M(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) {
+    if (!IsTimer(TIMER_DISPLAY)) return LK_CONSUMED;
+    ClearReport();
+    lk_StopTimer(TIMER_TITLE_SLIDING);
+    return Next(pp_Me);
+  }
+  if (IsKey()) {
+    if (!EndingKey()) {
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+    }
+    if (InCall()) StopMelodies(1);
+    if (!cal4_3IsCallInState(CALL_MT_ALERT_STATE)) StopMelodies(3);
+    lk_StopTimer(TIMER_DISPLAY);
+    lk_StopTimer(TIMER_TITLE_SLIDING);
+    ClearReport();
+    generate_key_tone(LK_TONE_ACCEPT);
+    return Next(pp_Me);
+  }
+  if (Is(MOBI_CLK_ALARM_EVENT_IND)) {
+    ClearReport();
+    return ResetStoring();
+  }
+  if (Is(APPI_EDP_KEY_RELEASED_IND) && InCall()) return LK_PASSED;
+  if (!IsInd() || Holds(pp_Me)) return KeepForLater();
+  if (CallOrLink()) {
+    ClearReport();
+    return (gs_look.v_flag & FL_STK_SESSION_ACTIVE) != 0 ? ResetStoring() : ResetWithoutStore();
+  }
+  return ResetStoring();
 }
 
 u16 MCFN_MCC_REPORT_S(t_me* pp_Me) {

@@ -196,6 +196,36 @@ TEST(LookReport, ThreeClearKeysSendTheSosMessageOnlyWhenRegistered) {
   }
 }
 
+TEST(LookReport, AReportOfMoreTextsShowsTheLabelAloneWithoutThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> texts;
+    u8 state;
+  };
+  const Case cases[] = {
+      {"the label over two texts", {"first", "second"}, MCC_REPORT_M},
+      {"the label over the second text", {"", "second"}, MCC_REPORT_M},
+      {"the label alone", {}, MCC_REPORT_S},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static const t_mcc chain[] = {Op(MCC_REPORT_MORE, REPORTTYPE_SAVE, 2, 0, kLabelError), Mark(1), Op(MCC_GETKEY)};
+    look_rig::Run([&c] {
+      for (const std::string& t : c.texts) lk3_2WriteEditBuffer(t.c_str());
+      Start(chain);
+      EXPECT_EQ(gs_look.s_me.v_State, c.state);
+      EXPECT_EQ(ReportType, REPORTTYPE_SAVE);
+      EXPECT_EQ(Melodies(), (Mel{"133"}));
+      look_rig::PostKey(KBD_KEY_OK);  // no ending key
+      EXPECT_EQ(Melodies(), (Mel{"86"}));
+      look_rig::PostKey(KBD_KEY_END);
+      EXPECT_EQ(Melodies(), (Mel{"62"}));
+      EXPECT_TRUE(Marked(1));
+      EXPECT_EQ(ReportType, REPORTTYPE_NONE);
+    });
+  }
+}
+
 TEST(LookConfirm, TheKeyThatPassesTheMaskGoesOnAndOthersAreRefused) {
   static const t_mcc chain[] = {Op(MCC_CONFIRM, 5, 24, 44, kLabelError, nullptr, 1u << 8), Mark(1), Op(MCC_GETKEY)};
   look_rig::Run([] {
