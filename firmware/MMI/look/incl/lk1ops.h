@@ -10,6 +10,10 @@ inline constexpr t_OperationType APPI_EDP_INIT_EDITOR_CNF = 0x3719, APPI_EDP_INI
 inline constexpr t_OperationType APPI_CALL_USER_ALERT_IND = 0x2DDB, APPI_CALL_MO_SETUP_IND = 0x2D83,
                                  APPI_CALL_DISCONNECT_IND = 0x2D3B, APPI_CALL_ASYNC_DISCONNECT_IND = 0x2DF3,
                                  APPI_CALL_DISCONNECT_CNF = 0x2D39, APPI_CALL_SERVICES_IND = 0x2DB3;
+inline constexpr t_OperationType APPI_CALL_NOTIFICATION_IND = 0x2D93, APPI_CALL_MO_ALERT_IND = 0x2D63,
+                                 APPI_CALL_MO_CONNECT_IND = 0x2D73, MAPI_ATP_BYTE_COUNT_IND = 0x346B;
+inline constexpr t_OperationType APPI_NET_REGISTRATION_IND = 0x2C0B, MOBI_MIS_DESACTIVATE_IND = 0x133B,
+                                 MAPI_ATP_COM_START_IND = 0x344B;
 inline constexpr t_OperationType MOBI_CLK_EVENT_IND = 0x211B, MOBI_CLK_ALARM_EVENT_IND = 0x213B;
 inline constexpr t_OperationType APPI_STK_NOTIFICATION_IND = 0x3613, APPI_STK_CONTROL_BY_SIM_IND = 0x3623;
 inline constexpr t_OperationType MAPI_WCTR_PUSH_MSG_NOTIFY_IND = 0x386B;

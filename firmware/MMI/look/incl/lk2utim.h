@@ -8,12 +8,15 @@
 #include "basictypes.h"
 
 inline constexpr u8 LK_NB_USER_TIMER = 7;
+inline constexpr u32 LK_NO_USER_TIMER = 0;               // the answer when all seven are taken
+inline constexpr u32 LK_ERR_NO_USER_TIMER = 0x86010E00;  // its non-blocking report
 extern u32 lk2_TimerList[LK_NB_USER_TIMER];
 
 // All seven entries free (the look's start).
 void lk2_InitTimer();
-// Takes the first free entry and answers its code; with all seven taken the
-// code of the last entry, which is then shared (nothing is taken).
+// Takes the first free entry and answers its code; with all seven taken
+// LK_NO_USER_TIMER with the non-blocking report LK_ERR_NO_USER_TIMER (the
+// caller goes without: no animation, no time-out).
 u32 lk2_GetTimer();
 // True when an entry is free (an element that must not share a timer asks first).
 bool lk2_IsTimerFree();

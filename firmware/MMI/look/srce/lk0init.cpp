@@ -4,6 +4,8 @@
 #include "lk0look.h"
 
 #include "basictypes.h"
+#include "lk2pres.h"
+#include "lk2wait.h"
 #include "hcl.h"
 #include "lk1hook.h"
 #include "lk1look.h"
@@ -41,6 +43,8 @@ void lk0_0InitLook() {
   v_upv_ConfigMmi |= LK_UPV_MMI_READY;
   lk2_10init_mmi_root_fsm();
   lk2_11init_menu_edit_fsm();
+  lk2_InitPresentation();
+  lk2_InitWaits();
   lk1_InitApplications();
   SetIdleMarks();
   RTC_StopReq();

@@ -2,6 +2,7 @@
 #include "lk2utim.h"
 
 #include "basictypes.h"
+#include "din3def.h"
 
 #include "lk0trace.h"
 #include "lk1look.h"
@@ -27,7 +28,11 @@ u32 lk2_GetTimer() {
       LK_TRACE(LK_UTIM_TRACE, "lk2_GetTimer:[%d]0x%x", i, lk2_TimerList[i]);
       return lk2_TimerList[i];
     }
-  return LK_NB_USER_TIMER;
+  // All taken: none, rather than an entry that two owners would share (the
+  // first to give it back would free the other's timer).
+  LK_TRACE(LK_UTIM_TRACE, "lk2_GetTimer: none free");
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_NO_USER_TIMER);
+  return LK_NO_USER_TIMER;
 }
 
 bool lk2_IsTimerFree() {

@@ -15,6 +15,7 @@ extern u8 gv_Lm4946_receiver_main, gv_Lm4946_receiver_loud, gv_Lm4946_melody_mai
     gv_Lm4946_melody_main_keytone, gv_Lm4946_melody_ear_keytone;
 // The user's speaker volume (1-based).
 extern u8 speaker_volume;
+extern u8 Ringtone_volume;  // the ring volume, 1 to 5
 // FM radio application: status (0 off, 1 and 2 other states, 3 playing on the headset, 4 on the
 // loudspeaker), last saved frequency (10 kHz units), current volume, on/off setting, volume control,
 // the melody's temporary switch-off mark (3) and the radio-test mark.

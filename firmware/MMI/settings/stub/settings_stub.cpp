@@ -14,6 +14,7 @@ u8 gv_Lowbattery_off = 0;
 u8 gv_Lm4946_receiver_main = 0, gv_Lm4946_receiver_loud = 0, gv_Lm4946_melody_main = 0, gv_Lm4946_melody_ear = 0,
    gv_Lm4946_melody_main_keytone = 0, gv_Lm4946_melody_ear_keytone = 0;
 u8 speaker_volume = 4;
+u8 Ringtone_volume = 3;
 // Neutral FM radio application: off, no saved frequency (the band start is taken), volume 0,
 // power allowed, no temporary switch-off, no radio test.
 u8 gv_FmRadioStatus = 0;

@@ -3,6 +3,9 @@
 // screen after a chain ends, and the hardware watchdog kicked once per event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
@@ -247,15 +250,22 @@ TEST(LookDispatch, TheKeypadLockedReportComesBeforeTheIdleScreenOnlyOutsideCalls
       look_rig::Post(kSomeInd);
       const auto sent = look_rig::TakeSent();
       if (c.report) {
-        // The environment manager learns of the key lock; the report's chain sets the flag and waits in the report.
-        ASSERT_EQ(sent.size(), 1u);
+        // The environment manager learns of the key lock; the report's chain sets the flag and waits in the report
+        // (which then stops the melodies, lights the display and draws).
+        ASSERT_GE(sent.size(), 1u);
+        for (std::size_t i = 1; i < sent.size(); ++i)
+          EXPECT_TRUE(sent[i].to == PROCESS_MEL || sent[i].to == PROCESS_HSC || sent[i].to == PROCESS_CYC)
+              << int(sent[i].to);
         EXPECT_EQ(sent[0].to, PROCESS_ENV);
         EXPECT_EQ(sent[0].op, 0x0A29);
         EXPECT_EQ(sent[0].body, look_rig::V{1});
         EXPECT_TRUE(gs_look.v_flag & FL_KEYLOCK);
         EXPECT_FALSE(gs_look.v_UpdateIdleScreen);
         EXPECT_EQ(gs_look.s_me.v_State, MCC_REPORT_S);
-        EXPECT_EQ(g_stages.trace.back(), "register scrmem");  // no idle screen under the report
+        // No idle screen under the report, which starts without a stored current screen.
+        EXPECT_EQ(g_stages.trace.back(), "clear one 3 0");
+        EXPECT_NE(std::find(g_stages.trace.begin(), g_stages.trace.end(), "register scrmem"), g_stages.trace.end());
+        EXPECT_EQ(std::find(g_stages.trace.begin(), g_stages.trace.end(), "idle"), g_stages.trace.end());
       } else {
         EXPECT_TRUE(sent.empty());
         EXPECT_EQ(g_stages.trace.back(), "idle");

@@ -1,0 +1,437 @@
+// The report and confirmation instructions of the screen scripts (see
+// lk2rep.h): reports that go away after their time or on a key, with their
+// melodies, the key-lock reports with the unlock by star and the SOS message
+// by three presses of the clear key, and the yes/no confirmations.
+#include "lk2rep.h"
+
+#include "basictypes.h"
+#include "lk2wstate.h"
+#include "call.h"
+#include "dpcpmu.h"
+#include "hmel.h"
+#include "hmelif.h"
+#include "hw.h"
+#include "lk9mcfn.h"
+#include "lk0state.h"
+#include "lk0trace.h"
+#include "lk1look.h"
+#include "lk1ops.h"
+#include "lk1stage.h"
+#include "lk1text.h"
+#include "lk2key.h"
+#include "lk3ebuf.h"
+#include "lk4disp.h"
+#include "lk5msg.h"
+#include "lk6ctx.h"
+#include "lk6rest.h"
+#include "lk8wid.h"
+#include "lkapps.h"
+#include "net.h"
+#include "settings.h"
+#include "sms.h"
+
+u8 v_CurrentReportType;
+char *p_ReportString, *p_ReportString1;
+u8 gv_MultiPageSoundOn;
+bool gv_KeyLock_TrySos, gv_act_manual_keylock, gv_SosValid;
+u8 gv_SosKey, gv_SosKeyTimes;
+bool gv_SosKeyTimerStart;
+
+namespace {
+using lk2w::Is;
+using lk2w::IsInd;
+using lk2w::IsKey;
+using lk2w::IsTimer;
+using lk2w::KeepForLater;
+using lk2w::Next;
+using lk2w::ResetStoring;
+using lk2w::ResetWithoutStore;
+constexpr u8 LK_MEL_INFO = 133, LK_MEL_WARNING = 134, LK_MEL_LOW_BATTERY = 135, LK_MEL_QUIET_OFF = 136;
+constexpr u8 LK_MEL_LOW_BATTERY_INCALL = 90;
+constexpr u8 LK_SK_EXIT = 13;
+constexpr u16 LK_LABEL_RETRIEVED = 2140, LK_LABEL_CONFIRM = 822, LK_LABEL_FROM_EDIT = 0xFFFF;
+constexpr u16 LK_REPORT_REPLAY = 4, LK_REPORT_HOLD = 4, LK_REPLAY_AFTER = 63;
+constexpr u16 LK_SS_PAGE_KEYS = 771;
+constexpr u8 LK_STAR_DIGIT = 11;
+constexpr u32 LK_SOSKEY_TICKS = 163, LK_SOSKEY_PRECISION = 2;
+constexpr u8 LK_SOS_PRESSES = 3;
+constexpr u8 LK_APP_TOOLKIT = 22, LK_SK_EXIT_ID = 44;
+
+bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
+bool Key(u8 vp_Key) { return s_mes.v_KeyInfo == vp_Key; }
+bool EndingKey() { return Key(KBD_KEY_SOFTKEY2) || Key(KBD_KEY_END); }
+
+void Melody(u8 vp_Id) { hmel1_20SendStartMessageExt(vp_Id, keytone_volume, 4, 0, 0, 1, nullptr); }
+void StopMelodies(u8 vp_StopType) { hmel1_21SendStopMessage(0, vp_StopType); }
+// The display light comes on when the panel is off or dimmed.
+void LightUp() {
+  if (v_din_LcdState == 0 || v_din_LcdlightOn == 2) lk4_BackLight(0, 0, true);
+}
+void ClearReport() { ReportType = REPORTTYPE_NONE; }
+void TimeOut(u16 vp_Seconds) { lk6_look_timeout_register(lk_TimerIdentity(TIMER_DISPLAY), u32{vp_Seconds} * 1000); }
+void BeginReport() {
+  lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+  gv_Loud_Spk_flag2 = 0;
+}
+bool InfoType(u8 vp_Type) {
+  switch (vp_Type) {
+    case REPORTTYPE_INFO:
+    case REPORTTYPE_SAVE:
+    case REPORTTYPE_DELETE:
+    case REPORTTYPE_LOCKED:
+    case REPORTTYPE_UNLOCKED:
+    case REPORTTYPE_CHANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+bool WarningType(u8 vp_Type) { return vp_Type == REPORTTYPE_WARNING || vp_Type == REPORTTYPE_ERROR; }
+bool KeyLockType(u8 vp_Type) { return vp_Type >= REPORTTYPE_KEYLOCK_TYPE1 && vp_Type <= REPORTTYPE_KEYUNLOCK; }
+bool Holds(const t_me* pp_Me) { return pp_Me->p_mcc->v_attrib5 == LK_REPORT_HOLD; }
+
+// The interruptions a report may hold back for later with a5 = 4.
+bool CallOrLink() {
+  return Is(APPI_CALL_USER_ALERT_IND) || Is(APPI_CALL_MO_SETUP_IND) || Is(MAPI_ATP_COM_START_IND) ||
+         Is(APPI_CALL_ASYNC_DISCONNECT_IND);
+}
+
+// The report's time-out ends it and lets every stored message come back; other expiries are dropped.
+u16 ReportTimer(t_me* pp_Me) {
+  if (!IsTimer(TIMER_DISPLAY)) return LK_CONSUMED;
+  ClearReport();
+  pp_Me->v_MsgToBeRestored = LK_REPLAY_AFTER;
+  return Next(pp_Me);
+}
+
+// ---- The SOS message by three presses of the clear key --------------------------------------
+void ClearSosCount() {
+  gv_SosKeyTimes = 0;
+  gv_SosKeyTimerStart = false;
+  gv_SosKey = 0;
+}
+void CountSosKey() {
+  if (!gv_SmsSosActivate || gv_SmsSosExecute != 0 || InCall()) return;
+  if (gv_RegState == 0 || gv_RegState == 1 || gv_RegState == 3) return;  // not registered
+  if (gv_SosKey == 0) gv_SosKey = KBD_KEY_CLEAR;
+  if (gv_SosKey != KBD_KEY_CLEAR) {
+    if (gv_SosKeyTimerStart) lk_StopTimer(TIMER_SOSKEY);
+    ClearSosCount();
+    return;
+  }
+  if (gv_SosKeyTimes == 0 && !gv_SosKeyTimerStart) {
+    lk_StartTimer(TIMER_SOSKEY, LK_SOSKEY_TICKS, LK_SOSKEY_PRECISION);
+    gv_SosKeyTimes = 1;
+    gv_SosKeyTimerStart = true;
+  } else if (gv_SosKeyTimes >= 1 && gv_SosKeyTimes <= LK_SOS_PRESSES) {
+    ++gv_SosKeyTimes;
+    gv_SosKeyTimerStart = true;
+  }
+  if (gv_SosKeyTimes >= LK_SOS_PRESSES) {
+    lk_StopTimer(TIMER_SOSKEY);
+    ClearSosCount();
+    lk2_12start_menu_edit_fsm(mcc_sms_sos_execute_check, nullptr);
+  }
+}
+}  // namespace
+
+// ---- Reports ---------------------------------------------------------------------------------
+u16 MCFN_MCC_TPRESENT(t_me* pp_Me) {
+  const t_mcc& m = *pp_Me->p_mcc;
+  const u8 type = m.v_attrib1;
+  BeginReport();
+  if (!InCall()) {
+    if (InfoType(type) || type == REPORTTYPE_SS) {
+      Melody(LK_MEL_INFO);
+      gv_MultiPageSoundOn = 0;
+    } else if (type == REPORTTYPE_SS_STATUS) {
+      if (gv_MultiPageSoundOn != 0) Melody(LK_MEL_INFO);
+      gv_MultiPageSoundOn = 0;
+    } else if (WarningType(type)) {
+      Melody(LK_MEL_WARNING);
+    }
+  }
+  if (FolderCloseId != 1) LightUp();
+  if (type == REPORTTYPE_SS || type == REPORTTYPE_SS_STATUS) {
+    ReportType = type;
+    DisplaySSReport();
+    pp_Me->v_MsgToBeRestored = LK_REPORT_REPLAY;
+    if (type == REPORTTYPE_SS) {
+      pp_Me->v_State = MCC_REPORT_S;
+      TimeOut(m.v_attrib2);
+    } else {
+      pp_Me->v_KeyFilter = LK_SS_PAGE_KEYS;
+      pp_Me->v_State = MCC_CONFIRM_S;
+    }
+    return LK_CONSUMED;
+  }
+  const char* text = lk3_3ReadEditBuffer();
+  if (text == nullptr) return Next(pp_Me);
+  DisplayReport(type, reinterpret_cast<const u8*>(text), LK_SK_EXIT, 0);
+  ReportType = type;
+  pp_Me->v_State = MCC_REPORT_S;
+  TimeOut(m.v_attrib2);
+  pp_Me->v_MsgToBeRestored = LK_REPORT_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_REPORT(t_me* pp_Me) {
+  const t_mcc& m = *pp_Me->p_mcc;
+  const u8 type = m.v_attrib1;
+  const u16 label = m.v_attrib4;
+  BeginReport();
+  const bool retrieved = type == REPORTTYPE_INFO && label == LK_LABEL_RETRIEVED;
+  if (!InCall()) {
+    if (type == 0 && label == LK_LABEL_IRDA_ACTIVATED) {
+      Flag_For_Yamaha_Play_Continue = 1;
+    } else if (!retrieved && !(KeyLockType(type) && type <= REPORTTYPE_KEYLOCK_TYPE2 && gv_FmPower_onoff == 1)) {
+      StopMelodies(1);
+      StopMelodies(3);
+    }
+  }
+  LightUp();
+  DisplayReport(type, lk_get_text(label), LK_SK_EXIT, 0);
+  ReportType = type;
+  lk_StopTimer(TIMER_ICON);
+  if (KeyLockType(type)) {
+    v_CurrentReportType = type;
+    pp_Me->v_State = MCC_KEYLOCK_REPORT_S;
+  } else {
+    pp_Me->v_State = MCC_REPORT_S;
+  }
+  TimeOut(m.v_attrib2);
+  pp_Me->v_MsgToBeRestored = Holds(pp_Me) ? 0 : LK_REPORT_REPLAY;
+  if (!InCall()) {
+    if ((InfoType(type) || type == REPORTTYPE_KEYLOCK || type == REPORTTYPE_KEYUNLOCK) && !retrieved)
+      Melody(LK_MEL_INFO);
+    else if (WarningType(type))
+      Melody(LK_MEL_WARNING);
+    else if (type == REPORTTYPE_QUIET_OFF && FolderCloseId != 1 && gv_FmPower_onoff != 1)
+      Melody(LK_MEL_QUIET_OFF);
+  }
+  if (type == REPORTTYPE_LOW_BATTERY) {
+    if (InCall())
+      hmel1_20SendStartMessageExt(LK_MEL_LOW_BATTERY_INCALL, 2, 2, 0, 0, 1, nullptr);
+    else
+      Melody(LK_MEL_LOW_BATTERY);
+  }
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_REPORT_MORE(t_me* pp_Me) {
+  const t_mcc& m = *pp_Me->p_mcc;
+  const u8 type = m.v_attrib1;
+  BeginReport();
+  if (!InCall()) {
+    if (InfoType(type))
+      Melody(LK_MEL_INFO);
+    else if (WarningType(type))
+      Melody(LK_MEL_WARNING);
+  }
+  if (FolderCloseId != 1) LightUp();
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  p_ReportString = lk3_3ReadEditBuffer();
+  lk3_1SetEditBufferPosition(LK3_NEXT);
+  p_ReportString1 = lk3_3ReadEditBuffer();
+  lk_StopTimer(TIMER_ICON);
+  const auto* s1 = reinterpret_cast<const u8*>(p_ReportString);
+  const auto* s2 = reinterpret_cast<const u8*>(p_ReportString1);
+  const bool texts = (s1 != nullptr && *s1 != 0) || (s2 != nullptr && *s2 != 0);
+  if (m.v_attrib4 != 0 && !texts) {
+    DisplayReport(type, lk_get_text(m.v_attrib4), LK_SK_EXIT, 0);
+    pp_Me->v_State = MCC_REPORT_S;
+  } else {
+    DisplayReportMore(type, m.v_attrib4 != 0 ? lk_get_text(m.v_attrib4) : nullptr, s1, s2, 0);
+    pp_Me->v_State = MCC_REPORT_M;
+  }
+  ReportType = type;
+  TimeOut(m.v_attrib2);
+  pp_Me->v_MsgToBeRestored = Holds(pp_Me) ? 0 : LK_REPORT_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_REPORT_M(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) {
+    if (!IsTimer(TIMER_DISPLAY)) return LK_CONSUMED;
+    ClearReport();
+    lk_StopTimer(TIMER_TITLE_SLIDING);
+    return Next(pp_Me);
+  }
+  if (IsKey()) {
+    if (!EndingKey()) {
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+    }
+    if (InCall()) StopMelodies(1);
+    if (!cal4_3IsCallInState(CALL_MT_ALERT_STATE)) StopMelodies(3);
+    lk_StopTimer(TIMER_DISPLAY);
+    lk_StopTimer(TIMER_TITLE_SLIDING);
+    ClearReport();
+    generate_key_tone(LK_TONE_ACCEPT);
+    return Next(pp_Me);
+  }
+  if (Is(MOBI_CLK_ALARM_EVENT_IND)) {
+    ClearReport();
+    return ResetStoring();
+  }
+  if (Is(APPI_EDP_KEY_RELEASED_IND) && InCall()) return LK_PASSED;
+  if (!IsInd() || Holds(pp_Me)) return KeepForLater();
+  if (CallOrLink()) {
+    ClearReport();
+    return (gs_look.v_flag & FL_STK_SESSION_ACTIVE) != 0 ? ResetStoring() : ResetWithoutStore();
+  }
+  return ResetStoring();
+}
+
+u16 MCFN_MCC_REPORT_S(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) return ReportTimer(pp_Me);
+  if (IsKey()) {
+    if (!EndingKey()) {
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+    }
+    // An alerting call keeps its ring.
+    if (!(InCall() && cal4_3IsCallInState(CALL_MT_ALERT_STATE))) StopMelodies(3);
+    if (mmi_vib_on_flag == 1) {
+      mmi_vib_on_flag = 0;
+      lk_StopTimer(TIMER_VIB_MEL_ONCE);
+      hw_write16(LK_VIBRATOR_PORT, static_cast<u16>(hw_read16(LK_VIBRATOR_PORT) & ~LK_VIBRATOR_BIT));
+    }
+    lk_StopTimer(TIMER_DISPLAY);
+    ClearReport();
+    generate_key_tone(LK_TONE_ACCEPT);
+    return Next(pp_Me);
+  }
+  if (Is(APPI_EDP_KEY_RELEASED_IND)) return LK_CONSUMED;
+  if (Is(MOBI_CLK_ALARM_EVENT_IND)) {
+    ClearReport();
+    return ResetStoring();
+  }
+  if (!IsInd()) return KeepForLater();
+  if (Holds(pp_Me)) return KeepForLater();
+  if (CallOrLink()) ClearReport();
+  return ResetStoring();
+}
+
+u16 MCFN_MCC_KEYLOCK_REPORT_S(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) return ReportTimer(pp_Me);
+  if (IsKey()) {
+    if (v_CurrentReportType == REPORTTYPE_KEYLOCK_TYPE1) {
+      if (Key(KBD_KEY_DIGIT) && s_mes.v_DigitValue == LK_STAR_DIGIT) {
+        lk_StopTimer(TIMER_DISPLAY);
+        ClearReport();
+        generate_key_tone(LK_TONE_ACCEPT);
+        gv_SosValid = false;
+        lk2_12start_menu_edit_fsm(mcc_lk_Popup_keypad_Unlocked, nullptr);
+        lk4_BackLight(0, 0, true);
+        gv_KeyLock_TrySos = false;
+        gv_act_manual_keylock = false;
+        return LK_CONSUMED;
+      }
+      if (Key(KBD_KEY_DIGIT)) {
+        lk2_12start_menu_edit_fsm(mcc_lk_keylocked_Invalid_Key, nullptr);
+        return LK_GO_ON;
+      }
+    } else if (Key(KBD_KEY_CLEAR) && s_mes.v_TypeOfPress == 0) {
+      CountSosKey();
+      return LK_CONSUMED;
+    }
+    if (EndingKey()) {
+      if (v_CurrentReportType != REPORTTYPE_KEYLOCK_TYPE1) StopMelodies(3);
+      lk_StopTimer(TIMER_DISPLAY);
+      ClearReport();
+      return Next(pp_Me);
+    }
+    return LK_CONSUMED;
+  }
+  if (Is(APPI_EDP_KEY_RELEASED_IND)) return Next(pp_Me);
+  if (Is(MOBI_CLK_ALARM_EVENT_IND) || Is(APPI_CALL_USER_ALERT_IND) || Is(APPI_CALL_MO_SETUP_IND) ||
+      Is(MAPI_ATP_COM_START_IND) || Is(MAPI_IRMC_INBOX_OBJECT_IND) || Is(MAPI_ATP_COM_INFO_IND) ||
+      Is(APPI_CALL_ASYNC_DISCONNECT_IND)) {
+    ClearReport();
+    return ResetWithoutStore();
+  }
+  if (!IsInd()) return KeepForLater();
+  return ResetStoring();
+}
+
+// ---- Confirmations ---------------------------------------------------------------------------
+namespace {
+bool ExitId(u16 vp_Id) {
+  static constexpr u16 kExit[] = {11, 18, 26, 31, 36, 44, 55, 68, 74, 79, 85, 97, 104, 114, 129};
+  for (u16 e : kExit)
+    if (e == vp_Id) return true;
+  return false;
+}
+}  // namespace
+
+u16 MCFN_MCC_CONFIRM(t_me* pp_Me) {
+  const t_mcc& m = *pp_Me->p_mcc;
+  lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+  const u8* left = nullptr;
+  const u8* right = nullptr;
+  u8 left_icon = 0, right_icon = 0;
+  if (m.v_attrib1 != LK_APP_TOOLKIT) {
+    left = lk_get_sofk(m.v_attrib2);
+    if (ExitId(m.v_attrib3))
+      right_icon = LK_SK_EXIT;
+    else
+      right = lk_get_sofk(m.v_attrib3);
+  } else {
+    if (m.v_attrib2 == LK_SK_EXIT_ID)
+      left_icon = LK_SK_EXIT;
+    else
+      left = lk_get_sofk(m.v_attrib2);
+    if (m.v_attrib3 == LK_SK_EXIT_ID)
+      right_icon = LK_SK_EXIT;
+    else
+      right = lk_get_sofk(m.v_attrib3);
+  }
+  const u8* question = m.v_attrib4 == LK_LABEL_FROM_EDIT
+                           ? (lk3_1SetEditBufferPosition(1), reinterpret_cast<const u8*>(lk3_3ReadEditBuffer()))
+                           : lk_get_text(m.v_attrib4);
+  Reg_Draw_Confirm(REPORTTYPE_CONFIRM, lk_get_text(LK_LABEL_CONFIRM), left, left_icon, right, right_icon, question, 1);
+  pp_Me->v_KeyFilter = m.v_attrib5;
+  pp_Me->v_MsgToBeRestored = LK_REPORT_REPLAY;
+  pp_Me->v_State = MCC_CONFIRM_S;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_SET_CONFIRM(t_me* pp_Me) {
+  pp_Me->v_KeyFilter = pp_Me->p_mcc->v_attrib2;
+  pp_Me->v_State = MCC_CONFIRM_S;
+  pp_Me->v_MsgToBeRestored = LK_REPORT_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) return LK_CONSUMED;
+  if (IsKey()) {
+    if (!lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress)) {
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+    }
+    if (Key(KBD_KEY_UP) || Key(KBD_KEY_VOLUP) || Key(KBD_KEY_DOWN) || Key(KBD_KEY_VOLDOWN)) {
+      // The volume keys step the ring volume of a melody preview (1 to 5).
+      if (smafplaying2 == 0) {
+        generate_key_tone(LK_TONE_REJECT);
+        return LK_CONSUMED;
+      }
+      const bool up = Key(KBD_KEY_UP) || Key(KBD_KEY_VOLUP);
+      if (up && Ringtone_volume < 5) ++Ringtone_volume;
+      if (!up && Ringtone_volume > 1) --Ringtone_volume;
+      hmel1_73AdjustMidiMelodyVolume(Ringtone_volume);
+      return LK_CONSUMED;
+    }
+    generate_key_tone(LK_TONE_ACCEPT);
+    pp_Me->v_State = MCC_ZERO_S;
+    return Next(pp_Me);
+  }
+  if (Is(APPI_NET_REGISTRATION_IND) || Is(MOBI_MIS_DESACTIVATE_IND)) return ResetWithoutStore();
+  if (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) {
+    StopMelodies(3);
+    return ResetStoring();
+  }
+  if (!IsInd()) return KeepForLater();
+  return ResetStoring();
+}
