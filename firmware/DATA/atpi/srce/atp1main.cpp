@@ -10,6 +10,7 @@
 #include "mis.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
+#include "spvdiri.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "spvneti.h"
@@ -293,7 +294,11 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_ERR, atp6_SpvAnswer),         \
       ATP_ROW(APPI_SMS_STATUS_MSG_LIST_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_STATUS_MSG_LIST_ERR, atp6_SpvAnswer), \
       ATP_ROW(APPI_SMS_DELETE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_DELETE_MSG_ERR, atp6_SpvAnswer),           \
-      ATP_ROW(APPI_SMS_READ_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_PDU_ERR, atp6_SpvAnswer)
+      ATP_ROW(APPI_SMS_READ_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_PDU_ERR, atp6_SpvAnswer),       \
+      ATP_ROW(APPI_DIR_LIST_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_LIST_STATUS_ERR, atp6_SpvAnswer),         \
+      ATP_ROW(APPI_DIR_READ_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_READ_ERR, atp6_SpvAnswer),                       \
+      ATP_ROW(APPI_DIR_SAVE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_SAVE_ERR, atp6_SpvAnswer),                       \
+      ATP_ROW(APPI_DIR_DELETE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_DELETE_ERR, atp6_SpvAnswer)
 
 }  // namespace
 

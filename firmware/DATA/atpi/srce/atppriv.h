@@ -285,3 +285,20 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // BANDSEL n: the bands searched (0 GSM 850, 1 with PCS 1900, 2 DCS 1800, 3 and above all three),
 // then the registration restarts.
 u8 atp5_352BandSelectionCmd();
+
+// The phonebook commands and the own numbers (atp11): each form asks for the selected list's
+// status first.
+u8 atp5_9SetCPBSParameter();
+u8 atp3_20CPBSTestCmd();
+u8 atp3_22CPBSReadCmd();
+u8 atp3_22CPBRSetCmd();
+u8 atp3_22CPBRTestCmd();
+u8 atp3_22CPBFSetCmd();
+u8 atp3_22CPBFTestCmd();
+u8 atp3_22CPBWSetCmd();
+u8 atp3_22CPBWTestCmd();
+u8 atp5_28CNUMCommand();
+// The directory supervisor's answers: the list status, a record read, a save or delete.
+t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);
