@@ -355,6 +355,17 @@ t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len) {
   }
 }
 
+// The list-status refusal: a list still being read from the card is 27.007's SIM busy (the PC
+// may ask again), one the card does not give (invalidated, not offered) operation not allowed.
+t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len) {
+  if (vp_Len >= 2 && pp_Body[0] == SPD_CAUSE_SELECT) {
+    if (pp_Body[1] == 'R' || pp_Body[1] == 'S') return atp6_EndSpvCommand(atp5_117ReturnCMEError(14));
+    if (pp_Body[1] == 'Q') return atp6_EndSpvCommand(atp5_117ReturnCMEError(3));
+  }
+  return atp6_EndSpvCommand(
+      atp5_117ReturnCMEError(vp_Len >= 2 ? atp1_116ExtractCMEError(pp_Body[0], pp_Body[1]) : 100));
+}
+
 // atp1_21DirReadCnf: one record printed, then the next used one is asked for; a record past
 // the range, or none left, ends the listing.
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {

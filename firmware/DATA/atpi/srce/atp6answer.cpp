@@ -290,6 +290,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
     case APPI_DIR_LIST_STATUS_CNF:
       return atp1_19DirListStatusCnf(b, n);
+    case APPI_DIR_LIST_STATUS_ERR:
+      return atp1_20DirListStatusErr(b, n);
     case APPI_DIR_READ_CNF:
     case APPI_DIR_READ_ERR:
       return atp1_21DirReadCnf(b, n, v_Err);

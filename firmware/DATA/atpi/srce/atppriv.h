@@ -300,5 +300,6 @@ u8 atp3_22CPBWTestCmd();
 u8 atp5_28CNUMCommand();
 // The directory supervisor's answers: the list status, a record read, a save or delete.
 t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);

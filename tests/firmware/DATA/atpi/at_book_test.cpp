@@ -18,11 +18,11 @@ using spd_test::text;
 
 // ADN: 10 records of 28 octets (14 of name); entries 2 and 4 used, 4 with a UCS-2 name
 // (0x80 coding: "Zoë"); MSISDN: one own number.
-std::string card() {
+std::string card(const std::string& adn_attrs = "") {
   const Bytes zoe{0x80, 0x00, 0x5A, 0x00, 0x6F, 0x00, 0xEB};
   const std::string adn = free_records(1, 28) + record(text("Alice"), 0x81, "0123456") + free_records(1, 28) +
                           record(zoe, 0x91, "33612345678") + free_records(6, 28);
-  std::string p = spd_test::profile(adn, free_records(2, 28), free_records(2, 13));
+  std::string p = spd_test::profile(adn, free_records(2, 28), free_records(2, 13), adn_attrs);
   return acc_test::with_data(p, "3f00/7f10/6f40", record(text("Me"), 0x91, "447700900123"));
 }
 
@@ -31,8 +31,9 @@ struct Book;
 std::string adn_data(Book& b);
 
 struct Book {
-  spd_test::SpdRig spd{card()};
-  AtLine pc{spd.rig()};
+  explicit Book(const std::string& adn_attrs = "") : spd(card(adn_attrs)), pc(spd.rig()) {}
+  spd_test::SpdRig spd;
+  AtLine pc;
 };
 
 std::string adn_data(Book& b) {
@@ -108,6 +109,20 @@ TEST(AtBook, WriteAndDelete) {
   EXPECT_EQ(adn.substr(56, 56), free_records(1, 28)) << "entry 2 deleted";
   // Entry 5: the UCS-2 alpha identifier (0x80 coding, GSM 11.11 annex B) of "Élise".
   EXPECT_EQ(adn.substr(4 * 56, 22), "8000c9006c006900730065");
+}
+
+// A phonebook the card does not give (EF ADN invalidated): every form is refused, nothing is
+// read or written.
+TEST(AtBook, UnavailableList) {
+  Book b("invalidated");
+  b.spd.b.card->apdus.clear();
+  run_steps(b.pc, {{"AT+CMEE=1", OK},
+                   {"AT+CPBS?", cme(3)},
+                   {"AT+CPBR=1", cme(3)},
+                   {"AT+CPBW=1,\"123\",129,\"X\"", cme(3)},
+                   {"AT+CPBS=\"ON\"", OK},
+                   {"AT+CPBS?", info("+CPBS: \"ON\",1,1") + OK}});
+  EXPECT_TRUE(b.spd.b.card->apdus.empty()) << "the card was not asked";
 }
 
 }  // namespace
