@@ -25,6 +25,10 @@ u8 v_atp_BookStep = k_None;
 u16 v_atp_BookList = 0;  // the list bits of the request
 u16 v_atp_First = 0, v_atp_LastIndex = 0;
 char a_atp_FindText[42];
+// A listing line that did not fit into the transmit buffer, and the record to read after it
+// (0: the listing ends with it).
+char a_atp_HeldLine[256];
+u16 v_atp_HeldLength = 0, v_atp_HeldNext = 0;
 
 struct t_atp_Storage {
   char a_Name[3];
@@ -407,10 +411,32 @@ t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
       w = AddName(r, w, e);
       *w++ = '"';
     }
-    atp_SendUpTo(atp3_215AddCRLF(w));
+    w = atp3_215AddCRLF(w);
+    const u16 v_Len = static_cast<u16>(w - a_atp_Result);
+    const u16 v_Next = v_Index >= v_atp_LastIndex ? 0 : static_cast<u16>(v_Index + 1);
+    // A listing goes through the transmit buffer, which the line drains at its own pace; a
+    // line that does not fit waits for the drain.
+    if (v_Len > atp_TxRoom()) {
+      if (v_Len > sizeof a_atp_HeldLine) return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+      std::memcpy(a_atp_HeldLine, a_atp_Result, v_Len);
+      v_atp_HeldLength = v_Len;
+      v_atp_HeldNext = v_Next;
+      return nullptr;
+    }
+    atp1_153MisDatatoSendReq(v_Len);
   }
   if (v_Index >= v_atp_LastIndex) return atp6_EndSpvCommand(ATP_OK);
   ReadFrom(static_cast<u16>(v_Index + 1));
+  return nullptr;
+}
+
+t_RtkState atp6_SpvDrained(t_RtkObject*) {
+  if (!atp1_66TxDrainedInWait() || v_atp_HeldLength == 0) return nullptr;
+  std::memcpy(a_atp_Result, a_atp_HeldLine, v_atp_HeldLength);
+  atp1_153MisDatatoSendReq(v_atp_HeldLength);
+  v_atp_HeldLength = 0;
+  if (v_atp_HeldNext == 0) return atp6_EndSpvCommand(ATP_OK);
+  ReadFrom(v_atp_HeldNext);
   return nullptr;
 }
 

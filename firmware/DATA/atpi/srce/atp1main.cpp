@@ -487,6 +487,7 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     RTK_ROW(0x2D93, nullptr, nullptr),  // APPI_CALL_NOTIFICATION_IND
     ATP_ANSWER_ROWS,
     ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
+    ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp6_SpvDrained),
     ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
     RTK_SAVE_ROW(nullptr),

@@ -323,6 +323,19 @@ void atp1_153MisDatatoSendReq(u16 vp_Length) {
 }
 
 bool atp_TxBufferInUse() { return v_atp_TxInUse; }
+u16 atp_TxRoom() { return static_cast<u16>(k_TxSize - v_atp_TxCount); }
+bool atp1_66TxDrainedInWait() {
+  if (v_atp_TxCount > 0 && v_atp_ManTransactionId != 0xFF) {
+    atp1_153MisDatatoSendReq(0);  // written while it drained: announce the rest
+    return false;
+  }
+  RtkEnterRegion();
+  v_atp_TxInUse = false;
+  v_atp_TxCount = 0;
+  v_atp_TxRead = v_atp_TxWrite = 0;
+  RtkLeaveRegion();
+  return true;
+}
 void atp_TxBufferReset() {
   RtkEnterRegion();
   v_atp_TxInUse = false;

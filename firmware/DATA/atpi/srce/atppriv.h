@@ -73,6 +73,11 @@ void atp3_199SendRaw(const u8* pp_Data, u16 vp_Length);
 bool atp1_151WriteDataToBuffer(u16 vp_Length);
 void atp1_153MisDatatoSendReq(u16 vp_Length);
 bool atp_TxBufferInUse();
+// The octets the transmit buffer can still take.
+u16 atp_TxRoom();
+// The drain confirmation while a command waits for a supervisor: the rest written meanwhile is
+// announced (false), or the buffer is free again (true); no held result is involved.
+bool atp1_66TxDrainedInWait();
 void atp_TxBufferReset();
 t_RtkState atp1_65MisDataToSendCnf(t_RtkObject* pp_Obj);
 char* atp3_215AddCRLF(char* pp_At);
@@ -302,4 +307,6 @@ u8 atp5_28CNUMCommand();
 t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// The transmit buffer drained while a listing waits: its held line goes out, the listing goes on.
+t_RtkState atp6_SpvDrained(t_RtkObject* pp_Obj);
 t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);

@@ -111,6 +111,23 @@ TEST(AtBook, WriteAndDelete) {
   EXPECT_EQ(adn.substr(4 * 56, 22), "8000c9006c006900730065");
 }
 
+// A listing of several times the transmit buffer reaches the PC whole, in order, with its
+// final result after the last line.
+TEST(AtBook, LongListingReachesThePcWhole) {
+  std::string adn, want;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string name = "Name" + std::to_string(1000 + i) + "abcdef",
+                      number = "0612345" + std::to_string(1000 + i);
+    adn += record(text(name), 0x81, number);
+    want += info("+CPBR: " + std::to_string(i) + ",\"" + number + "\",129,\"" + name + "\"");
+  }
+  spd_test::SpdRig spd(spd_test::profile(adn, free_records(2, 28), free_records(2, 13)));
+  AtLine pc(spd.rig());
+  ASSERT_GT(want.size(), 2000u);
+  EXPECT_EQ(pc.raw("AT+CPBR=1,60\r", board::from_s(5)), "AT+CPBR=1,60\r" + want + OK);
+  run_steps(pc, {{"AT", OK}});
+}
+
 // A phonebook the card does not give (EF ADN invalidated): every form is refused, nothing is
 // read or written.
 TEST(AtBook, UnavailableList) {
