@@ -25,10 +25,7 @@ u8 v_atp_BookStep = k_None;
 u16 v_atp_BookList = 0;  // the list bits of the request
 u16 v_atp_First = 0, v_atp_LastIndex = 0;
 char a_atp_FindText[42];
-// A listing line that did not fit into the transmit buffer, and the record to read after it
-// (0: the listing ends with it).
-char a_atp_HeldLine[256];
-u16 v_atp_HeldLength = 0, v_atp_HeldNext = 0;
+u16 v_atp_NextIndex = 0;  // the record a listing reads next (0: it ends)
 
 struct t_atp_Storage {
   char a_Name[3];
@@ -288,6 +285,13 @@ u8 CnumRead(const t_spd_AppiListStatus& s) {
   return ReadFrom(1);
 }
 
+// The listing goes on with the next record, or ends.
+t_RtkState NextRecord() {
+  if (v_atp_NextIndex == 0) return atp6_EndSpvCommand(ATP_OK);
+  ReadFrom(v_atp_NextIndex);
+  return nullptr;
+}
+
 t_RtkState After(u8 vp_Result) {
   if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
   return atp6_EndSpvCommand(vp_Result);
@@ -391,6 +395,7 @@ t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
       v_Print = a == b;
     }
   }
+  v_atp_NextIndex = v_Index >= v_atp_LastIndex ? 0 : static_cast<u16>(v_Index + 1);
   if (v_Print) {
     char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
     const char* e = a_atp_Result + sizeof a_atp_Result - 8;
@@ -412,32 +417,9 @@ t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
       *w++ = '"';
     }
     w = atp3_215AddCRLF(w);
-    const u16 v_Len = static_cast<u16>(w - a_atp_Result);
-    const u16 v_Next = v_Index >= v_atp_LastIndex ? 0 : static_cast<u16>(v_Index + 1);
-    // A listing goes through the transmit buffer, which the line drains at its own pace; a
-    // line that does not fit waits for the drain.
-    if (v_Len > atp_TxRoom()) {
-      if (v_Len > sizeof a_atp_HeldLine) return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
-      std::memcpy(a_atp_HeldLine, a_atp_Result, v_Len);
-      v_atp_HeldLength = v_Len;
-      v_atp_HeldNext = v_Next;
-      return nullptr;
-    }
-    atp1_153MisDatatoSendReq(v_Len);
+    if (!atp_ListLine(static_cast<u16>(w - a_atp_Result), NextRecord)) return nullptr;
   }
-  if (v_Index >= v_atp_LastIndex) return atp6_EndSpvCommand(ATP_OK);
-  ReadFrom(static_cast<u16>(v_Index + 1));
-  return nullptr;
-}
-
-t_RtkState atp6_SpvDrained(t_RtkObject*) {
-  if (!atp1_66TxDrainedInWait() || v_atp_HeldLength == 0) return nullptr;
-  std::memcpy(a_atp_Result, a_atp_HeldLine, v_atp_HeldLength);
-  atp1_153MisDatatoSendReq(v_atp_HeldLength);
-  v_atp_HeldLength = 0;
-  if (v_atp_HeldNext == 0) return atp6_EndSpvCommand(ATP_OK);
-  ReadFrom(v_atp_HeldNext);
-  return nullptr;
+  return NextRecord();
 }
 
 // atp1_23SendOKResult for a save or delete: the card written, or its error.
