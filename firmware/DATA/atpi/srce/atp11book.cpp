@@ -163,11 +163,16 @@ char* AddNumber(const t_upv_PhoneNumber& p, char* w) {
 }
 unsigned TypeOf(const t_upv_PhoneNumber& p) { return p.v_TonNpi == 0xFF ? 129u : (p.v_TonNpi | 0x80u); }
 
+// The digits a number of the list may have (the list's allowed length holds one more).
+unsigned NumberLength(const t_spd_AppiListStatus& s) {
+  return s.v_PhoneNumberLengthAllowed > 0 ? s.v_PhoneNumberLengthAllowed - 1u : 0u;
+}
+
 // ---- The answers -------------------------------------------------------------------------------
 t_RtkState RangeAnswer(const char* pp_Name, const t_spd_AppiListStatus& s, bool vp_Write) {
   if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
   char t[48];
-  const unsigned n = s.v_NbTotalRecordInListVisible, L = s.v_PhoneNumberLengthAllowed - 1u;
+  const unsigned n = s.v_NbTotalRecordInListVisible, L = NumberLength(s);
   if (n == 1)
     std::snprintf(t, sizeof t, "(1),%u,%s%u", L, vp_Write ? "(129,145)," : "", s.v_NameLength);
   else
@@ -200,7 +205,7 @@ u8 CpbrSet(const t_spd_AppiListStatus& s) {
 u8 CpbfSet(const t_spd_AppiListStatus& s) {
   u16 a_Chars[60], n = 0;
   if (!Utf8Decode(atp_Param(0), a_Chars, 60, &n)) return atp5_117ReturnCMEError(25);
-  if (n > s.v_NameLength) return atp5_117ReturnCMEError(24);
+  if (n > s.v_NameLength || n >= sizeof a_atp_FindText) return atp5_117ReturnCMEError(24);
   for (u16 i = 0; i < n; ++i)
     if (a_Chars[i] >= 0x80) return atp5_117ReturnCMEError(25);
   std::memset(a_atp_FindText, 0, sizeof a_atp_FindText);
@@ -236,7 +241,11 @@ u8 CpbwSet(const t_spd_AppiListStatus& s) {
   bool v_Ascii = true;
   for (u16 i = 0; i < v_Count; ++i) v_Ascii = v_Ascii && a_Chars[i] < 0x80;
   // A UCS-2 name takes two octets a character and one for its coding.
-  const u16 v_Room = v_Ascii ? s.v_NameLength : static_cast<u16>(s.v_NameLength > 0 ? (s.v_NameLength - 1) / 2 : 0);
+  // Within the card's name field and the request's (text and its end, or coding, count and
+  // characters).
+  constexpr u16 k_Field = sizeof q.s_Record.a_Name;
+  const u16 v_Width = s.v_NameLength < k_Field - 1 ? s.v_NameLength : static_cast<u16>(k_Field - 1);
+  const u16 v_Room = v_Ascii ? v_Width : static_cast<u16>(v_Width > 0 ? (v_Width - 1) / 2 : 0);
   if (v_Count > v_Room) return atp5_117ReturnCMEError(24);
   if (v_Ascii) {
     std::memcpy(q.s_Record.a_Name, atp_Param(3), v_Count);
@@ -263,9 +272,7 @@ u8 CpbwSet(const t_spd_AppiListStatus& s) {
     ++p;
   }
   const size_t v_Len = std::strlen(p);
-  if (v_Len > static_cast<size_t>(s.v_PhoneNumberLengthAllowed - 1) ||
-      v_Len >= sizeof q.s_Record.s_PhoneNum.a_PhoneNumber)
-    return atp5_117ReturnCMEError(26);
+  if (v_Len > NumberLength(s) || v_Len >= sizeof q.s_Record.s_PhoneNum.a_PhoneNumber) return atp5_117ReturnCMEError(26);
   for (size_t i = 0; i < v_Len; ++i)
     if (!((p[i] >= '0' && p[i] <= '9') || p[i] == '*' || p[i] == '#' || p[i] == 'p' || p[i] == 'P' || p[i] == 'w' ||
           p[i] == 'W'))
@@ -343,7 +350,7 @@ t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len) {
     case k_CpbfTest: {
       if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
       char t[24];
-      std::snprintf(t, sizeof t, "%u,%u", s.v_PhoneNumberLengthAllowed - 1u, s.v_NameLength);
+      std::snprintf(t, sizeof t, "%u,%u", NumberLength(s), s.v_NameLength);
       atp_ExtendedAnswer(t);
       return atp6_EndSpvCommand(ATP_OK);
     }

@@ -128,6 +128,32 @@ TEST(AtBook, LongListingReachesThePcWhole) {
   run_steps(pc, {{"AT", OK}});
 }
 
+// A card whose name field (64 octets) is wider than the directory supervisor keeps (20): the
+// PC's names are held to what it keeps, 20 characters of text or 9 of UCS-2.
+TEST(AtBook, WideCardNamesStayWithinWhatIsKept) {
+  std::string p = spd_test::profile(free_records(10, 78), free_records(2, 28), free_records(2, 13));
+  const std::string line = "3f00/7f10/6f3a linear 28 ";
+  ASSERT_NE(p.find(line), std::string::npos);
+  p.replace(p.find(line), line.size(), "3f00/7f10/6f3a linear 78 ");
+  spd_test::SpdRig spd(p);
+  AtLine pc(spd.rig());
+  auto e_acute = [](int n) {
+    std::string u;
+    for (int i = 0; i < n; ++i) u += "\xC3\xA9";
+    return u;
+  };
+  const std::string n20(20, 'a'), n21(21, 'a');
+  run_steps(pc, {{"AT+CMEE=1", OK},
+                 {"AT+CPBW=?", info("+CPBW: (1-10),40,(129,145),20") + OK},
+                 {"AT+CPBW=1,\"123\",129,\"" + n21 + "\"", cme(24)},
+                 {"AT+CPBW=1,\"123\",129,\"" + e_acute(10) + "\"", cme(24)},
+                 {"AT+CPBW=1,\"123\",129,\"" + n20 + "\"", OK},
+                 {"AT+CPBR=1", info("+CPBR: 1,\"123\",129,\"" + n20 + "\"") + OK},
+                 {"AT+CPBW=2,\"456\",129,\"" + e_acute(9) + "\"", OK},
+                 {"AT+CPBR=2", info("+CPBR: 2,\"456\",129,\"" + e_acute(9) + "\"") + OK},
+                 {"AT+CPBF=\"" + n21 + "\"", cme(24)}});
+}
+
 // A phonebook the card does not give (EF ADN invalidated): every form is refused, nothing is
 // read or written.
 TEST(AtBook, UnavailableList) {
