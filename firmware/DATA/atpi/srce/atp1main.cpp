@@ -10,6 +10,7 @@
 #include "mis.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
+#include "spvdiri.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "spvneti.h"
@@ -293,7 +294,11 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_ERR, atp6_SpvAnswer),         \
       ATP_ROW(APPI_SMS_STATUS_MSG_LIST_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_STATUS_MSG_LIST_ERR, atp6_SpvAnswer), \
       ATP_ROW(APPI_SMS_DELETE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_DELETE_MSG_ERR, atp6_SpvAnswer),           \
-      ATP_ROW(APPI_SMS_READ_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_PDU_ERR, atp6_SpvAnswer)
+      ATP_ROW(APPI_SMS_READ_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_PDU_ERR, atp6_SpvAnswer),       \
+      ATP_ROW(APPI_DIR_LIST_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_LIST_STATUS_ERR, atp6_SpvAnswer),         \
+      ATP_ROW(APPI_DIR_READ_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_READ_ERR, atp6_SpvAnswer),                       \
+      ATP_ROW(APPI_DIR_SAVE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_SAVE_ERR, atp6_SpvAnswer),                       \
+      ATP_ROW(APPI_DIR_DELETE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_DELETE_ERR, atp6_SpvAnswer)
 
 }  // namespace
 
@@ -482,6 +487,7 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     RTK_ROW(0x2D93, nullptr, nullptr),  // APPI_CALL_NOTIFICATION_IND
     ATP_ANSWER_ROWS,
     ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
+    ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp6_SpvDrained),
     ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
     RTK_SAVE_ROW(nullptr),

@@ -323,6 +323,39 @@ void atp1_153MisDatatoSendReq(u16 vp_Length) {
 }
 
 bool atp_TxBufferInUse() { return v_atp_TxInUse; }
+namespace {
+char a_atp_HeldLine[ATP_RESULT_SIZE];
+u16 v_atp_HeldLength = 0;
+t_RtkState (*p_atp_AfterHeld)() = nullptr;
+}  // namespace
+
+bool atp_ListLine(u16 vp_Length, t_RtkState (*pp_After)()) {
+  if (vp_Length <= k_TxSize - v_atp_TxCount) {
+    atp1_153MisDatatoSendReq(vp_Length);
+    return true;
+  }
+  if (vp_Length > k_TxSize) {  // never fits: it goes as it is
+    atp3_200SendDataReq(vp_Length);
+    return true;
+  }
+  std::memcpy(a_atp_HeldLine, a_atp_Result, vp_Length);
+  v_atp_HeldLength = vp_Length;
+  p_atp_AfterHeld = pp_After;
+  return false;
+}
+
+bool atp1_66TxDrainedInWait() {
+  if (v_atp_TxCount > 0 && v_atp_ManTransactionId != 0xFF) {
+    atp1_153MisDatatoSendReq(0);  // written while it drained: announce the rest
+    return false;
+  }
+  RtkEnterRegion();
+  v_atp_TxInUse = false;
+  v_atp_TxCount = 0;
+  v_atp_TxRead = v_atp_TxWrite = 0;
+  RtkLeaveRegion();
+  return true;
+}
 void atp_TxBufferReset() {
   RtkEnterRegion();
   v_atp_TxInUse = false;
@@ -330,6 +363,14 @@ void atp_TxBufferReset() {
   v_atp_TxRead = v_atp_TxWrite = 0;
   RtkLeaveRegion();
   v_atp_ResultCode = ATP_NO_RESULT;
+}
+
+t_RtkState atp6_SpvDrained(t_RtkObject*) {
+  if (!atp1_66TxDrainedInWait() || v_atp_HeldLength == 0) return nullptr;
+  std::memcpy(a_atp_Result, a_atp_HeldLine, v_atp_HeldLength);
+  atp1_153MisDatatoSendReq(v_atp_HeldLength);
+  v_atp_HeldLength = 0;
+  return p_atp_AfterHeld != nullptr ? p_atp_AfterHeld() : nullptr;
 }
 
 // atp1_65MisDataToSendCnf: the long answer has drained; a held result follows it.

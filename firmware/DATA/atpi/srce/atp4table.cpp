@@ -76,6 +76,11 @@ enum : u16 {
   F_CMGR,
   F_CMGL,
   F_BANDSEL,
+  F_CPBS,
+  F_CPBR,
+  F_CPBF,
+  F_CPBW,
+  F_CNUM,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -157,13 +162,13 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CMEE", 1, ALL, F_CMEE, OPT(D, 1)),                                                                   // 62
     ROW("CMER", 5, ALL, F_CMER, OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1), OPT(D, 1)),                       // 63
     ROW("CMOD", 1, ALL, F_CMOD, OPT(D, 3)),                                                                   // 64
-    ROW("CNUM", 30, ALL, F_NB),                                                                               // 65
+    ROW("CNUM", 0, SET | TEST, F_CNUM),                                                                       // 65
     ROW("COPS", 3, ALL, F_COPS, MAN(D, 1), OPT(D, 1), OPT(TXT, 10)),                                          // 66
     ROW("CPAS", 0, SET | TEST, F_CPAS),                                                                       // 67
-    ROW("CPBF", 30, ALL, F_NB),                                                                               // 68
-    ROW("CPBR", 30, ALL, F_NB),                                                                               // 69
-    ROW("CPBS", 30, ALL, F_NB),                                                                               // 70
-    ROW("CPBW", 30, ALL, F_NB),                                                                               // 71
+    ROW("CPBF", 1, SET | TEST, F_CPBF, MAN(TXT, 60)),                                                         // 68
+    ROW("CPBR", 2, SET | TEST, F_CPBR, MAN(D, 5), OPT(D, 5)),                                                 // 69
+    ROW("CPBS", 1, ALL, F_CPBS, MAN(TXT, 4)),                                                                 // 70
+    ROW("CPBW", 4, SET | TEST, F_CPBW, OPT(D, 5), OPT(TXT, 44), OPT(D, 3), OPT(TXT, 120)),                    // 71
     ROW("CR", 1, ALL, F_CR, OPT(D, 1)),                                                                       // 72
     ROW("CRC", 1, ALL, F_CRC, OPT(D, 1)),                                                                     // 73
     ROW("CREG", 1, ALL, F_CREG, OPT(D, 1)),                                                                   // 74
@@ -332,6 +337,11 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CMGR */ {{atp5_60CMGRSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CMGL */ {{atp5_62CMGLSetCmd, atp3_46CMGLTestCmd, nullptr}},
     /* F_BANDSEL */ {{atp5_352BandSelectionCmd, nullptr, nullptr}},
+    /* F_CPBS */ {{atp5_9SetCPBSParameter, atp3_20CPBSTestCmd, atp3_22CPBSReadCmd}},
+    /* F_CPBR */ {{atp3_22CPBRSetCmd, atp3_22CPBRTestCmd, nullptr}},
+    /* F_CPBF */ {{atp3_22CPBFSetCmd, atp3_22CPBFTestCmd, nullptr}},
+    /* F_CPBW */ {{atp3_22CPBWSetCmd, atp3_22CPBWTestCmd, nullptr}},
+    /* F_CNUM */ {{atp5_28CNUMCommand, atp5_99IgnoredCommand, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

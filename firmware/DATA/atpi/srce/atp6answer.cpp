@@ -13,6 +13,7 @@
 #include "hcl.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
+#include "spvdiri.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "spvneti.h"
@@ -287,6 +288,18 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return atp6_EndSpvCommand(atp5_119ReturnCMSError(n >= 2 ? atp1_117ExtractCMSError(b[0], b[1]) : 500));
     case MOBI_CLK_TIME_DATE_SETUP_ERR:
       return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+    case APPI_DIR_LIST_STATUS_CNF:
+      return atp1_19DirListStatusCnf(b, n);
+    case APPI_DIR_LIST_STATUS_ERR:
+      return atp1_20DirListStatusErr(b, n);
+    case APPI_DIR_READ_CNF:
+    case APPI_DIR_READ_ERR:
+      return atp1_21DirReadCnf(b, n, v_Err);
+    case APPI_DIR_SAVE_CNF:
+    case APPI_DIR_SAVE_ERR:
+    case APPI_DIR_DELETE_CNF:
+    case APPI_DIR_DELETE_ERR:
+      return atp1_23DirWriteAnswer(b, n, v_Err);
     default:
       return atp6_EndSpvCommand(v_Err ? CmeOf(b, n) : atp5_117ReturnCMEError(100));
   }

@@ -308,6 +308,13 @@ u8 ReadAt(u8 vp_Pos) {
   return atp6_AskSpv(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_REQ, &r, sizeof r);
 }
 
+// A listing goes on with the next position until the file ends; a read ends at once.
+t_RtkState NextMessage() {
+  if (v_atp_ListMask == k_NoFilter || v_atp_ReadPos == 255) return atp6_EndSpvCommand(ATP_OK);
+  ReadAt(static_cast<u8>(v_atp_ReadPos + 1));
+  return nullptr;
+}
+
 // atp1_138GetMsgStatus: the record's status as 27.005's <stat>; 255 for a free record.
 u8 ListStatus(u8 vp_Store) {
   switch (vp_Store) {
@@ -378,9 +385,7 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
       *w++ = k_Hex[rec[i] >> 4];
       *w++ = k_Hex[rec[i] & 0xF];
     }
-    atp_SendUpTo(atp3_215AddCRLF(w));
+    if (!atp_ListLine(static_cast<u16>(atp3_215AddCRLF(w) - a_atp_Result), NextMessage)) return nullptr;
   }
-  if (!v_List || v_atp_ReadPos == 255) return atp6_EndSpvCommand(ATP_OK);
-  ReadAt(static_cast<u8>(v_atp_ReadPos + 1));
-  return nullptr;
+  return NextMessage();
 }

@@ -73,6 +73,13 @@ void atp3_199SendRaw(const u8* pp_Data, u16 vp_Length);
 bool atp1_151WriteDataToBuffer(u16 vp_Length);
 void atp1_153MisDatatoSendReq(u16 vp_Length);
 bool atp_TxBufferInUse();
+// A listing line of a waiting command (vp_Length octets of a_atp_Result) into the transmit
+// buffer, which the line drains at its own pace; false when it does not fit now: it is kept and
+// goes out on the drain, and pp_After then goes on with the listing.
+bool atp_ListLine(u16 vp_Length, t_RtkState (*pp_After)());
+// The drain confirmation while a command waits for a supervisor: the rest written meanwhile is
+// announced (false), or the buffer is free again (true); no held result is involved.
+bool atp1_66TxDrainedInWait();
 void atp_TxBufferReset();
 t_RtkState atp1_65MisDataToSendCnf(t_RtkObject* pp_Obj);
 char* atp3_215AddCRLF(char* pp_At);
@@ -172,6 +179,8 @@ void atp5_206SendCPINUnblockReq();
 t_RtkState atp1_27RegisterInd(t_RtkObject* pp_Obj);
 t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj);
 t_RtkState atp6_SpvTimeout(t_RtkObject* pp_Obj);
+// The transmit buffer drained while a listing waits: its held line goes out, the listing goes on.
+t_RtkState atp6_SpvDrained(t_RtkObject* pp_Obj);
 t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj);
 t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj);
 
@@ -285,3 +294,21 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // BANDSEL n: the bands searched (0 GSM 850, 1 with PCS 1900, 2 DCS 1800, 3 and above all three),
 // then the registration restarts.
 u8 atp5_352BandSelectionCmd();
+
+// The phonebook commands and the own numbers (atp11): each form asks for the selected list's
+// status first.
+u8 atp5_9SetCPBSParameter();
+u8 atp3_20CPBSTestCmd();
+u8 atp3_22CPBSReadCmd();
+u8 atp3_22CPBRSetCmd();
+u8 atp3_22CPBRTestCmd();
+u8 atp3_22CPBFSetCmd();
+u8 atp3_22CPBFTestCmd();
+u8 atp3_22CPBWSetCmd();
+u8 atp3_22CPBWTestCmd();
+u8 atp5_28CNUMCommand();
+// The directory supervisor's answers: the list status, a record read, a save or delete.
+t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);

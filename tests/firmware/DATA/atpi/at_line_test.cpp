@@ -45,7 +45,7 @@ TEST_P(AtLines, AnswerAsV250) {
 }
 
 const std::string k_Many30 = [] {
-  std::string s = "AT+CPBW=";
+  std::string s = "AT+KEYTRACE=";
   for (int i = 0; i < 30; ++i) s += i ? ",1" : "1";
   return s;
 }();

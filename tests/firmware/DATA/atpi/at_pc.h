@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,12 @@ inline void listen_to_pc() {
 
 // A PC on the AT line: the switch started, DTR up, the link accepted by the user interface.
 struct AtLine {
-  power_rig::Rig rig;
-  explicit AtLine(bool ui_answers = true) {
+  std::optional<power_rig::Rig> own;
+  power_rig::Rig& rig;
+  explicit AtLine(bool ui_answers = true) : own(std::in_place), rig(*own) { open(ui_answers); }
+  // On a handset already booted by another rig (a card in its slot, the supervisors started).
+  explicit AtLine(power_rig::Rig& booted) : rig(booted) { open(true); }
+  void open(bool ui_answers) {
     plh_stub_SetLookState(0);
     // The settings of section 17 as a first start finds them: the store's defaults.
     rig.call_in(PROCESS_STK, [] { hfd2_8SetDefaultRAMValues(17); });

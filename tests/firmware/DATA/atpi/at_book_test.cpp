@@ -1,0 +1,171 @@
+// The 27.007 phonebook commands and the own numbers on the AT line, against the
+// directory supervisor and a card whose lists the test writes (GSM 11.11 10.5.1
+// records); answers and error numbers as 27.007 gives them.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "../../PROT/spv/spvdiri/spd_rig.h"
+#include "at_pc.h"
+
+namespace {
+
+using namespace at_pc;
+using spd_test::free_records;
+using spd_test::record;
+using spd_test::text;
+
+// ADN: 10 records of 28 octets (14 of name); entries 2 and 4 used, 4 with a UCS-2 name
+// (0x80 coding: "Zoë"); MSISDN: one own number.
+std::string card(const std::string& adn_attrs = "") {
+  const Bytes zoe{0x80, 0x00, 0x5A, 0x00, 0x6F, 0x00, 0xEB};
+  const std::string adn = free_records(1, 28) + record(text("Alice"), 0x81, "0123456") + free_records(1, 28) +
+                          record(zoe, 0x91, "33612345678") + free_records(6, 28);
+  std::string p = spd_test::profile(adn, free_records(2, 28), free_records(2, 13), adn_attrs);
+  return acc_test::with_data(p, "3f00/7f10/6f40", record(text("Me"), 0x91, "447700900123"));
+}
+
+// The card's ADN file as hex, as the card model keeps it.
+struct Book;
+std::string adn_data(Book& b);
+
+struct Book {
+  explicit Book(const std::string& adn_attrs = "") : spd(card(adn_attrs)), pc(spd.rig()) {}
+  spd_test::SpdRig spd;
+  AtLine pc;
+};
+
+std::string adn_data(Book& b) {
+  const std::string t = b.spd.b.card->card->files().save_text();
+  const std::size_t at = t.find("3f00/7f10/6f3a ");
+  if (at == std::string::npos) return "";
+  const std::size_t d = t.find("data=", at) + 5;
+  std::string h = t.substr(d, t.find('\n', d) - d);
+  for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return h;
+}
+
+TEST(AtBook, StorageSelection) {
+  Book b;
+  run_steps(b.pc, {{"AT+CPBS=?", info("+CPBS: (\"DC\",\"FD\",\"MC\",\"ON\",\"RC\",\"SM\")") + OK},
+                   {"AT+CPBS?", info("+CPBS: \"SM\",2,10") + OK},
+                   {"AT+CPBS=\"on\"", OK},
+                   {"AT+CPBS?", info("+CPBS: \"ON\",1,1") + OK},
+                   {"AT+CPBS=\"XX\"", ERROR},
+                   {"AT+CPBS=\"SMS\"", ERROR},
+                   {"AT+CPBS?", info("+CPBS: \"ON\",1,1") + OK},
+                   {"AT+CPBS=\"sm\"", OK},
+                   {"AT+CPBS?", info("+CPBS: \"SM\",2,10") + OK}});
+  const u8* blk = hfd2_30ReadBlockNameInRamImage(0x110C);
+  ASSERT_NE(blk, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(blk), 2), "SM");
+}
+
+TEST(AtBook, ReadRanges) {
+  Book b;
+  const std::string alice = info("+CPBR: 2,\"0123456\",129,\"Alice\""),
+                    zoe = info("+CPBR: 4,\"+33612345678\",145,\"Zo\xC3\xAB\"");
+  run_steps(b.pc, {{"AT+CPBR=?", info("+CPBR: (1-10),40,14") + OK},
+                   {"AT+CPBR=1,10", alice + zoe + OK},
+                   // A range past the list reads to its end.
+                   {"AT+CPBR=3,500", zoe + OK},
+                   {"AT+CPBR=2", alice + OK},
+                   {"AT+CPBR=5", OK} /* a free entry */,
+                   {"AT+CMEE=1", OK},
+                   {"AT+CPBR=0", cme(21)},
+                   {"AT+CPBR=11", cme(21)},
+                   {"AT+CPBR=4,2", cme(21)},
+                   {"AT+CPBF=?", info("+CPBF: 40,14") + OK},
+                   {"AT+CPBF=\"al\"", info("+CPBF: 2,\"0123456\",129,\"Alice\"") + OK},
+                   {"AT+CPBF=\"Bob\"", OK},
+                   {"AT+CPBF=\"ABCDEFGHIJKLMNO\"", cme(24)},
+                   {"AT+CNUM", info("+CNUM: \"Me\",\"+447700900123\",145") + OK}});
+}
+
+TEST(AtBook, WriteAndDelete) {
+  Book b;
+  run_steps(b.pc, {{"AT+CMEE=1", OK},
+                   {"AT+CPBW=?", info("+CPBW: (1-10),40,(129,145),14") + OK},
+                   // Without an index: the first free entry; an ASCII name in the default alphabet.
+                   {"AT+CPBW=,\"555123\",129,\"Bob\"", OK},
+                   {"AT+CPBR=1", info("+CPBR: 1,\"555123\",129,\"Bob\"") + OK},
+                   {"AT+CPBW=5,\"+4915551234\",145,\"\xC3\x89lise\"", OK},
+                   {"AT+CPBR=5", info("+CPBR: 5,\"+4915551234\",145,\"\xC3\x89lise\"") + OK},
+                   {"AT+CPBW=2", OK},
+                   {"AT+CPBR=1,3", info("+CPBR: 1,\"555123\",129,\"Bob\"") + OK},
+                   // Refused before anything is written.
+                   {"AT+CPBW=3,\"123\",128,\"X\"", cme(3)},
+                   {"AT+CPBW=3,\"12A3\",129,\"X\"", cme(27)},
+                   {"AT+CPBW=257,\"123\",129,\"X\"", cme(21)},
+                   {"AT+CPBW=0,\"123\",129,\"X\"", cme(21)},
+                   {"AT+CPBW=3,\"123\",129,\"ABCDEFGHIJKLMNO\"", cme(24)},
+                   {"AT+CPBW=3,\"12345678901234567890123456789012345678901\",129,\"X\"", cme(26)},
+                   {"AT+CPBR=3", OK},
+                   {"AT+CPBS?", info("+CPBS: \"SM\",3,10") + OK}});
+  // The card holds what the PC wrote: the first record, name "Bob" in the default alphabet.
+  const std::string adn = adn_data(b);
+  EXPECT_EQ(adn.substr(0, 56), record(text("Bob"), 0x81, "555123"));
+  EXPECT_EQ(adn.substr(56, 56), free_records(1, 28)) << "entry 2 deleted";
+  // Entry 5: the UCS-2 alpha identifier (0x80 coding, GSM 11.11 annex B) of "Élise".
+  EXPECT_EQ(adn.substr(4 * 56, 22), "8000c9006c006900730065");
+}
+
+// A listing of several times the transmit buffer reaches the PC whole, in order, with its
+// final result after the last line.
+TEST(AtBook, LongListingReachesThePcWhole) {
+  std::string adn, want;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string name = "Name" + std::to_string(1000 + i) + "abcdef",
+                      number = "0612345" + std::to_string(1000 + i);
+    adn += record(text(name), 0x81, number);
+    want += info("+CPBR: " + std::to_string(i) + ",\"" + number + "\",129,\"" + name + "\"");
+  }
+  spd_test::SpdRig spd(spd_test::profile(adn, free_records(2, 28), free_records(2, 13)));
+  AtLine pc(spd.rig());
+  ASSERT_GT(want.size(), 2000u);
+  EXPECT_EQ(pc.raw("AT+CPBR=1,60\r", board::from_s(5)), "AT+CPBR=1,60\r" + want + OK);
+  run_steps(pc, {{"AT", OK}});
+}
+
+// A card whose name field (64 octets) is wider than the directory supervisor keeps (20): the
+// PC's names are held to what it keeps, 20 characters of text or 9 of UCS-2.
+TEST(AtBook, WideCardNamesStayWithinWhatIsKept) {
+  std::string p = spd_test::profile(free_records(10, 78), free_records(2, 28), free_records(2, 13));
+  const std::string line = "3f00/7f10/6f3a linear 28 ";
+  ASSERT_NE(p.find(line), std::string::npos);
+  p.replace(p.find(line), line.size(), "3f00/7f10/6f3a linear 78 ");
+  spd_test::SpdRig spd(p);
+  AtLine pc(spd.rig());
+  auto e_acute = [](int n) {
+    std::string u;
+    for (int i = 0; i < n; ++i) u += "\xC3\xA9";
+    return u;
+  };
+  const std::string n20(20, 'a'), n21(21, 'a');
+  run_steps(pc, {{"AT+CMEE=1", OK},
+                 {"AT+CPBW=?", info("+CPBW: (1-10),40,(129,145),20") + OK},
+                 {"AT+CPBW=1,\"123\",129,\"" + n21 + "\"", cme(24)},
+                 {"AT+CPBW=1,\"123\",129,\"" + e_acute(10) + "\"", cme(24)},
+                 {"AT+CPBW=1,\"123\",129,\"" + n20 + "\"", OK},
+                 {"AT+CPBR=1", info("+CPBR: 1,\"123\",129,\"" + n20 + "\"") + OK},
+                 {"AT+CPBW=2,\"456\",129,\"" + e_acute(9) + "\"", OK},
+                 {"AT+CPBR=2", info("+CPBR: 2,\"456\",129,\"" + e_acute(9) + "\"") + OK},
+                 {"AT+CPBF=\"" + n21 + "\"", cme(24)}});
+}
+
+// A phonebook the card does not give (EF ADN invalidated): every form is refused, nothing is
+// read or written.
+TEST(AtBook, UnavailableList) {
+  Book b("invalidated");
+  b.spd.b.card->apdus.clear();
+  run_steps(b.pc, {{"AT+CMEE=1", OK},
+                   {"AT+CPBS?", cme(3)},
+                   {"AT+CPBR=1", cme(3)},
+                   {"AT+CPBW=1,\"123\",129,\"X\"", cme(3)},
+                   {"AT+CPBS=\"ON\"", OK},
+                   {"AT+CPBS?", info("+CPBS: \"ON\",1,1") + OK}});
+  EXPECT_TRUE(b.spd.b.card->apdus.empty()) << "the card was not asked";
+}
+
+}  // namespace
