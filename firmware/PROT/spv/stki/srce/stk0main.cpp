@@ -810,6 +810,13 @@ t_RtkState SsError(t_RtkObject* o) {
 // connection answers. Qualifiers 0 and 1 only without another call; putting calls on hold or
 // releasing them (2-5) and redials are not carried out: with other calls 0x20/2.
 u8 v_stk_CurrentCallId = 0;
+// Redials (qualifiers 1, 3, 5): the attempt count and the time left of the command's duration
+// in tenths of a second (0: no limit); timer 0x360E waits between the attempts.
+constexpr t_OperationType STK_REDIAL_TIMER = 0x360E;
+u8 v_stk_AttemptNumber = 0;
+u32 v_stk_MaximumDuration = 0;
+t_TimerID RedialTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_REDIAL_TIMER); }
+
 t_RtkState SetUpCall() {
   const t_stk_Command& c = s_stk_Cmd;
   t_stk_AppiSetupCallInd ind{};
@@ -821,12 +828,19 @@ t_RtkState SetUpCall() {
   FillIcon(c.s_Icon, &ind.s_IconId1);
   ind.s_AlphaId2.v_Alphabet = 255;
   v_stk_CurrentCallId = 0;
+  v_stk_AttemptNumber = 0;
+  v_stk_MaximumDuration = 0;
+  if (c.s_Duration.v_Present) {
+    // Unit 0 minutes, 1 seconds, 2 tenths (GSM 11.14 12.8).
+    const u8 unit = Value(c.s_Duration)[0], n = Value(c.s_Duration)[1];
+    v_stk_MaximumDuration = unit == 0 ? n * 600u : unit == 1 ? n * 10u : n;
+  }
   SendUi(APPI_STK_SETUP_CALL_IND, &ind, sizeof ind);
   return ar_stk_MMIWait;
 }
 // The toolkit's call to the call supervisor (restriction command 1: the SIM's call control
 // applies, fixed dialling does not).
-t_RtkState SendSetupReq() {
+t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
   const t_stk_Command& c = s_stk_Cmd;
   // The address (type, BCD digits with 0xC pauses) as the number and its DTMF digits.
   u8 bcd[1 + 44];
@@ -835,7 +849,8 @@ t_RtkState SendSetupReq() {
   t_upv_PhoneNumberAndDtmf nd{};
   upv3_25BcdToPhoneNumAndDtmf(bcd, &nd, static_cast<u8>(1 + c.s_Address.v_Length));
   t_spc_AppiMoSetupReq r{};
-  r.v_RestrictionCmd = 1;
+  r.v_RestrictionCmd = vp_RestrictionCmd;
+  r.v_RepeatCallAttemptNumber = v_stk_AttemptNumber;
   r.v_CallType = 0;
   u8 clir = 0;
   char dtmf[UPV_DTMF_SIZE + 1] = {};
@@ -942,6 +957,11 @@ t_RtkState PrepareAnswer(t_RtkObject* o) {
   v_stk_WaitAllDisconnected = true;
   return nullptr;
 }
+t_RtkState RedialExpiry(t_RtkObject*) {
+  if (v_TypeOfCommand != STK_CMD_SETUP_CALL) return nullptr;
+  ++v_stk_AttemptNumber;
+  return SendSetupReq(8);
+}
 t_RtkState AllDisconnectedReq(t_RtkObject*) {
   if (v_TypeOfCommand != STK_CMD_SETUP_CALL || !v_stk_WaitAllDisconnected) return nullptr;
   v_stk_WaitAllDisconnected = false;
@@ -968,9 +988,34 @@ t_RtkState CallAnswer(t_RtkObject* o) {
       t_spc_AppiAsyncDisconnectInd d{};
       std::memcpy(&d, b, n < sizeof d ? n : sizeof d);
       if (d.v_CallId != v_stk_CurrentCallId) return nullptr;
-      // No redial is made: the user interface is told (64: the command allows none, 62: not
-      // possible on a first attempt) and a call held for this one is taken back.
-      EndCallInd((s_stk_Cmd.v_Qualifier & 1) != 0 ? 62 : 64);
+      // A redial qualifier with the network's waiting time w and attempts left: timer for
+      // w seconds, taken from the duration when the command gives one.
+      const bool redial = (s_stk_Cmd.v_Qualifier & 1) != 0;
+      const u32 w = d.v_RepeatCallAttemptWaitingTime;
+      u8 reason = 64;
+      if (redial) {
+        reason = v_stk_AttemptNumber == 0 ? 62 : 63;
+        if (w != 0 && d.v_MaxNumberOfCallRepeatAttempts >= v_stk_AttemptNumber + 1u) {
+          reason = 0;
+          if (v_stk_MaximumDuration != 0) {
+            if (v_stk_MaximumDuration <= w * 10u) {
+              reason = 61;  // the redial time is used up
+              v_stk_MaximumDuration = 0;
+            } else {
+              v_stk_MaximumDuration -= w * 10u;
+            }
+          }
+        }
+      }
+      if (reason == 0) {
+        const u64 ticks = w * 1000000ull / 4615u / 2u + 1u;
+        RtkStartTimer(RedialTimer(), k_StkTask, static_cast<u32>(ticks), RTK_TIMER_ONE_SHOT, 0);
+        v_stk_CurrentCallId = 0;
+        return nullptr;
+      }
+      // No redial: the user interface is told (61 time used up, 62 none on a first attempt, 63
+      // no further attempt, 64 the command allows none) and a call held for this one is taken back.
+      EndCallInd(reason);
       RetrieveCall();
       return AnswerCause(d.v_CauseSelect, d.v_Cause);
     }
@@ -1046,6 +1091,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 // terminal response now (terminal currently unable), while the card still listens.
 t_RtkState SwitchOff(t_RtkObject*) {
   StopAllTimers();
+  RtkStopTimer(RedialTimer());
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
@@ -1764,6 +1810,7 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_CALL_DISCONNECT_CNF, PrepareAnswer),
     STK_ROW(APPI_CALL_DISCONNECT_ERR, PrepareAnswer),
     STK_ROW(APPI_STK_ALL_DISCONNECTED_REQ, AllDisconnectedReq),
+    STK_ROW(STK_REDIAL_TIMER, RedialExpiry),
     STK_CALL_EVENT_ROWS,
     STK_TIMER_ROWS,
     STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),

@@ -4,6 +4,7 @@
 // errors (GSM 11.14 12.12), hand-encoded from the standards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -697,6 +698,76 @@ TEST(StkService, SetUpCallWithOtherCalls) {
     EXPECT_EQ(spv_at(end[0], 2), 2);
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
     EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 02 02 02 82 81 03 02 21 00"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// SET UP CALL redials (GSM 11.14 6.4.13, qualifiers 1, 3, 5) after the network's release with
+// its repeat attempts and waiting time (GSM 02.07 annex A): qualifier 1 without a duration
+// redials after 5 s (restriction command 8, attempt 1) and the second attempt connects;
+// qualifier 5 with a duration of 50 tenths cannot wait 60 s: no redial (reason 61).
+TEST(StkService, SetUpCallRedials) {
+  const std::string head = "81 03 01 10 ", tail = " 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7";
+  const Bytes status(7, 0);
+  auto spc = [](Toolkit& s, std::uint16_t op, Bytes body) {
+    s.appi_send(PROCESS_SPC, PROCESS_STK, op, std::move(body));
+    s.rig().run_for(board::from_ms(200));
+  };
+  auto release = [&](std::uint8_t id, std::uint8_t attempts, std::uint8_t wait) {
+    Bytes b = {67, 17};
+    b.insert(b.end(), status.begin(), status.end());
+    b.insert(b.end(), {id, attempts, wait});
+    return b;
+  };
+  auto setup = [](const power_rig::Received& r) {
+    t_spc_AppiMoSetupReq q{};
+    std::memcpy(&q, r.full.data() + 4, std::min(sizeof q, r.full.size() - 4));
+    return q;
+  };
+  {
+    SCOPED_TRACE("qualifier 1: redialled after 5 s");
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_SPC);
+    s.command(hex("D0 16 " + head + "01" + tail));
+    s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+    ASSERT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+    EXPECT_EQ(setup(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ)[0]).v_RestrictionCmd, 1);
+    spc(s, APPI_CALL_MO_SETUP_CNF, {1});
+    spc(s, APPI_CALL_ASYNC_DISCONNECT_IND, release(1, 1, 5));
+    s.rig().run_for(board::from_ms(4500));
+    EXPECT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+    s.rig().run_for(board::from_ms(1000));
+    const auto reqs = s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(setup(reqs[1]).v_RestrictionCmd, 8);
+    EXPECT_EQ(setup(reqs[1]).v_RepeatCallAttemptNumber, 1);
+    EXPECT_STREQ(setup(reqs[1]).s_CalledNumber.a_PhoneNumber, setup(reqs[0]).s_CalledNumber.a_PhoneNumber);
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    spc(s, APPI_CALL_MO_SETUP_CNF, {2});
+    Bytes con = {2};
+    con.insert(con.end(), status.begin(), status.end());
+    spc(s, APPI_CALL_MO_CONNECT_IND, con);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 01 02 02 82 81 03 01 00"));
+  }
+  {
+    SCOPED_TRACE("qualifier 5, 60 s to wait, 5 s of duration: no redial");
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_SPC);
+    s.command(hex("D0 1A " + head + "05" + tail + " 84 02 02 32"));
+    s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+    spc(s, APPI_CALL_MO_SETUP_CNF, {1});
+    spc(s, APPI_CALL_ASYNC_DISCONNECT_IND, release(1, 3, 60));
+    const auto end = s.to(MMI, APPI_STK_END_CALL_IND);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(spv_at(end[0], 2), 61);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 05 02 02 82 81 03 02 21 91"));
+    s.rig().run_for(board::from_s(70));
+    EXPECT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
   }
 }
 
