@@ -772,3 +772,26 @@ TEST(StkService, SetUpCallRedials) {
 }
 
 }  // namespace
+
+namespace {
+
+// SEND SS refused before anything is shown or sent (GSM 11.14 6.4.11, 12.12): a string that is
+// a phone number, not an SS command (1234), and an icon that is not self-explanatory (qualifier
+// 1) without a text: 0x32.
+TEST(StkService, SendSsThatCannotBeCarriedOut) {
+  const char* cases[] = {
+      "D0 0E 81 03 01 11 00 82 02 81 83 89 03 81 21 43",
+      "D0 15 81 03 01 11 00 82 02 81 83 85 00 89 04 81 BA 12 FB 9E 02 01 01",
+  };
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    Toolkit s({}, 2);
+    s.command(hex(c));
+    EXPECT_TRUE(s.to(MMI, APPI_STK_NOTIFICATION_IND).empty());
+    EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ).empty());
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 11 00 02 02 82 81 03 01 32"));
+  }
+}
+
+}  // namespace
