@@ -177,6 +177,13 @@ const u8* Value(const t_stk_Object& o) { return a_stk_CmdData + o.v_Offset; }
 void FillText(const t_stk_Object& o, t_stk_Text* pp_Out) {
   stk4_7CodingStructuredString(Value(o), o.v_Present ? o.v_Length : 0, pp_Out, ProfileBit(2, 7) ? 275 : 161);
 }
+// An object's value behind its length octet (at most vp_Max octets in all); returns the octets.
+u8 LengthPrefixed(const t_stk_Object& o, u8* pp_Out, u8 vp_Max) {
+  const u8 n = o.v_Length < vp_Max - 1 ? static_cast<u8>(o.v_Length) : static_cast<u8>(vp_Max - 1);
+  pp_Out[0] = n;
+  std::memcpy(pp_Out + 1, Value(o), n);
+  return static_cast<u8>(1 + n);
+}
 void FillIcon(const t_stk_Object& o, t_stk_IconId* pp_Out) {
   *pp_Out = {};
   if (o.v_Present && o.v_Length == 2) pp_Out->v_IconQualifier = Value(o)[0], pp_Out->v_IconId = Value(o)[1];
@@ -655,21 +662,35 @@ t_upv_AppiSsRestriction s_stk_SsReq{};
 t_upv_AppiUnstructuredSendReq s_stk_UssdReq{};
 t_sps_AppiAsn1NotifyInd s_stk_SsRsp{};
 
+// The SS operations SEND SS carries out: the parser's operation, the request, its record's size.
+struct t_stk_SsOperation {
+  u8 v_Operation;
+  u16 v_Request, v_Size;
+};
+constexpr t_stk_SsOperation k_SsOperations[] = {
+    {SPS_OP_REGISTRATION, APPI_SS_REGISTRATION_REQ, sizeof(t_upv_AppiRegistrationReq)},
+    {SPS_OP_ERASURE, APPI_SS_ERASURE_REQ, sizeof(t_upv_AppiErasureReq)},
+    {SPS_OP_ACTIVATION, APPI_SS_ACTIVATION_REQ, sizeof(t_upv_AppiActivationReq)},
+    {SPS_OP_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, sizeof(t_upv_AppiDeactivationReq)},
+    {SPS_OP_INTERROGATION, APPI_SS_INTERROGATION_REQ, sizeof(t_upv_AppiInterrogationReq)},
+    {SPS_OP_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ, sizeof(t_upv_AppiRegisterPasswordReq)},
+};
+const t_stk_SsOperation* SsOperation(u8 vp_Operation) {
+  for (const auto& k : k_SsOperations)
+    if (k.v_Operation == vp_Operation) return &k;
+  return nullptr;
+}
+
 t_RtkState SendSs() {
   const t_stk_Command& c = s_stk_Cmd;
   // The string object's value (type of number, BCD digits with '*' 0xA and '#' 0xB) as text.
   u8 bcd[1 + 81];
-  bcd[0] = c.s_SsString.v_Length;
-  std::memcpy(bcd + 1, Value(c.s_SsString), c.s_SsString.v_Length);
   t_upv_SsString ss{};
-  upv3_28BcdToSsString(bcd, &ss, static_cast<u8>(1 + c.s_SsString.v_Length));
+  upv3_28BcdToSsString(bcd, &ss, LengthPrefixed(c.s_SsString, bcd, sizeof bcd));
   ss.a_SsString[UPV_SS_STRING_SIZE - 1] = '\0';
   s_stk_SsReq = {};
   const u8 r = sps3_1CheckGsmString(ss.a_SsString, &s_stk_SsReq);
-  const u8 op = s_stk_SsReq.v_OperationType;
-  const bool known = op == SPS_OP_REGISTRATION || op == SPS_OP_ERASURE || op == SPS_OP_ACTIVATION ||
-                     op == SPS_OP_DEACTIVATION || op == SPS_OP_INTERROGATION || op == SPS_OP_REGISTER_PASSWORD;
-  if (r != SPS_VALID || !known) return Refuse(STK_RES_DATA);
+  if (r != SPS_VALID || SsOperation(s_stk_SsReq.v_OperationType) == nullptr) return Refuse(STK_RES_DATA);
   // An icon that is not self-explanatory needs its text.
   if (c.s_Icon.v_Present && c.s_Icon.v_Length == 2 && Value(c.s_Icon)[0] == 1 &&
       (!c.s_Alpha.v_Present || c.s_Alpha.v_Length == 0))
@@ -711,32 +732,13 @@ t_RtkState SendUssd() {
 
 // The parsed SS string to the SS supervisor as the request of its operation.
 t_RtkState SendSsNow() {
-  u16 op = 0, len = 0;
-  t_upv_AppiCommands& u = s_stk_SsReq.u_AppiCommands;
-  switch (s_stk_SsReq.v_OperationType) {
-    case SPS_OP_REGISTRATION:
-      op = APPI_SS_REGISTRATION_REQ, len = sizeof u.s_Registration;
-      break;
-    case SPS_OP_ERASURE:
-      op = APPI_SS_ERASURE_REQ, len = sizeof u.s_Erasure;
-      break;
-    case SPS_OP_ACTIVATION:
-      op = APPI_SS_ACTIVATION_REQ, len = sizeof u.s_Activation;
-      break;
-    case SPS_OP_DEACTIVATION:
-      op = APPI_SS_DEACTIVATION_REQ, len = sizeof u.s_Deactivation;
-      break;
-    case SPS_OP_INTERROGATION:
-      op = APPI_SS_INTERROGATION_REQ, len = sizeof u.s_Interrogation;
-      break;
-    default:
-      op = APPI_SS_REGISTER_PASSWORD_REQ, len = sizeof u.s_RegisterPassword;
-      break;
-  }
+  const t_stk_SsOperation* k = SsOperation(s_stk_SsReq.v_OperationType);
+  if (k == nullptr) return Refuse(STK_RES_DATA);
   // Every request's first field is its restriction command.
+  t_upv_AppiCommands& u = s_stk_SsReq.u_AppiCommands;
   u.s_Registration.v_RestrictionCmd = 1;
   s_stk_SsRsp = {};
-  upv_SendSpv(PROCESS_STK, PROCESS_SPS, op, &u, len);
+  upv_SendSpv(PROCESS_STK, PROCESS_SPS, k->v_Request, &u, k->v_Size);
   return ar_stk_SPVWait;
 }
 
@@ -844,10 +846,8 @@ t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
   const t_stk_Command& c = s_stk_Cmd;
   // The address (type, BCD digits with 0xC pauses) as the number and its DTMF digits.
   u8 bcd[1 + 44];
-  bcd[0] = c.s_Address.v_Length;
-  std::memcpy(bcd + 1, Value(c.s_Address), c.s_Address.v_Length);
   t_upv_PhoneNumberAndDtmf nd{};
-  upv3_25BcdToPhoneNumAndDtmf(bcd, &nd, static_cast<u8>(1 + c.s_Address.v_Length));
+  upv3_25BcdToPhoneNumAndDtmf(bcd, &nd, LengthPrefixed(c.s_Address, bcd, sizeof bcd));
   t_spc_AppiMoSetupReq r{};
   r.v_RestrictionCmd = vp_RestrictionCmd;
   r.v_RepeatCallAttemptNumber = v_stk_AttemptNumber;
@@ -1729,6 +1729,11 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 #define STK_CALL_EVENT_ROWS                                                                                        \
   STK_ROW(APPI_CALL_MT_SETUP_NOTIFICATION_IND, CallEvent), STK_ROW(APPI_CALL_CONNECT_NOTIFICATION_IND, CallEvent), \
       STK_ROW(APPI_CALL_DISCONNECT_NOTIFICATION_IND, CallEvent)
+// The SS supervisor's answers (confirmation or error) to the six SS requests.
+#define STK_SS_ANSWER_ROWS(row, answer, handler)                                                      \
+  row(APPI_SS_REGISTRATION_REQ + answer, handler), row(APPI_SS_ERASURE_REQ + answer, handler),        \
+      row(APPI_SS_ACTIVATION_REQ + answer, handler), row(APPI_SS_DEACTIVATION_REQ + answer, handler), \
+      row(APPI_SS_INTERROGATION_REQ + answer, handler), row(APPI_SS_REGISTER_PASSWORD_REQ + answer, handler)
 // The eight SIM timers' expiries.
 #define STK_TIMER_ROWS                                                                                      \
   STK_ROW(0x3616, TimerExpiration), STK_ROW(0x361E, TimerExpiration), STK_ROW(0x3626, TimerExpiration),     \
@@ -1819,20 +1824,10 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
     STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
     // The SS supervisor: its confirmation is followed by the SS answer for the toolkit.
-    STK_STAY(APPI_SS_REGISTRATION_REQ + APPI_SS_CNF, nullptr),
-    STK_STAY(APPI_SS_ERASURE_REQ + APPI_SS_CNF, nullptr),
-    STK_STAY(APPI_SS_ACTIVATION_REQ + APPI_SS_CNF, nullptr),
-    STK_STAY(APPI_SS_DEACTIVATION_REQ + APPI_SS_CNF, nullptr),
-    STK_STAY(APPI_SS_INTERROGATION_REQ + APPI_SS_CNF, nullptr),
-    STK_STAY(APPI_SS_REGISTER_PASSWORD_REQ + APPI_SS_CNF, nullptr),
+    STK_SS_ANSWER_ROWS(STK_STAY, APPI_SS_CNF, nullptr),
     STK_ROW(APPI_SS_ASN1_NOTIFY_IND, SsResult),
     STK_ROW(APPI_SS_UNSTRUCTURED_SEND_CNF, UssdResult),
-    STK_ROW(APPI_SS_REGISTRATION_REQ + APPI_SS_ERR, SsError),
-    STK_ROW(APPI_SS_ERASURE_REQ + APPI_SS_ERR, SsError),
-    STK_ROW(APPI_SS_ACTIVATION_REQ + APPI_SS_ERR, SsError),
-    STK_ROW(APPI_SS_DEACTIVATION_REQ + APPI_SS_ERR, SsError),
-    STK_ROW(APPI_SS_INTERROGATION_REQ + APPI_SS_ERR, SsError),
-    STK_ROW(APPI_SS_REGISTER_PASSWORD_REQ + APPI_SS_ERR, SsError),
+    STK_SS_ANSWER_ROWS(STK_ROW, APPI_SS_ERR, SsError),
     STK_ROW(APPI_SS_UNSTRUCTURED_SEND_ERR, SsError),
     STK_ROW(APPI_SMS_SEND_MSG_PDU_CNF, SmsSent),
     STK_ROW(APPI_SMS_SEND_MSG_PDU_ERR, SmsSent),

@@ -620,19 +620,23 @@ namespace {
 // takes it back when the network releases the toolkit's call (busy, 17: no redial, reason 64);
 // qualifier 4 releases the others and sets the call up once the user interface says they are
 // gone; a hold the network refuses ends the command (reason 2, 0x21).
+// The call supervisor's answer to the toolkit (the test plays it).
+void spc(Toolkit& s, std::uint16_t op, Bytes body) {
+  s.appi_send(PROCESS_SPC, PROCESS_STK, op, std::move(body));
+  s.rig().run_for(board::from_ms(200));
+}
+// A record of the call supervisor with an empty call-id status list between its fields.
+Bytes with_status(Bytes before, const Bytes& after) {
+  Bytes b = std::move(before);
+  b.insert(b.end(), 7, 0);
+  b.insert(b.end(), after.begin(), after.end());
+  return b;
+}
+// SET UP CALL "Call" to 1234567 with the given command details' qualifier.
+const std::string k_CallHead = "81 03 01 10 ", k_CallTail = " 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7";
+
 TEST(StkService, SetUpCallWithOtherCalls) {
-  const std::string head = "D0 16 81 03 01 10 ", tail = " 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7";
-  const Bytes status(7, 0);
-  auto spc = [](Toolkit& s, std::uint16_t op, Bytes body) {
-    s.appi_send(PROCESS_SPC, PROCESS_STK, op, std::move(body));
-    s.rig().run_for(board::from_s(1));
-  };
-  auto with_status = [&](Bytes before, Bytes after) {
-    Bytes b = std::move(before);
-    b.insert(b.end(), status.begin(), status.end());
-    b.insert(b.end(), after.begin(), after.end());
-    return b;
-  };
+  const std::string head = "D0 16 " + k_CallHead, tail = k_CallTail;
   {
     SCOPED_TRACE("qualifier 2: hold, set up, released by the network, retrieved");
     Toolkit s({}, 2);
@@ -701,26 +705,14 @@ TEST(StkService, SetUpCallWithOtherCalls) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // SET UP CALL redials (GSM 11.14 6.4.13, qualifiers 1, 3, 5) after the network's release with
 // its repeat attempts and waiting time (GSM 02.07 annex A): qualifier 1 without a duration
 // redials after 5 s (restriction command 8, attempt 1) and the second attempt connects;
 // qualifier 5 with a duration of 50 tenths cannot wait 60 s: no redial (reason 61).
 TEST(StkService, SetUpCallRedials) {
-  const std::string head = "81 03 01 10 ", tail = " 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7";
-  const Bytes status(7, 0);
-  auto spc = [](Toolkit& s, std::uint16_t op, Bytes body) {
-    s.appi_send(PROCESS_SPC, PROCESS_STK, op, std::move(body));
-    s.rig().run_for(board::from_ms(200));
-  };
-  auto release = [&](std::uint8_t id, std::uint8_t attempts, std::uint8_t wait) {
-    Bytes b = {67, 17};
-    b.insert(b.end(), status.begin(), status.end());
-    b.insert(b.end(), {id, attempts, wait});
-    return b;
+  const std::string head = k_CallHead, tail = k_CallTail;
+  auto release = [](std::uint8_t id, std::uint8_t attempts, std::uint8_t wait) {
+    return with_status({67, 17}, {id, attempts, wait});
   };
   auto setup = [](const power_rig::Received& r) {
     t_spc_AppiMoSetupReq q{};
@@ -747,9 +739,7 @@ TEST(StkService, SetUpCallRedials) {
     EXPECT_STREQ(setup(reqs[1]).s_CalledNumber.a_PhoneNumber, setup(reqs[0]).s_CalledNumber.a_PhoneNumber);
     EXPECT_TRUE(s.sim().terminal_responses().empty());
     spc(s, APPI_CALL_MO_SETUP_CNF, {2});
-    Bytes con = {2};
-    con.insert(con.end(), status.begin(), status.end());
-    spc(s, APPI_CALL_MO_CONNECT_IND, con);
+    spc(s, APPI_CALL_MO_CONNECT_IND, with_status({2}, {}));
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
     EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 01 02 02 82 81 03 01 00"));
   }
