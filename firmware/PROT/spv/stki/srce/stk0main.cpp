@@ -16,6 +16,7 @@
 #include "rtkconf.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
+#include "spvssi.h"
 #include "stk_priv.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
@@ -139,8 +140,10 @@ void SendTerminalResponse(u8 vp_Result, const u8* pp_Add, u8 vp_AddLen, const t_
     r.Tlv(0x01, k_Zero, 3);
   const u8 dev[2] = {DEV_TERMINAL, DEV_SIM};
   r.Tlv(0x02, dev, 2);
-  u8 res[2] = {vp_Result, vp_AddLen ? pp_Add[0] : u8{0}};
-  r.Tlv(0x03, res, vp_AddLen ? 2 : 1);
+  u8 res[1 + 241] = {vp_Result};
+  if (vp_AddLen > 241) vp_AddLen = 241;
+  if (vp_AddLen != 0) std::memcpy(res + 1, pp_Add, vp_AddLen);
+  r.Tlv(0x03, res, static_cast<u16>(1 + vp_AddLen));
   if (pp_Extra != nullptr)
     for (u16 i = 1; i < pp_Extra->v_Len; ++i) r.Put(pp_Extra->a_Data[i]);
   r.a_Data[0] = static_cast<u8>(r.v_Len - 1);
@@ -173,6 +176,13 @@ t_RtkState AnswerCause(u8 vp_CauseSelect, u8 vp_Cause) {
 const u8* Value(const t_stk_Object& o) { return a_stk_CmdData + o.v_Offset; }
 void FillText(const t_stk_Object& o, t_stk_Text* pp_Out) {
   stk4_7CodingStructuredString(Value(o), o.v_Present ? o.v_Length : 0, pp_Out, ProfileBit(2, 7) ? 275 : 161);
+}
+// An object's value behind its length octet (at most vp_Max octets in all); returns the octets.
+u8 LengthPrefixed(const t_stk_Object& o, u8* pp_Out, u8 vp_Max) {
+  const u8 n = o.v_Length < vp_Max - 1 ? static_cast<u8>(o.v_Length) : static_cast<u8>(vp_Max - 1);
+  pp_Out[0] = n;
+  std::memcpy(pp_Out + 1, Value(o), n);
+  return static_cast<u8>(1 + n);
 }
 void FillIcon(const t_stk_Object& o, t_stk_IconId* pp_Out) {
   *pp_Out = {};
@@ -644,11 +654,171 @@ t_RtkState DtmfFinished(t_RtkObject* o) {
   return Refuse(STK_RES_UNABLE, sel == 65 && cause == 7 ? 7 : 0);
 }
 
+// SEND SS (GSM 11.14 6.4.11) and SEND USSD (6.4.12): the SS supervisor carries the string out
+// (restriction command 1: the SIM's call control applies, fixed dialling does not). The SS
+// answer is kept for the response's additional information; the network's USSD answer goes
+// back as a text string.
+t_upv_AppiSsRestriction s_stk_SsReq{};
+t_upv_AppiUnstructuredSendReq s_stk_UssdReq{};
+t_sps_AppiAsn1NotifyInd s_stk_SsRsp{};
+
+// The SS operations SEND SS carries out: the parser's operation, the request, its record's size.
+struct t_stk_SsOperation {
+  u8 v_Operation;
+  u16 v_Request, v_Size;
+};
+constexpr t_stk_SsOperation k_SsOperations[] = {
+    {SPS_OP_REGISTRATION, APPI_SS_REGISTRATION_REQ, sizeof(t_upv_AppiRegistrationReq)},
+    {SPS_OP_ERASURE, APPI_SS_ERASURE_REQ, sizeof(t_upv_AppiErasureReq)},
+    {SPS_OP_ACTIVATION, APPI_SS_ACTIVATION_REQ, sizeof(t_upv_AppiActivationReq)},
+    {SPS_OP_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, sizeof(t_upv_AppiDeactivationReq)},
+    {SPS_OP_INTERROGATION, APPI_SS_INTERROGATION_REQ, sizeof(t_upv_AppiInterrogationReq)},
+    {SPS_OP_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ, sizeof(t_upv_AppiRegisterPasswordReq)},
+};
+const t_stk_SsOperation* SsOperation(u8 vp_Operation) {
+  for (const auto& k : k_SsOperations)
+    if (k.v_Operation == vp_Operation) return &k;
+  return nullptr;
+}
+
+t_RtkState SendSs() {
+  const t_stk_Command& c = s_stk_Cmd;
+  // The string object's value (type of number, BCD digits with '*' 0xA and '#' 0xB) as text.
+  u8 bcd[1 + 81];
+  t_upv_SsString ss{};
+  upv3_28BcdToSsString(bcd, &ss, LengthPrefixed(c.s_SsString, bcd, sizeof bcd));
+  ss.a_SsString[UPV_SS_STRING_SIZE - 1] = '\0';
+  s_stk_SsReq = {};
+  const u8 r = sps3_1CheckGsmString(ss.a_SsString, &s_stk_SsReq);
+  if (r != SPS_VALID || SsOperation(s_stk_SsReq.v_OperationType) == nullptr) return Refuse(STK_RES_DATA);
+  // An icon that is not self-explanatory needs its text.
+  if (c.s_Icon.v_Present && c.s_Icon.v_Length == 2 && Value(c.s_Icon)[0] == 1 &&
+      (!c.s_Alpha.v_Present || c.s_Alpha.v_Length == 0))
+    return Refuse(STK_RES_DATA);
+  NotifyUser(STK_CMD_SEND_SS);
+  return ar_stk_MMIWait;
+}
+
+t_RtkState SendUssd() {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_Text t{};
+  stk4_7CodingStructuredString(Value(c.s_UssdString), c.s_UssdString.v_Length, &t, STK_TEXT_SIZE);
+  auto& q = s_stk_UssdReq;
+  std::memset(&q, 0, sizeof q);
+  q.v_RestrictionCmd = 1;
+  q.v_UssdType = 1;
+  q.s_UssdString.v_InitialDCS = c.s_UssdString.v_Length != 0 ? Value(c.s_UssdString)[0] : 0x0F;
+  char* out = q.s_UssdString.a_UssdString;
+  if (t.v_Alphabet == 2) {
+    // The UCS-2 record: coding octet, character count, the characters two octets each.
+    const u16 chars =
+        static_cast<u16>(t.v_Length / 2 > (SPS_USSD_SIZE - 2) / 2 ? (SPS_USSD_SIZE - 2) / 2 : t.v_Length / 2);
+    q.s_UssdString.v_Alphabet = 2;
+    out[0] = static_cast<char>(0x80);
+    out[1] = static_cast<char>(chars);
+    std::memcpy(out + 2, t.a_Text, chars * 2u);
+  } else {
+    // The default alphabet unpacked (1) or 8-bit data (4); a text ends at its first NUL.
+    const u16 n = t.v_Length < SPS_USSD_SIZE - 1 ? t.v_Length : static_cast<u16>(SPS_USSD_SIZE - 1);
+    if (t.v_Alphabet != 1 && t.v_Alphabet != 4) return Refuse(STK_RES_DATA);
+    q.s_UssdString.v_Alphabet = t.v_Alphabet == 1 ? 0 : 1;
+    std::memcpy(out, t.a_Text, n);
+    out[n] = '\0';
+  }
+  if (out[0] == '\0') return Refuse(STK_RES_DATA);
+  NotifyUser(STK_CMD_SEND_USSD);
+  return ar_stk_MMIWait;
+}
+
+// The parsed SS string to the SS supervisor as the request of its operation.
+t_RtkState SendSsNow() {
+  const t_stk_SsOperation* k = SsOperation(s_stk_SsReq.v_OperationType);
+  if (k == nullptr) return Refuse(STK_RES_DATA);
+  // Every request's first field is its restriction command.
+  t_upv_AppiCommands& u = s_stk_SsReq.u_AppiCommands;
+  u.s_Registration.v_RestrictionCmd = 1;
+  s_stk_SsRsp = {};
+  upv_SendSpv(PROCESS_STK, PROCESS_SPS, k->v_Request, &u, k->v_Size);
+  return ar_stk_SPVWait;
+}
+
+// APPI_SS_ASN1_NOTIFY_IND: the SS answer, kept for the response; the user is told.
+t_RtkState SsResult(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SEND_SS) return nullptr;
+  const u16 n = upv_BodyLen(m);
+  const u8* b = upv_Body(m);
+  s_stk_SsRsp = {};
+  if (n >= 1) {
+    u16 k = b[0];
+    if (k > n - 1) k = static_cast<u16>(n - 1);
+    if (k > sizeof s_stk_SsRsp.a_Asn1Data) k = sizeof s_stk_SsRsp.a_Asn1Data;
+    s_stk_SsRsp.v_LengthAsn1 = static_cast<u8>(k);
+    std::memcpy(s_stk_SsRsp.a_Asn1Data, b + 1, k);
+  }
+  SendUi(APPI_STK_SEND_SS_CNF, nullptr, 0);
+  return ar_stk_MMIWait;
+}
+// APPI_SS_UNSTRUCTURED_SEND_CNF: the network's text (t_sps_UssdString) as the response's text
+// string: 8-bit characters (the default alphabet unpacked, or 8-bit data); UCS-2 as UCS-2.
+t_RtkState UssdResult(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SEND_USSD) return nullptr;
+  t_sps_UssdString u{};
+  const u16 n = upv_BodyLen(m);
+  std::memcpy(&u, upv_Body(m), n < sizeof u ? n : sizeof u);
+  u.a_UssdString[sizeof u.a_UssdString - 1] = '\0';
+  const u8* text = reinterpret_cast<const u8*>(u.a_UssdString);
+  u16 len = static_cast<u16>(strnlen(u.a_UssdString, sizeof u.a_UssdString));
+  u8 ucs2[2 * SPS_USSD_SIZE];
+  const bool wide = u.v_Alphabet == 2;
+  if (wide) {
+    // The text was delivered as UTF-8: back to UCS-2 (characters beyond 16 bits as '?').
+    u16 k = 0;
+    for (u16 i = 0; i < len && k + 2u <= sizeof ucs2;) {
+      u32 ch = text[i];
+      u16 more = ch >= 0xF0 ? 3 : ch >= 0xE0 ? 2 : ch >= 0xC0 ? 1 : 0;
+      if (i + more >= len) more = static_cast<u16>(len - 1 - i);
+      ch &= more == 0 ? 0x7F : 0x3F >> more;
+      for (u16 j = 1; j <= more; ++j) ch = ch << 6 | (text[i + j] & 0x3F);
+      if (ch > 0xFFFF) ch = '?';
+      ucs2[k++] = static_cast<u8>(ch >> 8);
+      ucs2[k++] = static_cast<u8>(ch);
+      i = static_cast<u16>(i + 1 + more);
+    }
+    text = ucs2;
+    len = k;
+  }
+  if (len > 2 * SPS_USSD_SIZE) len = 2 * SPS_USSD_SIZE;
+  t_stk_Buffer x;
+  TextObject(wide ? 2 : 4, false, text, len, &x);
+  return Answer(v_stk_Result, &x);
+}
+// The SS supervisor's error (t_sps_SsCommandErr: cause select, cause ...): kept, the user is
+// told, and the report's answer gives the response.
+t_RtkState SsError(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SEND_SS && v_TypeOfCommand != STK_CMD_SEND_USSD) return nullptr;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  v_stk_CauseSelect = n >= 1 ? b[0] : 16;
+  v_stk_Cause = n >= 2 ? b[1] : 0;
+  SendUi(APPI_STK_SEND_SS_ERR, nullptr, 0);
+  return ar_stk_MMIWait;
+}
+
 // SET UP CALL (GSM 11.14 6.4.13): the user confirms, then the call supervisor sets the call up
 // (restriction command 1: the SIM's call control applies, fixed dialling does not) and its
 // connection answers. Qualifiers 0 and 1 only without another call; putting calls on hold or
 // releasing them (2-5) and redials are not carried out: with other calls 0x20/2.
 u8 v_stk_CurrentCallId = 0;
+// Redials (qualifiers 1, 3, 5): the attempt count and the time left of the command's duration
+// in tenths of a second (0: no limit); timer 0x360E waits between the attempts.
+constexpr t_OperationType STK_REDIAL_TIMER = 0x360E;
+u8 v_stk_AttemptNumber = 0;
+u32 v_stk_MaximumDuration = 0;
+t_TimerID RedialTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_REDIAL_TIMER); }
+
 t_RtkState SetUpCall() {
   const t_stk_Command& c = s_stk_Cmd;
   t_stk_AppiSetupCallInd ind{};
@@ -660,25 +830,27 @@ t_RtkState SetUpCall() {
   FillIcon(c.s_Icon, &ind.s_IconId1);
   ind.s_AlphaId2.v_Alphabet = 255;
   v_stk_CurrentCallId = 0;
+  v_stk_AttemptNumber = 0;
+  v_stk_MaximumDuration = 0;
+  if (c.s_Duration.v_Present) {
+    // Unit 0 minutes, 1 seconds, 2 tenths (GSM 11.14 12.8).
+    const u8 unit = Value(c.s_Duration)[0], n = Value(c.s_Duration)[1];
+    v_stk_MaximumDuration = unit == 0 ? n * 600u : unit == 1 ? n * 10u : n;
+  }
   SendUi(APPI_STK_SETUP_CALL_IND, &ind, sizeof ind);
   return ar_stk_MMIWait;
 }
-t_RtkState SetupCallRsp(t_RtkObject* o) {
-  const t_MsgHeader* m = Msg(o);
-  if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+// The toolkit's call to the call supervisor (restriction command 1: the SIM's call control
+// applies, fixed dialling does not).
+t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
   const t_stk_Command& c = s_stk_Cmd;
-  u8 calls[7] = {};
-  spc2_93SetCallIdListStatus(calls);
-  for (u8 st : calls)
-    if (st != 0) return Refuse(STK_RES_UNABLE, 2);  // busy on a call
   // The address (type, BCD digits with 0xC pauses) as the number and its DTMF digits.
   u8 bcd[1 + 44];
-  bcd[0] = c.s_Address.v_Length;
-  std::memcpy(bcd + 1, Value(c.s_Address), c.s_Address.v_Length);
   t_upv_PhoneNumberAndDtmf nd{};
-  upv3_25BcdToPhoneNumAndDtmf(bcd, &nd, static_cast<u8>(1 + c.s_Address.v_Length));
+  upv3_25BcdToPhoneNumAndDtmf(bcd, &nd, LengthPrefixed(c.s_Address, bcd, sizeof bcd));
   t_spc_AppiMoSetupReq r{};
-  r.v_RestrictionCmd = 1;
+  r.v_RestrictionCmd = vp_RestrictionCmd;
+  r.v_RepeatCallAttemptNumber = v_stk_AttemptNumber;
   r.v_CallType = 0;
   u8 clir = 0;
   char dtmf[UPV_DTMF_SIZE + 1] = {};
@@ -689,6 +861,111 @@ t_RtkState SetupCallRsp(t_RtkObject* o) {
   r.v_ALSLineId = 255;
   upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
   return ar_stk_SPVWait;
+}
+
+// A call put on hold for the toolkit's call is taken back (a multiparty call as a whole).
+u8 v_stk_callIdToBeRetreived = 0;  // call id, bit 3 for a multiparty call; 0 none
+u8 v_stk_CallResponseNumber = 0;   // holds or releases still awaited
+bool v_stk_DisconnectHoldErr = false, v_stk_WaitAllDisconnected = false;
+void RetrieveCall() {
+  const u8 id = v_stk_callIdToBeRetreived;
+  v_stk_callIdToBeRetreived = 0;
+  if (id == 0) return;
+  if (id & 0x08) {
+    const t_spc_AppiMptyReq r{0, SPC_MPTY_RETRIEVE};
+    upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MPTY_REQ, &r, sizeof r);
+  } else {
+    const t_spc_AppiCallIdReq r{id};
+    upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_RETRIEVE_REQ, &r, sizeof r);
+  }
+}
+void EndCallInd(u8 vp_Reason) {
+  const u8 e[4] = {s_stk_Cmd.v_Number, STK_CMD_SETUP_CALL, vp_Reason, v_stk_CurrentCallId};
+  SendUi(APPI_STK_END_CALL_IND, e, sizeof e);
+}
+
+// The user accepted: qualifiers 0 and 1 only without another call (else busy on a call,
+// 0x20/2); 2 and 3 put the active call (or the active multiparty call) on hold first; 4 and 5
+// release every other call first and wait for the user interface's APPI_STK_ALL_DISCONNECTED_REQ.
+t_RtkState SetupCallRsp(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+  const u8 q = s_stk_Cmd.v_Qualifier;
+  u8 calls[SPC_NB_CALLS] = {};
+  spc2_93SetCallIdListStatus(calls);
+  v_stk_CallResponseNumber = 0;
+  v_stk_callIdToBeRetreived = 0;
+  v_stk_DisconnectHoldErr = false;
+  v_stk_WaitAllDisconnected = false;
+  if (q <= 1) {
+    for (u8 st : calls)
+      if (st != 0) return Refuse(STK_RES_UNABLE, 2);
+    return SendSetupReq();
+  }
+  if (q <= 3) {
+    for (u8 i = 0; i < SPC_NB_CALLS && v_stk_CallResponseNumber == 0; ++i)
+      if ((calls[i] & 0x1F) == 10) {
+        const t_spc_AppiMptyReq r{0, SPC_MPTY_HOLD};
+        upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MPTY_REQ, &r, sizeof r);
+        v_stk_callIdToBeRetreived = static_cast<u8>((i + 1) | 0x08);
+        v_stk_CallResponseNumber = 1;
+      }
+    for (u8 i = 0; i < SPC_NB_CALLS && v_stk_CallResponseNumber == 0; ++i)
+      if ((calls[i] & 0x1F) == 2) {
+        const t_spc_AppiHoldReq r{static_cast<u8>(i + 1)};
+        upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_HOLD_REQ, &r, sizeof r);
+        v_stk_callIdToBeRetreived = static_cast<u8>(i + 1);
+        v_stk_CallResponseNumber = 1;
+      }
+  } else if (q <= 5) {
+    for (u8 i = 0; i < SPC_NB_CALLS; ++i)
+      if (calls[i] != 0 && calls[i] != 1) {
+        t_spc_AppiDisconnectReq r{};
+        r.v_CallId = static_cast<u8>(i + 1);
+        r.v_DisconnectType = 16;
+        upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+        ++v_stk_CallResponseNumber;
+      }
+  } else {
+    return Refuse(STK_RES_DATA);
+  }
+  if (v_stk_CallResponseNumber == 0) return SendSetupReq();
+  return ar_stk_SPVWait;
+}
+// The call supervisor's answers to the holds and releases: when the last has come the set-up
+// goes (after releases once the user interface says all are gone); a failure ends the command.
+t_RtkState PrepareAnswer(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (v_TypeOfCommand != STK_CMD_SETUP_CALL || v_stk_CallResponseNumber == 0) return nullptr;
+  const t_OperationType op = m->v_OperationType;
+  const bool err = (op & 7) == 2;
+  if ((op & 0xFFF8) == APPI_CALL_MPTY_REQ) {
+    const u16 n = upv_BodyLen(m);
+    const u8 at = err ? 9 : 7;
+    if (n <= at || upv_Body(m)[at] != SPC_MPTY_HOLD) return nullptr;
+  }
+  --v_stk_CallResponseNumber;
+  if (err) v_stk_DisconnectHoldErr = true;
+  if (v_stk_CallResponseNumber != 0) return nullptr;
+  const bool held = s_stk_Cmd.v_Qualifier <= 3;
+  if (v_stk_DisconnectHoldErr) {
+    v_stk_callIdToBeRetreived = 0;
+    EndCallInd(2);
+    return held ? Refuse(0x21, 0) : Refuse(STK_RES_BEYOND);
+  }
+  if (held) return SendSetupReq();
+  v_stk_WaitAllDisconnected = true;
+  return nullptr;
+}
+t_RtkState RedialExpiry(t_RtkObject*) {
+  if (v_TypeOfCommand != STK_CMD_SETUP_CALL) return nullptr;
+  ++v_stk_AttemptNumber;
+  return SendSetupReq(8);
+}
+t_RtkState AllDisconnectedReq(t_RtkObject*) {
+  if (v_TypeOfCommand != STK_CMD_SETUP_CALL || !v_stk_WaitAllDisconnected) return nullptr;
+  v_stk_WaitAllDisconnected = false;
+  return SendSetupReq();
 }
 // The call supervisor's answers for the toolkit's call.
 t_RtkState CallAnswer(t_RtkObject* o) {
@@ -704,12 +981,42 @@ t_RtkState CallAnswer(t_RtkObject* o) {
       if (n < 1 || b[0] != v_stk_CurrentCallId) return nullptr;
       return Answer(v_stk_Result);
     case APPI_CALL_MO_SETUP_ERR:
+      RetrieveCall();
       return AnswerCause(n >= 1 ? b[0] : 16, n >= 2 ? b[1] : 0);
     default: {
       // Released before it was connected: the release's cause, no redial.
       t_spc_AppiAsyncDisconnectInd d{};
       std::memcpy(&d, b, n < sizeof d ? n : sizeof d);
       if (d.v_CallId != v_stk_CurrentCallId) return nullptr;
+      // A redial qualifier with the network's waiting time w and attempts left: timer for
+      // w seconds, taken from the duration when the command gives one.
+      const bool redial = (s_stk_Cmd.v_Qualifier & 1) != 0;
+      const u32 w = d.v_RepeatCallAttemptWaitingTime;
+      u8 reason = 64;
+      if (redial) {
+        reason = v_stk_AttemptNumber == 0 ? 62 : 63;
+        if (w != 0 && d.v_MaxNumberOfCallRepeatAttempts >= v_stk_AttemptNumber + 1u) {
+          reason = 0;
+          if (v_stk_MaximumDuration != 0) {
+            if (v_stk_MaximumDuration <= w * 10u) {
+              reason = 61;  // the redial time is used up
+              v_stk_MaximumDuration = 0;
+            } else {
+              v_stk_MaximumDuration -= w * 10u;
+            }
+          }
+        }
+      }
+      if (reason == 0) {
+        const u64 ticks = w * 1000000ull / 4615u / 2u + 1u;
+        RtkStartTimer(RedialTimer(), k_StkTask, static_cast<u32>(ticks), RTK_TIMER_ONE_SHOT, 0);
+        v_stk_CurrentCallId = 0;
+        return nullptr;
+      }
+      // No redial: the user interface is told (61 time used up, 62 none on a first attempt, 63
+      // no further attempt, 64 the command allows none) and a call held for this one is taken back.
+      EndCallInd(reason);
+      RetrieveCall();
       return AnswerCause(d.v_CauseSelect, d.v_Cause);
     }
   }
@@ -722,6 +1029,11 @@ t_RtkState NotificationRsp(t_RtkObject* o) {
   if (v_TypeOfCommand == STK_CMD_SEND_SMS) return SendSmsNow();
   if (v_TypeOfCommand == STK_CMD_SEND_DTMF) {
     upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ, &s_stk_DtmfReq, sizeof s_stk_DtmfReq);
+    return ar_stk_SPVWait;
+  }
+  if (v_TypeOfCommand == STK_CMD_SEND_SS) return SendSsNow();
+  if (v_TypeOfCommand == STK_CMD_SEND_USSD) {
+    upv_SendSpv(PROCESS_STK, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, &s_stk_UssdReq, sizeof s_stk_UssdReq);
     return ar_stk_SPVWait;
   }
   return Refuse(STK_RES_BEYOND);
@@ -749,11 +1061,16 @@ t_RtkState SmsSent(t_RtkObject* o) {
   return ar_stk_MMIWait;
 }
 
-// APPI_STK_REPORT_RSP: 1 success, 2 failure (the kept cause).
+// APPI_STK_REPORT_RSP: 1 success, 2 failure (the kept cause), 3 success with the SS answer as
+// the additional information.
 t_RtkState ReportRsp(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u8 r = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 2;
   if (r == 2) return AnswerCause(v_stk_CauseSelect, v_stk_Cause);
+  if (r == 3 && v_TypeOfCommand == STK_CMD_SEND_SS) {
+    SendTerminalResponse(v_stk_Result, s_stk_SsRsp.a_Asn1Data, s_stk_SsRsp.v_LengthAsn1, nullptr);
+    return ar_stk_SIMWait;
+  }
   return Answer(v_stk_Result);
 }
 
@@ -774,6 +1091,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 // terminal response now (terminal currently unable), while the card still listens.
 t_RtkState SwitchOff(t_RtkObject*) {
   StopAllTimers();
+  RtkStopTimer(RedialTimer());
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
@@ -922,6 +1240,10 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return SendDtmf();
     case STK_CMD_SETUP_CALL:
       return SetUpCall();
+    case STK_CMD_SEND_SS:
+      return SendSs();
+    case STK_CMD_SEND_USSD:
+      return SendUssd();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -1407,6 +1729,11 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 #define STK_CALL_EVENT_ROWS                                                                                        \
   STK_ROW(APPI_CALL_MT_SETUP_NOTIFICATION_IND, CallEvent), STK_ROW(APPI_CALL_CONNECT_NOTIFICATION_IND, CallEvent), \
       STK_ROW(APPI_CALL_DISCONNECT_NOTIFICATION_IND, CallEvent)
+// The SS supervisor's answers (confirmation or error) to the six SS requests.
+#define STK_SS_ANSWER_ROWS(row, answer, handler)                                                      \
+  row(APPI_SS_REGISTRATION_REQ + answer, handler), row(APPI_SS_ERASURE_REQ + answer, handler),        \
+      row(APPI_SS_ACTIVATION_REQ + answer, handler), row(APPI_SS_DEACTIVATION_REQ + answer, handler), \
+      row(APPI_SS_INTERROGATION_REQ + answer, handler), row(APPI_SS_REGISTER_PASSWORD_REQ + answer, handler)
 // The eight SIM timers' expiries.
 #define STK_TIMER_ROWS                                                                                      \
   STK_ROW(0x3616, TimerExpiration), STK_ROW(0x361E, TimerExpiration), STK_ROW(0x3626, TimerExpiration),     \
@@ -1420,6 +1747,15 @@ extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_STAY(APPI_CALL_DISCONNECT_IND, nullptr),
     STK_STAY(APPI_CALL_MO_CONNECT_IND, nullptr),
     STK_STAY(APPI_CALL_ASYNC_DISCONNECT_IND, nullptr),
+    // The answers to the holds, releases and retrievals made for a toolkit call.
+    STK_STAY(APPI_CALL_HOLD_CNF, nullptr),
+    STK_STAY(APPI_CALL_HOLD_ERR, nullptr),
+    STK_STAY(APPI_CALL_MPTY_CNF, nullptr),
+    STK_STAY(APPI_CALL_MPTY_ERR, nullptr),
+    STK_STAY(APPI_CALL_DISCONNECT_CNF, nullptr),
+    STK_STAY(APPI_CALL_DISCONNECT_ERR, nullptr),
+    STK_STAY(APPI_CALL_RETRIEVE_CNF, nullptr),
+    STK_STAY(APPI_CALL_RETRIEVE_ERR, nullptr),
     RTK_SAVE_ROW(ar_stk_Saved),
     RTK_DEFAULT_ROW(Default, nullptr),
 };
@@ -1472,6 +1808,14 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_CALL_MO_CONNECT_IND, CallAnswer),
     STK_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, CallAnswer),
     STK_ROW(APPI_CALL_DTMF_SEND_FINISH_IND, DtmfFinished),
+    STK_ROW(APPI_CALL_HOLD_CNF, PrepareAnswer),
+    STK_ROW(APPI_CALL_HOLD_ERR, PrepareAnswer),
+    STK_ROW(APPI_CALL_MPTY_CNF, PrepareAnswer),
+    STK_ROW(APPI_CALL_MPTY_ERR, PrepareAnswer),
+    STK_ROW(APPI_CALL_DISCONNECT_CNF, PrepareAnswer),
+    STK_ROW(APPI_CALL_DISCONNECT_ERR, PrepareAnswer),
+    STK_ROW(APPI_STK_ALL_DISCONNECTED_REQ, AllDisconnectedReq),
+    STK_ROW(STK_REDIAL_TIMER, RedialExpiry),
     STK_CALL_EVENT_ROWS,
     STK_TIMER_ROWS,
     STK_ROW(APPI_ACC_REFRESH_CNF, RefreshCnf),
@@ -1479,6 +1823,12 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_ACC_RESET_CNF, ResetCnf),
     STK_ROW(APPI_ACC_RESET_ERR, RefreshErr),
     STK_ROW(APPI_ACC_CTRL_BY_SIM_IND, SimControl),
+    // The SS supervisor: its confirmation is followed by the SS answer for the toolkit.
+    STK_SS_ANSWER_ROWS(STK_STAY, APPI_SS_CNF, nullptr),
+    STK_ROW(APPI_SS_ASN1_NOTIFY_IND, SsResult),
+    STK_ROW(APPI_SS_UNSTRUCTURED_SEND_CNF, UssdResult),
+    STK_SS_ANSWER_ROWS(STK_ROW, APPI_SS_ERR, SsError),
+    STK_ROW(APPI_SS_UNSTRUCTURED_SEND_ERR, SsError),
     STK_ROW(APPI_SMS_SEND_MSG_PDU_CNF, SmsSent),
     STK_ROW(APPI_SMS_SEND_MSG_PDU_ERR, SmsSent),
     STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),

@@ -4,6 +4,7 @@
 // errors (GSM 11.14 12.12), hand-encoded from the standards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -501,6 +502,286 @@ TEST(StkService, MenuSelectionToACallThenAText) {
   const std::string bad = "_ws.malformed || _ws.expert.severity == error";
   EXPECT_EQ(tshark::count(pcap, bad), 0u) << tshark::verbose(pcap, bad);
   EXPECT_GE(tshark::count(pcap, "etsi_cat.comp_tlv.result == 0x00"), 4u) << tshark::verbose(pcap, "etsi_cat");
+}
+
+}  // namespace
+
+namespace {
+
+// A CAPI SS message from the SS entity to the SS supervisor, in the facility scanner's layout;
+// returns its body.
+Bytes to_sps(Toolkit& s, std::uint16_t op, std::vector<t_guf_CapiValue> v) {
+  std::uint8_t buf[400] = {};
+  const std::uint16_t len = guf3_5CapiBuildMsg(op, buf, sizeof buf, v.data(), static_cast<std::uint8_t>(v.size()));
+  EXPECT_GT(len, sizeof(t_MsgHeader));
+  const Bytes body(buf + sizeof(t_MsgHeader), buf + len);
+  s.rig().send(PROCESS_SS, PROCESS_SPS, op, body);
+  s.rig().run_for(board::from_s(2));
+  return body;
+}
+
+// SEND SS (GSM 11.14 6.4.11) "CFU?" with the string *#21# (BCD A B 2 1 B: interrogation of call
+// forwarding unconditional, GSM 02.30) through the SS supervisor to connection management
+// (GSM 09.02 interrogateSS, operation 14, SS code 0x21): the network's return result gives the
+// response 00 with the SS answer; its return error (callBarred, 13) gives 0x34 with the code.
+TEST(StkService, SendSsThroughTheSsSupervisor) {
+  const Bytes code14 = {0x02, 14}, error13 = {0x02, 0x0D};
+  const Bytes feature = {0x05, 0x02, 0x00, 0x11, 0x01, 0x07};  // {basic service telephony, status P R A}
+  struct Case {
+    const char* what;
+    std::vector<t_guf_CapiValue> answer;
+    bool ok;
+  } cases[] = {
+      {"return result",
+       {{1, nullptr, 0},
+        {0xA2, nullptr, 0},
+        {0, code14.data(), 2},
+        {0, nullptr, 0},
+        {0, nullptr, 0},
+        {0, feature.data(), static_cast<u16>(feature.size())}},
+       true},
+      {"return error", {{1, nullptr, 0}, {0xA3, nullptr, 0}, {0, error13.data(), 2}}, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Toolkit s({}, 2);
+    s.command(hex("D0 14 81 03 01 11 00 82 02 81 83 85 03 43 46 55 89 04 81 BA 12 FB"));
+    const auto n = s.to(MMI, APPI_STK_NOTIFICATION_IND);
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(spv_at(n[0], 1), STK_CMD_SEND_SS);
+    EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ).empty());
+    s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+    const auto req = s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ);
+    ASSERT_EQ(req.size(), 1u);
+    ASSERT_GE(req[0].full.size(), 5u);
+    EXPECT_EQ(Bytes(req[0].full.begin(), req[0].full.begin() + 5), (Bytes{161, 14, 1, 0x21, 0}));
+    const Bytes body = to_sps(s, CAPI_SS_FACILITY_CNF, c.answer);
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    EXPECT_EQ(s.to(MMI, c.ok ? APPI_STK_SEND_SS_CNF : APPI_STK_SEND_SS_ERR).size(), 1u);
+    s.ui(APPI_STK_REPORT_RSP, {static_cast<std::uint8_t>(c.ok ? 3 : 2)});
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    Bytes want = hex("01 03 01 11 00 02 02 82 81 03");
+    if (c.ok) {
+      // The result object: 00, then the SS answer as connection management passed it.
+      want.push_back(static_cast<std::uint8_t>(1 + body.size()));
+      want.push_back(0x00);
+      want.insert(want.end(), body.begin(), body.end());
+    } else {
+      want.insert(want.end(), {0x02, 0x34, 0x0D});
+    }
+    EXPECT_EQ(s.sim().terminal_responses()[0], want);
+  }
+}
+
+// SEND USSD (GSM 11.14 6.4.12) "*100#" packed in the default alphabet (DCS 0x0F, AA 18 0C 36 02):
+// processUnstructuredSS-Request (GSM 09.02 operation 59) with the same coding; the network's
+// answer "OK" (packed CF 25) comes back as a text string; its return error (0x22) as 0x37.
+TEST(StkService, SendUssdThroughTheSsSupervisor) {
+  const Bytes code59 = {0x02, 59}, dcs = {0x0F}, ok = {0xCF, 0x25}, error = {0x02, 0x22};
+  struct Case {
+    const char* what;
+    std::vector<t_guf_CapiValue> answer;
+    Bytes response;
+  } cases[] = {
+      {"answered",
+       {{1, nullptr, 0}, {0xA2, nullptr, 0}, {0, code59.data(), 2}, {0, dcs.data(), 1}, {0, ok.data(), 2}},
+       hex("01 03 01 12 00 02 02 82 81 03 01 00 0D 03 04 4F 4B")},
+      {"return error",
+       {{1, nullptr, 0}, {0xA3, nullptr, 0}, {0, error.data(), 2}},
+       hex("01 03 01 12 00 02 02 82 81 03 02 37 22")},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Toolkit s({}, 2);
+    s.command(hex("D0 17 81 03 01 12 00 82 02 81 83 85 04 55 53 53 44 8A 06 0F AA 18 0C 36 02"));
+    ASSERT_EQ(s.to(MMI, APPI_STK_NOTIFICATION_IND).size(), 1u);
+    s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+    const auto req = s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ);
+    ASSERT_EQ(req.size(), 1u);
+    const Bytes want = hex("A1 3B 00 00 00 00 00 01 0F 05 AA 18 0C 36 02");
+    ASSERT_GE(req[0].full.size(), want.size());
+    EXPECT_EQ(Bytes(req[0].full.begin(), req[0].full.begin() + static_cast<long>(want.size())), want);
+    to_sps(s, CAPI_SS_FACILITY_CNF, c.answer);
+    if (c.response[11] != 0x00) {
+      EXPECT_EQ(s.to(MMI, APPI_STK_SEND_SS_ERR).size(), 1u);
+      s.ui(APPI_STK_REPORT_RSP, {2});
+    }
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], c.response);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// SET UP CALL (GSM 11.14 6.4.13) with other calls, the test playing the call supervisor (its
+// call-id status list: 2 active, 4 held): qualifier 2 puts the active call on hold first and
+// takes it back when the network releases the toolkit's call (busy, 17: no redial, reason 64);
+// qualifier 4 releases the others and sets the call up once the user interface says they are
+// gone; a hold the network refuses ends the command (reason 2, 0x21).
+// The call supervisor's answer to the toolkit (the test plays it).
+void spc(Toolkit& s, std::uint16_t op, Bytes body) {
+  s.appi_send(PROCESS_SPC, PROCESS_STK, op, std::move(body));
+  s.rig().run_for(board::from_ms(200));
+}
+// A record of the call supervisor with an empty call-id status list between its fields.
+Bytes with_status(Bytes before, const Bytes& after) {
+  Bytes b = std::move(before);
+  b.insert(b.end(), 7, 0);
+  b.insert(b.end(), after.begin(), after.end());
+  return b;
+}
+// SET UP CALL "Call" to 1234567 with the given command details' qualifier.
+const std::string k_CallHead = "81 03 01 10 ", k_CallTail = " 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7";
+
+TEST(StkService, SetUpCallWithOtherCalls) {
+  const std::string head = "D0 16 " + k_CallHead, tail = k_CallTail;
+  {
+    SCOPED_TRACE("qualifier 2: hold, set up, released by the network, retrieved");
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_SPC);
+    a_spc_CallIdListStatus[0] = 2;  // between the steps of simulated time
+    s.command(hex(head + "02" + tail));
+    s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+    const auto hold = s.to(PROCESS_SPC, APPI_CALL_HOLD_REQ);
+    ASSERT_EQ(hold.size(), 1u);
+    EXPECT_EQ(spv_at(hold[0], 0), 1);
+    EXPECT_TRUE(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).empty());
+    spc(s, APPI_CALL_HOLD_CNF, with_status({}, {1}));
+    ASSERT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+    spc(s, APPI_CALL_MO_SETUP_CNF, {2});
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    spc(s, APPI_CALL_ASYNC_DISCONNECT_IND, with_status({67, 17}, {2, 0, 0}));
+    const auto back = s.to(PROCESS_SPC, APPI_CALL_RETRIEVE_REQ);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(spv_at(back[0], 0), 1);
+    const auto end = s.to(MMI, APPI_STK_END_CALL_IND);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(spv_at(end[0], 2), 64);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 02 02 02 82 81 03 02 21 91"));
+    a_spc_CallIdListStatus[0] = 0;
+  }
+  {
+    SCOPED_TRACE("qualifier 4: both others released, then the call");
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_SPC);
+    a_spc_CallIdListStatus[0] = 2;
+    a_spc_CallIdListStatus[1] = 4;
+    s.command(hex(head + "04" + tail));
+    s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+    const auto rel = s.to(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ);
+    ASSERT_EQ(rel.size(), 2u);
+    EXPECT_EQ(spv_at(rel[0], 0), 1);
+    EXPECT_EQ(spv_at(rel[1], 0), 2);
+    EXPECT_EQ(spv_at(rel[0], 1), 16);
+    spc(s, APPI_CALL_DISCONNECT_CNF, with_status({}, {1, 0, 0}));
+    spc(s, APPI_CALL_DISCONNECT_CNF, with_status({}, {2, 0, 0}));
+    a_spc_CallIdListStatus[0] = a_spc_CallIdListStatus[1] = 0;
+    EXPECT_TRUE(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).empty());
+    s.ui(APPI_STK_ALL_DISCONNECTED_REQ, {});
+    ASSERT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+    spc(s, APPI_CALL_MO_SETUP_CNF, {3});
+    spc(s, APPI_CALL_MO_CONNECT_IND, with_status({3}, {}));
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 04 02 02 82 81 03 01 00"));
+  }
+  {
+    SCOPED_TRACE("qualifier 2: the hold is refused");
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_SPC);
+    a_spc_CallIdListStatus[0] = 2;
+    s.command(hex(head + "02" + tail));
+    s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+    spc(s, APPI_CALL_HOLD_ERR, with_status({67, 29}, {1}));
+    a_spc_CallIdListStatus[0] = 0;
+    EXPECT_TRUE(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).empty());
+    const auto end = s.to(MMI, APPI_STK_END_CALL_IND);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(spv_at(end[0], 2), 2);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 02 02 02 82 81 03 02 21 00"));
+  }
+}
+
+// SET UP CALL redials (GSM 11.14 6.4.13, qualifiers 1, 3, 5) after the network's release with
+// its repeat attempts and waiting time (GSM 02.07 annex A): qualifier 1 without a duration
+// redials after 5 s (restriction command 8, attempt 1) and the second attempt connects;
+// qualifier 5 with a duration of 50 tenths cannot wait 60 s: no redial (reason 61).
+TEST(StkService, SetUpCallRedials) {
+  const std::string head = k_CallHead, tail = k_CallTail;
+  auto release = [](std::uint8_t id, std::uint8_t attempts, std::uint8_t wait) {
+    return with_status({67, 17}, {id, attempts, wait});
+  };
+  auto setup = [](const power_rig::Received& r) {
+    t_spc_AppiMoSetupReq q{};
+    std::memcpy(&q, r.full.data() + 4, std::min(sizeof q, r.full.size() - 4));
+    return q;
+  };
+  {
+    SCOPED_TRACE("qualifier 1: redialled after 5 s");
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_SPC);
+    s.command(hex("D0 16 " + head + "01" + tail));
+    s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+    ASSERT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+    EXPECT_EQ(setup(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ)[0]).v_RestrictionCmd, 1);
+    spc(s, APPI_CALL_MO_SETUP_CNF, {1});
+    spc(s, APPI_CALL_ASYNC_DISCONNECT_IND, release(1, 1, 5));
+    s.rig().run_for(board::from_ms(4500));
+    EXPECT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+    s.rig().run_for(board::from_ms(1000));
+    const auto reqs = s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(setup(reqs[1]).v_RestrictionCmd, 8);
+    EXPECT_EQ(setup(reqs[1]).v_RepeatCallAttemptNumber, 1);
+    EXPECT_STREQ(setup(reqs[1]).s_CalledNumber.a_PhoneNumber, setup(reqs[0]).s_CalledNumber.a_PhoneNumber);
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    spc(s, APPI_CALL_MO_SETUP_CNF, {2});
+    spc(s, APPI_CALL_MO_CONNECT_IND, with_status({2}, {}));
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 01 02 02 82 81 03 01 00"));
+  }
+  {
+    SCOPED_TRACE("qualifier 5, 60 s to wait, 5 s of duration: no redial");
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_SPC);
+    s.command(hex("D0 1A " + head + "05" + tail + " 84 02 02 32"));
+    s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+    spc(s, APPI_CALL_MO_SETUP_CNF, {1});
+    spc(s, APPI_CALL_ASYNC_DISCONNECT_IND, release(1, 3, 60));
+    const auto end = s.to(MMI, APPI_STK_END_CALL_IND);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(spv_at(end[0], 2), 61);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 05 02 02 82 81 03 02 21 91"));
+    s.rig().run_for(board::from_s(70));
+    EXPECT_EQ(s.to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// SEND SS refused before anything is shown or sent (GSM 11.14 6.4.11, 12.12): a string that is
+// a phone number, not an SS command (1234), and an icon that is not self-explanatory (qualifier
+// 1) without a text: 0x32.
+TEST(StkService, SendSsThatCannotBeCarriedOut) {
+  const char* cases[] = {
+      "D0 0E 81 03 01 11 00 82 02 81 83 89 03 81 21 43",
+      "D0 15 81 03 01 11 00 82 02 81 83 85 00 89 04 81 BA 12 FB 9E 02 01 01",
+  };
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    Toolkit s({}, 2);
+    s.command(hex(c));
+    EXPECT_TRUE(s.to(MMI, APPI_STK_NOTIFICATION_IND).empty());
+    EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ).empty());
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 11 00 02 02 82 81 03 01 32"));
+  }
 }
 
 }  // namespace
