@@ -119,6 +119,45 @@ TEST(SpmReceive, AClassTwoMessageOnAFullCardGoesToTheHandsetStoreAndIsAcknowledg
   EXPECT_TRUE(s.binary_updates().empty());  // EF SMSS still says there is room
 }
 
+TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
+  struct Case {
+    const char* what;
+    Bytes rp;
+    std::size_t reports;  // APPI_SMS_RECEIVE_STATUS_REPORT_IND
+  };
+  const std::vector<Case> cases = {
+      {"no class", deliver(0x04, 0x00, 0x00, k_Hello), 0},
+      {"class 1", deliver(0x04, 0x00, 0xF1, k_Hello), 0},
+      {"class 2", deliver(0x04, 0x00, 0xF2, k_Hello), 0},
+      {"class 3", deliver(0x04, 0x00, 0xF3, k_Hello), 0},
+      {"a status report", unhex("04 91 21 43 65 06 2a 04 81 21 43 21 30 11 51 23 04 48 21 30 11 51 23 14 48 00"), 1},
+  };
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(with_data(pin_off(), "6f3c", full));
+    s.deliver(c.rp);
+    const Outcome o = outcome(s);
+    // RP-ACK (GSM 04.11 7.3.3): kept in the handset, so no memory-capacity cause and EF SMSS
+    // (GSM 11.11 10.5.7) left saying there is room.
+    EXPECT_EQ(o.answers, std::vector<Bytes>{k_Ack});
+    EXPECT_EQ(o.sim_writes, 0u);
+    EXPECT_TRUE(s.binary_updates().empty());
+    const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+    ASSERT_EQ(ind.size(), 1u);  // indicated once
+    const auto m = body_of<t_spm_AppiReceiveMsgInd>(ind[0]);
+    EXPECT_EQ(m.v_ExtendedMsg, SPM_EXT_HANDSET);
+    EXPECT_EQ(m.v_PosInSim, 0);
+    const auto sr = s.to(MMI, APPI_SMS_RECEIVE_STATUS_REPORT_IND);
+    ASSERT_EQ(sr.size(), c.reports);
+    if (c.reports == 1) {
+      EXPECT_EQ(body_of<t_spm_AppiReceiveStatusReportInd>(sr[0]).v_SRPosInSim, 0);
+    }
+  }
+}
+
 TEST(SpmReceive, ASegmentBeyondTwelveIsKeptAsAMessageOfItsOwn) {
   SpmRig s(pin_off());
   // 8-bit data with a concatenation element: reference 0x2A, 14 parts, part 13.
