@@ -1517,6 +1517,29 @@ std::vector<std::uint8_t> NetMsc::forwarding_answer(std::uint8_t id, std::uint8_
   return return_result(id, op, ber(0xA0, cat({ber(0x04, {code}), ber(0x30, forwarding_feature(bs, f))})));
 }
 
+// The centre's answer to a SUBMIT asking for a status report (TP-SRR, GSM 03.40 9.2.3.5): 5 s
+// later an SMS-STATUS-REPORT (9.2.2.3) with the SUBMIT's TP-MR, its destination as TP-RA and
+// TP-ST 0 (received by the recipient), delivered as a mobile-terminated message.
+void NetMsc::status_report_for(const std::uint8_t* tpdu, std::size_t n) {
+  if (n < 4 || (tpdu[0] & 0x03) != 0x01 || (tpdu[0] & 0x20) == 0) return;
+  const std::size_t da = 2u + (tpdu[2] + 1u) / 2u;  // length, type, semi-octets
+  if (tpdu[2] > 20 || 2u + da > n) return;
+  NetScript::MtSms r;
+  r.at = now_ + 5;
+  r.tpdu = {0x06, tpdu[1]};  // STATUS-REPORT, no more messages; TP-MR
+  r.tpdu.insert(r.tpdu.end(), tpdu + 2, tpdu + 2 + da);
+  const std::uint8_t scts[7] = {0x62, 0x21, 0x71, 0x12, 0x00, 0x00, 0x00},
+                     dt[7] = {0x62, 0x21, 0x71, 0x12, 0x00, 0x50, 0x00};
+  r.tpdu.insert(r.tpdu.end(), scts, scts + 7);
+  r.tpdu.insert(r.tpdu.end(), dt, dt + 7);
+  r.tpdu.push_back(0x00);
+  // In time order among the scripted messages still to come.
+  auto at = script_.mt_sms.begin() + static_cast<std::ptrdiff_t>(next_mt_sms_);
+  while (at != script_.mt_sms.end() && at->at <= r.at) ++at;
+  script_.mt_sms.insert(at, r);
+  note("SMSC status report for TP-MR " + std::to_string(tpdu[1]) + " due");
+}
+
 void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
   const std::uint8_t ti = static_cast<std::uint8_t>(l3[0] >> 4);
   const std::uint8_t t = static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kSmsPd);
@@ -1564,6 +1587,7 @@ void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
     if (script_.mo_sms_ack) {
       sapi3_out_.push_back({3, {t, kCpData, 0x02, 0x03, ref}});
       note("CP-DATA RP-ACK ref=" + std::to_string(ref));
+      status_report_for(&rp[at + 1], rp[at]);
     } else {
       sapi3_out_.push_back({3, {t, kCpData, 0x04, 0x05, ref, 0x01, script_.mo_sms_cause}});
       note("CP-DATA RP-ERROR ref=" + std::to_string(ref) + " cause=" + std::to_string(script_.mo_sms_cause));

@@ -328,6 +328,7 @@ class NetMsc {
                                               std::size_t n);
   void ss_end(Out& out, const std::vector<std::uint8_t>& component);
   void sms_message(const std::vector<std::uint8_t>& l3, Out& out);
+  void status_report_for(const std::uint8_t* tpdu, std::size_t n);
   void start_mt(Out& out);
   void assign(Out& out, bool half);
   std::string imsi_of_tmsi(std::uint32_t tmsi) const;

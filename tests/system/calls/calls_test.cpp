@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -411,6 +412,41 @@ TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused)
     EXPECT_EQ(Fields("sms.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-mr"), std::vector<std::string>{c.mr});
     NothingMalformed("sms.pcap");
   }
+}
+
+TEST_F(Calls, AStatusReportAskedForComesBackFromTheCentreAndIsStored) {
+  Net("");
+  const std::string out =
+      Handset("--sms 1234:hello --sms-report --sim-capture " + (dir_ / "srsim.pcap").string(), "sr.pcap", "60s");
+  // Up: RP-DATA with the SUBMIT (TP-SRR set); down: RP-ACK, then RP-DATA with the centre's
+  // STATUS-REPORT (GSM 03.40 9.2.2.3), answered RP-ACK (GSM 04.11 7.3).
+  EXPECT_EQ(Fields("sr.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+            (std::vector<std::string>{"1\t3\t0x00", "0\t3\t0x03", "0\t3\t0x01", "1\t3\t0x02"}))
+      << out;
+  const auto submit = Fields("sr.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-srr -e gsm_sms.tp-mr");
+  const auto report =
+      Fields("sr.pcap", "gsm_a.rp.msg_type == 0x01", "-e gsm_sms.tp-mti -e gsm_sms.tp-mr -e gsm_sms.tp-ra");
+  ASSERT_EQ(submit.size(), 1u) << out;
+  ASSERT_EQ(report.size(), 1u) << out;
+  const std::string mr = submit[0].substr(submit[0].find('\t') + 1);
+  EXPECT_EQ(submit[0].substr(0, submit[0].find('\t')), "1");  // TP-SRR
+  EXPECT_EQ(report[0], "2\t" + mr + "\t1234");                // STATUS-REPORT, the same TP-MR, the recipient
+  // TP-ST 0 (GSM 03.40 9.2.3.15) in tshark's words.
+  EXPECT_NE(tshark::verbose((dir_ / "sr.pcap").string(), "gsm_a.rp.msg_type == 0x01").find("received by the SME"),
+            std::string::npos);
+  // Kept on the card: EF SMS (6f3c) record 1 written (the sent message itself is not on it).
+  const auto rows = Fields("srsim.pcap", "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr");
+  std::string file;
+  std::vector<std::string> updates;
+  for (const std::string& row : rows) {
+    const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
+    const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
+    if (ins == "0xa4" && !fid.empty()) file = fid;
+    if (ins == "0xdc") updates.push_back(file + "/" + rec);
+  }
+  EXPECT_NE(std::find(updates.begin(), updates.end(), "0x6f3c/1"), updates.end()) << out;
+  EXPECT_NE(out.find("status report for record 0, stored in record 1"), std::string::npos) << out;
+  NothingMalformed("sr.pcap");
 }
 
 TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
