@@ -510,6 +510,10 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         } else {
           return fail("cm-service accept, reject=CAUSE or abort=CAUSE");
         }
+      } else if (what == "mt-sms-resend") {
+        long n = 0;
+        if (!parse_num(value, 0, 3, &n)) return fail("mt-sms-resend COUNT (0..3)");
+        s.mt_sms_resend = static_cast<unsigned>(n);
       } else if (what == "mo-call" || what == "mo-sms") {
         const bool call = what == "mo-call";
         const std::string cause_key = call ? "reject=" : "error=";
@@ -1533,11 +1537,15 @@ void NetMsc::status_report_for(const std::uint8_t* tpdu, std::size_t n) {
   r.tpdu.insert(r.tpdu.end(), scts, scts + 7);
   r.tpdu.insert(r.tpdu.end(), dt, dt + 7);
   r.tpdu.push_back(0x00);
-  // In time order among the scripted messages still to come.
-  auto at = script_.mt_sms.begin() + static_cast<std::ptrdiff_t>(next_mt_sms_);
-  while (at != script_.mt_sms.end() && at->at <= r.at) ++at;
-  script_.mt_sms.insert(at, r);
+  queue_mt_sms(r);
   note("SMSC status report for TP-MR " + std::to_string(tpdu[1]) + " due");
+}
+
+// In time order among the scripted messages still to come.
+void NetMsc::queue_mt_sms(const NetScript::MtSms& m) {
+  auto at = script_.mt_sms.begin() + static_cast<std::ptrdiff_t>(next_mt_sms_);
+  while (at != script_.mt_sms.end() && at->at <= m.at) ++at;
+  script_.mt_sms.insert(at, m);
 }
 
 void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
@@ -1597,6 +1605,14 @@ void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
   if ((mti == 0x02 || mti == 0x04) && sms_mt_ &&
       !release_at_) {  // RP-ACK or RP-ERROR from the handset, for the network's RP-DATA
     note(std::string(mti == 0x02 ? "CP-DATA RP-ACK" : "CP-DATA RP-ERROR") + " ref=" + std::to_string(ref));
+    // Not acknowledged: the centre tries again 10 s later (a new RP-DATA, the same TPDU).
+    if (mti == 0x04 && mt_sms_now_.attempt < script_.mt_sms_resend) {
+      NetScript::MtSms again = mt_sms_now_;
+      again.at = now_ + 10;
+      ++again.attempt;
+      queue_mt_sms(again);
+      note("SMSC resend " + std::to_string(again.attempt) + " due");
+    }
     sapi3_out_.push_back({3, {t, kCpAck}});
     note("CP-ACK");
     // The channel goes a second later, once the CP-ACK is on its way.
@@ -1663,9 +1679,10 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
       mt_from_ = script_.mt_calls[next_mt_call_++].from;
     } else if (sms_due) {
       paging_for_ = Mt::kSms;
-      mt_from_ = script_.mt_sms[next_mt_sms_].from;
-      mt_tpdu_ = script_.mt_sms[next_mt_sms_].tpdu;
-      mt_text_ = script_.mt_sms[next_mt_sms_++].text;
+      mt_sms_now_ = script_.mt_sms[next_mt_sms_++];
+      mt_from_ = mt_sms_now_.from;
+      mt_tpdu_ = mt_sms_now_.tpdu;
+      mt_text_ = mt_sms_now_.text;
     } else if (ussd_due) {
       paging_for_ = Mt::kUssd;
       mt_text_ = script_.mt_ussd[next_mt_ussd_++].text;

@@ -449,6 +449,20 @@ TEST_F(Calls, AStatusReportAskedForComesBackFromTheCentreAndIsStored) {
   NothingMalformed("sr.pcap");
 }
 
+TEST_F(Calls, TheCentreSendsAMessageAgainWhileTheHandsetRefusesIt) {
+  // A DELIVER (GSM 03.40 9.2.2.1) whose TP-UDL counts 160 characters for one octet of user data:
+  // refused with RP-ERROR, and sent again twice, 10 s apart, each on a new connection.
+  Net("mt-sms-resend 2\nmt-sms at=12 tpdu=040b912143658709f1000062217112000000a041\n");
+  const std::string out = Handset("", "resend.pcap", "70s");
+  EXPECT_EQ(
+      Fields("resend.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+      (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x04", "0\t3\t0x01", "1\t3\t0x04", "0\t3\t0x01", "1\t3\t0x04"}))
+      << out;
+  // RP cause 111, protocol error unspecified (GSM 04.11 8.2.5.4), each time.
+  EXPECT_EQ(Fields("resend.pcap", "gsm_a.rp.msg_type == 0x04", "-e gsm_a.rp.cause"),
+            (std::vector<std::string>{"111", "111", "111"}));
+}
+
 TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
   Net("mt-call at=12 from=5551234\nclear after=4\n");
   const std::string out = Handset("--answer", "mt.pcap");
