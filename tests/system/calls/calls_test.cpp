@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +68,20 @@ class Calls : public ::testing::Test {
   }
   std::vector<std::string> Fields(const std::string& capture, const std::string& filter, const std::string& fields) {
     return tshark::fields((dir_ / capture).string(), filter, fields);
+  }
+  // The records of `file` (e.g. "6f3c") the card was told to UPDATE (0xdc), as tshark's gsm_sim
+  // reads the SIM log: the file the last SELECT named, then each update's record number.
+  std::vector<std::string> RecordUpdates(const std::string& sim_capture, const std::string& file) {
+    std::string selected;
+    std::vector<std::string> out;
+    for (const std::string& row :
+         Fields(sim_capture, "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr")) {
+      const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
+      const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
+      if (ins == "0xa4" && !fid.empty()) selected = fid.rfind("0x", 0) == 0 ? fid.substr(2) : fid;
+      if (ins == "0xdc" && selected == file) out.push_back(rec);
+    }
+    return out;
   }
   void NothingMalformed(const std::string& capture) {
     EXPECT_TRUE(Fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty()) << capture;
@@ -435,16 +448,7 @@ TEST_F(Calls, AStatusReportAskedForComesBackFromTheCentreAndIsStored) {
   EXPECT_NE(tshark::verbose((dir_ / "sr.pcap").string(), "gsm_a.rp.msg_type == 0x01").find("received by the SME"),
             std::string::npos);
   // Kept on the card: EF SMS (6f3c) record 1 written (the sent message itself is not on it).
-  const auto rows = Fields("srsim.pcap", "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr");
-  std::string file;
-  std::vector<std::string> updates;
-  for (const std::string& row : rows) {
-    const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
-    const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
-    if (ins == "0xa4" && !fid.empty()) file = fid;
-    if (ins == "0xdc") updates.push_back(file + "/" + rec);
-  }
-  EXPECT_NE(std::find(updates.begin(), updates.end(), "0x6f3c/1"), updates.end()) << out;
+  EXPECT_EQ(RecordUpdates("srsim.pcap", "6f3c"), std::vector<std::string>{"1"}) << out;
   EXPECT_NE(out.find("status report for record 0, stored in record 1"), std::string::npos) << out;
   NothingMalformed("sr.pcap");
 }
@@ -551,16 +555,7 @@ TEST_F(Calls, MobileTerminatedMessageOfAPduToolIsStoredOnTheCardThenAcknowledged
   EXPECT_EQ(Fields("mtpdu.pcap", "gsm_sms.sms_text", "-e gsm_sms.sms_text"),
             std::vector<std::string>{"Stored on the card"});
   // The card was written: UPDATE RECORD (0xdc) of EF SMS (6f3c) record 1, status 3 (GSM 11.11 10.5.3).
-  const auto rows = Fields("sim.pcap", "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr");
-  std::string file;
-  std::vector<std::string> sms_updates;
-  for (const std::string& row : rows) {
-    const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
-    const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
-    if (ins == "0xa4" && !fid.empty()) file = fid;
-    if (ins == "0xdc" && (file == "0x6f3c" || file == "6f3c")) sms_updates.push_back(rec);
-  }
-  EXPECT_EQ(sms_updates, std::vector<std::string>{"1"}) << out;
+  EXPECT_EQ(RecordUpdates("sim.pcap", "6f3c"), std::vector<std::string>{"1"}) << out;
   NothingMalformed("mtpdu.pcap");
 }
 
