@@ -55,6 +55,7 @@ struct Options {
   std::string ussd_answer;  // the user's answer to a network USSD request (empty: none)
   std::string sms_to, sms_text;
   u8 sms_bearer = CMR_SMS_BEARER_CS;  // the bearer the user prefers (the supervisor decides)
+  bool sms_report = false;            // the SUBMIT asks for a status report (TP-SRR)
 } g_opt;
 
 bool g_started = false;
@@ -269,6 +270,11 @@ void sms_watch(const t_MsgHeader* m) {
     std::printf("sms: %.3f s over-the-air settings (%u octets)\n", now_s(), b[0]);
   } else if (op == APPI_SMS_RECEIVE_MSG_WAP_IND && n >= 1) {
     std::printf("sms: %.3f s wap push (%u octets)\n", now_s(), b[0]);
+  } else if (op == APPI_SMS_RECEIVE_STATUS_REPORT_IND && to == PROCESS_MMI &&
+             n >= offsetof(t_spm_AppiReceiveStatusReportInd, v_SRPosInSim) + 1) {
+    std::printf("sms: %.3f s status report for record %u, stored in record %u\n", now_s(),
+                b[offsetof(t_spm_AppiReceiveStatusReportInd, v_PosInSim)],
+                b[offsetof(t_spm_AppiReceiveStatusReportInd, v_SRPosInSim)]);
   } else if (op == APPI_SMS_SEND_MSG_PDU_CNF && to == PROCESS_MMI) {
     std::printf("sms: %.3f s sent\n", now_s());
   } else if (op == APPI_SMS_SEND_MSG_PDU_ERR && to == PROCESS_MMI && n >= 2) {
@@ -289,8 +295,12 @@ void start() {
     ss_dial();
   } else if (!g_opt.sms_to.empty()) {
     // Service centre +123456, then an SMS-SUBMIT (GSM 03.40 9.2.2.2): no validity period,
-    // message reference 0, the destination, PID 0, DCS 0, the 7-bit text.
-    std::vector<u8> m{0x04, 0x91, 0x21, 0x43, 0x65, 0x01, 0x00, static_cast<u8>(g_opt.sms_to.size())};
+    // TP-SRR (bit 5) with --sms-report, message reference 0, the destination, PID 0, DCS 0,
+    // the 7-bit text.
+    std::vector<u8> m{0x04, 0x91,
+                      0x21, 0x43,
+                      0x65, static_cast<u8>(g_opt.sms_report ? 0x21 : 0x01),
+                      0x00, static_cast<u8>(g_opt.sms_to.size())};
     const std::vector<u8> to = bcd(g_opt.sms_to);
     m.insert(m.end(), to.begin(), to.end());
     m.push_back(0x00);
@@ -568,6 +578,8 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
         g_opt.sms_text = s.substr(colon + 1);
       }
     }
+  } else if (o == "--sms-report") {
+    g_opt.sms_report = true;
   } else if (o == "--sms-bearer") {
     if (const char* v = value()) {
       const std::string b = v;
@@ -610,7 +622,8 @@ void cm_usage(std::FILE* f) {
       "  --ussd-answer TEXT  answer a USSD request of the network with TEXT (1 s after it is shown)\n"
       "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n"
       "  --sms-bearer cs|gprs  the bearer preferred for --sms (default cs); the SMS supervisor takes GPRS\n"
-      "                  only while the packet service is available\n",
+      "                  only while the packet service is available\n"
+      "  --sms-report    the --sms message asks for a status report\n",
       f);
 }
 

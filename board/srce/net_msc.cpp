@@ -510,6 +510,10 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         } else {
           return fail("cm-service accept, reject=CAUSE or abort=CAUSE");
         }
+      } else if (what == "mt-sms-resend") {
+        long n = 0;
+        if (!parse_num(value, 0, 3, &n)) return fail("mt-sms-resend COUNT (0..3)");
+        s.mt_sms_resend = static_cast<unsigned>(n);
       } else if (what == "mo-call" || what == "mo-sms") {
         const bool call = what == "mo-call";
         const std::string cause_key = call ? "reject=" : "error=";
@@ -1517,6 +1521,33 @@ std::vector<std::uint8_t> NetMsc::forwarding_answer(std::uint8_t id, std::uint8_
   return return_result(id, op, ber(0xA0, cat({ber(0x04, {code}), ber(0x30, forwarding_feature(bs, f))})));
 }
 
+// The centre's answer to a SUBMIT asking for a status report (TP-SRR, GSM 03.40 9.2.3.5): 5 s
+// later an SMS-STATUS-REPORT (9.2.2.3) with the SUBMIT's TP-MR, its destination as TP-RA and
+// TP-ST 0 (received by the recipient), delivered as a mobile-terminated message.
+void NetMsc::status_report_for(const std::uint8_t* tpdu, std::size_t n) {
+  if (n < 4 || (tpdu[0] & 0x03) != 0x01 || (tpdu[0] & 0x20) == 0) return;
+  const std::size_t da = 2u + (tpdu[2] + 1u) / 2u;  // length, type, semi-octets
+  if (tpdu[2] > 20 || 2u + da > n) return;
+  NetScript::MtSms r;
+  r.at = now_ + 5;
+  r.tpdu = {0x06, tpdu[1]};  // STATUS-REPORT, no more messages; TP-MR
+  r.tpdu.insert(r.tpdu.end(), tpdu + 2, tpdu + 2 + da);
+  const std::uint8_t scts[7] = {0x62, 0x21, 0x71, 0x12, 0x00, 0x00, 0x00},
+                     dt[7] = {0x62, 0x21, 0x71, 0x12, 0x00, 0x50, 0x00};
+  r.tpdu.insert(r.tpdu.end(), scts, scts + 7);
+  r.tpdu.insert(r.tpdu.end(), dt, dt + 7);
+  r.tpdu.push_back(0x00);
+  queue_mt_sms(r);
+  note("SMSC status report for TP-MR " + std::to_string(tpdu[1]) + " due");
+}
+
+// In time order among the scripted messages still to come.
+void NetMsc::queue_mt_sms(const NetScript::MtSms& m) {
+  auto at = script_.mt_sms.begin() + static_cast<std::ptrdiff_t>(next_mt_sms_);
+  while (at != script_.mt_sms.end() && at->at <= m.at) ++at;
+  script_.mt_sms.insert(at, m);
+}
+
 void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
   const std::uint8_t ti = static_cast<std::uint8_t>(l3[0] >> 4);
   const std::uint8_t t = static_cast<std::uint8_t>((ti ^ 0x08) << 4 | kSmsPd);
@@ -1564,6 +1595,7 @@ void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
     if (script_.mo_sms_ack) {
       sapi3_out_.push_back({3, {t, kCpData, 0x02, 0x03, ref}});
       note("CP-DATA RP-ACK ref=" + std::to_string(ref));
+      status_report_for(&rp[at + 1], rp[at]);
     } else {
       sapi3_out_.push_back({3, {t, kCpData, 0x04, 0x05, ref, 0x01, script_.mo_sms_cause}});
       note("CP-DATA RP-ERROR ref=" + std::to_string(ref) + " cause=" + std::to_string(script_.mo_sms_cause));
@@ -1573,6 +1605,14 @@ void NetMsc::sms_message(const std::vector<std::uint8_t>& l3, Out& out) {
   if ((mti == 0x02 || mti == 0x04) && sms_mt_ &&
       !release_at_) {  // RP-ACK or RP-ERROR from the handset, for the network's RP-DATA
     note(std::string(mti == 0x02 ? "CP-DATA RP-ACK" : "CP-DATA RP-ERROR") + " ref=" + std::to_string(ref));
+    // Not acknowledged: the centre tries again 10 s later (a new RP-DATA, the same TPDU).
+    if (mti == 0x04 && mt_sms_now_.attempt < script_.mt_sms_resend) {
+      NetScript::MtSms again = mt_sms_now_;
+      again.at = now_ + 10;
+      ++again.attempt;
+      queue_mt_sms(again);
+      note("SMSC resend " + std::to_string(again.attempt) + " due");
+    }
     sapi3_out_.push_back({3, {t, kCpAck}});
     note("CP-ACK");
     // The channel goes a second later, once the CP-ACK is on its way.
@@ -1639,9 +1679,10 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
       mt_from_ = script_.mt_calls[next_mt_call_++].from;
     } else if (sms_due) {
       paging_for_ = Mt::kSms;
-      mt_from_ = script_.mt_sms[next_mt_sms_].from;
-      mt_tpdu_ = script_.mt_sms[next_mt_sms_].tpdu;
-      mt_text_ = script_.mt_sms[next_mt_sms_++].text;
+      mt_sms_now_ = script_.mt_sms[next_mt_sms_++];
+      mt_from_ = mt_sms_now_.from;
+      mt_tpdu_ = mt_sms_now_.tpdu;
+      mt_text_ = mt_sms_now_.text;
     } else if (ussd_due) {
       paging_for_ = Mt::kUssd;
       mt_text_ = script_.mt_ussd[next_mt_ussd_++].text;

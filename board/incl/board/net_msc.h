@@ -187,8 +187,10 @@ struct NetScript {
     std::string from = "1234";
     std::string text;
     std::vector<std::uint8_t> tpdu;  // a whole DELIVER instead of the text
+    unsigned attempt = 0;            // 0 first delivery, n the n-th resend
   };
   std::vector<MtSms> mt_sms;
+  unsigned mt_sms_resend = 0;  // an MT message the handset answers RP-ERROR goes again, at most that often
   std::vector<std::pair<std::uint16_t, std::uint32_t>> change_mark_bumps;  // (arfcn, frame) of gprs-change lines
   NetSgsn::Script sgsn;                                                    // the gprs-*, pdp-* and ptmsi lines
   std::vector<NetPacket::Radio> pcu;  // the pcu lines: the packet side's coding schemes and faults
@@ -328,6 +330,8 @@ class NetMsc {
                                               std::size_t n);
   void ss_end(Out& out, const std::vector<std::uint8_t>& component);
   void sms_message(const std::vector<std::uint8_t>& l3, Out& out);
+  void status_report_for(const std::uint8_t* tpdu, std::size_t n);
+  void queue_mt_sms(const NetScript::MtSms& m);
   void start_mt(Out& out);
   void assign(Out& out, bool half);
   std::string imsi_of_tmsi(std::uint32_t tmsi) const;
@@ -364,6 +368,7 @@ class NetMsc {
   NetCell::Cell cell_{};
   // Scripted mobile-terminated work: the next of each, what the paging is for.
   std::size_t next_mt_call_ = 0, next_mt_sms_ = 0;
+  NetScript::MtSms mt_sms_now_;  // the MT message being delivered
   std::vector<std::uint8_t> mt_tpdu_;
   Mt paging_for_ = Mt::kNone;
   double paged_at_ = -1;

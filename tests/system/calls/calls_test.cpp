@@ -69,6 +69,20 @@ class Calls : public ::testing::Test {
   std::vector<std::string> Fields(const std::string& capture, const std::string& filter, const std::string& fields) {
     return tshark::fields((dir_ / capture).string(), filter, fields);
   }
+  // The records of `file` (e.g. "6f3c") the card was told to UPDATE (0xdc), as tshark's gsm_sim
+  // reads the SIM log: the file the last SELECT named, then each update's record number.
+  std::vector<std::string> RecordUpdates(const std::string& sim_capture, const std::string& file) {
+    std::string selected;
+    std::vector<std::string> out;
+    for (const std::string& row :
+         Fields(sim_capture, "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr")) {
+      const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
+      const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
+      if (ins == "0xa4" && !fid.empty()) selected = fid.rfind("0x", 0) == 0 ? fid.substr(2) : fid;
+      if (ins == "0xdc" && selected == file) out.push_back(rec);
+    }
+    return out;
+  }
   void NothingMalformed(const std::string& capture) {
     EXPECT_TRUE(Fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty()) << capture;
   }
@@ -413,6 +427,46 @@ TEST_F(Calls, MobileOriginatedShortMessageGoesOnSapi3AndIsAcknowledgedOrRefused)
   }
 }
 
+TEST_F(Calls, AStatusReportAskedForComesBackFromTheCentreAndIsStored) {
+  Net("");
+  const std::string out =
+      Handset("--sms 1234:hello --sms-report --sim-capture " + (dir_ / "srsim.pcap").string(), "sr.pcap", "60s");
+  // Up: RP-DATA with the SUBMIT (TP-SRR set); down: RP-ACK, then RP-DATA with the centre's
+  // STATUS-REPORT (GSM 03.40 9.2.2.3), answered RP-ACK (GSM 04.11 7.3).
+  EXPECT_EQ(Fields("sr.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+            (std::vector<std::string>{"1\t3\t0x00", "0\t3\t0x03", "0\t3\t0x01", "1\t3\t0x02"}))
+      << out;
+  const auto submit = Fields("sr.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-srr -e gsm_sms.tp-mr");
+  const auto report =
+      Fields("sr.pcap", "gsm_a.rp.msg_type == 0x01", "-e gsm_sms.tp-mti -e gsm_sms.tp-mr -e gsm_sms.tp-ra");
+  ASSERT_EQ(submit.size(), 1u) << out;
+  ASSERT_EQ(report.size(), 1u) << out;
+  const std::string mr = submit[0].substr(submit[0].find('\t') + 1);
+  EXPECT_EQ(submit[0].substr(0, submit[0].find('\t')), "1");  // TP-SRR
+  EXPECT_EQ(report[0], "2\t" + mr + "\t1234");                // STATUS-REPORT, the same TP-MR, the recipient
+  // TP-ST 0 (GSM 03.40 9.2.3.15) in tshark's words.
+  EXPECT_NE(tshark::verbose((dir_ / "sr.pcap").string(), "gsm_a.rp.msg_type == 0x01").find("received by the SME"),
+            std::string::npos);
+  // Kept on the card: EF SMS (6f3c) record 1 written (the sent message itself is not on it).
+  EXPECT_EQ(RecordUpdates("srsim.pcap", "6f3c"), std::vector<std::string>{"1"}) << out;
+  EXPECT_NE(out.find("status report for record 0, stored in record 1"), std::string::npos) << out;
+  NothingMalformed("sr.pcap");
+}
+
+TEST_F(Calls, TheCentreSendsAMessageAgainWhileTheHandsetRefusesIt) {
+  // A DELIVER (GSM 03.40 9.2.2.1) whose TP-UDL counts 160 characters for one octet of user data:
+  // refused with RP-ERROR, and sent again twice, 10 s apart, each on a new connection.
+  Net("mt-sms-resend 2\nmt-sms at=12 tpdu=040b912143658709f1000062217112000000a041\n");
+  const std::string out = Handset("", "resend.pcap", "70s");
+  EXPECT_EQ(
+      Fields("resend.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+      (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x04", "0\t3\t0x01", "1\t3\t0x04", "0\t3\t0x01", "1\t3\t0x04"}))
+      << out;
+  // RP cause 111, protocol error unspecified (GSM 04.11 8.2.5.4), each time.
+  EXPECT_EQ(Fields("resend.pcap", "gsm_a.rp.msg_type == 0x04", "-e gsm_a.rp.cause"),
+            (std::vector<std::string>{"111", "111", "111"}));
+}
+
 TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
   Net("mt-call at=12 from=5551234\nclear after=4\n");
   const std::string out = Handset("--answer", "mt.pcap");
@@ -501,16 +555,7 @@ TEST_F(Calls, MobileTerminatedMessageOfAPduToolIsStoredOnTheCardThenAcknowledged
   EXPECT_EQ(Fields("mtpdu.pcap", "gsm_sms.sms_text", "-e gsm_sms.sms_text"),
             std::vector<std::string>{"Stored on the card"});
   // The card was written: UPDATE RECORD (0xdc) of EF SMS (6f3c) record 1, status 3 (GSM 11.11 10.5.3).
-  const auto rows = Fields("sim.pcap", "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr");
-  std::string file;
-  std::vector<std::string> sms_updates;
-  for (const std::string& row : rows) {
-    const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
-    const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
-    if (ins == "0xa4" && !fid.empty()) file = fid;
-    if (ins == "0xdc" && (file == "0x6f3c" || file == "6f3c")) sms_updates.push_back(rec);
-  }
-  EXPECT_EQ(sms_updates, std::vector<std::string>{"1"}) << out;
+  EXPECT_EQ(RecordUpdates("sim.pcap", "6f3c"), std::vector<std::string>{"1"}) << out;
   NothingMalformed("mtpdu.pcap");
 }
 

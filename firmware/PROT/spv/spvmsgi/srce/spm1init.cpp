@@ -221,24 +221,6 @@ void InitRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len) {
   sms3_01SmsInsertMsgIntoMenuTable(&im, vp_Record, 0);
 }
 
-// The EF SMSR record r: octet 1 the EF SMS record it belongs to, then the status report.
-void InitSrRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len) {
-  const u8 s = vp_Len >= 1 ? pp_Rec[0] : 0;
-  a_spm_StatusReportImage[vp_Record - 1] = s;
-  if (s == 0 || s > v_spm_NbSmsRecords || vp_Len < 4) return;
-  // spm2_76InitSRInfo: TP-RA from octet 4, then TP-SCTS and TP-DT.
-  t_spm_SentInfo& si = a_spm_RecordImage[s - 1].u_Info.s_SentInfo;
-  const u8* ra = pp_Rec + 3;
-  const u16 avail = static_cast<u16>(vp_Len - 3);
-  const u16 n = spm2_47NbBytesForEncodedTPDUAdd(ra[0]);
-  if (n > 12 || n + 14u > avail) return;
-  a_spm_RecordImage[s - 1].v_WhichInfo |= SPM_INFO_SR;
-  std::memset(si.a_StatusReportRA, 0xFF, sizeof si.a_StatusReportRA);
-  std::memcpy(si.a_StatusReportRA, ra, n);
-  std::memcpy(si.a_StatusReportSCTS, ra + n, 7);
-  std::memcpy(si.a_StatusReportDT, ra + n + 7, 7);
-}
-
 t_RtkState ReadRecord(u8 vp_Index, u8 vp_Record, u8 vp_File, t_RtkState vp_Then) {
   if (!upv1_17SimAllowedRecordReadReq(PROCESS_SPM, vp_Index, vp_Record)) return EndInit(3, vp_File);
   return vp_Then;
@@ -303,6 +285,24 @@ void SendWaiting(u8 vp_Type, u8 vp_Icon) {
 }
 
 }  // namespace
+
+// The EF SMSR record r: octet 1 the EF SMS record it belongs to, then the status report.
+void spm1_InitSrRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len) {
+  const u8 s = vp_Len >= 1 ? pp_Rec[0] : 0;
+  a_spm_StatusReportImage[vp_Record - 1] = s;
+  if (s == 0 || s > v_spm_NbSmsRecords || vp_Len < 4) return;
+  // spm2_76InitSRInfo: TP-RA from octet 4, then TP-SCTS and TP-DT.
+  t_spm_SentInfo& si = a_spm_RecordImage[s - 1].u_Info.s_SentInfo;
+  const u8* ra = pp_Rec + 3;
+  const u16 avail = static_cast<u16>(vp_Len - 3);
+  const u16 n = spm2_47NbBytesForEncodedTPDUAdd(ra[0]);
+  if (n > 12 || n + 14u > avail) return;
+  a_spm_RecordImage[s - 1].v_WhichInfo |= SPM_INFO_SR;
+  std::memset(si.a_StatusReportRA, 0xFF, sizeof si.a_StatusReportRA);
+  std::memcpy(si.a_StatusReportRA, ra, n);
+  std::memcpy(si.a_StatusReportSCTS, ra + n, 7);
+  std::memcpy(si.a_StatusReportDT, ra + n + 7, 7);
+}
 
 // ---- Shared ---------------------------------------------------------------------------------
 
@@ -501,7 +501,7 @@ t_RtkState spm1_09SimRecordReadCnfInitSms(t_RtkObject* pp_Obj) {
 t_RtkState spm1_10SimRecordReadCnfInitSmsr(t_RtkObject* pp_Obj) {
   u16 len = 0;
   const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), true, &len);
-  InitSrRecord(v_spm_CurrentRecordToInit, d, len);
+  spm1_InitSrRecord(v_spm_CurrentRecordToInit, d, len);
   if (v_spm_NbRecordToInit != 0) --v_spm_NbRecordToInit;
   return NextOrEnd(SPM_FILE_SMSR);
 }

@@ -180,7 +180,9 @@ u8 NextSegment() {
 t_RtkState DeleteCnf() {
   const u8 r = v_spm_PosInSim;
   spm2_EmptyImage(r);
-  a_spm_StatusReportImage[r - 1] = 0;
+  // The links of EF SMSR (indexed by their own record) that named the deleted message.
+  for (u8 k = 1; k <= v_spm_NbSmsrRecords; ++k)
+    if (a_spm_StatusReportImage[k - 1] == r) a_spm_StatusReportImage[k - 1] = 0;
   if (v_spm_DeleteAll) {
     const u8 next = NextSegment();
     if (next != 0 && WriteDelete(next)) return nullptr;

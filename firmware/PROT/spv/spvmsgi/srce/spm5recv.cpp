@@ -243,6 +243,53 @@ t_RtkState StoreOrAck() {
   }
 }
 
+// The EF SMSR record (GSM 11.11 10.5.5) being written for the report just stored, 0 none.
+u8 v_spm_SrLinkRecord = 0;
+u8 a_spm_SrLink[SPM_SMSR_RECORD_SIZE];
+
+// The EF SMSR record for a report of EF SMS record m: the one already linked to m (a later
+// report replaces the earlier), else the first without a valid link; 0 none.
+u8 SrRecordFor(u8 vp_Msg) {
+  for (u8 k = 1; k <= v_spm_NbSmsrRecords; ++k)
+    if (a_spm_StatusReportImage[k - 1] == vp_Msg) return k;
+  for (u8 k = 1; k <= v_spm_NbSmsrRecords; ++k) {
+    const u8 l = a_spm_StatusReportImage[k - 1];
+    if (l == 0 || l > v_spm_NbSmsRecords) return k;
+  }
+  return 0;
+}
+
+// The report stored, and its message on the card: EF SMSR gets {the message's EF SMS record,
+// the STATUS-REPORT TPDU, 0xFF filling}. True when the write went out.
+bool WriteSrLink() {
+  const u8 m = v_spm_SRPosCorrespondingMsgInSim;
+  if (m == 0 || m > v_spm_NbSmsRecords || v_spm_StatusReportWhere != 1 || !spm_Allowed(spm2_4GetServiceStatus(3)) ||
+      v_spm_RpLen == 0)
+    return false;
+  const u16 sc = static_cast<u16>(1u + a_spm_Rp[0]);
+  if (sc >= v_spm_RpLen) return false;
+  const u8 k = SrRecordFor(m);
+  if (k == 0) return false;
+  std::memset(a_spm_SrLink, 0xFF, sizeof a_spm_SrLink);
+  a_spm_SrLink[0] = m;
+  const u16 n = static_cast<u16>(v_spm_RpLen - sc);
+  std::memcpy(a_spm_SrLink + 1, a_spm_Rp + sc, n < SPM_SMSR_RECORD_SIZE - 1 ? n : SPM_SMSR_RECORD_SIZE - 1);
+  if (!upv1_18SimAllowedRecordUpdReq(PROCESS_SPM, SPM_EF_SMSR, k, sizeof a_spm_SrLink, a_spm_SrLink,
+                                     SPM_SMSR_RECORD_SIZE))
+    return false;
+  v_spm_SrLinkRecord = k;
+  return true;
+}
+
+// The end of a stored report: RP-ACK and the report's indications.
+t_RtkState ReportStored(u8 vp_Pos) {
+  v_spm_SrLinkRecord = 0;
+  spm3_03SendCapiSmsReceiveRsp(0, 0);
+  IndicateReport(vp_Pos);
+  v_spm_PosInSim = 0;
+  return Back();
+}
+
 // spm2_74StoreAndAckTheReceivedSR.
 t_RtkState StoreReport() {
   const t_spm_StatusReportTPDU& sr = s_spm_Received.u_SmsTPDU.u_MsgTPDU.s_StatusReport;
@@ -606,20 +653,27 @@ t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj) {
 t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
   const u8 r = v_spm_PosInSim;
   if (r == 0 || r > v_spm_NbSmsRecords) return Finish(false, 0);
+  if (v_spm_SrLinkRecord != 0) {  // EF SMSR written: the link and the report into the message's image
+    spm1_InitSrRecord(v_spm_SrLinkRecord, a_spm_SrLink, SPM_SMSR_RECORD_SIZE);
+    return ReportStored(r);
+  }
   spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);
   spm2_RecountRecords();
   sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
-  spm3_03SendCapiSmsReceiveRsp(0, 0);
   if (v_spm_CurrentAction == SPM_ACT_RECEIVE_SR) {
-    IndicateReport(r);
-    v_spm_PosInSim = 0;
-    return Back();
+    if (WriteSrLink()) return nullptr;
+    return ReportStored(r);
   }
+  spm3_03SendCapiSmsReceiveRsp(0, 0);
   return Finish(true, r);
 }
 
 // The card refused the write: RP-ERROR 111, the error to the access process.
 t_RtkState spm3_RecordUpdateErrForReceive(t_RtkObject* pp_Obj) {
+  if (v_spm_SrLinkRecord != 0) {  // the report is on the card already, only its link is missing
+    spm0_ForwardSimError(spm0_Msg(pp_Obj));
+    return ReportStored(v_spm_PosInSim);
+  }
   spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
   spm0_ForwardSimError(spm0_Msg(pp_Obj));
   v_spm_PosInSim = 0;

@@ -8,6 +8,7 @@
 
 inline constexpr u8 SPM_MODULE = 0x63;
 inline constexpr u8 SPM_EF_SMSR = 16, SPM_EF_VMWI = 48;
+inline constexpr u16 SPM_SMSR_RECORD_SIZE = 30;  // link octet and a 29-octet status report
 inline constexpr u8 SPM_INIT_SMS = 23, SPM_INIT_SMSS = 24, SPM_INIT_SMSP = 25, SPM_INIT_SMSR = 26, SPM_INIT_VMWI = 27;
 inline constexpr t_OperationType SPV_SMS_START_INIT_SMS_REQ = 0x5EB8, SPV_SMS_START_INIT_SMSS_REQ = 0x5EC0,
                                  SPV_SMS_START_INIT_SMSP_REQ = 0x5EC8, SPV_SMS_START_INIT_SMSR_REQ = 0x5ED0,
@@ -97,6 +98,8 @@ void spm2_81FreeInfoOnSimFiles(u8 vp_File);
 u8 spm2_4GetServiceStatus(u8 vp_Service);
 inline bool spm_Allowed(u8 vp_Result) { return (vp_Result & 0x0F) == 2; }
 // A record image filled from a decoded record body (service-centre field, then the TPDU).
+// EF SMSR record r read or written: its link and the status report into the linked image.
+void spm1_InitSrRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len);
 void spm2_FillImage(u8 vp_Record, const t_spm_Sms& pp_Msg, const u8* pp_Body, u16 vp_Len);
 void spm2_EmptyImage(u8 vp_Record);
 // Recounts the record counters from the images.

@@ -4,6 +4,8 @@
 // over-the-air settings messages carry the user data of Kannel's sendota output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "spm_rig.h"
 #include "wctr.h"
 #include "wctr_steer.h"
@@ -117,6 +119,45 @@ TEST(SpmReceive, AClassTwoMessageOnAFullCardGoesToTheHandsetStoreAndIsAcknowledg
   EXPECT_TRUE(s.binary_updates().empty());  // EF SMSS still says there is room
 }
 
+TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
+  struct Case {
+    const char* what;
+    Bytes rp;
+    std::size_t reports;  // APPI_SMS_RECEIVE_STATUS_REPORT_IND
+  };
+  const std::vector<Case> cases = {
+      {"no class", deliver(0x04, 0x00, 0x00, k_Hello), 0},
+      {"class 1", deliver(0x04, 0x00, 0xF1, k_Hello), 0},
+      {"class 2", deliver(0x04, 0x00, 0xF2, k_Hello), 0},
+      {"class 3", deliver(0x04, 0x00, 0xF3, k_Hello), 0},
+      {"a status report", unhex("04 91 21 43 65 06 2a 04 81 21 43 21 30 11 51 23 04 48 21 30 11 51 23 14 48 00"), 1},
+  };
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(with_data(pin_off(), "6f3c", full));
+    s.deliver(c.rp);
+    const Outcome o = outcome(s);
+    // RP-ACK (GSM 04.11 7.3.3): kept in the handset, so no memory-capacity cause and EF SMSS
+    // (GSM 11.11 10.5.7) left saying there is room.
+    EXPECT_EQ(o.answers, std::vector<Bytes>{k_Ack});
+    EXPECT_EQ(o.sim_writes, 0u);
+    EXPECT_TRUE(s.binary_updates().empty());
+    const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+    ASSERT_EQ(ind.size(), 1u);  // indicated once
+    const auto m = body_of<t_spm_AppiReceiveMsgInd>(ind[0]);
+    EXPECT_EQ(m.v_ExtendedMsg, SPM_EXT_HANDSET);
+    EXPECT_EQ(m.v_PosInSim, 0);
+    const auto sr = s.to(MMI, APPI_SMS_RECEIVE_STATUS_REPORT_IND);
+    ASSERT_EQ(sr.size(), c.reports);
+    if (c.reports == 1) {
+      EXPECT_EQ(body_of<t_spm_AppiReceiveStatusReportInd>(sr[0]).v_SRPosInSim, 0);
+    }
+  }
+}
+
 TEST(SpmReceive, ASegmentBeyondTwelveIsKeptAsAMessageOfItsOwn) {
   SpmRig s(pin_off());
   // 8-bit data with a concatenation element: reference 0x2A, 14 parts, part 13.
@@ -214,6 +255,60 @@ TEST(SpmReceive, AStatusReportIsMatchedToItsMessageAndStored) {
   EXPECT_EQ(r.v_SRPosInSim, 2);
   EXPECT_EQ(r.s_SRTPDU.v_MsgRef, 0x2A);
   EXPECT_EQ(a_spm_RecordImage[1].v_Status, SPM_STATUS_SR_TO_BE_READ);
+}
+
+// The card's UPDATE RECORDs as tshark's gsm_sim reads the SIM log: the file the last SELECT
+// named and the record number, "6f47/1".
+std::vector<std::string> RecordUpdates(const std::string& pcap) {
+  std::vector<std::string> out;
+  const auto rows = tshark::fields(pcap, "gsm_sim", "-e gsm_sim.apdu.ins -e gsm_sim.file_id -e gsm_sim.record_nr");
+  std::string file;
+  for (const std::string& row : rows) {
+    const std::size_t a = row.find('\t'), b = row.find('\t', a + 1);
+    const std::string ins = row.substr(0, a), fid = row.substr(a + 1, b - a - 1), rec = row.substr(b + 1);
+    if (ins == "0xa4" && !fid.empty()) file = fid.rfind("0x", 0) == 0 ? fid.substr(2) : fid;
+    if (ins == "0xdc") out.push_back(file + "/" + rec);
+  }
+  return out;
+}
+
+TEST(SpmReceive, AStoredStatusReportIsLinkedInEfSmsrToItsMessage) {
+  // Record 1: a sent SUBMIT asking for a status report (TP-SRR), TP-MR 0x2A; the card's EF SMSR
+  // records hold no link (GSM 11.11 10.5.5).
+  SpmRig s(with_data(pin_off(), "6f3c",
+                     sms_record(0x05, "0491214365 31 2a 04812143 0000 a7 05e8329bfd06") + sms_record(0, "") +
+                         sms_record(0, "") + sms_record(0, "")),
+           2, {}, "spm_smsr.pcap");
+  // Delivered (TP-ST 0), then a second report for the same message: temporarily failed (0x20).
+  const std::string tpdu = "06 2a 04 81 21 43 21 30 11 51 23 04 48 21 30 11 51 23 14 48 ";
+  s.deliver(unhex("04 91 21 43 65 " + tpdu + "00"));
+  s.deliver(unhex("04 91 21 43 65 " + tpdu + "20"));
+  EXPECT_EQ(s.rp_answers(), (std::vector<Bytes>{k_Ack, k_Ack}));
+  // EF SMSR record 1 both times: the link to EF SMS record 1, the STATUS-REPORT TPDU, 0xFF.
+  std::vector<std::string> smsr;
+  for (const std::string& a : s.b.card->apdus)
+    if (a.rfind("a0dc", 0) == 0 && a.substr(8, 2) == "1e") smsr.push_back(a.substr(0, 10 + 60));
+  auto record = [&](const char* st) {
+    std::string r = "a0dc01041e01" + hex(unhex(tpdu)) + st;
+    r.resize(70, 'f');
+    return r;
+  };
+  EXPECT_EQ(smsr, (std::vector<std::string>{record("00"), record("20")}));
+  if (tshark::present()) {
+    const auto w = RecordUpdates("spm_smsr.pcap");
+    const std::vector<std::string> tail(w.end() - std::min<std::size_t>(w.size(), 4), w.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"6f3c/2", "6f47/1", "6f3c/3", "6f47/1"}));
+  }
+  EXPECT_EQ(a_spm_StatusReportImage[0], 1);
+  EXPECT_EQ(a_spm_StatusReportImage[1], 0xFF);  // the card's unlinked record stays as read
+  EXPECT_NE(a_spm_RecordImage[0].v_WhichInfo & SPM_INFO_SR, 0);
+  const auto ind = s.to(MMI, APPI_SMS_RECEIVE_STATUS_REPORT_IND);
+  ASSERT_EQ(ind.size(), 2u);
+  EXPECT_EQ(body_of<t_spm_AppiReceiveStatusReportInd>(ind[1]).v_SRPosInSim, 3);
+  // Deleting the message leaves no link naming it.
+  const std::uint8_t pos = 1;
+  s.ui(APPI_SMS_DELETE_MSG_REQ, &pos, 1);
+  EXPECT_EQ(a_spm_StatusReportImage[0], 0);
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ inline std::string sms_record(std::uint8_t status, const std::string& body_hex) 
 
 struct SpmRig {
   explicit SpmRig(const std::string& profile, std::uint8_t registration = 2,
-                  const std::function<void()>& before_start = {})
-      : b(profile, 0, "", before_start) {
+                  const std::function<void()>& before_start = {}, const std::string& pcap = "")
+      : b(profile, 0, pcap, before_start) {
     EXPECT_TRUE(b.ended());
     power_rig::record_process(CMR);
     v_acc_RegistrationState = registration;  // between the steps of simulated time

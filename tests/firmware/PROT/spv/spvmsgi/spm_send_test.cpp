@@ -345,29 +345,45 @@ TEST(SpmStore, SettingANewMessageReadWritesItsStatusFirst) {
   EXPECT_EQ(w[0].substr(4, 2) + w[0].substr(10, 2), "0101");
 }
 
-TEST(SpmStore, ADeletionWhileTheMemoryWasExceededTellsTheNetwork) {
-  // EF SMSS (the memory manager's copy in the parameter store): memory capacity exceeded (GSM
-  // 11.11 10.5.7: octet 2 bit 0 clear).
-  SpmRig s(with_data(pin_off(), "6f3c", sms_record(0x01, k_Received)), 2, [] {
-    const t_smm_ConversionTable* row = upv1_SmmRow(UPV_EF_SMSS);
-    ASSERT_NE(row, nullptr);
-    u8* b = hfd2_30ReadBlockNameInRamImage(row->v_FirstBlockName);
-    ASSERT_NE(b, nullptr);
-    b[0] = 0x00, b[1] = 0xFE;
-  });
-  ASSERT_EQ(v_spm_MsgRef, 0);
-  const std::uint8_t pos = 1;
-  s.ui(APPI_SMS_DELETE_MSG_REQ, &pos, 1);
-  std::size_t avail = 0;
-  for (const auto& r : s.rig().received_by(CMR))
-    if (r.type == CAPI_SMS_MEMORY_AVAIL_REQ) ++avail;
-  EXPECT_EQ(avail, 1u);
-  // The network's confirmation: EF SMSS no longer says exceeded.
-  s.rig().send(CMR, SPM, CAPI_SMS_MEMORY_AVAIL_CNF, {CMR_SMS_BEARER_CS, 0, 0});
-  s.rig().run_for(board::from_s(1));
-  const auto w = s.binary_updates();
-  ASSERT_FALSE(w.empty());
-  EXPECT_EQ(w.back().substr(2), "ff");
+TEST(SpmStore, TheMemoryAvailableRequestUntilTheNetworkConfirmsIt) {
+  // EF SMSS exceeded at start (GSM 11.11 10.5.7); each deletion while it is so asks the network
+  // (GSM 04.11 RP-SMMA); only a successful confirmation writes "not exceeded".
+  struct Case {
+    const char* what;
+    std::uint8_t select, cause;  // of CAPI_SMS_MEMORY_AVAIL_CNF
+    std::size_t requests_after_second_delete;
+    const char* smss;  // the last EF SMSS write, "" none
+  };
+  const std::vector<Case> cases = {
+      {"confirmed: no second request", 0, 0, 1, "00ff"},
+      {"refused (RP-ERROR 41 temporary failure): asked again", 69, 41, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(with_data(pin_off(), "6f3c", sms_record(0x01, k_Received) + sms_record(0x01, k_Received)), 2, [] {
+      const t_smm_ConversionTable* row = upv1_SmmRow(UPV_EF_SMSS);
+      ASSERT_NE(row, nullptr);
+      u8* b = hfd2_30ReadBlockNameInRamImage(row->v_FirstBlockName);
+      ASSERT_NE(b, nullptr);
+      b[0] = 0x00, b[1] = 0xFE;
+    });
+    auto requests = [&s] {
+      std::size_t n = 0;
+      for (const auto& r : s.rig().received_by(CMR))
+        if (r.type == CAPI_SMS_MEMORY_AVAIL_REQ) ++n;
+      return n;
+    };
+    std::uint8_t pos = 1;
+    s.ui(APPI_SMS_DELETE_MSG_REQ, &pos, 1);
+    EXPECT_EQ(requests(), 1u);
+    s.rig().send(CMR, SPM, CAPI_SMS_MEMORY_AVAIL_CNF, {CMR_SMS_BEARER_CS, c.select, c.cause});
+    s.rig().run_for(board::from_s(1));
+    pos = 2;
+    s.ui(APPI_SMS_DELETE_MSG_REQ, &pos, 1);
+    EXPECT_EQ(requests(), c.requests_after_second_delete);
+    const auto w = s.binary_updates();
+    EXPECT_EQ(w.empty() ? std::string() : w.back(), c.smss);
+  }
 }
 
 }  // namespace
