@@ -1,0 +1,373 @@
+// The menus written as script chains: the 3 x 3 main menu and its column
+// order, the five-row lists and their wrap, the digits, the choice that pushes
+// the level on the menu stack and the returns that pop it again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error_probe.h"
+#include "lk1look.h"
+#include "lk2key.h"
+#include "lk8menu.h"
+#include "look_rig.h"
+#include "script_ops.h"
+
+namespace {
+
+using look_rig::g_stages;
+using namespace script_ops;
+
+using Tones = std::vector<int>;
+
+// A small menu tree: a main menu of nine items whose second item opens a
+// settings level of three items, whose first opens a list of seven; the
+// second settings item runs a leaf chain. Labels 1000 and up are plain labels.
+constexpr u16 kMainLabel = 1000, kSetLabel = 1100, kListLabel = 1200;
+constexpr u16 kLevel1 = 1, kLevel2 = 2;
+
+const t_mcc kLeaf[] = {Mark(5), Op(MCC_GETKEY)};
+const t_mcc kList7[] = {
+    Op(MCC_MENU, SG_SET, kListLabel, 7, kLevel2),
+    Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kListLabel),
+    Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, kListLabel + 1),
+    Op(MCC_NAVIGA, SG_SET, 2, 0, 0, kLeaf, kListLabel + 2),
+    Op(MCC_NAVIGA, SG_SET, 3, 0, 0, nullptr, kListLabel + 3),
+    Op(MCC_NAVIGA, SG_SET, 4, 0, 0, nullptr, kListLabel + 4),
+    Op(MCC_NAVIGA, SG_SET, 5, 0, 0, nullptr, kListLabel + 5),
+    Op(MCC_NAVIGEA, SG_SET, 6, 0, 0, nullptr, kListLabel + 6),
+    Op(MCC_RETMENU, 1),
+};
+const t_mcc kSettings[] = {
+    Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
+    Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, kList7, kSetLabel),
+    Op(MCC_NAVIGA, SG_SET, 1, 0, 0, kLeaf, kSetLabel + 1),
+    Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
+    Op(MCC_RETMENU, 1),
+};
+const t_mcc kMain[] = {
+    Op(MCC_MENU, SG_SET, kMainLabel, 9, 0),
+    Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kMainLabel),
+    Op(MCC_NAVIGA, SG_SET, 1, 0, 0, kSettings, kMainLabel + 1),
+    Op(MCC_NAVIGA, SG_SET, 2, 0, 0, nullptr, kMainLabel + 2),
+    Op(MCC_NAVIGA, SG_SET, 3, 0, 0, nullptr, kMainLabel + 3),
+    Op(MCC_NAVIGA, SG_SET, 4, 0, 0, nullptr, kMainLabel + 4),
+    Op(MCC_NAVIGA, SG_SET, 5, 0, 0, nullptr, kMainLabel + 5),
+    Op(MCC_NAVIGA, SG_SET, 6, 0, 0, nullptr, kMainLabel + 6),
+    Op(MCC_NAVIGA, SG_SET, 7, 0, 0, nullptr, kMainLabel + 7),
+    Op(MCC_NAVIGEA, SG_SET, 8, 0, 0, nullptr, kMainLabel + 8),
+    Mark(1),
+    Op(MCC_RETMENU, 1),
+};
+
+void Start(const t_mcc* chain) {
+  look_rig::Arm(chain);
+  look_rig::Post(kSomeInd);
+  g_stages.trace.clear();
+}
+void Digit(u8 d) { look_rig::PostKey(KBD_KEY_DIGIT, 0, d); }
+void Key(u8 k) { look_rig::PostKey(k); }
+
+u8 Set() { return (gs_look.v_flag & FL_INCALL) != 0 ? 1 : 0; }
+// The highlighted item of the shown level: first shown item + highlighted row.
+int Highlighted() { return MenuId[Set()][CurrentMenu] + ScrollDspIndex[Set()][CurrentMenu]; }
+int Depth() { return gs_look.s_me.s_MenuStack.v_Index; }
+
+struct GridCase {
+  const char* name;
+  u8 from;  // digit that highlights item from - 1 first (0: the fresh menu)
+  std::vector<u8> keys;
+  int item;
+};
+
+TEST(LookMenu, TheMainMenuMovesThroughItsThreeColumns) {
+  const GridCase cases[] = {
+      {"a fresh main menu highlights its centre", 0, {}, 4},
+      {"up from item 1", 2, {KBD_KEY_UP}, 6},
+      {"up from item 2", 3, {KBD_KEY_UP}, 7},
+      {"down from item 7", 8, {KBD_KEY_DOWN}, 2},
+      {"down from the last item", 9, {KBD_KEY_DOWN}, 0},
+      {"up from item 0", 1, {KBD_KEY_UP}, 8},
+      {"up from item 5", 6, {KBD_KEY_UP}, 2},
+      {"right from the last item", 9, {KBD_KEY_RIGHT}, 0},
+      {"left from item 0", 1, {KBD_KEY_LEFT}, 8},
+      {"left from the centre", 0, {KBD_KEY_LEFT}, 3},
+      {"digit 3 only highlights item 2", 3, {}, 2},
+  };
+  for (const GridCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Start(kMain);
+      if (c.from != 0) Digit(c.from);
+      for (u8 k : c.keys) Key(k);
+      EXPECT_EQ(CurrentMenu, 0);
+      EXPECT_EQ(Highlighted(), c.item);
+      EXPECT_EQ(Depth(), 0);  // nothing was opened
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      look_rig::TakeTones();
+    });
+  }
+}
+
+TEST(LookMenu, DownWalksTheGridByColumnsAndComesBackToTheFirstItem) {
+  look_rig::Run([] {
+    Start(kMain);
+    Digit(1);
+    std::vector<int> order;
+    for (int n = 0; n < 9; ++n) {
+      Key(KBD_KEY_DOWN);
+      order.push_back(Highlighted());
+    }
+    EXPECT_EQ(order, (std::vector<int>{3, 6, 1, 4, 7, 2, 5, 8, 0}));
+    look_rig::TakeTones();
+  });
+}
+
+struct ListCase {
+  const char* name;
+  std::vector<u8> keys;  // after opening the list
+  int first, row;
+};
+
+TEST(LookMenu, ListsWrapAtBothEnds) {
+  // The three-item settings level (main item 2) and the seven-item list below its first item.
+  const ListCase settings[] = {
+      {"down from the last row", {KBD_KEY_DOWN, KBD_KEY_DOWN, KBD_KEY_DOWN}, 0, 0},
+      {"up from the first row", {KBD_KEY_UP}, 0, 2},
+  };
+  for (const ListCase& c : settings) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Start(kMain);
+      Digit(2);
+      Key(KBD_KEY_OK);
+      ASSERT_EQ(CurrentMenu, kLevel1);
+      for (u8 k : c.keys) Key(k);
+      EXPECT_EQ(MenuId[0][kLevel1], c.first);
+      EXPECT_EQ(ScrollDspIndex[0][kLevel1], c.row);
+      look_rig::TakeTones();
+    });
+  }
+  const std::vector<u8> six_down(6, KBD_KEY_DOWN);
+  std::vector<u8> seven_down(7, KBD_KEY_DOWN);
+  const ListCase list7[] = {
+      {"down to the last item scrolls the page", six_down, 2, 4},
+      {"down from the last item", seven_down, 0, 0},
+      {"up from the first item", {KBD_KEY_UP}, 2, 4},
+      {"up from the first row of a scrolled page", std::vector<u8>(6, KBD_KEY_UP), 1, 0},
+  };
+  for (const ListCase& c : list7) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Start(kMain);
+      Digit(2);
+      Key(KBD_KEY_OK);
+      Key(KBD_KEY_OK);
+      ASSERT_EQ(CurrentMenu, kLevel2);
+      for (u8 k : c.keys) Key(k);
+      EXPECT_EQ(MenuId[0][kLevel2], c.first);
+      EXPECT_EQ(ScrollDspIndex[0][kLevel2], c.row);
+      look_rig::TakeTones();
+    });
+  }
+}
+
+TEST(LookMenu, AChoicePushesTheLevelAndTheBackKeyReturnsToItsHighlight) {
+  look_rig::Run([] {
+    Start(kMain);
+    Digit(2);
+    EXPECT_EQ(look_rig::TakeTones(), Tones{});
+    Key(KBD_KEY_OK);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
+    EXPECT_EQ(gv_SelectedMenu, 1);
+    EXPECT_EQ(Depth(), 1);
+    EXPECT_EQ(CurrentMenu, kLevel1);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_UP);  // settings item 1
+    Key(KBD_KEY_UP);  // settings item 0
+    Key(KBD_KEY_SOFTKEY1);
+    EXPECT_EQ(Depth(), 2);
+    EXPECT_EQ(CurrentMenu, kLevel2);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_CLEAR);  // the list's back handling: MCC_RETMENU 1
+    EXPECT_EQ(Depth(), 1);
+    EXPECT_EQ(CurrentMenu, kLevel1);
+    EXPECT_EQ(Highlighted(), 0);
+    EXPECT_EQ(MenuId[0][kLevel2] + ScrollDspIndex[0][kLevel2], 0);  // the level left behind starts afresh
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Key(KBD_KEY_SOFTKEY2);
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(Highlighted(), 1);  // the main menu comes back on the item chosen
+    EXPECT_FALSE(Marked(1));
+    Key(KBD_KEY_CLEAR);  // the main menu's back handling with nothing stacked: idle
+    EXPECT_TRUE(Marked(1));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, DigitsChooseInANumberedList) {
+  struct Case {
+    u8 digit;
+    bool chosen;
+    Tones tones;
+  };
+  const Case cases[] = {{3, true, {62}}, {8, false, {86}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digit);
+    look_rig::Run([&c] {
+      Start(kMain);
+      Digit(2);
+      Key(KBD_KEY_OK);
+      Key(KBD_KEY_OK);
+      look_rig::TakeTones();
+      Digit(c.digit);
+      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      EXPECT_EQ(Marked(5), c.chosen);  // list item 2 runs the leaf chain
+      EXPECT_EQ(Depth(), c.chosen ? 3 : 2);
+    });
+  }
+}
+
+TEST(LookMenu, AMainMenuDigitBeyondItsItemsIsRefused) {
+  look_rig::Run([] {
+    const t_mcc kSmall[] = {
+        Op(MCC_MENU, SG_SET, kMainLabel, 3, 0),
+        Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kMainLabel),
+        Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, 1),
+        Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, 2),
+        Op(MCC_RETMENU, 1),
+    };
+    Start(kSmall);
+    look_rig::TakeTones();
+    Digit(4);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+    EXPECT_EQ(Highlighted(), 0);
+  });
+}
+
+TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels) {
+  static const t_mcc kFar[] = {
+      Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
+      Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kSetLabel),
+      Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, kSetLabel + 1),
+      Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
+      Op(MCC_RETMENU, 3),
+  };
+  static const t_mcc kTop[] = {
+      Op(MCC_MENU, SG_SET, kMainLabel, 3, 0),
+      Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, kFar, kMainLabel),
+      Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, kMainLabel + 1),
+      Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kMainLabel + 2),
+      Op(MCC_RETMENU, 1),
+  };
+  look_rig::Run([] {
+    Start(kTop);
+    Key(KBD_KEY_OK);
+    ASSERT_EQ(Depth(), 1);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_CLEAR);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_EQ(Depth(), 0);
+    for (int l = 0; l < LK_MENU_LEVELS; ++l) {
+      EXPECT_EQ(MenuStartId[0][l], LK_LEVEL_FRESH) << l;
+      EXPECT_EQ(MenuId[0][l] + ScrollDspIndex[0][l], 0) << l;
+    }
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AChoiceInAToolkitSessionDoesNotGrowTheStack) {
+  look_rig::Run([] {
+    Start(kMain);
+    gs_look.v_flag |= FL_STK_SESSION_ACTIVE;
+    Digit(2);
+    Key(KBD_KEY_OK);
+    EXPECT_EQ(CurrentMenu, kLevel1);
+    EXPECT_EQ(Depth(), 0);
+    gs_look.v_flag &= ~FL_STK_SESSION_ACTIVE;
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, ATwentyFirstPushReplacesTheTopEntryWithAReport) {
+  // A level whose one item opens the same level again.
+  static const t_mcc kLoop[] = {
+      Op(MCC_MENU, SG_SET, kSetLabel, 1, kLevel1),
+      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLoop, kSetLabel),
+      Op(MCC_RETMENU, 1),
+  };
+  look_rig::Run([] {
+    Start(kLoop);
+    for (int n = 0; n < LK_MENU_STACK_SIZE; ++n) Key(KBD_KEY_OK);
+    EXPECT_EQ(Depth(), LK_MENU_STACK_SIZE);
+    ErrorProbe probe;
+    Key(KBD_KEY_OK);
+    EXPECT_TRUE(probe.Reported());
+    EXPECT_FALSE(probe.Blocking(LK_ERR_MENU_STACK_FULL));
+    EXPECT_EQ(Depth(), LK_MENU_STACK_SIZE);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    for (int n = 0; n < LK_MENU_STACK_SIZE; ++n) Key(KBD_KEY_CLEAR);
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);  // back on the first level
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AnItemWithAnEmptyLabelIsSkipped) {
+  // Label 0 is empty.
+  static const t_mcc kGap[] = {
+      Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
+      Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kSetLabel),
+      Op(MCC_NAVIGA, SG_SET, 1, 0, 0, kLeaf, 0),
+      Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
+      Op(MCC_RETMENU, 1),
+  };
+  look_rig::Run([] {
+    Start(kGap);
+    Key(KBD_KEY_DOWN);
+    EXPECT_EQ(Highlighted(), 2);
+    Key(KBD_KEY_UP);
+    EXPECT_EQ(Highlighted(), 0);
+    Digit(2);  // the empty item cannot be chosen by its number either
+    EXPECT_FALSE(Marked(5));
+    EXPECT_EQ(Highlighted(), 0);
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AMenuWithoutItemsGoesBackWithoutStoppingTheHandset) {
+  static const t_mcc kNone[] = {
+      Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
+      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
+      Mark(1),
+      Op(MCC_GETKEY),
+  };
+  look_rig::Run([] {
+    Start(kNone);
+    ErrorProbe probe;
+    Key(KBD_KEY_OK);
+    EXPECT_TRUE(probe.Reported());
+    EXPECT_FALSE(probe.Blocking(0x86013A17));
+    EXPECT_TRUE(Marked(1));
+    EXPECT_FALSE(Marked(5));
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, TheMenuSwitchesTheLooksWatchdogOnAndANoMenuLevelOff) {
+  static const t_mcc kNoMenu[] = {Op(MCC_MENU, 0, 0, 0, 0xFF), Mark(2), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    gv_MMIWatchdog = 0;
+    Start(kMain);
+    EXPECT_EQ(gv_MMIWatchdog, 1);
+    Start(kNoMenu);
+    EXPECT_TRUE(Marked(2));
+    EXPECT_EQ(gv_MMIWatchdog, 0);
+    EXPECT_EQ(CurrentMenu, LK_NO_MENU);
+  });
+}
+
+}  // namespace
