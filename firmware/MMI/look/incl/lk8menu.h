@@ -57,6 +57,11 @@ void MainMenuScrollDown();
 void MainMenuScrollLeft();
 void MainMenuScrollRight();
 u8 GetSelectedIndex();
+// The frame of a text list: the area in ListNormalColor, the six row lines in
+// ListOneLineColor, the highlighted row (of the five shown, 18 pixels apart from
+// y 21) in ListActiveColor over its bottom line in ListActiveBottomColor; into
+// screen memory, without a refresh.
+void TitleAndLineMode();
 // Copies a text as the title of level vp_MenuId (not 0), cut to 150 bytes.
 void CopyMenuTextTitle(const char* Text, u16 vp_MenuId);
 // Copies at most 96 bytes of a text as item vp_Index of the shown level (level not 0).

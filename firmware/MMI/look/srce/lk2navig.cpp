@@ -106,6 +106,7 @@ u16 Navig(t_me* pp_Me) {
   if (!MainGrid(pp_Me) && MaxItemMenu != 0 && !lk_MenuItemShown(Highlighted())) ScrollDown();
   if (l == 0 && start != LK_LEVEL_DRAWN) DirectMenuActiveId = 1;
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
+  if (!MainGrid(pp_Me) && (Flags() & (LK_MENU_ICONS | LK_MENU_RADIO)) == 0) TitleAndLineMode();
   PutOnHighlighted(pp_Me);
   pp_Me->v_State = MCC_NAVIG_S;
   pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK : LK_NAVIG_KEYS;

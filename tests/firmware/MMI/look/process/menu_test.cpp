@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
 #include "error_probe.h"
 #include "lk1look.h"
 #include "lk2key.h"
+#include "lk7draw.h"
 #include "lk8menu.h"
 #include "look_rig.h"
 #include "script_ops.h"
@@ -367,6 +370,31 @@ TEST(LookMenu, TheMenuSwitchesTheLooksWatchdogOnAndANoMenuLevelOff) {
     EXPECT_TRUE(Marked(2));
     EXPECT_EQ(gv_MMIWatchdog, 0);
     EXPECT_EQ(CurrentMenu, LK_NO_MENU);
+  });
+}
+
+TEST(LookMenu, ATextListDrawsFiveRowsOfEighteenPixelsWithTheHighlightedOne) {
+  look_rig::Run([] {
+    LcdPattern = 1;  // the light skin: 0xFFFF paints 0xF79F
+    const u16 normal = ListNormalColor == 0xFFFF ? 0xF79F : ListNormalColor;
+    auto pixel = [](int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; };
+    Start(kMain);
+    Digit(2);
+    Key(KBD_KEY_OK);  // the three-item settings level, row 0 highlighted
+    for (int k = 0; k <= 5; ++k) EXPECT_EQ(pixel(126, 20 + 18 * k), ListOneLineColor) << "line " << k;
+    EXPECT_EQ(pixel(10, 21), ListActiveColor);
+    EXPECT_EQ(pixel(10, 37), ListActiveColor);
+    EXPECT_EQ(pixel(10, 38), ListActiveBottomColor);
+    EXPECT_EQ(pixel(126, 38), ListOneLineColor);  // the bottom line stops at the scroll bar
+    EXPECT_EQ(pixel(10, 39), normal);
+    EXPECT_EQ(pixel(10, 100), normal);
+    Key(KBD_KEY_DOWN);  // row 1: 18 pixels lower
+    EXPECT_EQ(pixel(10, 21), normal);
+    EXPECT_EQ(pixel(10, 38), ListOneLineColor);
+    EXPECT_EQ(pixel(10, 39), ListActiveColor);
+    EXPECT_EQ(pixel(10, 56), ListActiveBottomColor);
+    LcdPattern = 0;
+    look_rig::TakeTones();
   });
 }
 
