@@ -3,6 +3,7 @@
 // the level on the menu stack and the returns that pop it again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,38 +31,33 @@ constexpr u16 kMainLabel = 1000, kSetLabel = 1100, kListLabel = 1200;
 constexpr u16 kLevel1 = 1, kLevel2 = 2;
 
 const t_mcc kLeaf[] = {Mark(5), Op(MCC_GETKEY)};
-const t_mcc kList7[] = {
-    Op(MCC_MENU, SG_SET, kListLabel, 7, kLevel2),
-    Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kListLabel),
-    Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, kListLabel + 1),
-    Op(MCC_NAVIGA, SG_SET, 2, 0, 0, kLeaf, kListLabel + 2),
-    Op(MCC_NAVIGA, SG_SET, 3, 0, 0, nullptr, kListLabel + 3),
-    Op(MCC_NAVIGA, SG_SET, 4, 0, 0, nullptr, kListLabel + 4),
-    Op(MCC_NAVIGA, SG_SET, 5, 0, 0, nullptr, kListLabel + 5),
-    Op(MCC_NAVIGEA, SG_SET, 6, 0, 0, nullptr, kListLabel + 6),
-    Op(MCC_RETMENU, 1),
-};
-const t_mcc kSettings[] = {
-    Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
-    Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, kList7, kSetLabel),
-    Op(MCC_NAVIGA, SG_SET, 1, 0, 0, kLeaf, kSetLabel + 1),
-    Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
-    Op(MCC_RETMENU, 1),
-};
-const t_mcc kMain[] = {
-    Op(MCC_MENU, SG_SET, kMainLabel, 9, 0),
-    Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kMainLabel),
-    Op(MCC_NAVIGA, SG_SET, 1, 0, 0, kSettings, kMainLabel + 1),
-    Op(MCC_NAVIGA, SG_SET, 2, 0, 0, nullptr, kMainLabel + 2),
-    Op(MCC_NAVIGA, SG_SET, 3, 0, 0, nullptr, kMainLabel + 3),
-    Op(MCC_NAVIGA, SG_SET, 4, 0, 0, nullptr, kMainLabel + 4),
-    Op(MCC_NAVIGA, SG_SET, 5, 0, 0, nullptr, kMainLabel + 5),
-    Op(MCC_NAVIGA, SG_SET, 6, 0, 0, nullptr, kMainLabel + 6),
-    Op(MCC_NAVIGA, SG_SET, 7, 0, 0, nullptr, kMainLabel + 7),
-    Op(MCC_NAVIGEA, SG_SET, 8, 0, 0, nullptr, kMainLabel + 8),
-    Mark(1),
-    Op(MCC_RETMENU, 1),
-};
+
+// A level of three items (the first two with the chains given, the second
+// labelled label1) whose back handling is MCC_RETMENU of `back` levels.
+using Three = std::array<t_mcc, 5>;
+constexpr Three ThreeItems(u16 level, u16 label, const t_mcc* link0, const t_mcc* link1, u16 label1, u8 back) {
+  return {Op(MCC_MENU, SG_SET, label, 3, level), Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, link0, label),
+          Op(MCC_NAVIGA, SG_SET, 1, 0, 0, link1, label1), Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, label + 2),
+          Op(MCC_RETMENU, back)};
+}
+// A level of N items labelled from `label` on, item i running links[i], with
+// the two instructions after the family.
+template <std::size_t N>
+constexpr std::array<t_mcc, N + 3> Items(u16 level, u16 label, const std::array<const t_mcc*, N>& links, t_mcc after1,
+                                         t_mcc after2) {
+  std::array<t_mcc, N + 3> m{};
+  m[0] = Op(MCC_MENU, SG_SET, label, static_cast<u16>(N), level);
+  for (std::size_t i = 0; i < N; ++i) {
+    const u8 op = i == 0 ? MCC_NAVIGSA : i + 1 == N ? MCC_NAVIGEA : MCC_NAVIGA;
+    m[i + 1] = Op(op, SG_SET, static_cast<u16>(i), 0, 0, links[i], static_cast<u16>(label + i));
+  }
+  m[N + 1] = after1;
+  m[N + 2] = after2;
+  return m;
+}
+constexpr auto kList7 = Items<7>(kLevel2, kListLabel, {nullptr, nullptr, kLeaf}, Op(MCC_RETMENU, 1), Op(MCC_GETKEY));
+constexpr Three kSettings = ThreeItems(kLevel1, kSetLabel, kList7.data(), kLeaf, kSetLabel + 1, 1);
+constexpr auto kMain = Items<9>(0, kMainLabel, {nullptr, kSettings.data()}, Mark(1), Op(MCC_RETMENU, 1));
 
 void Start(const t_mcc* chain) {
   look_rig::Arm(chain);
@@ -100,7 +96,7 @@ TEST(LookMenu, TheMainMenuMovesThroughItsThreeColumns) {
   for (const GridCase& c : cases) {
     SCOPED_TRACE(c.name);
     look_rig::Run([&c] {
-      Start(kMain);
+      Start(kMain.data());
       if (c.from != 0) Digit(c.from);
       for (u8 k : c.keys) Key(k);
       EXPECT_EQ(CurrentMenu, 0);
@@ -114,7 +110,7 @@ TEST(LookMenu, TheMainMenuMovesThroughItsThreeColumns) {
 
 TEST(LookMenu, DownWalksTheGridByColumnsAndComesBackToTheFirstItem) {
   look_rig::Run([] {
-    Start(kMain);
+    Start(kMain.data());
     Digit(1);
     std::vector<int> order;
     for (int n = 0; n < 9; ++n) {
@@ -128,48 +124,30 @@ TEST(LookMenu, DownWalksTheGridByColumnsAndComesBackToTheFirstItem) {
 
 struct ListCase {
   const char* name;
+  u8 level;              // 1: the three-item settings level (main item 2); 2: the seven-item list below it
   std::vector<u8> keys;  // after opening the list
   int first, row;
 };
 
 TEST(LookMenu, ListsWrapAtBothEnds) {
-  // The three-item settings level (main item 2) and the seven-item list below its first item.
-  const ListCase settings[] = {
-      {"down from the last row", {KBD_KEY_DOWN, KBD_KEY_DOWN, KBD_KEY_DOWN}, 0, 0},
-      {"up from the first row", {KBD_KEY_UP}, 0, 2},
+  const ListCase cases[] = {
+      {"three items: down from the last row", kLevel1, std::vector<u8>(3, KBD_KEY_DOWN), 0, 0},
+      {"three items: up from the first row", kLevel1, {KBD_KEY_UP}, 0, 2},
+      {"seven items: down to the last item scrolls the page", kLevel2, std::vector<u8>(6, KBD_KEY_DOWN), 2, 4},
+      {"seven items: down from the last item", kLevel2, std::vector<u8>(7, KBD_KEY_DOWN), 0, 0},
+      {"seven items: up from the first item", kLevel2, {KBD_KEY_UP}, 2, 4},
+      {"seven items: up from the first row of a scrolled page", kLevel2, std::vector<u8>(6, KBD_KEY_UP), 1, 0},
   };
-  for (const ListCase& c : settings) {
+  for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
     look_rig::Run([&c] {
-      Start(kMain);
+      Start(kMain.data());
       Digit(2);
-      Key(KBD_KEY_OK);
-      ASSERT_EQ(CurrentMenu, kLevel1);
+      for (u8 l = 0; l < c.level; ++l) Key(KBD_KEY_OK);
+      ASSERT_EQ(CurrentMenu, c.level);
       for (u8 k : c.keys) Key(k);
-      EXPECT_EQ(MenuId[0][kLevel1], c.first);
-      EXPECT_EQ(ScrollDspIndex[0][kLevel1], c.row);
-      look_rig::TakeTones();
-    });
-  }
-  const std::vector<u8> six_down(6, KBD_KEY_DOWN);
-  std::vector<u8> seven_down(7, KBD_KEY_DOWN);
-  const ListCase list7[] = {
-      {"down to the last item scrolls the page", six_down, 2, 4},
-      {"down from the last item", seven_down, 0, 0},
-      {"up from the first item", {KBD_KEY_UP}, 2, 4},
-      {"up from the first row of a scrolled page", std::vector<u8>(6, KBD_KEY_UP), 1, 0},
-  };
-  for (const ListCase& c : list7) {
-    SCOPED_TRACE(c.name);
-    look_rig::Run([&c] {
-      Start(kMain);
-      Digit(2);
-      Key(KBD_KEY_OK);
-      Key(KBD_KEY_OK);
-      ASSERT_EQ(CurrentMenu, kLevel2);
-      for (u8 k : c.keys) Key(k);
-      EXPECT_EQ(MenuId[0][kLevel2], c.first);
-      EXPECT_EQ(ScrollDspIndex[0][kLevel2], c.row);
+      EXPECT_EQ(MenuId[0][c.level], c.first);
+      EXPECT_EQ(ScrollDspIndex[0][c.level], c.row);
       look_rig::TakeTones();
     });
   }
@@ -177,7 +155,7 @@ TEST(LookMenu, ListsWrapAtBothEnds) {
 
 TEST(LookMenu, AChoicePushesTheLevelAndTheBackKeyReturnsToItsHighlight) {
   look_rig::Run([] {
-    Start(kMain);
+    Start(kMain.data());
     Digit(2);
     EXPECT_EQ(look_rig::TakeTones(), Tones{});
     Key(KBD_KEY_OK);
@@ -221,7 +199,7 @@ TEST(LookMenu, DigitsChooseInANumberedList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.digit);
     look_rig::Run([&c] {
-      Start(kMain);
+      Start(kMain.data());
       Digit(2);
       Key(KBD_KEY_OK);
       Key(KBD_KEY_OK);
@@ -236,14 +214,8 @@ TEST(LookMenu, DigitsChooseInANumberedList) {
 
 TEST(LookMenu, AMainMenuDigitBeyondItsItemsIsRefused) {
   look_rig::Run([] {
-    const t_mcc kSmall[] = {
-        Op(MCC_MENU, SG_SET, kMainLabel, 3, 0),
-        Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kMainLabel),
-        Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, 1),
-        Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, 2),
-        Op(MCC_RETMENU, 1),
-    };
-    Start(kSmall);
+    static constexpr Three kSmall = ThreeItems(0, kMainLabel, nullptr, nullptr, kMainLabel + 1, 1);
+    Start(kSmall.data());
     look_rig::TakeTones();
     Digit(4);
     EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
@@ -251,23 +223,12 @@ TEST(LookMenu, AMainMenuDigitBeyondItsItemsIsRefused) {
   });
 }
 
+constexpr Three kFar = ThreeItems(kLevel1, kSetLabel, nullptr, nullptr, kSetLabel + 1, 3);
+constexpr Three kTop = ThreeItems(0, kMainLabel, kFar.data(), nullptr, kMainLabel + 1, 1);
+
 TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels) {
-  static const t_mcc kFar[] = {
-      Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
-      Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kSetLabel),
-      Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, kSetLabel + 1),
-      Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
-      Op(MCC_RETMENU, 3),
-  };
-  static const t_mcc kTop[] = {
-      Op(MCC_MENU, SG_SET, kMainLabel, 3, 0),
-      Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, kFar, kMainLabel),
-      Op(MCC_NAVIGA, SG_SET, 1, 0, 0, nullptr, kMainLabel + 1),
-      Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kMainLabel + 2),
-      Op(MCC_RETMENU, 1),
-  };
   look_rig::Run([] {
-    Start(kTop);
+    Start(kTop.data());
     Key(KBD_KEY_OK);
     ASSERT_EQ(Depth(), 1);
     Key(KBD_KEY_DOWN);
@@ -284,7 +245,7 @@ TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels)
 
 TEST(LookMenu, AChoiceInAToolkitSessionDoesNotGrowTheStack) {
   look_rig::Run([] {
-    Start(kMain);
+    Start(kMain.data());
     gs_look.v_flag |= FL_STK_SESSION_ACTIVE;
     Digit(2);
     Key(KBD_KEY_OK);
@@ -320,16 +281,10 @@ TEST(LookMenu, ATwentyFirstPushReplacesTheTopEntryWithAReport) {
 }
 
 TEST(LookMenu, AnItemWithAnEmptyLabelIsSkipped) {
-  // Label 0 is empty.
-  static const t_mcc kGap[] = {
-      Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
-      Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kSetLabel),
-      Op(MCC_NAVIGA, SG_SET, 1, 0, 0, kLeaf, 0),
-      Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
-      Op(MCC_RETMENU, 1),
-  };
   look_rig::Run([] {
-    Start(kGap);
+    // The second item has label 0, which is empty.
+    static constexpr Three kGap = ThreeItems(kLevel1, kSetLabel, nullptr, kLeaf, 0, 1);
+    Start(kGap.data());
     Key(KBD_KEY_DOWN);
     EXPECT_EQ(Highlighted(), 2);
     Key(KBD_KEY_UP);
@@ -364,7 +319,7 @@ TEST(LookMenu, TheMenuSwitchesTheLooksWatchdogOnAndANoMenuLevelOff) {
   static const t_mcc kNoMenu[] = {Op(MCC_MENU, 0, 0, 0, 0xFF), Mark(2), Op(MCC_GETKEY)};
   look_rig::Run([] {
     gv_MMIWatchdog = 0;
-    Start(kMain);
+    Start(kMain.data());
     EXPECT_EQ(gv_MMIWatchdog, 1);
     Start(kNoMenu);
     EXPECT_TRUE(Marked(2));
@@ -378,7 +333,7 @@ TEST(LookMenu, ATextListDrawsFiveRowsOfEighteenPixelsWithTheHighlightedOne) {
     LcdPattern = 1;  // the light skin: 0xFFFF paints 0xF79F
     const u16 normal = ListNormalColor == 0xFFFF ? 0xF79F : ListNormalColor;
     auto pixel = [](int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; };
-    Start(kMain);
+    Start(kMain.data());
     Digit(2);
     Key(KBD_KEY_OK);  // the three-item settings level, row 0 highlighted
     for (int k = 0; k <= 5; ++k) EXPECT_EQ(pixel(126, 20 + 18 * k), ListOneLineColor) << "line " << k;
