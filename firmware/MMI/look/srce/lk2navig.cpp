@@ -6,12 +6,14 @@
 // the item's chain with the level pushed on the machine's menu stack, and the
 // back keys go on after the family, where the script places its back handling
 // (usually MCC_RETMENU, which pops levels again).
+#include <cstdio>
 #include <cstring>
 
 #include "basictypes.h"
 #include "din3def.h"
 #include "lk0trace.h"
 #include "lk1look.h"
+#include "lk1hook.h"
 #include "lk1stage.h"
 #include "lk1text.h"
 #include "lk2key.h"
@@ -95,6 +97,28 @@ void ClearEmptyItems(const t_mcc* pp_First) {
   }
 }
 
+// The texts of a static radio list: "* " before the chosen item's label (the
+// application's condition hook decides; flag 0x2000 draws no marker), "  "
+// before the others. OnPosition is the chosen item, in a two-item list the other one.
+void FillRadioItems(const t_mcc* pp_First, u16 vp_Flags) {
+  constexpr u16 LK_MENU_NO_MARKER = 0x2000;
+  OnPosition = 0;
+  int chosen = -1;
+  const t_mcc* m = pp_First;
+  for (u8 i = 0; i < MaxItemMenu; ++i, ++m) {
+    if (m->v_ctrl_code < MCC_ENAVIGSA || m->v_ctrl_code > MCC_ENAVIGEA) break;
+    const if_func test = m->v_attrib1 < LK_NB_SERVICE_GROUPS ? if_func_tab[m->v_attrib1] : nullptr;
+    const bool is_chosen = test != nullptr && test(s_mes.v_Inparam, m);
+    if (is_chosen) chosen = i;
+    const char* mark = is_chosen && (vp_Flags & LK_MENU_NO_MARKER) == 0 ? "* " : "  ";
+    std::snprintf(MenuString[i], LK_MENU_TEXT_SIZE, "%s%s", mark,
+                  reinterpret_cast<const char*>(lk_get_text(m->v_attrib5)));
+    if (IsLast(m->v_ctrl_code)) break;
+  }
+  if (chosen < 0) return;
+  OnPosition = static_cast<u8>(MaxItemMenu == 2 ? 1 - chosen : chosen);
+}
+
 // Draws the level and enters the wait.
 u16 Navig(t_me* pp_Me) {
   lk_StopTimer(TIMER_ANIMATION);
@@ -103,6 +127,12 @@ u16 Navig(t_me* pp_Me) {
   lk_StopTimer(TIMER_DISP);
   const u8 s = Set(), l = Level();
   const u8 start = MenuStartId[s][l];
+  // A radio list opens on OnPosition.
+  if ((Flags() & LK_MENU_RADIO) != 0 && start == LK_LEVEL_FRESH) {
+    const bool one_page = MaxItemMenu < LK_LIST_ROWS + 1;
+    MenuId[s][l] = one_page ? 0 : OnPosition;
+    ScrollDspIndex[s][l] = one_page ? OnPosition : 0;
+  }
   if (!MainGrid(pp_Me) && MaxItemMenu != 0 && !lk_MenuItemShown(Highlighted())) ScrollDown();
   if (l == 0 && start != LK_LEVEL_DRAWN) DirectMenuActiveId = 1;
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
@@ -308,6 +338,7 @@ u16 MCFN_MCC_MENU(t_me* pp_Me) {
   MenuAttrib4[s][l] = flags;
   MenuAttrib5[s][l] = m->v_attrib5;
   MenuSetting(m->v_attrib1, m->v_attrib2, m->v_attrib3, flags, m->v_attrib5, 5);
+  if ((flags & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == LK_MENU_NO_FILL) FillRadioItems(m + 1, flags);
   ClearEmptyItems(m + 1);
   const u8 start = MenuStartId[s][l];
   if (start != LK_LEVEL_RETURNED && start != LK_LEVEL_RETURNED_LIST) {

@@ -11,6 +11,7 @@
 #include "dsc0low.h"
 #include "error_probe.h"
 #include "lk1look.h"
+#include "lk1text.h"
 #include "lk2key.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
@@ -351,6 +352,36 @@ TEST(LookMenu, ATextListDrawsFiveRowsOfEighteenPixelsWithTheHighlightedOne) {
     LcdPattern = 0;
     look_rig::TakeTones();
   });
+}
+
+TEST(LookMenu, ARadioListOpensOnItsChosenItemAndATwoItemOneOnTheOther) {
+  struct Case {
+    u16 count;
+    int chosen;  // the item the settings module's condition names
+    int highlighted;
+  };
+  const Case cases[] = {{2, 0, 1}, {2, 1, 0}, {3, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count * 10 + c.chosen);
+    look_rig::Run([&c] {
+      look_rig::FakeModule(SG_SET, {}, [&c](const t_mcc* m) { return m->v_attrib2 == c.chosen; });
+      const u16 radio = kLevel1 | LK_MENU_NO_FILL | LK_MENU_RADIO;
+      static t_mcc chain[5];
+      chain[0] = Op(MCC_MENU, SG_SET, kSetLabel, c.count, radio);
+      for (u16 i = 0; i < c.count; ++i) {
+        const u8 op = i == 0 ? MCC_ENAVIGSA : i + 1 == c.count ? MCC_ENAVIGEA : MCC_ENAVIGA;
+        chain[i + 1] = Op(op, SG_SET, i, 0, 0, nullptr, static_cast<u16>(kSetLabel + i));
+      }
+      chain[c.count + 1] = Op(MCC_RETMENU, 1);
+      Start(chain);
+      EXPECT_EQ(Highlighted(), c.highlighted);
+      for (int i = 0; i < c.count; ++i) {
+        const std::string text = MenuString[i];
+        EXPECT_EQ(text.substr(0, 2), i == c.chosen ? "* " : "  ") << i;
+        EXPECT_EQ(text.substr(2), reinterpret_cast<const char*>(lk_get_text(static_cast<u16>(kSetLabel + i)))) << i;
+      }
+    });
+  }
 }
 
 }  // namespace
