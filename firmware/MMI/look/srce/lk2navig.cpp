@@ -245,6 +245,16 @@ u16 Side(t_me* pp_Me, u8 vp_Key) {
     right ? MainMenuScrollRight() : MainMenuScrollLeft();
     return Navig(pp_Me);
   }
+  // At the first level below the main menu outside calls the side keys go to
+  // the main menu's neighbouring item and leave the level as the back keys do.
+  const u8 type = pp_Me->s_MenuStack.v_MenuType;
+  const u16 main_count = MenuAttrib3[0][0];
+  if (Level() == 1 && Set() == 0 && (type <= 6 || type >= 15) && main_count != 0) {
+    const u8 count = static_cast<u8>(main_count < LK_MENU_ITEMS ? main_count : LK_MENU_ITEMS);
+    u8& item = MenuId[0][0];
+    item = right ? static_cast<u8>((item + 1) % count) : static_cast<u8>(item == 0 ? count - 1 : item - 1);
+    return GoBack(pp_Me, vp_Key);
+  }
   if (Previews()) return LK_CONSUMED;
   return Reject();
 }

@@ -190,6 +190,38 @@ TEST(LookMenu, AChoicePushesTheLevelAndTheBackKeyReturnsToItsHighlight) {
   });
 }
 
+TEST(LookMenu, TheSideKeysBelowTheMainMenuGoToItsNeighbouringItem) {
+  struct Case {
+    u8 key;
+    int item;
+  };
+  const Case cases[] = {{KBD_KEY_RIGHT, 2}, {KBD_KEY_LEFT, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    look_rig::Run([&c] {
+      Start(kMain.data());
+      Digit(2);
+      Key(KBD_KEY_OK);  // the settings level below main item 1
+      Key(c.key);
+      EXPECT_EQ(CurrentMenu, 0);
+      EXPECT_EQ(Depth(), 0);
+      EXPECT_EQ(Highlighted(), c.item);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      look_rig::TakeTones();
+    });
+  }
+  look_rig::Run([] {  // two levels down they are refused
+    Start(kMain.data());
+    Digit(2);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_OK);
+    look_rig::TakeTones();
+    Key(KBD_KEY_RIGHT);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+    EXPECT_EQ(CurrentMenu, kLevel2);
+  });
+}
+
 TEST(LookMenu, DigitsChooseInANumberedList) {
   struct Case {
     u8 digit;
