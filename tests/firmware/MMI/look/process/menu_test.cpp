@@ -3,6 +3,7 @@
 // the level on the menu stack and the returns that pop it again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -219,6 +220,29 @@ TEST(LookMenu, TheSideKeysBelowTheMainMenuGoToItsNeighbouringItem) {
     Key(KBD_KEY_RIGHT);
     EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
     EXPECT_EQ(CurrentMenu, kLevel2);
+  });
+}
+
+TEST(LookMenu, EndLeavesTheLevelWithEveryHighlightCleared) {
+  look_rig::Run([] {
+    Start(kMain.data());
+    Digit(2);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_END);  // the settings' back handling pops to the main menu
+    EXPECT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(Highlighted(), 0);
+    EXPECT_EQ(MenuId[0][kLevel1] + ScrollDspIndex[0][kLevel1], 0);
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AnIndicationDuringTheWaitResetsTheMachineAndGoesOn) {
+  look_rig::Run([] {
+    Start(kMain.data());
+    look_rig::Post(kSomeInd);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_NE(std::find(g_stages.trace.begin(), g_stages.trace.end(), "root"), g_stages.trace.end());
   });
 }
 
