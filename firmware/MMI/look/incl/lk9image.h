@@ -124,7 +124,7 @@ bool CheckPowerOnState();
 bool CheckPowerOnTimerState();
 bool CheckInCallAnimationState();
 extern u8 MainLcdIconDspID;  // 1: status icons may be drawn on the main LCD
-extern u8 CurrentMenu;       // 255: no menu shown
+extern u8 CurrentMenu;       // 255: no menu shown (the menus keep it, lk8menu.h)
 u8 CheckMainLcdIcon(u8 vp_IconId);
 void EnableMainLcdIcon();
 void DisableMainLcdIcon();

@@ -6,6 +6,7 @@
 #include "basictypes.h"
 #include "lk2pres.h"
 #include "lk2wait.h"
+#include "lk8menu.h"
 #include "hcl.h"
 #include "lk1hook.h"
 #include "lk1look.h"
@@ -45,6 +46,7 @@ void lk0_0InitLook() {
   lk2_11init_menu_edit_fsm();
   lk2_InitPresentation();
   lk2_InitWaits();
+  lk8_InitMenus();
   lk1_InitApplications();
   SetIdleMarks();
   RTC_StopReq();

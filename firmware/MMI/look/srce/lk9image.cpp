@@ -363,7 +363,6 @@ void lk9_AnimationTimerExpiry() {
 
 // ---- Look-state checks -----------------------------------------------------------------------
 u8 MainLcdIconDspID;
-u8 CurrentMenu = 255;
 
 bool CheckInAtCallState() { return (gs_look.v_flag & FL_AT_CALL) != 0; }
 bool CheckSwitchOffState() { return (gs_look.v_flag & FL_SWITCH_OFF) != 0; }

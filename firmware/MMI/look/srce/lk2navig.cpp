@@ -1,0 +1,432 @@
+// The menu and navigation instructions. MCC_MENU describes a level and the
+// item instructions that follow it (one per item, a family from its first to
+// its last instruction) carry each item's label and chain. The first item
+// instruction draws the level and waits in MCC_NAVIG_S: the arrows move the
+// highlight (the script follows it onto the item's instruction), a choice runs
+// the item's chain with the level pushed on the machine's menu stack, and the
+// back keys go on after the family, where the script places its back handling
+// (usually MCC_RETMENU, which pops levels again).
+#include <cstdio>
+#include <cstring>
+
+#include "basictypes.h"
+#include "din3def.h"
+#include "lk0trace.h"
+#include "lk1look.h"
+#include "lk1hook.h"
+#include "lk1stage.h"
+#include "lk1text.h"
+#include "lk2key.h"
+#include "lk2wstate.h"
+#include "lk4disp.h"
+#include "lk8menu.h"
+
+using lk2w::IsInd;
+using lk2w::IsKey;
+using lk2w::KeepForLater;
+using lk2w::Next;
+using lk2w::ResetStoring;
+
+namespace {
+constexpr u16 LK_NAVIG_REPLAY = 4;
+constexpr u16 LK_NAVIG_KEYS = 0x4FFF, LK_NAVIG_KEYS_KEYPAD_CHECK = 0x5FFF;
+constexpr u32 LK_MENU_WATCHDOG_TICKS = 217, LK_MENU_WATCHDOG_PRECISION = 3;
+constexpr u8 LK_MAIN_MENU_CENTRE = 4;
+constexpr u8 MENU_PHONEBOOK = 2;
+// Zero items at a choice: reported, and the level is left as by the back keys.
+constexpr u32 LK_ERR_MENU_EMPTY = 0x86013A17;
+constexpr u8 LK_MAX_FAMILY = LK_MENU_ITEMS;
+
+bool IsFirst(u8 op) { return op == MCC_NAVIGSA || op == MCC_INAVIGSA || op == MCC_ENAVIGSA; }
+bool IsMiddle(u8 op) { return op == MCC_NAVIGA || op == MCC_INAVIGA || op == MCC_ENAVIGA; }
+bool IsLast(u8 op) {
+  return op == MCC_NAVIGE || op == MCC_NAVIGEA || op == MCC_INAVIGEA || op == MCC_ENAVIGEA || op == MCC_ENAVIGE;
+}
+
+u8 Set() { return lk_MenuSet(); }
+u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
+u16 Flags() { return MenuAttrib4[Set()][Level()]; }
+bool Previews() { return (Flags() & LK_MENU_PREVIEWS) != 0; }
+bool MainGrid(const t_me* pp_Me) { return Level() == 0 && pp_Me->s_MenuStack.v_MenuType != MENU_PHONEBOOK; }
+u8 Highlighted() {
+  const u8 s = Set(), l = Level();
+  return MaxItemMenu == 0 ? 0 : static_cast<u8>((MenuId[s][l] + ScrollDspIndex[s][l]) % MaxItemMenu);
+}
+
+// The first instruction of the item family the script is on: the menu
+// instruction always comes before it, so the walk stops there.
+const t_mcc* FamilyStart(const t_mcc* pp_Mcc) {
+  const t_mcc* m = pp_Mcc;
+  for (u8 n = 0; n < LK_MAX_FAMILY && !IsFirst(m->v_ctrl_code); ++n) {
+    const u8 before = (m - 1)->v_ctrl_code;
+    if (!IsFirst(before) && !IsMiddle(before)) break;
+    --m;
+  }
+  return m;
+}
+// The instruction after the family's last.
+const t_mcc* AfterFamily(const t_mcc* pp_Mcc) {
+  const t_mcc* m = pp_Mcc;
+  for (u16 n = 0; n < 255 && !IsLast(m->v_ctrl_code); ++n) ++m;
+  return m + 1;
+}
+void PutOnHighlighted(t_me* pp_Me) { pp_Me->p_mcc = FamilyStart(pp_Me->p_mcc) + Highlighted(); }
+
+void StopMenuTimers() {
+  lk_StopTimer(LK_TIMER_DMENU);
+  lk_StopTimer(TIMER_DISP);
+  lk_StopTimer(TIMER_DEFAULT);
+  lk_StopTimer(TIMER_ANIMATION);
+  lk_StopTimer(TIMER_TITLE_SLIDING);
+}
+
+u16 Reject() {
+  generate_key_tone(LK_TONE_REJECT);
+  return LK_CONSUMED;
+}
+
+// An item instruction whose label text is empty leaves its item empty, so
+// that the moves and the drawing skip it.
+void ClearEmptyItems(const t_mcc* pp_First) {
+  const t_mcc* m = pp_First;
+  for (u8 i = 0; i < MaxItemMenu; ++i, ++m) {
+    const u8 op = m->v_ctrl_code;
+    if (!IsFirst(op) && !IsMiddle(op) && !IsLast(op)) return;
+    if (lk_get_text(m->v_attrib5)[0] == 0) MenuString[i][0] = '\0';
+    if (IsLast(op)) return;
+  }
+}
+
+// The texts of a static radio list: "* " before the chosen item's label (the
+// application's condition hook decides; flag 0x2000 draws no marker), "  "
+// before the others. OnPosition is the chosen item, in a two-item list the other one.
+void FillRadioItems(const t_mcc* pp_First, u16 vp_Flags) {
+  constexpr u16 LK_MENU_NO_MARKER = 0x2000;
+  OnPosition = 0;
+  int chosen = -1;
+  const t_mcc* m = pp_First;
+  for (u8 i = 0; i < MaxItemMenu; ++i, ++m) {
+    if (m->v_ctrl_code < MCC_ENAVIGSA || m->v_ctrl_code > MCC_ENAVIGEA) break;
+    const if_func test = m->v_attrib1 < LK_NB_SERVICE_GROUPS ? if_func_tab[m->v_attrib1] : nullptr;
+    const bool is_chosen = test != nullptr && test(s_mes.v_Inparam, m);
+    if (is_chosen) chosen = i;
+    const char* mark = is_chosen && (vp_Flags & LK_MENU_NO_MARKER) == 0 ? "* " : "  ";
+    std::snprintf(MenuString[i], LK_MENU_TEXT_SIZE, "%s%s", mark,
+                  reinterpret_cast<const char*>(lk_get_text(m->v_attrib5)));
+    if (IsLast(m->v_ctrl_code)) break;
+  }
+  if (chosen < 0) return;
+  OnPosition = static_cast<u8>(MaxItemMenu == 2 ? 1 - chosen : chosen);
+}
+
+// Draws the level and enters the wait.
+u16 Navig(t_me* pp_Me) {
+  lk_StopTimer(TIMER_ANIMATION);
+  lk_StopTimer(TIMER_ICON);
+  lk_StopTimer(TIMER_DEFAULT);
+  lk_StopTimer(TIMER_DISP);
+  const u8 s = Set(), l = Level();
+  const u8 start = MenuStartId[s][l];
+  // A radio list opens on OnPosition.
+  if ((Flags() & LK_MENU_RADIO) != 0 && start == LK_LEVEL_FRESH) {
+    const bool one_page = MaxItemMenu < LK_LIST_ROWS + 1;
+    MenuId[s][l] = one_page ? 0 : OnPosition;
+    ScrollDspIndex[s][l] = one_page ? OnPosition : 0;
+  }
+  if (!MainGrid(pp_Me) && MaxItemMenu != 0 && !lk_MenuItemShown(Highlighted())) ScrollDown();
+  if (l == 0 && start != LK_LEVEL_DRAWN) DirectMenuActiveId = 1;
+  MenuStartId[s][l] = LK_LEVEL_DRAWN;
+  if (!MainGrid(pp_Me) && (Flags() & (LK_MENU_ICONS | LK_MENU_RADIO)) == 0) TitleAndLineMode();
+  PutOnHighlighted(pp_Me);
+  pp_Me->v_State = MCC_NAVIG_S;
+  pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK : LK_NAVIG_KEYS;
+  pp_Me->v_LongKeyFlag = 0;
+  pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
+  return LK_CONSUMED;
+}
+
+// Pushes the shown level; a push beyond the last entry replaces the top one.
+void PushLevel(t_me* pp_Me) {
+  t_MenuStack& st = pp_Me->s_MenuStack;
+  u8 i = st.v_Index;
+  if (i >= LK_MENU_STACK_SIZE) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_MENU_STACK_FULL);
+    i = LK_MENU_STACK_SIZE - 1;
+  }
+  st.a_Mcc[i] = pp_Me->p_mcc;
+  st.a_State[i] = MCC_NAVIG_S;
+  st.a_List[i] = pp_Me->p_List;
+  st.CurrentMenuIndex[i] = CurrentMenu;
+  if ((gs_look.v_flag & FL_STK_SESSION_ACTIVE) == 0 && st.v_Index < LK_MENU_STACK_SIZE) ++st.v_Index;
+}
+
+u16 GoBack(t_me* pp_Me, u8 vp_Key) {
+  if (vp_Key == KBD_KEY_END) {
+    if (lk_MenuSet() == 1) {
+      std::memset(MenuId[1], 0, sizeof MenuId[1]);
+    } else {
+      std::memset(MenuId, 0, sizeof MenuId);
+      std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+    }
+  }
+  generate_key_tone(LK_TONE_ACCEPT);
+  StopMenuTimers();
+  pp_Me->p_mcc = AfterFamily(pp_Me->p_mcc);
+  return LK_GO_ON;
+}
+
+// A digit at a deeper level puts the highlight on its item; false when refused.
+bool DigitHighlight(u8 vp_Digit) {
+  const u8 s = Set(), l = Level();
+  const u16 base = NumberCtrl[s][l];
+  if ((Flags() & LK_MENU_NUMBERED) == 0 || vp_Digit <= base || vp_Digit > base + MaxItemMenu) return false;
+  const u8 item = static_cast<u8>(vp_Digit - 1 - base);
+  const u8 old_first = MenuId[s][l], old_row = ScrollDspIndex[s][l];
+  if (MaxItemMenu < LK_LIST_ROWS + 1 || item < LK_LIST_ROWS) {
+    MenuId[s][l] = 0;
+    ScrollDspIndex[s][l] = item;
+  } else {
+    MenuId[s][l] = static_cast<u8>(item - (LK_LIST_ROWS - 1));
+    ScrollDspIndex[s][l] = LK_LIST_ROWS - 1;
+  }
+  if (lk_MenuItemShown(item)) return true;
+  MenuId[s][l] = old_first;
+  ScrollDspIndex[s][l] = old_row;
+  return false;
+}
+
+u16 Choose(t_me* pp_Me, u8 vp_Key) {
+  if (vp_Key != KBD_KEY_DIGIT) {
+    generate_key_tone(LK_TONE_ACCEPT);
+  } else if (MainGrid(pp_Me)) {
+    const u8 d = s_mes.v_DigitValue;
+    if (d == 0 || d > MaxItemMenu) return Reject();
+    MenuId[Set()][0] = static_cast<u8>(d - 1);
+    ScrollDspIndex[Set()][0] = 0;
+    MenuStartId[Set()][0] = LK_LEVEL_DRAWN;
+    return Navig(pp_Me);  // only highlighted
+  } else {
+    if (Previews()) return LK_CONSUMED;
+    if (!DigitHighlight(s_mes.v_DigitValue)) return Reject();
+    generate_key_tone(LK_TONE_ACCEPT);
+  }
+  StopMenuTimers();
+  if (MaxItemMenu == 0) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_MENU_EMPTY);
+    pp_Me->p_mcc = AfterFamily(pp_Me->p_mcc);
+    return LK_GO_ON;
+  }
+  gv_SelectedMenu = Highlighted();
+  PutOnHighlighted(pp_Me);
+  const t_mcc* link = static_cast<const t_mcc*>(pp_Me->p_mcc->p_link);
+  if (link == nullptr) return LK_CONSUMED;
+  PushLevel(pp_Me);
+  pp_Me->p_mcc = link;
+  return LK_GO_ON;
+}
+
+u16 Move(t_me* pp_Me, u8 vp_Key) {
+  const bool up = vp_Key == KBD_KEY_UP;
+  if (!Previews()) generate_key_tone(LK_TONE_ACCEPT);
+  lk_StopTimer(LK_TIMER_DMENU);
+  lk_StopTimer(TIMER_DISP);
+  lk_StopTimer(TIMER_DEFAULT);
+  if (MainGrid(pp_Me)) {
+    up ? MainMenuScrollUp() : MainMenuScrollDown();
+  } else {
+    up ? ScrollUp() : ScrollDown();
+  }
+  return Navig(pp_Me);
+}
+
+u16 Side(t_me* pp_Me, u8 vp_Key) {
+  const bool right = vp_Key == KBD_KEY_RIGHT;
+  if (MainGrid(pp_Me)) {
+    right ? MainMenuScrollRight() : MainMenuScrollLeft();
+    return Navig(pp_Me);
+  }
+  // At the first level below the main menu outside calls the side keys go to
+  // the main menu's neighbouring item and leave the level as the back keys do.
+  const u8 type = pp_Me->s_MenuStack.v_MenuType;
+  const u16 main_count = MenuAttrib3[0][0];
+  if (Level() == 1 && Set() == 0 && (type <= 6 || type >= 15) && main_count != 0) {
+    const u8 count = static_cast<u8>(main_count < LK_MENU_ITEMS ? main_count : LK_MENU_ITEMS);
+    u8& item = MenuId[0][0];
+    item = right ? static_cast<u8>((item + 1) % count) : static_cast<u8>(item == 0 ? count - 1 : item - 1);
+    return GoBack(pp_Me, vp_Key);
+  }
+  if (Previews()) return LK_CONSUMED;
+  return Reject();
+}
+
+u16 Key(t_me* pp_Me) {
+  const u8 key = s_mes.v_KeyInfo;
+  if (!lk2_33key_in_filter(key, s_mes.v_DigitValue, pp_Me->v_KeyFilter, pp_Me->v_LongKeyFlag, s_mes.v_TypeOfPress))
+    return Reject();
+  u16 answer = LK_CONSUMED;
+  switch (key) {
+    case KBD_KEY_CANCEL:
+    case KBD_KEY_CLEAR:
+    case KBD_KEY_END:
+    case KBD_KEY_SOFTKEY2:
+      answer = GoBack(pp_Me, key);
+      break;
+    case KBD_KEY_DIGIT:
+    case KBD_KEY_SEND:
+    case KBD_KEY_OK:
+    case KBD_KEY_SOFTKEY1:
+    case KBD_KEY_INT:
+      answer = Choose(pp_Me, key);
+      break;
+    case KBD_KEY_UP:
+    case KBD_KEY_DOWN:
+      answer = Move(pp_Me, key);
+      break;
+    case KBD_KEY_LEFT:
+    case KBD_KEY_RIGHT:
+      answer = Side(pp_Me, key);
+      break;
+    case KBD_KEY_VOLUP:
+    case KBD_KEY_VOLDOWN:
+      answer = Previews() ? LK_CONSUMED : Reject();
+      break;
+    case KBD_KEY_EAR:
+      gv_SelectedMenu = Highlighted();
+      generate_key_tone(LK_TONE_ACCEPT);
+      StopMenuTimers();
+      lk_StopTimer(TIMER_ICON);
+      answer = Next(pp_Me);
+      break;
+    default:
+      break;
+  }
+  gv_CheckKeypadLock = 0;
+  return answer;
+}
+
+// Back on a stacked level: its list and state come back, it is prepared
+// again and its item instruction runs again, which redraws it.
+u16 Resume(t_me* pp_Me, u8 vp_Entry) {
+  const t_MenuStack& st = pp_Me->s_MenuStack;
+  const u8 s = Set();
+  const u8 left = CurrentMenu;
+  CurrentMenu = st.CurrentMenuIndex[vp_Entry];
+  if (left != LK_NO_MENU && left < LK_MENU_LEVELS && left > CurrentMenu) MenuId[s][left] = ScrollDspIndex[s][left] = 0;
+  pp_Me->p_List = st.a_List[vp_Entry];
+  gp_CurMenuList = pp_Me->p_List;
+  ReturnMenuNew();
+  pp_Me->p_mcc = st.a_Mcc[vp_Entry];
+  return LK_GO_ON;
+}
+}  // namespace
+
+u16 MCFN_MCC_MENU(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  const u8 s = Set();
+  lk_StopTimer(LK_TIMER_DMENU);
+  DirectMenuActiveId = 0;
+  pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
+  gp_CurMenuList = nullptr;
+  pp_Me->p_List = nullptr;
+  u16 flags = m->v_attrib4;
+  if ((flags & 0xFF) == 0xFF) {
+    CurrentMenu = PreviousMenu = LK_NO_MENU;
+    if (gv_MMIWatchdog != 0) MMIWatchdogDisable();
+    return Next(pp_Me);
+  }
+  if (gv_MMIWatchdog == 0) {
+    MMIWatchdogEnable();
+    lk_StartTimer(TIMER_WATCHDOG, LK_MENU_WATCHDOG_TICKS, LK_MENU_WATCHDOG_PRECISION);
+  }
+  u8 l = static_cast<u8>(flags & LK_MENU_LEVEL_MASK);
+  if (l >= LK_MENU_LEVELS) l = LK_MENU_LEVELS - 1;
+  if (l > 0 && (flags & LK_MENU_RADIO) == 0) flags |= LK_MENU_NUMBERED;
+  if ((flags & LK_MENU_KEEP_NUMBER) == 0) NumberCtrl[s][l] = 0;
+  MenuAttrib1[s][l] = m->v_attrib1;
+  MenuAttrib2[s][l] = m->v_attrib2;
+  MenuAttrib3[s][l] = m->v_attrib3;
+  MenuAttrib4[s][l] = flags;
+  MenuAttrib5[s][l] = m->v_attrib5;
+  MenuSetting(m->v_attrib1, m->v_attrib2, m->v_attrib3, flags, m->v_attrib5, 5);
+  if ((flags & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == LK_MENU_NO_FILL) FillRadioItems(m + 1, flags);
+  ClearEmptyItems(m + 1);
+  const u8 start = MenuStartId[s][l];
+  if (start != LK_LEVEL_RETURNED && start != LK_LEVEL_RETURNED_LIST) {
+    MenuId[s][l] = MainGrid(pp_Me) && MaxItemMenu > LK_MAIN_MENU_CENTRE ? LK_MAIN_MENU_CENTRE : 0;
+    ScrollDspIndex[s][l] = 0;
+    MenuStartId[s][l] = LK_LEVEL_FRESH;
+  }
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_NAVIGX(t_me* pp_Me) { return Navig(pp_Me); }
+
+u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) return LK_CONSUMED;
+  if (IsKey()) return Key(pp_Me);
+  if (IsInd()) {
+    StopMenuTimers();
+    return ResetStoring();
+  }
+  return KeepForLater();
+}
+
+u16 MCFN_MCC_TITLE(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  CopyMenuTextTitle(reinterpret_cast<const char*>(lk_get_text(m->v_attrib2)), m->v_attrib3);
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_SET_SELECTED_ITEM(t_me* pp_Me) {
+  gv_SetSelectedItem = static_cast<u8>(pp_Me->p_mcc->v_attrib3);
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_RESET_MENU_STACK(t_me* pp_Me) {
+  pp_Me->s_MenuStack.v_Index = 0;
+  const u8 s = Set();
+  std::memset(MenuId[s], 0, sizeof MenuId[s]);
+  std::memset(ScrollDspIndex[s], 0, sizeof ScrollDspIndex[s]);
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_REDUCE_MENU_STACK(t_me* pp_Me) {
+  t_MenuStack& st = pp_Me->s_MenuStack;
+  const u8 levels = pp_Me->p_mcc->v_attrib1;
+  if (st.v_Index != 0 && st.v_Index >= levels) st.v_Index = static_cast<u8>(st.v_Index - levels);
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_RETMENU(t_me* pp_Me) {
+  t_MenuStack& st = pp_Me->s_MenuStack;
+  // Zero levels would resume at an entry never pushed: it counts as one.
+  const u8 levels = pp_Me->p_mcc->v_attrib1 == 0 ? 1 : pp_Me->p_mcc->v_attrib1;
+  pp_Me->v_IndicatorMainDisplay = 0;
+  if (st.v_Index == 0) return lk1_run_mcc(MCC_EXIT, pp_Me);
+  if (st.v_Index < levels) {
+    const u8 s = Set();
+    std::memset(MenuStartId[s], LK_LEVEL_FRESH, sizeof MenuStartId[s]);
+    std::memset(MenuId[s], 0, sizeof MenuId[s]);
+    std::memset(ScrollDspIndex[s], 0, sizeof ScrollDspIndex[s]);
+    gp_CurMenuList = nullptr;
+    st.v_Index = 0;  // the levels are all left
+    pp_Me->v_State = MCC_ZERO_S;
+    pp_Me->v_MsgToBeRestored = LK_REPLAY_ALL;
+    return LK_CONSUMED;
+  }
+  st.v_Index = static_cast<u8>(st.v_Index - levels);
+  return Resume(pp_Me, st.v_Index);
+}
+
+u16 MCFN_MCC_RET_MAINMENU(t_me* pp_Me) {
+  t_MenuStack& st = pp_Me->s_MenuStack;
+  // With nothing stacked there is no main menu to return to.
+  if (st.v_Index == 0) return lk1_run_mcc(MCC_EXIT, pp_Me);
+  st.v_Index = 0;
+  return Resume(pp_Me, 0);
+}
+
+u16 MCFN_MCC_JUMPMENU(t_me* pp_Me) { return Next(pp_Me); }
+
+u16 MCFN_MCC_ENAVIG_S(t_me*) { return LK_CONSUMED; }
+u16 MCFN_MCC_INIT_DISPLAY_CONTEXT(t_me*) { return LK_CONSUMED; }

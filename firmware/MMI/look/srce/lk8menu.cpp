@@ -1,0 +1,206 @@
+// The menu state and the moves of the selection: the main menu is a 3 x 3
+// grid walked by columns (down order 0, 3, 6, 1, 4, 7, 2, 5, 8), a list shows
+// five rows of its items and scrolls by one item, wrapping at both ends. A
+// move steps on while the reached item cannot be highlighted.
+#include <cstring>
+
+#include "basictypes.h"
+#include "call.h"
+#include "lk0trace.h"
+#include "lk1look.h"
+#include "lk1text.h"
+#include "lk7draw.h"
+#include "lk8menu.h"
+
+u8 CurrentMenu = LK_NO_MENU, PreviousMenu = LK_NO_MENU, MaxItemMenu;
+u8 MenuStartId[LK_MENU_SETS][LK_MENU_LEVELS];
+u8 MenuId[LK_MENU_SETS][LK_MENU_LEVELS];
+u8 ScrollDspIndex[LK_MENU_SETS][LK_MENU_LEVELS];
+u8 MenuAttrib1[LK_MENU_SETS][LK_MENU_LEVELS];
+u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][LK_MENU_LEVELS],
+    MenuAttrib4[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib5[LK_MENU_SETS][LK_MENU_LEVELS],
+    NumberCtrl[LK_MENU_SETS][LK_MENU_LEVELS];
+char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
+char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT_SIZE];
+t_LookList* gp_CurMenuList;
+u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
+u8 gv_CheckKeypadLock;
+
+namespace {
+u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
+u8& First() { return MenuId[lk_MenuSet()][Level()]; }
+u8& Row() { return ScrollDspIndex[lk_MenuSet()][Level()]; }
+
+// Copies at most vp_Max bytes of a text into a slot of vp_Size bytes, terminated.
+void CopyCut(char* pp_Dst, u16 vp_Size, const char* pp_Src, u16 vp_Max) {
+  if (pp_Src == nullptr) pp_Src = "";
+  const std::size_t max = vp_Max < vp_Size ? vp_Max : vp_Size - 1;
+  const std::size_t n = strnlen(pp_Src, max);
+  std::memcpy(pp_Dst, pp_Src, n);
+  pp_Dst[n] = '\0';
+}
+
+// Repeats a one-item move while the reached item is hidden, at most once round the list.
+template <typename Step>
+void MoveWhileHidden(Step step) {
+  const u8 count = MaxItemMenu;
+  if (count == 0) return;
+  for (u8 n = 0; n < count; ++n) {
+    step(count);
+    if (lk_MenuItemShown(static_cast<u8>((First() + Row()) % count))) return;
+  }
+}
+
+bool MainMenuUsable(const char* pp_Name) {
+  if (MaxItemMenu != 0 && CurrentMenu == 0) return true;
+  LK_TRACE(51, "DevFail : %s(%d : %d)", pp_Name, MaxItemMenu, CurrentMenu);
+  return false;
+}
+}  // namespace
+
+u8 lk_MenuSet() { return CheckInCallState() ? 1 : 0; }
+
+u8 lk2_menu_CSPcheck(u8) { return 1; }
+
+bool lk_MenuItemShown(u8 vp_Item) {
+  if (vp_Item >= LK_MENU_ITEMS) return false;
+  return MenuString[vp_Item][0] != '\0' && lk2_menu_CSPcheck(static_cast<u8>(vp_Item + 1)) != 0;
+}
+
+void lk8_InitMenus() {
+  CurrentMenu = PreviousMenu = LK_NO_MENU;
+  MaxItemMenu = 0;
+  std::memset(MenuStartId, LK_LEVEL_FRESH, sizeof MenuStartId);
+  std::memset(MenuId, 0, sizeof MenuId);
+  std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
+  std::memset(MenuString, 0, sizeof MenuString);
+  std::memset(TitleText, 0, sizeof TitleText);
+  gp_CurMenuList = nullptr;
+  OnPosition = gv_SelectedMenu = gv_SetSelectedItem = DirectMenuActiveId = gv_CheckKeypadLock = 0;
+}
+
+void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8) {
+  const u8 s = lk_MenuSet();
+  PreviousMenu = CurrentMenu;
+  MaxItemMenu = static_cast<u8>(v_attrib3 < LK_MENU_ITEMS ? v_attrib3 : LK_MENU_ITEMS);
+  CurrentMenu = static_cast<u8>(v_attrib4 & LK_MENU_LEVEL_MASK);
+  if (CurrentMenu >= LK_MENU_LEVELS) CurrentMenu = LK_MENU_LEVELS - 1;
+  (void)v_attrib1;
+  if ((v_attrib4 & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == 0) {
+    for (u8 i = 0; i < MaxItemMenu; ++i) {
+      const u16 label = static_cast<u16>(v_attrib2 + i);
+      CopyCut(MenuString[i], LK_MENU_TEXT_SIZE, reinterpret_cast<const char*>(lk_get_text(label)),
+              LK_MENU_TEXT_SIZE - 1);
+    }
+  }
+  if ((v_attrib4 & LK_MENU_ICONS) != 0 && MenuStartId[s][CurrentMenu] == LK_LEVEL_RETURNED) return;
+  MenuId[s][CurrentMenu] = static_cast<u8>(v_attrib5 < LK_MENU_ITEMS ? v_attrib5 : 0);
+}
+
+void ReturnMenuNew() {
+  lk_StopTimer(TIMER_ANIMATION);
+  lk_StopTimer(TIMER_TITLE_SLIDING);
+  if (CurrentMenu != LK_NO_MENU && CurrentMenu < LK_MENU_LEVELS) {
+    const u8 s = lk_MenuSet();
+    const u8 l = CurrentMenu;
+    const u8 deeper = l == LK_MENU_LEVELS - 1 ? l : static_cast<u8>(l + 1);
+    MenuStartId[s][deeper] = LK_LEVEL_FRESH;
+    MenuAttrib5[s][l] = MenuId[s][l];
+    MenuSetting(MenuAttrib1[s][l], MenuAttrib2[s][l], MenuAttrib3[s][l], MenuAttrib4[s][l], MenuAttrib5[s][l], 3);
+    PreviousMenu = deeper;
+    MenuStartId[s][l] = LK_LEVEL_RETURNED;
+  }
+}
+
+void ScrollDown() {
+  MoveWhileHidden([](u8 count) {
+    u8& first = First();
+    u8& row = Row();
+    row = static_cast<u8>(row + 1);
+    if (count < LK_LIST_ROWS) {
+      first = 0;
+      row = static_cast<u8>(row % count);
+    } else if (row >= LK_LIST_ROWS) {
+      first = static_cast<u8>((first + 1) % count);
+      row = LK_LIST_ROWS - 1;
+      if (first == count - (LK_LIST_ROWS - 1)) first = row = 0;
+    }
+  });
+}
+
+void ScrollUp() {
+  MoveWhileHidden([](u8 count) {
+    u8& first = First();
+    u8& row = Row();
+    if (count < LK_LIST_ROWS) {
+      first = 0;
+      row = row == 0 ? static_cast<u8>(count - 1) : static_cast<u8>(row - 1);
+    } else if (row > 0) {
+      --row;
+    } else if (first > 0) {
+      --first;
+    } else {
+      first = static_cast<u8>(count - LK_LIST_ROWS);
+      row = LK_LIST_ROWS - 1;
+    }
+  });
+}
+
+void MainMenuScrollRight() {
+  if (!MainMenuUsable("MainMenuScrollRight")) return;
+  u8& i = First();
+  i = static_cast<u8>((i + 1) % MaxItemMenu);
+}
+void MainMenuScrollLeft() {
+  if (!MainMenuUsable("MainMenuScrollLeft")) return;
+  u8& i = First();
+  i = i == 0 ? static_cast<u8>(MaxItemMenu - 1) : static_cast<u8>(i - 1);
+}
+void MainMenuScrollDown() {
+  if (!MainMenuUsable("MainMenuScrollDown")) return;
+  u8& i = First();
+  const u8 last = static_cast<u8>(MaxItemMenu - 1);
+  if (i >= last) {
+    i = 0;
+  } else {
+    const u8 n = static_cast<u8>(i + 3);
+    i = n > last ? static_cast<u8>(n - last) : n;
+  }
+}
+void MainMenuScrollUp() {
+  if (!MainMenuUsable("MainMenuScrollUp")) return;
+  u8& i = First();
+  if (i == 0) {
+    i = static_cast<u8>(MaxItemMenu - 1);
+  } else if (i < 3) {
+    const int n = (static_cast<int>(i) + MaxItemMenu - 4) % MaxItemMenu;
+    i = static_cast<u8>(n < 0 ? n + MaxItemMenu : n);
+  } else {
+    i = static_cast<u8>(i - 3);
+  }
+}
+
+u8 GetSelectedIndex() { return gv_SelectedMenu; }
+
+void CopyMenuTextTitle(const char* Text, u16 vp_MenuId) {
+  if (vp_MenuId == 0 || vp_MenuId >= LK_MENU_LEVELS) return;
+  CopyCut(TitleText[lk_MenuSet()][vp_MenuId], LK_MENU_TEXT_SIZE, Text, LK_MENU_TEXT_SIZE - 1);
+}
+
+void CopyMenuTextList(const char* Text, u16 vp_MenuId, u16 vp_Index) {
+  if (vp_MenuId == 0 || vp_Index >= LK_MENU_ITEMS) return;
+  CopyCut(MenuString[vp_Index], LK_MENU_TEXT_SIZE, Text, LK_MENU_LIST_COPY);
+}
+
+void TitleAndLineMode() {
+  const u8 count = MaxItemMenu;
+  const u8 row = Row();
+  FillBoxColorInvalid(0, 21, 128, 90, ListNormalColor);
+  for (s16 k = 0; k <= LK_LIST_ROWS; ++k)
+    FillBoxColorInvalid(0, static_cast<s16>(20 + 18 * k), 128, 1, ListOneLineColor);
+  for (u8 r = 0; r < LK_LIST_ROWS && r < count; ++r) {
+    if (r != row) continue;
+    FillBoxColorInvalid(0, static_cast<s16>(21 + 18 * r), 128, 17, ListActiveColor);
+    FillBoxColorInvalid(0, static_cast<s16>(38 + 18 * r), 124, 1, ListActiveBottomColor);
+  }
+}

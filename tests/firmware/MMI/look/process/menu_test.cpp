@@ -1,0 +1,443 @@
+// The menus written as script chains: the 3 x 3 main menu and its column
+// order, the five-row lists and their wrap, the digits, the choice that pushes
+// the level on the menu stack and the returns that pop it again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "error_probe.h"
+#include "lk1look.h"
+#include "lk1text.h"
+#include "lk2key.h"
+#include "lk7draw.h"
+#include "lk8menu.h"
+#include "look_rig.h"
+#include "script_ops.h"
+
+namespace {
+
+using look_rig::g_stages;
+using namespace script_ops;
+
+using Tones = std::vector<int>;
+
+// A small menu tree: a main menu of nine items whose second item opens a
+// settings level of three items, whose first opens a list of seven; the
+// second settings item runs a leaf chain. Labels 1000 and up are plain labels.
+constexpr u16 kMainLabel = 1000, kSetLabel = 1100, kListLabel = 1200;
+constexpr u16 kLevel1 = 1, kLevel2 = 2;
+
+const t_mcc kLeaf[] = {Mark(5), Op(MCC_GETKEY)};
+
+// A level of three items (the first two with the chains given, the second
+// labelled label1) whose back handling is MCC_RETMENU of `back` levels.
+using Three = std::array<t_mcc, 5>;
+constexpr Three ThreeItems(u16 level, u16 label, const t_mcc* link0, const t_mcc* link1, u16 label1, u8 back) {
+  return {Op(MCC_MENU, SG_SET, label, 3, level), Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, link0, label),
+          Op(MCC_NAVIGA, SG_SET, 1, 0, 0, link1, label1), Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, label + 2),
+          Op(MCC_RETMENU, back)};
+}
+// A level of N items labelled from `label` on, item i running links[i], with
+// the two instructions after the family.
+template <std::size_t N>
+constexpr std::array<t_mcc, N + 3> Items(u16 level, u16 label, const std::array<const t_mcc*, N>& links, t_mcc after1,
+                                         t_mcc after2) {
+  std::array<t_mcc, N + 3> m{};
+  m[0] = Op(MCC_MENU, SG_SET, label, static_cast<u16>(N), level);
+  for (std::size_t i = 0; i < N; ++i) {
+    const u8 op = i == 0 ? MCC_NAVIGSA : i + 1 == N ? MCC_NAVIGEA : MCC_NAVIGA;
+    m[i + 1] = Op(op, SG_SET, static_cast<u16>(i), 0, 0, links[i], static_cast<u16>(label + i));
+  }
+  m[N + 1] = after1;
+  m[N + 2] = after2;
+  return m;
+}
+constexpr auto kList7 = Items<7>(kLevel2, kListLabel, {nullptr, nullptr, kLeaf}, Op(MCC_RETMENU, 1), Op(MCC_GETKEY));
+constexpr Three kSettings = ThreeItems(kLevel1, kSetLabel, kList7.data(), kLeaf, kSetLabel + 1, 1);
+constexpr auto kMain = Items<9>(0, kMainLabel, {nullptr, kSettings.data()}, Mark(1), Op(MCC_RETMENU, 1));
+
+void Start(const t_mcc* chain) {
+  look_rig::Arm(chain);
+  look_rig::Post(kSomeInd);
+  g_stages.trace.clear();
+}
+void Digit(u8 d) { look_rig::PostKey(KBD_KEY_DIGIT, 0, d); }
+void Key(u8 k) { look_rig::PostKey(k); }
+
+u8 Set() { return (gs_look.v_flag & FL_INCALL) != 0 ? 1 : 0; }
+// The highlighted item of the shown level: first shown item + highlighted row.
+int Highlighted() { return MenuId[Set()][CurrentMenu] + ScrollDspIndex[Set()][CurrentMenu]; }
+int Depth() { return gs_look.s_me.s_MenuStack.v_Index; }
+
+struct GridCase {
+  const char* name;
+  u8 from;  // digit that highlights item from - 1 first (0: the fresh menu)
+  std::vector<u8> keys;
+  int item;
+};
+
+TEST(LookMenu, TheMainMenuMovesThroughItsThreeColumns) {
+  const GridCase cases[] = {
+      {"a fresh main menu highlights its centre", 0, {}, 4},
+      {"up from item 1", 2, {KBD_KEY_UP}, 6},
+      {"up from item 2", 3, {KBD_KEY_UP}, 7},
+      {"down from item 7", 8, {KBD_KEY_DOWN}, 2},
+      {"down from the last item", 9, {KBD_KEY_DOWN}, 0},
+      {"up from item 0", 1, {KBD_KEY_UP}, 8},
+      {"up from item 5", 6, {KBD_KEY_UP}, 2},
+      {"right from the last item", 9, {KBD_KEY_RIGHT}, 0},
+      {"left from item 0", 1, {KBD_KEY_LEFT}, 8},
+      {"left from the centre", 0, {KBD_KEY_LEFT}, 3},
+      {"digit 3 only highlights item 2", 3, {}, 2},
+  };
+  for (const GridCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Start(kMain.data());
+      if (c.from != 0) Digit(c.from);
+      for (u8 k : c.keys) Key(k);
+      EXPECT_EQ(CurrentMenu, 0);
+      EXPECT_EQ(Highlighted(), c.item);
+      EXPECT_EQ(Depth(), 0);  // nothing was opened
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      look_rig::TakeTones();
+    });
+  }
+}
+
+TEST(LookMenu, DownWalksTheGridByColumnsAndComesBackToTheFirstItem) {
+  look_rig::Run([] {
+    Start(kMain.data());
+    Digit(1);
+    std::vector<int> order;
+    for (int n = 0; n < 9; ++n) {
+      Key(KBD_KEY_DOWN);
+      order.push_back(Highlighted());
+    }
+    EXPECT_EQ(order, (std::vector<int>{3, 6, 1, 4, 7, 2, 5, 8, 0}));
+    look_rig::TakeTones();
+  });
+}
+
+struct ListCase {
+  const char* name;
+  u8 level;              // 1: the three-item settings level (main item 2); 2: the seven-item list below it
+  std::vector<u8> keys;  // after opening the list
+  int first, row;
+};
+
+TEST(LookMenu, ListsWrapAtBothEnds) {
+  const ListCase cases[] = {
+      {"three items: down from the last row", kLevel1, std::vector<u8>(3, KBD_KEY_DOWN), 0, 0},
+      {"three items: up from the first row", kLevel1, {KBD_KEY_UP}, 0, 2},
+      {"seven items: down to the last item scrolls the page", kLevel2, std::vector<u8>(6, KBD_KEY_DOWN), 2, 4},
+      {"seven items: down from the last item", kLevel2, std::vector<u8>(7, KBD_KEY_DOWN), 0, 0},
+      {"seven items: up from the first item", kLevel2, {KBD_KEY_UP}, 2, 4},
+      {"seven items: up from the first row of a scrolled page", kLevel2, std::vector<u8>(6, KBD_KEY_UP), 1, 0},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Start(kMain.data());
+      Digit(2);
+      for (u8 l = 0; l < c.level; ++l) Key(KBD_KEY_OK);
+      ASSERT_EQ(CurrentMenu, c.level);
+      for (u8 k : c.keys) Key(k);
+      EXPECT_EQ(MenuId[0][c.level], c.first);
+      EXPECT_EQ(ScrollDspIndex[0][c.level], c.row);
+      look_rig::TakeTones();
+    });
+  }
+}
+
+TEST(LookMenu, AChoicePushesTheLevelAndTheBackKeyReturnsToItsHighlight) {
+  look_rig::Run([] {
+    Start(kMain.data());
+    Digit(2);
+    EXPECT_EQ(look_rig::TakeTones(), Tones{});
+    Key(KBD_KEY_OK);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
+    EXPECT_EQ(gv_SelectedMenu, 1);
+    EXPECT_EQ(Depth(), 1);
+    EXPECT_EQ(CurrentMenu, kLevel1);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_UP);  // settings item 1
+    Key(KBD_KEY_UP);  // settings item 0
+    Key(KBD_KEY_SOFTKEY1);
+    EXPECT_EQ(Depth(), 2);
+    EXPECT_EQ(CurrentMenu, kLevel2);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_CLEAR);  // the list's back handling: MCC_RETMENU 1
+    EXPECT_EQ(Depth(), 1);
+    EXPECT_EQ(CurrentMenu, kLevel1);
+    EXPECT_EQ(Highlighted(), 0);
+    EXPECT_EQ(MenuId[0][kLevel2] + ScrollDspIndex[0][kLevel2], 0);  // the level left behind starts afresh
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Key(KBD_KEY_SOFTKEY2);
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(Highlighted(), 1);  // the main menu comes back on the item chosen
+    EXPECT_FALSE(Marked(1));
+    Key(KBD_KEY_CLEAR);  // the main menu's back handling with nothing stacked: idle
+    EXPECT_TRUE(Marked(1));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, TheSideKeysBelowTheMainMenuGoToItsNeighbouringItem) {
+  struct Case {
+    u8 key;
+    int item;
+  };
+  const Case cases[] = {{KBD_KEY_RIGHT, 2}, {KBD_KEY_LEFT, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    look_rig::Run([&c] {
+      Start(kMain.data());
+      Digit(2);
+      Key(KBD_KEY_OK);  // the settings level below main item 1
+      Key(c.key);
+      EXPECT_EQ(CurrentMenu, 0);
+      EXPECT_EQ(Depth(), 0);
+      EXPECT_EQ(Highlighted(), c.item);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      look_rig::TakeTones();
+    });
+  }
+  look_rig::Run([] {  // two levels down they are refused
+    Start(kMain.data());
+    Digit(2);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_OK);
+    look_rig::TakeTones();
+    Key(KBD_KEY_RIGHT);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+    EXPECT_EQ(CurrentMenu, kLevel2);
+  });
+}
+
+TEST(LookMenu, EndLeavesTheLevelWithEveryHighlightCleared) {
+  look_rig::Run([] {
+    Start(kMain.data());
+    Digit(2);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_END);  // the settings' back handling pops to the main menu
+    EXPECT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(Highlighted(), 0);
+    EXPECT_EQ(MenuId[0][kLevel1] + ScrollDspIndex[0][kLevel1], 0);
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AnIndicationDuringTheWaitResetsTheMachineAndGoesOn) {
+  look_rig::Run([] {
+    Start(kMain.data());
+    look_rig::Post(kSomeInd);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_NE(std::find(g_stages.trace.begin(), g_stages.trace.end(), "root"), g_stages.trace.end());
+  });
+}
+
+TEST(LookMenu, DigitsChooseInANumberedList) {
+  struct Case {
+    u8 digit;
+    bool chosen;
+    Tones tones;
+  };
+  const Case cases[] = {{3, true, {62}}, {8, false, {86}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digit);
+    look_rig::Run([&c] {
+      Start(kMain.data());
+      Digit(2);
+      Key(KBD_KEY_OK);
+      Key(KBD_KEY_OK);
+      look_rig::TakeTones();
+      Digit(c.digit);
+      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      EXPECT_EQ(Marked(5), c.chosen);  // list item 2 runs the leaf chain
+      EXPECT_EQ(Depth(), c.chosen ? 3 : 2);
+    });
+  }
+}
+
+TEST(LookMenu, AMainMenuDigitBeyondItsItemsIsRefused) {
+  look_rig::Run([] {
+    static constexpr Three kSmall = ThreeItems(0, kMainLabel, nullptr, nullptr, kMainLabel + 1, 1);
+    Start(kSmall.data());
+    look_rig::TakeTones();
+    Digit(4);
+    EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+    EXPECT_EQ(Highlighted(), 0);
+  });
+}
+
+constexpr Three kFar = ThreeItems(kLevel1, kSetLabel, nullptr, nullptr, kSetLabel + 1, 3);
+constexpr Three kTop = ThreeItems(0, kMainLabel, kFar.data(), nullptr, kMainLabel + 1, 1);
+
+TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels) {
+  look_rig::Run([] {
+    Start(kTop.data());
+    Key(KBD_KEY_OK);
+    ASSERT_EQ(Depth(), 1);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_CLEAR);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_EQ(Depth(), 0);
+    for (int l = 0; l < LK_MENU_LEVELS; ++l) {
+      EXPECT_EQ(MenuStartId[0][l], LK_LEVEL_FRESH) << l;
+      EXPECT_EQ(MenuId[0][l] + ScrollDspIndex[0][l], 0) << l;
+    }
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AChoiceInAToolkitSessionDoesNotGrowTheStack) {
+  look_rig::Run([] {
+    Start(kMain.data());
+    gs_look.v_flag |= FL_STK_SESSION_ACTIVE;
+    Digit(2);
+    Key(KBD_KEY_OK);
+    EXPECT_EQ(CurrentMenu, kLevel1);
+    EXPECT_EQ(Depth(), 0);
+    gs_look.v_flag &= ~FL_STK_SESSION_ACTIVE;
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, ATwentyFirstPushReplacesTheTopEntryWithAReport) {
+  // A level whose one item opens the same level again.
+  static const t_mcc kLoop[] = {
+      Op(MCC_MENU, SG_SET, kSetLabel, 1, kLevel1),
+      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLoop, kSetLabel),
+      Op(MCC_RETMENU, 1),
+  };
+  look_rig::Run([] {
+    Start(kLoop);
+    for (int n = 0; n < LK_MENU_STACK_SIZE; ++n) Key(KBD_KEY_OK);
+    EXPECT_EQ(Depth(), LK_MENU_STACK_SIZE);
+    ErrorProbe probe;
+    Key(KBD_KEY_OK);
+    EXPECT_TRUE(probe.Reported());
+    EXPECT_FALSE(probe.Blocking(LK_ERR_MENU_STACK_FULL));
+    EXPECT_EQ(Depth(), LK_MENU_STACK_SIZE);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    for (int n = 0; n < LK_MENU_STACK_SIZE; ++n) Key(KBD_KEY_CLEAR);
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);  // back on the first level
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AnItemWithAnEmptyLabelIsSkipped) {
+  look_rig::Run([] {
+    // The second item has label 0, which is empty.
+    static constexpr Three kGap = ThreeItems(kLevel1, kSetLabel, nullptr, kLeaf, 0, 1);
+    Start(kGap.data());
+    Key(KBD_KEY_DOWN);
+    EXPECT_EQ(Highlighted(), 2);
+    Key(KBD_KEY_UP);
+    EXPECT_EQ(Highlighted(), 0);
+    Digit(2);  // the empty item cannot be chosen by its number either
+    EXPECT_FALSE(Marked(5));
+    EXPECT_EQ(Highlighted(), 0);
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, AMenuWithoutItemsGoesBackWithoutStoppingTheHandset) {
+  static const t_mcc kNone[] = {
+      Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
+      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
+      Mark(1),
+      Op(MCC_GETKEY),
+  };
+  look_rig::Run([] {
+    Start(kNone);
+    ErrorProbe probe;
+    Key(KBD_KEY_OK);
+    EXPECT_TRUE(probe.Reported());
+    EXPECT_FALSE(probe.Blocking(0x86013A17));
+    EXPECT_TRUE(Marked(1));
+    EXPECT_FALSE(Marked(5));
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, TheMenuSwitchesTheLooksWatchdogOnAndANoMenuLevelOff) {
+  static const t_mcc kNoMenu[] = {Op(MCC_MENU, 0, 0, 0, 0xFF), Mark(2), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    gv_MMIWatchdog = 0;
+    Start(kMain.data());
+    EXPECT_EQ(gv_MMIWatchdog, 1);
+    Start(kNoMenu);
+    EXPECT_TRUE(Marked(2));
+    EXPECT_EQ(gv_MMIWatchdog, 0);
+    EXPECT_EQ(CurrentMenu, LK_NO_MENU);
+  });
+}
+
+TEST(LookMenu, ATextListDrawsFiveRowsOfEighteenPixelsWithTheHighlightedOne) {
+  look_rig::Run([] {
+    LcdPattern = 1;  // the light skin: 0xFFFF paints 0xF79F
+    const u16 normal = ListNormalColor == 0xFFFF ? 0xF79F : ListNormalColor;
+    auto pixel = [](int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; };
+    Start(kMain.data());
+    Digit(2);
+    Key(KBD_KEY_OK);  // the three-item settings level, row 0 highlighted
+    for (int k = 0; k <= 5; ++k) EXPECT_EQ(pixel(126, 20 + 18 * k), ListOneLineColor) << "line " << k;
+    EXPECT_EQ(pixel(10, 21), ListActiveColor);
+    EXPECT_EQ(pixel(10, 37), ListActiveColor);
+    EXPECT_EQ(pixel(10, 38), ListActiveBottomColor);
+    EXPECT_EQ(pixel(126, 38), ListOneLineColor);  // the bottom line stops at the scroll bar
+    EXPECT_EQ(pixel(10, 39), normal);
+    EXPECT_EQ(pixel(10, 100), normal);
+    Key(KBD_KEY_DOWN);  // row 1: 18 pixels lower
+    EXPECT_EQ(pixel(10, 21), normal);
+    EXPECT_EQ(pixel(10, 38), ListOneLineColor);
+    EXPECT_EQ(pixel(10, 39), ListActiveColor);
+    EXPECT_EQ(pixel(10, 56), ListActiveBottomColor);
+    LcdPattern = 0;
+    look_rig::TakeTones();
+  });
+}
+
+TEST(LookMenu, ARadioListOpensOnItsChosenItemAndATwoItemOneOnTheOther) {
+  struct Case {
+    u16 count;
+    int chosen;  // the item the settings module's condition names
+    int highlighted;
+  };
+  const Case cases[] = {{2, 0, 1}, {2, 1, 0}, {3, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count * 10 + c.chosen);
+    look_rig::Run([&c] {
+      look_rig::FakeModule(SG_SET, {}, [&c](const t_mcc* m) { return m->v_attrib2 == c.chosen; });
+      const u16 radio = kLevel1 | LK_MENU_NO_FILL | LK_MENU_RADIO;
+      static t_mcc chain[5];
+      chain[0] = Op(MCC_MENU, SG_SET, kSetLabel, c.count, radio);
+      for (u16 i = 0; i < c.count; ++i) {
+        const u8 op = i == 0 ? MCC_ENAVIGSA : i + 1 == c.count ? MCC_ENAVIGEA : MCC_ENAVIGA;
+        chain[i + 1] = Op(op, SG_SET, i, 0, 0, nullptr, static_cast<u16>(kSetLabel + i));
+      }
+      chain[c.count + 1] = Op(MCC_RETMENU, 1);
+      Start(chain);
+      EXPECT_EQ(Highlighted(), c.highlighted);
+      for (int i = 0; i < c.count; ++i) {
+        const std::string text = MenuString[i];
+        EXPECT_EQ(text.substr(0, 2), i == c.chosen ? "* " : "  ") << i;
+        EXPECT_EQ(text.substr(2), reinterpret_cast<const char*>(lk_get_text(static_cast<u16>(kSetLabel + i)))) << i;
+      }
+    });
+  }
+}
+
+}  // namespace
