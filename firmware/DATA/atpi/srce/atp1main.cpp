@@ -163,6 +163,7 @@ t_RtkState atp1_31MapiConnectRsp(t_RtkObject*) {
   Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
   atp_StopTimer(MAPI_ATPCTM_CONNECT_TIMER);
   v_atp_ConnectPending = false;
+  atp11_LoadContexts();
   if (s == a_atp_Obex) atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
   return a_atp_Idle;
 }
@@ -280,6 +281,9 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 #define ATP_REPORT_ROWS                                                                                                \
   ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
       ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd), ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd)
+// The network supervisor's class-switch answers (+CGATT).
+#define ATP_GPRS_ANSWER_ROWS \
+  ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)
 // The answers a waiting command takes (atp6_SpvAnswer releases the others).
 #define ATP_ANSWER_ROWS                                                                                             \
   ATP_ROW(APPI_SEC_PIN_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SEC_PIN_VERIFY_CNF, atp6_SpvAnswer),               \
@@ -481,6 +485,7 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     RTK_ROW(0x2D63, nullptr, nullptr),  // APPI_CALL_MO_ALERT_IND
     RTK_ROW(0x2D93, nullptr, nullptr),  // APPI_CALL_NOTIFICATION_IND
     ATP_ANSWER_ROWS,
+    ATP_GPRS_ANSWER_ROWS,
     ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
     ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),

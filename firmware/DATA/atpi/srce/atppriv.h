@@ -285,3 +285,31 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // BANDSEL n: the bands searched (0 GSM 850, 1 with PCS 1900, 2 DCS 1800, 3 and above all three),
 // then the registration restarts.
 u8 atp5_352BandSelectionCmd();
+
+// The packet-domain commands (atp11): the contexts 1-3 kept in block 0x111C.
+// atp11_LoadContexts: the context table from the block (at each link connection).
+void atp11_LoadContexts();
+// The network supervisor's class-switch answer (its class value, 2: attached) to +CGATT:
+// the command's result.
+u8 atp11_SwitchClassCnf(const u8* pp_Body, u16 vp_Len);
+u8 atp5_72CGDCONTSetCmd();
+u8 atp3_67CGDCONTTestCmd();
+u8 atp3_68CGDCONTReadCmd();
+// +CGQREQ and +CGQMIN share their handlers; the command's name picks the record.
+u8 atp5_71CGQREQSetCmd();
+u8 atp3_65CGQREQTestCmd();
+u8 atp3_66CGQREQReadCmd();
+u8 atp5_73CGACTSetCmd();
+u8 atp3_69CGACTTestCmd();
+u8 atp3_70CGACTReadCmd();
+u8 atp3_73CGPADDRReadCmd();
+u8 atp3_72CGPADDRTestCmd();
+u8 atp5_76CGCLASSSetCmd();
+u8 atp3_76CGCLASSTestCmd();
+u8 atp3_77CGCLASSReadCmd();
+u8 atp5_77CGATTSetCmd();
+u8 atp3_78CGATTTestCmd();
+u8 atp3_79CGATTReadCmd();
+u8 atp5_78SetCGREGParameter();
+u8 atp3_80CGREGTestCmd();
+u8 atp3_81CGREGReadCmd();
