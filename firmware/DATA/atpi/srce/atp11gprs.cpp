@@ -10,6 +10,7 @@
 #include "hfd2pro.h"
 #include "rtkconf.h"
 #include "spvneti.h"
+#include "upv0fct.h"
 
 namespace {
 
@@ -403,18 +404,36 @@ u8 atp5_77CGATTSetCmd() {
   return atp6_AskSpv(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, b, sizeof b);
 }
 
-u8 atp11_SwitchClassCnf(const u8* pp_Body, u16 vp_Len) {
+namespace {
+// Keeps the attach state of a class value (2: attached); the packet-domain registration
+// follows the circuit one's roaming and denial. True when the attach state changed.
+bool KeepAttach(const u8* pp_Body, u16 vp_Len) {
   const u8 v_Attached = vp_Len >= 1 && pp_Body[0] == 2 ? 1 : 0;
   const bool v_Changed = v_Attached != v_atp_GPRS_Attach_State;
   v_atp_GPRS_Attach_State = v_Attached;
-  // The packet-domain registration follows the circuit one's roaming and denial.
   if (v_Attached != 0)
     v_atp_CGREGstat = v_atp_CREGstat == 5 ? 5 : 1;
   else
     v_atp_CGREGstat = v_atp_CREGstat == 4 ? 3 : 0;
-  if (!v_Changed) return ATP_ERROR;
+  return v_Changed;
+}
+void ReportCgreg() {
   if (atp_Field(ATP_BLK_BITFIELDS, 4, 2) != 0) atp_SendUpTo(CgregLine(a_atp_Result, false));
+}
+}  // namespace
+
+u8 atp11_SwitchClassCnf(const u8* pp_Body, u16 vp_Len) {
+  if (!KeepAttach(pp_Body, vp_Len)) return ATP_ERROR;
+  ReportCgreg();
   return ATP_OK;
+}
+
+t_RtkState atp11_SwitchClassInd(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u8 v_Before = v_atp_CGREGstat;
+  KeepAttach(upv_Body(m), upv_BodyLen(m));
+  if (v_atp_CGREGstat != v_Before) ReportCgreg();
+  return nullptr;
 }
 u8 atp3_78CGATTTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
 u8 atp3_79CGATTReadCmd() {

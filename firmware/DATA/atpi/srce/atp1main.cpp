@@ -281,6 +281,10 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 #define ATP_REPORT_ROWS                                                                                                \
   ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
       ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd), ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd)
+// The packet-domain attach reports (the network supervisor's class and availability).
+#define ATP_GPRS_REPORT_ROWS                                      \
+  ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_IND, atp11_SwitchClassInd), \
+      ATP_STAY(APPI_NET_GPRS_AVAILABILITY_IND, atp11_SwitchClassInd)
 // The network supervisor's class-switch answers (+CGATT).
 #define ATP_GPRS_ANSWER_ROWS \
   ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)
@@ -469,6 +473,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     RTK_ROW(MAPI_ATP_PROT_SWITCH_RSP, nullptr, a_atp_Obex),
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp1_65Drained),
     ATP_REPORT_ROWS,
+    ATP_GPRS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
@@ -507,6 +512,7 @@ extern const t_OperationDescriptor a_atp_Blocked[] = {
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
     ATP_STAY(MAPI_ATP_DISCONNECT_RSP, atp1_63MapiDisconnectRsp),
     ATP_REPORT_ROWS,
+    ATP_GPRS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 

@@ -292,6 +292,9 @@ void atp11_LoadContexts();
 // The network supervisor's class-switch answer (its class value, 2: attached) to +CGATT:
 // the command's result.
 u8 atp11_SwitchClassCnf(const u8* pp_Body, u16 vp_Len);
+// The network supervisor's class and availability reports: the attach state and the
+// unsolicited +CGREG when it changes.
+t_RtkState atp11_SwitchClassInd(t_RtkObject* pp_Obj);
 u8 atp5_72CGDCONTSetCmd();
 u8 atp3_67CGDCONTTestCmd();
 u8 atp3_68CGDCONTReadCmd();

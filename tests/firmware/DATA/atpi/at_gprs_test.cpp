@@ -182,6 +182,37 @@ TEST(AtGprs, AttachThroughTheClassSwitch) {
   EXPECT_EQ(g_pc.rfind("\r\n+CME ERROR: ", 0), 0u) << g_pc;
 }
 
+// The network supervisor's class and availability reports keep the attach state; a
+// changed packet registration is reported unsolicited (without n) when +CGREG asks.
+TEST(AtGprs, AttachReportsGiveTheUnsolicitedRegistration) {
+  AtLine pc;
+  set_class(pc, 2);
+  run_steps(pc, {{"AT+CGREG=1", OK}});
+  struct Report {
+    std::uint16_t op;
+    std::uint8_t value;
+    std::string seen, att;
+  };
+  const Report reports[] = {{APPI_NET_GPRS_SWITCH_CLASS_IND, 2, info("+CGREG: 1"), "1"},
+                            {APPI_NET_GPRS_AVAILABILITY_IND, 2, "", "1"},
+                            {APPI_NET_GPRS_AVAILABILITY_IND, 1, info("+CGREG: 0"), "0"},
+                            {APPI_NET_GPRS_SWITCH_CLASS_IND, 0, "", "0"}};
+  for (const Report& r : reports) {
+    g_pc.clear();
+    pc.appi_to_atpctm(PROCESS_SPN, r.op, {r.value});
+    pc.rig.run_for(board::from_ms(200));
+    EXPECT_EQ(g_pc, r.seen) << std::hex << r.op << " " << int(r.value);
+    EXPECT_EQ(pc.answer("AT+CGATT?"), info("+CGATT: " + r.att) + OK);
+  }
+  // Without +CGREG's reports nothing is printed.
+  run_steps(pc, {{"AT+CGREG=0", OK}});
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {2});
+  pc.rig.run_for(board::from_ms(200));
+  EXPECT_EQ(g_pc, "");
+  EXPECT_EQ(pc.answer("AT+CGREG?"), info("+CGREG: 0,1") + OK);
+}
+
 // A definition reaches block 0x111C and comes back at the next link connection.
 TEST(AtGprs, ContextsSurviveARestart) {
   AtLine pc;
