@@ -144,21 +144,8 @@ constexpr const char* k_ClassText[5] = {"CC", "CG", "B", "C", "A"};
 
 // "+CGREG: [n,]stat[,"LAC","CI"]" framed by S3 S4; with n only for the command itself.
 char* CgregLine(char* w, bool vp_WithN) {
-  const u8 n = static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 4, 2));
-  if (atp_Verbose()) w = atp3_215AddCRLF(w);
-  w = atp_AddText(w, "+CGREG: ");
-  if (vp_WithN) {
-    w = atp3_201IntegerToAscii(n, w);
-    w = atp_AddText(w, ",");
-  }
-  w = atp3_201IntegerToAscii(v_atp_CGREGstat, w);
-  if (n == 2 && (v_atp_CGREGstat == 1 || v_atp_CGREGstat == 5)) {
-    char t[16];
-    std::snprintf(t, sizeof t, ",\"%04X\",\"%04X\"", static_cast<unsigned>(v_atp_LacIdentity),
-                  static_cast<unsigned>(v_atp_CellIdentity));
-    w = atp_AddText(w, t);
-  }
-  return atp3_215AddCRLF(w);
+  return atp_RegistrationLine(w, "+CGREG: ", static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 4, 2)), v_atp_CGREGstat,
+                              vp_WithN);
 }
 
 }  // namespace
@@ -436,10 +423,9 @@ t_RtkState atp11_SwitchClassInd(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 u8 atp3_78CGATTTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
-u8 atp3_79CGATTReadCmd() {
-  if (ClassCode() == 0) return ATP_ERROR;
-  return atp_ExtendedAnswer(v_atp_GPRS_Attach_State == 1 ? "1" : "0");
-}
+// The attach state reads in every class: a circuit-only handset is simply detached (an
+// error here makes 27.007 clients give up their network query).
+u8 atp3_79CGATTReadCmd() { return atp_ExtendedAnswer(v_atp_GPRS_Attach_State == 1 && ClassCode() != 0 ? "1" : "0"); }
 
 u8 atp5_78SetCGREGParameter() {
   u32 v;

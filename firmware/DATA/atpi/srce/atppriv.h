@@ -166,6 +166,9 @@ extern char a_atp_CpinCode[9], a_atp_CpinNewCode[9];
 inline u8 atp_CregN() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 6, 2)); }
 // "+CREG: [n,]stat[,"LAC","CI"]" framed by S3 S4; with n only for the command itself.
 char* atp3_28CregLine(char* pp_At, bool vp_WithN);
+// The same for a registration of prefix pp_Prefix ("+CGREG: "), n and stat; LAC and cell
+// for n 2 when registered (1 or 5).
+char* atp_RegistrationLine(char* pp_At, const char* pp_Prefix, u8 vp_N, u8 vp_Stat, bool vp_WithN);
 void atp5_205SendCPINVerifyReq();
 void atp5_206SendCPINUnblockReq();
 // The unsolicited and answer handlers of the supervisors (atp6): state-table entries.

@@ -125,7 +125,7 @@ TEST(AtGprs, ClassAttachAndRegistrationForms) {
   const std::string cls = pc.answer("AT+CGCLASS?");
   EXPECT_TRUE(std::regex_match(cls, std::regex("\r\n\\+CGCLASS: \"(A|B|CG|CC)\"\r\n\r\nOK\r\n"))) << cls;
   const std::string att = pc.answer("AT+CGATT?");
-  EXPECT_TRUE(std::regex_match(att, std::regex("\r\n\\+CGATT: [01]\r\n\r\nOK\r\n|\r\nERROR\r\n"))) << att;
+  EXPECT_TRUE(std::regex_match(att, std::regex("\r\n\\+CGATT: [01]\r\n\r\nOK\r\n"))) << att;
   const std::string reg = pc.answer("AT+CGREG?");
   EXPECT_TRUE(std::regex_match(reg, std::regex("\r\n\\+CGREG: 0,[0-5]\r\n\r\nOK\r\n"))) << reg;
   // The class in force is accepted as it is.
@@ -139,10 +139,10 @@ TEST(AtGprs, AttachThroughTheClassSwitch) {
   AtLine pc;
   power_rig::record_process(PROCESS_SPN);
   set_class(pc, 0);
-  // A circuit-only handset neither attaches nor tells its attach state.
+  // A circuit-only handset does not attach; it reads as detached.
   run_steps(pc, {{"AT+CMEE=1", OK},
                  {"AT+CGATT=1", cme(3)},
-                 {"AT+CGATT?", cme(3)},
+                 {"AT+CGATT?", info("+CGATT: 0") + OK},
                  {"AT+CGCLASS?", info("+CGCLASS: \"CC\"") + OK}});
   set_class(pc, 2);
   run_steps(pc, {{"AT+CGCLASS?", info("+CGCLASS: \"B\"") + OK},
