@@ -161,8 +161,11 @@ void atp11_LoadContexts() {
     const u8* r = b + (cid - 1) * k_RecordSize;
     if (r[0] != 1) continue;
     c.v_Mask = k_TypeGiven | k_ApnGiven | k_DCompGiven | k_HCompGiven;
-    std::memcpy(c.a_Apn, r + 5, k_ApnMax);
-    c.a_Apn[k_ApnMax] = 0;
+    // The APN up to its end, or to the first octet a quoted 27.007 text cannot carry.
+    u8 v_Len = 0;
+    while (v_Len < k_ApnMax && r[5 + v_Len] >= 0x20 && r[5 + v_Len] < 0x7F && r[5 + v_Len] != '"') ++v_Len;
+    std::memcpy(c.a_Apn, r + 5, v_Len);
+    c.a_Apn[v_Len] = 0;
     const u16 q = static_cast<u16>(r[2] << 8 | r[3]);
     const u8 v[k_QosFields] = {static_cast<u8>(q >> 10 & 3), static_cast<u8>(q >> 7 & 7), static_cast<u8>(q >> 4 & 7),
                                static_cast<u8>(q & 15), r[4]};

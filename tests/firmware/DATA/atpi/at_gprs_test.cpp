@@ -227,6 +227,14 @@ TEST(AtGprs, ContextsSurviveARestart) {
   EXPECT_EQ(r[4], 5);
   std::uint8_t image[208];
   std::memcpy(image, b, sizeof image);
+  // Context 1 as a damaged store may give it: an APN with a quote and no end, a quality
+  // field out of range (reliability 7): the APN stops at the quote, the quality is dropped.
+  image[0] = 1;
+  image[1] = 1;
+  image[2] = 0x00;
+  image[3] = 0x70;
+  std::memset(image + 5, 'x', 63);
+  image[7] = '"';
 
   // The context is undefined, then the store given back the block a previous run kept:
   // the next link connection rebuilds the table from it.
@@ -237,8 +245,11 @@ TEST(AtGprs, ContextsSurviveARestart) {
   pc.rig.run_for(board::from_s(3));
   board::sys().set_dtr(true);
   pc.rig.run_for(board::from_s(3));
-  run_steps(pc, {{"AT+CGDCONT?", info("+CGDCONT: 2,\"IP\",\"internet.example\",\"0.0.0.0\",0,0") + OK},
-                 {"AT+CGQREQ?", info("+CGQREQ: 2,1,2,3,4,5") + OK}});
+  run_steps(pc, {{"AT+CGDCONT?",
+                  "\r\n+CGDCONT: 1,\"IP\",\"xx\",\"0.0.0.0\",0,0\r\n"
+                  "+CGDCONT: 2,\"IP\",\"internet.example\",\"0.0.0.0\",0,0\r\n" +
+                      OK},
+                 {"AT+CGQREQ?", "\r\n+CGQREQ: 1,,,,,\r\n+CGQREQ: 2,1,2,3,4,5\r\n" + OK}});
 }
 
 }  // namespace
