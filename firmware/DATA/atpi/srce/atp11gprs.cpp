@@ -231,8 +231,8 @@ u8 atp3_68CGDCONTReadCmd() {
     w = atp_AddText(w, ",\"IP\",\"");
     w = atp_AddText(w, c.a_Apn);
     w = atp_AddText(w, "\",");
-    const u8 zero[4] = {};
-    w = AddAddress(w, (c.v_Mask & k_AddrGiven) != 0 ? c.a_Address : zero);
+    // The address only when one was defined (a context loaded from the store has none).
+    if ((c.v_Mask & k_AddrGiven) != 0) w = AddAddress(w, c.a_Address);
     w = atp_AddText(w, ",0,0");
     w = atp3_215AddCRLF(w);
   }

@@ -246,8 +246,8 @@ TEST(AtGprs, ContextsSurviveARestart) {
   board::sys().set_dtr(true);
   pc.rig.run_for(board::from_s(3));
   run_steps(pc, {{"AT+CGDCONT?",
-                  "\r\n+CGDCONT: 1,\"IP\",\"xx\",\"0.0.0.0\",0,0\r\n"
-                  "+CGDCONT: 2,\"IP\",\"internet.example\",\"0.0.0.0\",0,0\r\n" +
+                  "\r\n+CGDCONT: 1,\"IP\",\"xx\",,0,0\r\n"
+                  "+CGDCONT: 2,\"IP\",\"internet.example\",,0,0\r\n" +
                       OK},
                  {"AT+CGQREQ?", "\r\n+CGQREQ: 1,,,,,\r\n+CGQREQ: 2,1,2,3,4,5\r\n" + OK}});
 }
