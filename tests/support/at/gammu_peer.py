@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """gammu (a real 27.007 client) against `handset --at pty`.
 
-Runs `gammu identify`, `gammu getsecuritystatus`, `gammu battery` and `gammu
-identify` again, one after the other over the pty of one handset (each run opens
+Runs `gammu identify`, `gammu getsecuritystatus`, `gammu battery`, `gammu
+networkinfo` and `gammu identify` again, one after the other over the pty of one handset (each run opens
 and closes the line, as a second tool after a first does), and checks every
 exchange gammu logged: each command gets an answer of 27.007 syntax (the echo,
 information text framed by CR LF, a final result code). Exit 0 when all holds, 1
@@ -42,6 +42,9 @@ EXPECTED = [
     (r"AT\+CHUP=\?", "(?:" + INFO + FINAL_OK + "|" + CME + ")"),
     (r"AT\+CFUN=1", FINAL_OK),
     (r"AT\+CBC", r"\r\n\+CBC: [0-3],(?:[0-9]|[1-9][0-9]|100)\r\n" + FINAL_OK),
+    (r"AT\+CGREG=2", FINAL_OK),
+    (r"AT\+CGREG\?", r'\r\n\+CGREG: 2,[0-5](?:,"[0-9A-F]{4}","[0-9A-F]{4}")?\r\n' + FINAL_OK),
+    (r"AT\+CGATT\?", r"\r\n\+CGATT: [01]\r\n" + FINAL_OK),
 ]
 
 
@@ -95,7 +98,7 @@ def check_log(log, failures, action):
         checked += 1
     musts = [r"AT", r"ATE1", r"AT\+CMEE=1", r"AT\+CGMI"]
     musts += {"identify": [r"AT\+CGSN", r"AT\+CIMI"], "getsecuritystatus": [r"AT\+CPIN\?"],
-              "battery": [r"AT\+CBC"]}[action]
+              "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"]}[action]
     for must in musts:
         if must not in seen:
             failures.append("gammu never sent %s" % must)
@@ -122,6 +125,9 @@ def run_gammu(gammu, device, work, n, action, failures):
     elif action == "battery":
         if not re.search(r"^Battery level\s+: [0-9]+ percent", r.stdout, re.M):
             failures.append("battery: %r" % r.stdout)
+    elif action == "networkinfo":
+        if not re.search(r"^GPRS\s+: ", r.stdout, re.M):
+            failures.append("networkinfo shows no GPRS state: %r" % r.stdout)
     with open(logfile, errors="replace") as f:
         checked = check_log(f.read(), failures, action)
     print("  %d exchanges checked" % checked)
@@ -176,7 +182,7 @@ def main():
         return 77
     failures = []
     work = tempfile.mkdtemp(prefix="gammu-peer-")
-    run_all(gammu, sys.argv[1], work, ["identify", "getsecuritystatus", "battery", "identify"], failures)
+    run_all(gammu, sys.argv[1], work, ["identify", "getsecuritystatus", "battery", "networkinfo", "identify"], failures)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     else:

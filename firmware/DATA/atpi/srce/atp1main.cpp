@@ -164,6 +164,7 @@ t_RtkState atp1_31MapiConnectRsp(t_RtkObject*) {
   Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
   atp_StopTimer(MAPI_ATPCTM_CONNECT_TIMER);
   v_atp_ConnectPending = false;
+  atp11_LoadContexts();
   if (s == a_atp_Obex) atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
   return a_atp_Idle;
 }
@@ -281,6 +282,13 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 #define ATP_REPORT_ROWS                                                                                                \
   ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
       ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd), ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd)
+// The packet-domain attach reports (the network supervisor's class and availability).
+#define ATP_GPRS_REPORT_ROWS                                      \
+  ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_IND, atp11_SwitchClassInd), \
+      ATP_STAY(APPI_NET_GPRS_AVAILABILITY_IND, atp11_SwitchClassInd)
+// The network supervisor's class-switch answers (+CGATT).
+#define ATP_GPRS_ANSWER_ROWS \
+  ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)
 // The answers a waiting command takes (atp6_SpvAnswer releases the others).
 #define ATP_ANSWER_ROWS                                                                                             \
   ATP_ROW(APPI_SEC_PIN_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SEC_PIN_VERIFY_CNF, atp6_SpvAnswer),               \
@@ -470,6 +478,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     RTK_ROW(MAPI_ATP_PROT_SWITCH_RSP, nullptr, a_atp_Obex),
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp1_65Drained),
     ATP_REPORT_ROWS,
+    ATP_GPRS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
@@ -486,6 +495,7 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     RTK_ROW(0x2D63, nullptr, nullptr),  // APPI_CALL_MO_ALERT_IND
     RTK_ROW(0x2D93, nullptr, nullptr),  // APPI_CALL_NOTIFICATION_IND
     ATP_ANSWER_ROWS,
+    ATP_GPRS_ANSWER_ROWS,
     ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp6_SpvDrained),
     ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
@@ -508,6 +518,7 @@ extern const t_OperationDescriptor a_atp_Blocked[] = {
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
     ATP_STAY(MAPI_ATP_DISCONNECT_RSP, atp1_63MapiDisconnectRsp),
     ATP_REPORT_ROWS,
+    ATP_GPRS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 

@@ -486,9 +486,10 @@ u8 atp4_3TreatCommand() {
   const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
   const t_atp_CommandList& r = s_atp_CommandList[c.v_CurrentCommand];
   // An extended set form without parameters changes nothing, except where the command's
-  // parameters have defaults that act (27.005 +CMGL lists the unread messages).
+  // parameters have defaults that act (27.005 +CMGL lists the unread messages, 27.007
+  // +CGPADDR the addresses of every defined context).
   if (c.v_ExtendedCmd == 1 && c.v_CommandType == ATP_FORM_SET && c.v_NumberOfParam == 0 && r.v_MaxParameters > 0 &&
-      r.a_SupportedParam[0].v_SetOption != ATP_MANDATORY && !NameIs("CMGL"))
+      r.a_SupportedParam[0].v_SetOption != ATP_MANDATORY && !NameIs("CMGL") && !NameIs("CGPADDR"))
     return ATP_OK;
   if ((r.v_SupportedTypes & c.v_CommandType) == 0) return ATP_ERROR;
   if (!atp4_101VerifyParameter(r)) return ATP_ERROR;

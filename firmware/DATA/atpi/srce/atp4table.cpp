@@ -81,6 +81,13 @@ enum : u16 {
   F_CPBF,
   F_CPBW,
   F_CNUM,
+  F_PD,  // +CGDCONT, the packet data contexts
+  F_CGQREQ,
+  F_CGACT,
+  F_CGPADDR,
+  F_CGCLASS,
+  F_CGATT,
+  F_CGREG,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -208,16 +215,16 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("FRM", 0, TEST | READ, F_FRM),                                                                        // 108
     ROW("FTH", 0, TEST | READ, F_FRH),                                                                        // 109
     ROW("FTM", 0, TEST | READ, F_FRM),                                                                        // 110
-    ROW("CGQREQ", 30, ALL, F_NB),                                                                             // 111
-    ROW("CGQMIN", 30, ALL, F_NB),                                                                             // 112
-    ROW("CGDCONT", 6, ALL, F_NB, OPT(D, 2), OPT(TXT, 5), OPT(TXT, 100), OPT(TXT, 15), OPT(D, 1), OPT(D, 1)),  // 113
-    ROW("CGACT", 30, ALL, F_NB),                                                                              // 114
+    ROW("CGQREQ", 30, ALL, F_CGQREQ),                                                                         // 111
+    ROW("CGQMIN", 30, ALL, F_CGQREQ),                                                                         // 112
+    ROW("CGDCONT", 6, ALL, F_PD, OPT(D, 2), OPT(TXT, 5), OPT(TXT, 100), OPT(TXT, 15), OPT(D, 1), OPT(D, 1)),  // 113
+    ROW("CGACT", 30, ALL, F_CGACT),                                                                           // 114
     ROW("CGDATA", 30, ALL, F_NB),                                                                             // 115
-    ROW("CGPADDR", 30, ALL, F_NB),                                                                            // 116
+    ROW("CGPADDR", 30, ALL, F_CGPADDR),                                                                       // 116
     ROW("CGSMS", 30, ALL, F_NB),                                                                              // 117
-    ROW("CGCLASS", 30, ALL, F_NB),                                                                            // 118
-    ROW("CGATT", 30, ALL, F_NB),                                                                              // 119
-    ROW("CGREG", 30, ALL, F_NB),                                                                              // 120
+    ROW("CGCLASS", 30, ALL, F_CGCLASS),                                                                       // 118
+    ROW("CGATT", 30, ALL, F_CGATT),                                                                           // 119
+    ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
     ROW("GPRSCELL", 30, ALL, F_NB),                                                                           // 121
     ROW("INFO", 30, ALL, F_NB),                                                                               // 122
     ROW("SCXR", 30, ALL, F_NB),                                                                               // 123
@@ -342,6 +349,13 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CPBF */ {{atp3_22CPBFSetCmd, atp3_22CPBFTestCmd, nullptr}},
     /* F_CPBW */ {{atp3_22CPBWSetCmd, atp3_22CPBWTestCmd, nullptr}},
     /* F_CNUM */ {{atp5_28CNUMCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_PD */ {{atp5_72CGDCONTSetCmd, atp3_67CGDCONTTestCmd, atp3_68CGDCONTReadCmd}},
+    /* F_CGQREQ */ {{atp5_71CGQREQSetCmd, atp3_65CGQREQTestCmd, atp3_66CGQREQReadCmd}},
+    /* F_CGACT */ {{atp5_73CGACTSetCmd, atp3_69CGACTTestCmd, atp3_70CGACTReadCmd}},
+    /* F_CGPADDR */ {{atp3_73CGPADDRReadCmd, atp3_72CGPADDRTestCmd, nullptr}},
+    /* F_CGCLASS */ {{atp5_76CGCLASSSetCmd, atp3_76CGCLASSTestCmd, atp3_77CGCLASSReadCmd}},
+    /* F_CGATT */ {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},
+    /* F_CGREG */ {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -265,6 +265,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return PapStatusCnf(b, n);
     case MOBI_CLK_TIME_DATE_CNF:
       return ClockCnf(b, n);
+    case APPI_NET_GPRS_SWITCH_CLASS_CNF:
+      return atp6_EndSpvCommand(atp11_SwitchClassCnf(b, n));
     case MOBI_CLK_TIME_DATE_SETUP_CNF:
     case APPI_NET_RESTART_CNF:
       return atp6_EndSpvCommand(ATP_OK);

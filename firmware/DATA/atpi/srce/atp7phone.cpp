@@ -88,22 +88,24 @@ void atp5_206SendCPINUnblockReq() {
 }
 
 // ---- +CREG ------------------------------------------------------------------------------------
-char* atp3_28CregLine(char* w, bool vp_WithN) {
+char* atp_RegistrationLine(char* w, const char* pp_Prefix, u8 vp_N, u8 vp_Stat, bool vp_WithN) {
   if (atp_Verbose()) w = atp3_215AddCRLF(w);
-  w = atp_AddText(w, "+CREG: ");
-  const u8 n = atp_CregN();
+  w = atp_AddText(w, pp_Prefix);
   if (vp_WithN) {
-    w = atp3_201IntegerToAscii(n, w);
+    w = atp3_201IntegerToAscii(vp_N, w);
     w = atp_AddText(w, ",");
   }
-  w = atp3_201IntegerToAscii(v_atp_CREGstat, w);
-  if (n == 2 && (v_atp_CREGstat == 1 || v_atp_CREGstat == 5)) {
+  w = atp3_201IntegerToAscii(vp_Stat, w);
+  if (vp_N == 2 && (vp_Stat == 1 || vp_Stat == 5)) {
     char t[16];
     std::snprintf(t, sizeof t, ",\"%04X\",\"%04X\"", static_cast<unsigned>(v_atp_LacIdentity),
                   static_cast<unsigned>(v_atp_CellIdentity));
     w = atp_AddText(w, t);
   }
   return atp3_215AddCRLF(w);
+}
+char* atp3_28CregLine(char* w, bool vp_WithN) {
+  return atp_RegistrationLine(w, "+CREG: ", atp_CregN(), v_atp_CREGstat, vp_WithN);
 }
 
 u8 atp5_36SetCREGParameter() {

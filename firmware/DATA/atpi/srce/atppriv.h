@@ -173,6 +173,9 @@ extern char a_atp_CpinCode[9], a_atp_CpinNewCode[9];
 inline u8 atp_CregN() { return static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 6, 2)); }
 // "+CREG: [n,]stat[,"LAC","CI"]" framed by S3 S4; with n only for the command itself.
 char* atp3_28CregLine(char* pp_At, bool vp_WithN);
+// The same for a registration of prefix pp_Prefix ("+CGREG: "), n and stat; LAC and cell
+// for n 2 when registered (1 or 5).
+char* atp_RegistrationLine(char* pp_At, const char* pp_Prefix, u8 vp_N, u8 vp_Stat, bool vp_WithN);
 void atp5_205SendCPINVerifyReq();
 void atp5_206SendCPINUnblockReq();
 // The unsolicited and answer handlers of the supervisors (atp6): state-table entries.
@@ -295,7 +298,7 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // then the registration restarts.
 u8 atp5_352BandSelectionCmd();
 
-// The phonebook commands and the own numbers (atp11): each form asks for the selected list's
+// The phonebook commands and the own numbers (atp11book): each form asks for the selected list's
 // status first.
 u8 atp5_9SetCPBSParameter();
 u8 atp3_20CPBSTestCmd();
@@ -312,3 +315,33 @@ t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// The packet-domain commands (atp11gprs): the contexts 1-3 kept in block 0x111C.
+// atp11_LoadContexts: the context table from the block (at each link connection).
+void atp11_LoadContexts();
+// The network supervisor's class-switch answer (its class value, 2: attached) to +CGATT:
+// the command's result.
+u8 atp11_SwitchClassCnf(const u8* pp_Body, u16 vp_Len);
+// The network supervisor's class and availability reports: the attach state and the
+// unsolicited +CGREG when it changes.
+t_RtkState atp11_SwitchClassInd(t_RtkObject* pp_Obj);
+u8 atp5_72CGDCONTSetCmd();
+u8 atp3_67CGDCONTTestCmd();
+u8 atp3_68CGDCONTReadCmd();
+// +CGQREQ and +CGQMIN share their handlers; the command's name picks the record.
+u8 atp5_71CGQREQSetCmd();
+u8 atp3_65CGQREQTestCmd();
+u8 atp3_66CGQREQReadCmd();
+u8 atp5_73CGACTSetCmd();
+u8 atp3_69CGACTTestCmd();
+u8 atp3_70CGACTReadCmd();
+u8 atp3_73CGPADDRReadCmd();
+u8 atp3_72CGPADDRTestCmd();
+u8 atp5_76CGCLASSSetCmd();
+u8 atp3_76CGCLASSTestCmd();
+u8 atp3_77CGCLASSReadCmd();
+u8 atp5_77CGATTSetCmd();
+u8 atp3_78CGATTTestCmd();
+u8 atp3_79CGATTReadCmd();
+u8 atp5_78SetCGREGParameter();
+u8 atp3_80CGREGTestCmd();
+u8 atp3_81CGREGReadCmd();

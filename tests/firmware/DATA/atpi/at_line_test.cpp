@@ -121,12 +121,13 @@ TEST(AtLine, ASlashRepeatsThePreviousLine) {
 
 TEST(AtLine, QuotedParameterKeepsItsCommas) {
   AtLine pc;
-  pc.answer("AT+CGDCONT=1,\"IP\",\"internet,a,b\"");
+  // A refused type: the parse stays as the command saw it (a taken one lets the line go on).
+  pc.answer("AT+CGDCONT=1,\"PPP\",\"internet,a,b\"");
   const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
   EXPECT_STREQ(c.a_Command, "CGDCONT");
   ASSERT_EQ(c.v_NumberOfParam, 3);
   EXPECT_STREQ(c.a_ParamList[0].p_Param, "1");
-  EXPECT_STREQ(c.a_ParamList[1].p_Param, "IP");
+  EXPECT_STREQ(c.a_ParamList[1].p_Param, "PPP");
   EXPECT_EQ(c.a_ParamList[1].v_ParamType, ATP_PARAM_QUOTED);
   EXPECT_STREQ(c.a_ParamList[2].p_Param, "internet,a,b");
 }

@@ -61,6 +61,8 @@ inline constexpr u16 APPI_NET_SET_RADIO_MODE_REQ = 0x2C00, APPI_NET_SET_RADIO_MO
                      APPI_NET_SERVICES_REQ = 0x2C68, APPI_NET_SERVICES_CNF = 0x2C69, APPI_NET_SERVICES_IND = 0x2C6B,
                      APPI_NET_GET_PNN_LIST_REQ = 0x2C70, APPI_NET_GET_PNN_LIST_CNF = 0x2C71,
                      APPI_NET_GET_PNN_LIST_ERR = 0x2C72;
+// The attach state the network supervisor broadcasts to its applications (class value, 2 attached).
+inline constexpr u16 APPI_NET_GPRS_SWITCH_CLASS_IND = 0x2C5B;
 
 // Cause selects and causes of SPN's own errors.
 inline constexpr u8 SPN_CAUSE_SELECT_SPV = 16, SPN_CAUSE_SELECT_SIM = 71, SPN_CAUSE_SELECT_MM_OWN = 68;
