@@ -28,7 +28,8 @@ namespace {
 constexpr u8 LK_ROUT_CONSUMED = 1, LK_ROUT_PASSED = 2;
 constexpr u8 LK_EDITOR_PROCESS = 55;
 constexpr t_OperationType APPI_CB_RECEIVE_MSG_IND = 0x2813, APPI_SMS_RECEIVE_MSG_IND = 0x2723,
-                          APPI_EDP_KEY_PRESSED_IND = 0x3773;
+                          APPI_EDP_KEY_PRESSED_IND = 0x3773, APPI_PAP_SWITCH_OFF_IND = 0x295B;
+constexpr u32 LK_POWER_OFF_KEY_TICKS = 109, LK_POWER_OFF_KEY_PRECISION = 2;
 constexpr u16 LK_CB_ID_AT = 24, LK_CB_ID_LIMIT = 0xA000;
 constexpr u32 LK_KEYLOCK_SOS_TICKS = 542, LK_KEYLOCK_SOS_PRECISION = 6;
 constexpr u32 LK_KEYS_IGNORED = 1u << 10, LK_FL_NO_TIMEOUT = 1u << 14, LK_FL2_NO_TIMEOUT = 1u << 0;
@@ -191,6 +192,61 @@ void KeyPressed(t_Rout& r) {
   gs_look.v_UpdateIdleScreen = false;
 }
 
+// The indications whose rule is one chain on the scratch machine: the
+// chain (none: nothing runs), the result, and whether the idle redraw is
+// cancelled when no screen was running.
+struct t_ChainRule {
+  t_OperationType v_Op;
+  const t_mcc* p_Chain;
+  u8 v_Result;
+  bool v_CancelIdleWhenIdle;
+};
+const t_ChainRule ga_ChainRules[] = {
+    {0x282B, nullptr, LK_ROUT_CONSUMED, true},                            // APPI_CB_SERVICES_IND
+    {0x2833, mcc_cb_status_ind, LK_ROUT_CONSUMED, true},                  // APPI_CB_STATUS_IND
+    {0x2783, mcc_sms_status_msg_list_ind, LK_ROUT_PASSED, true},          // APPI_SMS_STATUS_MSG_LIST_IND
+    {0x2703, mcc_sms_services_ind_ip, LK_ROUT_PASSED, true},              // APPI_SMS_SERVICES_IND
+    {0x757B, mcc_sms_ota_setting_ind, LK_ROUT_CONSUMED, false},           // APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND
+    {0x2A1B, mcc_dir_vms_status_ind, LK_ROUT_CONSUMED, true},             // APPI_DIR_LIST_STATUS_IND
+    {0x222B, mcc_acc_sim_config_ind, LK_ROUT_CONSUMED, false},            // APPI_ACC_SIM_CONFIG_IND
+    {0x2919, mcc_pap_read_csp_rsp, LK_ROUT_CONSUMED, false},              // APPI_PAP_READ_CSP_CNF
+    {0x291A, mcc_pap_read_csp_rsp, LK_ROUT_CONSUMED, false},              // APPI_PAP_READ_CSP_ERR
+    {0x2943, mcc_pap_services_ind, LK_ROUT_CONSUMED, true},               // APPI_PAP_SERVICES_IND
+    {0x2C6B, mcc_acc_new_sim_card_check, LK_ROUT_PASSED, false},          // APPI_NET_SERVICES_IND
+    {0x2B6B, mcc_ss_services_ind, LK_ROUT_CONSUMED, true},                // APPI_SS_SERVICES_IND
+    {0x2DBB, mcc_call_setup_ind, LK_ROUT_CONSUMED, false},                // APPI_CALL_SETUP_IND
+    {0x3663, mcc_st_setup_menu_ind, LK_ROUT_CONSUMED, true},              // APPI_STK_SETUP_MENU_IND
+    {0x366B, mcc_st_remove_menu_ind, LK_ROUT_CONSUMED, false},            // APPI_STK_REMOVE_MENU_IND
+    {0x36C3, mcc_st_set_up_idle_mode_text_ind, LK_ROUT_CONSUMED, false},  // APPI_STK_SET_UP_IDLE_MODE_TEXT_IND
+    {0x0D13, mcc_call_change_organ_ind, LK_ROUT_CONSUMED, false},         // MOBI_HAU_CHANGE_ORGAN_IND
+};
+
+bool ChainRule(t_Rout& r) {
+  for (const t_ChainRule& c : ga_ChainRules) {
+    if (c.v_Op != s_mes.v_OperationType) continue;
+    if (c.p_Chain != nullptr) Start(c.p_Chain);
+    if (c.v_CancelIdleWhenIdle && r.v_Interrupted == MCC_ZERO_S) gs_look.v_UpdateIdleScreen = false;
+    r.v_Result = c.v_Result;
+    return true;
+  }
+  return false;
+}
+
+// The power key asks to switch off: from the idle screen at once, from a
+// running screen once the key has been held 109 ticks.
+void SwitchOff(t_Rout& r) {
+  lk_StopTimer(TIMER_DEFAULT);
+  r.v_Result = LK_ROUT_CONSUMED;
+  if (r.v_Interrupted == MCC_ZERO_S) {
+    lk_StopTimer(TIMER_TITLE_SLIDING);
+    lk_StopTimer(TIMER_INIT_DELAY);
+    PutBackAndReset(r);
+    Start(mcc_pap_switch_off_ind);
+    return;
+  }
+  lk_StartTimer(TIMER_POWER_OFF_KEY, LK_POWER_OFF_KEY_TICKS, LK_POWER_OFF_KEY_PRECISION);
+}
+
 void Message(t_Rout& r) {
   u16 v_Len = 0;
   const u8* p_Body = Body(&v_Len);
@@ -225,6 +281,9 @@ void Message(t_Rout& r) {
     case APPI_EDP_KEY_PRESSED_IND:
       KeyPressed(r);
       return;
+    case APPI_PAP_SWITCH_OFF_IND:
+      SwitchOff(r);
+      return;
     case APPI_EDP_KEY_RELEASED_IND:
       r.v_Result = LK_ROUT_CONSUMED;
       return;
@@ -237,7 +296,7 @@ void Message(t_Rout& r) {
       if (gs_look.v_flag & FL_INCALL) r.v_Result = LK_ROUT_CONSUMED;
       return;
     default:
-      DefaultRule(r);
+      if (!ChainRule(r)) DefaultRule(r);
       return;
   }
 }

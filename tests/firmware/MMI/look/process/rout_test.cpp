@@ -67,6 +67,12 @@ TEST(LookRout, TheRunningScreenComesBackUntouched) {
       {"unexpected indication", 0x3FFB, {}, kSupervisor, 1, 0},
       {"unexpected indication of the editor", 0x3FFB, {}, 55, 2, 0},
       {"confirmation", 0x3FF9, {}, kSupervisor, 2, 0},
+      {"cell-broadcast status", 0x2833, {}, kSupervisor, 1, 0},
+      {"message list status", 0x2783, {}, kSupervisor, 2, 0},
+      {"incoming call set-up", 0x2DBB, {}, kSupervisor, 1, 0},
+      {"toolkit menu", 0x3663, {}, kSupervisor, 1, 0},
+      {"network services", 0x2C6B, {}, kSupervisor, 2, 0},
+      {"key released", 0x3763, {}, 55, 1, 0},
   };
   for (const RoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +184,24 @@ TEST(LookRout, NoKeyForAWhileEndsTheScreen) {
       look_rig::TakeSent();
     });
   }
+}
+
+// The switch-off request from a running screen waits for the power key held
+// 109 ticks, then ends the screen.
+TEST(LookRout, TheSwitchOffFromAScreenWaitsForThePowerKeyHeld) {
+  look_rig::Run([] {
+    KeyScreen();
+    look_rig::Post(0x295B, {}, kSupervisor);
+    EXPECT_EQ(g_stages.rout_answer, 1);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
+    look_rig::Wait(108);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
+    look_rig::Wait(1);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, LK_REPLAY_ALL);
+    EXPECT_EQ(look_rig::EditTexts(1), std::vector<std::string>{"<null>"});
+    look_rig::TakeSent();
+  });
 }
 
 // Which look timers reach the interpreter and the root machine, and which the
