@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,43 @@ TEST(LookRout, TheSpnPlmnTimerTogglesTheIdleName) {
       EXPECT_EQ(g_stages.rout_answer, 1);
     }
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Outside messages of any operation type and any body (0 to 600 bytes) in
+// every root state, over the idle machine and over a running screen: the
+// routing never stops the look (a blocking report fails the run) and reads
+// only the body it was given (checked under the sanitizers).
+TEST(LookRout, AnyMessageInAnyRootStateLeavesTheLookRunning) {
+  static const u16 named[] = {0x2813, 0x2723, 0x211B, 0x295B, 0x3753, 0x3773, 0x3763, 0x2833, 0x2783,
+                              0x2DBB, 0x3663, 0x2C6B, 0x282B, 0x757B, 0x2A1B, 0x0D13, 0x1F09};
+  for (u8 root : {MMI_STATE_INIT, MMI_STATE_WAIT, MMI_STATE_OPERATIONAL, MMI_STATE_FAILURE, MMI_STATE_WAP}) {
+    SCOPED_TRACE(int(root));
+    look_rig::Run([root] {
+      g_stages.engine_rout = true;
+      std::mt19937 gen(root);
+      for (int i = 0; i < 200; i++) {
+        if (i % 50 == 0) {
+          look_rig::Arm(kKeyScreen);
+          gs_look.v_State = MMI_STATE_OPERATIONAL;
+          look_rig::Post(0x3FF8, {}, kSupervisor);
+        }
+        gs_look.v_State = root;
+        const u16 op = (gen() & 1) != 0 ? named[gen() % std::size(named)] : static_cast<u16>(gen());
+        V body(gen() % 601);
+        for (u8& b : body) b = static_cast<u8>(gen());
+        look_rig::Post(op, body, static_cast<u8>((gen() & 1) != 0 ? 55 : kSupervisor));
+        look_rig::TakeSent();
+        look_rig::TakeTones();
+      }
+      look_rig::Wait(200);  // the timers the messages started run out
+      look_rig::TakeSent();
+      gs_look.v_flag &= ~FL_KEYLOCK;
+    });
+  }
 }
 
 }  // namespace
