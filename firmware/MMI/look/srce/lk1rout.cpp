@@ -30,6 +30,7 @@ constexpr u8 LK_EDITOR_PROCESS = 55;
 constexpr t_OperationType APPI_CB_RECEIVE_MSG_IND = 0x2813, APPI_SMS_RECEIVE_MSG_IND = 0x2723,
                           APPI_EDP_KEY_PRESSED_IND = 0x3773, APPI_PAP_SWITCH_OFF_IND = 0x295B;
 constexpr u32 LK_POWER_OFF_KEY_TICKS = 109, LK_POWER_OFF_KEY_PRECISION = 2;
+constexpr u32 LK_WATCHDOG_TICKS = 217, LK_WATCHDOG_PRECISION = 3;
 constexpr u16 LK_CB_ID_AT = 24, LK_CB_ID_LIMIT = 0xA000;
 constexpr u32 LK_KEYLOCK_SOS_TICKS = 542, LK_KEYLOCK_SOS_PRECISION = 6;
 constexpr u32 LK_KEYS_IGNORED = 1u << 10, LK_FL_NO_TIMEOUT = 1u << 14, LK_FL2_NO_TIMEOUT = 1u << 0;
@@ -390,6 +391,34 @@ void Timer(t_Rout& r) {
         gv_SosIndex = 0;
         gv_SosValid = false;
       }
+      break;
+    case TIMER_WATCHDOG:
+      if (gv_MMIWatchdog != 0) {
+        MMIWatchdogEnable();
+        lk_StartTimer(TIMER_WATCHDOG, LK_WATCHDOG_TICKS, LK_WATCHDOG_PRECISION);
+      }
+      break;
+    case TIMER_CALL_TEXT_SHIFT:
+      if (gs_look.v_flag & FL_INCALL) {
+        StartSequence(gs_look.p_CallShiftTimerSequence);
+      } else {
+        lk_StopTimer(TIMER_CALL_TEXT_SHIFT);
+      }
+      break;
+    case TIMER_CALL_RETRY:
+      if (gs_look.v_flag & FL_INCALL) {
+        StartSequence(gs_look.p_CallRetryTimerSequence);
+      } else {
+        lk_StopTimer(TIMER_CALL_RETRY);
+      }
+      LK_TRACE(91, "MMI_CALL_RETRY_TIMER");
+      TakeOver(r);
+      break;
+    case TIMER_SOSKEY:
+      lk_StopTimer(TIMER_SOSKEY);
+      gv_SosKeyTimerStart = false;
+      gv_SosKeyTimes = 0;
+      gv_SosKey = 0;
       break;
     case TIMER_PC_LOADING:
       gv_PcLoading = 0;

@@ -239,6 +239,34 @@ TEST(LookRout, TimerExpiriesArePassedOnOrTaken) {
   }
 }
 
+// The SOS key window's end forgets the clear-key presses counted so far.
+TEST(LookRout, TheSosKeyWindowEndForgetsThePresses) {
+  look_rig::Run([] {
+    g_stages.engine_rout = true;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    gv_SosKeyTimes = 2;
+    gv_SosKey = 1;
+    gv_SosKeyTimerStart = true;
+    lk_StartTimer(TIMER_SOSKEY, 163, 2);
+    look_rig::Wait(163);
+    EXPECT_EQ(gv_SosKeyTimes, 0);
+    EXPECT_EQ(gv_SosKey, 0);
+    EXPECT_FALSE(gv_SosKeyTimerStart);
+  });
+}
+
+// The call-retry timer outside a call stops and ends the running screen.
+TEST(LookRout, TheCallRetryTimerOutsideACallEndsTheScreen) {
+  look_rig::Run([] {
+    KeyScreen();
+    lk_StartTimer(TIMER_CALL_RETRY, 20, 1);
+    look_rig::Wait(20);
+    EXPECT_EQ(g_stages.rout_answer, 1);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    look_rig::TakeSent();
+  });
+}
+
 TEST(LookRout, TheSpnPlmnTimerTogglesTheIdleName) {
   look_rig::Run([] {
     g_stages.engine_rout = true;
