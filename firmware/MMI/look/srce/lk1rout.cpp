@@ -310,6 +310,16 @@ bool NoKeyTimeoutApplies(u8 vp_Interrupted, u8 vp_Disabled) {
   return vp_Interrupted != MCC_ZERO_S;
 }
 
+// Every stored screen and the running one go; the idle screen comes back.
+void BackToIdle(t_Rout& r) {
+  lk6_2ClearContext(LK_CTX_INCALL);
+  lk6_2ClearContext(LK_CTX_NOCALL);
+  lk_StopTimer(TIMER_MBOX_ANIM);
+  gv_idle_inout = 1;
+  if (gs_look.v_flag & FL_STK_SESSION_ACTIVE) Start(mcc_st_no_action_timeout);
+  TakeOver(r);
+}
+
 void StartSequence(const t_mcc* pp_Chain) {
   if (pp_Chain != nullptr) Start(pp_Chain);
 }
@@ -362,15 +372,15 @@ void Timer(t_Rout& r) {
       break;
     case TIMER_NO_KEY:
       if (NoKeyTimeoutApplies(r.v_Interrupted, r.s_Saved.v_DisableNoActionTimeout)) {
-        lk6_2ClearContext(LK_CTX_INCALL);
-        lk6_2ClearContext(LK_CTX_NOCALL);
-        lk_StopTimer(TIMER_MBOX_ANIM);
-        gv_idle_inout = 1;
-        if (gs_look.v_flag & FL_STK_SESSION_ACTIVE) Start(mcc_st_no_action_timeout);
-        TakeOver(r);
+        BackToIdle(r);
       } else {
         LK_TRACE(91, "DISABLE NOACTION TIMEOUT!!");
       }
+      break;
+    case TIMER_NO_KEY_AMR:
+      lk_StopTimer(TIMER_NO_KEY_AMR);
+      LK_TRACE(91, "LCD Turn on!!");
+      BackToIdle(r);
       break;
     case TIMER_DISPLAY_SPN_PLMN:
       gs_look.v_flag2 ^= FL2_OPERATOR_TOGGLE;

@@ -255,16 +255,20 @@ TEST(LookRout, TheSosKeyWindowEndForgetsThePresses) {
   });
 }
 
-// The call-retry timer outside a call stops and ends the running screen.
-TEST(LookRout, TheCallRetryTimerOutsideACallEndsTheScreen) {
-  look_rig::Run([] {
-    KeyScreen();
-    lk_StartTimer(TIMER_CALL_RETRY, 20, 1);
-    look_rig::Wait(20);
-    EXPECT_EQ(g_stages.rout_answer, 1);
-    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
-    look_rig::TakeSent();
-  });
+// The call-retry timer outside a call and the display's own no-key timer end
+// the running screen whatever the folder or the call.
+TEST(LookRout, TheCallRetryAndDisplayNoKeyTimersEndTheScreen) {
+  for (u8 timer : {TIMER_CALL_RETRY, TIMER_NO_KEY_AMR}) {
+    SCOPED_TRACE(int(timer));
+    look_rig::Run([timer] {
+      KeyScreen();
+      lk_StartTimer(timer, 20, 1);
+      look_rig::Wait(20);
+      EXPECT_EQ(g_stages.rout_answer, 1);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+      look_rig::TakeSent();
+    });
+  }
 }
 
 TEST(LookRout, TheSpnPlmnTimerTogglesTheIdleName) {
