@@ -143,11 +143,11 @@ bool CanContinue(u8 vp_Digit) {
 
 void KeyLockDigit() {
   const u8 d = s_mes.v_DigitValue;
-  if (s_mes.v_KeyInfo != KBD_KEY_DIGIT || d < 1 || d > 9) {
+  if (s_mes.v_KeyInfo != KBD_KEY_DIGIT) {
     gv_SosIndex = 0;
     return;
   }
-  if (!CanContinue(d)) {
+  if (d < 1 || d > 9 || !CanContinue(d)) {
     gv_SosIndex = 0;
     Start(mcc_lk_keylocked_Invalid_Key);
     return;
