@@ -45,6 +45,11 @@ void Note(const char* fmt, unsigned a = 0, unsigned b = 0) {
 
 u8 Rout() {
   Note("rout");
+  if (g_stages.engine_rout) {
+    g_stages.rout_answer = g_engine.p_Rout();
+    if (g_stages.after_rout) g_stages.after_rout();
+    return g_stages.rout_answer;
+  }
   // The engine's own timers (title slide, indicator flash, frame animation) are served as the look's routing serves
   // them.
   if (lk1_ServeEngineTimer()) return 1;

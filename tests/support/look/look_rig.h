@@ -49,6 +49,11 @@ struct Stages {
   bool engine_contexts = false;
   // The event parsers are the look's own: the current screen's restore procedures.
   bool engine_parsers = false;
+  // The routing stage is the look's own (lk1_1rout_fsm): its answer is kept in
+  // rout_answer and after_rout runs right after it, before the next stage.
+  bool engine_rout = false;
+  u8 rout_answer = 0;
+  std::function<void()> after_rout;
 };
 inline Stages g_stages;
 

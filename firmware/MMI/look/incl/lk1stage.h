@@ -42,10 +42,22 @@ typedef struct st_lk_Stages {
 
 extern t_lk_Stages gs_lk_Stages;
 void lk1_InitStages();
-// The engine's own timers that the routing slot serves until the routing is
-// built (the title slide, the indicators' flash, the frame animation): true
-// when s_mes is the expiry of one of them, which is then served.
+// The engine's own timers of the screen elements (the title slide, the
+// indicators' flash, the frame animation): true when s_mes is the expiry of
+// one of them, which is then served.
 bool lk1_ServeEngineTimer();
+// A key that only woke the display (MOBI_HKBD_NO_MEANING_KEY_IND) switches the
+// main light on for 10 s, then 5 s dimmed, so that the next presses reach the
+// editor process: true when s_mes is that key, which is then served.
+bool lk1_ServeWakeKey();
+// The routing stage over s_mes: 1 consumed, 2 passed on. The current screen
+// is set aside and put back untouched, unless a rule lets the scratch machine
+// that ran the routed chains take over.
+u8 lk1_1rout_fsm();
+// The emergency number typed with the key lock on ("112", "911", "999").
+extern char ga_EmergencyNumber[7];
+// The no-key time-out (kernel ticks, precision).
+inline constexpr u32 LK_NO_KEY_TICKS = 13002, LK_NO_KEY_PRECISION = 131;
 
 inline constexpr u8 LK_CTX_INCALL = 0, LK_CTX_NOCALL = 1, LK_CTX_CALL_STATE = 2, LK_CTX_CURRENT = 3;
 inline constexpr u8 LK_ANY_STATE = 225;  // names a context stored in any script state

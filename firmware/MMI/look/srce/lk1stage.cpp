@@ -1,8 +1,7 @@
-// The stages of a dispatch as far as they are built (the restore procedures'
-// event parsers, the root machine and the idle hook, the stored-message queue and the context stacks), and the
-// screen-context calls that reach the context stacks through the stage slots. Until the routing stage is built, its
-// slot does the two things needed now: a key pressed while the display was off switches the main light on (10 s, then 5
-// s dimmed), so that the next presses reach the editor process; and the title sliding timer moves the sliding title on.
+// The stages of a dispatch (the routing stage, the restore procedures' event
+// parsers, the root machine and the idle hook, the stored-message queue and the
+// context stacks), and the screen-context calls that reach the context stacks
+// through the stage slots.
 #include "lk1stage.h"
 
 #include <cstring>
@@ -34,16 +33,16 @@ void WakeLight() {
                           MOBI_CYC_ACTIVE_MAINLIGHT_REQ, p_Msg);
 }
 
-u8 Rout() {
-  if (lk1_ServeEngineTimer()) return 1;
-  if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return 0;
-  WakeLight();
-  return 1;
-}
 t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
   return lk5_1GetStoredMsg(vp_Filter, pp_Mes) != nullptr ? pp_Mes : nullptr;
 }
 }  // namespace
+
+bool lk1_ServeWakeKey() {
+  if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return false;
+  WakeLight();
+  return true;
+}
 
 bool lk1_ServeEngineTimer() {
   if (!s_mes.v_IsTimer) return false;
@@ -64,7 +63,7 @@ bool lk1_ServeEngineTimer() {
 
 void lk1_InitStages() {
   gs_lk_Stages = t_lk_Stages{};
-  gs_lk_Stages.p_Rout = Rout;
+  gs_lk_Stages.p_Rout = lk1_1rout_fsm;
   gs_lk_Stages.p_EventParser = lk6_context_event_parser;
   gs_lk_Stages.p_Root = lk1_3root_fsm;
   gs_lk_Stages.p_IdleScreen = lk1_4idle_screen;

@@ -17,7 +17,6 @@
 #include "lk3ebuf.h"
 
 namespace {
-constexpr u32 LK_NO_KEY_TICKS = 13002, LK_NO_KEY_PRECISION = 131;
 constexpr u32 LK_WATCHDOG_TICKS = 217, LK_WATCHDOG_PRECISION = 3;
 constexpr u8 LK_NB_STRING_LINES = 7, LK_STRING_LINE = 49;
 
