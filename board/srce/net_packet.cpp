@@ -13,8 +13,9 @@ constexpr std::uint8_t kGsmtapPtcch = 0x0E;
 // First frame (FN mod 52) of the 52-multiframe's blocks B0..B11 (GSM 05.02 clause 7, table 6).
 constexpr std::uint8_t kPdchT[12] = {0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
 // RLC/MAC message types (GSM 04.60 11.2.0.1 downlink, 11.2.0.2 uplink).
-constexpr std::uint8_t kMtDownlinkAssignment = 0x02, kMtUplinkAckNack = 0x09, kMtDownlinkDummy = 0x25;
-constexpr std::uint8_t kMtControlAck = 0x01, kMtDownlinkAckNack = 0x02;
+constexpr std::uint8_t kMtDownlinkAssignment = 0x02, kMtUplinkAssignment = 0x0A, kMtUplinkAckNack = 0x09,
+                       kMtDownlinkDummy = 0x25;
+constexpr std::uint8_t kMtControlAck = 0x01, kMtDownlinkAckNack = 0x02, kMtResourceRequest = 0x05;
 // A downlink TBF's payload at most (an LLC frame is at most 1,560 octets; tests carry more).
 constexpr std::size_t kMaxDownlinkOctets = 1 << 20;
 // RLC window size and sequence number space of GPRS (04.60 9.1.9).
@@ -136,7 +137,8 @@ bool NetPacket::downlink_after_uplink(const Downlink& dl) {
   if (cs_down_) dl_->cs = *cs_down_;
   start_downlink();
   // An idle handset is reached on the CCCH at once; during an uplink TBF the downlink waits for its end.
-  if (ccch_downlink_ && state_ != State::kUplink && state_ != State::kFinalAck) ia_due_ = true;
+  if (ccch_downlink_ && state_ != State::kTwoPhase && state_ != State::kUplink && state_ != State::kFinalAck)
+    ia_due_ = true;
   return true;
 }
 
@@ -194,6 +196,46 @@ NetPacket::Block NetPacket::immediate_assignment_ul(const NetCell::Cell& c, std:
   r.lh(false);                                                           // no R99 additions
   std::copy(r.octets().begin(), r.octets().end(), b.begin() + 12);
   return b;
+}
+
+NetPacket::Block NetPacket::immediate_assignment_single_block(const NetCell::Cell& c, std::uint8_t ra,
+                                                              std::uint32_t access_fn, std::uint32_t start_fn,
+                                                              const Uplink& ul) {
+  Block b = ImmediateAssignmentHead(c, false, ra, access_fn, ul.ta);
+  // IA rest octets (10.5.2.16): H H, 00 packet uplink assignment, 0 single block allocation.
+  Csn r(b.size() - 12);
+  r.lh(true).lh(true).put(0, 2);
+  r.put(0, 1);
+  r.put(1, 1).put(0, 4).put(ul.gamma, 5);  // ALPHA 0, GAMMA
+  r.put(1, 2).put(T1T3T2(start_fn), 16);   // 01, TBF starting time: the block's frame
+  r.lh(false);                             // no P0
+  r.lh(false);                             // no R99 additions
+  std::copy(r.octets().begin(), r.octets().end(), b.begin() + 12);
+  return b;
+}
+
+NetPacket::Block NetPacket::packet_uplink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul) {
+  const unsigned tn = c.gprs.pdch_tn & 7;
+  Csn m(22);
+  m.put(kMtUplinkAssignment, 6).put(0, 2);                        // message type, page mode normal
+  m.put(0, 1);                                                    // no persistence levels
+  m.put(2, 2).put(tlli, 32);                                      // addressed by TLLI
+  m.put(0, 1);                                                    // no message escape
+  m.put(ul.cs & 3, 2).put(0, 1);                                  // coding scheme, TLLI block in CS-1
+  m.put(1, 1).put(ul.ta, 6).put(1, 1).put(ul.tai, 4).put(tn, 3);  // packet timing advance (12.12)
+  m.put(0, 1);                                                    // no frequency parameters
+  m.put(1, 2);                                                    // dynamic allocation:
+  m.put(0, 1).put(0, 1).put(ul.granularity4 ? 1 : 0, 1);          // not extended, no P0, granularity
+  m.put(1, 1).put(ul.tfi, 5);                                     // uplink TFI
+  m.put(0, 1).put(0, 1);                                          // open-ended, no starting time
+  m.put(1, 1).put(0, 4);                                          // USF and GAMMA per timeslot, ALPHA 0
+  for (unsigned t = 0; t < 8; ++t)
+    if (t == tn)
+      m.put(1, 1).put(ul.usf, 3).put(ul.gamma, 5);
+    else
+      m.put(0, 1);
+  m.put(0, 1);  // no R99 additions
+  return control(m, kUnusedUsf, false);
 }
 
 NetPacket::Block NetPacket::immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
@@ -330,7 +372,9 @@ std::optional<NetPacket::PdchBlock> NetPacket::own_down(std::uint16_t arfcn, std
         for (const auto& g : grants_)
           if (g.second == fn) {
             kind = AirChannel::kAgch;
-            b = whole(immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_));
+            b = whole((g.first.ra >> 3) == 0x0E
+                          ? immediate_assignment_single_block(*c, g.first.ra, g.first.fn, single_block_fn(fn), *ul_)
+                          : immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_));
           }
       // A handset that left the PDCH before its control acknowledgement reads the CCCH: the
       // PDCH's flow goes on all the same (final acknowledgements again, then T3169).
@@ -377,6 +421,26 @@ std::optional<NetPacket::Block> NetPacket::ccch_downlink(const NetCell::Cell& c,
   kind = AirChannel::kAgch;
   last_ia_ = immediate_assignment_dl(c, *tlli_, fn, start, *ul_, *dl_);
   return last_ia_;
+}
+
+void NetPacket::start_uplink() {
+  received_.fill(false);
+  highest_.reset();
+  for (auto& k : up_store_) k.reset();
+  up_vq_ = 0;
+  up_last_taken_ = false;
+  since_ack_ = 0;
+  ack_due_ = final_due_ = false;
+  final_repeats_ = 0;
+  uplink_assignment_due_ = false;
+}
+
+// The first radio block at least 26 frames after the grant: time for the handset to read the
+// assignment and order its layer 1.
+std::uint32_t NetPacket::single_block_fn(std::uint32_t grant_fn) {
+  std::uint32_t start = (grant_fn + 26) % Air::kHyperframe;
+  while (!pdch_block_start(start)) start = (start + 1) % Air::kHyperframe;
+  return start;
 }
 
 void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
@@ -433,6 +497,11 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
       return whole(packet_uplink_ack_nack(*ul_, true, ssn, bitmap(ssn), tlli_, kUnusedUsf, true));
     }
     return whole(packet_uplink_ack_nack(*ul_, false, ssn, bitmap(ssn), tlli_, usf, false));
+  }
+  if (state_ == State::kTwoPhase && uplink_assignment_due_ && tlli_) {
+    uplink_assignment_due_ = false;
+    state_ = State::kUplink;
+    return whole(packet_uplink_assignment(*c, *tlli_, *ul_));
   }
   if (assignment_due_ && tlli_ && dl_) {
     assignment_due_ = false;
@@ -642,24 +711,19 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
   }
   if (ts == 0 && kind == AirChannel::kRach) {
     accesses_.push_back({d[0], fn});
-    // One-phase packet access (RA 01111xxx): the next access-grant block that no grant took.
-    // A handset whose TBFs have ended is idle again: its next access gets a new uplink TBF.
-    if (!ul_ || (d[0] >> 3) != 0x0F || (state_ != State::kIdle && state_ != State::kDone)) return;
+    // One-phase packet access (RA 01111xxx) and single block packet access (01110xxx, the
+    // first phase of a two-phase access, 04.18 9.1.8): the next access-grant block that no grant
+    // took. A handset whose TBFs have ended is idle again: its next access gets a new uplink TBF.
+    const bool one_phase = (d[0] >> 3) == 0x0F, single_block = (d[0] >> 3) == 0x0E;
+    if (!ul_ || !(one_phase || single_block) || (state_ != State::kIdle && state_ != State::kDone)) return;
     for (std::uint32_t f = fn + 1; f < fn + 2 * 51; ++f) {
       const std::uint32_t g = f % Air::kHyperframe;
       const auto k = NetCell::ccch_block(*c, g);
       if (!k || *k >= c->bs_ag_blks_res) continue;
       if (std::any_of(grants_.begin(), grants_.end(), [g](const auto& e) { return e.second == g; })) continue;
       grants_.push_back({Access{d[0], fn}, g});
-      state_ = State::kUplink;
-      received_.fill(false);
-      highest_.reset();
-      for (auto& k : up_store_) k.reset();
-      up_vq_ = 0;
-      up_last_taken_ = false;
-      since_ack_ = 0;
-      ack_due_ = final_due_ = false;
-      final_repeats_ = 0;
+      start_uplink();
+      state_ = one_phase ? State::kUplink : State::kTwoPhase;
       break;
     }
     return;
@@ -730,7 +794,22 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
   if (pt == 1) {
     const std::uint8_t type = b[1] >> 2;
     control_up_.push_back({fn, type, b});
-    if (type == kMtControlAck && state_ == State::kFinalAck) {
+    if (type == kMtResourceRequest && state_ == State::kTwoPhase) {
+      // PACKET RESOURCE REQUEST (04.60 11.2.16): message type, { 0 | 1 ACCESS_TYPE (2) }, then
+      // { 0 Global TFI | 1 TLLI (32) }. The TLLI's handset gets its TBF in the uplink assignment,
+      // which also resolves the contention (04.60 7.1.3.3).
+      unsigned bit = 14;  // after the MAC header and the message type
+      auto get = [&b, &bit](unsigned n) {
+        std::uint32_t v = 0;
+        for (unsigned i = 0; i < n && bit < 8 * b.size(); ++i, ++bit) v = v << 1 | ((b[bit / 8] >> (7 - bit % 8)) & 1u);
+        return v;
+      };
+      if (get(1) != 0) (void)get(2);
+      if (get(1) == 1) {
+        tlli_ = get(32);
+        uplink_assignment_due_ = true;
+      }
+    } else if (type == kMtControlAck && state_ == State::kFinalAck) {
       if (ccch_downlink_) {
         // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
         back_to_idle(fn, 0);

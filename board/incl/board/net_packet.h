@@ -133,7 +133,8 @@ class NetPacket {
     std::uint8_t ra;
     std::uint32_t fn;
   };
-  enum class State { kIdle, kUplink, kFinalAck, kDownlinkAssigned, kDownlink, kDone };
+  // kTwoPhase: a single block granted on the CCCH, its PACKET RESOURCE REQUEST awaited or answered.
+  enum class State { kIdle, kTwoPhase, kUplink, kFinalAck, kDownlinkAssigned, kDownlink, kDone };
   // Where an idle handset reads the CCCH: its paging group (GSM 05.02 6.5.2) and the frames
   // after the end of its transfer during which it reads every CCCH block (non-DRX mode).
   struct Listening {
@@ -203,6 +204,13 @@ class NetPacket {
   // IMMEDIATE ASSIGNMENT of a dynamic uplink TBF on the cell's PDCH, answering `ra` sent in `access_fn`.
   static Block immediate_assignment_ul(const NetCell::Cell& c, std::uint8_t ra, std::uint32_t access_fn,
                                        const Uplink& ul);
+  // IMMEDIATE ASSIGNMENT of a single uplink block in `start_fn` (two-phase access), answering
+  // `ra` sent in `access_fn`.
+  static Block immediate_assignment_single_block(const NetCell::Cell& c, std::uint8_t ra, std::uint32_t access_fn,
+                                                 std::uint32_t start_fn, const Uplink& ul);
+  // PACKET UPLINK ASSIGNMENT to a TLLI: a dynamic uplink TBF on the PDCH (TFI, USF, coding
+  // scheme, timing advance and its index), answering a PACKET RESOURCE REQUEST.
+  static Block packet_uplink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul);
   // IMMEDIATE ASSIGNMENT of a downlink TBF to `tlli` on the cell's PDCH, sent in `fn`, the TBF
   // starting in `start_fn` (the downlink's RLC mode, timing advance and its index).
   static Block immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
@@ -253,6 +261,9 @@ class NetPacket {
   void apply_radio(std::uint32_t fn);
   bool draw(unsigned per_mille);
   void start_downlink();
+  void start_uplink();
+  // The single block a two-phase access granted in access-grant block `grant_fn` gets.
+  static std::uint32_t single_block_fn(std::uint32_t grant_fn);
   std::uint64_t bitmap(std::uint8_t ssn) const;
   Air& air_;
   NetCell& net_;
@@ -276,6 +287,7 @@ class NetPacket {
   std::uint32_t poll_fn_ = 0;
   unsigned final_repeats_ = 0, final_unanswered_ = 0;
   bool assignment_due_ = false;
+  bool uplink_assignment_due_ = false;  // a PACKET RESOURCE REQUEST came: its assignment goes next
   unsigned blocks_since_assignment_ = 0;
   unsigned dl_sent_ = 0;
   std::optional<std::uint32_t> last_block_fn_;
