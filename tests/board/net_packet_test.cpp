@@ -95,6 +95,33 @@ TEST(NetPacketMessages, RlcMacBlocksDecodeWithTheirFields) {
   EXPECT_NE(t[5].find("PACKET_DOWNLINK_DUMMY_CONTROL_BLOCK"), std::string::npos) << t[5];
 }
 
+TEST(NetPacketMessages, TwoPhaseAccessMessagesDecode) {
+  if (!tshark::present()) return;
+  NetPacket::Uplink ul;
+  ul.tfi = 11;
+  ul.usf = 4;
+  ul.ta = 9;
+  ul.tai = 6;
+  ul.gamma = 12;
+  // The single block in frame 2000: T1' = 2000 div 1326 mod 32, T3 = 2000 mod 51, T2 = 2000 mod 26.
+  const auto ia =
+      tshark::dissect(v(NetPacket::immediate_assignment_single_block(gprs_cell(), 0x73, 1900, 2000, ul)), "gsm_a_ccch");
+  EXPECT_EQ(ia.find("Malformed"), std::string::npos) << ia;
+  EXPECT_NE(ia.find("Packet Uplink Assignment: Single Block"), std::string::npos) << ia;
+  EXPECT_NE(ia.find("Random Access Information (RA): 115"), std::string::npos) << ia;
+  EXPECT_NE(ia.find("Gamma: 24 dB (12)"), std::string::npos) << ia;
+  EXPECT_NE(ia.find("[TBF_Starting_Time: 2000]"), std::string::npos) << ia;
+  const auto pua = tshark::dissect(v(NetPacket::packet_uplink_assignment(gprs_cell(), kTlli, ul)), "gsm_rlcmac_dl");
+  EXPECT_EQ(pua.find("Malformed"), std::string::npos) << pua;
+  EXPECT_NE(pua.find("PACKET_UPLINK_ASSIGNMENT"), std::string::npos) << pua;
+  EXPECT_EQ(values(pua, "TLLI"), (std::vector<std::uint64_t>{kTlli})) << pua;
+  EXPECT_EQ(values(pua, "UL TFI"), (std::vector<std::uint64_t>{11})) << pua;
+  EXPECT_EQ(values(pua, "USF"), (std::vector<std::uint64_t>{7, 4})) << pua;  // the header's, then TN 2's
+  EXPECT_EQ(values(pua, "TIMING_ADVANCE_VALUE"), (std::vector<std::uint64_t>{9})) << pua;
+  EXPECT_EQ(values(pua, "TIMING_ADVANCE_INDEX"), (std::vector<std::uint64_t>{6})) << pua;
+  EXPECT_EQ(values(pua, "TIMING_ADVANCE_TIMESLOT_NUMBER"), (std::vector<std::uint64_t>{kTn})) << pua;
+}
+
 TEST(NetPacketMessages, PtcchDownCarriesTheTimingAdvanceAtItsIndex) {
   const auto b = NetPacket::ptcch_down(3, 40);
   EXPECT_EQ(b[3], 40);
@@ -161,7 +188,7 @@ TEST_F(NetPacketFlow, OnePhaseAccessGetsTheAssignmentInTheNextAccessGrantBlock) 
   ul.usf = 2;
   ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
   const std::uint32_t f0 = 51 * 10 + 20;
-  air_.transmit(kArfcn, 0, f0, AirChannel::kRach, {0x70});  // two-phase cause: not answered
+  air_.transmit(kArfcn, 0, f0, AirChannel::kRach, {0xA0});  // a circuit cause: not the packet side's
   air_.transmit(kArfcn, 0, f0 + 1, AirChannel::kRach, {0x7B});
   ASSERT_EQ(pkt_->accesses().size(), 2u);
   EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
@@ -172,6 +199,46 @@ TEST_F(NetPacketFlow, OnePhaseAccessGetsTheAssignmentInTheNextAccessGrantBlock) 
   EXPECT_EQ((*b)[7], 0x7B);         // the request reference's RA
   // Every PDCH block of the TBF carries its USF.
   for (const auto& [f, blk] : pdch(51 * 11, 51 * 12)) EXPECT_EQ(blk[0] & 7, 2) << f;
+}
+
+TEST_F(NetPacketFlow, SingleBlockAccessGetsTheUplinkTbfAfterItsResourceRequest) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  const std::uint32_t f0 = 51 * 10 + 20;
+  air_.transmit(kArfcn, 0, f0, AirChannel::kRach, {0x72});  // single block packet access
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kTwoPhase);
+  // The next access-grant block: the single block's IMMEDIATE ASSIGNMENT, no USF yet.
+  const std::uint32_t grant = 51 * 11 + 6;
+  const auto b = down(0, grant);
+  ASSERT_TRUE(b);
+  EXPECT_EQ((*b)[3] & 0xF0, 0x10);  // a TBF
+  EXPECT_EQ((*b)[7], 0x72);
+  for (const auto& [f, blk] : pdch(grant, grant + 52)) EXPECT_EQ(blk[0] & 7, 7) << f;
+  // PACKET RESOURCE REQUEST (04.60 11.2.16): type 5, access type 0 (two-phase), the TLLI.
+  std::vector<std::uint8_t> prr(23, 0x2B);
+  prr[0] = 0x40;
+  prr[1] = static_cast<std::uint8_t>(0x05 << 2 | 1);                // type; ACCESS_TYPE present
+  prr[2] = static_cast<std::uint8_t>(0x00 | 1 << 5 | kTlli >> 27);  // 00 two-phase, 1 TLLI
+  prr[3] = kTlli >> 19 & 0xFF;
+  prr[4] = kTlli >> 11 & 0xFF;
+  prr[5] = kTlli >> 3 & 0xFF;
+  prr[6] = static_cast<std::uint8_t>((kTlli & 7) << 5);
+  std::uint32_t f = grant + 52;
+  while (!NetPacket::pdch_block_start(f)) ++f;
+  air_.transmit(kArfcn, kTn, f, AirChannel::kPdch, prr);
+  // The next PDCH block assigns the TBF to the TLLI; every block after it carries the USF.
+  const auto after = pdch(f, f + 52);
+  ASSERT_FALSE(after.empty());
+  const NetPacket::Block& pua = after.front().second;
+  EXPECT_EQ(pua[0] >> 6, 1);
+  EXPECT_EQ(pua[1] >> 2, 0x0A);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  for (std::size_t i = 1; i < after.size(); ++i) EXPECT_EQ(after[i].second[0] & 7, 2) << after[i].first;
+  // A data block without the TLLI (contention was resolved by the assignment) is acknowledged.
+  send_data(after.back().first + 4, 3, 0, 0, false);
+  ASSERT_EQ(pkt_->data_up().size(), 1u);
 }
 
 TEST_F(NetPacketFlow, UplinkTbfIsAcknowledgedPolledAndFollowedByTheDownlinkTbf) {

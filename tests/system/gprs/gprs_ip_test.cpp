@@ -7,6 +7,7 @@
 // datagrams in them, with the checksums checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,38 @@ TEST_F(GprsIp, PingsAndUdpEchoesCrossTheWholeStack) {
       Fields("udp.port == 7", "-e gsmtap.uplink -e udp.srcport -e udp.dstport -e udp.length -e udp.checksum.status"),
       (std::vector<std::string>{udp[0], udp[1], udp[0], udp[1], udp[0], udp[1]}));
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// IP datagrams over 128 octets take two-phase access (3GPP TS 44.060 7.1.3): a single block
+// packet access on the CCCH, the PACKET RESOURCE REQUEST in that block, the PACKET UPLINK
+// ASSIGNMENT on the PDCH, then the TBF. SNDCP segments the longer ones on both links; tshark
+// reassembles them. Each ping's request and reply are read whole, their checksums good.
+TEST_F(GprsIp, LongPingsTakeTwoPhaseAccessAndAreAnswered) {
+  if (!tshark::present()) return;
+  for (const int size : {400, 1400}) {
+    SCOPED_TRACE(size);
+    const std::string out = Run("--ping 2," + std::to_string(size));
+    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find("ip: pings 2 sent, 2 answered; udp 0 sent, 0 echoed; other N-PDUs 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("ggsn: N-PDUs up 2, echo replies 2, udp echoes 0, dropped 0"), std::string::npos) << out;
+    std::vector<std::string> want;
+    for (int s = 0; s < 2; ++s) {
+      want.push_back("1,3,1,8," + std::to_string(s) + ",192.0.2.10,192.0.2.1," + std::to_string(size) + ",1,1");
+      want.push_back("0,3,1,0," + std::to_string(s) + ",192.0.2.1,192.0.2.10," + std::to_string(size) + ",1,1");
+    }
+    // In the capture's order a segmented reply may come whole after the next request.
+    std::vector<std::string> got =
+        Fields("icmp",
+               "-e gsmtap.uplink -e llcgprs.sapi -e sndcp.t -e icmp.type -e icmp.seq "
+               "-e ip.src -e ip.dst -e ip.len -e ip.checksum.status -e icmp.checksum.status");
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    // One resource request and one uplink assignment per request.
+    EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 5"), 2u);
+    EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 10"), 2u);
+    EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+  }
 }
 
 }  // namespace
