@@ -60,6 +60,13 @@ NetPacket::Block control(const Csn& m, std::uint8_t usf, bool poll) {
   return b;
 }
 
+// The start of a packet assignment to a TLLI: message type, page mode normal, no persistence
+// levels, the TLLI, no message escape (04.60 11.2.7, 11.2.29).
+void AssignmentHead(Csn& m, std::uint8_t type, std::uint32_t tlli) {
+  m.put(type, 6).put(0, 2).put(0, 1);
+  m.put(2, 2).put(tlli, 32).put(0, 1);
+}
+
 // T1' (5 bits), T3 (6), T2 (5) of a frame, as a request reference and a TBF starting time carry
 // them (04.18 10.5.2.30, 10.5.2.38).
 std::uint16_t T1T3T2(std::uint32_t f) {
@@ -217,10 +224,7 @@ NetPacket::Block NetPacket::immediate_assignment_single_block(const NetCell::Cel
 NetPacket::Block NetPacket::packet_uplink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul) {
   const unsigned tn = c.gprs.pdch_tn & 7;
   Csn m(22);
-  m.put(kMtUplinkAssignment, 6).put(0, 2);                        // message type, page mode normal
-  m.put(0, 1);                                                    // no persistence levels
-  m.put(2, 2).put(tlli, 32);                                      // addressed by TLLI
-  m.put(0, 1);                                                    // no message escape
+  AssignmentHead(m, kMtUplinkAssignment, tlli);
   m.put(ul.cs & 3, 2).put(0, 1);                                  // coding scheme, TLLI block in CS-1
   m.put(1, 1).put(ul.ta, 6).put(1, 1).put(ul.tai, 4).put(tn, 3);  // packet timing advance (12.12)
   m.put(0, 1);                                                    // no frequency parameters
@@ -278,10 +282,7 @@ NetPacket::Block NetPacket::packet_downlink_assignment(const NetCell::Cell& c, s
                                                        const Downlink& dl, std::uint8_t usf) {
   const unsigned tn = c.gprs.pdch_tn & 7;
   Csn m(22);
-  m.put(kMtDownlinkAssignment, 6).put(0, 2);                      // message type, page mode normal
-  m.put(0, 1);                                                    // no persistence levels
-  m.put(2, 2).put(tlli, 32);                                      // addressed by TLLI
-  m.put(0, 1);                                                    // no message escape
+  AssignmentHead(m, kMtDownlinkAssignment, tlli);
   m.put(0, 2).put(dl.acknowledged ? 0 : 1, 1).put(0, 1);          // dynamic allocation, RLC mode, no control ack
   m.put(0x80u >> tn, 8);                                          // timeslot allocation
   m.put(1, 1).put(ul.ta, 6).put(1, 1).put(ul.tai, 4).put(tn, 3);  // packet timing advance (12.12)
