@@ -346,9 +346,18 @@ t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-// The access process: the card waits for its first code (until a verification succeeds).
-t_RtkState atp6_PinStatusInd(t_RtkObject*) {
-  v_atp_Password1Status = 1;
-  v_atp_Pin1Status = SPE_ENABLED;
+// The access process passes on the security supervisor's code states at the card's start: an
+// enabled PIN1 is awaited (until a verification succeeds), a disabled one is not.
+t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj) {
+  u16 n = 0;
+  const u8* b = Body(pp_Obj->u_ReceivedObj.p_Message, &n);
+  if (n < 2) return nullptr;
+  const u8 v_Nb = b[0] < SPE_MAX_PINS ? b[0] : SPE_MAX_PINS;
+  for (u8 i = 0; i < v_Nb && 2 + (i + 1) * sizeof(t_spe_PinStatus) <= n; ++i) {
+    const u8* e = b + 2 + i * sizeof(t_spe_PinStatus);
+    if (e[0] != SPE_CHV1) continue;
+    v_atp_Pin1Status = e[1];
+    v_atp_Password1Status = e[1] == SPE_ENABLED ? 1 : 0;
+  }
   return nullptr;
 }
