@@ -457,6 +457,7 @@ extern const t_OperationDescriptor a_atp_Init[] = {
     ATP_STAY(APPI_ACC_SIM_CARD_IN_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_SIM_CARD_OUT_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_ERROR_IND, nullptr),
+    ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
     RTK_SAVE_ROW(a_atp_InitSaved),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };

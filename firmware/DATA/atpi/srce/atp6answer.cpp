@@ -71,15 +71,23 @@ void ReportRegistration() {
   atp_SendUpTo(atp3_28CregLine(a_atp_Result, false));
 }
 
-// ---- Answers ------------------------------------------------------------------------------------
-t_RtkState PinStatusCnf(const u8* b, u16 n) {
-  if (n < 2) return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+// The state of one code in the security supervisor's list {count, spare, t_spe_PinStatus...}, read
+// only as far as the message goes; 0 when the code is not listed.
+u8 ListedPinState(const u8* b, u16 n, u8 vp_Id) {
+  if (n < 2) return 0;
   const u8 v_Nb = b[0] < SPE_MAX_PINS ? b[0] : SPE_MAX_PINS;
   for (u8 i = 0; i < v_Nb && 2 + (i + 1) * sizeof(t_spe_PinStatus) <= n; ++i) {
     const u8* e = b + 2 + i * sizeof(t_spe_PinStatus);
-    if (e[0] == SPE_CHV1) v_atp_Pin1Status = e[1];
-    if (e[0] == SPE_CHV2) v_atp_Pin2Status = e[1];
+    if (e[0] == vp_Id) return e[1];
   }
+  return 0;
+}
+
+// ---- Answers ------------------------------------------------------------------------------------
+t_RtkState PinStatusCnf(const u8* b, u16 n) {
+  if (n < 2) return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
+  if (const u8 s = ListedPinState(b, n, SPE_CHV1)) v_atp_Pin1Status = s;
+  if (const u8 s = ListedPinState(b, n, SPE_CHV2)) v_atp_Pin2Status = s;
   const bool v_Pin1Blocked = v_atp_Pin1Status == SPE_BLOCKED, v_Pin2Blocked = v_atp_Pin2Status == SPE_BLOCKED;
   if (Cmd().v_CommandType == ATP_FORM_READ) {
     const char* t = nullptr;
@@ -346,9 +354,14 @@ t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
-// The access process: the card waits for its first code (until a verification succeeds).
-t_RtkState atp6_PinStatusInd(t_RtkObject*) {
-  v_atp_Password1Status = 1;
-  v_atp_Pin1Status = SPE_ENABLED;
+// The access process passes on the security supervisor's code states at the card's start: an
+// enabled PIN1 is awaited (until a verification succeeds), a disabled one is not.
+t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj) {
+  u16 n = 0;
+  const u8* b = Body(pp_Obj->u_ReceivedObj.p_Message, &n);
+  const u8 s = ListedPinState(b, n, SPE_CHV1);
+  if (s == 0) return nullptr;
+  v_atp_Pin1Status = s;
+  v_atp_Password1Status = s == SPE_ENABLED ? 1 : 0;
   return nullptr;
 }

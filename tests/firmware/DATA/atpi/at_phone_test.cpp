@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../PROT/spv/accessi/acc_boot.h"
 #include "at_pc.h"
 #include "atpctm.h"
 #include "atpi.h"
@@ -38,6 +39,16 @@ Bytes appi_body(AtLine& pc, std::uint8_t process, std::uint16_t op) {
 }
 
 // ---- +CPIN (the security supervisor) -----------------------------------------------------------
+// The security supervisor's code states {count, spare, states of PIN1, PIN2, PUK1, PUK2}.
+Bytes pin_states(std::uint8_t pin1) {
+  Bytes b{4, 0};
+  for (const std::uint8_t id : {SPE_CHV1, SPE_CHV2, SPE_UNBLOCK_CHV1, SPE_UNBLOCK_CHV2}) {
+    const t_spe_PinStatus s{id, id == SPE_CHV1 ? pin1 : static_cast<u8>(SPE_ENABLED), 3, 4, 8, 10};
+    const Bytes e = bytes_of(s);
+    b.insert(b.end(), e.begin(), e.end());
+  }
+  return b;
+}
 
 TEST(AtPhone, CpinAsksTheSecuritySupervisorAndChecksEveryCharacter) {
   AtLine pc;
@@ -62,17 +73,9 @@ TEST(AtPhone, CpinAsksTheSecuritySupervisorAndChecksEveryCharacter) {
 TEST(AtPhone, CpinGivesTheAwaitedCodeToTheSecuritySupervisor) {
   AtLine pc;
   power_rig::record_process(PROCESS_SPE);
-  // The access process: the card waits for its PIN.
-  pc.appi_to_atpctm(PROCESS_ACC, APPI_ACC_PIN_STATUS_IND, {1});
-  auto status = [&](std::uint8_t pin1) {
-    Bytes b{4, 0};
-    for (const std::uint8_t id : {SPE_CHV1, SPE_CHV2, SPE_UNBLOCK_CHV1, SPE_UNBLOCK_CHV2}) {
-      const t_spe_PinStatus s{id, id == SPE_CHV1 ? pin1 : static_cast<u8>(SPE_ENABLED), 3, 4, 8, 10};
-      const Bytes e = bytes_of(s);
-      b.insert(b.end(), e.begin(), e.end());
-    }
-    pc.appi_to_atpctm(PROCESS_SPE, APPI_SEC_PIN_STATUS_CNF, b);
-  };
+  // The access process passes on the card's code states: PIN1 enabled, so it is awaited.
+  pc.appi_to_atpctm(PROCESS_ACC, APPI_ACC_PIN_STATUS_IND, pin_states(SPE_ENABLED));
+  auto status = [&](std::uint8_t pin1) { pc.appi_to_atpctm(PROCESS_SPE, APPI_SEC_PIN_STATUS_CNF, pin_states(pin1)); };
   EXPECT_EQ(pc.line("AT+CPIN?"), "AT+CPIN?\r");
   g_pc.clear();
   status(SPE_ENABLED);
@@ -108,6 +111,19 @@ TEST(AtPhone, CpinGivesTheAwaitedCodeToTheSecuritySupervisor) {
   g_pc.clear();
   status(SPE_BLOCKED);
   EXPECT_EQ(g_pc, "\r\n+CME ERROR: SIM PUK required\r\n");
+}
+
+// The booted handset with a card whose PIN1 is enabled (code 1234): the start waits for the
+// code, the PC sees it awaited (27.007 +CPIN "SIM PIN"), gives it, and the start goes on.
+TEST(AtPhone, BootedCardWaitsForItsPinOnTheLine) {
+  acc_test::Boot b(acc_test::pin_on());
+  ASSERT_FALSE(b.ended()) << "the start waits for PIN1";
+  AtLine pc(b.rig());
+  run_steps(pc, {{"AT", OK}, {"AT+CPIN?", info("+CPIN: SIM PIN") + OK}});
+  EXPECT_EQ(pc.raw("AT+CPIN=\"1234\"\r", board::from_s(3)), "AT+CPIN=\"1234\"\r" + OK);
+  for (int i = 0; i < 100 && !b.ended(); ++i) b.rig().run_for(board::from_ms(100));
+  EXPECT_TRUE(b.ended()) << "the start goes on once PIN1 is verified";
+  run_steps(pc, {{"AT+CPIN?", info("+CPIN: READY") + OK}, {"AT+CPIN=\"1234\"", ERROR}});
 }
 
 // ---- +CSQ, +CBC, +CIND, +CPAS, +CMER, +CMEC -----------------------------------------------------

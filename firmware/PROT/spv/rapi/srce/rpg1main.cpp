@@ -60,7 +60,6 @@ constexpr t_rap_BroadcastedMessage kInitialRouting[RAP_NB_BROADCASTED_MESSAGES] 
     // The user interface alone.
     {kMmi, 0x0D13, RAP_BROADCAST_ALL},  // MOBI_HAU_CHANGE_ORGAN_IND
     {kMmi, 0x211B, RAP_BROADCAST_ALL},  // MOBI_CLK_EVENT_IND
-    {kMmi, 0x2223, RAP_BROADCAST_ALL},  // APPI_ACC_PIN_STATUS_IND
     {kMmi, 0x273B, RAP_BROADCAST_ALL},  // APPI_SMS_WAITING_IND
     {kMmi, 0x2743, RAP_BROADCAST_ALL},  // APPI_SMS_NO_WAITING_IND
     {kMmi, 0x2913, RAP_BROADCAST_ALL},  // APPI_PAP_CONNECTION_STATUS_IND
@@ -82,6 +81,7 @@ constexpr t_rap_BroadcastedMessage kInitialRouting[RAP_NB_BROADCASTED_MESSAGES] 
     {kMmi, 0x2DA3, RAP_BROADCAST_ALL},  // APPI_CALL_RETRIEVE_IND
     // The user interface and the AT customisation process.
     {kMmi | kAtpctm, 0x2203, RAP_BROADCAST_ALL},  // APPI_ACC_ERROR_IND
+    {kMmi | kAtpctm, 0x2223, RAP_BROADCAST_ALL},  // APPI_ACC_PIN_STATUS_IND
     {kMmi | kAtpctm, 0x222B, RAP_BROADCAST_ALL},  // APPI_ACC_SIM_CONFIG_IND
     {kMmi | kAtpctm, 0x2723, RAP_BROADCAST_ALL},  // APPI_SMS_RECEIVE_MSG_IND
     {kMmi | kAtpctm, 0x2733, RAP_BROADCAST_ALL},  // APPI_SMS_RECEIVE_STATUS_REPORT_IND
