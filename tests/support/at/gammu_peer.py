@@ -120,7 +120,9 @@ def run_gammu(gammu, device, work, n, action, failures):
             if not re.search(r"^%s\s+: \S" % field, r.stdout, re.M):
                 failures.append("identify (run %d) shows no %s" % (n, field))
     elif action == "getsecuritystatus":
-        if "Nothing to enter" not in r.stdout:
+        # The handset's default card has PIN1 enabled and nobody has entered it: +CPIN: SIM PIN,
+        # which gammu shows as waiting for the PIN.
+        if "Waiting for PIN." not in r.stdout:
             failures.append("getsecuritystatus: %r" % r.stdout)
     elif action == "battery":
         if not re.search(r"^Battery level\s+: [0-9]+ percent", r.stdout, re.M):
