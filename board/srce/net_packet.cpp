@@ -716,13 +716,25 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     // first phase of a two-phase access, 04.18 9.1.8): the next access-grant block that no grant
     // took. A handset whose TBFs have ended is idle again: its next access gets a new uplink TBF.
     const bool one_phase = (d[0] >> 3) == 0x0F, single_block = (d[0] >> 3) == 0x0E;
-    if (!ul_ || !(one_phase || single_block) || (state_ != State::kIdle && state_ != State::kDone)) return;
+    // A handset on a downlink TBF asks for its uplink in the PACKET DOWNLINK ACK/NACK; a channel
+    // request on the CCCH shows it in packet idle mode: the downlink TBF assigned on the CCCH
+    // never reached it (the assignment crossed its access). The uplink is served, and the
+    // downlink goes again from its start with a new assignment once the uplink TBF has ended.
+    const bool downlink_missed =
+        ccch_downlink_ && dl_ && (state_ == State::kDownlinkAssigned || state_ == State::kDownlink);
+    if (!ul_ || !(one_phase || single_block) || (state_ != State::kIdle && state_ != State::kDone && !downlink_missed))
+      return;
     for (std::uint32_t f = fn + 1; f < fn + 2 * 51; ++f) {
       const std::uint32_t g = f % Air::kHyperframe;
       const auto k = NetCell::ccch_block(*c, g);
       if (!k || *k >= c->bs_ag_blks_res) continue;
       if (std::any_of(grants_.begin(), grants_.end(), [g](const auto& e) { return e.second == g; })) continue;
       grants_.push_back({Access{d[0], fn}, g});
+      if (downlink_missed) {
+        start_downlink();
+        ia_due_ = false;
+        tbf_ends_.push_back(fn);
+      }
       start_uplink();
       state_ = one_phase ? State::kUplink : State::kTwoPhase;
       break;

@@ -20,11 +20,11 @@ namespace {
 class GprsIp : public system_shell::CaptureDirTest {
  protected:
   GprsIp() : CaptureDirTest("gprs_ip_") {}
-  std::string Run(const std::string& traffic) {
+  std::string Run(const std::string& traffic, const std::string& run_for = "60s") {
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
            "subscriber card\nptmsi C0A1B2C3\n";
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 60s --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for " + run_for + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet " + traffic +
                             " --gsmtap " + (dir_ / "air.pcap").string();
@@ -94,6 +94,31 @@ TEST_F(GprsIp, LongPingsTakeTwoPhaseAccessAndAreAnswered) {
     EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 10"), 2u);
     EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
   }
+}
+
+// A long run of long pings: each request's uplink access may cross the downlink assignment of an
+// earlier reply on the CCCH. A handset that asks for an uplink on the RACH is in packet idle mode
+// and never took that downlink TBF (on one it would ask in its PACKET DOWNLINK ACK/NACK), so the
+// network serves the access and assigns the downlink again afterwards: the uplink never stops and
+// every reply comes down whole.
+TEST_F(GprsIp, ManyLongPingsKeepTheUplinkAndAreAllAnswered) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 30,1400", "300s");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 30 sent, 30 answered; udp 0 sent, 0 echoed; other N-PDUs 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("ggsn: N-PDUs up 30, echo replies 30, udp echoes 0, dropped 0"), std::string::npos) << out;
+  // Every request up and every reply down, whole (tshark reassembles the SNDCP segments), once.
+  std::vector<std::string> want;
+  for (int s = 0; s < 30; ++s) {
+    want.push_back("1,8," + std::to_string(s) + ",1400,1,1");
+    want.push_back("0,0," + std::to_string(s) + ",1400,1,1");
+  }
+  std::vector<std::string> got = Fields(
+      "icmp", "-e gsmtap.uplink -e icmp.type -e icmp.seq -e ip.len -e ip.checksum.status -e icmp.checksum.status");
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
 }  // namespace
