@@ -16,8 +16,11 @@ endfunction()
 # entry, its cases in one process; only for programs whose cases boot nothing
 # and leave no state behind (checked by scripts/check-shared-process.sh: the
 # program whole and shuffled gives the results of its cases run alone).
+# PEER_HOST: the program's *PeerHost.* cases use the host kernel as their peer (a tun
+# device in a private network namespace); they carry the label peer-host and run with the
+# peer tests, not in the normal suite.
 function(handset_add_test name)
-  cmake_parse_arguments(T "SHARED_PROCESS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHARED_PROCESS;PEER_HOST" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   if(T_SHARED_PROCESS)
@@ -27,7 +30,13 @@ function(handset_add_test name)
   else()
     # Cases against a real virtual base station (*VirtualBts.*) run under scripts/peer-osmo.sh
     # vbts, inside the cell's network namespace (tests/CMakeLists.txt), not here.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*VirtualBts.*" PROPERTIES TIMEOUT 300)
+    if(T_PEER_HOST)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*VirtualBts.*:*PeerHost.*" PROPERTIES TIMEOUT 300)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "*PeerHost.*"
+                           PROPERTIES TIMEOUT 300 LABELS peer-host)
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*VirtualBts.*" PROPERTIES TIMEOUT 300)
+    endif()
   endif()
 endfunction()
 
