@@ -88,6 +88,7 @@ enum : u16 {
   F_CGCLASS,
   F_CGATT,
   F_CGREG,
+  F_CGDATA,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -219,7 +220,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGQMIN", 30, ALL, F_CGQREQ),                                                                         // 112
     ROW("CGDCONT", 6, ALL, F_PD, OPT(D, 2), OPT(TXT, 5), OPT(TXT, 100), OPT(TXT, 15), OPT(D, 1), OPT(D, 1)),  // 113
     ROW("CGACT", 30, ALL, F_CGACT),                                                                           // 114
-    ROW("CGDATA", 30, ALL, F_NB),                                                                             // 115
+    ROW("CGDATA", 30, SET | TEST, F_CGDATA),                                                                  // 115
     ROW("CGPADDR", 30, ALL, F_CGPADDR),                                                                       // 116
     ROW("CGSMS", 30, ALL, F_NB),                                                                              // 117
     ROW("CGCLASS", 30, ALL, F_CGCLASS),                                                                       // 118
@@ -356,6 +357,7 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CGCLASS */ {{atp5_76CGCLASSSetCmd, atp3_76CGCLASSTestCmd, atp3_77CGCLASSReadCmd}},
     /* F_CGATT */ {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},
     /* F_CGREG */ {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},
+    /* F_CGDATA */ {{atp5_74CGDATASetCmd, atp3_71CGDATATestCmd, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

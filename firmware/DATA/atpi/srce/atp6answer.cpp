@@ -10,7 +10,9 @@
 
 #include "atppriv.h"
 #include "atpctm.h"
+#include "dcmi.h"
 #include "hcl.h"
+#include "pppsi.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
 #include "spvdiri.h"
@@ -221,6 +223,8 @@ u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
   return ATP_OK;
 }
 
+bool atp6_WaitsFor(u16 vp_Op) { return v_atp_WaitOp != 0 && v_atp_WaitOp == vp_Op; }
+
 t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
   v_atp_WaitOp = 0;
   atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
@@ -240,7 +244,9 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   const u16 op = m->v_OperationType;
   if (v_atp_WaitOp == 0 || (op & ~7u) != v_atp_WaitOp) {
-    // Not what the command waits for: a registration report is still kept.
+    // Not what the command waits for: a registration report and the sessions' reports are
+    // still kept.
+    atp11_SessionReportInWait(m);
     if (op == APPI_NET_REGISTRATION_IND || op == APPI_NET_NO_REGISTRATION_IND) {
       u16 n = 0;
       const u8* b = Body(m, &n);
@@ -274,7 +280,15 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     case MOBI_CLK_TIME_DATE_CNF:
       return ClockCnf(b, n);
     case APPI_NET_GPRS_SWITCH_CLASS_CNF:
-      return atp6_EndSpvCommand(atp11_SwitchClassCnf(b, n));
+      return atp11_SwitchClassAnswer(b, n);
+    case MAPI_DCM_START_TRANSACTION_CNF:
+    case MAPI_DCM_START_TRANSACTION_ERR:
+    case MAPI_DCM_STOP_TRANSACTION_CNF:
+    case MAPI_DCM_STOP_TRANSACTION_ERR:
+      return atp11_DcmAnswer(op, b, n);
+    case PPP_CLOSE_CNF:
+    case PPP_CLOSE_IND:
+      return atp11_PppCloseAnswer(b, n);
     case MOBI_CLK_TIME_DATE_SETUP_CNF:
     case APPI_NET_RESTART_CNF:
       return atp6_EndSpvCommand(ATP_OK);

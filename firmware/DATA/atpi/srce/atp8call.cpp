@@ -1,9 +1,10 @@
 // AT parser: call control and the circuit-switched data settings: D (its
-// checks and the voice and emergency calls handed to the user interface), A,
-// H and +CHUP, O, +CBST, +CRLP, +CMOD, +CSTA, +CR, +CRC and +CEER.
+// checks, the GPRS dial, the voice and emergency calls handed to the user
+// interface), A, H and +CHUP, O, +CBST, +CRLP, +CMOD, +CSTA, +CR, +CRC and
+// +CEER.
 //
-// Data calls placed by the PC and the GPRS dial strings are not offered yet:
-// once checked they answer +CME ERROR: 4.
+// Circuit-switched data calls placed by the PC are not offered yet: once
+// checked they answer +CME ERROR: 4.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -57,13 +58,15 @@ u8 HandToUserInterface(const char* pp_Number) {
 
 // ---- D ------------------------------------------------------------------------------------------
 u8 atp5_1DCommand() {
-  if (NameIs("D*98") || NameIs("D*99")) {
-    // D*99*<called address>*<layer 2 protocol>*<cid>#: only PPP without a called address.
-    if (NameIs("D*99") && atp_Given(0)) return atp5_117ReturnCMEError(4);
-    if (NameIs("D*99") && atp_Given(1) && std::strcmp(atp_Param(1), "\"PPP\"") != 0 &&
-        std::strcmp(atp_Param(1), "PPP") != 0)
+  if (NameIs("D*98")) return atp11_GprsDial(1, atp_Param(0));  // D*98*<cid>#
+  if (NameIs("D*99")) {
+    // D*99*<called address>*<layer 2 protocol>*<cid>#: only PPP (or its 27.007 number 1)
+    // without a called address.
+    if (atp_Given(0)) return atp5_117ReturnCMEError(4);
+    const char* l2p = atp_Param(1);
+    if (atp_Given(1) && std::strcmp(l2p, "\"PPP\"") != 0 && std::strcmp(l2p, "PPP") != 0 && std::strcmp(l2p, "1") != 0)
       return atp5_117ReturnCMEError(4);
-    return atp5_117ReturnCMEError(4);  // the GPRS dial is not offered here
+    return atp11_GprsDial(2, atp_Param(2));
   }
   if (!atp_Given(0)) {
     // The dial characters this parser takes (V.250 D with nothing to dial).
@@ -115,6 +118,8 @@ u8 atp5_5HCommand() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
   v_atp_ReleaseAsked = 0;
+  // A PPP session the line left by the escape ends first.
+  if (atp11_OpenSession() != 0) return atp11_HangUpSession();
   return atp5_137DisconnectNextCSCall();
 }
 
@@ -135,7 +140,11 @@ u8 atp5_137DisconnectNextCSCall() {
 u8 atp5_13OCommand() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
-  return ATP_NO_CARRIER;  // no data call of the PC to return to
+  // Back to the PPP session the escape left, else nothing to return to.
+  if (atp11_OpenSession() == 0) return ATP_NO_CARRIER;
+  atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
+  atp12_SetPath(ATP_PATH_PPP);
+  return ATP_CONNECTED;
 }
 
 // ---- +CBST ----------------------------------------------------------------------------------------

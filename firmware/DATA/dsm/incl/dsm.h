@@ -54,3 +54,8 @@ inline constexpr u16 DSM_CC_RESUME_REQ = 0x1D18;  // TI, 0: after it
 // transmit and receive buffers; call control calls it when it builds the
 // SETUP or CALL CONFIRMED of a data call.
 void dsm1_21ConfigureDsp(const u8* pp_BearerCap);
+
+// Indications of a data call's link to the AT parser (kernel header): the link is through
+// (no body), the link ended {0: after a radio link protocol error, the remote released; 1: after
+// a fax disconnection}.
+inline constexpr u16 DSM_CONNECT_IND = 0x1D3B, DSM_DISCONNECT_IND = 0x1D43;

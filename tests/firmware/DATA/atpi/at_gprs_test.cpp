@@ -19,17 +19,6 @@ using namespace at_pc;
 
 constexpr std::uint16_t k_CtxBlock = 0x111C;
 
-// The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 1 CG, 2 B).
-void set_class(AtLine& pc, std::uint8_t code) {
-  pc.rig.call_in(PROCESS_STK, [code] {
-    u8 b[56];
-    std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
-    b[11] = static_cast<u8>((b[11] & ~7) | code);
-    hfd2_31SaveBlockNameInRamImage(0x0700, b);
-  });
-  pc.rig.settle();
-}
-
 // The answers of the GPRS commands to invalid parameters (+CMEE=1 numbers of 27.007:
 // 3 operation not allowed, 4 operation not supported, 150 invalid mobile class).
 TEST(AtGprs, RefusedDefinitionsAndQualities) {
@@ -138,13 +127,13 @@ TEST(AtGprs, ClassAttachAndRegistrationForms) {
 TEST(AtGprs, AttachThroughTheClassSwitch) {
   AtLine pc;
   power_rig::record_process(PROCESS_SPN);
-  set_class(pc, 0);
+  set_gprs_class(pc, 0);
   // A circuit-only handset does not attach; it reads as detached.
   run_steps(pc, {{"AT+CMEE=1", OK},
                  {"AT+CGATT=1", cme(3)},
                  {"AT+CGATT?", info("+CGATT: 0") + OK},
                  {"AT+CGCLASS?", info("+CGCLASS: \"CC\"") + OK}});
-  set_class(pc, 2);
+  set_gprs_class(pc, 2);
   run_steps(pc, {{"AT+CGCLASS?", info("+CGCLASS: \"B\"") + OK},
                  {"AT+CGCLASS=\"B\"", OK},
                  {"AT+CGCLASS=\"CG\"", cme(4)},
@@ -186,7 +175,7 @@ TEST(AtGprs, AttachThroughTheClassSwitch) {
 // changed packet registration is reported unsolicited (without n) when +CGREG asks.
 TEST(AtGprs, AttachReportsGiveTheUnsolicitedRegistration) {
   AtLine pc;
-  set_class(pc, 2);
+  set_gprs_class(pc, 2);
   run_steps(pc, {{"AT+CGREG=1", OK}});
   struct Report {
     std::uint16_t op;

@@ -1,0 +1,339 @@
+// The PC's packet sessions on the AT line (the PC on UART0, simulated time):
+// activation through the data call manager, AT+CGDATA and the GPRS dial with
+// CONNECT and the PPP server's session, the online data state (the escape
+// with its guard times, ATO, DTR as &D says, NO CARRIER at the session's end).
+// The data call manager (49) and the PPP server (65) are recorded and their
+// answers played by the test; results as V.250 and 27.007 write them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "at_pc.h"
+#include "atpctm.h"
+#include "atpi.h"
+#include "dcmi.h"
+#include "mis.h"
+#include "pppsi.h"
+#include "rtkconf.h"
+#include "spvneti.h"
+
+namespace {
+
+using namespace at_pc;
+
+const std::string CONNECT = "\r\nCONNECT\r\n", NO_CARRIER = "\r\nNO CARRIER\r\n";
+
+// Offsets in the recorded bodies: the application header's 4 octets beyond the kernel's.
+constexpr std::size_t k_Appi = 4;
+constexpr std::size_t k_ProfileApnLength = k_Appi + offsetof(t_dcm_BearerProfile, v_ApnLength);
+
+// A PC line whose handset is attached, the data call manager and the PPP server recorded, the
+// contexts 1 and 2 defined.
+struct Session {
+  AtLine pc;
+  Session() {
+    power_rig::record_process(PROCESS_DCM);
+    power_rig::record_process(PROCESS_PPPS);
+    power_rig::record_process(PROCESS_SPN);
+    set_gprs_class(pc, 2);
+    pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {2});
+    run_steps(
+        pc, {{"AT+CMEE=1", OK}, {"AT+CGDCONT=1,\"IP\",\"internet\"", OK}, {"AT+CGDCONT=2,\"IP\",\"web.example\"", OK}});
+    pc.rig.clear();
+  }
+  // A message of the data call manager or the PPP server to the parser.
+  void answer(std::uint8_t from, std::uint16_t op, Bytes body) {
+    g_pc.clear();
+    pc.appi_to_atpctm(from, op, std::move(body));
+    pc.rig.run_for(board::from_ms(200));
+  }
+  const power_rig::Received* last(std::uint8_t to, std::uint16_t op) { return pc.rig.last_to(to, op); }
+  // The PC's octets that reached the PPP server, in order.
+  std::string octets_at_server() {
+    std::string out;
+    for (const power_rig::Received& r : pc.rig.received_by(PROCESS_PPPS)) {
+      if (r.type != MOBI_MIS_DATA_IND) continue;
+      std::uint16_t n;
+      std::memcpy(&n, &r.full[2], 2);
+      out.append(reinterpret_cast<const char*>(&r.full[4]), n);
+    }
+    return out;
+  }
+  // Silence on the line longer than the escape's guard time, then "+++" and a silence again.
+  std::string escape() {
+    pc.rig.run_for(board::from_ms(1500));
+    return pc.raw("+++", board::from_ms(1500));
+  }
+  // DTR dropped for a moment (shorter than a disconnection).
+  std::string dtr_blink() {
+    g_pc.clear();
+    board::sys().set_dtr(false);
+    pc.rig.run_for(board::from_ms(300));
+    board::sys().set_dtr(true);
+    pc.rig.run_for(board::from_ms(300));
+    return g_pc;
+  }
+};
+
+// The APN of the start request's bearer profile.
+std::string apn_of(const power_rig::Received* r) {
+  const std::size_t at = k_ProfileApnLength + offsetof(t_dcm_StartTransactionReq, s_Profile);
+  return std::string(reinterpret_cast<const char*>(&r->full[at + 1]), r->full[at]);
+}
+
+TEST(AtData, ActivationAndDeactivationThroughTheDataCallManager) {
+  Session s;
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "") << "waits for the data call manager";
+  const power_rig::Received* r = s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GE(r->full.size(), k_Appi + sizeof(t_dcm_StartTransactionReq));
+  EXPECT_EQ(std::vector<std::uint8_t>(r->full.begin() + k_Appi, r->full.begin() + k_Appi + 5),
+            (std::vector<std::uint8_t>{1, 1, 2, 2, 0}));
+  t_dcm_BearerProfile p;
+  std::memcpy(&p, &r->full[k_Appi + offsetof(t_dcm_StartTransactionReq, s_Profile)], sizeof p);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.a_Apn), p.v_ApnLength), "internet");
+  EXPECT_EQ(p.v_PdpType, 1);
+  EXPECT_EQ(p.v_PdpOrganisation, 0x21) << "IETF organisation (24.008 PDP address)";
+  EXPECT_EQ(p.v_Flags, DCM_PROFILE_TYPE | DCM_PROFILE_APN | DCM_PROFILE_DCOMP | DCM_PROFILE_HCOMP)
+      << "no quality of service, no address requested";
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 20, 30, 40, 5});
+  EXPECT_EQ(g_pc, OK);
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK},
+                   {"AT+CGPADDR=1", info("+CGPADDR: 1,\"10.20.30.40\"") + OK},
+                   // Nothing left to activate.
+                   {"AT+CGACT=1,1", OK}});
+
+  // Both contexts in the order given: context 2 refused by the network (24.008 GMM cause 7,
+  // GPRS services not allowed: 27.007's +CME ERROR: 107), context 1 still deactivated.
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("AT+CGACT=0"), "");
+  r = s.last(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 1);
+  s.answer(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_CNF, {1});
+  EXPECT_EQ(g_pc, OK);
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,2,1"), "");
+  r = s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 2) << "the first context given goes first";
+  EXPECT_EQ(apn_of(r), "web.example") << "its APN";
+  s.pc.rig.clear();
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_ERR, {2, 66, 7});
+  EXPECT_EQ(g_pc, "") << "the next context first";
+  r = s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 1);
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 1, 5});
+  EXPECT_EQ(g_pc, cme(107));
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK}});
+}
+
+// Activation while detached attaches first (class 2, cause 1), then asks the data call manager.
+TEST(AtData, ActivationAttachesFirst) {
+  Session s;
+  s.pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {0});
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,2"), "");
+  const power_rig::Received* r = s.last(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->body[4], 2);
+  EXPECT_EQ(r->body[5], 1);
+  EXPECT_EQ(s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), nullptr) << "not before the attach";
+  s.answer(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_CNF, {2});
+  EXPECT_EQ(g_pc, "");
+  ASSERT_NE(s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), nullptr);
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {2, 10, 0, 0, 2, 6});
+  EXPECT_EQ(g_pc, OK);
+  // An attach that does not happen ends the activation.
+  s.pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {0});
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
+  s.answer(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_CNF, {0});
+  EXPECT_EQ(g_pc, cme(3));
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,1\r\n" + OK}});
+}
+
+// The dial strings of 27.007 (D*99[*[<called_address>][*[<L2P>][*[<cid>]]]]#, D*98[*<cid>]#):
+// CONNECT, the line to the PPP server, PPP_OPEN_REQ with the context; the session's end is
+// NO CARRIER and command mode.
+TEST(AtData, GprsDialConnectsAndTheSessionEndsWithNoCarrier) {
+  struct Dial {
+    const char* line;
+    std::uint8_t cid;
+    std::uint16_t end;
+  };
+  const Dial dials[] = {{"ATD*99#", 1, PPP_CLOSE_IND},       {"ATD*99***2#", 2, PPP_CLOSE_CNF},
+                        {"ATD*99**PPP*1#", 1, PPP_OPEN_REJ}, {"ATD*99**1*2#", 2, PPP_CLOSE_IND},
+                        {"ATD*98*2#", 2, PPP_CLOSE_IND},     {"ATD*98#", 1, PPP_OPEN_REJ}};
+  Session s;
+  for (const Dial& d : dials) {
+    s.pc.rig.clear();
+    EXPECT_EQ(s.pc.answer(d.line), CONNECT) << d.line;
+    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA) << d.line;
+    const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_OPEN_REQ);
+    ASSERT_NE(r, nullptr) << d.line;
+    EXPECT_EQ(r->length, PPP_OPEN_REQ_SIZE - 8u) << "420 octets with the header";
+    t_ppp_OpenReq o;
+    std::memcpy(&o, &r->full[k_Appi], sizeof o);
+    EXPECT_EQ(o.v_Cid, d.cid) << d.line;
+    EXPECT_EQ(o.v_OpenType, PPP_OPEN_DIAL) << d.line;
+    EXPECT_EQ(o.v_Nsapi, 0) << d.line;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(o.s_Profile.a_Apn), o.s_Profile.v_ApnLength),
+              d.cid == 1 ? "internet" : "web.example");
+    // The PC's first octets (a PPP frame's start) come before the server's confirmation: they
+    // are the server's, in order, and nothing is echoed.
+    const std::string frame = "~\xff}#\xc0!}!}!} }4";
+    EXPECT_EQ(s.pc.raw(frame), "") << d.line;
+    EXPECT_EQ(s.octets_at_server(), frame) << d.line;
+    if (d.end != PPP_OPEN_REJ) s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {d.cid});
+    s.answer(PROCESS_PPPS, d.end, {d.cid});
+    EXPECT_EQ(g_pc, NO_CARRIER) << d.line;
+    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE) << d.line;
+    run_steps(s.pc, {{"AT", OK}, {"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
+  }
+  // The dials refused before anything is sent (27.007 +CME numbers).
+  s.pc.rig.clear();
+  run_steps(s.pc, {{"ATD*99***3#", cme(3)} /* not defined */,
+                   {"ATD*99***4#", cme(4)},
+                   {"ATD*99***12#", cme(3)},
+                   {"ATD*99**2*1#", cme(4)} /* another layer-2 protocol */,
+                   {"ATD*99*123#", cme(4)} /* a called address */});
+  EXPECT_EQ(s.last(PROCESS_PPPS, PPP_OPEN_REQ), nullptr);
+}
+
+// A dial while detached attaches first; CONNECT follows the attach.
+TEST(AtData, GprsDialAttachesFirst) {
+  Session s;
+  s.pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {0});
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("ATD*99#"), "");
+  ASSERT_NE(s.last(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr);
+  EXPECT_EQ(s.last(PROCESS_PPPS, PPP_OPEN_REQ), nullptr);
+  s.answer(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_CNF, {2});
+  EXPECT_EQ(g_pc, CONNECT);
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+  ASSERT_NE(s.last(PROCESS_PPPS, PPP_OPEN_REQ), nullptr);
+}
+
+// AT+CGDATA on an active context: open type 3 with the NSAPI the data call manager gave; the
+// context stays active after the session.
+TEST(AtData, CgdataOnAnActiveContext) {
+  Session s;
+  run_steps(s.pc, {{"AT+CGDATA=?", info("+CGDATA: (\"PPP\")") + OK},
+                   {"AT+CGDATA=\"X25\",1", cme(4)},
+                   {"AT+CGDATA=\"PPP\",4", cme(4)},
+                   {"AT+CGDATA=\"PPP\",1", cme(3)} /* not active */});
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 9, 5});
+  ASSERT_EQ(g_pc, OK);
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("AT+CGDATA=\"ppp\",1"), CONNECT);
+  const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_OPEN_REQ);
+  ASSERT_NE(r, nullptr);
+  t_ppp_OpenReq o;
+  std::memcpy(&o, &r->full[k_Appi], sizeof o);
+  EXPECT_EQ(o.v_Cid, 1);
+  EXPECT_EQ(o.v_OpenType, PPP_OPEN_CGDATA);
+  EXPECT_EQ(o.v_Nsapi, 5);
+  s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
+  EXPECT_EQ(g_pc, "");
+  EXPECT_NE(s.last(PROCESS_MMI, MAPI_ATP_PDP_ACT_ICON_ON_IND), nullptr);
+  s.answer(PROCESS_PPPS, PPP_CLOSE_IND, {1});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK},
+                   {"AT+CGPADDR=1", info("+CGPADDR: 1,\"10.0.0.9\"") + OK},
+                   // Without a context the last activated one is taken.
+                   {"AT+CGDATA", CONNECT}});
+}
+
+// "+++" between silences returns to command mode with the session kept; ATO goes back to it;
+// ATH closes it.
+TEST(AtData, EscapeOnlineAgainAndHangUp) {
+  Session s;
+  ASSERT_EQ(s.pc.answer("ATD*99#"), CONNECT);
+  s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
+  // "+++" inside the data, without the silence after it, is data.
+  EXPECT_EQ(s.pc.raw("a+++b"), "");
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+  EXPECT_EQ(s.escape(), OK);
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK}, {"ATO", CONNECT}});
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+  s.pc.raw("xyz");
+  EXPECT_EQ(s.octets_at_server().substr(s.octets_at_server().size() - 3), "xyz") << "the server has the line again";
+  EXPECT_EQ(s.escape(), OK);
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("ATH"), "") << "waits for the session's close";
+  const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_CLOSE_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 1);
+  s.answer(PROCESS_PPPS, PPP_CLOSE_CNF, {1});
+  EXPECT_EQ(g_pc, OK);
+  EXPECT_NE(s.last(PROCESS_MMI, MAPI_ATP_PDP_ACT_ICON_OFF_IND), nullptr);
+  run_steps(s.pc, {{"ATO", NO_CARRIER}, {"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
+}
+
+// A short DTR drop in online data: &D0 ignores it, &D1 returns to command mode (OK, the session
+// kept), &D2 closes the session: NO CARRIER when the PPP server confirms.
+TEST(AtData, DtrDropFollowsAmpersandD) {
+  Session s;
+  run_steps(s.pc, {{"AT&D0", OK}, {"ATD*99#", CONNECT}});
+  s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
+  EXPECT_EQ(s.dtr_blink(), "");
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+  s.pc.raw("q");
+  EXPECT_EQ(s.octets_at_server().back(), 'q') << "still the server's line";
+
+  EXPECT_EQ(s.escape(), OK);
+  run_steps(s.pc, {{"AT&D1", OK}, {"ATO", CONNECT}});
+  EXPECT_EQ(s.dtr_blink(), OK);
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK}});
+
+  run_steps(s.pc, {{"AT&D2", OK}, {"ATO", CONNECT}});
+  s.pc.rig.clear();
+  EXPECT_EQ(s.dtr_blink(), "");
+  const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_CLOSE_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 1);
+  s.answer(PROCESS_PPPS, PPP_CLOSE_CNF, {1});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  run_steps(s.pc, {{"AT", OK}, {"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
+}
+
+// The network ends the context of an open session: the session closes first, then the data call
+// manager is answered and the PC gets NO CARRIER.
+TEST(AtData, NetworkEndOfAnOpenSession) {
+  Session s;
+  ASSERT_EQ(s.pc.answer("ATD*99***2#"), CONNECT);
+  s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {2});
+  s.pc.rig.clear();
+  s.answer(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, {2});
+  EXPECT_EQ(g_pc, "");
+  ASSERT_NE(s.last(PROCESS_PPPS, PPP_CLOSE_REQ), nullptr);
+  EXPECT_EQ(s.last(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP), nullptr) << "not before the close";
+  s.answer(PROCESS_PPPS, PPP_CLOSE_CNF, {2});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  const power_rig::Received* r = s.last(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 2);
+  // An active context without a session answers at once.
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 3, 5});
+  s.pc.rig.clear();
+  s.answer(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, {1});
+  EXPECT_EQ(g_pc, "");
+  ASSERT_NE(s.last(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP), nullptr);
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
+  // Answers naming no context of the parser change nothing.
+  s.answer(PROCESS_PPPS, PPP_CLOSE_IND, {0});
+  s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {});
+  s.answer(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, {9});
+  EXPECT_EQ(g_pc, "");
+  EXPECT_EQ(s.pc.answer("AT"), OK);
+}
+
+}  // namespace
