@@ -11,7 +11,9 @@
 #include "atpctm.h"
 #include "atppriv.h"
 #include "dcmi.h"
+#include "din0init.h"
 #include "hfd2pro.h"
+#include "l1a_cell.h"
 #include "pppsi.h"
 #include "rtkconf.h"
 #include "spvneti.h"
@@ -782,6 +784,37 @@ u8 atp11_HangUpSession() {
   Ctx(cid).v_State = k_Closing;
   v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 4);
   return atp6_AskSpv(PROCESS_PPPS, PPP_CLOSE_REQ, &cid, 1);
+}
+
+// A waiting request that was never answered: the context it concerned is as it was, the
+// saved operation is dropped.
+void atp11_WaitTimedOut() {
+  const u8 cid = v_atp_AskedCid;
+  v_atp_AskedCid = 0;
+  if (cid >= 1 && cid <= k_Contexts) {
+    t_atp_Context& c = Ctx(cid);
+    if (c.v_State == k_Activating) c.v_State = k_Inactive;
+    if (c.v_State == k_Deactivating) c.v_State = k_Active;
+  }
+  p_atp_SavedParams = t_atp_SavedParams{};
+  v_atp_FirstError = 0;
+  v_atp_ActionUponAttach = k_AttachForCgatt;
+}
+
+// ---- +GPRSCELL ---------------------------------------------------------------------------------------------
+// The cell layer 1 is locked on (0: none), a factory setting: offered in the test-tool starts only.
+u8 atp5_79GprsCellSetCmd() {
+  if (v_din_KernelStartMode != DIN_KERNEL_START_TEST) return atp5_117ReturnCMEError(4);
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v) || v > 0xFFFF) return atp5_117ReturnCMEError(3);
+  v_l1a_LockedCell = static_cast<u16>(v);
+  return ATP_OK;
+}
+u8 atp3_82GprsCellReadCmd() {
+  if (v_din_KernelStartMode != DIN_KERNEL_START_TEST) return atp5_117ReturnCMEError(4);
+  char t[8];
+  std::snprintf(t, sizeof t, "%u", static_cast<unsigned>(v_l1a_LockedCell));
+  return atp_ExtendedAnswer(t);
 }
 
 // ---- +CGPADDR -----------------------------------------------------------------------------------------------

@@ -89,6 +89,7 @@ enum : u16 {
   F_CGATT,
   F_CGREG,
   F_CGDATA,
+  F_GPRSCELL,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -226,7 +227,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGCLASS", 30, ALL, F_CGCLASS),                                                                       // 118
     ROW("CGATT", 30, ALL, F_CGATT),                                                                           // 119
     ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
-    ROW("GPRSCELL", 30, ALL, F_NB),                                                                           // 121
+    ROW("GPRSCELL", 1, SET | READ, F_GPRSCELL, OPT(D, 5)),                                                    // 121
     ROW("INFO", 30, ALL, F_NB),                                                                               // 122
     ROW("SCXR", 30, ALL, F_NB),                                                                               // 123
     ROW("SCXW", 30, ALL, F_NB),                                                                               // 124
@@ -358,6 +359,7 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CGATT */ {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},
     /* F_CGREG */ {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},
     /* F_CGDATA */ {{atp5_74CGDATASetCmd, atp3_71CGDATATestCmd, nullptr}},
+    /* F_GPRSCELL */ {{atp5_79GprsCellSetCmd, nullptr, atp3_82GprsCellReadCmd}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -333,6 +333,7 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
 // then released), and the PC has the line again.
 t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   if (v_atp_WaitOp == 0) return nullptr;
+  atp11_WaitTimedOut();
   const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
   return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));
 }

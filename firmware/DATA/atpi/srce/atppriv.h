@@ -370,6 +370,10 @@ u8 atp11_OpenSession();
 u8 atp5_133CloseAllContexts(u8 vp_Action);
 // ATH with a PPP session: its close is asked and waited for (return state 1); ATP_OK when none.
 u8 atp11_HangUpSession();
+// The waiting command's request was never answered (the completion timer).
+void atp11_WaitTimedOut();
+u8 atp5_79GprsCellSetCmd();
+u8 atp3_82GprsCellReadCmd();
 // Whether the waiting command waits for the answer to vp_Op.
 bool atp6_WaitsFor(u16 vp_Op);
 

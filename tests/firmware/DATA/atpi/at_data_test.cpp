@@ -14,6 +14,8 @@
 #include "atpctm.h"
 #include "atpi.h"
 #include "dcmi.h"
+#include "din0init.h"
+#include "l1a_cell.h"
 #include "mis.h"
 #include "pppsi.h"
 #include "rtkconf.h"
@@ -334,6 +336,35 @@ TEST(AtData, NetworkEndOfAnOpenSession) {
   s.answer(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, {9});
   EXPECT_EQ(g_pc, "");
   EXPECT_EQ(s.pc.answer("AT"), OK);
+}
+
+// A data call manager that never answers: after the command's 180 s the activation ends with
+// +CME ERROR: 100 (unknown) and the context is as it was, so it can be activated again.
+TEST(AtData, UnansweredActivationLeavesTheContextInactive) {
+  Session s;
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
+  g_pc.clear();
+  s.pc.rig.run_for(board::from_s(181));
+  EXPECT_EQ(g_pc, cme(100));
+  run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
+  ASSERT_NE(s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), nullptr);
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 1, 5});
+  EXPECT_EQ(g_pc, OK);
+}
+
+// The layer-1 cell lock is a factory setting: only a test-tool start offers it.
+TEST(AtData, GprsCellOnlyInTheTestToolStart) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CMEE=1", OK}, {"AT+GPRSCELL=12", cme(4)}, {"AT+GPRSCELL?", cme(4)}});
+  EXPECT_EQ(v_l1a_LockedCell, 0);
+  const u8 saved = v_din_KernelStartMode;
+  v_din_KernelStartMode = DIN_KERNEL_START_TEST;
+  run_steps(pc, {{"AT+GPRSCELL=12", OK}, {"AT+GPRSCELL?", info("+GPRSCELL: 12") + OK}, {"AT+GPRSCELL=65536", cme(3)}});
+  EXPECT_EQ(v_l1a_LockedCell, 12);
+  run_steps(pc, {{"AT+GPRSCELL=0", OK}});
+  v_din_KernelStartMode = saved;
 }
 
 }  // namespace
