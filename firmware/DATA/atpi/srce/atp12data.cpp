@@ -1,13 +1,21 @@
-// AT parser: the line between command mode and online data. The serial medium
-// switch hands the PC's octets to the data path (the PPP server for a packet
-// session, the data service manager for a circuit-switched call) and back;
-// DTR (as &D says) and the "+++" escape with its guard times (the switch's
-// detection) bring the line back to command mode.
+// AT parser: the line between command mode and online data, and the PC's
+// circuit-switched data calls. The serial medium switch hands the PC's octets
+// to the data path (the PPP server for a packet session, the data service
+// manager for a circuit-switched call) and back; DTR (as &D says) and the "+++"
+// escape with its guard times (the switch's detection) bring the line back to
+// command mode. A data call placed by ATD carries the bearer capability of
+// +CBST (GSM 04.08 10.5.4.5); the data service manager says when its link is
+// through (CONNECT <rate>) and when it ended.
 #include <cstring>
 
+#include "atpctm.h"
 #include "atppriv.h"
+#include "dsm.h"
 #include "mis.h"
 #include "rtkconf.h"
+#include "spvgcalli.h"
+#include "upv0fct.h"
+#include "upv3bcd.h"
 
 namespace {
 
@@ -17,7 +25,175 @@ t_RtkState CurrentState() {
   return s;
 }
 
+// The PC's circuit-switched call.
+constexpr u8 k_NoCall = 0xFF;
+constexpr u8 k_CallNone = 0, k_CallConfirmed = 1, k_CallConnected = 2;
+u8 v_atp_CurrentCallId = k_NoCall;
+u8 v_atp_CurrentCallStatus = k_CallNone;
+u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
+bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
+
+void ClearCall() {
+  v_atp_CurrentCallId = k_NoCall;
+  v_atp_CurrentCallStatus = k_CallNone;
+  v_atp_ReleaseAsked = false;
+  v_atp_CallOfPc = false;
+}
+
+// atp5_101FillBcList: the bearer capability contents of a data call from +CBST and +FCLASS.
+void FillBcList(t_upv_BcList* pp_List) {
+  *pp_List = t_upv_BcList{};
+  upv3_72ResetBearer(&pp_List->s_BcList1);
+  upv3_72ResetBearer(&pp_List->s_BcList2);
+  const u32 v_Rate = atp_Field(ATP_BLK_BITFIELDS, 22, 4), v_Async = atp_Field(ATP_BLK_BITFIELDS, 18, 1),
+            v_Mode = atp_Field(ATP_BLK_BITFIELDS, 17, 1), v_Info = atp_Field(ATP_BLK_BITFIELDS, 16, 3),
+            v_Ce = atp_Field(ATP_BLK_BITFIELDS, 13, 2);
+  const bool v_Fax = atp_Field(ATP_BLK_BITFIELDS1, 15, 1) == 1;
+  const u32 v_Cap = v_Fax ? 3 : (v_Info == 5 ? 2 : v_Info);
+  u8* b = pp_List->s_BcList1.a_Contents;
+  b[0] = static_cast<u8>(0xA0 | v_Mode << 3 | (v_Cap & 7));  // full rate only
+  b[1] = v_Fax || v_Ce == 0 ? 0xB8 : 0x88;                   // duplex, structure
+  b[2] = v_Info == 2 || v_Info == 5 ? 0x81 : 0x89;           // rate adaption
+  b[3] = static_cast<u8>(0x20 | (v_Fax ? 0 : v_Async));      // layer 1 V.110
+  b[4] = static_cast<u8>(0x10 | (v_Rate & 15));              // 8 data bits, 1 stop bit
+  b[5] = v_Rate == 5 ? 0x63 : 0x43;                          // intermediate rate, no parity
+  u8 v_Modem = 0;
+  if (!v_Fax && v_Info != 1) v_Modem = v_Info == 5 ? 8 : (v_Rate == 3 ? 3 : 6);  // autobauding, V.22 bis, V.32
+  b[6] = static_cast<u8>(0x80 | (v_Fax ? 0 : (v_Ce & 3) << 5) | v_Modem);
+  pp_List->s_BcList1.v_Length = 7;
+}
+
+// The result of a call's end: BUSY (cause 17), NO ANSWER (18, 19) for the network's release.
+u8 EndResult(bool vp_Async, u8 vp_Cause) {
+  if (vp_Async && vp_Cause == 17) return ATP_BUSY;
+  if (vp_Async && (vp_Cause == 18 || vp_Cause == 19)) return ATP_NO_ANSWER;
+  return ATP_NO_CARRIER;
+}
+
+// Releases the PC's call (normal clearing); its end is NO CARRIER.
+void ReleaseCall() {
+  if (v_atp_CurrentCallId == k_NoCall) return;
+  t_spc_AppiDisconnectReq r{};
+  r.v_CallId = v_atp_CurrentCallId;
+  r.v_DisconnectType = 16;
+  v_atp_ReleaseAsked = true;
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+}
+
 }  // namespace
+
+// ---- Circuit-switched data calls ------------------------------------------------------------------
+u8 atp12_DialData(const char* pp_Number) {
+  t_spc_AppiMoSetupReq r{};
+  r.v_RepeatCallAttemptNumber = 1;
+  r.v_CallType = 3;
+  const std::size_t n = std::strlen(pp_Number);
+  const bool v_International = n > 0 && pp_Number[0] == '+';
+  if (n >= sizeof r.s_CalledNumber.a_PhoneNumber) return ATP_ERROR;
+  std::memcpy(r.s_CalledNumber.a_PhoneNumber, pp_Number, n);
+  r.s_CalledNumber.v_TonNpi = static_cast<u8>(v_International ? 145 : atp_Field(ATP_BLK_BITFIELDS, 30, 8));
+  FillBcList(&r.s_BcList);
+  r.s_LlcList = t_spc_LlcList{};
+  const u32 v_Info = atp_Field(ATP_BLK_BITFIELDS, 16, 3);
+  if (v_Info == 1 || v_Info == 5) {
+    const u8 k_Udi[6] = {0x88, 0x90, 0x21, 0x48, 0x40, 0xBB}, k_Auto[6] = {0x90, 0x90, 0x23, 0x48, 0x00, 0xBB};
+    r.s_LlcList.v_Llc1Length = 6;
+    std::memcpy(r.s_LlcList.a_Llc1Contents, v_Info == 1 ? k_Udi : k_Auto, 6);
+  }
+  r.v_CugIndex = 0xFFFF;
+  v_atp_BearerRate = static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 22, 4));
+  v_atp_CallOfPc = true;
+  return atp6_AskSpv(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
+}
+
+t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len) {
+  if (vp_Len < 1 || v_atp_CurrentCallId != k_NoCall) return nullptr;
+  v_atp_CurrentCallId = pp_Body[0];
+  v_atp_CurrentCallStatus = k_CallConfirmed;
+  // The data service manager's link is awaited for S7 seconds.
+  const u32 v_Ticks = (atp_Get8(ATP_BLK_S7) * 1000000u / 4615u) / 2u + 1u;
+  atp6_WaitFor(DSM_CONNECT_IND & ~7u, v_Ticks);
+  return nullptr;
+}
+
+t_RtkState atp12_SetupErr(const u8* pp_Body, u16 vp_Len) {
+  const u8 v_Select = vp_Len >= 2 ? pp_Body[0] : 0, v_Cause = vp_Len >= 2 ? pp_Body[1] : 0;
+  atp_Set8(0x110A, v_Select);
+  atp_Set8(0x110B, v_Cause);
+  ClearCall();
+  if (v_Select == 16 && v_Cause == 8) return atp6_EndSpvCommand(atp5_117ReturnCMEError(27));
+  return atp6_EndSpvCommand(ATP_NO_CARRIER);
+}
+
+// atp1_15DsmConnectInd: the call's link is through: CONNECT <rate>, the line to the data path.
+t_RtkState atp12_DsmConnect() {
+  if (v_atp_CurrentCallStatus != k_CallConfirmed) return nullptr;
+  v_atp_CurrentCallStatus = k_CallConnected;
+  const u8 v_Id = v_atp_CurrentCallId;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_START_IND, &v_Id, 1);
+  u8 v_Code = ATP_CONNECT;
+  if (atp_XLevel() > 0) v_Code = v_atp_BearerRate == 3 ? 10 : 12;  // CONNECT 2400, CONNECT 9600
+  atp1_102SendResult(v_Code, ATP_RSP_PLAIN);
+  atp12_SetPath(ATP_PATH_CSD);
+  return atp6_EndSpvCommand(ATP_CONNECTED);
+}
+
+// The set-up was not through in S7 seconds: the call is released.
+t_RtkState atp12_ConnectTimedOut() {
+  atp_Set8(0x110A, 0);
+  atp_Set8(0x110B, 0);
+  ReleaseCall();
+  atp6_WaitFor(APPI_CALL_DISCONNECT_REQ, 19500);
+  return nullptr;
+}
+
+bool atp12_CallConnected() { return v_atp_CurrentCallStatus == k_CallConnected; }
+u8 atp12_CurrentCall() { return v_atp_CurrentCallId; }
+
+// The call's end (release confirmed, or the network's release): true when it was the PC's call;
+// the result to print in *pp_Result.
+bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result) {
+  const bool v_Async = vp_Op == APPI_CALL_ASYNC_DISCONNECT_IND;
+  const u16 v_IdAt =
+      v_Async ? offsetof(t_spc_AppiAsyncDisconnectInd, v_CallId) : offsetof(t_spc_AppiCallDisconnectCnf, v_CallId);
+  if (vp_Len <= v_IdAt || v_atp_CurrentCallId == k_NoCall || pp_Body[v_IdAt] != v_atp_CurrentCallId) return false;
+  if (v_Async) {
+    atp_Set8(0x110A, pp_Body[0]);
+    atp_Set8(0x110B, pp_Body[1]);
+  }
+  *pp_Result = EndResult(v_Async, v_Async ? pp_Body[1] : 0);
+  const bool v_Asked = v_atp_ReleaseAsked;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_STOP_IND, nullptr, 0);
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_NOINFO_IND, nullptr, 0);
+  ClearCall();
+  if (!v_Async && !v_Asked) *pp_Result = ATP_OK;  // released by ATH
+  return true;
+}
+
+// The call's end outside a waiting command: NO CARRIER (or BUSY, NO ANSWER), command mode.
+t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  u8 r = ATP_NO_CARRIER;
+  if (!atp12_CallEnded(m->v_OperationType, upv_Body(m), upv_BodyLen(m), &r)) return nullptr;
+  const t_RtkState s = CurrentState();
+  if (s == a_atp_Data) atp12_SetPath(ATP_PATH_COMMAND);
+  atp1_102SendResult(r == ATP_OK ? ATP_NO_CARRIER : r, ATP_RSP_PLAIN);
+  return s == a_atp_Data ? a_atp_Idle : nullptr;
+}
+
+// atp1_41DsmDisconnectInd: the data service manager's link ended: the call is released.
+t_RtkState atp12_DsmDisconnectInd(t_RtkObject*) {
+  if (v_atp_CurrentCallStatus == k_CallConnected && !v_atp_ReleaseAsked) ReleaseCall();
+  return nullptr;
+}
+
+// Returns the line to the connected call (ATO).
+u8 atp12_OnlineAgain() {
+  if (v_atp_CurrentCallStatus != k_CallConnected) return ATP_NO_CARRIER;
+  atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
+  atp12_SetPath(ATP_PATH_CSD);
+  return ATP_CONNECTED;
+}
 
 void atp12_SetPath(u8 vp_Path) {
   if (v_atp_ManTransactionId == 0xFF) return;
@@ -52,7 +228,11 @@ t_RtkState atp1_6MisStatusInd(t_RtkObject* pp_Obj) {
       atp12_SetPath(ATP_PATH_COMMAND);
       atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
       return a_atp_Idle;
-    case 2:  // &D2: the sessions are closed; NO CARRIER follows their end
+    case 2:  // &D2: the call is released, the sessions closed; NO CARRIER follows their end
+      if (v_atp_CurrentCallStatus == k_CallConnected) {
+        if (!v_atp_ReleaseAsked) ReleaseCall();
+        return nullptr;
+      }
       if (atp5_133CloseAllContexts(8) > 0) return nullptr;
       if (!v_Data) return nullptr;
       atp12_SetPath(ATP_PATH_COMMAND);

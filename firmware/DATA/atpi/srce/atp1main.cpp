@@ -6,6 +6,7 @@
 #include "atppriv.h"
 #include "dcmi.h"
 #include "din3def.h"
+#include "dsm.h"
 #include "hcl.h"
 #include "hfd2pro.h"
 #include "mis.h"
@@ -292,11 +293,14 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_STAY(APPI_NET_GPRS_AVAILABILITY_IND, atp11_SwitchClassInd)
 // The PC's packet sessions: the PPP server's answers, the network's end of a context, the
 // octet counter.
-#define ATP_SESSION_ROWS                                                                \
-  ATP_STAY(PPP_OPEN_CNF, atp11_PppOpenCnf), ATP_ROW(PPP_OPEN_REJ, atp11_PppClosed),     \
-      ATP_ROW(PPP_CLOSE_CNF, atp11_PppClosed), ATP_ROW(PPP_CLOSE_IND, atp11_PppClosed), \
-      ATP_STAY(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp11_DcmAsyncStopInd),             \
-      ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(MOBI_MIS_STATUS_IND, atp1_6MisStatusInd)
+#define ATP_SESSION_ROWS                                                                                              \
+  ATP_STAY(PPP_OPEN_CNF, atp11_PppOpenCnf), ATP_ROW(PPP_OPEN_REJ, atp11_PppClosed),                                   \
+      ATP_ROW(PPP_CLOSE_CNF, atp11_PppClosed), ATP_ROW(PPP_CLOSE_IND, atp11_PppClosed),                               \
+      ATP_STAY(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp11_DcmAsyncStopInd),                                           \
+      ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(MOBI_MIS_STATUS_IND, atp1_6MisStatusInd), \
+      ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp12_CallEndedInd),                                                    \
+      ATP_ROW(APPI_CALL_DISCONNECT_IND, atp12_CallEndedInd), ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp12_CallEndedInd),   \
+      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
 // The answers of a waiting command on the sessions (the others go through atp6_SpvAnswer too,
 // which keeps the contexts up to date).
 #define ATP_SESSION_ANSWER_ROWS                                                                                       \
@@ -305,7 +309,10 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(PPP_OPEN_CNF, atp6_SpvAnswer), ATP_ROW(PPP_OPEN_REJ, atp6_SpvAnswer),                                   \
       ATP_ROW(PPP_CLOSE_CNF, atp6_SpvAnswer), ATP_ROW(PPP_CLOSE_IND, atp6_SpvAnswer),                                 \
       ATP_ROW(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp6_SpvAnswer),                                                   \
-      ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer)
+      ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(APPI_CALL_MO_SETUP_CNF, atp6_SpvAnswer),  \
+      ATP_ROW(APPI_CALL_MO_SETUP_ERR, atp6_SpvAnswer), ATP_ROW(DSM_CONNECT_IND, atp6_SpvAnswer),                      \
+      ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer),     \
+      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
 // The network supervisor's class-switch answers (+CGATT).
 #define ATP_GPRS_ANSWER_ROWS \
   ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)

@@ -11,6 +11,7 @@
 #include "atppriv.h"
 #include "atpctm.h"
 #include "dcmi.h"
+#include "dsm.h"
 #include "hcl.h"
 #include "pppsi.h"
 #include "rtkconf.h"
@@ -42,6 +43,12 @@ const u8* Body(const t_MsgHeader* m, u16* pp_Len) {
   }
   *pp_Len = upv_BodyLen(m);
   return upv_Body(m);
+}
+
+bool CurrentStateIsData() {
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
+  return s == a_atp_Data;
 }
 
 u8 CmeOf(const u8* b, u16 n) { return atp5_117ReturnCMEError(n >= 2 ? atp1_116ExtractCMEError(b[0], b[1]) : 100); }
@@ -224,6 +231,10 @@ u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
 }
 
 bool atp6_WaitsFor(u16 vp_Op) { return v_atp_WaitOp != 0 && v_atp_WaitOp == vp_Op; }
+void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks) {
+  v_atp_WaitOp = vp_Op;
+  atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, vp_Ticks);
+}
 
 t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
   v_atp_WaitOp = 0;
@@ -245,8 +256,17 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   const u16 op = m->v_OperationType;
   if (v_atp_WaitOp == 0 || (op & ~7u) != v_atp_WaitOp) {
     // Not what the command waits for: a registration report and the sessions' reports are
-    // still kept.
+    // still kept; the network's release of the PC's call ends the command.
     atp11_SessionReportInWait(m);
+    u8 v_End = ATP_NO_CARRIER;
+    if (op == APPI_CALL_ASYNC_DISCONNECT_IND && [&] {
+          u16 n = 0;
+          const u8* b = Body(m, &n);
+          return atp12_CallEnded(op, b, n, &v_End);
+        }()) {
+      if (CurrentStateIsData()) atp12_SetPath(ATP_PATH_COMMAND);
+      return atp6_EndSpvCommand(v_End);
+    }
     if (op == APPI_NET_REGISTRATION_IND || op == APPI_NET_NO_REGISTRATION_IND) {
       u16 n = 0;
       const u8* b = Body(m, &n);
@@ -292,8 +312,23 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     case MOBI_CLK_TIME_DATE_SETUP_CNF:
     case APPI_NET_RESTART_CNF:
       return atp6_EndSpvCommand(ATP_OK);
+    case APPI_CALL_MO_SETUP_CNF:
+      return atp12_SetupCnf(b, n);
+    case APPI_CALL_MO_SETUP_ERR:
+      return atp12_SetupErr(b, n);
+    case DSM_CONNECT_IND:
+      return atp12_DsmConnect();
     case APPI_CALL_DISCONNECT_CNF:
+    case APPI_CALL_DISCONNECT_IND:
     case APPI_CALL_DISCONNECT_ERR: {
+      // The PC's own call: its end is the command's result.
+      u8 v_End = ATP_NO_CARRIER;
+      if (op != APPI_CALL_DISCONNECT_ERR && atp12_CallEnded(op, b, n, &v_End)) {
+        if (v_End != ATP_OK) {
+          if (CurrentStateIsData()) atp12_SetPath(ATP_PATH_COMMAND);
+          return atp6_EndSpvCommand(v_End);
+        }
+      }
       // The hang-up goes on with the next call.
       v_atp_ReturnState = ATP_RETURN_STAY;
       const u8 r = atp5_137DisconnectNextCSCall();
@@ -333,6 +368,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
 // then released), and the PC has the line again.
 t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   if (v_atp_WaitOp == 0) return nullptr;
+  // A data call whose link is not through: released, NO CARRIER when it is gone.
+  if (v_atp_WaitOp == (DSM_CONNECT_IND & ~7u)) return atp12_ConnectTimedOut();
   atp11_WaitTimedOut();
   const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
   return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));

@@ -3,8 +3,8 @@
 // interface), A, H and +CHUP, O, +CBST, +CRLP, +CMOD, +CSTA, +CR, +CRC and
 // +CEER.
 //
-// Circuit-switched data calls placed by the PC are not offered yet: once
-// checked they answer +CME ERROR: 4.
+// A data call is set up with the bearer of +CBST (atp12data); the calls offered
+// to the PC (A, auto-answer) are not followed yet.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -34,6 +34,9 @@ u8 CallsPresent() {
   u8 a_List[SPC_NB_CALLS] = {};
   spc2_93SetCallIdListStatus(a_List);
   u8 v_Bits = 0;
+  // The PC's own data call.
+  const u8 v_Own = atp12_CurrentCall();
+  if (v_Own >= 1 && v_Own <= SPC_NB_CALLS) v_Bits = static_cast<u8>(1u << (v_Own - 1));
   for (u8 i = 0; i < SPC_NB_CALLS; ++i)
     if (a_List[i] != 0) v_Bits = static_cast<u8>(v_Bits | 1u << i);
   return v_Bits;
@@ -103,7 +106,9 @@ u8 atp5_1DCommand() {
   for (std::size_t i = 0; i < n && a_Dial[i] != 'P' && a_Dial[i] != 'p' && a_Dial[i] != ','; ++i)
     a_Number[i] = a_Dial[i];
   if (v_Voice || spc3_09CheckEmergencyNumber(PROCESS_ATPCTM, a_Number, 3)) return HandToUserInterface(a_Number);
-  return atp5_117ReturnCMEError(4);  // data calls by the PC are not offered here
+  // A data call: the PC has one call at a time.
+  if (atp12_CurrentCall() != 0xFF || atp11_OpenSession() != 0) return ATP_ERROR;
+  return atp12_DialData(a_Number);
 }
 
 // ---- A, H, +CHUP, O -------------------------------------------------------------------------------
@@ -118,8 +123,8 @@ u8 atp5_5HCommand() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
   v_atp_ReleaseAsked = 0;
-  // A PPP session the line left by the escape ends first.
-  if (atp11_OpenSession() != 0) return atp11_HangUpSession();
+  // H ends a PPP session the line left by the escape first.
+  if (NameIs("H") && atp11_OpenSession() != 0) return atp11_HangUpSession();
   return atp5_137DisconnectNextCSCall();
 }
 
@@ -140,8 +145,8 @@ u8 atp5_137DisconnectNextCSCall() {
 u8 atp5_13OCommand() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
-  // Back to the PPP session the escape left, else nothing to return to.
-  if (atp11_OpenSession() == 0) return ATP_NO_CARRIER;
+  // Back to the PPP session or the data call the escape left, else nothing to return to.
+  if (atp11_OpenSession() == 0) return atp12_OnlineAgain();
   atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
   atp12_SetPath(ATP_PATH_PPP);
   return ATP_CONNECTED;

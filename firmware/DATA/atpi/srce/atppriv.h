@@ -381,5 +381,22 @@ bool atp6_WaitsFor(u16 vp_Op);
 // the PC's octets to the PPP server or the data service manager, or back to the parser.
 inline constexpr u8 ATP_PATH_COMMAND = 10, ATP_PATH_CSD = 11, ATP_PATH_PPP = 12;
 void atp12_SetPath(u8 vp_Path);
+// The PC's circuit-switched data call: the set-up with the bearer of +CBST (return state 1), the
+// call supervisor's and the data service manager's answers, the call's end.
+u8 atp12_DialData(const char* pp_Number);
+t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp12_SetupErr(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp12_DsmConnect();
+t_RtkState atp12_ConnectTimedOut();
+bool atp12_CallConnected();
+u8 atp12_CurrentCall();  // 0xFF: none
+// The release confirmation or the network's release of the PC's call (false for another call):
+// the result the PC gets.
+bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result);
+t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj);
+t_RtkState atp12_DsmDisconnectInd(t_RtkObject* pp_Obj);
+u8 atp12_OnlineAgain();
+// The waiting command now waits for the answer to vp_Op (vp_Ticks at most), nothing sent.
+void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks);
 // DTR and the escape sequence (the switch's status reports).
 t_RtkState atp1_6MisStatusInd(t_RtkObject* pp_Obj);

@@ -15,10 +15,12 @@
 #include "atpi.h"
 #include "dcmi.h"
 #include "din0init.h"
+#include "dsm.h"
 #include "l1a_cell.h"
 #include "mis.h"
 #include "pppsi.h"
 #include "rtkconf.h"
+#include "spvgcalli.h"
 #include "spvneti.h"
 
 namespace {
@@ -365,6 +367,185 @@ TEST(AtData, GprsCellOnlyInTheTestToolStart) {
   EXPECT_EQ(v_l1a_LockedCell, 12);
   run_steps(pc, {{"AT+GPRSCELL=0", OK}});
   v_din_KernelStartMode = saved;
+}
+
+// ---- Circuit-switched data calls ----------------------------------------------------------------
+// A PC line with the call supervisor and the data service manager recorded: the test plays them.
+struct DataCall {
+  AtLine pc;
+  DataCall() {
+    power_rig::record_process(PROCESS_SPC);
+    power_rig::record_process(PROCESS_DSM);
+    pc.rig.clear();
+  }
+  void from_spc(std::uint16_t op, Bytes body) {
+    g_pc.clear();
+    pc.appi_to_atpctm(PROCESS_SPC, op, std::move(body));
+    pc.rig.run_for(board::from_ms(200));
+  }
+  // The data service manager's indications carry the kernel header only.
+  void from_dsm(std::uint16_t op, Bytes body = {}) {
+    g_pc.clear();
+    pc.rig.send(PROCESS_DSM, PROCESS_ATPCTM, op, std::move(body));
+    pc.rig.run_for(board::from_ms(200));
+  }
+  // ATD of a data number confirmed by the call supervisor (call id 1) and put through by the
+  // data service manager.
+  std::string connect(const std::string& dial = "ATD0123456") {
+    EXPECT_EQ(pc.answer(dial), "") << "waits for the call";
+    from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+    EXPECT_EQ(g_pc, "");
+    from_dsm(DSM_CONNECT_IND);
+    return g_pc;
+  }
+  // The network's release {cause select, cause, call-id list, call id}.
+  void released(std::uint8_t cause) { from_spc(APPI_CALL_ASYNC_DISCONNECT_IND, {67, cause, 1, 0, 0, 0, 0, 0, 0, 1}); }
+  // The release the parser asked for: call id 1, normal clearing; then its confirmation.
+  void expect_release_and_confirm() {
+    const power_rig::Received* r = pc.rig.last_to(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->full[k_Appi], 1);
+    EXPECT_EQ(r->full[k_Appi + 1], 16);
+    from_spc(APPI_CALL_DISCONNECT_CNF, {0, 0, 0, 0, 0, 0, 0, 1});
+  }
+};
+
+// The bearer capability of a data call follows +CBST (3GPP TS 24.008 10.5.4.5: octet 3 full rate
+// only and the transfer capability, 4 duplex and structure, 5 rate adaption, 6 V.110 layer 1 and
+// asynchronous, 6a 8 data bits, 1 stop bit and the user rate, 6b intermediate rate and no parity,
+// 6c connection element and modem type); the link's CONNECT gives the rate.
+TEST(AtData, DataCallBearerFromCbstAndConnectWithTheRate) {
+  struct Case {
+    const char* cbst;
+    std::vector<std::uint8_t> bc;
+    std::uint8_t llc_length;
+  };
+  const Case cases[] = {// Autobauding (3.1 kHz audio with modem type 8), non-transparent.
+                        {"AT+CBST=0,0,1", {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA8}, 6},
+                        // 9600 bit/s V.32, non-transparent.
+                        {"AT+CBST=7,0,1", {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}, 0},
+                        // 9600 bit/s unrestricted digital (V.110 rate adaption, no modem).
+                        {"AT+CBST=71,0,1", {0xA1, 0x88, 0x89, 0x21, 0x15, 0x63, 0xA0}, 6}};
+  DataCall d;
+  for (const Case& c : cases) {
+    run_steps(d.pc, {{c.cbst, OK}});
+    d.pc.rig.clear();
+    EXPECT_EQ(d.pc.answer("ATD+4930123"), "") << c.cbst;
+    const power_rig::Received* r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    ASSERT_NE(r, nullptr) << c.cbst;
+    ASSERT_GE(r->full.size(), k_Appi + sizeof(t_spc_AppiMoSetupReq));
+    t_spc_AppiMoSetupReq q;
+    std::memcpy(&q, &r->full[k_Appi], sizeof q);
+    EXPECT_EQ(q.v_CallType, 3);
+    EXPECT_EQ(std::string(q.s_CalledNumber.a_PhoneNumber), "+4930123");
+    EXPECT_EQ(q.s_CalledNumber.v_TonNpi, 145) << "international, ISDN numbering plan";
+    EXPECT_EQ(q.s_BcList.v_RepeatIndicator, 0);
+    ASSERT_EQ(q.s_BcList.s_BcList1.v_Length, 7) << c.cbst;
+    EXPECT_EQ(std::vector<std::uint8_t>(q.s_BcList.s_BcList1.a_Contents, q.s_BcList.s_BcList1.a_Contents + 7), c.bc)
+        << c.cbst;
+    EXPECT_EQ(q.s_LlcList.v_Llc1Length, c.llc_length) << c.cbst;
+    d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+    EXPECT_EQ(g_pc, "");
+    d.from_dsm(DSM_CONNECT_IND);
+    EXPECT_EQ(g_pc, "\r\nCONNECT 9600\r\n") << c.cbst;
+    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+    d.released(16);
+    EXPECT_EQ(g_pc, NO_CARRIER) << c.cbst;
+    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+    EXPECT_EQ(d.pc.answer("AT"), OK);
+  }
+}
+
+// How a data call ends before its link is through, each as V.250 and 27.007 report it.
+TEST(AtData, DataCallRefusedOrReleasedBeforeTheLink) {
+  {
+    DataCall d;
+    // Refused by the call supervisor: NO CARRIER; a number the fixed dialling list bars
+    // (selection 16, cause 8) +CME ERROR: 27.
+    run_steps(d.pc, {{"AT+CMEE=1", OK}, {"ATD0123456", ""}});
+    d.from_spc(APPI_CALL_MO_SETUP_ERR, {16, 9});
+    EXPECT_EQ(g_pc, NO_CARRIER);
+    EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+    d.from_spc(APPI_CALL_MO_SETUP_ERR, {16, 8});
+    EXPECT_EQ(g_pc, cme(27));
+    // The network releases before the link is through: user busy (24.008 cause 17) BUSY, no
+    // answer (19) NO ANSWER; the cause is +CEER's.
+    EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+    d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+    d.released(17);
+    EXPECT_EQ(g_pc, "\r\nBUSY\r\n");
+    EXPECT_EQ(d.pc.answer("AT+CEER"), info("+CEER: \"Cause Select:67 Cause:17\"") + OK);
+    EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+    d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+    d.released(19);
+    EXPECT_EQ(g_pc, "\r\nNO ANSWER\r\n");
+    // The link is not through within S7 seconds: the call is released, NO CARRIER.
+    run_steps(d.pc, {{"ATS7=10", OK}, {"ATD0123456", ""}});
+    d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+    d.pc.rig.clear();
+    g_pc.clear();
+    d.pc.rig.run_for(board::from_s(11));
+    EXPECT_EQ(g_pc, "");
+    d.expect_release_and_confirm();
+    EXPECT_EQ(g_pc, NO_CARRIER);
+    EXPECT_EQ(d.pc.answer("AT"), OK);
+  }
+}
+
+// The data service manager's link ends (a radio link protocol error): the call is released.
+TEST(AtData, DataServiceManagerEndReleasesTheCall) {
+  {
+    DataCall d;
+    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+    d.pc.rig.clear();
+    d.from_dsm(DSM_DISCONNECT_IND, {0});
+    EXPECT_EQ(g_pc, "");
+    d.expect_release_and_confirm();
+    EXPECT_EQ(g_pc, NO_CARRIER);
+    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+  }
+}
+
+// "+++", ATO back to the call, DTR with &D2 releases it.
+TEST(AtData, EscapeOnlineAndDtrWithADataCall) {
+  {
+    DataCall d;
+    run_steps(d.pc, {{"AT&D2", OK}});
+    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+    d.pc.rig.run_for(board::from_ms(1500));
+    EXPECT_EQ(d.pc.raw("+++", board::from_ms(1500)), OK);
+    EXPECT_EQ(d.pc.answer("ATO"), CONNECT);
+    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+    d.pc.rig.clear();
+    g_pc.clear();
+    board::sys().set_dtr(false);
+    d.pc.rig.run_for(board::from_ms(300));
+    board::sys().set_dtr(true);
+    d.pc.rig.run_for(board::from_ms(300));
+    EXPECT_EQ(g_pc, "");
+    d.expect_release_and_confirm();
+    EXPECT_EQ(g_pc, NO_CARRIER);
+    EXPECT_EQ(d.pc.answer("ATO"), NO_CARRIER);
+  }
+}
+
+// ATH in online command mode releases the call: OK.
+TEST(AtData, HangUpADataCall) {
+  {
+    DataCall d;
+    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+    d.pc.rig.run_for(board::from_ms(1500));
+    EXPECT_EQ(d.pc.raw("+++", board::from_ms(1500)), OK);
+    d.pc.rig.clear();
+    EXPECT_EQ(d.pc.answer("ATH"), "");
+    d.expect_release_and_confirm();
+    EXPECT_EQ(g_pc, OK);
+    // One call at a time: a second dial while one is up is refused.
+    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+    d.pc.rig.run_for(board::from_ms(1500));
+    EXPECT_EQ(d.pc.raw("+++", board::from_ms(1500)), OK);
+    EXPECT_EQ(d.pc.answer("ATD0123456"), ERROR);
+  }
 }
 
 }  // namespace
