@@ -10,6 +10,7 @@
 
 #include "atpctm.h"
 #include "atppriv.h"
+#include "din3def.h"
 #include "dsm.h"
 #include "mis.h"
 #include "rtkconf.h"
@@ -27,13 +28,17 @@ t_RtkState CurrentState() {
 
 // The PC's circuit-switched call.
 constexpr u8 k_NoCall = 0xFF;
-constexpr u8 k_CallNone = 0, k_CallConfirmed = 1, k_CallConnected = 2;
+constexpr u8 k_CallNone = 0, k_CallConfirmed = 1, k_CallConnected = 2, k_CallOffered = 17, k_CallAnswered = 18;
+constexpr u32 k_RingTicks = 542, k_S1ResetTicks = 867;  // 5.0 s, 8.0 s
 u8 v_atp_CurrentCallId = k_NoCall;
 u8 v_atp_CurrentCallStatus = k_CallNone;
 u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
 bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
+u8 v_atp_CallType = 0;            // of the offered call: 0 ASYNC, 2 REL ASYNC, 4 FAX
+constexpr const char* k_RingType[5] = {"ASYNC", "SYNC", "REL ASYNC", "REL SYNC", "FAX"};
 
 void ClearCall() {
+  atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
   v_atp_CurrentCallId = k_NoCall;
   v_atp_CurrentCallStatus = k_CallNone;
   v_atp_ReleaseAsked = false;
@@ -80,7 +85,161 @@ void ReleaseCall() {
   atp_SendAppi(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
 }
 
+// atp1_105BearerNegociation: the offered bearer list of an incoming call as this handset takes it
+// (GSM 04.08 10.5.4.5 contents, octet 3 first: 3 capability, 4 structure, 5 rate adaption, 6
+// layer 1 and synchronism, 6a stop and data bits and user rate, 6b intermediate rate and parity,
+// 6c connection element and modem type); false when it is refused.
+bool NegotiateBearer(const t_upv_BcList& pp_Offered, t_upv_BcList* pp_Accepted, u8* pp_CallType) {
+  const auto Capability = [](const t_upv_Bc& b) { return b.v_Length > 0 ? static_cast<u8>(b.a_Contents[0] & 7) : 0; };
+  const bool v_Repeat = pp_Offered.v_RepeatIndicator != 0;
+  const t_upv_Bc* o = &pp_Offered.s_BcList1;
+  if (Capability(*o) == 0 && !v_Repeat) return false;  // speech only
+  if (Capability(*o) == 0 || Capability(*o) == 6) {
+    if (!v_Repeat) return false;
+    o = &pp_Offered.s_BcList2;
+    if (Capability(*o) == 0) return false;
+  }
+  // A data bearer carries octets 3 to 6c.
+  if (o->v_Length < 7 || o->v_Length > UPV_BC_SIZE) return false;
+  *pp_Accepted = t_upv_BcList{};
+  upv3_72ResetBearer(&pp_Accepted->s_BcList2);
+  t_upv_Bc& a = pp_Accepted->s_BcList1;
+  upv3_42BearerCapability(o, &a);
+  u8* b = a.a_Contents;
+  const u8 v_Cap = static_cast<u8>(b[0] & 7);
+  b[0] = static_cast<u8>((b[0] & 0x9F) | 0xA0);  // full rate only
+  // 8 data bits, 1 stop bit, no parity: what the PC's link carries.
+  if ((b[4] & 0x10) == 0) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x74016900);
+  if ((b[4] & 0x40) != 0) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x74016901);
+  if ((b[5] & 7) != 3) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x74016902);
+  b[4] = static_cast<u8>((b[4] & ~0x40) | 0x10);
+  b[5] = static_cast<u8>((b[5] & ~7) | 3);
+  if (v_Cap == 1 || v_Cap == 3) b[6] &= 0xE0;  // no modem
+  const bool v_Sync = (b[3] & 1) == 0;
+  if (v_Sync && v_Cap != 3) return false;
+  const u8 v_Ce = static_cast<u8>(b[6] >> 5 & 3);
+  bool v_Transparent;
+  if (v_Cap != 3) {
+    if (v_Ce == 0) return false;  // transparent data is not offered
+    u8 v_Rate = static_cast<u8>(b[4] & 15);
+    if (v_Rate > 5) return false;
+    if (v_Rate < 5) {
+      v_Rate = 5;                                    // raised to 9600 bit/s
+      b[5] = static_cast<u8>((b[5] & 0x9F) | 0x60);  // its intermediate rate 16 kbit/s
+    }
+    b[4] = static_cast<u8>((b[4] & 0xF0) | v_Rate);
+    const u8 v_Modem = static_cast<u8>(b[6] & 0x1F);
+    b[6] = static_cast<u8>(0x80 | 1 << 5 | (v_Cap == 1 ? 0 : (v_Modem == 8 ? 8 : (v_Rate == 3 ? 3 : 6))));
+    v_Transparent = false;
+  } else {
+    if (v_Ce != 0) return false;  // a fax is transparent
+    b[6] = static_cast<u8>(b[6] & 0x9F);
+    v_Transparent = true;
+  }
+  b[1] = static_cast<u8>(v_Transparent ? (b[1] | 0x30) : (b[1] & ~0x30));
+  *pp_CallType = v_Cap == 3 ? 4 : (v_Transparent ? 0 : 2);
+  return true;
+}
+
+// atp1_111SendRing: RING, or +CRING: <type> with +CRC on; the S0th ring answers.
+bool SendRing() {
+  if (atp_Field(ATP_BLK_BITFIELDS, 11, 1) == 1) {
+    char* w = atp3_215AddCRLF(a_atp_Result);
+    w = atp_AddText(w, "+CRING: ");
+    w = atp_AddText(w, k_RingType[v_atp_CallType < 5 ? v_atp_CallType : 0]);
+    atp_SendUpTo(atp3_215AddCRLF(w));
+  } else {
+    atp1_102SendResult(ATP_RING, ATP_RSP_PLAIN);
+  }
+  const u8 v_S1 = static_cast<u8>(atp_Get8(ATP_BLK_S1) + 1);
+  atp_Set8(ATP_BLK_S1, v_S1);
+  if (v_S1 != atp_Get8(ATP_BLK_S0)) {
+    atp_StartTimer(MAPI_ATPCTM_RING_TIMER, k_RingTicks);
+    return false;
+  }
+  atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
+  atp_StartTimer(MAPI_ATPCTM_S1_RESET_TIMER, k_S1ResetTicks);
+  return true;
+}
+
 }  // namespace
+
+// ---- Calls offered to the PC ------------------------------------------------------------------------
+// atp1_4IncomingCall: a data or fax call the negotiation accepts is offered to the PC while it has
+// no call and no session; the others are refused (cause 2 when the PC is busy, else 26).
+t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (v_atp_ManTransactionId == 0xFF || upv_BodyLen(m) < offsetof(t_spc_AppiSetupInd, s_CallingNumber)) return nullptr;
+  t_spc_AppiSetupInd r{};
+  std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
+  const bool v_Busy = v_atp_CurrentCallId != k_NoCall || atp11_OpenSession() != 0;
+  t_spc_AppiSetupRsp a{};
+  u8 v_Type = 0;
+  const bool v_Speech = (r.s_BcList.s_BcList1.a_Contents[0] & 7) == 0 && r.s_BcList.v_RepeatIndicator == 0;
+  if (v_Busy || !NegotiateBearer(r.s_BcList, &a.s_BcList, &v_Type)) {
+    // A speech call is the handset's: the parser leaves it alone.
+    if (v_Speech && !v_Busy) return nullptr;
+    const t_spc_AppiSetupRjt j{18, static_cast<u8>(v_Busy ? 2 : 26), r.v_CallId, r.v_CallType};
+    atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RJT, &j, sizeof j);
+    return nullptr;
+  }
+  a.v_CallId = r.v_CallId;
+  a.v_CallType = r.v_CallType;
+  a.v_ALSLineId = r.v_ALSLineId;
+  v_atp_CurrentCallId = r.v_CallId;
+  v_atp_CurrentCallStatus = k_CallOffered;
+  v_atp_CallType = v_Type;
+  v_atp_BearerRate = static_cast<u8>(a.s_BcList.s_BcList1.a_Contents[4] & 15);
+  v_atp_CallOfPc = true;
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RSP, &a, sizeof a);
+  return nullptr;
+}
+
+namespace {
+// atp5_2ACommand's work: the offered call is answered (return state 1).
+u8 AnswerCall() {
+  const u8 b[2] = {v_atp_CurrentCallId, static_cast<u8>(v_atp_CallType == 4 ? 1 : 0)};
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_INFO_IND, b, sizeof b);
+  atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
+  const t_spc_AppiAnswerReq r{v_atp_CurrentCallId};
+  return atp6_AskSpv(PROCESS_SPC, APPI_CALL_ANSWER_REQ, &r, sizeof r);
+}
+}  // namespace
+
+// atp1_5AlertInd: the offered call rings: the first RING; the ring timer rings again.
+t_RtkState atp12_AlertInd(t_RtkObject*) {
+  if (v_atp_CurrentCallStatus != k_CallOffered) return nullptr;
+  atp_Set8(ATP_BLK_S1, 0);
+  if (!SendRing()) return nullptr;
+  AnswerCall();
+  return a_atp_SpvWait;
+}
+t_RtkState atp12_RingTimer(t_RtkObject*) {
+  if (v_atp_CurrentCallStatus != k_CallOffered) return nullptr;
+  if (!SendRing()) return nullptr;
+  AnswerCall();
+  return a_atp_SpvWait;
+}
+
+u8 atp12_ACommand() {
+  if (v_atp_CurrentCallStatus != k_CallOffered) return ATP_ERROR;
+  return AnswerCall();
+}
+
+// The call supervisor's answer to ATA: the data service manager's link is awaited for S7 seconds.
+t_RtkState atp12_AnswerCnf(bool vp_Error, const u8* pp_Body, u16 vp_Len) {
+  if (vp_Error) {
+    if (vp_Len >= 2) {
+      atp_Set8(0x110A, pp_Body[0]);
+      atp_Set8(0x110B, pp_Body[1]);
+    }
+    ClearCall();
+    return atp6_EndSpvCommand(ATP_NO_CARRIER);
+  }
+  v_atp_CurrentCallStatus = k_CallAnswered;
+  atp6_WaitFor(DSM_CONNECT_IND & ~7u, (atp_Get8(ATP_BLK_S7) * 1000000u / 4615u) / 2u + 1u);
+  return nullptr;
+}
 
 // ---- Circuit-switched data calls ------------------------------------------------------------------
 u8 atp12_DialData(const char* pp_Number) {
@@ -127,7 +286,7 @@ t_RtkState atp12_SetupErr(const u8* pp_Body, u16 vp_Len) {
 
 // atp1_15DsmConnectInd: the call's link is through: CONNECT <rate>, the line to the data path.
 t_RtkState atp12_DsmConnect() {
-  if (v_atp_CurrentCallStatus != k_CallConfirmed) return nullptr;
+  if (v_atp_CurrentCallStatus != k_CallConfirmed && v_atp_CurrentCallStatus != k_CallAnswered) return nullptr;
   v_atp_CurrentCallStatus = k_CallConnected;
   const u8 v_Id = v_atp_CurrentCallId;
   atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_START_IND, &v_Id, 1);

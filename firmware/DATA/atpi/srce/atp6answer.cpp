@@ -314,6 +314,9 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return atp6_EndSpvCommand(ATP_OK);
     case APPI_CALL_MO_SETUP_CNF:
       return atp12_SetupCnf(b, n);
+    case APPI_CALL_ANSWER_CNF:
+    case APPI_CALL_ANSWER_ERR:
+      return atp12_AnswerCnf(v_Err, b, n);
     case APPI_CALL_MO_SETUP_ERR:
       return atp12_SetupErr(b, n);
     case DSM_CONNECT_IND:

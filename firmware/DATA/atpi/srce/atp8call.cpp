@@ -3,8 +3,8 @@
 // interface), A, H and +CHUP, O, +CBST, +CRLP, +CMOD, +CSTA, +CR, +CRC and
 // +CEER.
 //
-// A data call is set up with the bearer of +CBST (atp12data); the calls offered
-// to the PC (A, auto-answer) are not followed yet.
+// A data call is set up with the bearer of +CBST, an offered one answered by A
+// or S0 (atp12data).
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -112,8 +112,8 @@ u8 atp5_1DCommand() {
 }
 
 // ---- A, H, +CHUP, O -------------------------------------------------------------------------------
-// Answering needs an offered call the parser follows; none is followed yet.
-u8 atp5_2ACommand() { return ATP_ERROR; }
+// Answering needs a call offered to the PC (atp12data).
+u8 atp5_2ACommand() { return atp12_ACommand(); }
 
 namespace {
 u8 v_atp_ReleaseAsked = 0;  // the calls the hang-up in progress has asked to release

@@ -396,6 +396,13 @@ bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result);
 t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj);
 t_RtkState atp12_DsmDisconnectInd(t_RtkObject* pp_Obj);
 u8 atp12_OnlineAgain();
+// The calls offered to the PC: the call supervisor's set-up (the bearer negotiated), the alert and
+// the ring timer (RING, +CRING; the S0th ring answers), ATA and its answer.
+t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj);
+t_RtkState atp12_AlertInd(t_RtkObject* pp_Obj);
+t_RtkState atp12_RingTimer(t_RtkObject* pp_Obj);
+u8 atp12_ACommand();
+t_RtkState atp12_AnswerCnf(bool vp_Error, const u8* pp_Body, u16 vp_Len);
 // The waiting command now waits for the answer to vp_Op (vp_Ticks at most), nothing sent.
 void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks);
 // DTR and the escape sequence (the switch's status reports).

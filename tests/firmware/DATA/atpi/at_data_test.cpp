@@ -399,7 +399,9 @@ struct DataCall {
     return g_pc;
   }
   // The network's release {cause select, cause, call-id list, call id}.
-  void released(std::uint8_t cause) { from_spc(APPI_CALL_ASYNC_DISCONNECT_IND, {67, cause, 1, 0, 0, 0, 0, 0, 0, 1}); }
+  void released(std::uint8_t cause, std::uint8_t id = 1) {
+    from_spc(APPI_CALL_ASYNC_DISCONNECT_IND, {67, cause, 1, 0, 0, 0, 0, 0, 0, id});
+  }
   // The release the parser asked for: call id 1, normal clearing; then its confirmation.
   void expect_release_and_confirm() {
     const power_rig::Received* r = pc.rig.last_to(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ);
@@ -546,6 +548,131 @@ TEST(AtData, HangUpADataCall) {
     EXPECT_EQ(d.pc.raw("+++", board::from_ms(1500)), OK);
     EXPECT_EQ(d.pc.answer("ATD0123456"), ERROR);
   }
+}
+
+// ---- Calls offered to the PC ----------------------------------------------------------------------
+// The call supervisor's set-up indication of call `id` with one bearer (GSM 04.08 contents).
+Bytes setup_ind(std::uint8_t id, const std::vector<std::uint8_t>& bc) {
+  t_spc_AppiSetupInd r{};
+  r.v_CallId = id;
+  r.v_CallType = 1;
+  r.s_BcList.s_BcList1.v_Length = static_cast<u8>(bc.size());
+  std::memcpy(r.s_BcList.s_BcList1.a_Contents, bc.data(), bc.size());
+  Bytes b(sizeof r);
+  std::memcpy(b.data(), &r, sizeof r);
+  return b;
+}
+
+// The bearer of an offered call as the handset takes it (3GPP TS 24.008 10.5.4.5 octets 3 to 6c):
+// data non-transparent at 9600 bit/s (a lower rate raised, with its 16 kbit/s intermediate rate),
+// a fax transparent; the others refused with cause 26, a second call while one is offered with 2.
+TEST(AtData, OfferedCallBearerNegotiation) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> offered, accepted;  // accepted empty: refused
+  };
+  const Case cases[] = {{"2400 bit/s V.22 bis, non-transparent",
+                         {0xA2, 0x88, 0x81, 0x21, 0x13, 0x43, 0xA3},
+                         {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}},
+                        {"9600 bit/s V.32, 2 stop bits and even parity",
+                         {0xA2, 0x88, 0x81, 0x21, 0x55, 0x60, 0xA6},
+                         {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}},
+                        {"9600 bit/s unrestricted digital",
+                         {0xA1, 0x88, 0x89, 0x21, 0x15, 0x63, 0xA0},
+                         {0xA1, 0x88, 0x89, 0x21, 0x15, 0x63, 0xA0}},
+                        {"fax group 3, transparent",
+                         {0xA3, 0xB8, 0x81, 0x20, 0x15, 0x63, 0x80},
+                         {0xA3, 0xB8, 0x81, 0x20, 0x15, 0x63, 0x80}},
+                        {"fax group 3, non-transparent", {0xA3, 0x88, 0x81, 0x20, 0x15, 0x63, 0xA0}, {}},
+                        {"transparent data", {0xA1, 0xB8, 0x89, 0x21, 0x15, 0x63, 0x80}, {}},
+                        {"synchronous data", {0xA1, 0x88, 0x89, 0x20, 0x15, 0x63, 0xA0}, {}},
+                        {"a data bearer without its octets 6a-6c", {0xA2, 0x88, 0x81, 0x21}, {}}};
+  DataCall d;
+  std::uint8_t id = 1;
+  for (const Case& c : cases) {
+    d.pc.rig.clear();
+    d.from_spc(APPI_CALL_SETUP_IND, setup_ind(id, c.offered));
+    EXPECT_EQ(g_pc, "") << c.what;
+    if (c.accepted.empty()) {
+      const power_rig::Received* r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT);
+      ASSERT_NE(r, nullptr) << c.what;
+      EXPECT_EQ(power_rig::body(r, k_Appi + 3), (Bytes{0, 0, 0, 0, 18, 26, id})) << c.what;
+      EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP), nullptr) << c.what;
+      continue;
+    }
+    const power_rig::Received* r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP);
+    ASSERT_NE(r, nullptr) << c.what;
+    t_spc_AppiSetupRsp a;
+    std::memcpy(&a, &r->full[k_Appi], sizeof a);
+    EXPECT_EQ(a.v_CallId, id);
+    EXPECT_EQ(a.s_BcList.v_RepeatIndicator, 0);
+    ASSERT_EQ(a.s_BcList.s_BcList1.v_Length, 7) << c.what;
+    EXPECT_EQ(std::vector<std::uint8_t>(a.s_BcList.s_BcList1.a_Contents, a.s_BcList.s_BcList1.a_Contents + 7),
+              c.accepted)
+        << c.what;
+    // While it is offered a second call is refused as busy (cause 2).
+    d.pc.rig.clear();
+    d.from_spc(APPI_CALL_SETUP_IND, setup_ind(static_cast<std::uint8_t>(id + 1), c.offered));
+    const power_rig::Received* j = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT);
+    ASSERT_NE(j, nullptr) << c.what;
+    EXPECT_EQ(power_rig::body(j, k_Appi + 3), (Bytes{0, 0, 0, 0, 18, 2, static_cast<std::uint8_t>(id + 1)}));
+    // The caller gave up.
+    d.released(16, id);
+    EXPECT_EQ(g_pc, NO_CARRIER);
+    ++id;
+  }
+  // A speech call is the handset's: the PC's parser neither takes nor refuses it.
+  d.pc.rig.clear();
+  d.from_spc(APPI_CALL_SETUP_IND, setup_ind(7, {0xA0}));
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT), nullptr);
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP), nullptr);
+}
+
+// ATS0=2: RING on the alert, again after 5 s, and the second ring answers; the link's CONNECT
+// gives the negotiated rate. S1 counts the rings and is reset 8 s after the answer.
+TEST(AtData, OfferedCallAnsweredOnTheS0thRing) {
+  DataCall d;
+  run_steps(d.pc, {{"ATS0=2", OK}});
+  d.from_spc(APPI_CALL_SETUP_IND, setup_ind(3, {0xA2, 0x88, 0x81, 0x21, 0x13, 0x43, 0xA3}));
+  d.pc.rig.clear();
+  d.from_spc(APPI_CALL_USER_ALERT_IND, {3, 1});
+  EXPECT_EQ(g_pc, "\r\nRING\r\n");
+  g_pc.clear();
+  d.pc.rig.run_for(board::from_ms(4500));
+  EXPECT_EQ(g_pc, "") << "the ring timer is 5 s";
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_ANSWER_REQ), nullptr);
+  d.pc.rig.run_for(board::from_ms(1000));
+  EXPECT_EQ(g_pc, "\r\nRING\r\n");
+  const power_rig::Received* r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_ANSWER_REQ);
+  ASSERT_NE(r, nullptr) << "answered on the second ring";
+  EXPECT_EQ(r->full[k_Appi], 3);
+  d.from_spc(APPI_CALL_ANSWER_CNF, {0, 0, 1, 0, 0, 0, 0, 3});
+  EXPECT_EQ(g_pc, "");
+  d.from_dsm(DSM_CONNECT_IND);
+  EXPECT_EQ(g_pc, "\r\nCONNECT 9600\r\n") << "2400 bit/s offered, 9600 taken";
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+  d.released(16, 3);
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  EXPECT_EQ(d.pc.answer("ATS1?"), "\r\n002\r\n" + OK);
+  d.pc.rig.run_for(board::from_s(8));
+  EXPECT_EQ(d.pc.answer("ATS1?"), "\r\n000\r\n" + OK);
+}
+
+// +CRC=1 reports the ring with its type; with S0=0 ATA answers; a refused answer is NO CARRIER.
+TEST(AtData, OfferedCallWithCringAndAta) {
+  DataCall d;
+  run_steps(d.pc, {{"AT+CRC=1", OK}, {"ATA", ERROR} /* nothing offered */});
+  d.from_spc(APPI_CALL_SETUP_IND, setup_ind(2, {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}));
+  d.from_spc(APPI_CALL_USER_ALERT_IND, {2, 1});
+  EXPECT_EQ(g_pc, "\r\n+CRING: REL ASYNC\r\n");
+  d.pc.rig.run_for(board::from_s(12));
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_ANSWER_REQ), nullptr) << "S0=0: no auto-answer";
+  d.pc.rig.clear();
+  EXPECT_EQ(d.pc.answer("ATA"), "");
+  ASSERT_NE(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_ANSWER_REQ), nullptr);
+  d.from_spc(APPI_CALL_ANSWER_ERR, {16, 6});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  EXPECT_EQ(d.pc.answer("ATA"), ERROR) << "the call is gone";
 }
 
 }  // namespace
