@@ -212,6 +212,13 @@ void atp11_LoadContexts() {
   }
   const u8 d = b[k_DefaultCidAt];
   v_atp_DefaultCid = d >= 1 && d <= k_Contexts ? d : 1;
+  // Nothing of a previous link's sessions goes on.
+  p_atp_SavedParams = t_atp_SavedParams{};
+  v_atp_ActionUponAttach = k_AttachForCgatt;
+  v_atp_LastActivatedCid = 0;
+  v_atp_AskedCid = 0;
+  v_atp_FirstError = 0;
+  v_atp_PDP_ClosingAction = 0;
 }
 
 // ---- +CGDCONT ---------------------------------------------------------------------------------------------

@@ -164,6 +164,8 @@ bool SendRing() {
 
 }  // namespace
 
+void atp12_LinkEnded() { ClearCall(); }
+
 // ---- Calls offered to the PC ------------------------------------------------------------------------
 // atp1_4IncomingCall: a data or fax call the negotiation accepts is offered to the PC while it has
 // no call and no session; the others are refused (cause 2 when the PC is busy, else 26).

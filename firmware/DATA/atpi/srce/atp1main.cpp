@@ -90,8 +90,9 @@ void SendDisconnectInd() {
 
 // The link's end in any state: everything of it is released.
 void EndLink(bool vp_Announce) {
-  // The PC's sessions end with its line.
+  // The PC's sessions end with its line; its call is the handset's.
   atp5_133CloseAllContexts(0);
+  atp12_LinkEnded();
   atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
   atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
   atp_StopTimer(MAPI_ATPCTM_CMD_ABORT_TIMER);

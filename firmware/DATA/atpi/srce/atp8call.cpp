@@ -61,7 +61,7 @@ u8 HandToUserInterface(const char* pp_Number) {
 
 // ---- D ------------------------------------------------------------------------------------------
 u8 atp5_1DCommand() {
-  if (NameIs("D*98")) return atp11_GprsDial(1, atp_Param(0));  // D*98*<cid>#
+  if (NameIs("D*98")) return atp11_GprsDial(ATP_GPRS_DIAL_D98, atp_Param(0));  // D*98*<cid>#
   if (NameIs("D*99")) {
     // D*99*<called address>*<layer 2 protocol>*<cid>#: only PPP (or its 27.007 number 1)
     // without a called address.
@@ -69,7 +69,7 @@ u8 atp5_1DCommand() {
     const char* l2p = atp_Param(1);
     if (atp_Given(1) && std::strcmp(l2p, "\"PPP\"") != 0 && std::strcmp(l2p, "PPP") != 0 && std::strcmp(l2p, "1") != 0)
       return atp5_117ReturnCMEError(4);
-    return atp11_GprsDial(2, atp_Param(2));
+    return atp11_GprsDial(ATP_GPRS_DIAL_D99, atp_Param(2));
   }
   if (!atp_Given(0)) {
     // The dial characters this parser takes (V.250 D with nothing to dial).
@@ -213,7 +213,7 @@ u8 atp3_11CBSTReadCmd() {
 namespace {
 constexpr u16 k_RlpBlocks[4] = {0x1106, 0x1107, 0x1108, 0x1109};  // iws, mws, T1, N2
 constexpr u16 k_RlpVersionBlock = 0x1104;
-constexpr u16 k_DcmRlpParameters = 0x1D28;
+constexpr u16 k_DsmRlpParameters = 0x1D28;  // to the data service manager
 }  // namespace
 
 u8 atp5_4SetCRLPParameter() {
@@ -230,7 +230,7 @@ u8 atp5_4SetCRLPParameter() {
     atp_Set8(k_RlpBlocks[i], static_cast<u8>(v[i]));
     a_Record[i] = static_cast<u8>(v[i]);
   }
-  atp_SendAppi(PROCESS_DCM, k_DcmRlpParameters, a_Record, sizeof a_Record);
+  atp_SendAppi(PROCESS_DSM, k_DsmRlpParameters, a_Record, sizeof a_Record);
   return ATP_OK;
 }
 u8 atp3_1CRLPTestCmd() { return atp_ExtendedAnswer("(0-61),(0-61),(44-255),(1-255),(0)"); }

@@ -346,8 +346,9 @@ u8 atp3_80CGREGTestCmd();
 u8 atp3_81CGREGReadCmd();
 
 // ---- The PC's packet sessions and the online data state (atp11gprs, atp12data) ----------------
-// The GPRS dial (D*98 / D*99) of context text pp_Cid ("" for the default) and its kind (1 D*98,
-// 2 D*99): CONNECT and the session's opening, or the refusal's result.
+// The GPRS dial (D*98 / D*99) of context text pp_Cid ("" for the default) and its kind: CONNECT
+// and the session's opening, or the refusal's result.
+inline constexpr u8 ATP_GPRS_DIAL_D98 = 1, ATP_GPRS_DIAL_D99 = 2;
 u8 atp11_GprsDial(u8 vp_Kind, const char* pp_Cid);
 // The answers a waiting command takes: the data call manager's start and stop, the network
 // supervisor's class switch, the PPP server's close (ATH).
@@ -396,6 +397,8 @@ bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result);
 t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj);
 t_RtkState atp12_DsmDisconnectInd(t_RtkObject* pp_Obj);
 u8 atp12_OnlineAgain();
+// The PC's link went: its call is no longer followed.
+void atp12_LinkEnded();
 // The calls offered to the PC: the call supervisor's set-up (the bearer negotiated), the alert and
 // the ring timer (RING, +CRING; the S0th ring answers), ATA and its answer.
 t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj);

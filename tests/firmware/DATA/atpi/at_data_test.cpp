@@ -65,20 +65,6 @@ struct Session {
     }
     return out;
   }
-  // Silence on the line longer than the escape's guard time, then "+++" and a silence again.
-  std::string escape() {
-    pc.rig.run_for(board::from_ms(1500));
-    return pc.raw("+++", board::from_ms(1500));
-  }
-  // DTR dropped for a moment (shorter than a disconnection).
-  std::string dtr_blink() {
-    g_pc.clear();
-    board::sys().set_dtr(false);
-    pc.rig.run_for(board::from_ms(300));
-    board::sys().set_dtr(true);
-    pc.rig.run_for(board::from_ms(300));
-    return g_pc;
-  }
 };
 
 // The APN of the start request's bearer profile.
@@ -262,13 +248,13 @@ TEST(AtData, EscapeOnlineAgainAndHangUp) {
   // "+++" inside the data, without the silence after it, is data.
   EXPECT_EQ(s.pc.raw("a+++b"), "");
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
-  EXPECT_EQ(s.escape(), OK);
+  EXPECT_EQ(s.pc.escape(), OK);
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
   run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK}, {"ATO", CONNECT}});
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
   s.pc.raw("xyz");
   EXPECT_EQ(s.octets_at_server().substr(s.octets_at_server().size() - 3), "xyz") << "the server has the line again";
-  EXPECT_EQ(s.escape(), OK);
+  EXPECT_EQ(s.pc.escape(), OK);
   s.pc.rig.clear();
   EXPECT_EQ(s.pc.answer("ATH"), "") << "waits for the session's close";
   const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_CLOSE_REQ);
@@ -286,20 +272,20 @@ TEST(AtData, DtrDropFollowsAmpersandD) {
   Session s;
   run_steps(s.pc, {{"AT&D0", OK}, {"ATD*99#", CONNECT}});
   s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
-  EXPECT_EQ(s.dtr_blink(), "");
+  EXPECT_EQ(s.pc.dtr_blink(), "");
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
   s.pc.raw("q");
   EXPECT_EQ(s.octets_at_server().back(), 'q') << "still the server's line";
 
-  EXPECT_EQ(s.escape(), OK);
+  EXPECT_EQ(s.pc.escape(), OK);
   run_steps(s.pc, {{"AT&D1", OK}, {"ATO", CONNECT}});
-  EXPECT_EQ(s.dtr_blink(), OK);
+  EXPECT_EQ(s.pc.dtr_blink(), OK);
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
   run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK}});
 
   run_steps(s.pc, {{"AT&D2", OK}, {"ATO", CONNECT}});
   s.pc.rig.clear();
-  EXPECT_EQ(s.dtr_blink(), "");
+  EXPECT_EQ(s.pc.dtr_blink(), "");
   const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_CLOSE_REQ);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->full[k_Appi], 1);
@@ -460,94 +446,78 @@ TEST(AtData, DataCallBearerFromCbstAndConnectWithTheRate) {
 
 // How a data call ends before its link is through, each as V.250 and 27.007 report it.
 TEST(AtData, DataCallRefusedOrReleasedBeforeTheLink) {
-  {
-    DataCall d;
-    // Refused by the call supervisor: NO CARRIER; a number the fixed dialling list bars
-    // (selection 16, cause 8) +CME ERROR: 27.
-    run_steps(d.pc, {{"AT+CMEE=1", OK}, {"ATD0123456", ""}});
-    d.from_spc(APPI_CALL_MO_SETUP_ERR, {16, 9});
-    EXPECT_EQ(g_pc, NO_CARRIER);
-    EXPECT_EQ(d.pc.answer("ATD0123456"), "");
-    d.from_spc(APPI_CALL_MO_SETUP_ERR, {16, 8});
-    EXPECT_EQ(g_pc, cme(27));
-    // The network releases before the link is through: user busy (24.008 cause 17) BUSY, no
-    // answer (19) NO ANSWER; the cause is +CEER's.
-    EXPECT_EQ(d.pc.answer("ATD0123456"), "");
-    d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
-    d.released(17);
-    EXPECT_EQ(g_pc, "\r\nBUSY\r\n");
-    EXPECT_EQ(d.pc.answer("AT+CEER"), info("+CEER: \"Cause Select:67 Cause:17\"") + OK);
-    EXPECT_EQ(d.pc.answer("ATD0123456"), "");
-    d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
-    d.released(19);
-    EXPECT_EQ(g_pc, "\r\nNO ANSWER\r\n");
-    // The link is not through within S7 seconds: the call is released, NO CARRIER.
-    run_steps(d.pc, {{"ATS7=10", OK}, {"ATD0123456", ""}});
-    d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
-    d.pc.rig.clear();
-    g_pc.clear();
-    d.pc.rig.run_for(board::from_s(11));
-    EXPECT_EQ(g_pc, "");
-    d.expect_release_and_confirm();
-    EXPECT_EQ(g_pc, NO_CARRIER);
-    EXPECT_EQ(d.pc.answer("AT"), OK);
-  }
+  DataCall d;
+  // Refused by the call supervisor: NO CARRIER; a number the fixed dialling list bars
+  // (selection 16, cause 8) +CME ERROR: 27.
+  run_steps(d.pc, {{"AT+CMEE=1", OK}, {"ATD0123456", ""}});
+  d.from_spc(APPI_CALL_MO_SETUP_ERR, {16, 9});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+  d.from_spc(APPI_CALL_MO_SETUP_ERR, {16, 8});
+  EXPECT_EQ(g_pc, cme(27));
+  // The network releases before the link is through: user busy (24.008 cause 17) BUSY, no
+  // answer (19) NO ANSWER; the cause is +CEER's.
+  EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+  d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+  d.released(17);
+  EXPECT_EQ(g_pc, "\r\nBUSY\r\n");
+  EXPECT_EQ(d.pc.answer("AT+CEER"), info("+CEER: \"Cause Select:67 Cause:17\"") + OK);
+  EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+  d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+  d.released(19);
+  EXPECT_EQ(g_pc, "\r\nNO ANSWER\r\n");
+  // The link is not through within S7 seconds: the call is released, NO CARRIER.
+  run_steps(d.pc, {{"ATS7=10", OK}, {"ATD0123456", ""}});
+  d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+  d.pc.rig.clear();
+  g_pc.clear();
+  d.pc.rig.run_for(board::from_s(11));
+  EXPECT_EQ(g_pc, "");
+  d.expect_release_and_confirm();
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  EXPECT_EQ(d.pc.answer("AT"), OK);
 }
 
 // The data service manager's link ends (a radio link protocol error): the call is released.
 TEST(AtData, DataServiceManagerEndReleasesTheCall) {
-  {
-    DataCall d;
-    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
-    d.pc.rig.clear();
-    d.from_dsm(DSM_DISCONNECT_IND, {0});
-    EXPECT_EQ(g_pc, "");
-    d.expect_release_and_confirm();
-    EXPECT_EQ(g_pc, NO_CARRIER);
-    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
-  }
+  DataCall d;
+  EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+  d.pc.rig.clear();
+  d.from_dsm(DSM_DISCONNECT_IND, {0});
+  EXPECT_EQ(g_pc, "");
+  d.expect_release_and_confirm();
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
 }
 
 // "+++", ATO back to the call, DTR with &D2 releases it.
 TEST(AtData, EscapeOnlineAndDtrWithADataCall) {
-  {
-    DataCall d;
-    run_steps(d.pc, {{"AT&D2", OK}});
-    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
-    d.pc.rig.run_for(board::from_ms(1500));
-    EXPECT_EQ(d.pc.raw("+++", board::from_ms(1500)), OK);
-    EXPECT_EQ(d.pc.answer("ATO"), CONNECT);
-    EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
-    d.pc.rig.clear();
-    g_pc.clear();
-    board::sys().set_dtr(false);
-    d.pc.rig.run_for(board::from_ms(300));
-    board::sys().set_dtr(true);
-    d.pc.rig.run_for(board::from_ms(300));
-    EXPECT_EQ(g_pc, "");
-    d.expect_release_and_confirm();
-    EXPECT_EQ(g_pc, NO_CARRIER);
-    EXPECT_EQ(d.pc.answer("ATO"), NO_CARRIER);
-  }
+  DataCall d;
+  run_steps(d.pc, {{"AT&D2", OK}});
+  EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+  EXPECT_EQ(d.pc.escape(), OK);
+  EXPECT_EQ(d.pc.answer("ATO"), CONNECT);
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA);
+  d.pc.rig.clear();
+  EXPECT_EQ(d.pc.dtr_blink(), "");
+  d.expect_release_and_confirm();
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  EXPECT_EQ(d.pc.answer("ATO"), NO_CARRIER);
 }
 
 // ATH in online command mode releases the call: OK.
 TEST(AtData, HangUpADataCall) {
-  {
-    DataCall d;
-    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
-    d.pc.rig.run_for(board::from_ms(1500));
-    EXPECT_EQ(d.pc.raw("+++", board::from_ms(1500)), OK);
-    d.pc.rig.clear();
-    EXPECT_EQ(d.pc.answer("ATH"), "");
-    d.expect_release_and_confirm();
-    EXPECT_EQ(g_pc, OK);
-    // One call at a time: a second dial while one is up is refused.
-    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
-    d.pc.rig.run_for(board::from_ms(1500));
-    EXPECT_EQ(d.pc.raw("+++", board::from_ms(1500)), OK);
-    EXPECT_EQ(d.pc.answer("ATD0123456"), ERROR);
-  }
+  DataCall d;
+  EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+  EXPECT_EQ(d.pc.escape(), OK);
+  d.pc.rig.clear();
+  EXPECT_EQ(d.pc.answer("ATH"), "");
+  d.expect_release_and_confirm();
+  EXPECT_EQ(g_pc, OK);
+  // One call at a time: a second dial while one is up is refused.
+  EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+  EXPECT_EQ(d.pc.escape(), OK);
+  EXPECT_EQ(d.pc.answer("ATD0123456"), ERROR);
 }
 
 // ---- Calls offered to the PC ----------------------------------------------------------------------

@@ -63,6 +63,21 @@ struct AtLine {
     return g_pc;
   }
   std::string line(const std::string& s) { return raw(s + "\r"); }
+  // In online data: a silence longer than the escape's guard time, "+++" and a silence again;
+  // what came back.
+  std::string escape() {
+    rig.run_for(board::from_ms(1500));
+    return raw("+++", board::from_ms(1500));
+  }
+  // DTR dropped for a moment (shorter than a disconnection); what came back.
+  std::string dtr_blink() {
+    g_pc.clear();
+    board::sys().set_dtr(false);
+    rig.run_for(board::from_ms(300));
+    board::sys().set_dtr(true);
+    rig.run_for(board::from_ms(300));
+    return g_pc;
+  }
   // The answer after the echo of the line.
   std::string answer(const std::string& s) {
     std::string a = line(s);
