@@ -429,6 +429,7 @@ u8 StartGprsData() {
   c.v_OpenCommand = v_Kind;
   c.v_State = k_PppOpening;
   v_atp_CallOfPc = true;
+  if (v_Kind != k_OpenCgdata) atp12_SendCrResult(11);
   atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
   atp12_SetPath(ATP_PATH_PPP);
   t_ppp_OpenReq r{};

@@ -34,8 +34,10 @@ u8 v_atp_CurrentCallId = k_NoCall;
 u8 v_atp_CurrentCallStatus = k_CallNone;
 u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
 bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
-u8 v_atp_CallType = 0;            // of the offered call: 0 ASYNC, 2 REL ASYNC, 4 FAX
-constexpr const char* k_RingType[5] = {"ASYNC", "SYNC", "REL ASYNC", "REL SYNC", "FAX"};
+u8 v_atp_CallType = 0;            // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
+// The service and ring types of 27.007 (+CR, +CRING) by call type.
+constexpr const char* k_RingType[12] = {"ASYNC",  "SYNC",       "REL ASYNC",  "REL SYNC",      "FAX",           "VOICE",
+                                        "VOICE/", "ALT VOICE/", "ALT /VOICE", "ALT VOICE/FAX", "ALT FAX/VOICE", "GPRS"};
 
 void ClearCall() {
   atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
@@ -166,6 +168,15 @@ bool SendRing() {
 
 void atp12_LinkEnded() { ClearCall(); }
 
+// atp1_114SendCrResult: "+CR: <service>" before CONNECT when +CR asks (a fax call reports SYNC).
+void atp12_SendCrResult(u8 vp_CallType) {
+  if (atp_Field(ATP_BLK_BITFIELDS, 31, 1) != 1) return;
+  char* w = atp3_215AddCRLF(a_atp_Result);
+  w = atp_AddText(w, "+CR: ");
+  w = atp_AddText(w, vp_CallType == 4 ? "SYNC" : k_RingType[vp_CallType < 12 ? vp_CallType : 0]);
+  atp_SendUpTo(atp3_215AddCRLF(w));
+}
+
 // ---- Calls offered to the PC ------------------------------------------------------------------------
 // atp1_4IncomingCall: a data or fax call the negotiation accepts is offered to the PC while it has
 // no call and no session; the others are refused (cause 2 when the PC is busy, else 26).
@@ -263,6 +274,8 @@ u8 atp12_DialData(const char* pp_Number) {
   }
   r.v_CugIndex = 0xFFFF;
   v_atp_BearerRate = static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 22, 4));
+  const bool v_Fax = atp_Field(ATP_BLK_BITFIELDS1, 15, 1) == 1;
+  v_atp_CallType = v_Fax ? 4 : (atp_Field(ATP_BLK_BITFIELDS, 13, 2) == 0 ? 0 : 2);
   v_atp_CallOfPc = true;
   return atp6_AskSpv(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
 }
@@ -292,6 +305,7 @@ t_RtkState atp12_DsmConnect() {
   v_atp_CurrentCallStatus = k_CallConnected;
   const u8 v_Id = v_atp_CurrentCallId;
   atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_START_IND, &v_Id, 1);
+  atp12_SendCrResult(v_atp_CallType);
   u8 v_Code = ATP_CONNECT;
   if (atp_XLevel() > 0) v_Code = v_atp_BearerRate == 3 ? 10 : 12;  // CONNECT 2400, CONNECT 9600
   atp1_102SendResult(v_Code, ATP_RSP_PLAIN);

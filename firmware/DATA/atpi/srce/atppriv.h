@@ -397,6 +397,8 @@ bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result);
 t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj);
 t_RtkState atp12_DsmDisconnectInd(t_RtkObject* pp_Obj);
 u8 atp12_OnlineAgain();
+// "+CR: <service>" of a call type (11: GPRS) when +CR is on.
+void atp12_SendCrResult(u8 vp_CallType);
 // The PC's link went: its call is no longer followed.
 void atp12_LinkEnded();
 // The calls offered to the PC: the call supervisor's set-up (the bearer negotiated), the alert and

@@ -194,6 +194,28 @@ TEST(AtData, GprsDialConnectsAndTheSessionEndsWithNoCarrier) {
   EXPECT_EQ(s.last(PROCESS_PPPS, PPP_OPEN_REQ), nullptr);
 }
 
+// +CR=1 reports the service before CONNECT (27.007 +CR: GPRS for a GPRS dial, REL ASYNC for a
+// non-transparent data call); +CGDATA has no report.
+TEST(AtData, ServiceReportBeforeConnect) {
+  Session s;
+  power_rig::record_process(PROCESS_SPC);
+  power_rig::record_process(PROCESS_DSM);
+  run_steps(s.pc, {{"AT+CR=1", OK}, {"ATD*99#", "\r\n+CR: GPRS\r\n" + CONNECT}});
+  s.answer(PROCESS_PPPS, PPP_OPEN_REJ, {1});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,2"), "");
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {2, 10, 0, 0, 1, 5});
+  run_steps(s.pc, {{"AT+CGDATA=\"PPP\",2", CONNECT}});
+  s.answer(PROCESS_PPPS, PPP_OPEN_REJ, {2});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  run_steps(s.pc, {{"AT+CBST=7,0,1", OK}, {"ATD0123456", ""}});
+  s.pc.appi_to_atpctm(PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, {1});
+  g_pc.clear();
+  s.pc.rig.send(PROCESS_DSM, PROCESS_ATPCTM, DSM_CONNECT_IND, {});
+  s.pc.rig.run_for(board::from_ms(200));
+  EXPECT_EQ(g_pc, "\r\n+CR: REL ASYNC\r\n\r\nCONNECT 9600\r\n");
+}
+
 // A dial while detached attaches first; CONNECT follows the attach.
 TEST(AtData, GprsDialAttachesFirst) {
   Session s;
