@@ -512,6 +512,7 @@ bool SessionEnded(u8 vp_Cid) {
   SendToMmi(MAPI_ATP_COM_STOP_IND, nullptr, 0);
   SendToMmi(MAPI_ATP_COM_NOINFO_IND, nullptr, 0);
   SendToMmi(MAPI_ATP_PDP_ACT_ICON_OFF_IND, nullptr, 0);
+  atp12_KillProgress();
   return true;
 }
 
@@ -764,6 +765,8 @@ t_RtkState atp11_ByteCountTimer(t_RtkObject*) {
   }
   return nullptr;
 }
+
+bool atp11_SessionClosing() { return AnySession(); }
 
 u8 atp11_OpenSession() {
   for (u8 cid = 1; cid <= k_Contexts; ++cid)

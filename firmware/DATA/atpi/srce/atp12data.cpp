@@ -34,7 +34,9 @@ u8 v_atp_CurrentCallId = k_NoCall;
 u8 v_atp_CurrentCallStatus = k_CallNone;
 u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
 bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
-u8 v_atp_CallType = 0;            // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
+bool v_atp_KillPending = false;   // the user interface's MAPI_ATP_KILL_COM_REQ awaits its answer
+u8 v_atp_KillId = 0;
+u8 v_atp_CallType = 0;  // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
 // The service and ring types of 27.007 (+CR, +CRING) by call type.
 constexpr const char* k_RingType[12] = {"ASYNC",  "SYNC",       "REL ASYNC",  "REL SYNC",      "FAX",           "VOICE",
                                         "VOICE/", "ALT VOICE/", "ALT /VOICE", "ALT VOICE/FAX", "ALT FAX/VOICE", "GPRS"};
@@ -166,7 +168,30 @@ bool SendRing() {
 
 }  // namespace
 
-void atp12_LinkEnded() { ClearCall(); }
+void atp12_LinkEnded() {
+  ClearCall();
+  v_atp_KillPending = false;
+}
+
+// A kill of the user interface is answered once neither the call nor a session remains.
+void atp12_KillProgress() {
+  if (!v_atp_KillPending || v_atp_CurrentCallId != k_NoCall || atp11_OpenSession() != 0 || atp11_SessionClosing())
+    return;
+  v_atp_KillPending = false;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF, &v_atp_KillId, 1);
+}
+
+// atp1_92KillComReq: the user interface takes the line back: the call is released, the
+// sessions closed; the answer when nothing remains.
+t_RtkState atp12_KillComReq(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  v_atp_KillId = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 0;
+  v_atp_KillPending = true;
+  if (v_atp_CurrentCallId != k_NoCall && !v_atp_ReleaseAsked) ReleaseCall();
+  atp5_133CloseAllContexts(2);
+  atp12_KillProgress();
+  return nullptr;
+}
 
 // atp1_114SendCrResult: "+CR: <service>" before CONNECT when +CR asks (a fax call reports SYNC).
 void atp12_SendCrResult(u8 vp_CallType) {
@@ -341,6 +366,7 @@ bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result) {
   atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_STOP_IND, nullptr, 0);
   atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_NOINFO_IND, nullptr, 0);
   ClearCall();
+  atp12_KillProgress();
   if (!v_Async && !v_Asked) *pp_Result = ATP_OK;  // released by ATH
   return true;
 }

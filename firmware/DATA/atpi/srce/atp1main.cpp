@@ -301,7 +301,8 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(MOBI_MIS_STATUS_IND, atp1_6MisStatusInd), \
       ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp12_CallEndedInd),                                                    \
       ATP_ROW(APPI_CALL_DISCONNECT_IND, atp12_CallEndedInd), ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp12_CallEndedInd),   \
-      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd), ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall)
+      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd), ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall),        \
+      ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq)
 // The calls offered to the PC ring in command mode.
 #define ATP_RING_ROWS \
   ATP_ROW(APPI_CALL_USER_ALERT_IND, atp12_AlertInd), ATP_ROW(MAPI_ATPCTM_RING_TIMER, atp12_RingTimer)
@@ -316,8 +317,9 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(APPI_CALL_MO_SETUP_CNF, atp6_SpvAnswer),  \
       ATP_ROW(APPI_CALL_MO_SETUP_ERR, atp6_SpvAnswer), ATP_ROW(DSM_CONNECT_IND, atp6_SpvAnswer),                      \
       ATP_ROW(APPI_CALL_ANSWER_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_ANSWER_ERR, atp6_SpvAnswer),                   \
-      ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall), ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp6_SpvAnswer),     \
-      ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer), ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
+      ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall), ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq),           \
+      ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer),     \
+      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
 // The network supervisor's class-switch answers (+CGATT).
 #define ATP_GPRS_ANSWER_ROWS \
   ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)

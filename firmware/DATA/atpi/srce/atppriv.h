@@ -399,6 +399,11 @@ t_RtkState atp12_DsmDisconnectInd(t_RtkObject* pp_Obj);
 u8 atp12_OnlineAgain();
 // "+CR: <service>" of a call type (11: GPRS) when +CR is on.
 void atp12_SendCrResult(u8 vp_CallType);
+// The user interface's kill of the PC's communication, and its answer when nothing remains.
+t_RtkState atp12_KillComReq(t_RtkObject* pp_Obj);
+void atp12_KillProgress();
+// Whether a PPP session is still closing (or waits for the PPP server after the network's end).
+bool atp11_SessionClosing();
 // The PC's link went: its call is no longer followed.
 void atp12_LinkEnded();
 // The calls offered to the PC: the call supervisor's set-up (the bearer negotiated), the alert and

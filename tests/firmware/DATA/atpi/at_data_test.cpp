@@ -216,6 +216,27 @@ TEST(AtData, ServiceReportBeforeConnect) {
   EXPECT_EQ(g_pc, "\r\n+CR: REL ASYNC\r\n\r\nCONNECT 9600\r\n");
 }
 
+// The user interface takes the line back (MAPI_ATP_KILL_COM_REQ): the session closes first, the
+// answer comes when nothing of the PC's remains; with nothing open at once.
+TEST(AtData, KillFromTheUserInterface) {
+  Session s;
+  s.pc.appi_to_atpctm(PROCESS_MMI, MAPI_ATP_KILL_COM_REQ, {20, 1});
+  const power_rig::Received* r = s.last(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 20);
+  ASSERT_EQ(s.pc.answer("ATD*99#"), CONNECT);
+  s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
+  s.pc.rig.clear();
+  s.answer(PROCESS_MMI, MAPI_ATP_KILL_COM_REQ, {21, 1});
+  ASSERT_NE(s.last(PROCESS_PPPS, PPP_CLOSE_REQ), nullptr);
+  EXPECT_EQ(s.last(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF), nullptr) << "not before the close";
+  s.answer(PROCESS_PPPS, PPP_CLOSE_CNF, {1});
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  r = s.last(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->full[k_Appi], 21);
+}
+
 // A dial while detached attaches first; CONNECT follows the attach.
 TEST(AtData, GprsDialAttachesFirst) {
   Session s;
