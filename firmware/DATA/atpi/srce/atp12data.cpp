@@ -36,7 +36,8 @@ u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
 bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
 bool v_atp_KillPending = false;   // the user interface's MAPI_ATP_KILL_COM_REQ awaits its answer
 u8 v_atp_KillId = 0;
-u8 v_atp_CallType = 0;  // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
+char a_atp_DTMF[SPC_DTMF_SIZE] = {};  // the dial string's digits after its first pause
+u8 v_atp_CallType = 0;                // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
 // The service and ring types of 27.007 (+CR, +CRING) by call type.
 constexpr const char* k_RingType[12] = {"ASYNC",  "SYNC",       "REL ASYNC",  "REL SYNC",      "FAX",           "VOICE",
                                         "VOICE/", "ALT VOICE/", "ALT /VOICE", "ALT VOICE/FAX", "ALT FAX/VOICE", "GPRS"};
@@ -280,8 +281,11 @@ t_RtkState atp12_AnswerCnf(bool vp_Error, const u8* pp_Body, u16 vp_Len) {
 }
 
 // ---- Circuit-switched data calls ------------------------------------------------------------------
-u8 atp12_DialData(const char* pp_Number) {
+u8 atp12_DialData(const char* pp_Number, const char* pp_Dtmf) {
   t_spc_AppiMoSetupReq r{};
+  std::memset(a_atp_DTMF, 0, sizeof a_atp_DTMF);
+  const std::size_t v_Dtmf = std::strlen(pp_Dtmf);
+  std::memcpy(a_atp_DTMF, pp_Dtmf, v_Dtmf < sizeof a_atp_DTMF ? v_Dtmf : sizeof a_atp_DTMF - 1);
   r.v_RepeatCallAttemptNumber = 1;
   r.v_CallType = 3;
   const std::size_t n = std::strlen(pp_Number);
@@ -345,6 +349,15 @@ t_RtkState atp12_ConnectTimedOut() {
   ReleaseCall();
   atp6_WaitFor(APPI_CALL_DISCONNECT_REQ, 19500);
   return nullptr;
+}
+
+void atp12_MoConnectInd(const u8* pp_Body, u16 vp_Len) {
+  if (vp_Len < 1 || pp_Body[0] != v_atp_CurrentCallId || v_atp_CurrentCallStatus != k_CallConfirmed) return;
+  if (a_atp_DTMF[0] == 0) return;
+  t_spc_AppiDtmfSendReq r{};
+  std::memcpy(r.a_DtmfBuffer, a_atp_DTMF, sizeof r.a_DtmfBuffer);
+  std::memset(a_atp_DTMF, 0, sizeof a_atp_DTMF);
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ, &r, sizeof r);
 }
 
 bool atp12_CallConnected() { return v_atp_CurrentCallStatus == k_CallConnected; }

@@ -318,8 +318,8 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_CALL_MO_SETUP_ERR, atp6_SpvAnswer), ATP_ROW(DSM_CONNECT_IND, atp6_SpvAnswer),                      \
       ATP_ROW(APPI_CALL_ANSWER_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_ANSWER_ERR, atp6_SpvAnswer),                   \
       ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall), ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq),           \
-      ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp6_SpvAnswer), ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer),     \
-      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
+      ATP_ROW(APPI_CALL_MO_CONNECT_IND, atp6_SpvAnswer), ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp6_SpvAnswer),     \
+      ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer), ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
 // The network supervisor's class-switch answers (+CGATT).
 #define ATP_GPRS_ANSWER_ROWS \
   ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)

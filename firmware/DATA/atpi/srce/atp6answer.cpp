@@ -258,6 +258,11 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     // Not what the command waits for: a registration report and the sessions' reports are
     // still kept; the network's release of the PC's call ends the command.
     atp11_SessionReportInWait(m);
+    if (op == APPI_CALL_MO_CONNECT_IND) {
+      u16 n = 0;
+      const u8* b = Body(m, &n);
+      atp12_MoConnectInd(b, n);
+    }
     u8 v_End = ATP_NO_CARRIER;
     if (op == APPI_CALL_ASYNC_DISCONNECT_IND && [&] {
           u16 n = 0;

@@ -108,7 +108,9 @@ u8 atp5_1DCommand() {
   if (v_Voice || spc3_09CheckEmergencyNumber(PROCESS_ATPCTM, a_Number, 3)) return HandToUserInterface(a_Number);
   // A data call: the PC has one call at a time.
   if (atp12_CurrentCall() != 0xFF || atp11_OpenSession() != 0) return ATP_ERROR;
-  return atp12_DialData(a_Number);
+  // The digits after the first pause go as DTMF once the call is connected.
+  const char* v_Pause = std::strpbrk(a_Dial, "Pp");
+  return atp12_DialData(a_Number, v_Pause != nullptr ? v_Pause + 1 : "");
 }
 
 // ---- A, H, +CHUP, O -------------------------------------------------------------------------------

@@ -384,7 +384,9 @@ inline constexpr u8 ATP_PATH_COMMAND = 10, ATP_PATH_CSD = 11, ATP_PATH_PPP = 12;
 void atp12_SetPath(u8 vp_Path);
 // The PC's circuit-switched data call: the set-up with the bearer of +CBST (return state 1), the
 // call supervisor's and the data service manager's answers, the call's end.
-u8 atp12_DialData(const char* pp_Number);
+u8 atp12_DialData(const char* pp_Number, const char* pp_Dtmf);
+// The call supervisor's connection of the PC's call: the DTMF digits of its dial string go.
+void atp12_MoConnectInd(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp12_SetupErr(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp12_DsmConnect();

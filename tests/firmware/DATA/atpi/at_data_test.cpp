@@ -487,6 +487,29 @@ TEST(AtData, DataCallBearerFromCbstAndConnectWithTheRate) {
   }
 }
 
+// The dial string's digits after its first pause go as DTMF when the call is connected.
+TEST(AtData, DtmfAfterTheDataCallConnects) {
+  DataCall d;
+  EXPECT_EQ(d.pc.answer("ATD0123456P12#"), "");
+  const power_rig::Received* r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+  ASSERT_NE(r, nullptr);
+  t_spc_AppiMoSetupReq q;
+  std::memcpy(&q, &r->full[k_Appi], sizeof q);
+  EXPECT_EQ(std::string(q.s_CalledNumber.a_PhoneNumber), "0123456");
+  d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ), nullptr) << "not before the connection";
+  t_spc_AppiMoConnectInd c{};
+  c.v_CallId = 1;
+  Bytes b(sizeof c);
+  std::memcpy(b.data(), &c, sizeof c);
+  d.from_spc(APPI_CALL_MO_CONNECT_IND, b);
+  r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r->full[k_Appi])), "12#");
+  d.from_dsm(DSM_CONNECT_IND);
+  EXPECT_EQ(g_pc, "\r\nCONNECT 9600\r\n");
+}
+
 // How a data call ends before its link is through, each as V.250 and 27.007 report it.
 TEST(AtData, DataCallRefusedOrReleasedBeforeTheLink) {
   DataCall d;
