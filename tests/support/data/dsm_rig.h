@@ -40,6 +40,7 @@ struct Sent {
   V body;
 };
 inline std::vector<Sent> g_taken;
+inline bool g_scenarioEnded = false;
 
 inline Sent Record(t_MsgHeader* m) {
   const u8* b = reinterpret_cast<const u8*>(m) + kHeader;
@@ -75,10 +76,13 @@ inline void PeerBody() {
     ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to)
                   << " was never looked at";
   dsm0_11FreeRecord();
+  g_scenarioEnded = true;
   proc_rig::EndPeers(kPeerTask);
 }
 
+// Fails the test when the scenario did not run to its end within the run's time.
 inline void RunDsm(std::function<void()> scenario) {
+  g_scenarioEnded = false;
   proc_rig::Run(std::move(scenario), {{kDsmTask, 60, DsmBody}, {kPeerTask, 50, PeerBody}}, [] {
     kh::bind(PROCESS_DSM, &kDsmTaskDesc, 0);
     for (u8 p : {PROCESS_CMR, PROCESS_RLP, PROCESS_FAX, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_MMI, PROCESS_MIS})
@@ -87,6 +91,7 @@ inline void RunDsm(std::function<void()> scenario) {
     g_taken.clear();
     rap1_7Init();  // the router's registrations as at start-up
   });
+  EXPECT_TRUE(g_scenarioEnded) << "the scenario did not end";
 }
 
 inline t_RtkState State() { return proc_rig::FsmState(g_DsmCtx); }

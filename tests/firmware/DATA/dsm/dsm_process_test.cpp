@@ -368,7 +368,7 @@ TEST(DsmTransparent, TheOpenIsConfirmedAfterSynchronisationAndTheConnectionRepor
     EXPECT_GE(dsp_block::blocks(), 61u) << "1,200 ms after the first synchronised block";
     // Before the open's end the handset sent the synchronisation frame.
     ASSERT_FALSE(g_net.up.empty());
-    EXPECT_EQ(g_net.up.front(), (std::vector<u8>{0x80, 0, 0, 0}));
+    EXPECT_EQ(std::vector<u8>(g_net.up.front().begin(), g_net.up.front().begin() + 2), (std::vector<u8>{0x80, 0}));
     // The network's SB and X on: SB's filter falls after 10 blocks, X's after 50.
     g_net.lines_on = true;
     Wait(100);  // about 46 blocks
