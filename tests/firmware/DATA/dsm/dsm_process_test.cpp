@@ -389,3 +389,86 @@ TEST(DsmTransparent, TheOpenIsConfirmedAfterSynchronisationAndTheConnectionRepor
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Sent> Only(const std::vector<Sent>& s, u16 op) {
+  std::vector<Sent> o;
+  for (const Sent& m : s)
+    if (m.op == op) o.push_back(m);
+  return o;
+}
+
+TEST(DsmFax, ACalledHandsetsFaxCallStartsTheAdaptorAndPassesItsIndicationsOn) {
+  RunDsm([] {
+    g_net = Net{};
+    dsp_block::start(NetChannel());
+    Send(PROCESS_CMR, DSM_OPEN_REQ, OpenBody(0x08, Bc(3, 5, 0)));
+    auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].op, FAX_OPEN_REQ);
+    EXPECT_EQ(sent[0].to, PROCESS_FAX);
+    EXPECT_EQ(sent[0].body, (V{DSM_UR_9600_BPS, 0, DSM_ITC_FAX, 0, 0, 1, DSM_NO_PARITY, DSM_MTC}));
+    EXPECT_EQ(p_dsm->p_BufferUp->v_ClusterCount, 1);
+    EXPECT_EQ(p_dsm->p_BufferDn->v_ClusterCount, 25);
+    EXPECT_FALSE(v_dsm_Initialised) << "until the adaptor confirms";
+    Send(PROCESS_FAX, FAX_OPEN_CNF, {1});
+    EXPECT_TRUE(v_dsm_Initialised);
+    // The adaptor's event every 100 ms of blocks; the open confirmed 1,200 ms after synchronisation.
+    Wait(150);
+    sent = TakeSent();
+    const auto events = Only(sent, FAX_EVENT_REQ);
+    EXPECT_GE(events.size(), 12u);
+    EXPECT_LE(events.size(), 14u);
+    const auto cnf = Only(sent, DSM_OPEN_CNF);
+    ASSERT_EQ(cnf.size(), 1u);
+    EXPECT_EQ(cnf[0].body, (V{0x08, DSM_RESULT_OK}));
+    EXPECT_EQ(State(), s_dsm_Connect);
+    Send(PROCESS_FAX, FAX_MODIFY_IND, {DSM_CHANNEL_MODE_4800});
+    Send(PROCESS_FAX, FAX_DISCONNECT_IND);
+    dsp_block::stop();
+    sent = TakeSent();
+    const auto modify = Only(sent, DSM_MODIFY_IND);
+    ASSERT_EQ(modify.size(), 1u);
+    EXPECT_EQ(modify[0].to, PROCESS_MMI);
+    EXPECT_EQ(modify[0].body.back(), DSM_CHANNEL_MODE_4800);
+    const auto disc = Only(sent, DSM_DISCONNECT_IND);
+    ASSERT_GE(disc.size(), 1u);
+    EXPECT_EQ(disc[0].body.back(), FAX_DISCONNECT);
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {0x08, DSM_CLOSE_ALL});
+    sent = TakeSent();
+    EXPECT_EQ(Only(sent, FAX_CLOSE_REQ).size(), 1u);
+    ASSERT_EQ(Only(sent, DSM_CLOSE_CNF).size(), 1u);
+    EXPECT_EQ(p_dsm, nullptr);
+  });
+}
+
+TEST(DsmClose, ACloseWithoutACallOrOfTheProtocolOnlyIsConfirmedAtOnce) {
+  RunDsm([] {
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {6, DSM_CLOSE_ALL});
+    auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (V{6, DSM_RESULT_OK}));
+    EXPECT_EQ(State(), s_dsm_Close);
+    // A transparent call: the protocol close confirms and keeps the record for the final close.
+    Send(PROCESS_CMR, DSM_OPEN_REQ, OpenBody(7, kTransparent9600));
+    Send(PROCESS_MIS, DSM_REGISTER_REQ, {100, 0, DSM_REGISTER_EVENT, PROCESS_MIS, 4});
+    ASSERT_NE(p_dsm->p_Register, nullptr);
+    EXPECT_EQ(p_dsm->p_Register->v_TimeOut, 100);
+    EXPECT_EQ(p_dsm->p_Register->v_EventNumber, 4);
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {7, DSM_CLOSE_PROTOCOL});
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (V{7, DSM_RESULT_OK}));
+    EXPECT_EQ(State(), s_dsm_CloseProtocol);
+    EXPECT_NE(p_dsm, nullptr);
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {7, DSM_CLOSE_ALL});
+    EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{DSM_CLOSE_CNF}));
+    EXPECT_EQ(p_dsm, nullptr);
+    // A registration without a call is dropped.
+    Send(PROCESS_MIS, DSM_REGISTER_REQ, {100, 0, DSM_REGISTER_EVENT, PROCESS_MIS, 4});
+    EXPECT_TRUE(Reported(0x77011202));
+  });
+}
+
+}  // namespace
