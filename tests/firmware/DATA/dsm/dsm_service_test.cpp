@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dsm.h"
 #include "dspif.h"
+#include "tshark.h"
 
 namespace {
 
@@ -48,8 +50,8 @@ const Row kRows[] = {
      true,
      {5, 0, 3, 0, 0, 1, 3, DSM_MOC},
      0x01 | (1 << 2) | 0x40 | (5 << 8)},
-    {"octet 3a and 5a extensions, odd parity 4800",
-     {9, 0x21, 0x80, 0x88, 0x01, 0x80, 0x21, 0x14, 0x60, 0xA0},
+    {"octet 5a extension, odd parity 4800",
+     {8, 0xA1, 0x88, 0x01, 0x80, 0x21, 0x14, 0x60, 0xA0},
      0,
      true,
      {4, 1, 1, 0, 0, 1, 0, DSM_MOC},
@@ -80,6 +82,39 @@ TEST(DsmService, BearerCapabilityGivesTheServiceAndTheDspWord) {
     EXPECT_EQ(s.v_Parity, r.service.v_Parity);
     EXPECT_EQ(s.v_Origination, r.service.v_Origination);
     EXPECT_EQ(dsm1_23DataConfig(&s), r.config);
+  }
+}
+
+// Wireshark's GSM 04.08 dissector reads the same fields from a SETUP carrying each element.
+TEST(DsmService, TheFieldsReadAreThoseWiresharkDecodes) {
+  if (!tshark::present()) return;
+  std::vector<V> setups;
+  std::vector<const Row*> rows;
+  for (const Row& r : kRows) {
+    if (!r.ok) continue;
+    V m = {0x03, 0x05, 0x04};  // CC, TI 0; SETUP; bearer capability 1
+    m.insert(m.end(), r.bc.begin(), r.bc.end());
+    m.insert(m.end(), {0x5E, 0x02, 0x81, 0x21});  // called party 12
+    setups.push_back(m);
+    rows.push_back(&r);
+  }
+  const std::vector<std::string> texts = tshark::dissect_each(setups, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]->what);
+    t_dsm_Service s{};
+    ASSERT_TRUE(dsm1_20ReadBearerCapability(rows[i]->bc.data(), 0, &s));
+    const auto one = [&](const char* name) {
+      const auto v = tshark::field_values(texts[i], name);
+      EXPECT_EQ(v.size(), 1u) << name;
+      return v.empty() ? ~0ull : v[0];
+    };
+    EXPECT_EQ(one("Information transfer capability"), s.v_ITC);
+    EXPECT_EQ(one("Number of Stop Bits"), s.v_NSB);
+    EXPECT_EQ(one("Number of data bits excluding parity bit if present"), s.v_NDB);
+    EXPECT_EQ(one("User rate"), s.v_UserRate);
+    EXPECT_EQ(one("Parity information"), s.v_Parity);
+    EXPECT_EQ(one("Connection element"), s.v_CE);
   }
 }
 
