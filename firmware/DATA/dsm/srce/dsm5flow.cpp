@@ -71,13 +71,16 @@ void dsm5_11FreeStatus(t_dsm* pp_Dsm) {
   pp_Dsm->p_SBFilter = pp_Dsm->p_XFilter = nullptr;
 }
 
+// The data user reads at task level while the uplink hook may look for a change: the status
+// towards the user is computed with the interrupt held off.
 t_dsm_StatusParam* dsm5_01ReadFlow() {
   if (p_dsm == nullptr) return nullptr;
-  if (p_dsm->v_PendingDnStatusOut) {
+  const t_RtkStatusWord s = mc_rtk_save_disable_int();
+  if (p_dsm->v_PendingDnStatusOut)
     p_dsm->v_PendingDnStatusOut = false;
-    return p_dsm->p_DnStatusOut;
-  }
-  ComputeDnStatusOut();
+  else
+    ComputeDnStatusOut();
+  mc_rtk_restore_int(s);
   return p_dsm->p_DnStatusOut;
 }
 
