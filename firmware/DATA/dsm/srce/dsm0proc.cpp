@@ -75,16 +75,6 @@ bool StartRetry(t_dsm_Timer* pp_Timer) {
   return true;
 }
 
-template <class T>
-T* Take() {
-  auto* p = static_cast<T*>(RtkGetFittingMemoryNoTrap(sizeof(T)));
-  if (p != nullptr) std::memset(p, 0, sizeof(T));
-  return p;
-}
-void Release(void* pp_Block) {
-  if (pp_Block != nullptr) RtkReleaseMemory(pp_Block);
-}
-
 }  // namespace
 
 void dsm0_11FreeRecord() {
@@ -96,23 +86,23 @@ void dsm0_11FreeRecord() {
   p_dsm = nullptr;
   dsm3_11FreeBuffers(d);
   dsm5_11FreeStatus(d);
-  Release(d->p_Register);
-  Release(d->p_Service);
-  Release(d->p_Xid);
-  Release(d->p_XidTimer);
-  Release(d->p_ConnectTimer);
-  Release(d);
+  dsm_Release(d->p_Register);
+  dsm_Release(d->p_Service);
+  dsm_Release(d->p_Xid);
+  dsm_Release(d->p_XidTimer);
+  dsm_Release(d->p_ConnectTimer);
+  dsm_Release(d);
 }
 
 bool dsm0_10NewRecord(const t_dsm_Service* pp_Service) {
   const t_dsm_Service& s = *pp_Service;
-  auto* d = Take<t_dsm>();
+  auto* d = dsm_Take<t_dsm>();
   if (d == nullptr) return false;
   p_dsm = d;
-  d->p_Service = Take<t_dsm_Service>();
-  d->p_Xid = Take<t_dsm_XidParameters>();
-  d->p_XidTimer = Take<t_dsm_Timer>();
-  d->p_ConnectTimer = Take<t_dsm_Timer>();
+  d->p_Service = dsm_Take<t_dsm_Service>();
+  d->p_Xid = dsm_Take<t_dsm_XidParameters>();
+  d->p_XidTimer = dsm_Take<t_dsm_Timer>();
+  d->p_ConnectTimer = dsm_Take<t_dsm_Timer>();
   d->v_TickPeriod = 20;
   d->v_EventPeriod = 100;
   d->v_Connect = DSM_NO_CARRIER;
@@ -322,7 +312,7 @@ t_RtkState StatusReq(t_RtkObject* o) {
 
 t_RtkState RegisterReq(t_RtkObject* o) {
   if (p_dsm == nullptr) return nullptr;
-  if (p_dsm->p_Register == nullptr) p_dsm->p_Register = Take<t_dsm_RegisterReq>();
+  if (p_dsm->p_Register == nullptr) p_dsm->p_Register = dsm_Take<t_dsm_RegisterReq>();
   t_dsm_RegisterReq* r = p_dsm->p_Register;
   if (r == nullptr) return nullptr;
   t_dsm_RegisterReq in{};

@@ -9,10 +9,6 @@
 
 namespace {
 
-void Release(void* pp_Block) {
-  if (pp_Block != nullptr) RtkReleaseMemory(pp_Block);
-}
-
 // One buffer of vp_Clusters clusters, positions at the start of cluster 0; null when the pools
 // have no room (whatever was taken is given back).
 t_dsm_Buffer* NewBuffer(u8 vp_Clusters) {
@@ -21,15 +17,15 @@ t_dsm_Buffer* NewBuffer(u8 vp_Clusters) {
   std::memset(b, 0, sizeof *b);
   b->p_Cluster = static_cast<u8**>(RtkGetFittingMemoryNoTrap(static_cast<u16>(vp_Clusters * sizeof(u8*))));
   if (b->p_Cluster == nullptr) {
-    Release(b);
+    dsm_Release(b);
     return nullptr;
   }
   for (u8 i = 0; i < vp_Clusters; ++i) {
     b->p_Cluster[i] = static_cast<u8*>(RtkGetFittingMemoryNoTrap(DSM_CLUSTER_SIZE));
     if (b->p_Cluster[i] == nullptr) {
-      for (u8 j = 0; j < i; ++j) Release(b->p_Cluster[j]);
-      Release(b->p_Cluster);
-      Release(b);
+      for (u8 j = 0; j < i; ++j) dsm_Release(b->p_Cluster[j]);
+      dsm_Release(b->p_Cluster);
+      dsm_Release(b);
       return nullptr;
     }
   }
@@ -44,12 +40,12 @@ void FreeBuffer(t_dsm_Buffer* pp_Buffer) {
   if (pp_Buffer == nullptr) return;
   for (t_dsm_Break* k = pp_Buffer->p_Break; k != nullptr;) {
     t_dsm_Break* next = k->p_Break;
-    Release(k);
+    dsm_Release(k);
     k = next;
   }
-  for (u8 i = 0; i < pp_Buffer->v_ClusterCount; ++i) Release(pp_Buffer->p_Cluster[i]);
-  Release(pp_Buffer->p_Cluster);
-  Release(pp_Buffer);
+  for (u8 i = 0; i < pp_Buffer->v_ClusterCount; ++i) dsm_Release(pp_Buffer->p_Cluster[i]);
+  dsm_Release(pp_Buffer->p_Cluster);
+  dsm_Release(pp_Buffer);
 }
 
 void AddCount(t_dsm_Buffer* pp_Buffer, s16 vp_Delta) {
@@ -192,6 +188,6 @@ u8 dsm3_14TakePendingBreak(t_dsm_Buffer* pp_Buffer) {
   }
   pp_Buffer->v_BreakPending = false;
   mc_rtk_restore_int(s);
-  Release(k);
+  dsm_Release(k);
   return len;
 }

@@ -7,18 +7,8 @@
 
 namespace {
 
-template <class T>
-T* Take() {
-  auto* p = static_cast<T*>(RtkGetFittingMemoryNoTrap(sizeof(T)));
-  if (p != nullptr) std::memset(p, 0, sizeof(T));
-  return p;
-}
-void Release(void* pp_Block) {
-  if (pp_Block != nullptr) RtkReleaseMemory(pp_Block);
-}
-
 t_dsm_Filter* NewFilter(u16 vp_OneToZeroMs, u16 vp_ZeroToOneMs, u16 vp_Period) {
-  auto* f = Take<t_dsm_Filter>();
+  auto* f = dsm_Take<t_dsm_Filter>();
   if (f == nullptr) return nullptr;
   f->v_OneToZeroThreshold = static_cast<u16>(vp_OneToZeroMs / vp_Period);
   f->v_ZeroToOneThreshold = static_cast<u16>(vp_ZeroToOneMs / vp_Period);
@@ -43,10 +33,10 @@ void ComputeDnStatusOut() {
 }  // namespace
 
 bool dsm5_10AllocStatus(t_dsm* pp_Dsm) {
-  pp_Dsm->p_DnStatusIn = Take<t_dsm_StatusParam>();
-  pp_Dsm->p_UpStatusIn = Take<t_dsm_StatusParam>();
-  pp_Dsm->p_DnStatusOut = Take<t_dsm_StatusParam>();
-  pp_Dsm->p_UpStatusOut = Take<t_dsm_StatusParam>();
+  pp_Dsm->p_DnStatusIn = dsm_Take<t_dsm_StatusParam>();
+  pp_Dsm->p_UpStatusIn = dsm_Take<t_dsm_StatusParam>();
+  pp_Dsm->p_DnStatusOut = dsm_Take<t_dsm_StatusParam>();
+  pp_Dsm->p_UpStatusOut = dsm_Take<t_dsm_StatusParam>();
   const u16 t = pp_Dsm->v_TickPeriod;
   pp_Dsm->p_SBFilter = NewFilter(5000, 5200, t);
   pp_Dsm->p_XFilter = NewFilter(1000, 2000, t);
@@ -63,11 +53,11 @@ bool dsm5_10AllocStatus(t_dsm* pp_Dsm) {
 void dsm5_11FreeStatus(t_dsm* pp_Dsm) {
   for (t_dsm_StatusParam** s :
        {&pp_Dsm->p_DnStatusIn, &pp_Dsm->p_UpStatusIn, &pp_Dsm->p_DnStatusOut, &pp_Dsm->p_UpStatusOut}) {
-    Release(*s);
+    dsm_Release(*s);
     *s = nullptr;
   }
-  Release(pp_Dsm->p_SBFilter);
-  Release(pp_Dsm->p_XFilter);
+  dsm_Release(pp_Dsm->p_SBFilter);
+  dsm_Release(pp_Dsm->p_XFilter);
   pp_Dsm->p_SBFilter = pp_Dsm->p_XFilter = nullptr;
 }
 

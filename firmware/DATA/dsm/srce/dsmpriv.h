@@ -2,7 +2,21 @@
 // rate adaptation state, shared by the process (task 11) and the frame hooks (DSP interrupt).
 #pragma once
 
+#include <cstring>
+
 #include "dsm.h"
+
+// A zeroed record of the call from the kernel pools, or null when they have no room (never the
+// kernel's blocking "no memory": a call that finds no room is refused).
+template <class T>
+T* dsm_Take() {
+  auto* p = static_cast<T*>(RtkGetFittingMemoryNoTrap(sizeof(T)));
+  if (p != nullptr) std::memset(p, 0, sizeof(T));
+  return p;
+}
+inline void dsm_Release(void* pp_Block) {
+  if (pp_Block != nullptr) RtkReleaseMemory(pp_Block);
+}
 
 typedef struct st_dsm_Break {
   u8* v_BreakPos;  // the write position when it was queued

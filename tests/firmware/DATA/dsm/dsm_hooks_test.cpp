@@ -105,17 +105,26 @@ bool IsSubsequence(const V& part, const V& whole) {
   return i == part.size();
 }
 
+// A call connected over `channel`, `n` random characters each way exchanged for `ticks`.
+struct Transfer {
+  V up, down_sent, down;
+};
+Transfer Exchanged(const dsp_block::Channel& channel, std::size_t n, u32 ticks) {
+  g_net = Network{};
+  dsp_block::start(channel);
+  Connect();
+  Transfer t{Random(n, 1), Random(n, 2), {}};
+  g_net.to_send.assign(t.down_sent.begin(), t.down_sent.end());
+  std::size_t up_at = 0;
+  Exchange(t.up, up_at, t.down, ticks);
+  return t;
+}
+
 TEST(DsmHooks, TwentyKilobytesCrossBothWaysIntactAndInOrder) {
   RunDsm([] {
-    g_net = Network{};
-    dsp_block::start(Chan());
-    Connect();
-    const V up = Random(20000, 1), down_sent = Random(20000, 2);
-    g_net.to_send.assign(down_sent.begin(), down_sent.end());
-    std::size_t up_at = 0;
-    V down;
     // 20,000 characters at 960 a second: about 21 s, 2,300 ticks.
-    Exchange(up, up_at, down, 2600);
+    const Transfer t = Exchanged(Chan(), 20000, 2600);
+    const V &up = t.up, &down = t.down, &down_sent = t.down_sent;
     EXPECT_EQ(down, down_sent);
     EXPECT_EQ(g_net.received, up);
     EXPECT_EQ(p_dsm->p_BufferUp->v_ByteCount, 0);
@@ -125,14 +134,9 @@ TEST(DsmHooks, TwentyKilobytesCrossBothWaysIntactAndInOrder) {
 
 TEST(DsmHooks, LostAndRepeatedBlocksLoseOrRepeatCharactersButNeverReorderThem) {
   RunDsm([] {
-    g_net = Network{};
-    dsp_block::start(Chan(30, 30));  // 3 % of downlink blocks lost, 3 % of uplink ones repeated
-    Connect();
-    const V up = Random(5000, 3), down_sent = Random(5000, 4);
-    g_net.to_send.assign(down_sent.begin(), down_sent.end());
-    std::size_t up_at = 0;
-    V down;
-    Exchange(up, up_at, down, 800);
+    // 3 % of downlink blocks lost, 3 % of uplink ones repeated.
+    const Transfer t = Exchanged(Chan(30, 30), 5000, 800);
+    const V &up = t.up, &down = t.down, &down_sent = t.down_sent;
     EXPECT_LT(down.size(), down_sent.size()) << "transparent data has no repetition of its own";
     EXPECT_GT(down.size(), down_sent.size() * 9 / 10);
     EXPECT_TRUE(IsSubsequence(down, down_sent));
