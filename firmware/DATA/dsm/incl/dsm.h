@@ -143,6 +143,9 @@ u16 dsm3_01ReadData(u8* pp_Buffer, u16 vp_BytesToCopy, u8 v_BufferType);
 u16 dsm3_02WriteData(const u8* pp_Buffer, u16 vp_BytesToCopy, u8 v_BufferType);
 // Octets held.
 u16 dsm3_08ReadDataSize(u8 v_BufferType);
+// Characters from the network that found the downlink buffer full (the data user did not keep
+// up): counted, never written.
+extern u32 v_dsm_DnDropped;
 
 // V.24 status lines (0 = ON, 1 = OFF) and a break length (0 = none).
 typedef struct st_dsm_StatusParam {

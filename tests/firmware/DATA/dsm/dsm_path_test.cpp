@@ -342,4 +342,23 @@ TEST(DsmRa0, ReceivedBlocksFillTheDownlinkBufferAndTheNetworksLines) {
   });
 }
 
+TEST(DsmRa0, ANetworkFloodWithoutAReaderFillsTheBufferAndCountsTheRest) {
+  WithCall(Transparent(), [](Call&) {
+    const u32 before = v_dsm_DnDropped;
+    u8 rx[DSM_AREA_SIZE];
+    for (int i = 0; i < 200; ++i) {
+      std::memset(rx, static_cast<u8>(i), sizeof rx);
+      rx[0] = 49;  // 48 characters
+      rx[1] = 0;
+      dsm6_11DownlinkBlock(rx);
+    }
+    EXPECT_EQ(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_DN), 6 * 512 - 1);
+    EXPECT_EQ(v_dsm_DnDropped - before, 200u * 48 - (6 * 512 - 1));
+    const V got = Read(DSM_BUFFER_TYPE_DN, 4000);
+    ASSERT_EQ(got.size(), 6u * 512 - 1);
+    EXPECT_EQ(got.front(), 0);
+    EXPECT_EQ(got.back(), static_cast<u8>((6 * 512 - 2) / 48));
+  });
+}
+
 }  // namespace
