@@ -88,22 +88,22 @@ u16 dsm3_02WriteData(const u8* pp_Buffer, u16 vp_BytesToCopy, u8 v_BufferType) {
   u16 copied = 0;
   while (copied < vp_BytesToCopy) {
     u8* wr = b->p_WR;
-    std::size_t piece = static_cast<std::size_t>(vp_BytesToCopy - copied);
+    std::size_t chunk = static_cast<std::size_t>(vp_BytesToCopy - copied);
     const std::size_t room = static_cast<std::size_t>(b->p_WREnd - wr);
-    if (piece > room) piece = room;
-    if (rd1 >= wr && rd1 < b->p_WREnd && piece > static_cast<std::size_t>(rd1 - wr))
-      piece = static_cast<std::size_t>(rd1 - wr);
-    if (piece == 0) break;
-    std::memcpy(wr, pp_Buffer + copied, piece);
-    copied = static_cast<u16>(copied + piece);
-    wr += piece;
+    if (chunk > room) chunk = room;
+    if (rd1 >= wr && rd1 < b->p_WREnd && chunk > static_cast<std::size_t>(rd1 - wr))
+      chunk = static_cast<std::size_t>(rd1 - wr);
+    if (chunk == 0) break;
+    std::memcpy(wr, pp_Buffer + copied, chunk);
+    copied = static_cast<u16>(copied + chunk);
+    wr += chunk;
     if (wr == b->p_WREnd) {
       b->v_WRCluster = static_cast<u8>((b->v_WRCluster + 1) % b->v_ClusterCount);
       wr = b->p_Cluster[b->v_WRCluster];
       b->p_WREnd = wr + DSM_CLUSTER_SIZE;
     }
     b->p_WR = wr;  // published once the octets are in place
-    AddCount(b, static_cast<s16>(piece));
+    AddCount(b, static_cast<s16>(chunk));
     if (wr == rd1) break;
   }
   return copied;
@@ -116,20 +116,20 @@ u16 dsm3_01ReadData(u8* pp_Buffer, u16 vp_BytesToCopy, u8 v_BufferType) {
   u16 copied = 0;
   while (copied < vp_BytesToCopy && b->p_RD != wr) {
     u8* rd = b->p_RD;
-    std::size_t piece = static_cast<std::size_t>(vp_BytesToCopy - copied);
+    std::size_t chunk = static_cast<std::size_t>(vp_BytesToCopy - copied);
     const std::size_t left = static_cast<std::size_t>(b->p_RDEnd - rd);
-    if (piece > left) piece = left;
-    if (wr >= rd && wr < b->p_RDEnd && piece > static_cast<std::size_t>(wr - rd))
-      piece = static_cast<std::size_t>(wr - rd);
+    if (chunk > left) chunk = left;
+    if (wr >= rd && wr < b->p_RDEnd && chunk > static_cast<std::size_t>(wr - rd))
+      chunk = static_cast<std::size_t>(wr - rd);
     const t_dsm_Break* k = b->p_Break;
-    if (k != nullptr && k->v_BreakPos >= rd && k->v_BreakPos < rd + piece) {
-      piece = static_cast<std::size_t>(k->v_BreakPos - rd);
+    if (k != nullptr && k->v_BreakPos >= rd && k->v_BreakPos < rd + chunk) {
+      chunk = static_cast<std::size_t>(k->v_BreakPos - rd);
       b->v_BreakPending = true;
     }
-    if (piece == 0) break;
-    std::memcpy(pp_Buffer + copied, rd, piece);
-    copied = static_cast<u16>(copied + piece);
-    rd += piece;
+    if (chunk == 0) break;
+    std::memcpy(pp_Buffer + copied, rd, chunk);
+    copied = static_cast<u16>(copied + chunk);
+    rd += chunk;
     if (rd == b->p_RDEnd) {
       b->v_RDCluster = static_cast<u8>((b->v_RDCluster + 1) % b->v_ClusterCount);
       rd = b->p_Cluster[b->v_RDCluster];
@@ -143,7 +143,7 @@ u16 dsm3_01ReadData(u8* pp_Buffer, u16 vp_BytesToCopy, u8 v_BufferType) {
     }
     b->p_RD = rd;
     b->p_RD1 = rd1;
-    AddCount(b, static_cast<s16>(-static_cast<s16>(piece)));
+    AddCount(b, static_cast<s16>(-static_cast<s16>(chunk)));
     if (b->v_BreakPending) break;
   }
   return copied;

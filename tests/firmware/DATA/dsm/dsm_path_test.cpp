@@ -70,7 +70,7 @@ TEST(DsmBuffer, ClusterCountsGiveTheCapacityLessOneOctet) {
   }
 }
 
-TEST(DsmBuffer, OddPiecesRoundTheRingArriveWholeAndInOrder) {
+TEST(DsmBuffer, OddChunksRoundTheRingArriveWholeAndInOrder) {
   WithCall(Transparent(), [](Call&) {
     const V data = Pattern(100000, 7);
     V got;
@@ -79,8 +79,8 @@ TEST(DsmBuffer, OddPiecesRoundTheRingArriveWholeAndInOrder) {
     while (got.size() < data.size()) {
       const std::size_t w = std::min<std::size_t>(r() % 1500, data.size() - at);
       at += dsm3_02WriteData(data.data() + at, static_cast<u16>(w), DSM_BUFFER_TYPE_DN);
-      const V piece = Read(DSM_BUFFER_TYPE_DN, static_cast<u16>(r() % 1300));
-      got.insert(got.end(), piece.begin(), piece.end());
+      const V chunk = Read(DSM_BUFFER_TYPE_DN, static_cast<u16>(r() % 1300));
+      got.insert(got.end(), chunk.begin(), chunk.end());
       ASSERT_LE(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_DN), 6 * 512 - 1);
     }
     EXPECT_EQ(got, data);
