@@ -14,7 +14,8 @@ inline constexpr u16 MIS_PACKET_SIZE_AT = 170;
 
 extern u8 v_mis_MediumInit, v_mis_StateAutobaud, v_mis_RemoteService, v_mis_FreezeStatus, v_mis_UnFreezeStatus,
     v_mis_FreezeProcess, v_mis_LastCts;
-extern u8* p_mis_StatusParam;
+// Octets from the PC in circuit-switched data mode that the data service manager had no room for.
+extern u32 v_mis_DsmDropped;
 extern u32 v_mis_RemoteDeviceTimeout;
 
 // Port table.
