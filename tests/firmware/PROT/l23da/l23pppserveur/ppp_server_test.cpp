@@ -23,7 +23,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t kPort = 3, kCid = 1, kNsapi = 5, kDcmInstance = 2;
+constexpr std::uint8_t kPort = 3, kCid = 1, kNsapi = 5;
 constexpr std::size_t kHeader = sizeof(t_MsgHeader);
 
 // ---- The PC's side of the framing -------------------------------------------------------------
@@ -355,8 +355,8 @@ TEST_F(PppServer, DialUpNegotiatesAuthenticatesActivatesAndRelaysBothWays) {
   for (std::size_t i = 0; i < 20; ++i) want.push_back(dgram[i]);
   EXPECT_EQ(Bytes(pieces[0].begin(), pieces[0].begin() + 25), want);
   EXPECT_EQ(deframe(pieces[0]), (std::vector<Frame>{{0x0021, dgram}}));
-  EXPECT_NE(std::search(pieces[0].begin(), pieces[0].end(), std::begin({0x7D, 0x5E}), std::end({0x7D, 0x5E})),
-            pieces[0].end());
+  const Bytes escapedFlag = {0x7D, 0x5E};
+  EXPECT_NE(std::search(pieces[0].begin(), pieces[0].end(), escapedFlag.begin(), escapedFlag.end()), pieces[0].end());
 
   // The PC hangs up: Terminate-Ack, the context stopped, the AT side told once it is.
   pc_frame(0xC021, packet(5, 9, {}));
