@@ -417,6 +417,12 @@ bool ServerPair(const NetIpcp& n, u8 vp_Primary, u8 vp_Secondary, u32* pp_A, u32
 
 t_RtkState Terminate(const char* pp_Reason);
 
+// Back to LinkDead: no downlink frame stays held.
+t_RtkState Dead() {
+  ReleaseAll();
+  return s_ppp_LinkDead;
+}
+
 }  // namespace
 
 void ppp_Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
@@ -641,7 +647,7 @@ t_RtkState ppp1_0OpenReq(t_RtkObject* o) {
   const auto r = Read<t_ppp_OpenReq>(o);
   if (r.v_OpenType < TYPE_PPP || r.v_OpenType > TYPE_FTA) {
     ppp_Report(0xDC010001);
-    return s_ppp_LinkDead;
+    return Dead();
   }
   ResetRecord();
   t_ppp_STACK& g = v_Gppp;
@@ -690,7 +696,7 @@ t_RtkState ppp2_0CloseReq(t_RtkObject*) {
   StopOpenTimer();
   lcp_lowerdown();
   ToAt(PPP_CLOSE_CNF);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp2_1MisDataInd(t_RtkObject* o) {
   StopOpenTimer();
@@ -719,7 +725,7 @@ t_RtkState ppp2_3OpenTimerExpire(t_RtkObject*) {
   lcp_lowerdown();
   ReleaseAll();
   ToAt(PPP_CLOSE_IND);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp2_4OtherEvents(t_RtkObject*) { return Unexpected(0xDC020401); }
 
@@ -728,7 +734,7 @@ t_RtkState ppp12_0CloseReq(t_RtkObject*) {
   upap_lowerdown();
   ChapLowerDown();
   ToAt(PPP_CLOSE_CNF);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp12_1MisDataInd(t_RtkObject* o) {
   v_Gppp.v_PppProtocol = 0;
@@ -752,7 +758,7 @@ t_RtkState ppp12_1MisDataInd(t_RtkObject* o) {
                                                                                    : s_ppp_Authenticate;
     default:
       ppp_Report(0xDC0C0101);
-      return s_ppp_LinkDead;
+      return Dead();
   }
 }
 t_RtkState ppp12_2TimerExpire(t_RtkObject*) {
@@ -827,7 +833,7 @@ t_RtkState ppp10_0DcmStartTransactionCnf(t_RtkObject* o) {
 t_RtkState ppp10_1DcmStartTransactionErr(t_RtkObject*) {
   if (v_Gppp.v_ClosingRequested) {
     ToAt(PPP_CLOSE_CNF);
-    return s_ppp_LinkDead;
+    return Dead();
   }
   v_Gppp.v_PdpContextActivated = false;
   return Terminate("PDP context activation failed, no network protocol running");
@@ -852,12 +858,12 @@ t_RtkState ppp10_2MisDataInd(t_RtkObject* o) {
 t_RtkState ppp10_3DcmStopTransactionCnfErr(t_RtkObject*) {
   v_Gppp.v_PdpContextActivated = false;
   ToAt(v_Gppp.v_ClosingRequested ? PPP_CLOSE_CNF : PPP_OPEN_REJ);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp10_4CloseReq(t_RtkObject*) {
   if (v_Gppp.v_IpcpFirstConfReq) {
     ToAt(PPP_CLOSE_CNF);
-    return s_ppp_LinkDead;
+    return Dead();
   }
   v_Gppp.v_ClosingRequested = true;
   return s_ppp_PdpActivation;
@@ -909,7 +915,7 @@ t_RtkState ppp3_3MisDataInd(t_RtkObject* o) {
     }
     default:
       ppp_Report(0xDC030301);
-      return s_ppp_LinkDead;
+      return Dead();
   }
 }
 t_RtkState ppp3_4RestartTimerExpire(t_RtkObject*) {
@@ -939,7 +945,7 @@ t_RtkState DeadWhenClosed() {
   if (lcp_fsm.state == PPP_CLOSED || lcp_fsm.state == PPP_STOPPED) {
     if (v_Gppp.v_PortComOpen) ToAt(PPP_CLOSE_IND);
     v_Gppp.v_PortComOpen = false;
-    return s_ppp_LinkDead;
+    return Dead();
   }
   return s_ppp_Terminate;
 }
@@ -954,7 +960,7 @@ t_RtkState ppp11_1DcmStopTransactionCnfErr(t_RtkObject*) {
   lcp_lowerdown();
   ipcp_lowerdown();
   ReleaseAll();
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp11_2CloseReq(t_RtkObject*) {
   lcp_lowerdown();
@@ -964,12 +970,11 @@ t_RtkState ppp11_2CloseReq(t_RtkObject*) {
   if (v_Gppp.v_PdpContextActivated) return s_ppp_Terminate;
   ToAt(PPP_CLOSE_CNF);
   v_Gppp.v_PortComOpen = false;
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp11_3TimerExpire(t_RtkObject*) {
   if (v_Gppp.p_FsmParameters != nullptr) fsm_timeout(v_Gppp.p_FsmParameters);
-  if ((lcp_fsm.state == PPP_CLOSED || lcp_fsm.state == PPP_STOPPED) && !v_Gppp.v_PdpContextActivated)
-    return s_ppp_LinkDead;
+  if ((lcp_fsm.state == PPP_CLOSED || lcp_fsm.state == PPP_STOPPED) && !v_Gppp.v_PdpContextActivated) return Dead();
   return s_ppp_Terminate;
 }
 t_RtkState ppp11_5DataToSendCnf(t_RtkObject*) {
@@ -992,7 +997,7 @@ const t_OperationType a_ppp_TerminateSave[] = {PPP_OPEN_REQ, RTK_SAVE_LIST_END};
 t_RtkState ppp8_0CloseReq(t_RtkObject*) {
   ReleaseAll();
   ToAt(PPP_CLOSE_CNF);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp8_1MisDataInd(t_RtkObject* o) {
   CollectRaw(o, true);
@@ -1025,7 +1030,7 @@ t_RtkState ppp13_2DataToSendCnf(t_RtkObject*) {
   if (!v_Gppp.v_PdpContextActivated) {
     ReleaseAll();
     ToAt(PPP_CLOSE_IND);
-    return s_ppp_LinkDead;
+    return Dead();
   }
   PieceConfirmed(TYPE_PPP);
   return s_ppp_PppOverGprs;
@@ -1063,7 +1068,7 @@ t_RtkState ppp13_4DcmStartTransactionCnf(t_RtkObject* o) {
 }
 t_RtkState ppp13_5DcmStartTransactionErr(t_RtkObject*) {
   ToAt(v_Gppp.v_ClosingRequested ? PPP_CLOSE_CNF : PPP_OPEN_REJ);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp13_6DcmStopTransactionCnfErr(t_RtkObject*) {
   // A stop confirmation nobody asked for: reported, the link ends all the same.
@@ -1071,7 +1076,7 @@ t_RtkState ppp13_6DcmStopTransactionCnfErr(t_RtkObject*) {
   v_Gppp.v_PdpContextActivated = false;
   ReleaseAll();
   ToAt(PPP_CLOSE_CNF);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp13_7DcmStopTransactionInd(t_RtkObject* o) {
   t_ppp_STACK& g = v_Gppp;
@@ -1082,7 +1087,7 @@ t_RtkState ppp13_7DcmStopTransactionInd(t_RtkObject* o) {
   if (InTransit()) return s_ppp_PppOverGprs;
   ReleaseCurrent();
   ToAt(PPP_CLOSE_IND);
-  return s_ppp_LinkDead;
+  return Dead();
 }
 t_RtkState ppp13_8DcmStartCounterInd(t_RtkObject*) {
   v_ppp_StartCounterInd = 1;
