@@ -31,6 +31,18 @@ void TerminateLayer(fsm* f, u8 vp_NextState) {
   f->state = vp_NextState;
 }
 
+// The peer's packet makes the automaton ask again: a new Configure-Request; from Ack-Rcvd and
+// Opened (which first goes down) back to Req-Sent, Req-Sent and Ack-Sent stay.
+void NewRequest(fsm* f) {
+  if (f->state == PPP_OPENED) {
+    Call(f->callbacks->down, f);
+  } else {
+    StopTimer(f);
+  }
+  fsm_sconfreq(f, 0);
+  if (f->state == PPP_ACKRCVD || f->state == PPP_OPENED) f->state = PPP_REQSENT;
+}
+
 // Configure-Request from the peer.
 void RConfReq(fsm* f, u8 id, u8* inp, int len) {
   switch (f->state) {
@@ -88,21 +100,15 @@ void RConfAck(fsm* f, u8 id, const u8* inp, int len) {
       f->state = PPP_ACKRCVD;
       f->retransmits = static_cast<s8>(f->maxconfreqtransmits);
       break;
-    case PPP_ACKRCVD:
-      StopTimer(f);
-      fsm_sconfreq(f, 0);
-      f->state = PPP_REQSENT;
-      break;
     case PPP_ACKSENT:
       StopTimer(f);
       f->state = PPP_OPENED;
       f->retransmits = static_cast<s8>(f->maxconfreqtransmits);
       Call(f->callbacks->up, f);
       break;
+    case PPP_ACKRCVD:
     case PPP_OPENED:
-      Call(f->callbacks->down, f);
-      fsm_sconfreq(f, 0);
-      f->state = PPP_REQSENT;
+      NewRequest(f);
       break;
     default:
       break;
@@ -121,18 +127,9 @@ void RConfNakRej(fsm* f, u8 code, u8 id, const u8* inp, int len) {
       break;
     case PPP_REQSENT:
     case PPP_ACKSENT:
-      StopTimer(f);
-      fsm_sconfreq(f, 0);
-      break;
     case PPP_ACKRCVD:
-      StopTimer(f);
-      fsm_sconfreq(f, 0);
-      f->state = PPP_REQSENT;
-      break;
     case PPP_OPENED:
-      Call(f->callbacks->down, f);
-      fsm_sconfreq(f, 0);
-      f->state = PPP_REQSENT;
+      NewRequest(f);
       break;
     default:
       break;
@@ -173,9 +170,7 @@ void RTermAck(fsm* f) {
       f->state = PPP_REQSENT;
       break;
     case PPP_OPENED:
-      Call(f->callbacks->down, f);
-      fsm_sconfreq(f, 0);
-      f->state = PPP_REQSENT;
+      NewRequest(f);
       break;
     default:
       break;

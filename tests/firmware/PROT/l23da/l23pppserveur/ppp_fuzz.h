@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "../../../../../firmware/PROT/l23da/l23pppserveur/srce/ppp_priv.h"
-#include "din3def.h"
-#include "din4rtkg.h"
 #include "dmm.h"
+#include "error_probe.h"
 #include "rtkconf.h"
-#include "rtksys.h"
 
 namespace ppp_fuzz {
 
-[[noreturn]] inline void Stop(u32) { __builtin_trap(); }
 inline void Require(bool vp_Ok) {
   if (!vp_Ok) __builtin_trap();
 }
@@ -167,12 +164,7 @@ inline void Close() {
 }
 
 inline void Start() {
-  p_din3_BlockingStop = Stop;
-  Rtk00_FillKernelInit(din4_1RtkException);
-  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable, a_DynPoolDescTable);
-  Rtk06_1CreateRamProcessTable();
-  for (u8 id = OS_FIRST_MUTEX_SEM; id < OS_FIRST_MUTEX_SEM + OS_NB_MUTEX; ++id) RtkInitSem(id, 1, 1);
-  dmm0_0Init();
+  InitFuzzKernel();
   dmm0_1AssociatePool(PPP_POOL, 30, 70);
   v_ppp_MinLengthPacket = Rtk50_13AvailableDynPoolSize(PPP_POOL) / 50;
   g_pool23 = Rtk50_13AvailableDynPoolSize(PPP_POOL);
