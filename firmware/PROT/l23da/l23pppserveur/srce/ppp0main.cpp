@@ -330,7 +330,7 @@ bool MisData(const t_RtkObject* o, const u8** pp_Data, u16* pp_Len) {
   if (m->v_Length < MIS_DATA_HEADER) return false;
   const auto* d = reinterpret_cast<const t_mis_Data*>(m);
   const u16 room = static_cast<u16>(m->v_Length - MIS_DATA_HEADER);
-  *pp_Data = d->v_DataStream;
+  *pp_Data = reinterpret_cast<const u8*>(m) + MIS_DATA_HEADER;
   *pp_Len = d->v_Length < room ? d->v_Length : room;
   return true;
 }
@@ -685,11 +685,13 @@ t_RtkState ppp1_2SnNpduInd(t_RtkObject* o) {
   ReleaseNpdu(o);
   return nullptr;
 }
-t_RtkState Unexpected(u32 vp_Code) {
+// An event a state does not expect: reported; an N-PDU's block is given back all the same.
+t_RtkState Unexpected(const t_RtkObject* o, u32 vp_Code) {
   ppp_Report(vp_Code);
+  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE && Msg(o)->v_OperationType == SN_NPDU_IND) ReleaseNpdu(o);
   return nullptr;
 }
-t_RtkState ppp1_3OtherEvents(t_RtkObject*) { return Unexpected(0xDC010301); }
+t_RtkState ppp1_3OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC010301); }
 
 // ---- Establish ---------------------------------------------------------------------------------------
 t_RtkState ppp2_0CloseReq(t_RtkObject*) {
@@ -727,7 +729,7 @@ t_RtkState ppp2_3OpenTimerExpire(t_RtkObject*) {
   ToAt(PPP_CLOSE_IND);
   return Dead();
 }
-t_RtkState ppp2_4OtherEvents(t_RtkObject*) { return Unexpected(0xDC020401); }
+t_RtkState ppp2_4OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC020401); }
 
 // ---- Authenticate ------------------------------------------------------------------------------------
 t_RtkState ppp12_0CloseReq(t_RtkObject*) {
@@ -769,7 +771,7 @@ t_RtkState ppp12_3TimerExpire(t_RtkObject*) {
   ChapChallengeTimeout();
   return lcp_fsm.state == PPP_CLOSING ? s_ppp_Terminate : s_ppp_Authenticate;
 }
-t_RtkState ppp12_4OtherEvents(t_RtkObject*) { return Unexpected(0xDC0C0402); }
+t_RtkState ppp12_4OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC0C0402); }
 
 // ---- PdpActivation -----------------------------------------------------------------------------------
 t_RtkState ppp10_0DcmStartTransactionCnf(t_RtkObject* o) {
@@ -872,7 +874,7 @@ t_RtkState ppp10_5DcmCounterInd(t_RtkObject* o) {
   ForwardCounter(o);
   return nullptr;
 }
-t_RtkState ppp10_7OtherEvents(t_RtkObject*) { return Unexpected(0xDC0A0704); }
+t_RtkState ppp10_7OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC0A0704); }
 
 // ---- Network -----------------------------------------------------------------------------------------
 t_RtkState ppp3_0CloseReq(t_RtkObject*) {
@@ -937,7 +939,7 @@ t_RtkState ppp3_5DcmStopTransactionInd(t_RtkObject* o) {
   }
   return s_ppp_Terminate;
 }
-t_RtkState ppp3_6OtherEvents(t_RtkObject*) { return Unexpected(0xDC030602); }
+t_RtkState ppp3_6OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC030602); }
 
 // ---- Terminate ---------------------------------------------------------------------------------------
 t_RtkState DeadWhenClosed() {
@@ -990,7 +992,7 @@ t_RtkState ppp11_5DataToSendCnf(t_RtkObject*) {
   }
   return nullptr;
 }
-t_RtkState ppp11_6OtherEvents(t_RtkObject*) { return Unexpected(0xDC0B0601); }
+t_RtkState ppp11_6OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC0B0601); }
 const t_OperationType a_ppp_TerminateSave[] = {PPP_OPEN_REQ, RTK_SAVE_LIST_END};
 
 // ---- Fta ---------------------------------------------------------------------------------------------
@@ -1011,7 +1013,7 @@ t_RtkState ppp8_3DataToSendCnf(t_RtkObject*) {
   PieceConfirmed(TYPE_FTA);
   return nullptr;
 }
-t_RtkState ppp8_4OtherEvents(t_RtkObject*) { return Unexpected(0xDC080401); }
+t_RtkState ppp8_4OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC080401); }
 
 // ---- PppOverGprs ---------------------------------------------------------------------------------------
 t_RtkState ppp13_0CloseReq(t_RtkObject*) {
@@ -1093,7 +1095,7 @@ t_RtkState ppp13_8DcmStartCounterInd(t_RtkObject*) {
   v_ppp_StartCounterInd = 1;
   return nullptr;
 }
-t_RtkState ppp13_10OtherEvents(t_RtkObject*) { return Unexpected(0xDC0D0A01); }
+t_RtkState ppp13_10OtherEvents(t_RtkObject* o) { return Unexpected(o, 0xDC0D0A01); }
 
 t_RtkState Ignore(t_RtkObject*) { return nullptr; }
 

@@ -153,18 +153,19 @@ void ppp4_6SendSigFrame(u8* pp_Frame, u16 vp_FrameLen) {
   auto* m = static_cast<t_mis_Data*>(RtkGetMemory(mis_DataMsgLength(PPP_OUT_MAX)));
   if (m == nullptr) return;
   std::memset(m, 0, MIS_DATA_HEADER);
+  u8* out = reinterpret_cast<u8*>(m) + MIS_DATA_HEADER;  // the data run past the declared array
   u16 n = 0;
-  m->v_DataStream[n++] = PPP_FLAG;
+  out[n++] = PPP_FLAG;
   for (u16 i = 1; i + 1 < len; ++i) {
     const u8 c = pp_Frame[i];
     if (NeedsEscape(c, all)) {
-      m->v_DataStream[n++] = PPP_ESCAPE;
-      m->v_DataStream[n++] = static_cast<u8>(c ^ 0x20);
+      out[n++] = PPP_ESCAPE;
+      out[n++] = static_cast<u8>(c ^ 0x20);
     } else {
-      m->v_DataStream[n++] = c;
+      out[n++] = c;
     }
   }
-  m->v_DataStream[n++] = PPP_FLAG;
+  out[n++] = PPP_FLAG;
   m->s_Header.v_Length = mis_DataMsgLength(n);
   m->v_Port = g.v_ManTransactionId;
   m->v_ControlByte = PPP_CTRL_XON;

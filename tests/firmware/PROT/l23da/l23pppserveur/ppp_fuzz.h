@@ -81,8 +81,8 @@ inline void Run() {
         }
         if (op == MOBI_MIS_DATA_REQ) {
           const auto* d = reinterpret_cast<const t_mis_Data*>(m);
-          Require(d->v_Length <= PPP_OUT_MAX && d->v_DataStream[0] == PPP_FLAG &&
-                  d->v_DataStream[d->v_Length - 1] == PPP_FLAG);
+          const u8* o = reinterpret_cast<const u8*>(m) + MIS_DATA_HEADER;
+          Require(d->v_Length >= 2 && d->v_Length <= PPP_OUT_MAX && o[0] == PPP_FLAG && o[d->v_Length - 1] == PPP_FLAG);
         }
         if (op == SN_NPDU_REQ) {
           const auto* n = reinterpret_cast<const t_sn_NpduReq*>(m);

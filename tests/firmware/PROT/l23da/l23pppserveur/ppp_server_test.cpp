@@ -628,4 +628,25 @@ TEST_F(PppServer, ANetworkDeactivationClosesTheLinkAndTellsTheAtSide) {
   EXPECT_EQ(to_at(), (std::vector<std::uint16_t>{PPP_OPEN_CNF, PPP_CLOSE_IND}));
 }
 
+// SNDCP's N-PDUs that meet the link before its network phase (or after its end) are given
+// back, never held: the data pool's free size is what it was.
+TEST_F(PppServer, NPdusBeforeTheNetworkPhaseAreGivenBack) {
+  std::uint32_t before = 0, after = 0;
+  rig.call_in(PROCESS_SN, [&] { before = Rtk50_13AvailableDynPoolSize(23); });
+  rig.settle();
+  open();
+  downlink({0x45, 0, 0, 20});  // establishing
+  lcp_up();
+  downlink({0x45, 0, 0, 20});  // authenticating
+  pap_login();
+  pc_frame(0x8021, packet(1, 1, opt(3, ip4(0, 0, 0, 0))));
+  downlink({0x45, 0, 0, 20});  // waiting for the context
+  rig.call_in(PROCESS_SN, [&] { after = Rtk50_13AvailableDynPoolSize(23); });
+  rig.settle();
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(rig.has_report(0xDC020401));
+  EXPECT_TRUE(rig.has_report(0xDC0C0402));
+  EXPECT_TRUE(rig.has_report(0xDC0A0704));
+}
+
 }  // namespace
