@@ -40,8 +40,6 @@ void mis_Report(u32 vp_Code);
 void mis4_3MacroStartTimer(u16 vp_Op, u32 vp_Seconds, u32 vp_PrecisionMs);
 void mis4_4MacroStopTimer(u16 vp_Op);
 void mis4_2MacroEscDetect(const u8* pp_Data, u16 vp_Length);
-void mis4_9MacroOverflowStart(u8 vp_Port);
-void mis4_10MacroOverflowEnd(u8 vp_Port);
 void mis4_11SendData(u8 vp_Port, u8 vp_Control, const u8* pp_Data, u16 vp_Length);
 bool mis_TestToolStart();
 // State-table entries: messages from the applications (mis1appl).
