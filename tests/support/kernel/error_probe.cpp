@@ -6,6 +6,7 @@
 
 #include "din3def.h"
 #include "din4rtkg.h"
+#include "dmm.h"
 #include "rtkconf.h"
 #include "rtksys.h"
 
@@ -31,6 +32,14 @@ void InitKernelPoolsForTest() {
 void InitFuzzTarget() {
   InitKernelPoolsForTest();
   p_din3_BlockingStop = TrapBlocking;
+}
+
+void InitFuzzKernel() {
+  p_din3_BlockingStop = TrapBlocking;
+  Rtk00_FillKernelInit(din4_1RtkException);
+  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable, a_DynPoolDescTable);
+  Rtk06_1CreateRamProcessTable();
+  dmm0_0Init();
 }
 
 ErrorProbe::ErrorProbe() : previous_(p_din3_BlockingStop) {

@@ -13,6 +13,11 @@ void InitKernelPoolsForTest();
 // traps, so that any restart the handset would make ends the run as a crash.
 void InitFuzzTarget();
 
+// The start of a fuzz target whose code sends messages and takes semaphores: the whole kernel
+// (its process table and mailboxes; no task runs, the target treats the mailboxes itself) and
+// the data-pool manager, with the trapping blocking-stop hook.
+void InitFuzzKernel();
+
 // Installs a blocking-stop hook that records the code and lets the reporting
 // call continue; restores the previous hook when destroyed. A blocking report
 // the test never asked about (Blocking() with its code, or Reported()) fails

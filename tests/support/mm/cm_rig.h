@@ -80,6 +80,7 @@ class Rig : public power_rig::Rig {
     power_rig::record_process(PROCESS_SPS);  // and the SS supervisor, the entity's peer
     power_rig::record_process(PROCESS_SPM);  // and the SMS supervisor's
     power_rig::record_process(PROCESS_LLM);  // and take what goes to LLC management
+    power_rig::record_process(PROCESS_DSM);  // and play the data service manager's answers
     Log().clear();
     PrevHook() = p_RtkProcessTracePoint2;
     p_RtkProcessTracePoint2 = Hook;

@@ -396,13 +396,7 @@ void DSP6_8CtrlStartFullPCCCH(const t_dsp_StartPacketTransfer* pp_Param);
 extern u16 v_dsp_TchIdCounter;
 extern u8 v_dsp_TCH_TestMode, v_dsp_WaitForAECAudioInit;
 extern bool v_dsp_StopMwPending, v_dsp_StopMelPending, v_dsp_AdvMute_hando_activated, v_dsp_Full_PCCCH_Download;
-// Data configuration of a circuit-switched data call: bits 6..5 rate selector, bits 4..0 the configuration.
-extern u16 v_dsp_Data_Config;
 extern u16 a_dsp_PoolParameter[13];
-// Data buffers of the data service handed to the DSP by address.
-inline constexpr std::size_t DSM_DATA_BUFFER_WORDS = 80;
-extern u16 DSM_DATA_TX_BUFFER[DSM_DATA_BUFFER_WORDS];
-extern u16 DSM_DATA_RX_BUFFER[DSM_DATA_BUFFER_WORDS];
 // Feature images of the traffic and packet channels and their download tables.
 extern const std::array<u16, 64> smem_ds_rlp_feature, smem_ds_fax_feature, smem_tchloop_feature, smem_start_pdtch;
 extern std::array<u16, 22> smem_ds_rlp_tmtab, smem_ds_fax_tmtab, smem_tchloop_tmtab, smem_tchloop_bbb_tmtab,

@@ -65,3 +65,11 @@ void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
 void DSP9_0CtrlStartTone(u8 vp_Count, u16* pp_Notes);
 void DSP9_1CtrlStopTone();
 extern u8 v_dsp_ToneActive;  // tones and melodies the DSP plays
+
+// ---- The circuit-switched data path (the data service manager above fills them) ----------------
+// Data configuration of a circuit-switched data call: bits 6..5 rate selector, bits 4..0 the configuration.
+extern u16 v_dsp_Data_Config;
+// Data buffers of the data service handed to the DSP by address.
+inline constexpr std::size_t DSM_DATA_BUFFER_WORDS = 80;
+extern u16 DSM_DATA_TX_BUFFER[DSM_DATA_BUFFER_WORDS];
+extern u16 DSM_DATA_RX_BUFFER[DSM_DATA_BUFFER_WORDS];

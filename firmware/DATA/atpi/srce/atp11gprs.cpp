@@ -364,43 +364,59 @@ t_RtkState CurrentState() {
 }
 
 // The context's bearer profile as the data call manager and the PPP server take it.
-void FillProfile(u8 vp_Cid, t_dcm_BearerProfile* pp_P) {
+void FillProfile(u8 vp_Cid, t_dcm_GprsBearerProfile* pp_P) {
   const t_atp_Context& c = Ctx(vp_Cid);
-  *pp_P = t_dcm_BearerProfile{};
+  *pp_P = t_dcm_GprsBearerProfile{};
   u16 f = 0;
-  // Commands order precedence, delay, reliability, peak, mean; the profile delay,
-  // reliability, peak, precedence, mean.
-  const auto Qos = [](const u8 q[k_QosFields], u8 o[8]) {
-    o[0] = q[1];
-    o[1] = q[2];
-    o[2] = q[3];
-    o[3] = q[0];
-    o[4] = q[4];
+  // Commands order precedence, delay, reliability, peak, mean.
+  const auto Qos = [](const u8 q[k_QosFields], t_spg_Qos* o) {
+    o->v_DelayClass = q[1];
+    o->v_ReliabilityClass = q[2];
+    o->v_PeakThroughput = q[3];
+    o->v_PrecedenceClass = q[0];
+    o->v_MeanThroughput = q[4];
   };
   if ((c.v_Mask >> k_ReqShift & 0x1F) != 0) {
-    Qos(c.a_Req, pp_P->a_QosReq);
-    f |= DCM_PROFILE_QOS_REQ;
+    Qos(c.a_Req, &pp_P->s_QoS);
+    f |= 1u << 0;
   }
   if ((c.v_Mask >> k_MinShift & 0x1F) != 0) {
-    Qos(c.a_Min, pp_P->a_QosMin);
-    f |= DCM_PROFILE_QOS_MIN;
+    Qos(c.a_Min, &pp_P->s_QoSMin);
+    f |= 1u << 1;
   }
   if ((c.a_Address[0] | c.a_Address[1] | c.a_Address[2] | c.a_Address[3]) != 0) {
-    pp_P->v_AddressLength = 4;
-    std::memcpy(pp_P->a_Address, c.a_Address, 4);
-    f |= DCM_PROFILE_ADDRESS;
+    pp_P->s_PdPAddressInfo.v_Length = 4;
+    std::memcpy(pp_P->s_PdPAddressInfo.a_AddressInfo, c.a_Address, 4);
+    f |= 1u << 2;
   }
-  pp_P->v_PdpType = 1;
-  pp_P->v_PdpOrganisation = 0x21;
-  f |= DCM_PROFILE_TYPE;
+  pp_P->s_PdPType.v_PdpTypeOrg = 1;         // IETF
+  pp_P->s_PdPType.v_PdpAddressType = 0x21;  // IPv4
+  f |= 1u << 3;
   if ((c.v_Mask & k_ApnGiven) != 0) {
     const std::size_t n = std::strlen(c.a_Apn);
-    pp_P->v_ApnLength = static_cast<u8>(n);
-    std::memcpy(pp_P->a_Apn, c.a_Apn, n);
-    f |= DCM_PROFILE_APN;
+    pp_P->s_Apn.v_Length = static_cast<u8>(n);
+    std::memcpy(pp_P->s_Apn.a_ApnValue, c.a_Apn, n);
+    f |= 1u << 4;
   }
-  f |= DCM_PROFILE_DCOMP | DCM_PROFILE_HCOMP;
-  pp_P->v_Flags = f;
+  pp_P->v_GprsBearerProfileMask = f;
+}
+
+// The data call manager's and the PPP server's messages carry the kernel header.
+void SendKernel(u8 vp_To, u16 vp_Op, const t_MsgHeader* pp_Msg, u16 vp_Size) {
+  atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, vp_To, 0, vp_Op,
+                          atp_NewMsg(sizeof(t_MsgHeader), reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader),
+                                     static_cast<u16>(vp_Size - sizeof(t_MsgHeader))));
+}
+// A message of one context id (the PPP server's close, the data call manager's transaction).
+void SendCid(u8 vp_To, u16 vp_Op, u8 vp_Cid) {
+  t_ppp_CloseReq r{};
+  r.v_Cid = vp_Cid;
+  SendKernel(vp_To, vp_Op, &r.s_Header, sizeof r);
+}
+// A waiting request of one context id.
+u8 AskCid(u8 vp_To, u16 vp_Op, u8 vp_Cid) {
+  const u8 b[4] = {vp_Cid, 0, 0, 0};
+  return atp6_AskDriver(vp_To, vp_Op, b, sizeof b);
 }
 
 void SendToMmi(u16 vp_Op, const void* pp_Body, u16 vp_Len) { atp_SendAppi(PROCESS_MMI, vp_Op, pp_Body, vp_Len); }
@@ -433,13 +449,13 @@ u8 StartGprsData() {
   atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
   atp12_SetPath(ATP_PATH_PPP);
   t_ppp_OpenReq r{};
-  FillProfile(cid, &r.s_Profile);
+  FillProfile(cid, &r.s_GprsBearerProfile);
   r.v_RemotePacketSize = v_atp_RemotePacketSize;
-  r.v_LinkId = v_atp_ManTransactionId;
-  r.v_OpenType = v_Kind == k_OpenCgdata ? PPP_OPEN_CGDATA : PPP_OPEN_DIAL;
+  r.v_ManTransactionId = v_atp_ManTransactionId;
+  r.v_OpenType = v_Kind == k_OpenCgdata ? TYPE_FTA : TYPE_IP;
   r.v_Nsapi = v_Kind == k_OpenCgdata ? c.v_Nsapi : 0;
   r.v_Cid = cid;
-  atp_SendAppi(PROCESS_PPPS, PPP_OPEN_REQ, &r, sizeof r);
+  SendKernel(PROCESS_PPPS, PPP_OPEN_REQ, &r.s_Header, sizeof r);
   c.v_Mask &= ~(k_Changed | 0x1Fu << 26);
   return ATP_CONNECTED;
 }
@@ -467,17 +483,19 @@ u8 ActDeactNext() {
   v_atp_AskedCid = cid;
   if (p.v_Action == 0) {
     Ctx(cid).v_State = k_Deactivating;
-    return atp6_AskSpv(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ, &cid, 1);
+    return AskCid(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ, cid);
   }
-  t_dcm_StartTransactionReq r{};
-  r.v_Cid = cid;
-  r.a_Kind[0] = 1;
-  r.a_Kind[1] = 2;
-  r.a_Kind[2] = 2;
-  FillProfile(cid, &r.s_Profile);
+  // The context alone, for the PC's own PPP: the bearer without the handset's IP stack.
+  t_dcm_MapiStartTransactionReq r{};
+  r.v_ApplicationId = cid;
+  r.v_TransactionProfileNb = 1;
+  r.a_ProfileList[0].v_BearerType = DCM_BEARER_GPRS;
+  r.a_ProfileList[0].v_StackMode = DCM_STACK_BEARER_ONLY;
+  FillProfile(cid, &r.a_ProfileList[0].s_GprsBearerProfile);
   Ctx(cid).v_State = k_Activating;
   v_atp_LastActivatedCid = cid;
-  return atp6_AskSpv(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ, &r, sizeof r);
+  return atp6_AskDriver(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ,
+                        reinterpret_cast<const u8*>(&r) + sizeof(t_MsgHeader), sizeof r - sizeof(t_MsgHeader));
 }
 
 // Continues after an answer: the next step, or the command's end.
@@ -491,13 +509,20 @@ t_RtkState Continue(u8 (*pp_Step)()) {
 u8 CidOfBody(const u8* pp_Body, u16 vp_Len) {
   return vp_Len >= 1 && pp_Body[0] >= 1 && pp_Body[0] <= k_Contexts ? pp_Body[0] : 0;
 }
+// The context id first in a body behind the kernel header (the PPP server's, the data call
+// manager's messages).
+u8 CidOfKernelBody(const t_MsgHeader* pp_Msg) {
+  if (pp_Msg->v_Length <= sizeof(t_MsgHeader)) return 0;
+  return CidOfBody(reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader),
+                   static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)));
+}
 
 // A session ended (the PPP server's refusal or close): the context back to active (opened by
 // AT+CGDATA) or inactive, the network's pending end answered. True when no session remains.
 bool SessionEnded(u8 vp_Cid) {
   t_atp_Context& c = Ctx(vp_Cid);
   if (c.v_State == k_NetStopped) {
-    atp_SendAppi(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP, &vp_Cid, 1);
+    SendCid(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP, vp_Cid);
     c.v_State = k_Inactive;
     std::memset(c.a_NetAddress, 0, sizeof c.a_NetAddress);
   } else if (SessionOpening(c.v_State)) {
@@ -521,14 +546,14 @@ bool SessionEnded(u8 vp_Cid) {
 void NetworkStopped(u8 vp_Cid) {
   t_atp_Context& c = Ctx(vp_Cid);
   if (SessionOpening(c.v_State)) {
-    if (c.v_State == k_PppOpen) atp_SendAppi(PROCESS_PPPS, PPP_CLOSE_REQ, &vp_Cid, 1);
+    if (c.v_State == k_PppOpen) SendCid(PROCESS_PPPS, PPP_CLOSE_REQ, vp_Cid);
     c.v_State = k_NetStopped;
     return;
   }
   if (c.v_State == k_NetStopped) return;
   c.v_State = k_Inactive;
   std::memset(c.a_NetAddress, 0, sizeof c.a_NetAddress);
-  atp_SendAppi(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP, &vp_Cid, 1);
+  SendCid(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP, vp_Cid);
 }
 
 // The PPP server confirmed: the session is open (a close asked meanwhile goes on).
@@ -543,7 +568,7 @@ void OpenConfirmed(u8 vp_Cid) {
     return;
   }
   if (c.v_State == k_PppOpening || c.v_State == k_PppOpen) {
-    atp_SendAppi(PROCESS_PPPS, PPP_CLOSE_REQ, &vp_Cid, 1);
+    SendCid(PROCESS_PPPS, PPP_CLOSE_REQ, vp_Cid);
     c.v_State = k_Closing;
   }
 }
@@ -657,11 +682,13 @@ t_RtkState atp11_DcmAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {
     const bool v_Error = vp_Op == MAPI_DCM_START_TRANSACTION_ERR || vp_Op == MAPI_DCM_STOP_TRANSACTION_ERR;
     if (vp_Op == MAPI_DCM_START_TRANSACTION_CNF) {
       c.v_State = k_Active;
-      if (vp_Len >= sizeof(t_dcm_StartTransactionCnf)) {
-        t_dcm_StartTransactionCnf r;
-        std::memcpy(&r, pp_Body, sizeof r);
-        std::memcpy(c.a_NetAddress, r.a_Address, 4);
-        c.v_Nsapi = r.v_Nsapi <= 15 ? r.v_Nsapi : 0;
+      // What the network granted: the address and the NSAPI (the body behind the kernel header).
+      constexpr u16 k_Info = offsetof(t_dcm_MapiStartTransactionCnf, u_TransactionInfo) - sizeof(t_MsgHeader);
+      if (vp_Len >= k_Info + sizeof(t_dcm_PdpInfo)) {
+        t_dcm_PdpInfo r;
+        std::memcpy(&r, pp_Body + k_Info, sizeof r);
+        if (r.s_PdPAddressInfo.v_Length == 4) std::memcpy(c.a_NetAddress, r.s_PdPAddressInfo.a_AddressInfo, 4);
+        c.v_Nsapi = r.v_NSapi <= 15 ? r.v_NSapi : 0;
       }
     } else if (vp_Op == MAPI_DCM_STOP_TRANSACTION_CNF || vp_Op == MAPI_DCM_START_TRANSACTION_ERR) {
       c.v_State = k_Inactive;
@@ -670,7 +697,7 @@ t_RtkState atp11_DcmAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {
       c.v_State = k_Active;  // the stop failed: the context stays
     }
     if (v_Error && v_atp_FirstError == 0) {
-      const bool v_Cause = vp_Len >= sizeof(t_dcm_TransactionErr);
+      const bool v_Cause = vp_Len >= 3;  // {application id, cause select, cause}
       v_atp_FirstError = v_Cause ? atp1_116ExtractCMEError(pp_Body[1], pp_Body[2]) : 100;
       if (v_atp_FirstError == 0) v_atp_FirstError = 100;
     }
@@ -708,7 +735,7 @@ t_RtkState atp11_PppCloseAnswer(const u8* pp_Body, u16 vp_Len) {
 
 t_RtkState atp11_PppOpenCnf(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  const u8 cid = CidOfBody(upv_Body(m), upv_BodyLen(m));
+  const u8 cid = CidOfKernelBody(m);
   if (cid != 0) OpenConfirmed(cid);
   return nullptr;
 }
@@ -717,7 +744,7 @@ t_RtkState atp11_PppOpenCnf(t_RtkObject* pp_Obj) {
 // data line) and the line is the parser's again.
 t_RtkState atp11_PppClosed(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  const u8 cid = CidOfBody(upv_Body(m), upv_BodyLen(m));
+  const u8 cid = CidOfKernelBody(m);
   if (cid == 0 || !SessionEnded(cid)) return nullptr;
   const t_RtkState s = CurrentState();
   v_atp_PDP_ClosingAction = 0;
@@ -730,13 +757,13 @@ t_RtkState atp11_PppClosed(t_RtkObject* pp_Obj) {
 
 t_RtkState atp11_DcmAsyncStopInd(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  const u8 cid = CidOfBody(upv_Body(m), upv_BodyLen(m));
+  const u8 cid = CidOfKernelBody(m);
   if (cid != 0) NetworkStopped(cid);
   return nullptr;
 }
 
 void atp11_SessionReportInWait(const t_MsgHeader* pp_Msg) {
-  const u8 cid = CidOfBody(upv_Body(pp_Msg), upv_BodyLen(pp_Msg));
+  const u8 cid = CidOfKernelBody(pp_Msg);
   if (cid == 0) return;
   switch (pp_Msg->v_OperationType) {
     case PPP_OPEN_CNF:
@@ -759,7 +786,7 @@ void atp11_SessionReportInWait(const t_MsgHeader* pp_Msg) {
 t_RtkState atp11_ByteCountTimer(t_RtkObject*) {
   for (u8 cid = 1; cid <= k_Contexts; ++cid) {
     if (Ctx(cid).v_State != k_PppOpen) continue;
-    atp_SendAppi(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ, &cid, 1);
+    SendCid(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ, cid);
     atp_StartTimer(MAPI_ATPCTM_BYTE_COUNT_TIMER, k_ByteCountTicks);
     break;
   }
@@ -783,7 +810,7 @@ u8 atp5_133CloseAllContexts(u8 vp_Action) {
     ++n;
     if (v_Closing) continue;
     c.v_State = k_Closing;
-    atp_SendAppi(PROCESS_PPPS, PPP_CLOSE_REQ, &cid, 1);
+    SendCid(PROCESS_PPPS, PPP_CLOSE_REQ, cid);
   }
   if (n > 0) v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | vp_Action);
   return n;
@@ -794,7 +821,7 @@ u8 atp11_HangUpSession() {
   if (cid == 0) return ATP_OK;
   Ctx(cid).v_State = k_Closing;
   v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 4);
-  return atp6_AskSpv(PROCESS_PPPS, PPP_CLOSE_REQ, &cid, 1);
+  return AskCid(PROCESS_PPPS, PPP_CLOSE_REQ, cid);
 }
 
 // A waiting request that was never answered: the context it concerned is as it was, the

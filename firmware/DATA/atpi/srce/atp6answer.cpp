@@ -34,10 +34,12 @@ constexpr u32 k_SpvWaitTicks = 19500;  // 180 s
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
 bool CommandIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
 
-// The body of a message: the clock's (a driver) behind the kernel header, the others by
-// their operation type.
+// The body of a message: the clock's (a driver), the data call manager's and the PPP server's
+// behind the kernel header, the others by their operation type.
 const u8* Body(const t_MsgHeader* m, u16* pp_Len) {
-  if ((m->v_OperationType & 0xFF00) == (MOBI_CLK_TIME_DATE_REQ & 0xFF00)) {
+  const u16 v_Family = m->v_OperationType & 0xFF00;
+  if (v_Family == (MOBI_CLK_TIME_DATE_REQ & 0xFF00) || v_Family == (MAPI_DCM_START_TRANSACTION_REQ & 0xFF00) ||
+      v_Family == (PPP_OPEN_REQ & 0xFF00)) {
     *pp_Len = m->v_Length > k_Kernel ? static_cast<u16>(m->v_Length - k_Kernel) : 0;
     return reinterpret_cast<const u8*>(m) + k_Kernel;
   }

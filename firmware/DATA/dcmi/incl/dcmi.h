@@ -6,6 +6,7 @@
 
 #include "basictypes.h"
 #include "rtkgener.h"
+#include "spvgprsi.h"
 
 extern const t_OperationDescriptor a_dcm_Controller[];  // initial state
 void dcm0_0InitProcess();                               // creates the process instance
@@ -13,53 +14,109 @@ void dcm0_0InitProcess();                               // creates the process i
 inline constexpr u8 DCM_GPRS_AVAILABLE = 2;
 u8 dcm2_5GetGprsNetworkAvailability();
 
-// ---- Packet sessions of the AT parser (bodies behind the 12-octet application header) -------
-// Requests: start (activate) and stop (deactivate) the transaction of a context; the answers
-// name the context in their first octet.
-inline constexpr u16 MAPI_DCM_START_TRANSACTION_REQ = 0x3100, MAPI_DCM_START_TRANSACTION_CNF = 0x3101,
-                     MAPI_DCM_START_TRANSACTION_ERR = 0x3102, MAPI_DCM_STOP_TRANSACTION_REQ = 0x3108,
-                     MAPI_DCM_STOP_TRANSACTION_CNF = 0x3109, MAPI_DCM_STOP_TRANSACTION_ERR = 0x310A;
-// The network ended a context on its own {cid}; answered {cid} once the context is closed.
-inline constexpr u16 MAPI_DCM_ASYNC_STOP_TRANSACTION_IND = 0x3113, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP = 0x3114;
-inline constexpr u16 MAPI_DCM_START_COUNTER_IND = 0x312B;
-// The octet counters of an open context {cid}; answered {octets sent u32, octets received u32}.
-inline constexpr u16 MAPI_DCM_READ_COUNTER_REQ = 0x3148, MAPI_DCM_READ_COUNTER_CNF = 0x3149;
+// ---- Transactions (operation types 0x31xx, all behind a t_MsgHeader) -----------------------------
+inline constexpr t_OperationType MAPI_DCM_START_TRANSACTION_REQ = 0x3100, MAPI_DCM_START_TRANSACTION_CNF = 0x3101,
+                                 MAPI_DCM_START_TRANSACTION_ERR = 0x3102, MAPI_DCM_STOP_TRANSACTION_REQ = 0x3108,
+                                 MAPI_DCM_STOP_TRANSACTION_CNF = 0x3109, MAPI_DCM_STOP_TRANSACTION_ERR = 0x310A,
+                                 MAPI_DCM_ASYNC_STOP_TRANSACTION_IND = 0x3113,
+                                 MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP = 0x3114, MAPI_DCM_START_COUNTER_IND = 0x312B,
+                                 MAPI_DCM_STOP_COUNTER_IND = 0x3133;
+// The octet counters of an open context {application id}; answered {octets sent u32, received u32}.
+inline constexpr t_OperationType MAPI_DCM_READ_COUNTER_REQ = 0x3148, MAPI_DCM_READ_COUNTER_CNF = 0x3149;
+inline constexpr u8 DCM_BEARER_CSD = 0, DCM_BEARER_GPRS = 2;
+// Stack modes: 0 the handset's IP stack over the bearer, 2 the bearer alone (the PPP server).
+inline constexpr u8 DCM_STACK_IP = 0, DCM_STACK_BEARER_ONLY = 2;
 
-// The bearer profile of a context: the quality of service (delay, reliability, peak,
-// precedence, mean; 3 octets spare), the requested address, the PDP type (1 with
-// organisation 0x21: IP), the APN, the compressions, and which of these are given.
-inline constexpr u16 DCM_PROFILE_QOS_REQ = 1, DCM_PROFILE_QOS_MIN = 2, DCM_PROFILE_ADDRESS = 4, DCM_PROFILE_TYPE = 8,
-                     DCM_PROFILE_APN = 16, DCM_PROFILE_DCOMP = 128, DCM_PROFILE_HCOMP = 256;
-inline constexpr u8 DCM_APN_SIZE = 100;
-typedef struct st_dcm_BearerProfile {
-  u8 a_QosReq[8];
-  u8 a_QosMin[8];
-  u8 v_AddressLength;
-  u8 a_Address[4];
-  u8 v_PdpType;
-  u8 v_PdpOrganisation;
-  u8 v_ApnLength;
-  u8 a_Apn[DCM_APN_SIZE];
+typedef struct st_dcm_LoginPassword {
+  char a_UserName[33];
+  char a_Password[33];
+} t_dcm_LoginPassword;
+typedef union un_dcm_IdOrPco {
+  t_dcm_LoginPassword s_LoginPassword;
+  t_spg_Pco s_Pco;
+} t_dcm_IdOrPco;
+
+// A GPRS bearer profile (404 octets; the fields at octets 0, 8, 16, 36, 40, 144, 396-401).
+typedef struct st_dcm_GprsBearerProfile {
+  t_spg_Qos s_QoS;  // requested
+  u8 a_Pad0[3];
+  t_spg_Qos s_QoSMin;
+  u8 a_Pad1[3];
+  t_spg_PdpAddressInfo s_PdPAddressInfo;
+  u8 a_Pad2[1];
+  t_spg_PdpType s_PdPType;
+  u8 a_Pad3[2];
+  t_Apn s_Apn;
+  u8 a_Pad4[3];
+  t_dcm_IdOrPco u_IdOrPco;
+  u8 v_IdOrPcoType;  // 0 login and password, otherwise a ready PCO
   u8 v_HComp;
   u8 v_DComp;
-  u16 v_Flags;
-} t_dcm_BearerProfile;
+  u8 a_Pad5[1];
+  u16 v_GprsBearerProfileMask;  // bit 0 QoS, 1 minimum QoS, 2 PDP address, 3 PDP type, 4 APN, 5 user, 6 password
+  u8 a_Pad6[2];
+} t_dcm_GprsBearerProfile;
+static_assert(sizeof(t_dcm_GprsBearerProfile) == 404);
+static_assert(offsetof(t_dcm_GprsBearerProfile, s_Apn) == 40 &&
+              offsetof(t_dcm_GprsBearerProfile, v_IdOrPcoType) == 396);
 
-// MAPI_DCM_START_TRANSACTION_REQ.
-typedef struct st_dcm_StartTransactionReq {
-  u8 v_Cid;
-  u8 a_Kind[4];  // 1, 2, 2, 0: a packet context for the PC
-  t_dcm_BearerProfile s_Profile;
-} t_dcm_StartTransactionReq;
-// MAPI_DCM_START_TRANSACTION_CNF: the context, the address the network gave it, its NSAPI.
-typedef struct st_dcm_StartTransactionCnf {
-  u8 v_Cid;
-  u8 a_Address[4];
-  u8 v_Nsapi;
-} t_dcm_StartTransactionCnf;
-// MAPI_DCM_START_TRANSACTION_ERR / _STOP_TRANSACTION_ERR: the context and the cause.
-typedef struct st_dcm_TransactionErr {
-  u8 v_Cid;
+// The body of a start request (408 octets).
+typedef struct st_dcm_Profile {
+  u8 v_BearerType;  // DCM_BEARER_*
+  u8 v_StackMode;   // DCM_STACK_*
+  u16 v_NetworkType;
+  t_dcm_GprsBearerProfile s_GprsBearerProfile;
+} t_dcm_Profile;
+static_assert(sizeof(t_dcm_Profile) == 408);
+
+typedef struct st_dcm_MapiStartTransactionReq {
+  t_MsgHeader s_Header;
+  u8 v_ApplicationId;
+  u8 v_TransactionProfileNb;  // 1
+  u8 a_Pad[2];
+  t_dcm_Profile a_ProfileList[1];
+} t_dcm_MapiStartTransactionReq;
+
+// MAPI_DCM_START_TRANSACTION_CNF: for stack mode 2, what the network granted.
+typedef struct st_dcm_PdpInfo {
+  t_spg_PdpAddressInfo s_PdPAddressInfo;
+  u8 a_Pad0[1];
+  t_spg_Pco s_Pco;
+  t_spg_Qos s_Qos;
+  u8 a_Pad1[3];
+  u8 v_NSapi;
+  u8 a_Pad2[3];
+} t_dcm_PdpInfo;
+typedef struct st_dcm_MapiStartTransactionCnf {
+  t_MsgHeader s_Header;
+  u8 v_ApplicationId;
+  u8 v_ProfileIndex;
+  u8 v_StackMode;
+  u8 a_Pad[1];
+  union {
+    u32 v_PppInstance;        // stack mode 0
+    t_dcm_PdpInfo s_PdpInfo;  // stack mode 2
+  } u_TransactionInfo;
+} t_dcm_MapiStartTransactionCnf;
+
+// START_TRANSACTION_ERR, STOP_TRANSACTION_ERR, ASYNC_STOP_TRANSACTION_IND.
+typedef struct st_dcm_MapiTransactionErr {
+  t_MsgHeader s_Header;
+  u8 v_ApplicationId;
   u8 v_CauseSelect;
   u8 v_Cause;
-} t_dcm_TransactionErr;
+  u8 a_Pad[1];
+} t_dcm_MapiTransactionErr;
+// STOP_TRANSACTION_REQ/CNF, ASYNC_STOP_TRANSACTION_RSP, START_COUNTER_IND.
+typedef struct st_dcm_MapiTransactionInfo {
+  t_MsgHeader s_Header;
+  u8 v_ApplicationId;
+  u8 a_Pad[3];
+} t_dcm_MapiTransactionInfo;
+typedef struct st_dcm_MapiCounterTransactionInfo {
+  t_MsgHeader s_Header;
+  u32 v_TxNbBytes;
+  u32 v_RxNbBytes;
+  u8 v_ApplicationId;
+  u8 a_Pad[3];
+} t_dcm_MapiCounterTransactionInfo;

@@ -76,7 +76,8 @@ u16 os_link_down(u8 vp_Slot, TOSHelpConfig* pp_Config) {
 }
 
 bool dsm_link_up(u8 vp_Slot, void*) {
-  dsm5_02WriteFlow();
+  const t_dsm_StatusParam on{0, 0, 0, 0};  // the link's lines on
+  dsm5_02WriteFlow(&on);
   auto* m = static_cast<t_dsm_RegisterReq*>(RtkGetMemory(sizeof(t_dsm_RegisterReq)));
   m->s_Header.v_Length = sizeof(t_dsm_RegisterReq);
   m->v_TimeOut = 100;
@@ -97,8 +98,7 @@ bool dsm_link_read(u8, u8* pp_Buffer, u32 vp_Length, u32* pp_Read) {
 
 bool dsm_link_write(u8, const u8* pp_Buffer, u32 vp_Length, u32* pp_Written) {
   const u16 n = static_cast<u16>(vp_Length < 0xFFFF ? vp_Length : 0xFFFF);
-  dsm3_02WriteData(pp_Buffer, n, DSM_BUFFER_UPLINK);
-  *pp_Written = n;
+  *pp_Written = dsm3_02WriteData(pp_Buffer, n, DSM_BUFFER_UPLINK);  // fewer when the buffer is full
   return true;
 }
 
@@ -119,12 +119,12 @@ u32 PPP_StreamWriteProc(TStream* pp_Stream, u8* pp_Buffer, u32 vp_Length) {
 // The data service manager's event: the circuit-switched slot may read, and write unless the
 // network side holds the flow off (status line X).
 void Link_RunProc(bool) {
-  const u8* flow = dsm5_00FlowRecord();
+  const t_dsm_StatusParam* flow = dsm5_01ReadFlow();
   for (u8 n = 0; n < ENIP_NB_DRIVERS; ++n) {
     if (!gPPP[n] || !gfPPPLinkOpened[n] || gPPP[n]->its_ntype != ENIP_NTYPE_CSD) continue;
     TStream& s = gPPPStream[n];
     enip_stream_notify_read_available(&s);
-    if (flow && (flow[0] & DSM_FLOW_X)) {
+    if (flow && flow->v_X == 1) {
       s.itsFlags |= ENIP_STREAM_FLOW_OFF;
     } else {
       s.itsFlags &= static_cast<u8>(~ENIP_STREAM_FLOW_OFF);

@@ -1,27 +1,42 @@
-// PPP server (process 65): the messages of the PC's packet sessions, between the
-// AT parser and the server (bodies behind the 12-octet application header).
+// PPP server (process 65): the messages other processes exchange with it. The AT side
+// (ATPCTM, 53) opens a session on a serial link with PPP_OPEN_REQ and closes it with
+// PPP_CLOSE_REQ; every answer names the AT side's context identifier. All carry the kernel
+// header (t_MsgHeader) in front of their bodies.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "basictypes.h"
 #include "dcmi.h"
+#include "rtkgener.h"
 
-// Open a session for a context (PPP_OPEN_REQ); its answers and the close name the context
-// in their first octet: open, refused, closed on request, closed from the PC's side.
-inline constexpr u16 PPP_OPEN_REQ = 0x4100, PPP_OPEN_CNF = 0x4101, PPP_OPEN_REJ = 0x4105, PPP_CLOSE_REQ = 0x4108,
-                     PPP_CLOSE_CNF = 0x4109, PPP_CLOSE_IND = 0x410B;
-// How the session was asked for: a dial (the server activates the context) or AT+CGDATA on an
-// active context.
-inline constexpr u8 PPP_OPEN_DIAL = 2, PPP_OPEN_CGDATA = 3;
+// ---- Messages (operation types 0x41xx) -----------------------------------------------------------
+inline constexpr t_OperationType PPP_OPEN_REQ = 0x4100, PPP_OPEN_CNF = 0x4101, PPP_OPEN_REJ = 0x4105,
+                                 PPP_CLOSE_REQ = 0x4108, PPP_CLOSE_CNF = 0x4109, PPP_CLOSE_IND = 0x410B;
+// The server's timers (receiver 65 instance 0, these operation types).
+inline constexpr t_OperationType PPP_TIMER_LCP = 0x4106, PPP_TIMER_IPCP = 0x410E, PPP_TIMER_PAP = 0x4116,
+                                 PPP_TIMER_CHAP = 0x411E, PPP_TIMER_OPEN = 0x4126;
 
-// PPP_OPEN_REQ: 420 octets with its header.
-inline constexpr u16 PPP_OPEN_REQ_SIZE = 420;
+typedef enum : u8 { TYPE_PPP = 1, TYPE_IP = 2, TYPE_FTA = 3 } t_ppp_type;
+
+// PPP_OPEN_REQ (420 octets).
 typedef struct st_ppp_OpenReq {
-  t_dcm_BearerProfile s_Profile;
-  u16 v_RemotePacketSize;  // of the PC's link
-  u8 v_LinkId;
-  u8 v_OpenType;  // PPP_OPEN_*
-  u8 v_Nsapi;     // AT+CGDATA only (0 for a dial)
+  t_MsgHeader s_Header;
+  t_dcm_GprsBearerProfile s_GprsBearerProfile;
+  u16 v_RemotePacketSize;  // not used by the server
+  u8 v_ManTransactionId;   // the serial link (MIS port)
+  u8 v_OpenType;           // t_ppp_type
+  u8 v_Nsapi;              // TYPE_FTA only
   u8 v_Cid;
-  u8 a_Spare[PPP_OPEN_REQ_SIZE - 12 - sizeof(t_dcm_BearerProfile) - 6];
+  u8 a_Pad1[2];
 } t_ppp_OpenReq;
-static_assert(12 + sizeof(t_ppp_OpenReq) == PPP_OPEN_REQ_SIZE, "the open request is 420 octets");
+static_assert(sizeof(t_ppp_OpenReq) == 420);
+
+// PPP_OPEN_CNF, PPP_OPEN_REJ, PPP_CLOSE_REQ, PPP_CLOSE_CNF, PPP_CLOSE_IND (12 octets).
+typedef struct st_ppp_OpenCnf {
+  t_MsgHeader s_Header;
+  u8 v_Cid;
+  u8 a_Pad[3];
+} t_ppp_OpenCnf, t_ppp_CloseReq;
+static_assert(sizeof(t_ppp_OpenCnf) == 12);

@@ -83,6 +83,10 @@ inline constexpr u16 mis_DataMsgLength(u16 vp_Length) { return static_cast<u16>(
 
 // A producer of data for a long send: fills up to vp_Length bytes and the
 // control byte, answers the bytes produced.
+// A data user holds the PC off (the line's receive flow stopped) and lets it go again.
+void mis4_9MacroOverflowStart(u8 vp_Port);
+void mis4_10MacroOverflowEnd(u8 vp_Port);
+
 typedef u16 (*t_mis_CallBack)(u16 vp_Length, u8* pp_ControlByte, u8* pp_Buffer);
 typedef struct st_mis_DataToSendReq {
   t_MsgHeader s_Header;

@@ -197,9 +197,10 @@ t_RtkState mis1_9ApplStatusReq(t_RtkObject* o) {
         e.v_AT_Mode = 2;
         mis4_3MacroStartTimer(MIS_TIM_DATA_GUARD, 1, 100);
         break;
-      case MIS_MODE_CSD:
+      case MIS_MODE_CSD: {
         if (e.v_Protocol == MIS_DSL) v_mis_StateAutobaud = 2;
-        dsm5_02WriteFlow();
+        const t_dsm_StatusParam on{0, 0, 0, 0};  // the PC's lines on as the link enters data mode
+        dsm5_02WriteFlow(&on);
         e.v_AT_Mode = 0;
         e.v_AppliProcess = PROCESS_DSM;
         mis4_3MacroStartTimer(MIS_TIM_DATA_GUARD, 1, 100);
@@ -212,9 +213,10 @@ t_RtkState mis1_9ApplStatusReq(t_RtkObject* o) {
           b[2] = 0;
           b[3] = MIS_PROC;
           b[4] = 4;
-          mis_Send(PROCESS_DSM, 0x1D30, m);
+          mis_Send(PROCESS_DSM, DSM_REGISTER_REQ, m);
         }
         break;
+      }
       case MIS_MODE_COMMAND:
         if (e.v_Protocol == MIS_DSL) v_mis_StateAutobaud = 0;
         e.v_AT_Mode = 1;
@@ -242,9 +244,11 @@ t_RtkState mis1_10ApplDsmEvent(t_RtkObject* o) {
     ++p;
   if (p >= MIS_NB_PORTS || !(v_Events & (1u << MIS_DSM_EVENT_BIT))) return nullptr;
   t_mis_PortCom& e = a_PortComEnv[p];
-  const u8* v_Flow = p_mis_StatusParam ? p_mis_StatusParam : dsm5_00FlowRecord();
-  u8 v_Control = (v_Flow[0] & DSM_FLOW_X) ? MIS_CTRL_DCD : MIS_CTRL_DCD | MIS_CTRL_RX_ALLOWED;
-  u8 v_Cts = (v_Flow[1] & DSM_FLOW_CTS_OFF) ? 0 : 1;
+  // X = 1: the data path asks to hold the PC off (its uplink buffer passed the high watermark).
+  const t_dsm_StatusParam* v_Flow = dsm5_01ReadFlow();
+  const bool v_Hold = v_Flow != nullptr && v_Flow->v_X == 1;
+  u8 v_Control = v_Hold ? MIS_CTRL_DCD : MIS_CTRL_DCD | MIS_CTRL_RX_ALLOWED;
+  u8 v_Cts = v_Hold ? 0 : 1;
   if (v_Cts != v_mis_LastCts) {
     if (v_Cts == 0)
       mis4_9MacroOverflowStart(p);

@@ -79,8 +79,9 @@ t_RtkState mis2_7DrivDrvDataInd(t_RtkObject* o) {
   // DSL: command mode forwards; the data modes look for the escape first.
   if (e.v_AT_Mode != 1) mis4_2MacroEscDetect(r->v_DataStream, r->v_Length);
   if (e.v_AT_Mode == 0) {
-    dsm3_02WriteData(r->v_DataStream, r->v_Length, 0);
-    dsm5_02WriteFlow();
+    // The PC is held off at the high watermark; what still finds no room is counted, never written.
+    const u16 n = dsm3_02WriteData(r->v_DataStream, r->v_Length, DSM_BUFFER_TYPE_UP);
+    v_mis_DsmDropped += static_cast<u32>(r->v_Length - n);
     return nullptr;
   }
   if (e.v_AppliProcess >= RTK_NB_PROCESS) return nullptr;

@@ -3,7 +3,7 @@
 #include "mispriv.h"
 
 u8 v_mis_MediumInit = 1, v_mis_StateAutobaud = 2;
-u8* p_mis_StatusParam;
+u32 v_mis_DsmDropped = 0;
 
 namespace {
 
@@ -13,7 +13,6 @@ void mis6_SendInitCnf() { mis_SendHeader(PROCESS_ENV, MOBI_MIS_MEDIUM_MANAGER_IN
 
 // Start (from the environment manager): the test-tool port opened on SL3.
 t_RtkState mis6_1ApplInitManagerReq(t_RtkObject*) {
-  p_mis_StatusParam = dsm5_00FlowRecord();
   for (u8 p = 0; p < MIS_NB_PORTS; ++p) mis3_0ClearPort(p);
   v_mis_StateAutobaud = 2;
   v_mis_PlusState = 0;

@@ -14,7 +14,8 @@ inline constexpr u16 MIS_PACKET_SIZE_AT = 170;
 
 extern u8 v_mis_MediumInit, v_mis_StateAutobaud, v_mis_RemoteService, v_mis_FreezeStatus, v_mis_UnFreezeStatus,
     v_mis_FreezeProcess, v_mis_LastCts;
-extern u8* p_mis_StatusParam;
+// Octets from the PC in circuit-switched data mode that the data service manager had no room for.
+extern u32 v_mis_DsmDropped;
 extern u32 v_mis_RemoteDeviceTimeout;
 
 // Port table.
@@ -39,8 +40,6 @@ void mis_Report(u32 vp_Code);
 void mis4_3MacroStartTimer(u16 vp_Op, u32 vp_Seconds, u32 vp_PrecisionMs);
 void mis4_4MacroStopTimer(u16 vp_Op);
 void mis4_2MacroEscDetect(const u8* pp_Data, u16 vp_Length);
-void mis4_9MacroOverflowStart(u8 vp_Port);
-void mis4_10MacroOverflowEnd(u8 vp_Port);
 void mis4_11SendData(u8 vp_Port, u8 vp_Control, const u8* pp_Data, u16 vp_Length);
 bool mis_TestToolStart();
 // State-table entries: messages from the applications (mis1appl).

@@ -29,9 +29,32 @@ using namespace at_pc;
 
 const std::string CONNECT = "\r\nCONNECT\r\n", NO_CARRIER = "\r\nNO CARRIER\r\n";
 
-// Offsets in the recorded bodies: the application header's 4 octets beyond the kernel's.
+// Offsets in the recorded bodies: the application header's 4 octets beyond the kernel's (the
+// data call manager's and the PPP server's messages carry the kernel header alone).
 constexpr std::size_t k_Appi = 4;
-constexpr std::size_t k_ProfileApnLength = k_Appi + offsetof(t_dcm_BearerProfile, v_ApnLength);
+constexpr std::size_t k_Kernel = sizeof(t_MsgHeader);
+
+// The data call manager's start confirmation of a context: the address and NSAPI granted.
+Bytes start_cnf(std::uint8_t cid, std::vector<std::uint8_t> address, std::uint8_t nsapi) {
+  t_dcm_MapiStartTransactionCnf c{};
+  c.v_ApplicationId = cid;
+  c.v_StackMode = DCM_STACK_BEARER_ONLY;
+  c.u_TransactionInfo.s_PdpInfo.s_PdPAddressInfo.v_Length = 4;
+  std::memcpy(c.u_TransactionInfo.s_PdpInfo.s_PdPAddressInfo.a_AddressInfo, address.data(), 4);
+  c.u_TransactionInfo.s_PdpInfo.v_NSapi = nsapi;
+  const auto* b = reinterpret_cast<const std::uint8_t*>(&c);
+  return Bytes(b + k_Kernel, b + sizeof c);
+}
+// The PPP server's open request as recorded.
+t_ppp_OpenReq open_req(const power_rig::Received* r) {
+  t_ppp_OpenReq o{};
+  EXPECT_EQ(r->length, sizeof o - k_Kernel) << "420 octets with the header";
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&o) + k_Kernel, r->full.data(), sizeof o - k_Kernel);
+  return o;
+}
+std::string apn(const t_dcm_GprsBearerProfile& p) {
+  return std::string(reinterpret_cast<const char*>(p.s_Apn.a_ApnValue), p.s_Apn.v_Length);
+}
 
 // A PC line whose handset is attached, the data call manager and the PPP server recorded, the
 // contexts 1 and 2 defined.
@@ -50,7 +73,10 @@ struct Session {
   // A message of the data call manager or the PPP server to the parser.
   void answer(std::uint8_t from, std::uint16_t op, Bytes body) {
     g_pc.clear();
-    pc.appi_to_atpctm(from, op, std::move(body));
+    if (from == PROCESS_DCM || from == PROCESS_PPPS)
+      pc.rig.send(from, PROCESS_ATPCTM, op, std::move(body));  // the kernel header alone
+    else
+      pc.appi_to_atpctm(from, op, std::move(body));
     pc.rig.run_for(board::from_ms(200));
   }
   const power_rig::Received* last(std::uint8_t to, std::uint16_t op) { return pc.rig.last_to(to, op); }
@@ -67,10 +93,13 @@ struct Session {
   }
 };
 
-// The APN of the start request's bearer profile.
-std::string apn_of(const power_rig::Received* r) {
-  const std::size_t at = k_ProfileApnLength + offsetof(t_dcm_StartTransactionReq, s_Profile);
-  return std::string(reinterpret_cast<const char*>(&r->full[at + 1]), r->full[at]);
+// The start request's profile as recorded.
+t_dcm_Profile profile_of(const power_rig::Received* r) {
+  t_dcm_Profile p{};
+  const std::size_t at = offsetof(t_dcm_MapiStartTransactionReq, a_ProfileList) - k_Kernel;
+  EXPECT_GE(r->full.size(), at + sizeof p);
+  if (r->full.size() >= at + sizeof p) std::memcpy(&p, &r->full[at], sizeof p);
+  return p;
 }
 
 TEST(AtData, ActivationAndDeactivationThroughTheDataCallManager) {
@@ -78,17 +107,17 @@ TEST(AtData, ActivationAndDeactivationThroughTheDataCallManager) {
   EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "") << "waits for the data call manager";
   const power_rig::Received* r = s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ);
   ASSERT_NE(r, nullptr);
-  ASSERT_GE(r->full.size(), k_Appi + sizeof(t_dcm_StartTransactionReq));
-  EXPECT_EQ(std::vector<std::uint8_t>(r->full.begin() + k_Appi, r->full.begin() + k_Appi + 5),
-            (std::vector<std::uint8_t>{1, 1, 2, 2, 0}));
-  t_dcm_BearerProfile p;
-  std::memcpy(&p, &r->full[k_Appi + offsetof(t_dcm_StartTransactionReq, s_Profile)], sizeof p);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.a_Apn), p.v_ApnLength), "internet");
-  EXPECT_EQ(p.v_PdpType, 1);
-  EXPECT_EQ(p.v_PdpOrganisation, 0x21) << "IETF organisation (24.008 PDP address)";
-  EXPECT_EQ(p.v_Flags, DCM_PROFILE_TYPE | DCM_PROFILE_APN | DCM_PROFILE_DCOMP | DCM_PROFILE_HCOMP)
+  EXPECT_EQ(std::vector<std::uint8_t>(r->full.begin(), r->full.begin() + 2), (std::vector<std::uint8_t>{1, 1}))
+      << "context 1, one profile";
+  const t_dcm_Profile p = profile_of(r);
+  EXPECT_EQ(p.v_BearerType, DCM_BEARER_GPRS);
+  EXPECT_EQ(p.v_StackMode, DCM_STACK_BEARER_ONLY) << "the PC brings its own IP";
+  EXPECT_EQ(apn(p.s_GprsBearerProfile), "internet");
+  EXPECT_EQ(p.s_GprsBearerProfile.s_PdPType.v_PdpTypeOrg, 1);
+  EXPECT_EQ(p.s_GprsBearerProfile.s_PdPType.v_PdpAddressType, 0x21) << "IPv4 (24.008 PDP address)";
+  EXPECT_EQ(p.s_GprsBearerProfile.v_GprsBearerProfileMask, 1 << 3 | 1 << 4)
       << "no quality of service, no address requested";
-  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 20, 30, 40, 5});
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(1, {10, 20, 30, 40}, 5));
   EXPECT_EQ(g_pc, OK);
   run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK},
                    {"AT+CGPADDR=1", info("+CGPADDR: 1,\"10.20.30.40\"") + OK},
@@ -101,7 +130,7 @@ TEST(AtData, ActivationAndDeactivationThroughTheDataCallManager) {
   EXPECT_EQ(s.pc.answer("AT+CGACT=0"), "");
   r = s.last(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->full[k_Appi], 1);
+  EXPECT_EQ(r->full[0], 1);
   s.answer(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_CNF, {1});
   EXPECT_EQ(g_pc, OK);
   run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
@@ -109,15 +138,15 @@ TEST(AtData, ActivationAndDeactivationThroughTheDataCallManager) {
   EXPECT_EQ(s.pc.answer("AT+CGACT=1,2,1"), "");
   r = s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->full[k_Appi], 2) << "the first context given goes first";
-  EXPECT_EQ(apn_of(r), "web.example") << "its APN";
+  EXPECT_EQ(r->full[0], 2) << "the first context given goes first";
+  EXPECT_EQ(apn(profile_of(r).s_GprsBearerProfile), "web.example") << "its APN";
   s.pc.rig.clear();
   s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_ERR, {2, 66, 7});
   EXPECT_EQ(g_pc, "") << "the next context first";
   r = s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->full[k_Appi], 1);
-  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 1, 5});
+  EXPECT_EQ(r->full[0], 1);
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(1, {10, 0, 0, 1}, 5));
   EXPECT_EQ(g_pc, cme(107));
   run_steps(s.pc, {{"AT+CGACT?", "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n" + OK}});
 }
@@ -136,7 +165,7 @@ TEST(AtData, ActivationAttachesFirst) {
   s.answer(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_CNF, {2});
   EXPECT_EQ(g_pc, "");
   ASSERT_NE(s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), nullptr);
-  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {2, 10, 0, 0, 2, 6});
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(2, {10, 0, 0, 2}, 6));
   EXPECT_EQ(g_pc, OK);
   // An attach that does not happen ends the activation.
   s.pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {0});
@@ -165,14 +194,11 @@ TEST(AtData, GprsDialConnectsAndTheSessionEndsWithNoCarrier) {
     EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_DATA) << d.line;
     const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_OPEN_REQ);
     ASSERT_NE(r, nullptr) << d.line;
-    EXPECT_EQ(r->length, PPP_OPEN_REQ_SIZE - 8u) << "420 octets with the header";
-    t_ppp_OpenReq o;
-    std::memcpy(&o, &r->full[k_Appi], sizeof o);
+    const t_ppp_OpenReq o = open_req(r);
     EXPECT_EQ(o.v_Cid, d.cid) << d.line;
-    EXPECT_EQ(o.v_OpenType, PPP_OPEN_DIAL) << d.line;
+    EXPECT_EQ(o.v_OpenType, TYPE_IP) << d.line;
     EXPECT_EQ(o.v_Nsapi, 0) << d.line;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(o.s_Profile.a_Apn), o.s_Profile.v_ApnLength),
-              d.cid == 1 ? "internet" : "web.example");
+    EXPECT_EQ(apn(o.s_GprsBearerProfile), d.cid == 1 ? "internet" : "web.example");
     // The PC's first octets (a PPP frame's start) come before the server's confirmation: they
     // are the server's, in order, and nothing is echoed.
     const std::string frame = "~\xff}#\xc0!}!}!} }4";
@@ -204,7 +230,7 @@ TEST(AtData, ServiceReportBeforeConnect) {
   s.answer(PROCESS_PPPS, PPP_OPEN_REJ, {1});
   EXPECT_EQ(g_pc, NO_CARRIER);
   EXPECT_EQ(s.pc.answer("AT+CGACT=1,2"), "");
-  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {2, 10, 0, 0, 1, 5});
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(2, {10, 0, 0, 1}, 5));
   run_steps(s.pc, {{"AT+CGDATA=\"PPP\",2", CONNECT}});
   s.answer(PROCESS_PPPS, PPP_OPEN_REJ, {2});
   EXPECT_EQ(g_pc, NO_CARRIER);
@@ -260,16 +286,15 @@ TEST(AtData, CgdataOnAnActiveContext) {
                    {"AT+CGDATA=\"PPP\",4", cme(4)},
                    {"AT+CGDATA=\"PPP\",1", cme(3)} /* not active */});
   EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
-  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 9, 5});
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(1, {10, 0, 0, 9}, 5));
   ASSERT_EQ(g_pc, OK);
   s.pc.rig.clear();
   EXPECT_EQ(s.pc.answer("AT+CGDATA=\"ppp\",1"), CONNECT);
   const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_OPEN_REQ);
   ASSERT_NE(r, nullptr);
-  t_ppp_OpenReq o;
-  std::memcpy(&o, &r->full[k_Appi], sizeof o);
+  const t_ppp_OpenReq o = open_req(r);
   EXPECT_EQ(o.v_Cid, 1);
-  EXPECT_EQ(o.v_OpenType, PPP_OPEN_CGDATA);
+  EXPECT_EQ(o.v_OpenType, TYPE_FTA);
   EXPECT_EQ(o.v_Nsapi, 5);
   s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
   EXPECT_EQ(g_pc, "");
@@ -302,7 +327,7 @@ TEST(AtData, EscapeOnlineAgainAndHangUp) {
   EXPECT_EQ(s.pc.answer("ATH"), "") << "waits for the session's close";
   const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_CLOSE_REQ);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->full[k_Appi], 1);
+  EXPECT_EQ(r->full[0], 1);
   s.answer(PROCESS_PPPS, PPP_CLOSE_CNF, {1});
   EXPECT_EQ(g_pc, OK);
   EXPECT_NE(s.last(PROCESS_MMI, MAPI_ATP_PDP_ACT_ICON_OFF_IND), nullptr);
@@ -331,7 +356,7 @@ TEST(AtData, DtrDropFollowsAmpersandD) {
   EXPECT_EQ(s.pc.dtr_blink(), "");
   const power_rig::Received* r = s.last(PROCESS_PPPS, PPP_CLOSE_REQ);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->full[k_Appi], 1);
+  EXPECT_EQ(r->full[0], 1);
   s.answer(PROCESS_PPPS, PPP_CLOSE_CNF, {1});
   EXPECT_EQ(g_pc, NO_CARRIER);
   run_steps(s.pc, {{"AT", OK}, {"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
@@ -352,10 +377,10 @@ TEST(AtData, NetworkEndOfAnOpenSession) {
   EXPECT_EQ(g_pc, NO_CARRIER);
   const power_rig::Received* r = s.last(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->full[k_Appi], 2);
+  EXPECT_EQ(r->full[0], 2);
   // An active context without a session answers at once.
   EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
-  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 3, 5});
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(1, {10, 0, 0, 3}, 5));
   s.pc.rig.clear();
   s.answer(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, {1});
   EXPECT_EQ(g_pc, "");
@@ -381,7 +406,7 @@ TEST(AtData, UnansweredActivationLeavesTheContextInactive) {
   s.pc.rig.clear();
   EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
   ASSERT_NE(s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), nullptr);
-  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, {1, 10, 0, 0, 1, 5});
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(1, {10, 0, 0, 1}, 5));
   EXPECT_EQ(g_pc, OK);
 }
 

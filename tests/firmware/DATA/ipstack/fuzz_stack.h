@@ -14,13 +14,13 @@
 #include "dmm.h"
 #include "dnr.h"
 #include "enip.h"
+#include "error_probe.h"
 #include "ipstack.h"
 #include "rtkconf.h"
 #include "rtksys.h"
 
 namespace fuzz_stack {
 
-[[noreturn]] inline void Stop(u32) { __builtin_trap(); }
 inline void Require(bool vp_Ok) {
   if (!vp_Ok) __builtin_trap();
 }
@@ -102,12 +102,8 @@ inline std::vector<u8> Datagram(u8 vp_Proto, const u8* pp_Payload, u32 vp_Len, I
 }
 
 inline void Start(bool afResolver = false) {
-  p_din3_BlockingStop = Stop;
-  Rtk00_FillKernelInit(din4_1RtkException);
-  RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable, a_DynPoolDescTable);
-  Rtk06_1CreateRamProcessTable();
+  InitFuzzKernel();
   for (u8 id = OS_FIRST_MUTEX_SEM; id < OS_FIRST_MUTEX_SEM + OS_NB_MUTEX; ++id) RtkInitSem(id, 1, 1);
-  dmm0_0Init();
   dmm0_1AssociatePool(ENIP_POOL_GPRS, 30, 70);
   dmm0_1AssociatePool(ENIP_POOL_PPP, 55, 80);
   TASK_PPP = 13;

@@ -7,7 +7,7 @@
 
 #include "dmm.h"
 #include "dsm.h"
-#include "dsm_stub.h"
+#include "dsm_call.h"
 #include "ip_rig.h"
 #include "ipstack.h"
 #include "l23sndcp.h"
@@ -250,22 +250,16 @@ TEST(IpStackTask, StopEndsTheLoopAndLaterMessagesAreOnlyGivenBack) {
   });
 }
 
-// The circuit-switched link: opening registers with the data service manager for event 8;
-// the event makes the stream readable and, unless the network holds the flow off, writable,
-// with a pending flush written into the uplink buffer.
-std::vector<std::uint8_t> g_uplink;
-void Uplink(const std::uint8_t* p, std::uint16_t n) { g_uplink.insert(g_uplink.end(), p, p + n); }
-std::uint16_t Downlink(std::uint8_t* p, std::uint16_t n) {
-  const char text[] = "~}#";
-  const std::uint16_t k = n < 3 ? n : 3;
-  std::memcpy(p, text, k);
-  return k;
-}
-
+// The circuit-switched link on a call of the data service manager: opening registers with it
+// for event 8; the event makes the stream readable and, unless the network holds the flow off
+// (its X line, as the data service manager's filter gives it), writable, with a pending flush
+// written into the uplink buffer.
 TEST(IpStackTask, CircuitSwitchedLinkRunsOnTheDataServiceManagersEvent) {
-  g_uplink.clear();
-  dsm_stub_SetDataPath(Uplink, Downlink);
   ip_rig::run([] {
+    dsm_call::Call call(dsm_call::Transparent());
+    ASSERT_TRUE(call.ok());
+    const std::uint8_t from_network[] = {'~', '}', '#'};
+    ASSERT_EQ(dsm3_02WriteData(from_network, 3, DSM_BUFFER_TYPE_DN), 3);
     TOSHelpConfig cfg;
     ASSERT_TRUE(os_load_config("csd", &cfg));
     EXPECT_STREQ(cfg.itsInitStr[1], "ATE0M1L1&H0&K1&M0&R1\r\n");
@@ -309,29 +303,30 @@ TEST(IpStackTask, CircuitSwitchedLinkRunsOnTheDataServiceManagersEvent) {
     s.itsWriteEnd += 4;
     s.itsFlags = static_cast<std::uint8_t>((s.itsFlags & ~(ENIP_STREAM_READ_PENDING | ENIP_STREAM_READABLE)) |
                                            ENIP_STREAM_FLUSH_PENDING);
-    dsm5_00FlowRecord()[0] = DSM_FLOW_X;
+    call.record().p_XFilter->v_Output = 1;
     const int runs = d.runs;
     RtkSetEvent(ip_rig::kIpTask, IPSTACK_LINK_EVENT);
     EXPECT_TRUE(s.itsFlags & ENIP_STREAM_FLOW_OFF);
     EXPECT_TRUE(s.itsFlags & ENIP_STREAM_READABLE);
     EXPECT_TRUE(s.itsFlags & ENIP_STREAM_READ_PENDING);
-    EXPECT_TRUE(g_uplink.empty()) << "held off";
+    EXPECT_EQ(dsm3_08ReadDataSize(DSM_BUFFER_TYPE_UP), 0) << "held off";
     ip_rig::wait_ms(10);
     EXPECT_EQ(d.runs, runs + 1) << "the readable stream ran its module";
 
-    dsm5_00FlowRecord()[0] = 0;
+    call.record().p_XFilter->v_Output = 0;
     RtkSetEvent(ip_rig::kIpTask, IPSTACK_LINK_EVENT);
 
     EXPECT_FALSE(s.itsFlags & ENIP_STREAM_FLOW_OFF);
     EXPECT_FALSE(s.itsFlags & ENIP_STREAM_FLUSH_PENDING);
     EXPECT_TRUE(s.itsFlags & ENIP_STREAM_WRITABLE);
-    EXPECT_EQ(std::string(g_uplink.begin(), g_uplink.end()), "ABCD");
+    std::uint8_t up[8] = {};
+    ASSERT_EQ(dsm3_01ReadData(up, sizeof up, DSM_BUFFER_TYPE_UP), 4);
+    EXPECT_EQ(std::string(up, up + 4), "ABCD");
 
     EXPECT_EQ(os_link_down(d.slot, &gPPPLinkConfig[d.slot]), ENIP_OK);
     EXPECT_FALSE(gfPPPLinkOpened[d.slot]);
     EXPECT_EQ(s.itsReadBuf, nullptr);
   });
-  dsm_stub_SetDataPath(nullptr, nullptr);
 }
 
 TEST(IpStackOs, MutexesAreTwentyOneSemaphoresAndAllocationsOfSixtyFourKiBAreRefused) {

@@ -1,18 +1,18 @@
 // Data mode throughput: bytes from the PC through UART0, the serial data link
-// and the medium switch to the data manager's stand-in, which hands them
-// straight back to the PC. Measured in simulated time against the UART's own
-// character time at 115200 baud (10 bits a character: 11,520 bytes a second
-// each way); the link should keep the line full.
+// and the medium switch into the data service manager's uplink buffer of an open
+// call; a loop standing in for the network moves them into its downlink buffer
+// every 10 ms of simulated time, and the switch hands them back to the PC. Measured in simulated time against the
+// UART's own character time at 115200 baud (10 bits a character: 11,520 bytes a second each way); the link should keep
+// the line full.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "board/board.h"
 #include "board/sysdev.h"
-#include "dsm_stub.h"
+#include "dsm_call.h"
 #include "duart.h"
 #include "hen.h"
 #include "mis.h"
@@ -22,26 +22,28 @@
 
 namespace {
 
-std::deque<std::uint8_t> g_loop;  // the stand-in's bytes on their way back
-std::uint64_t g_back = 0;         // bytes the PC received
+std::uint64_t g_back = 0;  // bytes the PC received
 
-void dsm_write(const std::uint8_t* data, std::uint16_t n) {
-  g_loop.insert(g_loop.end(), data, data + n);
-  RtkSetEvent(MIS_TASK, MIS_DSM_EVENT_BIT);
-}
-std::uint16_t dsm_read(std::uint8_t* buffer, std::uint16_t size) {
-  std::uint16_t n = 0;
-  while (n < size && !g_loop.empty()) {
-    buffer[n++] = g_loop.front();
-    g_loop.pop_front();
+// The network's loop, at interrupt level as the frame hooks run: what the PC sent goes back.
+void loop_back() {
+  std::uint8_t buffer[1024];
+  for (;;) {
+    const std::uint16_t room = static_cast<std::uint16_t>(6 * 512 - 1 - dsm3_08ReadDataSize(DSM_BUFFER_TYPE_DN));
+    const std::uint16_t n = dsm3_01ReadData(buffer, room < sizeof buffer ? room : sizeof buffer, DSM_BUFFER_TYPE_UP);
+    if (n == 0) break;
+    dsm3_02WriteData(buffer, n, DSM_BUFFER_TYPE_DN);
   }
-  if (!g_loop.empty()) RtkSetEvent(MIS_TASK, MIS_DSM_EVENT_BIT);  // more than one packet waits
-  return n;
+  if (dsm3_08ReadDataSize(DSM_BUFFER_TYPE_DN) > 0) RtkSetEvent(MIS_TASK, MIS_DSM_EVENT_BIT);
 }
 
 power_rig::Rig& data_mode() {
   static power_rig::Rig* rig = [] {
     auto* r = new power_rig::Rig;
+    // A transparent call whose network has its X line on (the PC is not held off).
+    r->at_interrupt([] {
+      const t_dsm_Service s = dsm_call::Transparent();
+      if (dsm0_10NewRecord(&s)) p_dsm->p_XFilter->v_Output = 0;
+    });
     board::sys().uart0.add_tx_listener([](std::uint8_t) { ++g_back; });
     r->send(PROCESS_ENV, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ);
     r->settle();
@@ -58,7 +60,6 @@ power_rig::Rig& data_mode() {
     std::memcpy(&body[4], &mode, 4);
     r->send(PROCESS_ATPCTM, PROCESS_MIS, MOBI_MIS_STATUS_REQ, body);
     r->settle();
-    dsm_stub_SetDataPath(dsm_write, dsm_read);
     return r;
   }();
   return *rig;
@@ -76,7 +77,10 @@ void BM_DataModeEcho(benchmark::State& state) {
     for (std::size_t i = 0; i < n; ++i) pc[i] = static_cast<std::uint8_t>('a' + i % 26);  // no "+++"
     const board::Cycles start = b.events.now();
     board::sys().uart0.feed(pc);
-    while (g_back < n && b.events.now() - start < board::from_s(60)) rig.run_for(board::from_ms(10));
+    while (g_back < n && b.events.now() - start < board::from_s(60)) {
+      rig.at_interrupt(loop_back);
+      rig.run_for(board::from_ms(10));
+    }
     sim_seconds += static_cast<double>(b.events.now() - start) / board::kCyclesPerSecond;
     bytes += g_back;
   }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "dsm.h"
-#include "dsm_stub.h"
 #include "hfd2blk.h"
 #include "l23cc.h"
 #include "l23cmr.h"
@@ -32,8 +31,6 @@ constexpr u8 kMm = PROCESS_MM, kSpc = PROCESS_SPC, kDsm = PROCESS_DSM;
 
 class Rig : public cm_rig::Rig {
  public:
-  // The data service manager opens nothing unless a test says so.
-  Rig() { dsm_stub_SetOpenResult(0); }
   void spc(u16 op, Bytes body) { from(kSpc, op, std::move(body)); }
 };
 
@@ -860,7 +857,6 @@ TEST(CcEntity, DataCallOpensTheDataPathOrDisconnectsWhenItIsRefused) {
   for (u8 result : {0, 1}) {
     SCOPED_TRACE(result);
     Rig r;
-    dsm_stub_SetOpenResult(result);
     r.spc(CAPI_CALL_SETUP_REQ, DataSetupReq());
     Expect(r.take(), {{kSpc, CAPI_CALL_SETUP_CNF, {0, 0, 0}}, {kMm, MMCM_EST_REQ, {0x03, 0x01}}});
     r.mm(MMCM_EST_CNF, {0x03, 0xFF});
@@ -868,17 +864,17 @@ TEST(CcEntity, DataCallOpensTheDataPathOrDisconnectsWhenItIsRefused) {
     r.take();
     r.net(kConnect);
     const Bytes open = {0, 9, 1, 0x07, 0xA1, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA0};
+    Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x03, 0x0F}}, {kDsm, DSM_CC_OPEN_REQ, open}});
+    r.from(kDsm, DSM_CC_OPEN_CNF, {0, result});  // the data service manager's answer
     if (result == 1) {
-      Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x03, 0x0F}},
-                        {kDsm, DSM_CC_OPEN_REQ, open},
-                        {kSpc, CAPI_CALL_CONNECT_ACTIVE_IND, {0, 0, 0}}});
+      Expect(r.take(), {{kSpc, CAPI_CALL_CONNECT_ACTIVE_IND, {0, 0, 0}}});
       // Clearing by the user closes the data path first.
       r.spc(CAPI_CALL_DISCONNECT_REQ, DisconnectReq(0, 16));
-      Expect(r.take(), {{kDsm, DSM_CC_CLOSE_REQ, {0, 0}}, {kMm, MMCM_DATA_REQ, Disconnect(0, 16)}});
+      Expect(r.take(), {{kDsm, DSM_CC_CLOSE_REQ, {0, 0}}});
+      r.from(kDsm, DSM_CC_CLOSE_CNF, {0, 1});
+      Expect(r.take(), {{kMm, MMCM_DATA_REQ, Disconnect(0, 16)}});
     } else {
-      Expect(r.take(), {{kMm, MMCM_DATA_REQ, {0x03, 0x0F}},
-                        {kDsm, DSM_CC_OPEN_REQ, open},
-                        {kSpc, CAPI_CALL_DISCONNECT_IND, {0, 0x41, 40}},
+      Expect(r.take(), {{kSpc, CAPI_CALL_DISCONNECT_IND, {0, 0x41, 40}},
                         {kDsm, DSM_CC_CLOSE_REQ, {0, 1}},
                         {kMm, MMCM_DATA_REQ, Disconnect(0, 16)}});
     }
