@@ -14,6 +14,7 @@
 #include "hfd2pro.h"
 #include "rap.h"
 #include "rtkconf.h"
+#include "spvcomi.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "spvssi.h"
@@ -77,6 +78,7 @@ u8 v_stk_NbEnvelopesToSend = 0;
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
 // The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
 bool a_stk2_ListOfEvents[11] = {};
+bool v_stk_LocalInfoAsked = false;  // PROVIDE LOCAL INFORMATION waits for the phone-parameters supervisor
 // Call control and MO short-message control: the request at the SIM, the first attempt of a
 // call kept for its redials, and the state to go back to once the SIM has decided.
 t_stk_ControlReq s_stk_SimControl{}, s_stk_SimControlRedial{};
@@ -381,8 +383,86 @@ t_RtkState LocalInformation() {
     x.Tlv(0x14, imei, 8);
     return Answer(STK_RES_OK, &x);
   }
-  // Measurements, date and time, language and timing advance need other processes.
+  // Measurements, language and timing advance: the phone-parameters supervisor asks RR or
+  // reads the languages, and its answer is the response.
+  static constexpr struct {
+    u8 v_Qualifier, v_Octet, v_Bit, v_Octet2, v_Bit2;
+    t_OperationType v_Req;
+  } k_FromSpp[] = {{2, 4, 7, 9, 2, APPI_PAP_NET_MEASURE_INF_REQ},
+                   {4, 9, 3, 9, 3, APPI_PAP_READ_LANGUAGE_REQ},
+                   {5, 9, 4, 9, 4, APPI_PAP_TIMING_ADVANCE_REQ}};
+  for (const auto& r : k_FromSpp)
+    if (r.v_Qualifier == c.v_Qualifier) {
+      if (!ProfileBit(r.v_Octet, r.v_Bit) || !ProfileBit(r.v_Octet2, r.v_Bit2)) return Refuse(STK_RES_BEYOND);
+      v_stk_LocalInfoAsked = true;
+      rap1_10SendAppiBody(PROCESS_STK, PROCESS_SPP, 0, r.v_Req, nullptr, 0);
+      return ar_stk_SPVWait;
+    }
+  // Date and time (the clock process) are not carried out yet.
   return Refuse(c.v_Qualifier <= 5 ? STK_RES_BEYOND : STK_RES_TYPE);
+}
+
+// The phone-parameters supervisor's answers to PROVIDE LOCAL INFORMATION (read within their
+// own lengths).
+t_RtkState LocalInfoCnf(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (!v_stk_LocalInfoAsked) return nullptr;  // not asked for a command: the language event's
+  v_stk_LocalInfoAsked = false;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  t_stk_Buffer x;
+  if (m->v_OperationType == APPI_PAP_NET_MEASURE_INF_CNF) {
+    t_spp_NetworkMeasurementInfosCnf r{};
+    std::memcpy(&r, b, n < sizeof r ? n : sizeof r);
+    const u8 st = s_stk_LocalInformation.v_RegState;
+    const u8 nmr = r.s_NetworkMeasurementResult.v_Length, bcch = r.s_BcchChannelList.v_Length;
+    if (nmr == 0 || bcch == 0 || nmr > sizeof r.s_NetworkMeasurementResult.a_Contents ||
+        bcch > sizeof r.s_BcchChannelList.a_Contents)
+      return Refuse(STK_RES_UNABLE, st == 1 || st == 2 || st == 3 ? 0 : 4);
+    x.Tlv(0x16, r.s_NetworkMeasurementResult.a_Contents, nmr);
+    x.Tlv(0x1D, r.s_BcchChannelList.a_Contents, bcch);
+    return Answer(st == 1 ? STK_RES_LIMITED : STK_RES_OK, &x);
+  }
+  if (m->v_OperationType == APPI_PAP_TIMING_ADVANCE_CNF) {
+    t_spp_TimingAdvanceCnf r{};
+    std::memcpy(&r, b, n < sizeof r ? n : sizeof r);
+    const u8 ta[2] = {r.v_MeStatus, static_cast<u8>(r.v_TimingAdvance)};
+    x.Tlv(0x2E, ta, 2);
+    return Answer(STK_RES_OK, &x);
+  }
+  // The language in use: the first of the preferred languages, as its two letters (ISO 639).
+  t_spp_ReadLanguageCnf r{};
+  std::memcpy(&r, b, n < sizeof r ? n : sizeof r);
+  u8 index = r.v_NumberOfLanguages != 0 ? r.a_ListOfPreferedLanguages[0] : 1;
+  u16 code = 0;
+  upv0_91DecodLanguage(&code, &index, UPV_LANG_NUMBER_TO_CODE);
+  if (code == 0 || code == 0xFFFF) return Refuse(STK_RES_UNABLE, 0);
+  const u8 letters[2] = {static_cast<u8>(code >> 8), static_cast<u8>(code)};
+  x.Tlv(0x2D, letters, 2);
+  return Answer(STK_RES_OK, &x);
+}
+
+// LAUNCH BROWSER (GSM 11.14 6.4.26): the browser gets the URL (8-bit characters), the bearers,
+// the gateway's name, the alpha identifier and icon; its answer is the response.
+t_RtkState LaunchBrowser() {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_AppiLaunchBrowserInd ind{};
+  FillAlpha(c.s_Alpha, &ind.s_AlphaId);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_LaunchCondition = c.v_Qualifier;
+  std::memset(ind.p_Bearer, 0xFF, sizeof ind.p_Bearer);
+  if (c.s_Bearer.v_Present)
+    std::memcpy(ind.p_Bearer, Value(c.s_Bearer), c.s_Bearer.v_Length < 4 ? c.s_Bearer.v_Length : 4);
+  ind.s_URL.v_Alphabet = 4;
+  ind.s_URL.v_Length = c.s_Url.v_Length < STK_TEXT_SIZE ? c.s_Url.v_Length : STK_TEXT_SIZE;
+  std::memcpy(ind.s_URL.a_Text, Value(c.s_Url), ind.s_URL.v_Length);
+  if (c.s_Text.v_Present)
+    FillText(c.s_Text, &ind.s_GatewayIdentity);
+  else
+    ind.s_GatewayIdentity.v_Alphabet = 255;
+  SendUi(APPI_STK_LAUNCH_BROWSER_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
 }
 
 t_RtkState Refresh() {
@@ -1244,6 +1324,8 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return SendSs();
     case STK_CMD_SEND_USSD:
       return SendUssd();
+    case STK_CMD_LAUNCH_BROWSER:
+      return LaunchBrowser();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -1654,6 +1736,16 @@ t_RtkState UserActivity(t_RtkObject* o) {
   return SendEvent(ev, idle ? 0x02 : DEV_TERMINAL, nullptr);
 }
 
+// Browser termination (8): the browser's cause (0 by the user, 1 an error), when the SIM asked.
+t_RtkState BrowserTermination(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (!a_stk2_ListOfEvents[8]) return nullptr;
+  const u8 cause = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 0;
+  t_stk_Buffer x;
+  x.Tlv(0x34, &cause, 1);
+  return SendEvent(8, DEV_TERMINAL, &x);
+}
+
 // The call supervisor's notifications: MT call (0), call connected (1), call disconnected (2).
 t_RtkState CallEvent(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -1705,6 +1797,7 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
                                         APPI_SMS_PP_DATA_DOWNLOAD_IND,
                                         APPI_STK_USER_ACTIVITY_IND,
                                         APPI_STK_IDLE_SCREEN_AVAILABLE_IND,
+                                        APPI_STK_WAP_BROWSER_DEACTIVATED_IND,
                                         APPI_CALL_MT_SETUP_NOTIFICATION_IND,
                                         APPI_CALL_CONNECT_NOTIFICATION_IND,
                                         APPI_CALL_DISCONNECT_NOTIFICATION_IND,
@@ -1771,6 +1864,7 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     STK_ROW(APPI_SMS_PP_DATA_DOWNLOAD_IND, SmsPpDownload),
     STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
     STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),
     STK_CALL_EVENT_ROWS,
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
@@ -1784,6 +1878,7 @@ extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_ROW(APPI_STK_SETUP_MENU_RSP, CommandRsp),
     STK_ROW(APPI_STK_REMOVE_MENU_RSP, CommandRsp),
     STK_ROW(APPI_STK_PLAY_TONE_RSP, CommandRsp),
+    STK_ROW(APPI_STK_LAUNCH_BROWSER_RSP, CommandRsp),
     STK_ROW(APPI_STK_SELECT_ITEM_RSP, SelectItemRsp),
     STK_ROW(APPI_STK_GET_INKEY_RSP, GetInkeyRsp),
     STK_ROW(APPI_STK_GET_INPUT_RSP, GetInputRsp),
@@ -1832,6 +1927,9 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_SMS_SEND_MSG_PDU_CNF, SmsSent),
     STK_ROW(APPI_SMS_SEND_MSG_PDU_ERR, SmsSent),
     STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
+    STK_ROW(APPI_PAP_NET_MEASURE_INF_CNF, LocalInfoCnf),
+    STK_ROW(APPI_PAP_TIMING_ADVANCE_CNF, LocalInfoCnf),
+    STK_ROW(APPI_PAP_READ_LANGUAGE_CNF, LocalInfoCnf),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 
@@ -1863,6 +1961,7 @@ void stk0_0InitProcess() {
   v_stk_Started = false;
   v_stk_flag_NullAlphaId = false;
   v_stk_ProactivePolling = false;
+  v_stk_LocalInfoAsked = false;
   s_stk_LocalInformation = {};
   upv0_4CreateInstance(PROCESS_STK);
 }
