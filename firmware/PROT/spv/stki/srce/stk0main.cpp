@@ -49,6 +49,14 @@ u16 v_stk_CmdLen = 0;
 t_stk_Command s_stk_Cmd{};
 u8 v_stk_Result = 0;
 u8 v_TypeOfCommand = 0;  // 0: none in progress
+// A SET UP CALL that the SIM's call control turned into an SS or USSD request (GSM 11.14
+// 6.4.13): the card's decision and its raw answer, kept until the call supervisor refuses the
+// call with "modified"; then the new request goes and its response says how the command was
+// changed (v_stk_CmdModif).
+t_stk_ControlErr s_stk_CtrlChange{};
+bool v_stk_CtrlChangeKept = false, v_stk_CmdModif = false;
+u8 a_stk_CtrlAnswer[255];
+u8 v_stk_CtrlAnswerLen = 0;
 bool v_stk_CrBit = false;
 // POLL INTERVAL / POLLING OFF: the period goes to the SIM access process once the response is
 // confirmed.
@@ -142,6 +150,17 @@ void SendTerminalResponse(u8 vp_Result, const u8* pp_Add, u8 vp_AddLen, const t_
     r.Tlv(0x01, k_Zero, 3);
   const u8 dev[2] = {DEV_TERMINAL, DEV_SIM};
   r.Tlv(0x02, dev, 2);
+  if (v_stk_CmdModif) {
+    // Changed by call control: "performed, modified" (0x05), or for a failure 0x25 (temporary)
+    // or 0x39 (permanent) with "the type of request has changed"; the card's answer as the
+    // requested action; then the new request's own result.
+    v_stk_CmdModif = false;
+    u8 first[2] = {0x05, 2};
+    const bool failed = (vp_Result & 0xF0) != 0;
+    if (failed) first[0] = ((vp_Result >> 4) & 3) < 3 ? 0x25 : 0x39;
+    r.Tlv(0x03, first, failed ? 2 : 1);
+    r.Tlv(0x27, a_stk_CtrlAnswer, v_stk_CtrlAnswerLen);
+  }
   u8 res[1 + 241] = {vp_Result};
   if (vp_AddLen > 241) vp_AddLen = 241;
   if (vp_AddLen != 0) std::memcpy(res + 1, pp_Add, vp_AddLen);
@@ -811,12 +830,12 @@ t_RtkState SendUssd() {
 }
 
 // The parsed SS string to the SS supervisor as the request of its operation.
-t_RtkState SendSsNow() {
+t_RtkState SendSsNow(u8 vp_RestrictionCmd = 1) {
   const t_stk_SsOperation* k = SsOperation(s_stk_SsReq.v_OperationType);
   if (k == nullptr) return Refuse(STK_RES_DATA);
   // Every request's first field is its restriction command.
   t_upv_AppiCommands& u = s_stk_SsReq.u_AppiCommands;
-  u.s_Registration.v_RestrictionCmd = 1;
+  u.s_Registration.v_RestrictionCmd = vp_RestrictionCmd;
   s_stk_SsRsp = {};
   upv_SendSpv(PROCESS_STK, PROCESS_SPS, k->v_Request, &u, k->v_Size);
   return ar_stk_SPVWait;
@@ -1048,6 +1067,52 @@ t_RtkState AllDisconnectedReq(t_RtkObject*) {
   return SendSetupReq();
 }
 // The call supervisor's answers for the toolkit's call.
+// The SIM's call control made the toolkit's call an SS or USSD request: the card's alpha
+// identifier is shown and the request goes to the SS supervisor (restriction command 4: the
+// card has decided), when the profile offers the new command; its outcome answers the SET UP
+// CALL with the change.
+t_RtkState NewAttempt() {
+  v_stk_CtrlChangeKept = false;
+  const t_stk_ControlErr& e = s_stk_CtrlChange;
+  const bool ss = e.v_RestrictionType == STK_CTRL_SS;
+  if (!ProfileBit(4, ss ? 2 : 3)) {
+    RetrieveCall();
+    return AnswerCause(STK_CAUSE_SELECT_SIM, STK_CAUSE_MODIFIED);
+  }
+  if (e.s_AlphaId.v_Presence != 0 && e.s_AlphaId.a_Text[0] != 0) {
+    t_stk_AppiControlBySimInd ind{};
+    ind.v_TypeOfCommand = ss ? STK_CMD_SEND_SS : STK_CMD_SEND_USSD;  // 17 SS, 18 USSD
+    ind.s_AlphaId.v_Presence = 1;
+    ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
+    ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
+    std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
+    SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
+  }
+  v_stk_CmdModif = true;
+  if (ss) {
+    t_upv_SsString str{};
+    std::memcpy(&str, e.a_Data, sizeof str < sizeof e.a_Data ? sizeof str : sizeof e.a_Data);
+    str.a_SsString[sizeof str.a_SsString - 1] = '\0';
+    s_stk_SsReq = {};
+    v_TypeOfCommand = STK_CMD_SEND_SS;
+    if (sps3_1CheckGsmString(str.a_SsString, &s_stk_SsReq) != SPS_VALID) return Refuse(STK_RES_DATA);
+    return SendSsNow(4);
+  }
+  // The USSD data: type, alphabet, coding scheme, the NUL-ended text.
+  auto& q = s_stk_UssdReq;
+  std::memset(&q, 0, sizeof q);
+  q.v_RestrictionCmd = 4;
+  q.v_UssdType = e.a_Data[0];
+  q.s_UssdString.v_Alphabet = e.a_Data[1];
+  q.s_UssdString.v_InitialDCS = e.a_Data[2];
+  constexpr std::size_t k_Max = STK_CTRL_USSD_SIZE < SPS_USSD_SIZE - 1 ? STK_CTRL_USSD_SIZE : SPS_USSD_SIZE - 1;
+  const std::size_t k = strnlen(reinterpret_cast<const char*>(e.a_Data + 3), k_Max);
+  std::memcpy(q.s_UssdString.a_UssdString, e.a_Data + 3, k);
+  v_TypeOfCommand = STK_CMD_SEND_USSD;
+  upv_SendSpv(PROCESS_STK, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, &q, sizeof q);
+  return ar_stk_SPVWait;
+}
+
 t_RtkState CallAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (v_TypeOfCommand != STK_CMD_SETUP_CALL) return nullptr;
@@ -1061,6 +1126,8 @@ t_RtkState CallAnswer(t_RtkObject* o) {
       if (n < 1 || b[0] != v_stk_CurrentCallId) return nullptr;
       return Answer(v_stk_Result);
     case APPI_CALL_MO_SETUP_ERR:
+      if (n >= 2 && b[0] == STK_CAUSE_SELECT_SIM && b[1] == STK_CAUSE_MODIFIED && v_stk_CtrlChangeKept)
+        return NewAttempt();
       RetrieveCall();
       return AnswerCause(n >= 1 ? b[0] : 16, n >= 2 ? b[1] : 0);
     default: {
@@ -1226,6 +1293,7 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
   std::memset(a_stk_CmdData, 0, sizeof a_stk_CmdData);
   if (len) std::memcpy(a_stk_CmdData, b + 2, len);
   v_stk_CmdLen = len;
+  v_stk_CmdModif = v_stk_CtrlChangeKept = false;
   v_stk_Result = stk4_1ScanSimCommand(a_stk_CmdData, len, &s_stk_Cmd);
   const t_stk_Command& c = s_stk_Cmd;
   v_TypeOfCommand = c.v_Type;
@@ -1661,6 +1729,14 @@ t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok) {
     std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
     SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
   }
+  // The toolkit's own call turned into an SS or USSD request: kept for the new attempt.
+  if (v_TypeOfCommand == STK_CMD_SETUP_CALL && result == 2 && changed &&
+      (e.v_RestrictionType == STK_CTRL_SS || e.v_RestrictionType == STK_CTRL_USSD)) {
+    s_stk_CtrlChange = e;
+    v_stk_CtrlChangeKept = true;
+    v_stk_CtrlAnswerLen = static_cast<u8>(dl < sizeof a_stk_CtrlAnswer ? dl : sizeof a_stk_CtrlAnswer);
+    if (v_stk_CtrlAnswerLen != 0) std::memcpy(a_stk_CtrlAnswer, data, v_stk_CtrlAnswerLen);
+  }
   SendCtrl(&e, result == 0);
   return back;
 }
@@ -1962,6 +2038,7 @@ void stk0_0InitProcess() {
   v_stk_flag_NullAlphaId = false;
   v_stk_ProactivePolling = false;
   v_stk_LocalInfoAsked = false;
+  v_stk_CmdModif = v_stk_CtrlChangeKept = false;
   s_stk_LocalInformation = {};
   upv0_4CreateInstance(PROCESS_STK);
 }
