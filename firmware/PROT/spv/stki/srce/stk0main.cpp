@@ -86,6 +86,9 @@ u8 v_stk_NbEnvelopesToSend = 0;
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
 // The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
 bool a_stk2_ListOfEvents[11] = {};
+// The language in use as the language selection event knows it (a language index; 254 unknown).
+constexpr u8 k_LanguageUnknown = 254;
+u8 v_stk_UserLanguage = k_LanguageUnknown;
 bool v_stk_LocalInfoAsked = false;  // PROVIDE LOCAL INFORMATION waits for the phone-parameters supervisor
 // Call control and MO short-message control: the request at the SIM, the first attempt of a
 // call kept for its redials, and the state to go back to once the SIM has decided.
@@ -284,6 +287,15 @@ t_RtkState SetUpEventList() {
   }
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   for (u8 i = 0; i < c.s_Events.v_Length; ++i) a_stk2_ListOfEvents[e[i]] = true;
+  // Language selection (7): the language in use is asked once when not known; without the
+  // event it is forgotten and the phone-parameters supervisor's indications are not followed.
+  if (a_stk2_ListOfEvents[7] && v_stk_UserLanguage == k_LanguageUnknown) {
+    rap1_10SendAppiBody(PROCESS_STK, PROCESS_SPP, 0, APPI_PAP_READ_LANGUAGE_REQ, nullptr, 0);
+  } else if (!a_stk2_ListOfEvents[7]) {
+    v_stk_UserLanguage = k_LanguageUnknown;
+    rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_READ_LANGUAGE_IND, nullptr, 0, RAP_MODE_UNREGISTER);
+    rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_SAVE_LANGUAGE_IND, nullptr, 0, RAP_MODE_UNREGISTER);
+  }
   return Answer(v_stk_Result);
 }
 
@@ -421,11 +433,13 @@ t_RtkState LocalInformation() {
   return Refuse(c.v_Qualifier <= 5 ? STK_RES_BEYOND : STK_RES_TYPE);
 }
 
+t_RtkState LanguageCnf(t_RtkObject* o);
+
 // The phone-parameters supervisor's answers to PROVIDE LOCAL INFORMATION (read within their
 // own lengths).
 t_RtkState LocalInfoCnf(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  if (!v_stk_LocalInfoAsked) return nullptr;  // not asked for a command: the language event's
+  if (!v_stk_LocalInfoAsked) return m->v_OperationType == APPI_PAP_READ_LANGUAGE_CNF ? LanguageCnf(o) : nullptr;
   v_stk_LocalInfoAsked = false;
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
@@ -1242,6 +1256,8 @@ t_RtkState SwitchOff(t_RtkObject*) {
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  v_stk_UserLanguage = k_LanguageUnknown;
+  v_stk_LocalInfoAsked = false;
   t_RtkState next = nullptr;
   if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
   ReleaseItems();
@@ -1822,6 +1838,39 @@ t_RtkState BrowserTermination(t_RtkObject* o) {
   return SendEvent(8, DEV_TERMINAL, &x);
 }
 
+// The first language of a language record {count, languages...} (read within its length);
+// 255 when it names none.
+u8 FirstLanguage(const t_MsgHeader* pp_Msg) {
+  const u8* b = upv_Body(pp_Msg);
+  return upv_BodyLen(pp_Msg) >= 2 && b[0] >= 1 ? b[1] : 255;
+}
+// The language selection event (7): the language's two letters (ISO 639), terminal -> SIM.
+t_RtkState LanguageEvent(u8 vp_Language) {
+  u16 code = 0xFFFF;
+  upv0_91DecodLanguage(&code, &vp_Language, UPV_LANG_NUMBER_TO_CODE);
+  if (code == 0xFFFF) return nullptr;
+  const u8 letters[2] = {static_cast<u8>(code >> 8), static_cast<u8>(code)};
+  t_stk_Buffer x;
+  x.Tlv(0x2D, letters, 2);
+  return SendEvent(7, DEV_TERMINAL, &x);
+}
+// APPI_PAP_READ_LANGUAGE_CNF outside PROVIDE LOCAL INFORMATION: the language in use for the
+// event; the supervisor's later reports of it are followed from now on.
+t_RtkState LanguageCnf(t_RtkObject* o) {
+  if (!a_stk2_ListOfEvents[7]) return nullptr;
+  v_stk_UserLanguage = FirstLanguage(Msg(o));
+  rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_READ_LANGUAGE_IND, nullptr, 0, RAP_MODE_REGISTER);
+  rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_SAVE_LANGUAGE_IND, nullptr, 0, RAP_MODE_REGISTER);
+  return nullptr;
+}
+// APPI_PAP_READ_LANGUAGE_IND / _SAVE_LANGUAGE_IND: another language in use is the event.
+t_RtkState LanguageInd(t_RtkObject* o) {
+  const u8 l = FirstLanguage(Msg(o));
+  if (!a_stk2_ListOfEvents[7] || l == 255 || l == v_stk_UserLanguage) return nullptr;
+  v_stk_UserLanguage = l;
+  return LanguageEvent(l);
+}
+
 // The call supervisor's notifications: MT call (0), call connected (1), call disconnected (2).
 t_RtkState CallEvent(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -1898,6 +1947,10 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 #define STK_CALL_EVENT_ROWS                                                                                        \
   STK_ROW(APPI_CALL_MT_SETUP_NOTIFICATION_IND, CallEvent), STK_ROW(APPI_CALL_CONNECT_NOTIFICATION_IND, CallEvent), \
       STK_ROW(APPI_CALL_DISCONNECT_NOTIFICATION_IND, CallEvent)
+// The phone-parameters supervisor's language: the language in use and its changes.
+#define STK_LANGUAGE_ROWS                                                                              \
+  STK_STAY(APPI_PAP_READ_LANGUAGE_CNF, LanguageCnf), STK_ROW(APPI_PAP_READ_LANGUAGE_IND, LanguageInd), \
+      STK_ROW(APPI_PAP_SAVE_LANGUAGE_IND, LanguageInd)
 // The SS supervisor's answers (confirmation or error) to the six SS requests.
 #define STK_SS_ANSWER_ROWS(row, answer, handler)                                                      \
   row(APPI_SS_REGISTRATION_REQ + answer, handler), row(APPI_SS_ERASURE_REQ + answer, handler),        \
@@ -1941,6 +1994,7 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
     STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
     STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),
+    STK_LANGUAGE_ROWS,
     STK_CALL_EVENT_ROWS,
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
@@ -1949,6 +2003,7 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_CALL_EVENT_ROWS,
+    STK_LANGUAGE_ROWS,
     STK_TIMER_ROWS,
     STK_ROW(APPI_STK_DISPLAY_TEXT_RSP, CommandRsp),
     STK_ROW(APPI_STK_SETUP_MENU_RSP, CommandRsp),
@@ -1971,6 +2026,7 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     STK_ROW(MOBI_SAP_ENVELOPE_ERR, EnvelopeAnswer),
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, CardAvailableCnf),
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
+    STK_STAY(APPI_PAP_READ_LANGUAGE_CNF, LanguageCnf),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
@@ -2006,6 +2062,8 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_PAP_NET_MEASURE_INF_CNF, LocalInfoCnf),
     STK_ROW(APPI_PAP_TIMING_ADVANCE_CNF, LocalInfoCnf),
     STK_ROW(APPI_PAP_READ_LANGUAGE_CNF, LocalInfoCnf),
+    STK_ROW(APPI_PAP_READ_LANGUAGE_IND, LanguageInd),
+    STK_ROW(APPI_PAP_SAVE_LANGUAGE_IND, LanguageInd),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 
@@ -2039,6 +2097,7 @@ void stk0_0InitProcess() {
   v_stk_ProactivePolling = false;
   v_stk_LocalInfoAsked = false;
   v_stk_CmdModif = v_stk_CtrlChangeKept = false;
+  v_stk_UserLanguage = k_LanguageUnknown;
   s_stk_LocalInformation = {};
   upv0_4CreateInstance(PROCESS_STK);
 }

@@ -11,6 +11,7 @@
 #include "../accessi/acc_boot.h"
 #include "stk_hex.h"
 #include "hfd2pro.h"
+#include "spvcomi.h"
 #include "spvmsgi.h"
 #include "stki.h"
 #include "upv0fct.h"
@@ -487,6 +488,29 @@ TEST(StkSession, LocalInformationFromThePhoneParameters) {
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
     EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
   }
+}
+
+// SET UP EVENT LIST of language selection (event 7): the language in use is asked from the
+// phone-parameters supervisor (the card's EF LP: German first); a report of another language
+// (English, GSM 03.38 code 1) is the event (GSM 11.14 11.8: event list 07, device identities
+// terminal -> SIM, language "en"), the same language again is none.
+TEST(StkSession, LanguageSelectionEvent) {
+  const std::string lp =
+      "ef 3f00/7f20/6f05 transparent read=always update=chv1 increase=never invalidate=adm rehabilitate=adm "
+      "data=0001ff\n";
+  Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 07"}, "", {}, lp);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 05 00", "01 00")));
+  EXPECT_EQ(s.to(PROCESS_SPP, APPI_PAP_READ_LANGUAGE_REQ).size(), 1u);
+  s.appi_send(PROCESS_SPP, STK, APPI_PAP_SAVE_LANGUAGE_IND, {1, 0});  // still German
+  s.rig().run_for(board::from_s(2));
+  EXPECT_TRUE(s.sim().envelopes().empty());
+  s.appi_send(PROCESS_SPP, STK, APPI_PAP_SAVE_LANGUAGE_IND, {1, 1});
+  s.rig().run_for(board::from_s(2));
+  s.appi_send(PROCESS_SPP, STK, APPI_PAP_READ_LANGUAGE_IND, {1, 1});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D6 0B 19 01 07 02 02 82 81 2D 02 65 6E"));
 }
 
 }  // namespace
