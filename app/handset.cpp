@@ -136,6 +136,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--gprs-only", "--register", false},
     {"--switch-off", "--register", false},
     {"--ussd-answer", "--register", false},
+    {"--cb", "--register", false},
 };
 
 // The first rule the given options break, as one line; empty when none.

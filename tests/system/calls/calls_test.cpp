@@ -537,6 +537,40 @@ TEST_F(Calls, ToolkitMenuSendsAMessageAUssdStringAndSetsUpACall) {
           .empty());
 }
 
+// Cell broadcast through the whole stack: the cell sends one page on its CBCH (GSM 03.41 9.4.1.2:
+// serial number 0x4010, message identifier 50, coding scheme 0x0F (default alphabet), page 1 of
+// 1, "Hello world" packed with CR filling); `--cb` shows every message. The text the user
+// interface gets equals tshark's gsm_cbch / gsm_cbs reading of the same GSMTAP capture.
+TEST_F(Calls, CellBroadcastTextIsWhatTsharkReads) {
+  std::string content = "c8329bfd06dddf7236b9d1";
+  for (int i = 0; i < 10; ++i) content += "68341a8d46a3d1";
+  content += "00";
+  ASSERT_EQ(content.size(), 2u * 82);
+  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 cbch=1\n"
+                                     "subscriber card\n"
+                                     "tmsi 0badcafe\n"
+                                     "cb-page 40100032"
+                                     "0f11"
+                                  << content << "\n";
+  const std::string out = Handset("--cb", "cb.pcap", "40s");
+  std::vector<std::string> shown;
+  for (std::size_t at = out.find("cb: "); at != std::string::npos; at = out.find("cb: ", at + 1)) {
+    const std::size_t m = out.find("message ", at), e = out.find('\n', at);
+    if (m < e) shown.push_back(out.substr(m, e - m));
+  }
+  ASSERT_FALSE(shown.empty()) << out;
+  EXPECT_EQ(shown[0], "message 50 page 1/1 \"Hello world\"") << out;
+  const auto read =
+      Fields("cb.pcap", "gsm_cbs.message_content", "-e gsm_cbs.message-identifier -e gsm_cbs.message_content");
+  ASSERT_FALSE(read.empty());
+  // tshark keeps the CR filling; the handset cuts it (GSM 03.38 6.1.2.3.1).
+  std::string text = read[0].substr(read[0].find('\t') + 1);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  EXPECT_EQ(read[0].substr(0, read[0].find('\t')), "50");
+  EXPECT_EQ("message 50 page 1/1 \"" + text + "\"", shown[0]);
+  NothingMalformed("cb.pcap");
+}
+
 TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
   Net("mt-call at=12 from=5551234\nclear after=4\n");
   const std::string out = Handset("--answer", "mt.pcap");
