@@ -459,6 +459,8 @@ t_RtkState LocalInfoCnf(t_RtkObject* o) {
   if (m->v_OperationType == APPI_PAP_TIMING_ADVANCE_CNF) {
     t_spp_TimingAdvanceCnf r{};
     std::memcpy(&r, b, n < sizeof r ? n : sizeof r);
+    // A timing advance RR does not know (none since power-on: 0xFFFF) is no value to give.
+    if (r.v_TimingAdvance > 63 || r.v_MeStatus > 1) return Refuse(STK_RES_UNABLE, 0);
     const u8 ta[2] = {r.v_MeStatus, static_cast<u8>(r.v_TimingAdvance)};
     x.Tlv(0x2E, ta, 2);
     return Answer(STK_RES_OK, &x);

@@ -481,6 +481,8 @@ TEST(StkSession, LocalInformationFromThePhoneParameters) {
   } cases[] = {
       {"language", "profile D0 09 81 03 01 26 04 82 02 81 82", tr("01 26 04", "01 00", "2D 02 64 65")},
       {"measurements", "profile D0 09 81 03 01 26 02 82 02 81 82", tr("01 26 02", "02 20 04")},
+      // Timing advance (GSM 11.14 12.46, 0-63) before any channel: RR knows none, terminal currently unable.
+      {"timing advance unknown", "profile D0 09 81 03 01 26 05 82 02 81 82", tr("01 26 05", "02 20 00")},
   };
   for (const auto& c : cases) {
     Session s({c.command}, "", {}, lp);
