@@ -1083,6 +1083,19 @@ t_RtkState AllDisconnectedReq(t_RtkObject*) {
   return SendSetupReq();
 }
 // The call supervisor's answers for the toolkit's call.
+// The card's alpha identifier of a controlled request, for the user (16 call, 17 SS, 18 USSD, 19
+// short message); nothing when the card gave none or an empty one.
+void ShowControlAlpha(const t_stk_ControlErr& e) {
+  if (e.s_AlphaId.v_Presence == 0 || e.s_AlphaId.a_Text[0] == 0) return;
+  t_stk_AppiControlBySimInd ind{};
+  ind.v_TypeOfCommand = static_cast<u8>(16 + e.v_RestrictionType);
+  ind.s_AlphaId.v_Presence = 1;
+  ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
+  ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
+  std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
+  SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
+}
+
 // The SIM's call control made the toolkit's call an SS or USSD request: the card's alpha
 // identifier is shown and the request goes to the SS supervisor (restriction command 4: the
 // card has decided), when the profile offers the new command; its outcome answers the SET UP
@@ -1095,15 +1108,7 @@ t_RtkState NewAttempt() {
     RetrieveCall();
     return AnswerCause(STK_CAUSE_SELECT_SIM, STK_CAUSE_MODIFIED);
   }
-  if (e.s_AlphaId.v_Presence != 0 && e.s_AlphaId.a_Text[0] != 0) {
-    t_stk_AppiControlBySimInd ind{};
-    ind.v_TypeOfCommand = ss ? STK_CMD_SEND_SS : STK_CMD_SEND_USSD;  // 17 SS, 18 USSD
-    ind.s_AlphaId.v_Presence = 1;
-    ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
-    ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
-    std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
-    SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
-  }
+  ShowControlAlpha(e);
   v_stk_CmdModif = true;
   if (ss) {
     t_upv_SsString str{};
@@ -1738,15 +1743,7 @@ t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok) {
   // The card's alpha identifier is the user's information where the requester goes on as the
   // card said: an allowed request, a short message sent to the card's addresses.
   const bool shown = result == 0 || (result == 2 && e.v_RestrictionType == STK_CTRL_SMS);
-  if (shown && e.s_AlphaId.v_Presence != 0 && e.s_AlphaId.a_Text[0] != 0) {
-    t_stk_AppiControlBySimInd ind{};
-    ind.v_TypeOfCommand = static_cast<u8>(16 + e.v_RestrictionType);
-    ind.s_AlphaId.v_Presence = 1;
-    ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
-    ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
-    std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
-    SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
-  }
+  if (shown) ShowControlAlpha(e);
   // The toolkit's own call turned into an SS or USSD request: kept for the new attempt.
   if (v_TypeOfCommand == STK_CMD_SETUP_CALL && result == 2 && changed &&
       (e.v_RestrictionType == STK_CTRL_SS || e.v_RestrictionType == STK_CTRL_USSD)) {
