@@ -619,6 +619,29 @@ TEST(StkService, SetUpCallThatCallControlTurnsIntoAnSsString) {
   EXPECT_EQ(out, "\n") << out;
 }
 
+// The same call turned by call control into the USSD string *100# (coding scheme 0x0F, packed AA 18
+// 0C 36 02): processUnstructuredSS-Request (GSM 09.02, 59) with that coding goes out, and the
+// network's "OK" (packed CF 25) comes back as the text string after the change's objects.
+TEST(StkService, SetUpCallThatCallControlTurnsIntoAUssdString) {
+  const std::string answer = "02 08 8A 06 0F AA 18 0C 36 02";
+  Toolkit s({answer + " 9F 0A"}, 2, "", "", "ff3fff0c3f00c3f0300f0000f0");
+  s.command(hex("D0 11 81 03 01 10 00 82 02 81 83 86 06 81 10 32 54 76 98"));
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).empty());
+  EXPECT_TRUE(s.to(MMI, APPI_STK_CONTROL_BY_SIM_IND).empty());  // the card gave no alpha identifier
+  const auto req = s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  const Bytes want = hex("A1 3B 00 00 00 00 00 01 0F 05 AA 18 0C 36 02");
+  ASSERT_GE(req[0].full.size(), want.size());
+  EXPECT_EQ(Bytes(req[0].full.begin(), req[0].full.begin() + static_cast<long>(want.size())), want);
+  const Bytes code59 = {0x02, 59}, dcs = {0x0F}, ok = {0xCF, 0x25};
+  to_sps(s, CAPI_SS_FACILITY_CNF,
+         {{1, nullptr, 0}, {0xA2, nullptr, 0}, {0, code59.data(), 2}, {0, dcs.data(), 1}, {0, ok.data(), 2}});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0],
+            hex("01 03 01 10 00 02 02 82 81 03 01 05 27 0A" + answer + "03 01 00 0D 03 04 4F 4B"));
+}
+
 // SEND USSD (GSM 11.14 6.4.12) "*100#" packed in the default alphabet (DCS 0x0F, AA 18 0C 36 02):
 // processUnstructuredSS-Request (GSM 09.02 operation 59) with the same coding; the network's
 // answer "OK" (packed CF 25) comes back as a text string; its return error (0x22) as 0x37.
