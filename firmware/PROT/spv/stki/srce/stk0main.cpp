@@ -490,7 +490,9 @@ t_RtkState LaunchBrowser() {
   if (c.s_Bearer.v_Present)
     std::memcpy(ind.p_Bearer, Value(c.s_Bearer), c.s_Bearer.v_Length < 4 ? c.s_Bearer.v_Length : 4);
   ind.s_URL.v_Alphabet = 4;
-  ind.s_URL.v_Length = c.s_Url.v_Length < STK_TEXT_SIZE ? c.s_Url.v_Length : STK_TEXT_SIZE;
+  // An object's value (at most 255 octets) always fits the text.
+  static_assert(sizeof ind.s_URL.a_Text > 255);
+  ind.s_URL.v_Length = c.s_Url.v_Length;
   std::memcpy(ind.s_URL.a_Text, Value(c.s_Url), ind.s_URL.v_Length);
   if (c.s_Text.v_Present)
     FillText(c.s_Text, &ind.s_GatewayIdentity);
