@@ -177,12 +177,33 @@ u8 NextSegment() {
   return 0;
 }
 
+// An EF SMSR record being emptied on the card for a deleted message (0: none).
+u8 v_spm_SrClearing = 0;
+
+// EF SMSR record k emptied (GSM 11.11 10.5.5: record identifier 0, the rest 0xFF) when the card
+// keeps reports there. True when the write went out.
+bool ClearSrRecord(u8 vp_Record) {
+  if (v_spm_StatusReportWhere != 1 || !spm_Allowed(spm2_4GetServiceStatus(3))) return false;
+  u8 rec[SPM_SMSR_RECORD_SIZE];
+  std::memset(rec, 0xFF, sizeof rec);
+  rec[0] = 0;
+  if (!upv1_18SimAllowedRecordUpdReq(PROCESS_SPM, SPM_EF_SMSR, vp_Record, sizeof rec, rec, SPM_SMSR_RECORD_SIZE))
+    return false;
+  v_spm_SrClearing = vp_Record;
+  return true;
+}
+
 t_RtkState DeleteCnf() {
   const u8 r = v_spm_PosInSim;
   spm2_EmptyImage(r);
-  // The links of EF SMSR (indexed by their own record) that named the deleted message.
+  v_spm_SrClearing = 0;
+  // The links of EF SMSR (indexed by their own record) that named the deleted message, and
+  // those records on the card, one at a time (each confirmation comes back here).
   for (u8 k = 1; k <= v_spm_NbSmsrRecords; ++k)
-    if (a_spm_StatusReportImage[k - 1] == r) a_spm_StatusReportImage[k - 1] = 0;
+    if (a_spm_StatusReportImage[k - 1] == r) {
+      a_spm_StatusReportImage[k - 1] = 0;
+      if (ClearSrRecord(k)) return nullptr;
+    }
   if (v_spm_DeleteAll) {
     const u8 next = NextSegment();
     if (next != 0 && WriteDelete(next)) return nullptr;
@@ -411,6 +432,18 @@ t_RtkState spm1_SimErrorSms(t_RtkObject* pp_Obj) {
   return Receiving() ? spm3_RecordUpdateErrForReceive(pp_Obj) : spm4_StoreError(pp_Obj);
 }
 
+bool spm4_WriteSentStatus(u8 vp_Record, u8 vp_Status) {
+  if (vp_Record == 0 || vp_Record > v_spm_NbSmsRecords) return false;
+  // Only a message that asked for its report has the report's states (GSM 11.11 10.5.3).
+  const t_spm_RecordImage& im = a_spm_RecordImage[vp_Record - 1];
+  if (im.v_Status != SPM_STATUS_SENT ||
+      (im.u_SmsTPDU.u_MsgTPDU.s_SubmitMessage.v_BitFieldByte1.v_Octet & SPM_B1_SRR) == 0 ||
+      !EncodeImage(vp_Record, SPM_STATUS_SENT, nullptr))
+    return false;
+  a_spm_Record[0] = vp_Status;
+  return WriteSms(vp_Record, SPM_RECORD_SIZE);
+}
+
 t_RtkState spm4_StoreUpdateCnf(t_RtkObject*) {
   const u8 r = v_spm_PosInSim;
   if (r == 0 || r > v_spm_NbSmsRecords) return spm2_120GetBack();
@@ -463,6 +496,8 @@ t_RtkState spm4_StoreReadCnf(t_RtkObject* pp_Obj) {
 
 t_RtkState spm4_StoreError(t_RtkObject* pp_Obj) {
   spm0_ForwardSimError(spm0_Msg(pp_Obj));
+  // The message is deleted; an EF SMSR record that could not be emptied leaves only a stale report.
+  if (v_spm_CurrentAction == SPM_ACT_DELETE && v_spm_SrClearing != 0) return DeleteCnf();
   const u8 pos = v_spm_CurrentAction == SPM_ACT_SET_READ ? s_spm_SetRead.v_PosInSim
                  : v_spm_CurrentAction == SPM_ACT_DELETE ? v_spm_DeletePos
                                                          : v_spm_PosInSim;
