@@ -176,7 +176,13 @@ TEST(AtPhone, CclkSetsAndReadsTheClock) {
                  {"AT+CCLK=\"04/1/01,10:00:00+00\"", cme(25)},
                  {"AT+CCLK=\"0a/01/01,10:00:00+00\"", cme(25)},
                  {"AT+CCLK=\"20/12/31,23:59:59-47\"", OK},
-                 {"AT+CCLK?", info("+CCLK: \"20/12/31,23:59:00-47\"") + OK}});
+                 {"AT+CCLK?", info("+CCLK: \"20/12/31,23:59:00-47\"") + OK},
+                 // 29 February 2004 is a date, but before the clock's first year (2007): the
+                 // clock refuses it and keeps its time (it never reads back as 2044).
+                 {"AT+CCLK=\"04/02/29,10:11:12+04\"", cme(100)},
+                 {"AT+CCLK?", info("+CCLK: \"20/12/31,23:59:00-47\"") + OK},
+                 {"AT+CCLK=\"07/01/01,00:00:00+00\"", OK},
+                 {"AT+CCLK?", info("+CCLK: \"07/01/01,00:00:00+00\"") + OK}});
 }
 
 // A supervisor or driver that never answers does not keep the line: after 180 s the command
