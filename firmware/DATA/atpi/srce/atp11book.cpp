@@ -83,9 +83,11 @@ bool WholeNumber(u8 vp_Index, u32* pp_Value) {
   return atp_ParamNumber(vp_Index, 0, pp_Value);
 }
 
+}  // namespace
+
 // ---- UTF-8 text and the list's names --------------------------------------------------------
 // The PC's text as UCS-2 characters; false when it is not UTF-8 or longer than vp_Max.
-bool Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count) {
+bool atp_Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count) {
   u16 n = 0;
   for (const u8* p = reinterpret_cast<const u8*>(pp_Text); *p != 0;) {
     u32 c;
@@ -110,7 +112,7 @@ bool Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count) {
   *pp_Count = n;
   return true;
 }
-char* Utf8Encode(u16 c, char* w) {
+char* atp_Utf8Encode(u16 c, char* w) {
   if (c < 0x80) {
     *w++ = static_cast<char>(c);
   } else if (c < 0x800) {
@@ -124,6 +126,8 @@ char* Utf8Encode(u16 c, char* w) {
   return w;
 }
 
+namespace {
+
 // The record's name for the PC: text as it is, the UCS-2 form (0x80, count, characters
 // most significant octet first) as UTF-8; quotes never reach the PC inside a name.
 char* AddName(const t_spd_RecordAppi& r, char* w, const char* pp_End) {
@@ -131,7 +135,7 @@ char* AddName(const t_spd_RecordAppi& r, char* w, const char* pp_End) {
     const u8* a = reinterpret_cast<const u8*>(r.a_Name);
     constexpr u16 k_Size = sizeof r.a_Name;
     auto put = [&w, pp_End](u16 c) {
-      if (w + 3 < pp_End) w = Utf8Encode(c == '"' ? u16{'\''} : c, w);
+      if (w + 3 < pp_End) w = atp_Utf8Encode(c == '"' ? u16{'\''} : c, w);
     };
     if (a[0] == 0x80) {
       const u16 v_Count = a[1] > (k_Size - 2) / 2 ? (k_Size - 2) / 2 : a[1];
@@ -204,7 +208,7 @@ u8 CpbrSet(const t_spd_AppiListStatus& s) {
 // atp5_25SetCPBFParameter: the names that start with the text (the list in its own order).
 u8 CpbfSet(const t_spd_AppiListStatus& s) {
   u16 a_Chars[60], n = 0;
-  if (!Utf8Decode(atp_Param(0), a_Chars, 60, &n)) return atp5_117ReturnCMEError(25);
+  if (!atp_Utf8Decode(atp_Param(0), a_Chars, 60, &n)) return atp5_117ReturnCMEError(25);
   if (n > s.v_NameLength || n >= sizeof a_atp_FindText) return atp5_117ReturnCMEError(24);
   for (u16 i = 0; i < n; ++i)
     if (a_Chars[i] >= 0x80) return atp5_117ReturnCMEError(25);
@@ -237,7 +241,7 @@ u8 CpbwSet(const t_spd_AppiListStatus& s) {
   }
   // The name: text in the default alphabet when it is all ASCII, else the UCS-2 form.
   u16 a_Chars[60], v_Count = 0;
-  if (!Utf8Decode(atp_Param(3), a_Chars, 60, &v_Count)) return atp5_117ReturnCMEError(25);
+  if (!atp_Utf8Decode(atp_Param(3), a_Chars, 60, &v_Count)) return atp5_117ReturnCMEError(25);
   bool v_Ascii = true;
   for (u16 i = 0; i < v_Count; ++i) v_Ascii = v_Ascii && a_Chars[i] < 0x80;
   // A UCS-2 name takes two octets a character and one for its coding.

@@ -306,7 +306,13 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_DIR_LIST_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_LIST_STATUS_ERR, atp6_SpvAnswer),         \
       ATP_ROW(APPI_DIR_READ_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_READ_ERR, atp6_SpvAnswer),                       \
       ATP_ROW(APPI_DIR_SAVE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_SAVE_ERR, atp6_SpvAnswer),                       \
-      ATP_ROW(APPI_DIR_DELETE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_DELETE_ERR, atp6_SpvAnswer)
+      ATP_ROW(APPI_DIR_DELETE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_DELETE_ERR, atp6_SpvAnswer),                   \
+      ATP_ROW(APPI_SMS_SEND_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SEND_MSG_ERR, atp6_SpvAnswer),               \
+      ATP_ROW(APPI_SMS_SEND_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SEND_MSG_PDU_ERR, atp6_SpvAnswer),       \
+      ATP_ROW(APPI_SMS_SAVE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SAVE_MSG_ERR, atp6_SpvAnswer),               \
+      ATP_ROW(APPI_SMS_SAVE_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SAVE_MSG_PDU_ERR, atp6_SpvAnswer)
+// The new-message indication of the SMS supervisor (to the customisation process).
+#define ATP_SMS_REPORT_ROWS ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd)
 
 }  // namespace
 
@@ -480,6 +486,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp1_65Drained),
     ATP_REPORT_ROWS,
     ATP_GPRS_REPORT_ROWS,
+    ATP_SMS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
@@ -520,6 +527,7 @@ extern const t_OperationDescriptor a_atp_Blocked[] = {
     ATP_STAY(MAPI_ATP_DISCONNECT_RSP, atp1_63MapiDisconnectRsp),
     ATP_REPORT_ROWS,
     ATP_GPRS_REPORT_ROWS,
+    ATP_SMS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 

@@ -290,7 +290,17 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return atp1_44SmsStatusMsgListCnf(b, n);
     case APPI_SMS_READ_MSG_PDU_CNF:
     case APPI_SMS_READ_MSG_PDU_ERR:
+      if (CommandIs("CMSS")) return atp12_CmssReadCnf(b, n, v_Err);
       return atp1_49SmsReadMsgCnf(b, n, v_Err);
+    case APPI_SMS_SEND_MSG_CNF:
+    case APPI_SMS_SEND_MSG_ERR:
+    case APPI_SMS_SEND_MSG_PDU_CNF:
+    case APPI_SMS_SEND_MSG_PDU_ERR:
+    case APPI_SMS_SAVE_MSG_CNF:
+    case APPI_SMS_SAVE_MSG_ERR:
+    case APPI_SMS_SAVE_MSG_PDU_CNF:
+    case APPI_SMS_SAVE_MSG_PDU_ERR:
+      return atp12_SendSaveAnswer(op, b, n);
     case APPI_SMS_DELETE_MSG_CNF:
       return atp6_EndSpvCommand(ATP_OK);
     case APPI_SMS_STATUS_MSG_LIST_ERR:

@@ -300,8 +300,6 @@ constexpr u8 k_NoFilter = 0xFF;
 u8 v_atp_ListMask = k_NoFilter;  // the +CMGL status mask, k_NoFilter for +CMGR
 u8 v_atp_ReadPos = 0;
 
-bool TextMode() { return atp_Field(ATP_BLK_BITFIELDS2, 9, 1) == 1; }
-
 u8 ReadAt(u8 vp_Pos) {
   v_atp_ReadPos = vp_Pos;
   const t_spm_AppiReadMsgReq r{0, k_AllBoxes, k_AllStatuses, 0, 0xFF, vp_Pos};
@@ -337,22 +335,22 @@ u8 ListStatus(u8 vp_Store) {
 u8 atp5_60CMGRSetCmd() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > 255) return Cms(321);
-  if (TextMode()) return Cms(303);  // the text form of a read is not offered
+  if (atp_SmsTextMode()) return Cms(303);  // the text form of a read is not offered
   v_atp_ListMask = k_NoFilter;
   return ReadAt(static_cast<u8>(v));
 }
 
 u8 atp5_62CMGLSetCmd() {
   u32 v;
-  if (TextMode()) return Cms(303);
+  if (atp_SmsTextMode()) return Cms(303);
   if (atp_Quoted(0) || !atp_ParamNumber(0, 0, &v) || v > 4) return ATP_ERROR;
   static const u8 k_Masks[5] = {1, 2, 4, 8, 31};
   v_atp_ListMask = k_Masks[v];
   return ReadAt(1);
 }
 u8 atp3_46CMGLTestCmd() {
-  return atp_ExtendedAnswer(TextMode() ? "(\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")"
-                                       : "(0,1,2,3,4)");
+  return atp_ExtendedAnswer(atp_SmsTextMode() ? "(\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")"
+                                              : "(0,1,2,3,4)");
 }
 
 t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {

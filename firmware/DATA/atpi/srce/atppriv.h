@@ -298,6 +298,26 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // then the registration restarts.
 u8 atp5_352BandSelectionCmd();
 
+// Sending and writing messages, the bearer and the new-message reports (atp12msg).
+bool atp_SmsTextMode();  // +CMGF=1
+u8 atp5_63CMGSWSetCmd();
+u8 atp5_64CMSSSetCmd();
+u8 atp5_75CGSMSSetCmd();
+u8 atp3_74CGSMSTestCmd();
+u8 atp3_75CGSMSReadCmd();
+// The stored message +CMSS sends again (the read answer, PDU form).
+t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// The SMS supervisor's send and save answers: +CMGS: / +CMSS: <mr>, +CMGW: <index>.
+t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
+// The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.
+t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj);
+// A message's user data (TP-UDL and TP-UD, SPM_USER_DATA_SIZE octets, a header when vp_Udhi)
+// as the PC's text, written from pp_At, never at or past pp_End; returns the end.
+char* atp_SmsUserText(u8 vp_Alphabet, bool vp_Udhi, const u8* pp_Raw, char* pp_At, const char* pp_End);
+// The PC's UTF-8 text as UCS-2 characters (false when it is not UTF-8 or longer than vp_Max),
+// and one character back to UTF-8 (at most three octets written).
+bool atp_Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count);
+char* atp_Utf8Encode(u16 vp_Char, char* pp_At);
 // The phonebook commands and the own numbers (atp11book): each form asks for the selected list's
 // status first.
 u8 atp5_9SetCPBSParameter();

@@ -126,17 +126,21 @@ t_RtkState ReadAt(u8 vp_Pos) {
   if (vp_Pos == 0 || vp_Pos > v_spm_NbSmsRecords || a_spm_RecordImage[vp_Pos - 1].v_Status == SPM_STATUS_FREE)
     return ListErr(SPM_CAUSE_NO_MESSAGE);
   v_spm_PosInSim = vp_Pos;
-  if (!FromAt()) {
+  const bool pdu = v_spm_CurrentAction == SPM_ACT_READ_PDU;
+  const u8 s = a_spm_RecordImage[vp_Pos - 1].v_Status;
+  const bool unread = s == SPM_STATUS_TO_BE_READ || s == SPM_STATUS_SR_TO_BE_READ;
+  // The PDU form is the card's record: read from the card, as for the user interface (the
+  // image holds the decoded message only).
+  if (!FromAt() || (pdu && !unread)) {
     if (!upv1_17SimAllowedRecordReadReq(PROCESS_SPM, UPV_EF_SMS, vp_Pos)) return ListErr(SPM_CAUSE_NOT_SERVED);
     return a_spm_WaitSapCnfForSms;
   }
-  const u8 s = a_spm_RecordImage[vp_Pos - 1].v_Status;
-  if (s != SPM_STATUS_TO_BE_READ && s != SPM_STATUS_SR_TO_BE_READ) {
+  if (!unread) {
     AnswerFromImage(vp_Pos);
     return spm2_120GetBack();
   }
-  // Read from the AT side: marked read on the card before the answer.
-  v_spm_CurrentAction = SPM_ACT_READ;
+  // Read from the AT side: marked read on the card before the answer (in the form asked).
+  v_spm_CurrentAction = pdu ? SPM_ACT_READ_PDU : SPM_ACT_READ;
   if (!EncodeImage(vp_Pos, s == SPM_STATUS_SR_TO_BE_READ ? SPM_STATUS_SR_READ : SPM_STATUS_READ, nullptr) ||
       !WriteSms(vp_Pos, SPM_RECORD_SIZE))
     return ListErr(SPM_CAUSE_NOT_SERVED);
@@ -420,6 +424,16 @@ t_RtkState spm4_StoreUpdateCnf(t_RtkObject*) {
       AnswerFromImage(r);
       Refresh();
       return spm2_120GetBack();
+    case SPM_ACT_READ_PDU: {  // the same in the PDU form: the record as written
+      ImageFromRecord(r);
+      t_spm_AppiReadMsgPduCnf c;
+      std::memset(&c, 0xFF, sizeof c);
+      c.v_MsgId = v_spm_MsgId, c.v_ListId = v_spm_ListId, c.v_ListStatus = v_spm_ListStatus, c.v_PosInSim = r;
+      std::memcpy(c.a_StatusAndMessagePdu, a_spm_Record, SPM_RECORD_SIZE);
+      spm0_Answer(APPI_SMS_READ_MSG_PDU_CNF, &c, sizeof c);
+      Refresh();
+      return spm2_120GetBack();
+    }
     case SPM_ACT_DELETE:
       return DeleteCnf();
     case SPM_ACT_SAVE:

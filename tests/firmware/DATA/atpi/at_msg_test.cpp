@@ -1,0 +1,271 @@
+// Sending, writing and reporting short messages on the AT line against the real SMS
+// supervisor on the booted handset with the card model (the test plays the connection-
+// management router, which carries the RP messages to and from the centre). Every message
+// that leaves is read back by tshark's gsm_a_rp and gsm_sms dissectors; the PDUs are the
+// 3GPP TS 23.040 / 27.005 examples.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../PROT/spv/spvmsgi/spm_rig.h"
+#include "at_pc.h"
+#include "tshark.h"
+
+namespace {
+
+using namespace at_pc;
+using spm_test::SpmRig;
+using spm_test::unhex;
+
+const std::string PROMPT = "\r\n> ";
+std::string cms(int n) { return "\r\n+CMS ERROR: " + std::to_string(n) + "\r\n"; }
+
+// A SUBMIT without a centre (the centre's field "00"): TP-MR 0, to +46708251358, no validity
+// period, "hellohello" in the default alphabet; its TPDU has 23 octets.
+const std::string k_Submit = "0011000B916407281553F80000AA0AE8329BFD4697D9EC37";
+// The centre +31624000000 as its address field (GSM 04.11 8.2.5.1).
+const Bytes k_Centre = {0x07, 0x91, 0x13, 0x26, 0x04, 0x00, 0x00, 0xF0};
+
+struct Msg {
+  SpmRig s{acc_test::pin_off()};
+  AtLine pc{s.rig()};
+  Msg() { run_steps(pc, {{"AT+CSCA=\"+31624000000\",145", OK}}); }
+  // The RP message of each send to the router: the centre's field, then the TPDU.
+  std::vector<Bytes> sent() {
+    std::vector<Bytes> v;
+    for (const auto& r : s.rig().received_by(PROCESS_CMR))
+      if (r.type == CAPI_SMS_TRANSMIT_REQ && r.full.size() >= 2 && r.full.size() >= 2u + r.full[1])
+        v.emplace_back(r.full.begin() + 2, r.full.begin() + 2 + r.full[1]);
+    return v;
+  }
+  // The line, its prompt, then the text and Ctrl-Z: what came back after the echo of the text.
+  std::string enter(const std::string& line, const std::string& text) {
+    EXPECT_EQ(pc.line(line), line + "\r" + PROMPT) << line;
+    const std::string a = pc.raw(text + "\x1a", board::from_s(2));
+    const std::string echo = text + "\x1a";
+    EXPECT_EQ(a.substr(0, echo.size()), echo);
+    return a.size() >= echo.size() ? a.substr(echo.size()) : a;
+  }
+};
+
+// The RP-DATA (MS to network, GSM 04.11 7.3.1.2) of a sent centre's field and TPDU, as tshark
+// reads it: the fields named.
+std::string rp_fields(const Bytes& rp_body, const std::string& fields) {
+  const std::uint8_t sc = rp_body[0];
+  Bytes rp = {0x00, 0x01, 0x00};
+  rp.insert(rp.end(), rp_body.begin(), rp_body.begin() + 1 + sc);
+  rp.push_back(static_cast<std::uint8_t>(rp_body.size() - 1 - sc));
+  rp.insert(rp.end(), rp_body.begin() + 1 + sc, rp_body.end());
+  std::string out = tshark::read_pdus({rp}, "gsm_a_rp", "-T fields " + fields);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  const std::string text = tshark::dissect(rp, "gsm_a_rp");
+  EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+  return out;
+}
+
+const char* k_SubmitFields = "-e gsm_sms.tp-mti -e gsm_sms.tp-mr -e gsm_sms.tp-da -e gsm_sms.sms_text";
+
+TEST(AtMsg, PduModeSubmitReachesTheCentreWithItsTpduAndAnswersItsReference) {
+  if (!tshark::present()) return;
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  g_pc.clear();
+  EXPECT_EQ(m.enter("AT+CMGS=23", k_Submit), "") << "the answer waits for the network";
+  const auto sent = m.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  // The PDU had no centre: the one of +CSCA goes in front of the TPDU.
+  EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 8), k_Centre);
+  const std::string mr = std::to_string(sent[0][9]);
+  EXPECT_EQ(rp_fields(sent[0], k_SubmitFields), "1\t" + mr + "\t46708251358\thellohello");
+  g_pc.clear();
+  m.s.transmit_cnf(0);
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, info("+CMGS: " + mr) + OK);
+  // The centre refuses the next one (RP cause 42, congestion): 27.005's error is that cause.
+  EXPECT_EQ(m.enter("AT+CMGS=23", k_Submit), "");
+  ASSERT_EQ(m.sent().size(), 2u);
+  g_pc.clear();
+  m.s.transmit_cnf(CMR_CLASS_RP, 42);
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, cms(42));
+}
+
+TEST(AtMsg, PduInputThatIsNotTheAnnouncedTpduIsRefusedAndNothingIsSent) {
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK},
+                   {"AT+CMGS=\"23\"", ERROR},
+                   {"AT+CMGS=256", ERROR},
+                   {"AT+CMGS=0023", ERROR},
+                   {"AT+CMGS=23,1", ERROR}});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"AT+CMGS=22", k_Submit},                                            // another length than the TPDU's
+      {"AT+CMGS=24", k_Submit + "00"},                                     // an octet beyond the TPDU's own fields
+      {"AT+CMGS=23", k_Submit.substr(0, 46)},                              // the TPDU cut short
+      {"AT+CMGS=23", "0011000B916407281553F80000AA0AE8329BFD4697D9EC3G"},  // not hexadecimal
+      {"AT+CMGS=23", "0C" + k_Submit.substr(2)},                           // a centre's field of 12 octets
+      {"AT+CMGS=1", ""},                                                   // nothing entered
+  };
+  for (const auto& [line, pdu] : cases) EXPECT_EQ(m.enter(line, pdu), ERROR) << line << " " << pdu;
+  EXPECT_TRUE(m.sent().empty());
+  // ESC leaves the entry without sending.
+  EXPECT_EQ(m.pc.line("AT+CMGS=23"), "AT+CMGS=23\r" + PROMPT);
+  EXPECT_EQ(m.pc.raw(k_Submit + "\x1b"), k_Submit + "\x1b" + OK);
+  EXPECT_TRUE(m.sent().empty());
+  run_steps(m.pc, {{"AT", OK}});
+}
+
+TEST(AtMsg, TextModeSubmitTakesTheSettingsAndTheAlphabetItsTextNeeds) {
+  if (!tshark::present()) return;
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=1", OK}, {"AT+CSMP=17,167,0,0", OK}});
+  struct Case {
+    std::string line, text, fields, expected;
+  };
+  const std::string da = "-e gsm_sms.tp-mti -e gsm_sms.tp-da -e gsm_sms.tp-vpf -e gsm_sms.tp-dcs -e gsm_sms.sms_text";
+  const std::vector<Case> cases = {
+      // 23.040: VPF 2 (relative), DCS 0 the default alphabet, 0x08 UCS-2.
+      {"AT+CMGS=\"+46708251358\"", "hello", da, "1\t46708251358\t2\t0\thello"},
+      {"AT+CMGS=\"0170123\",129",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac",
+       da,
+       "1\t0170123\t2\t8\tGr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac"},
+      {"AT+CMGS=\"46708251358\",145", std::string(160, 'x'), da, "1\t46708251358\t2\t0\t" + std::string(160, 'x')},
+  };
+  std::size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(m.enter(c.line, c.text), "");
+    const auto sent = m.sent();
+    ASSERT_EQ(sent.size(), ++n);
+    EXPECT_EQ(Bytes(sent.back().begin(), sent.back().begin() + 8), k_Centre);
+    EXPECT_EQ(rp_fields(sent.back(), c.fields), c.expected);
+    // The validity period of +CSMP: TP-VP 167, 24 hours (23.040 9.2.3.12.1).
+    EXPECT_EQ(rp_fields(sent.back(), "-e gsm_sms.vp.validity_period"), "167");
+    g_pc.clear();
+    m.s.transmit_cnf(0);
+    m.pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc.rfind("\r\n+CMGS: ", 0), 0u) << g_pc;
+    EXPECT_EQ(g_pc.substr(g_pc.size() - OK.size()), OK);
+  }
+  // Too long for one message: refused, not cut (161 default-alphabet or 71 UCS-2 characters).
+  EXPECT_EQ(m.enter("AT+CMGS=\"1234\"", std::string(161, 'x')), cms(305));
+  std::string euros;
+  for (int i = 0; i < 71; ++i) euros += "\xe2\x82\xac";
+  EXPECT_EQ(m.enter("AT+CMGS=\"1234\"", euros), cms(305));
+  EXPECT_EQ(m.sent().size(), n);
+  // The destination is checked before the prompt.
+  run_steps(m.pc, {{"AT+CMGS=\"12a4\"", ERROR}, {"AT+CMGS=\"1234\",128", ERROR}, {"AT+CMGS=\"1+2\"", ERROR}});
+}
+
+TEST(AtMsg, WrittenMessagesAreStoredOnTheCardAndSentFromThere) {
+  if (!tshark::present()) return;
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  // A SUBMIT stored unsent (stat 2): the record the supervisor chose.
+  EXPECT_EQ(m.enter("AT+CMGW=23,2", k_Submit).substr(0, 9), "\r\n+CMGW: ");
+  const std::string w = g_pc;
+  const std::size_t at = w.find("+CMGW: ");
+  ASSERT_NE(at, std::string::npos);
+  const int index = std::stoi(w.substr(at + 7));
+  EXPECT_GE(index, 1);
+  EXPECT_EQ(w.substr(w.size() - OK.size()), OK);
+  EXPECT_FALSE(m.s.sms_updates().empty()) << "written to EF SMS";
+  // Read back from the card in the PDU form (27.005: +CMGR: <stat>,[<alpha>],<length>), with the
+  // centre of +CSCA in front of the TPDU; listed the same way.
+  const std::string stored = "07911326040000F0" + k_Submit.substr(2);
+  run_steps(m.pc, {{"AT+CMGR=" + std::to_string(index), info("+CMGR: 2,,23") + stored + "\r\n" + OK}});
+  EXPECT_EQ(m.pc.answer("AT+CMGL=2"), info("+CMGL: " + std::to_string(index) + ",2,,23") + stored + "\r\n" + OK);
+  // A DELIVER cannot be stored as an outgoing message.
+  const std::string deliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+  EXPECT_EQ(m.enter("AT+CMGW=30,2", deliver), ERROR);
+  // +CMSS sends the stored one, to another destination when given.
+  g_pc.clear();
+  m.pc.line("AT+CMSS=" + std::to_string(index) + ",\"+4917112\",145");
+  m.pc.rig.run_for(board::from_s(2));
+  const auto sent = m.sent();
+  ASSERT_EQ(sent.size(), 1u) << g_pc;
+  const std::string mr = std::to_string(sent[0][9]);
+  EXPECT_EQ(rp_fields(sent[0], k_SubmitFields), "1\t" + mr + "\t4917112\thellohello");
+  g_pc.clear();
+  m.s.transmit_cnf(0);
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, info("+CMSS: " + mr) + OK);
+  run_steps(m.pc, {{"AT+CMSS=0", cms(321)}, {"AT+CMSS=1,\"12a\"", ERROR}});
+}
+
+// The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 2 B).
+void set_class(AtLine& pc, std::uint8_t code) {
+  pc.rig.call_in(PROCESS_STK, [code] {
+    u8 b[56];
+    std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
+    b[11] = static_cast<u8>((b[11] & ~7) | code);
+    hfd2_31SaveBlockNameInRamImage(0x0700, b);
+  });
+  pc.rig.settle();
+}
+
+TEST(AtMsg, TheSendingBearerIsCircuitSwitchedOrPacket) {
+  Msg m;
+  set_class(m.pc, 2);
+  run_steps(m.pc, {{"AT+CGSMS=?", info("+CGSMS: (1,2)") + OK},
+                   {"AT+CGSMS?", info("+CGSMS: 1") + OK},
+                   {"AT+CGSMS=2", OK},
+                   {"AT+CGSMS?", info("+CGSMS: 2") + OK},
+                   {"AT+CGSMS=0", ERROR},
+                   {"AT+CMEE=1", OK},
+                   {"AT+CGSMS=3", cme(4)},
+                   {"AT+CGSMS=4", cme(3)},
+                   {"AT+CGSMS=1", OK},
+                   {"AT+CGSMS?", info("+CGSMS: 1") + OK}});
+  // Class CC: circuit-switched only, no packet bearer (an extended command's ERROR: +CME 3).
+  set_class(m.pc, 0);
+  run_steps(m.pc, {{"AT+CGSMS=2", cme(3)}, {"AT+CGSMS=1", OK}, {"AT+CGSMS?", info("+CGSMS: 1") + OK}});
+  // A PDU sent on the packet bearer asks for it; the supervisor answers with the one it used.
+  set_class(m.pc, 2);
+  run_steps(m.pc, {{"AT+CGSMS=2", OK}, {"AT+CMGF=0", OK}});
+  m.s.rig().clear();
+  m.enter("AT+CMGS=23", k_Submit);
+  const auto* r = m.s.rig().last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(acc_test::spv_at(*r, 1), 1) << "the GPRS bearer asked";
+}
+
+// A DELIVER from +31641600986 through the centre +31624000000, "How are you?" (the 27.005
+// example), as the network delivers it (RP-DATA's centre field, then the TPDU).
+const std::string k_Deliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+
+TEST(AtMsg, NewMessagesAreReportedAsTheIndicationSettingsAsk) {
+  Msg m;
+  struct Case {
+    std::vector<std::string> lines;
+    std::string report;  // the report's start ("" nothing)
+  };
+  const std::vector<Case> cases = {
+      {{"AT+CMGF=0", "AT+CNMI=2,1"}, "\r\n+CMTI: \"SM\","},
+      {{"AT+CNMI=2,2"}, "\r\n+CMT: ,30\r\n" + k_Deliver + "\r\n"},
+      {{"AT+CMGF=1"}, "\r\n+CMT: \"+31641600986\",,\"02/08/26,19:37:41"},
+      {{"AT+CNMI=2,0"}, ""},
+      {{"AT+CNMI=0,1"}, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& l : c.lines) EXPECT_EQ(m.pc.answer(l), OK) << l;
+    g_pc.clear();
+    m.s.deliver(unhex(k_Deliver));
+    m.pc.rig.run_for(board::from_ms(400));
+    SCOPED_TRACE(c.lines.back());
+    if (c.report.empty()) {
+      EXPECT_EQ(g_pc, "");
+      continue;
+    }
+    EXPECT_EQ(g_pc.substr(0, c.report.size()), c.report) << g_pc;
+    if (c.report.find("+CMT: \"") != std::string::npos) {
+      EXPECT_NE(g_pc.find("\r\nHow are you?\r\n"), std::string::npos) << g_pc;
+    }
+  }
+}
+
+}  // namespace
