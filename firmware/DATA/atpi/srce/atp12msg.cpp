@@ -274,6 +274,15 @@ void Report(const char* pp_Text) {
 
 }  // namespace
 
+char* atp_HexOctets(char* pp_At, const u8* pp_Data, u16 vp_Len) {
+  static const char k_Hex[] = "0123456789ABCDEF";
+  for (u16 i = 0; i < vp_Len; ++i) {
+    *pp_At++ = k_Hex[pp_Data[i] >> 4];
+    *pp_At++ = k_Hex[pp_Data[i] & 0xF];
+  }
+  return pp_At;
+}
+
 bool atp_SmsTextMode() { return atp_Field(ATP_BLK_BITFIELDS2, 9, 1) == 1; }
 
 // ---- +CMGS, +CMGW ---------------------------------------------------------------------------------
@@ -414,28 +423,19 @@ t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj) {
   w = atp3_215AddCRLF(w);
   if (atp_SmsTextMode() && v_Decoded) {
     // Text mode: "+CMT: <oa>,,<scts>", then the text (27.005 3.4.1).
-    const t_spm_DeliverMessageTPDU& d = s_Msg.u_SmsTPDU.u_MsgTPDU.s_DeliverMessage;
-    const t_spm_AsoluteTime& a = d.u_SCTS.s_AbsTime;
-    std::snprintf(t, sizeof t, "+CMT: \"%.21s\",,\"%.2s/%.2s/%.2s,%.2s:%.2s:%.2s%.1s%.2s\"", d.s_OriAdd.a_PhoneNumber,
-                  a.a_Year, a.a_Month, a.a_Day, a.a_Hour, a.a_Minute, a.a_Second, a.a_DiffSign, a.a_TimeZone);
-    w = atp3_215AddCRLF(atp_AddText(w, t));
-    w = atp_SmsUserText(d.s_DCS.v_Alphabet, (d.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0, d.a_UserData, w,
-                        a_atp_Result + ATP_RESULT_SIZE - 4);
+    w = atp_SmsTextRecord(s_Msg, ATP_SMS_TEXT_REPORT, atp_AddText(w, "+CMT: "), a_atp_Result + ATP_RESULT_SIZE - 4);
   } else {
     std::snprintf(t, sizeof t, "+CMT: ,%u", v_Tpdu);
     w = atp3_215AddCRLF(atp_AddText(w, t));
-    static const char k_Hex[] = "0123456789ABCDEF";
-    for (u16 i = 1; i < 2u + a_Pdu[1] + v_Tpdu; ++i) {
-      *w++ = k_Hex[a_Pdu[i] >> 4];
-      *w++ = k_Hex[a_Pdu[i] & 0xF];
-    }
+    w = atp_HexOctets(w, a_Pdu + 1, static_cast<u16>(1u + a_Pdu[1] + v_Tpdu));
   }
   atp_SendUpTo(atp3_215AddCRLF(w));
   return nullptr;
 }
 
 // A message's user data (TP-UDL and TP-UD as the codec keeps them) as text for the PC
-// (UTF-8): the default alphabet's text, UCS-2 converted, 8-bit data in hexadecimal.
+// (UTF-8): the default alphabet's text, UCS-2 converted (8-bit data is the callers' to write
+// in hexadecimal).
 char* atp_SmsUserText(u8 vp_Alphabet, bool vp_Udhi, const u8* pp_Raw, char* pp_At, const char* pp_End) {
   char* w = pp_At;
   u8 a_Ud[SPM_USER_DATA_SIZE + 2];
@@ -450,15 +450,103 @@ char* atp_SmsUserText(u8 vp_Alphabet, bool vp_Udhi, const u8* pp_Raw, char* pp_A
       w = atp_Utf8Encode(static_cast<u16>(a_Ud[2 + 2 * i] << 8 | a_Ud[3 + 2 * i]), w);
     return w;
   }
-  if (vp_Alphabet == SPM_ALPHABET_8_BIT_DATA) {
-    static const char k_Hex[] = "0123456789ABCDEF";
-    const u16 n = static_cast<u16>(a_Ud[0] << 8 | a_Ud[1]);
-    for (u16 i = 0; i < n && 2u + i < SPM_USER_DATA_SIZE && w + 2 < pp_End; ++i) {
-      *w++ = k_Hex[a_Ud[2 + i] >> 4];
-      *w++ = k_Hex[a_Ud[2 + i] & 0xF];
-    }
-    return w;
-  }
   for (u16 i = 0; i < SPM_USER_DATA_SIZE && a_Ud[i] != 0 && w < pp_End; ++i) *w++ = static_cast<char>(a_Ud[i]);
   return w;
+}
+
+namespace {
+// 27.005's <toa>: the TON/NPI octet as on the air.
+unsigned Toa(const t_upv_ShortPhoneNumber& pp_N) {
+  return pp_N.v_TonNpi == 0xFF || pp_N.v_TonNpi == 0 ? (pp_N.a_PhoneNumber[0] == '+' ? 145u : 129u) : pp_N.v_TonNpi;
+}
+// A quoted address.
+char* Quoted(char* w, const char* pp_Text) {
+  char t[32];
+  std::snprintf(t, sizeof t, "\"%.22s\"", pp_Text);
+  return atp_AddText(w, t);
+}
+// A quoted 27.005 time from the codec's text fields.
+char* Time(char* w, const t_spm_AsoluteTime& a) {
+  char t[32];
+  std::snprintf(t, sizeof t, "\"%.2s/%.2s/%.2s,%.2s:%.2s:%.2s%.1s%.2s\"", a.a_Year, a.a_Month, a.a_Day, a.a_Hour,
+                a.a_Minute, a.a_Second, a.a_DiffSign, a.a_TimeZone);
+  return atp_AddText(w, t);
+}
+char* Number(char* w, unsigned vp_Value, bool vp_Comma = true) {
+  char t[8];
+  std::snprintf(t, sizeof t, vp_Comma ? ",%u" : "%u", vp_Value);
+  return atp_AddText(w, t);
+}
+}  // namespace
+
+char* atp_SmsTextRecord(const t_spm_Sms& pp_Msg, u8 vp_Form, char* pp_At, const char* pp_End) {
+  char* w = pp_At;
+  const bool v_Csdh = atp_Field(ATP_BLK_BITFIELDS2, 8, 1) == 1;
+  const t_spm_MessageTPDU& u = pp_Msg.u_SmsTPDU.u_MsgTPDU;
+  const u8 st = pp_Msg.v_Status;
+  if (st == SPM_STATUS_SR_READ || st == SPM_STATUS_SR_TO_BE_READ) {
+    // <fo>,<mr>,<ra>,<tora>,<scts>,<dt>,<st>: no text.
+    const t_spm_StatusReportTPDU& r = u.s_StatusReport;
+    w = Number(w, (r.v_BitFieldByte1.v_Octet & ~0x03u) | SPM_MTI_STATUS_REPORT, false);
+    w = Number(w, r.v_MsgRef);
+    w = Quoted(atp_AddText(w, ","), r.s_RecipAdd.a_PhoneNumber);
+    w = Number(w, Toa(r.s_RecipAdd));
+    w = Time(atp_AddText(w, ","), r.u_SCTS.s_AbsTime);
+    w = Time(atp_AddText(w, ","), r.u_DT.s_AbsTime);
+    return Number(w, r.v_PreviousMsgStatus);
+  }
+  const bool v_Submit = st == SPM_STATUS_SENT || st == SPM_STATUS_TO_BE_SENT;
+  const t_spm_DeliverMessageTPDU& d = u.s_DeliverMessage;
+  const t_spm_SubmitMessageTPDU& sb = u.s_SubmitMessage;
+  const t_upv_ShortPhoneNumber& a = v_Submit ? sb.s_DestAdd : d.s_OriAdd;
+  const u8 fo = v_Submit ? static_cast<u8>((sb.v_BitFieldByte1.v_Octet & ~0x03u) | SPM_MTI_SUBMIT)
+                         : static_cast<u8>(d.v_BitFieldByte1.v_Octet & ~0x03u);
+  const u8 v_Alphabet = v_Submit ? sb.s_DCS.v_Alphabet : d.s_DCS.v_Alphabet;
+  const u8* ud = v_Submit ? sb.a_UserData : d.a_UserData;
+  const bool v_Udhi = (fo & SPM_B1_UDHI) != 0;
+  // The text first, to know its length in characters.
+  char a_Text[2 * SPM_USER_DATA_SIZE + 8];
+  char* e = a_Text;
+  if (v_Udhi || v_Alphabet == SPM_ALPHABET_8_BIT_DATA) {
+    // Data and texts with a header: the octets of TP-UD in hexadecimal.
+    u16 n = v_Alphabet == SPM_ALPHABET_7_BIT ? static_cast<u16>((ud[0] * 7u + 7) / 8) : ud[0];
+    if (n > SPM_USER_DATA_SIZE - 1) n = SPM_USER_DATA_SIZE - 1;
+    e = atp_HexOctets(e, ud + 1, n);
+  } else {
+    e = atp_SmsUserText(v_Alphabet, false, ud, a_Text, a_Text + sizeof a_Text - 1);
+  }
+  unsigned v_Chars = 0;
+  for (const char* q = a_Text; q < e; ++q)
+    if ((static_cast<u8>(*q) & 0xC0) != 0x80) ++v_Chars;
+  if (v_Udhi || v_Alphabet == SPM_ALPHABET_8_BIT_DATA) v_Chars /= 2;
+  w = Quoted(w, a.a_PhoneNumber);
+  w = atp_AddText(w, ",");  // no phonebook name
+  if (!v_Submit) {
+    w = Time(atp_AddText(w, ","), d.u_SCTS.s_AbsTime);
+  } else if (vp_Form == ATP_SMS_TEXT_LIST) {
+    w = atp_AddText(w, ",");  // no time stamp
+  }
+  if (v_Csdh) {
+    w = Number(w, Toa(a));
+    if (vp_Form != ATP_SMS_TEXT_LIST) {
+      w = Number(w, fo);
+      w = Number(w, spm2_39EncodePID(v_Submit ? &sb.s_PID : &d.s_PID));
+      w = Number(w, spm2_40EncodeDCS(v_Submit ? &sb.s_DCS : &d.s_DCS));
+      if (v_Submit) {
+        // <vp>: relative as its number, absolute as a time, none empty.
+        w = atp_AddText(w, ",");
+        const u8 vpf = static_cast<u8>((fo >> 3) & 3);
+        if (vpf == SPM_VPF_RELATIVE) w = Number(w, spm2_44EncodeRelativeTime(&sb.u_VP.s_RelTime), false);
+        if (vpf == SPM_VPF_ABSOLUTE) w = Time(w, sb.u_VP.s_AbsTime);
+      }
+      w = Quoted(atp_AddText(w, ","), pp_Msg.s_ServCentAdd.a_PhoneNumber);
+      w = Number(w, Toa(pp_Msg.s_ServCentAdd));
+    }
+    w = Number(w, v_Chars);
+  }
+  w = atp3_215AddCRLF(w);
+  const u16 n = static_cast<u16>(e - a_Text);
+  const u16 v_Room = static_cast<u16>(pp_End > w ? pp_End - w : 0);
+  std::memcpy(w, a_Text, n < v_Room ? n : v_Room);
+  return w + (n < v_Room ? n : v_Room);
 }

@@ -311,6 +311,15 @@ t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 // The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.
 t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj);
+// vp_Len octets as hexadecimal digits ("%02X" each) from pp_At; returns the end.
+char* atp_HexOctets(char* pp_At, const u8* pp_Data, u16 vp_Len);
+// A decoded message in text mode (27.005 3.4): the fields after <stat> as +CMGR
+// (ATP_SMS_TEXT_READ), +CMGL (ATP_SMS_TEXT_LIST) or +CMT (ATP_SMS_TEXT_REPORT) give them, with
+// those of +CSDH=1, then S3 S4 and the text (the user data in hexadecimal when it has a
+// header); a status report has no text. Written from pp_At, never at or past pp_End.
+inline constexpr u8 ATP_SMS_TEXT_READ = 0, ATP_SMS_TEXT_LIST = 1, ATP_SMS_TEXT_REPORT = 2;
+struct st_spm_Sms;
+char* atp_SmsTextRecord(const st_spm_Sms& pp_Msg, u8 vp_Form, char* pp_At, const char* pp_End);
 // A message's user data (TP-UDL and TP-UD, SPM_USER_DATA_SIZE octets, a header when vp_Udhi)
 // as the PC's text, written from pp_At, never at or past pp_End; returns the end.
 char* atp_SmsUserText(u8 vp_Alphabet, bool vp_Udhi, const u8* pp_Raw, char* pp_At, const char* pp_End);

@@ -65,6 +65,10 @@ std::string rp_fields(const Bytes& rp_body, const std::string& fields) {
   return out;
 }
 
+// A DELIVER from +31641600986 through the centre +31624000000, "How are you?" (the 27.005
+// example), as the network delivers it (RP-DATA's centre field, then the TPDU).
+const std::string k_Deliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+
 const char* k_SubmitFields = "-e gsm_sms.tp-mti -e gsm_sms.tp-mr -e gsm_sms.tp-da -e gsm_sms.sms_text";
 
 TEST(AtMsg, PduModeSubmitReachesTheCentreWithItsTpduAndAnswersItsReference) {
@@ -180,8 +184,7 @@ TEST(AtMsg, WrittenMessagesAreStoredOnTheCardAndSentFromThere) {
   run_steps(m.pc, {{"AT+CMGR=" + std::to_string(index), info("+CMGR: 2,,23") + stored + "\r\n" + OK}});
   EXPECT_EQ(m.pc.answer("AT+CMGL=2"), info("+CMGL: " + std::to_string(index) + ",2,,23") + stored + "\r\n" + OK);
   // A DELIVER cannot be stored as an outgoing message.
-  const std::string deliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
-  EXPECT_EQ(m.enter("AT+CMGW=30,2", deliver), ERROR);
+  EXPECT_EQ(m.enter("AT+CMGW=30,2", k_Deliver), ERROR);
   // +CMSS sends the stored one, to another destination when given.
   g_pc.clear();
   m.pc.line("AT+CMSS=" + std::to_string(index) + ",\"+4917112\",145");
@@ -195,6 +198,47 @@ TEST(AtMsg, WrittenMessagesAreStoredOnTheCardAndSentFromThere) {
   m.pc.rig.run_for(board::from_ms(400));
   EXPECT_EQ(g_pc, info("+CMSS: " + mr) + OK);
   run_steps(m.pc, {{"AT+CMSS=0", cms(321)}, {"AT+CMSS=1,\"12a\"", ERROR}});
+}
+
+// Text mode reads the decoded records (27.005 3.4.2, 3.4.3): a message written with +CMGW and
+// one received, with and without the header fields of +CSDH=1.
+TEST(AtMsg, TextModeReadsAndListsWithTheHeaderFieldsOfCsdh) {
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=1", OK}, {"AT+CSMP=17,167,0,0", OK}});
+  EXPECT_EQ(m.enter("AT+CMGW=\"+46708251358\",145,\"STO UNSENT\"", "hello").substr(0, 9), "\r\n+CMGW: ");
+  const int w = std::stoi(g_pc.substr(g_pc.find("+CMGW: ") + 7));
+  m.s.deliver(unhex(k_Deliver));
+  m.pc.rig.run_for(board::from_ms(400));
+  const std::string ws = std::to_string(w);
+  run_steps(
+      m.pc,
+      {{"AT+CMGR=" + ws, info("+CMGR: \"STO UNSENT\",\"+46708251358\",") + "hello\r\n" + OK},
+       {"AT+CSDH=1", OK},
+       // <toda>,<fo>,<pid>,<dcs>,<vp>,<sca>,<tosca>,<length>
+       {"AT+CMGR=" + ws,
+        info("+CMGR: \"STO UNSENT\",\"+46708251358\",,145,17,0,0,167,\"+31624000000\",145,5") + "hello\r\n" + OK},
+       {"AT+CMGL=\"STO UNSENT\"", info("+CMGL: " + ws + ",\"STO UNSENT\",\"+46708251358\",,,145,5") + "hello\r\n" + OK},
+       {"AT+CMGL=\"XX\"", ERROR},
+       {"AT+CSDH=0", OK}});
+  // The received one: unread until read, then read.
+  const std::string unread = m.pc.answer("AT+CMGL=\"REC UNREAD\"");
+  const std::string head = "\r\n+CMGL: ";
+  ASSERT_EQ(unread.substr(0, head.size()), head) << unread;
+  const std::string r = unread.substr(head.size(), unread.find(',') - head.size());
+  EXPECT_NE(r, ws);
+  const std::string line = ",\"REC UNREAD\",\"+31641600986\",,\"02/08/26,19:37:41";
+  EXPECT_EQ(unread.substr(head.size() + r.size(), line.size()), line) << unread;
+  EXPECT_NE(unread.find("\r\nHow are you?\r\n\r\nOK\r\n"), std::string::npos) << unread;
+  EXPECT_EQ(m.pc.answer("AT+CMGL=\"REC UNREAD\""), OK) << "read by the listing";
+  const std::string all = m.pc.answer("AT+CMGL=\"ALL\"");
+  EXPECT_NE(all.find("+CMGL: " + r + ",\"REC READ\",\"+31641600986\""), std::string::npos) << all;
+  EXPECT_NE(all.find("+CMGL: " + ws + ",\"STO UNSENT\""), std::string::npos) << all;
+  // A deleted record in between is passed over, the listing goes on to the file's end.
+  run_steps(m.pc, {{"AT+CMGD=" + ws, OK}});
+  const std::string after = m.pc.answer("AT+CMGL=4");
+  EXPECT_EQ(after.find("STO UNSENT"), std::string::npos) << after;
+  EXPECT_NE(after.find("+CMGL: " + r + ","), std::string::npos) << after;
+  run_steps(m.pc, {{"AT+CMGR=" + ws, cms(321)}});
 }
 
 // The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 2 B).
@@ -233,10 +277,6 @@ TEST(AtMsg, TheSendingBearerIsCircuitSwitchedOrPacket) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(acc_test::spv_at(*r, 1), 1) << "the GPRS bearer asked";
 }
-
-// A DELIVER from +31641600986 through the centre +31624000000, "How are you?" (the 27.005
-// example), as the network delivers it (RP-DATA's centre field, then the TPDU).
-const std::string k_Deliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
 
 TEST(AtMsg, NewMessagesAreReportedAsTheIndicationSettingsAsk) {
   Msg m;
