@@ -550,3 +550,47 @@ char* atp_SmsTextRecord(const t_spm_Sms& pp_Msg, u8 vp_Form, char* pp_At, const 
   std::memcpy(w, a_Text, n < v_Room ? n : v_Room);
   return w + (n < v_Room ? n : v_Room);
 }
+
+// ---- Cell broadcast -------------------------------------------------------------------------------
+// atp1_51SmsCbReceiveMsgInd: the cell-broadcast supervisor's page {length, the 88-octet page of
+// GSM 03.41 9.4.1.2}. +CNMI bm 2 (mode not 0) prints it: PDU mode "+CBM: <length>" and the page
+// in hexadecimal; text mode "+CBM: <sn>,<mid>,<dcs>,<page>,<pages>" and the text (the default
+// alphabet; another coding in hexadecimal). The decoded page the supervisor also sends is not
+// needed: each page is reported once.
+t_RtkState atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Obj) {
+  constexpr u16 k_Page = 88, k_Header = 6;
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  const u8* p = hfd2_30ReadBlockNameInRamImage(k_CnmiBlock);
+  if (p == nullptr || (p[0] >> 6) == 0 || ((p[0] >> 2) & 3) != 2) return nullptr;
+  if (n < 1u + k_Page || b[0] != k_Page) return nullptr;  // not a whole page
+  const u8* g = b + 1;
+  char* w = atp3_215AddCRLF(a_atp_Result);
+  char t[48];
+  if (!atp_SmsTextMode()) {
+    std::snprintf(t, sizeof t, "+CBM: %u", k_Page);
+    w = atp3_215AddCRLF(atp_AddText(w, t));
+    w = atp_HexOctets(w, g, k_Page);
+  } else {
+    std::snprintf(t, sizeof t, "+CBM: %u,%u,%u,%u,%u", static_cast<unsigned>(g[0] << 8 | g[1]),
+                  static_cast<unsigned>(g[2] << 8 | g[3]), g[4], g[5] >> 4, g[5] & 0x0F);
+    w = atp3_215AddCRLF(atp_AddText(w, t));
+    // The default alphabet: coding groups 0000 and 0010-0011, and 01xx without compression or
+    // another alphabet (GSM 03.38 5).
+    const u8 dcs = g[4];
+    const bool v_Default = (dcs & 0xF0) == 0x00 || (dcs & 0xE0) == 0x20 || (dcs & 0xF0) == 0x30 ||
+                           ((dcs & 0xC0) == 0x40 && (dcs & 0x2C) == 0) || (dcs & 0xF4) == 0xF0;
+    if (v_Default) {
+      u8 a_Text[100];
+      u16 v_Chars = spm4_120Decode7BitUserData(g + k_Header, k_Page - k_Header, 0, 93, a_Text, sizeof a_Text);
+      while (v_Chars > 0 && (a_Text[v_Chars - 1] == '\r' || a_Text[v_Chars - 1] == '\n')) --v_Chars;  // padding
+      std::memcpy(w, a_Text, v_Chars);
+      w += v_Chars;
+    } else {
+      w = atp_HexOctets(w, g + k_Header, k_Page - k_Header);
+    }
+  }
+  atp_SendUpTo(atp3_215AddCRLF(w));
+  return nullptr;
+}

@@ -312,8 +312,11 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_SMS_SAVE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SAVE_MSG_ERR, atp6_SpvAnswer),               \
       ATP_ROW(APPI_SMS_SAVE_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SAVE_MSG_PDU_ERR, atp6_SpvAnswer),       \
       ATP_ROW(APPI_SMS_READ_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_ERR, atp6_SpvAnswer)
-// The new-message indication of the SMS supervisor (to the customisation process).
-#define ATP_SMS_REPORT_ROWS ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd)
+// The new-message indication of the SMS supervisor and the cell-broadcast page (both to the
+// customisation process).
+#define ATP_SMS_REPORT_ROWS                                        \
+  ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd), \
+      ATP_STAY(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp1_51SmsCbReceiveMsgInd)
 
 }  // namespace
 

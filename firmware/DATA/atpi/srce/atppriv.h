@@ -311,6 +311,8 @@ t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 // The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.
 t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj);
+// The cell-broadcast supervisor's page: +CBM as +CNMI asks.
+t_RtkState atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Obj);
 // vp_Len octets as hexadecimal digits ("%02X" each) from pp_At; returns the end.
 char* atp_HexOctets(char* pp_At, const u8* pp_Data, u16 vp_Len);
 // A decoded message in text mode (27.005 3.4): the fields after <stat> as +CMGR

@@ -309,3 +309,49 @@ TEST(AtMsg, NewMessagesAreReportedAsTheIndicationSettingsAsk) {
 }
 
 }  // namespace
+
+namespace {
+
+// GSM 03.38 6.1.2.1.1: septets packed into octets, least significant bits first.
+Bytes pack7(const std::string& septets) {
+  Bytes out((septets.size() * 7 + 7) / 8, 0);
+  for (std::size_t i = 0; i < septets.size(); ++i)
+    for (int bit = 0; bit < 7; ++bit)
+      if ((septets[i] >> bit) & 1) out[(i * 7 + bit) / 8] |= static_cast<std::uint8_t>(1u << ((i * 7 + bit) % 8));
+  return out;
+}
+
+// A cell-broadcast page of GSM 03.41 9.4.1.2: serial number 0x0011, message identifier 50,
+// coding scheme 0x0F (default alphabet), page 1 of 1, "hellohello" padded with CR to 93 septets.
+TEST(AtMsg, CellBroadcastPagesAreReportedAsBm2Asks) {
+  AtLine pc;
+  Bytes page = {0x00, 0x11, 0x00, 0x32, 0x0F, 0x11};
+  const Bytes text = pack7("hellohello" + std::string(83, '\r'));
+  page.insert(page.end(), text.begin(), text.end());
+  ASSERT_EQ(page.size(), 88u);
+  std::string hex;
+  for (std::uint8_t v : page) {
+    char x[3];
+    std::snprintf(x, sizeof x, "%02X", v);
+    hex += x;
+  }
+  Bytes ind = {88};
+  ind.insert(ind.end(), page.begin(), page.end());
+  ind.resize(1 + 88 + 15, 0);
+  struct Case {
+    std::string line, report;
+  };
+  for (const Case& c : std::vector<Case>{{"AT+CNMI=2,0,0", ""},
+                                         {"AT+CMGF=0;+CNMI=2,0,2", info("+CBM: 88") + hex + "\r\n"},
+                                         {"AT+CMGF=1", info("+CBM: 17,50,15,1,1") + "hellohello\r\n"},
+                                         {"AT+CNMI=0,0,2", ""}}) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(pc.answer(c.line), OK);
+    g_pc.clear();
+    pc.appi_to_atpctm(PROCESS_SPB, 0x281B, ind);
+    pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc, c.report);
+  }
+}
+
+}  // namespace
