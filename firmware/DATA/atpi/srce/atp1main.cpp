@@ -281,7 +281,12 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 // The reports that keep the network, battery and code states, in the states that serve them.
 #define ATP_REPORT_ROWS                                                                                                \
   ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
-      ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd), ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd)
+      ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),                                                      \
+      ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd), ATP_PIN_ROWS
+// Codes verified or unblocked by another application (the router's indications).
+#define ATP_PIN_ROWS                                                 \
+  ATP_STAY(0x2613 /* APPI_SEC_PIN_VERIFY_IND */, atp6_PinVerifyInd), \
+      ATP_STAY(0x261B /* APPI_SEC_PIN_UNBLOCK_IND */, atp6_PinVerifyInd)
 // The packet-domain attach reports (the network supervisor's class and availability).
 #define ATP_GPRS_REPORT_ROWS                                      \
   ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_IND, atp11_SwitchClassInd), \
@@ -468,6 +473,7 @@ extern const t_OperationDescriptor a_atp_Init[] = {
     ATP_STAY(APPI_ACC_SIM_CARD_OUT_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_ERROR_IND, nullptr),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
+    ATP_PIN_ROWS,
     RTK_SAVE_ROW(a_atp_InitSaved),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
@@ -512,6 +518,7 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp6_SpvDrained),
     ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
+    ATP_PIN_ROWS,
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };

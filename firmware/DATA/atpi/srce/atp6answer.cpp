@@ -377,3 +377,21 @@ t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj) {
   v_atp_Password1Status = s == SPE_ENABLED ? 1 : 0;
   return nullptr;
 }
+
+// A code verified or unblocked by another application (the keypad's): the router passes the
+// security supervisor's confirmation on as an indication {code, its state}. PIN1 or PIN2 is
+// then given, so +CPIN? no longer reports it awaited.
+t_RtkState atp6_PinVerifyInd(t_RtkObject* pp_Obj) {
+  u16 n = 0;
+  const u8* b = Body(pp_Obj->u_ReceivedObj.p_Message, &n);
+  if (n < 1) return nullptr;
+  const u8 id = b[0];
+  if (id == SPE_CHV1 || id == SPE_UNBLOCK_CHV1) {
+    v_atp_Password1Status = 0;
+    if (n > 1 && b[1] != 0) v_atp_Pin1Status = b[1];
+  } else if (id == SPE_CHV2 || id == SPE_UNBLOCK_CHV2) {
+    v_atp_Password2Status = 0;
+    if (n > 1 && b[1] != 0) v_atp_Pin2Status = b[1];
+  }
+  return nullptr;
+}

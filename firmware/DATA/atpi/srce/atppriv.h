@@ -311,6 +311,8 @@ t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 // The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.
 t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj);
+// A code verified or unblocked by another application: PIN1 / PIN2 no longer awaited.
+t_RtkState atp6_PinVerifyInd(t_RtkObject* pp_Obj);
 // The cell-broadcast supervisor's page: +CBM as +CNMI asks.
 t_RtkState atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Obj);
 // vp_Len octets as hexadecimal digits ("%02X" each) from pp_At; returns the end.

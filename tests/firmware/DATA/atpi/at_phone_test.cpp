@@ -126,6 +126,19 @@ TEST(AtPhone, BootedCardWaitsForItsPinOnTheLine) {
   run_steps(pc, {{"AT+CPIN?", info("+CPIN: READY") + OK}, {"AT+CPIN=\"1234\"", ERROR}});
 }
 
+// The same card, its PIN1 entered on the keypad (the user interface asks the security
+// supervisor): the line sees it given.
+TEST(AtPhone, APinVerifiedOnTheKeypadIsSeenOnTheLine) {
+  acc_test::Boot b(acc_test::pin_on());
+  ASSERT_FALSE(b.ended());
+  AtLine pc(b.rig());
+  run_steps(pc, {{"AT+CPIN?", info("+CPIN: SIM PIN") + OK}});
+  b.appi_send(PROCESS_MMI, PROCESS_SPE, APPI_SEC_PIN_VERIFY_REQ, {SPE_CHV1, '1', '2', '3', '4', 0, 0, 0, 0, 0});
+  for (int i = 0; i < 100 && !b.ended(); ++i) b.rig().run_for(board::from_ms(100));
+  EXPECT_TRUE(b.ended());
+  run_steps(pc, {{"AT+CPIN?", info("+CPIN: READY") + OK}, {"AT+CMEE=1", OK}, {"AT+CPIN=\"1234\"", cme(3)}});
+}
+
 // ---- +CSQ, +CBC, +CIND, +CPAS, +CMER, +CMEC -----------------------------------------------------
 
 TEST(AtPhone, LocalAndPhoneParameterAnswers) {
