@@ -12,6 +12,7 @@
 #include "atpctm.h"
 #include "hcl.h"
 #include "rtkconf.h"
+#include "smpb.h"
 #include "spvcomi.h"
 #include "spvdiri.h"
 #include "spvgcalli.h"
@@ -322,6 +323,18 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     case APPI_DIR_DELETE_CNF:
     case APPI_DIR_DELETE_ERR:
       return atp1_23DirWriteAnswer(b, n, v_Err);
+    case APPI_CALL_EMERGENCY_NUMBERS_CNF:
+      return atp11_EmergencyCnf(b, n);
+    case MAPI_SMPB_LIST_STATUS_CNF:
+      return atp11_MeStatusCnf(b, n);
+    case MAPI_SMPB_READ_CNF:
+    case MAPI_SMPB_READ_ERR:
+      return atp11_MeReadCnf(b, n, v_Err);
+    case MAPI_SMPB_SAVE_CNF:
+    case MAPI_SMPB_SAVE_ERR:
+    case MAPI_SMPB_DELETE_CNF:
+    case MAPI_SMPB_DELETE_ERR:
+      return atp11_MeWriteAnswer(b, n, v_Err);
     default:
       return atp6_EndSpvCommand(v_Err ? CmeOf(b, n) : atp5_117ReturnCMEError(100));
   }

@@ -348,6 +348,12 @@ t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// The call supervisor's emergency numbers and the handset's phonebook store's answers (status,
+// read, save or delete) for the "EN" and "ME" storages.
+t_RtkState atp11_EmergencyCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp11_MeStatusCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // The packet-domain commands (atp11gprs): the contexts 1-3 kept in block 0x111C.
 // atp11_LoadContexts: the context table from the block (at each link connection).
 void atp11_LoadContexts();
