@@ -300,6 +300,24 @@ TEST(AtNetwork, CregReportsTheRegistration) {
   EXPECT_EQ(pc.answer("AT+CREG?"), info("+CREG: 1,3") + OK);
 }
 
+// On a network of MCC 505 the autobauding bearer is not offered: the bearer in force is 9600
+// bit/s non-transparent (+CBST: 7,0,1), in RAM only; back on another network the user's
+// setting (+CBST=0) is there again, and the stored block never changed.
+TEST(AtNetwork, Mcc505TakesTheNineThousandSixHundredBearerInRamOnly) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CBST=0,0,1", OK}, {"AT+CBST?", info("+CBST: 0,0,1") + OK}});
+  const std::uint32_t stored = block_word(0x1101);
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
+                    bytes_of(registered("505", "01", 1, 2, SPN_STATE_FULL_SERVICE, 1)));
+  run_steps(pc, {{"AT+CBST?", info("+CBST: 7,0,1") + OK},
+                 {"AT+CBST=?", info("+CBST: (7,71),(0),(1)") + OK},
+                 {"AT+CBST=0,0,1", ERROR}});
+  EXPECT_EQ(block_word(0x1101), stored);
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
+                    bytes_of(registered("262", "07", 1, 2, SPN_STATE_FULL_SERVICE, 1)));
+  run_steps(pc, {{"AT+CBST?", info("+CBST: 0,0,1") + OK}});
+}
+
 TEST(AtNetwork, CopsSelectsAndReportsTheOperator) {
   AtLine pc;
   power_rig::record_process(PROCESS_SPN);
