@@ -241,17 +241,6 @@ TEST(AtMsg, TextModeReadsAndListsWithTheHeaderFieldsOfCsdh) {
   run_steps(m.pc, {{"AT+CMGR=" + ws, cms(321)}});
 }
 
-// The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 2 B).
-void set_class(AtLine& pc, std::uint8_t code) {
-  pc.rig.call_in(PROCESS_STK, [code] {
-    u8 b[56];
-    std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
-    b[11] = static_cast<u8>((b[11] & ~7) | code);
-    hfd2_31SaveBlockNameInRamImage(0x0700, b);
-  });
-  pc.rig.settle();
-}
-
 TEST(AtMsg, TheSendingBearerIsCircuitSwitchedOrPacket) {
   Msg m;
   set_class(m.pc, 2);
