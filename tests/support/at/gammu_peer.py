@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """gammu (a real 27.007 client) against `handset --at pty`.
 
-Runs `gammu identify`, `gammu getsecuritystatus`, `gammu battery`, `gammu
+First types "AT" as soon as the handset names its line: exactly its echo and OK must come
+back (nothing of the start-up). Then runs `gammu identify`, `gammu getsecuritystatus`, `gammu battery`, `gammu
 networkinfo` and `gammu identify` again, one after the other over the pty of one handset (each run opens
 and closes the line, as a second tool after a first does), and checks every
 exchange gammu logged: each command gets an answer of 27.007 syntax (the echo,
@@ -12,10 +13,12 @@ usage: gammu_peer.py HANDSET
 """
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 # The answer to each command of gammu's init block and of identify, by the command line sent.
@@ -135,6 +138,36 @@ def run_gammu(gammu, device, work, n, action, failures):
     print("  %d exchanges checked" % checked)
 
 
+def first_contact(device, failures):
+    """The line as soon as the handset names it: nothing comes unasked (no start-up bytes), and
+    the first "AT" typed, sent again after 2 s of silence while the handset is still starting,
+    gets exactly its echo and OK (V.250), never ERROR or anything else."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    try:
+        attrs = termios.tcgetattr(fd)
+        attrs[0] = attrs[1] = attrs[3] = 0
+        attrs[6][termios.VMIN] = 0
+        attrs[6][termios.VTIME] = 0
+        termios.tcsetattr(fd, termios.TCSANOW, attrs)
+        got = b""
+        for _ in range(10):
+            os.write(fd, b"AT\r")
+            end = time.monotonic() + 2.0
+            while time.monotonic() < end and not got.endswith(b"\r\n"):
+                r, _, _ = select.select([fd], [], [], 0.05)
+                if r:
+                    try:
+                        got += os.read(fd, 256)
+                    except OSError:
+                        pass
+            if got:
+                break
+        if got != b"AT\r\r\nOK\r\n":
+            failures.append("the first AT after connecting answered %r" % got)
+    finally:
+        os.close(fd)
+
+
 def run_all(gammu, handset_path, work, actions, failures):
     """The actions one after the other on the line of one handset."""
     # The handset's messages go to a file: a pipe nobody reads would stop it once full.
@@ -155,6 +188,7 @@ def run_all(gammu, handset_path, work, actions, failures):
         if device is None:
             failures.append("the handset printed no AT line")
             return
+        first_contact(device, failures)
         for n, action in enumerate(actions, 1):
             run_gammu(gammu, device, work, n, action, failures)
             if handset.poll() is not None:
