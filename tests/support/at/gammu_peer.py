@@ -9,6 +9,12 @@ exchange gammu logged: each command gets an answer of 27.007 syntax (the echo,
 information text framed by CR LF, a final result code). Exit 0 when all holds, 1
 on a failure, 77 when gammu is not installed.
 
+A second handset, its card's PIN given and registered on the program's network, then
+runs `gammu getallsms` (the card's store, empty), `gammu getmemory ME 1` (the handset's
+phonebook, empty) and `gammu sendsms TEXT 1234 -smscnumber ... -text hello` (the PDU-mode
+send with its "> " prompt, answered +CMGS once the network's centre confirmed), each exchange
+checked the same way.
+
 usage: gammu_peer.py HANDSET
 """
 import os
@@ -48,6 +54,9 @@ EXPECTED = [
     (r"AT\+CGREG=2", FINAL_OK),
     (r"AT\+CGREG\?", r'\r\n\+CGREG: 2,[0-5](?:,"[0-9A-F]{4}","[0-9A-F]{4}")?\r\n' + FINAL_OK),
     (r"AT\+CGATT\?", r"\r\n\+CGATT: [01]\r\n" + FINAL_OK),
+    (r"AT\+CMGF=0", FINAL_OK),
+    (r"AT\+CPMS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|\r\n\+CMS ERROR: [0-9]+\r\n)"),
+    (r"AT\+CPBS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|" + CME + ")"),
 ]
 
 
@@ -87,6 +96,20 @@ def check_log(log, failures, action):
         previous = cmd
         if cmd == "\x1b":  # gammu leaves a possible SMS entry: nothing to answer
             continue
+        if re.fullmatch(r"AT\+CMGS=[0-9]+", cmd):
+            # 27.005 3.5.1: the prompt, then the PDU up to Ctrl-Z.
+            if a != cmd + "\r\r\n> ":
+                failures.append("%r answered %r" % (cmd, a))
+            continue
+        if re.fullmatch(r"[0-9A-F]+", cmd) and after is not None and after.startswith("AT+CMGS="):
+            if a != "":
+                failures.append("the PDU entry answered %r before Ctrl-Z" % a)
+            continue
+        if cmd == "\x1a":
+            if not re.fullmatch(r"(?:AT\+CMGS=[0-9]+\r\r\n> )?[0-9A-F]*\x1a\r\n\+CMGS: [0-9]+\r\n\r\nOK\r\n", a):
+                failures.append("the PDU sent answered %r" % a)
+            checked += 1
+            continue
         if cmd == "AT" and after == "\x1b" and a == "":
             continue  # the wake-up line right after it: gammu sends the next without waiting
         for pattern, response in EXPECTED:
@@ -101,7 +124,8 @@ def check_log(log, failures, action):
         checked += 1
     musts = [r"AT", r"ATE1", r"AT\+CMEE=1", r"AT\+CGMI"]
     musts += {"identify": [r"AT\+CGSN", r"AT\+CIMI"], "getsecuritystatus": [r"AT\+CPIN\?"],
-              "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"]}[action]
+              "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"],
+              "getallsms": [r"AT\+CPMS.*"], "getmemory": [r"AT\+CPBS.*"], "sendsms": [r"AT\+CMGF=0"]}[action[0]]
     for must in musts:
         if must not in seen:
             failures.append("gammu never sent %s" % must)
@@ -109,15 +133,28 @@ def check_log(log, failures, action):
 
 
 def run_gammu(gammu, device, work, n, action, failures):
-    """One gammu action on the handset's line; its log is checked."""
+    """One gammu action (its words) on the handset's line; its log is checked."""
+    if isinstance(action, str):
+        action = [action]
     logfile = os.path.join(work, "gammu%d.log" % n)
     rc_path = os.path.join(work, "gammurc%d" % n)
     with open(rc_path, "w") as f:
         f.write("[gammu]\ndevice = %s\nconnection = at\nlogformat = textall\nlogfile = %s\n" % (device, logfile))
-    r = subprocess.run([gammu, "-c", rc_path, action], capture_output=True, text=True, timeout=60)
-    print("gammu %s on %s (run %d): exit %d\n%s" % (action, device, n, r.returncode, r.stdout.strip()))
+    r = subprocess.run([gammu, "-c", rc_path] + action, capture_output=True, text=True, timeout=60)
+    print("gammu %s on %s (run %d): exit %d\n%s" % (" ".join(action), device, n, r.returncode, r.stdout.strip()))
     if r.returncode != 0:
         failures.append("gammu %s (run %d) exited %d: %s %s" % (action, n, r.returncode, r.stdout, r.stderr))
+    if action[0] == "getallsms":
+        # The card of the handset holds no message yet.
+        if not re.search(r"^0 SMS parts in 0 SMS sequences", r.stdout, re.M):
+            failures.append("getallsms: %r" % r.stdout)
+    elif action[0] == "getmemory":
+        if not re.search(r"^Memory ME, Location 1\n", r.stdout, re.M) or "Empty entry" not in r.stdout:
+            failures.append("getmemory ME 1: %r" % r.stdout)
+    elif action[0] == "sendsms":
+        if not re.search(r"OK, message reference=[0-9]+", r.stdout):
+            failures.append("sendsms: %r" % r.stdout)
+    action = action[0]
     if action == "identify":
         for field in ("Manufacturer", "Model", "Firmware", "IMEI", "SIM IMSI"):
             if not re.search(r"^%s\s+: \S" % field, r.stdout, re.M):
@@ -134,7 +171,7 @@ def run_gammu(gammu, device, work, n, action, failures):
         if not re.search(r"^GPRS\s+: ", r.stdout, re.M):
             failures.append("networkinfo shows no GPRS state: %r" % r.stdout)
     with open(logfile, errors="replace") as f:
-        checked = check_log(f.read(), failures, action)
+        checked = check_log(f.read(), failures, [action])
     print("  %d exchanges checked" % checked)
 
 
@@ -153,7 +190,7 @@ def first_contact(device, failures):
         for _ in range(10):
             os.write(fd, b"AT\r")
             end = time.monotonic() + 2.0
-            while time.monotonic() < end and not got.endswith(b"\r\n"):
+            while time.monotonic() < end and not re.search(rb"\r\n(?:OK|ERROR|\+CME ERROR: [0-9]+)\r\n$", got):
                 r, _, _ = select.select([fd], [], [], 0.05)
                 if r:
                     try:
@@ -168,13 +205,44 @@ def first_contact(device, failures):
         os.close(fd)
 
 
-def run_all(gammu, handset_path, work, actions, failures):
+def wait_registered(device, failures):
+    """Asks AT+CREG? until the handset is registered on its home network (at most 60 s)."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    try:
+        attrs = termios.tcgetattr(fd)
+        attrs[0] = attrs[1] = attrs[3] = 0
+        attrs[6][termios.VMIN] = 0
+        attrs[6][termios.VTIME] = 0
+        termios.tcsetattr(fd, termios.TCSANOW, attrs)
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            os.write(fd, b"AT+CREG?\r")
+            got = b""
+            until = time.monotonic() + 2.0
+            while time.monotonic() < until and not re.search(rb"\r\n(?:OK|ERROR|\+CME ERROR: [0-9]+)\r\n$", got):
+                r, _, _ = select.select([fd], [], [], 0.05)
+                if r:
+                    try:
+                        got += os.read(fd, 256)
+                    except OSError:
+                        pass
+            if re.search(rb"\+CREG: 0,1\r\n", got):
+                return True
+            time.sleep(1.0)
+    finally:
+        os.close(fd)
+    failures.append("the handset did not register")
+    return False
+
+
+def run_all(gammu, handset_path, work, actions, failures, extra=(), registered=False):
     """The actions one after the other on the line of one handset."""
     # The handset's messages go to a file: a pipe nobody reads would stop it once full.
-    err_path = os.path.join(work, "handset.err")
+    err_path = os.path.join(work, "handset%s.err" % ("-net" if extra else ""))
     err = open(err_path, "w")
-    handset = subprocess.Popen([handset_path, "--at", "pty", "--realtime", "--for", "10min", "--flash",
-                                os.path.join(work, "flash.img")], stdout=subprocess.DEVNULL, stderr=err)
+    flash = os.path.join(work, "flash%s.img" % ("-net" if extra else ""))
+    handset = subprocess.Popen([handset_path, "--at", "pty", "--realtime", "--for", "10min", "--flash", flash] +
+                               list(extra), stdout=subprocess.DEVNULL, stderr=err)
     try:
         device = None
         end = time.monotonic() + 20
@@ -189,7 +257,9 @@ def run_all(gammu, handset_path, work, actions, failures):
             failures.append("the handset printed no AT line")
             return
         first_contact(device, failures)
-        for n, action in enumerate(actions, 1):
+        if registered and not wait_registered(device, failures):
+            return
+        for n, action in enumerate(actions, 1 if not extra else 10):
             run_gammu(gammu, device, work, n, action, failures)
             if handset.poll() is not None:
                 failures.append("the handset stopped (exit %s)" % handset.returncode)
@@ -219,6 +289,15 @@ def main():
     failures = []
     work = tempfile.mkdtemp(prefix="gammu-peer-")
     run_all(gammu, sys.argv[1], work, ["identify", "getsecuritystatus", "battery", "networkinfo", "identify"], failures)
+    # The card's PIN given and registered on the program's network (a cell of 001-01): the card's
+    # messages, the handset's phonebook and a message sent to the network's centre.
+    net = os.path.join(work, "net.txt")
+    with open(net, "w") as f:
+        f.write("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n")
+    run_all(gammu, sys.argv[1], work,
+            [["getallsms"], ["getmemory", "ME", "1"],
+             ["sendsms", "TEXT", "1234", "-smscnumber", "+3162400000", "-text", "hello"]], failures,
+            extra=("--pin", "1234", "--register", "--net", net), registered=True)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     else:
