@@ -175,28 +175,41 @@ def run_gammu(gammu, device, work, n, action, failures):
     print("  %d exchanges checked" % checked)
 
 
+def open_raw(device):
+    """The pty opened without line processing, reads not blocking."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    attrs = termios.tcgetattr(fd)
+    attrs[0] = attrs[1] = attrs[3] = 0
+    attrs[6][termios.VMIN] = 0
+    attrs[6][termios.VTIME] = 0
+    termios.tcsetattr(fd, termios.TCSANOW, attrs)
+    return fd
+
+
+def exchange(fd, line, wait=2.0):
+    """Sends the line and reads until a final result code, or `wait` seconds pass."""
+    os.write(fd, line)
+    got = b""
+    end = time.monotonic() + wait
+    while time.monotonic() < end and not re.search(rb"\r\n(?:OK|ERROR|\+CME ERROR: [0-9]+)\r\n$", got):
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            try:
+                got += os.read(fd, 256)
+            except OSError:
+                pass
+    return got
+
+
 def first_contact(device, failures):
     """The line as soon as the handset names it: nothing comes unasked (no start-up bytes), and
     the first "AT" typed, sent again after 2 s of silence while the handset is still starting,
     gets exactly its echo and OK (V.250), never ERROR or anything else."""
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    fd = open_raw(device)
     try:
-        attrs = termios.tcgetattr(fd)
-        attrs[0] = attrs[1] = attrs[3] = 0
-        attrs[6][termios.VMIN] = 0
-        attrs[6][termios.VTIME] = 0
-        termios.tcsetattr(fd, termios.TCSANOW, attrs)
         got = b""
         for _ in range(10):
-            os.write(fd, b"AT\r")
-            end = time.monotonic() + 2.0
-            while time.monotonic() < end and not re.search(rb"\r\n(?:OK|ERROR|\+CME ERROR: [0-9]+)\r\n$", got):
-                r, _, _ = select.select([fd], [], [], 0.05)
-                if r:
-                    try:
-                        got += os.read(fd, 256)
-                    except OSError:
-                        pass
+            got = exchange(fd, b"AT\r")
             if got:
                 break
         if got != b"AT\r\r\nOK\r\n":
@@ -207,26 +220,11 @@ def first_contact(device, failures):
 
 def wait_registered(device, failures):
     """Asks AT+CREG? until the handset is registered on its home network (at most 60 s)."""
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    fd = open_raw(device)
     try:
-        attrs = termios.tcgetattr(fd)
-        attrs[0] = attrs[1] = attrs[3] = 0
-        attrs[6][termios.VMIN] = 0
-        attrs[6][termios.VTIME] = 0
-        termios.tcsetattr(fd, termios.TCSANOW, attrs)
         end = time.monotonic() + 60
         while time.monotonic() < end:
-            os.write(fd, b"AT+CREG?\r")
-            got = b""
-            until = time.monotonic() + 2.0
-            while time.monotonic() < until and not re.search(rb"\r\n(?:OK|ERROR|\+CME ERROR: [0-9]+)\r\n$", got):
-                r, _, _ = select.select([fd], [], [], 0.05)
-                if r:
-                    try:
-                        got += os.read(fd, 256)
-                    except OSError:
-                        pass
-            if re.search(rb"\+CREG: 0,1\r\n", got):
+            if re.search(rb"\+CREG: 0,1\r\n", exchange(fd, b"AT+CREG?\r")):
                 return True
             time.sleep(1.0)
     finally:
