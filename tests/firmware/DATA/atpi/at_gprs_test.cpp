@@ -19,17 +19,6 @@ using namespace at_pc;
 
 constexpr std::uint16_t k_CtxBlock = 0x111C;
 
-// The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 1 CG, 2 B).
-void set_class(AtLine& pc, std::uint8_t code) {
-  pc.rig.call_in(PROCESS_STK, [code] {
-    u8 b[56];
-    std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
-    b[11] = static_cast<u8>((b[11] & ~7) | code);
-    hfd2_31SaveBlockNameInRamImage(0x0700, b);
-  });
-  pc.rig.settle();
-}
-
 // The answers of the GPRS commands to invalid parameters (+CMEE=1 numbers of 27.007:
 // 3 operation not allowed, 4 operation not supported, 150 invalid mobile class).
 TEST(AtGprs, RefusedDefinitionsAndQualities) {
