@@ -7,6 +7,8 @@
 #pragma once
 
 #include "basictypes.h"
+#include "kre1text.h"
+#include "kre_text.h"
 #include "lk1look.h"
 
 inline constexpr u8 LK_MENU_SETS = 2, LK_MENU_LEVELS = 11, LK_MENU_ITEMS = 80;
@@ -18,12 +20,32 @@ inline constexpr u8 LK_TIMER_DMENU = 12;
 inline constexpr u32 LK_DMENU_TICKS = 44;
 // Presentation flags of a level (MenuAttrib4).
 inline constexpr u16 LK_MENU_LEVEL_MASK = 0x000F, LK_MENU_NO_FILL = 0x0010, LK_MENU_RADIO = 0x0020,
-                     LK_MENU_NUMBERED = 0x0040, LK_MENU_RING_PREVIEW = 0x0100, LK_MENU_NO_FILL2 = 0x0400,
-                     LK_MENU_KEEP_NUMBER = 0x0800, LK_MENU_PREVIEWS = 0x7100, LK_MENU_ICONS = 0x8000;
+                     LK_MENU_NUMBERED = 0x0040, LK_MENU_RADIO_MARKS = 0x0080, LK_MENU_RING_PREVIEW = 0x0100,
+                     LK_MENU_TITLE_TEXT = 0x0200, LK_MENU_NO_FILL2 = 0x0400, LK_MENU_KEEP_NUMBER = 0x0800,
+                     LK_MENU_PREVIEW_A = 0x1000, LK_MENU_PREVIEW_B = 0x2000, LK_MENU_PREVIEW_C = 0x4000,
+                     LK_MENU_PREVIEWS = 0x7100, LK_MENU_ICONS = 0x8000;
+// MenuAttrib5 bits that make a radio list the skin chooser.
+inline constexpr u16 LK_MENU_SKIN_CHOOSER = 0xF000;
+inline constexpr u16 LK_LABEL_SKIN = 784;
+// Lists of more items show no numbers.
+inline constexpr u8 LK_NUMBERED_ITEMS_MAX = 30;
+inline constexpr u16 LK_VALUE_TEXT_SIZE = 97;
 // MenuStartId of a level.
 inline constexpr u8 LK_LEVEL_DRAWN = 0, LK_LEVEL_FRESH = 1, LK_LEVEL_RETURNED = 3, LK_LEVEL_RETURNED_LIST = 4;
 // A push beyond the stack's last entry replaces the top entry and reports this non-blocking error.
 inline constexpr u32 LK_ERR_MENU_STACK_FULL = 0x86013C00;
+
+// An application's list that a dynamic menu shows (the item names stay the application's).
+struct st_LookListItem {
+  u8 v_Marked;  // radio lists: the item is marked; icon lists: the item's icon
+  char* v_ItemName;
+};
+typedef struct st_LookListItem t_LookListItem;
+struct st_LookList {
+  u16 v_NumberOfItems;
+  u16 v_SelectedItem;
+  t_LookListItem* v_ListItems;
+};
 
 extern u8 CurrentMenu, PreviousMenu, MaxItemMenu;
 extern u8 MenuStartId[LK_MENU_SETS][LK_MENU_LEVELS];
@@ -57,11 +79,50 @@ void MainMenuScrollDown();
 void MainMenuScrollLeft();
 void MainMenuScrollRight();
 u8 GetSelectedIndex();
-// The frame of a text list: the area in ListNormalColor, the six row lines in
-// ListOneLineColor, the highlighted row (of the five shown, 18 pixels apart from
-// y 21) in ListActiveColor over its bottom line in ListActiveBottomColor; into
-// screen memory, without a refresh.
+// ---- Drawing (lk8mdraw.cpp), into screen memory ----------------------------------------
+// The list presentations: the area (0, 21, 128, 90), six row lines 18 pixels
+// apart from y 20, five rows from text y 22 (number icons from the level's
+// NumberCtrl, none beyond 30 items; the highlighted row in ListActiveColor
+// with its text sliding when wider than 104 pixels; hidden items fogged) and
+// the scroll bar at (124, 21, 4, 89). The icon list draws each item's icon in
+// place of the number, the radio list the radio marks; the skin chooser also
+// switches the skin to the highlighted row.
 void TitleAndLineMode();
+void ImageMenu();
+void RadioMenu(u8 MelStart);
+// The presentation of the shown level by its flags.
+void DisplaySubMenu();
+void SubMenuTitle();
+void MainMenuTitle();
+// The 3 x 3 main-menu screen of the highlighted item: band, background, the
+// item's animation, title and soft keys; the whole screen refreshed.
+void lk8_DrawMainMenu();
+// The highlighted text (v_DispText) at y in the format window's x; wider than
+// validwidth it slides on TIMER_DISP (11 ticks a step).
+void DisplayChoice(s16 y_pos, s16 validwidth);
+void SaveCurListTextImage(const char* Text, u8 FontStyle, u8 Type);
+// The slide steps of the highlighted text and of the value bubble (their timers' expiries).
+void lk8_ChoiceSlidingExpiry();
+void lk8_BubbleSlidingExpiry();
+void DisplayScrollbar(const t_Position_t* pos, kdxScrollbar_t* obj);
+void DispScrollBar(u16 SelectedIndex, u16 TotalIndex, u16 MaxItem, u16 StartY, u16 Height);
+void DispPBScrollBar(u16 SelectedIndex, u16 TotalIndex, u16 MaxItem, u16 StartY, u16 Height);
+extern u8 gv_Dir_Graphic_Id_List_View;
+// The value of the setting at a menu path (main item, then vp_Depth levels'
+// items, all from 1) into v_DefaultDispText; empty when the path shows none.
+void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth);
+// The value bubble under (or above, below y 93) the row at y_pos.
+void DisplayDefault(s16 y_pos, s16 validwidth);
+void DisplayMenuNumberAndValue(u8 RadioMenuId);
+// The preview of a radio list's highlighted row (ring tones and alert melodies).
+void lk8_RadioPreview(u8 MelStart);
+extern char v_DispText[LK_MENU_TEXT_SIZE];
+extern s16 y_Choice, Dfy_Choice;
+extern t_Position_t D_SwingPos, Df_SwingPos;
+extern u16 D_SwingWidth, D_SwingCount, Df_SwingWidth, Df_SwingCount;
+extern u8 D_SwingDirection, Df_SwingDirection;
+extern u8 gv_CurrentTextSliding, gv_TextSlidingStopandStart, gv_CurrentBubbleSliding;
+extern char v_DefaultDispText[LK_VALUE_TEXT_SIZE];
 // Copies a text as the title of level vp_MenuId (not 0), cut to 150 bytes.
 void CopyMenuTextTitle(const char* Text, u16 vp_MenuId);
 // Copies at most 96 bytes of a text as item vp_Index of the shown level (level not 0).

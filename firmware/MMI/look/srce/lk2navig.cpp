@@ -20,6 +20,9 @@
 #include "lk2wstate.h"
 #include "lk4disp.h"
 #include "lk8menu.h"
+#include "lk8wid.h"
+#include "kre1draw.h"
+#include "dsc0low.h"
 
 using lk2w::IsInd;
 using lk2w::IsKey;
@@ -119,6 +122,27 @@ void FillRadioItems(const t_mcc* pp_First, u16 vp_Flags) {
   OnPosition = static_cast<u8>(MaxItemMenu == 2 ? 1 - chosen : chosen);
 }
 
+// Draws the shown level: in full when fresh or returned to (title, list, soft
+// keys, value, the whole screen refreshed), else the list and the value.
+void DrawLevel(const t_me* pp_Me, bool vp_Full) {
+  constexpr u16 kSoftApp = 22, kSoftLeft = 45, kSoftRight = 44;
+  if (MainGrid(pp_Me)) {
+    lk8_DrawMainMenu();
+    return;
+  }
+  if (vp_Full) {
+    SubMenuTitle();
+    DisplaySubMenu();
+    SoftkeyDisplayInvalid(kSoftApp, kSoftLeft, kSoftRight);
+    DisplayMenuNumberAndValue(0);
+    lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
+    return;
+  }
+  DisplaySubMenu();
+  DisplayMenuNumberAndValue(0);
+  lk4_9LcdInvalidate(0, 21, LCD_WIDTH, (Flags() & LK_MENU_RADIO) != 0 ? 90 : 107, 0, 0);
+}
+
 // Draws the level and enters the wait.
 u16 Navig(t_me* pp_Me) {
   lk_StopTimer(TIMER_ANIMATION);
@@ -135,8 +159,8 @@ u16 Navig(t_me* pp_Me) {
   }
   if (!MainGrid(pp_Me) && MaxItemMenu != 0 && !lk_MenuItemShown(Highlighted())) ScrollDown();
   if (l == 0 && start != LK_LEVEL_DRAWN) DirectMenuActiveId = 1;
+  DrawLevel(pp_Me, start != LK_LEVEL_DRAWN);
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
-  if (!MainGrid(pp_Me) && (Flags() & (LK_MENU_ICONS | LK_MENU_RADIO)) == 0) TitleAndLineMode();
   PutOnHighlighted(pp_Me);
   pp_Me->v_State = MCC_NAVIG_S;
   pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK : LK_NAVIG_KEYS;
@@ -362,7 +386,12 @@ u16 MCFN_MCC_MENU(t_me* pp_Me) {
 u16 MCFN_MCC_NAVIGX(t_me* pp_Me) { return Navig(pp_Me); }
 
 u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
-  if (s_mes.v_IsTimer) return LK_CONSUMED;
+  if (s_mes.v_IsTimer) {
+    // The ring preview of a radio list starts once the highlight rests.
+    if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_USER_DELAY) && Previews() && (Flags() & LK_MENU_RADIO) != 0)
+      lk8_RadioPreview(1);
+    return LK_CONSUMED;
+  }
   if (IsKey()) return Key(pp_Me);
   if (IsInd()) {
     StopMenuTimers();

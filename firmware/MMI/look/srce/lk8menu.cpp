@@ -191,16 +191,3 @@ void CopyMenuTextList(const char* Text, u16 vp_MenuId, u16 vp_Index) {
   if (vp_MenuId == 0 || vp_Index >= LK_MENU_ITEMS) return;
   CopyCut(MenuString[vp_Index], LK_MENU_TEXT_SIZE, Text, LK_MENU_LIST_COPY);
 }
-
-void TitleAndLineMode() {
-  const u8 count = MaxItemMenu;
-  const u8 row = Row();
-  FillBoxColorInvalid(0, 21, 128, 90, ListNormalColor);
-  for (s16 k = 0; k <= LK_LIST_ROWS; ++k)
-    FillBoxColorInvalid(0, static_cast<s16>(20 + 18 * k), 128, 1, ListOneLineColor);
-  for (u8 r = 0; r < LK_LIST_ROWS && r < count; ++r) {
-    if (r != row) continue;
-    FillBoxColorInvalid(0, static_cast<s16>(21 + 18 * r), 128, 17, ListActiveColor);
-    FillBoxColorInvalid(0, static_cast<s16>(38 + 18 * r), 124, 1, ListActiveBottomColor);
-  }
-}
