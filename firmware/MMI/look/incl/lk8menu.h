@@ -59,6 +59,11 @@ extern char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
 extern t_LookList* gp_CurMenuList;
 extern u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
 extern u8 gv_CheckKeypadLock;
+// A dynamic menu's event arrived (it is then rebuilt), the level came back from
+// a return, a message list asks its level to open on its selected item.
+extern u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_ReturnedDynMenuFlag, PushMessageList;
+// The icon of each icon-list item (the applications' task hooks fill it).
+extern u8 ga_MenuIndexImage[LK_MENU_ITEMS];
 
 // The set of arrays in use: 1 while a call is up, else 0.
 u8 lk_MenuSet();
@@ -130,7 +135,10 @@ void CopyMenuTextList(const char* Text, u16 vp_MenuId, u16 vp_Index);
 extern char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT_SIZE];
 
 u16 MCFN_MCC_MENU(t_me* pp_Me);
-u16 MCFN_MCC_NAVIGX(t_me* pp_Me);  // the item instructions of the static lists
+u16 MCFN_MCC_DYNMENU(t_me* pp_Me);  // MCC_MENU over the list in the edit buffer's pointer slot
+u16 MCFN_MCC_DYNMENU_INDICATOR(t_me* pp_Me);
+u16 MCFN_MCC_CNAVIG(t_me* pp_Me);  // one item at a time (MCC_CNAVIG, MCC_NAVIG*, MCC_ENAVIG*)
+u16 MCFN_MCC_NAVIGX(t_me* pp_Me);  // the item instructions of the static lists and MCC_*NAVIGSD
 u16 MCFN_MCC_NAVIG_S(t_me* pp_Me);
 u16 MCFN_MCC_TITLE(t_me* pp_Me);
 u16 MCFN_MCC_SET_SELECTED_ITEM(t_me* pp_Me);

@@ -17,7 +17,9 @@
 #include "lk1stage.h"
 #include "lk1text.h"
 #include "lk2key.h"
+#include "lk2wait.h"
 #include "lk2wstate.h"
+#include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
@@ -40,8 +42,20 @@ constexpr u8 MENU_PHONEBOOK = 2;
 constexpr u32 LK_ERR_MENU_EMPTY = 0x86013A17;
 constexpr u8 LK_MAX_FAMILY = LK_MENU_ITEMS;
 
-bool IsFirst(u8 op) { return op == MCC_NAVIGSA || op == MCC_INAVIGSA || op == MCC_ENAVIGSA; }
-bool IsMiddle(u8 op) { return op == MCC_NAVIGA || op == MCC_INAVIGA || op == MCC_ENAVIGA; }
+bool IsFirst(u8 op) {
+  return op == MCC_NAVIGSA || op == MCC_INAVIGSA || op == MCC_ENAVIGSA || op == MCC_NAVIGS || op == MCC_ENAVIGS;
+}
+bool IsMiddle(u8 op) {
+  return op == MCC_NAVIGA || op == MCC_INAVIGA || op == MCC_ENAVIGA || op == MCC_NAVIG || op == MCC_ENAVIG ||
+         op == MCC_CNAVIG;
+}
+// One instruction standing for every item of an application's list.
+bool IsDynamic(u8 op) { return op == MCC_NAVIGSD || op == MCC_ENAVIGSD || op == MCC_INAVIGSD; }
+// The one-item-at-a-time navigation: each instruction shows its item alone.
+bool IsOneItem(u8 op) {
+  return op == MCC_CNAVIG || op == MCC_NAVIG || op == MCC_NAVIGS || op == MCC_NAVIGE || op == MCC_ENAVIG ||
+         op == MCC_ENAVIGS || op == MCC_ENAVIGE;
+}
 bool IsLast(u8 op) {
   return op == MCC_NAVIGE || op == MCC_NAVIGEA || op == MCC_INAVIGEA || op == MCC_ENAVIGEA || op == MCC_ENAVIGE;
 }
@@ -69,11 +83,29 @@ const t_mcc* FamilyStart(const t_mcc* pp_Mcc) {
 }
 // The instruction after the family's last.
 const t_mcc* AfterFamily(const t_mcc* pp_Mcc) {
+  if (IsDynamic(pp_Mcc->v_ctrl_code)) return pp_Mcc + 1;
   const t_mcc* m = pp_Mcc;
   for (u16 n = 0; n < 255 && !IsLast(m->v_ctrl_code); ++n) ++m;
   return m + 1;
 }
-void PutOnHighlighted(t_me* pp_Me) { pp_Me->p_mcc = FamilyStart(pp_Me->p_mcc) + Highlighted(); }
+void PutOnHighlighted(t_me* pp_Me) {
+  if (IsDynamic(pp_Me->p_mcc->v_ctrl_code)) return;
+  pp_Me->p_mcc = FamilyStart(pp_Me->p_mcc) + Highlighted();
+}
+// The MCC_DYNMENU_INDICATOR before a dynamic menu's instruction (null: none
+// within the walk's bound).
+const t_mcc* IndicatorBefore(const t_mcc* pp_Mcc) {
+  const t_mcc* m = pp_Mcc;
+  for (u16 n = 0; n < 255; ++n) {
+    --m;
+    if (m->v_ctrl_code == MCC_DYNMENU_INDICATOR) return m;
+    if (m->v_ctrl_code == MCC_DYNMENU || m->v_ctrl_code == MCC_MENU) {
+      const t_mcc* before = m - 1;
+      return before->v_ctrl_code == MCC_DYNMENU_INDICATOR ? before : nullptr;
+    }
+  }
+  return nullptr;
+}
 
 void StopMenuTimers() {
   lk_StopTimer(LK_TIMER_DMENU);
@@ -122,6 +154,16 @@ void FillRadioItems(const t_mcc* pp_First, u16 vp_Flags) {
   OnPosition = static_cast<u8>(MaxItemMenu == 2 ? 1 - chosen : chosen);
 }
 
+// The texts of a dynamic radio list: "* " before a marked item's name, "  " before the others.
+void FillDynamicRadioItems(const t_LookList* pp_List) {
+  if (pp_List == nullptr || pp_List->v_ListItems == nullptr) return;
+  for (u8 i = 0; i < MaxItemMenu; ++i) {
+    const t_LookListItem& it = pp_List->v_ListItems[i];
+    std::snprintf(MenuString[i], LK_MENU_TEXT_SIZE, "%c %s", it.v_Marked != 0 ? '*' : ' ',
+                  it.v_ItemName != nullptr ? it.v_ItemName : "");
+  }
+}
+
 // Draws the shown level: in full when fresh or returned to (title, list, soft
 // keys, value, the whole screen refreshed), else the list and the value.
 void DrawLevel(const t_me* pp_Me, bool vp_Full) {
@@ -162,7 +204,7 @@ u16 Navig(t_me* pp_Me) {
   DrawLevel(pp_Me, start != LK_LEVEL_DRAWN);
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
   PutOnHighlighted(pp_Me);
-  pp_Me->v_State = MCC_NAVIG_S;
+  pp_Me->v_State = IsDynamic(pp_Me->p_mcc->v_ctrl_code) ? MCC_NAVIGSD_S : MCC_NAVIG_S;
   pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK : LK_NAVIG_KEYS;
   pp_Me->v_LongKeyFlag = 0;
   pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
@@ -177,8 +219,11 @@ void PushLevel(t_me* pp_Me) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_MENU_STACK_FULL);
     i = LK_MENU_STACK_SIZE - 1;
   }
-  st.a_Mcc[i] = pp_Me->p_mcc;
-  st.a_State[i] = MCC_NAVIG_S;
+  const t_mcc* indicator = nullptr;
+  if (IsDynamic(pp_Me->p_mcc->v_ctrl_code) || gv_ActiveMenu_WaitingEvent_StatusFlag != 0)
+    indicator = IndicatorBefore(pp_Me->p_mcc);
+  st.a_Mcc[i] = indicator != nullptr ? indicator : pp_Me->p_mcc;
+  st.a_State[i] = indicator != nullptr ? MCC_DYNMENU_INDICATOR : MCC_NAVIG_S;
   st.a_List[i] = pp_Me->p_List;
   st.CurrentMenuIndex[i] = CurrentMenu;
   if ((gs_look.v_flag & FL_STK_SESSION_ACTIVE) == 0 && st.v_Index < LK_MENU_STACK_SIZE) ++st.v_Index;
@@ -283,10 +328,68 @@ u16 Side(t_me* pp_Me, u8 vp_Key) {
   return Reject();
 }
 
+// ---- One item at a time ----
+constexpr u16 LK_ONE_ITEM_KEYS = 0x0F3F, LK_ONE_ITEM_KEYS_KEYPAD_CHECK = 0x1F3F;
+constexpr u8 LK_ONE_ITEM_WINDOW = 0x27;
+bool g_OneItemBackwards;  // the last move was up: a skipped item steps backwards
+
+bool ItemChosen(const t_mcc* m) {
+  const if_func test = m->v_attrib1 < LK_NB_SERVICE_GROUPS ? if_func_tab[m->v_attrib1] : nullptr;
+  return test != nullptr && test(s_mes.v_Inparam, m);
+}
+const t_mcc* FamilyEnd(const t_mcc* pp_Mcc) {
+  const t_mcc* m = pp_Mcc;
+  for (u16 n = 0; n < LK_MAX_FAMILY && !IsLast(m->v_ctrl_code); ++n) ++m;
+  return m;
+}
+
+u16 OneItemKey(t_me* pp_Me, u8 vp_Key) {
+  switch (vp_Key) {
+    case KBD_KEY_CANCEL:
+    case KBD_KEY_CLEAR:
+    case KBD_KEY_END:
+    case KBD_KEY_SOFTKEY2:
+      return GoBack(pp_Me, vp_Key);
+    case KBD_KEY_UP:
+    case KBD_KEY_DOWN: {
+      generate_key_tone(LK_TONE_ACCEPT);
+      const t_mcc* first = FamilyStart(pp_Me->p_mcc);
+      const t_mcc* last = FamilyEnd(pp_Me->p_mcc);
+      g_OneItemBackwards = vp_Key == KBD_KEY_UP;
+      if (g_OneItemBackwards) {
+        pp_Me->p_mcc = pp_Me->p_mcc == first ? last : pp_Me->p_mcc - 1;
+      } else {
+        pp_Me->p_mcc = pp_Me->p_mcc == last ? first : pp_Me->p_mcc + 1;
+      }
+      return LK_GO_ON;
+    }
+    case KBD_KEY_SEND:
+    case KBD_KEY_OK:
+    case KBD_KEY_SOFTKEY1:
+    case KBD_KEY_INT: {
+      generate_key_tone(LK_TONE_ACCEPT);
+      StopMenuTimers();
+      gv_SelectedMenu = static_cast<u8>(pp_Me->p_mcc - FamilyStart(pp_Me->p_mcc));
+      const t_mcc* link = static_cast<const t_mcc*>(pp_Me->p_mcc->p_link);
+      if (link == nullptr) return LK_CONSUMED;
+      PushLevel(pp_Me);
+      pp_Me->p_mcc = link;
+      return LK_GO_ON;
+    }
+    default:
+      return Reject();
+  }
+}
+
 u16 Key(t_me* pp_Me) {
   const u8 key = s_mes.v_KeyInfo;
   if (!lk2_33key_in_filter(key, s_mes.v_DigitValue, pp_Me->v_KeyFilter, pp_Me->v_LongKeyFlag, s_mes.v_TypeOfPress))
     return Reject();
+  if (IsOneItem(pp_Me->p_mcc->v_ctrl_code)) {
+    const u16 answer = OneItemKey(pp_Me, key);
+    gv_CheckKeypadLock = 0;
+    return answer;
+  }
   u16 answer = LK_CONSUMED;
   switch (key) {
     case KBD_KEY_CANCEL:
@@ -344,14 +447,45 @@ u16 Resume(t_me* pp_Me, u8 vp_Entry) {
 }
 }  // namespace
 
-u16 MCFN_MCC_MENU(t_me* pp_Me) {
+namespace {
+// The initial highlight of a dynamic level from its list's selected item s:
+// a two-item radio list highlights the other item, else s is shown in the
+// first page or on the last row of its page.
+void DynamicHighlight(u8 vp_Set, u8 vp_Level, u16 vp_Flags, const t_LookList* pp_List) {
+  const u16 count = MaxItemMenu;
+  const u16 sel = pp_List->v_SelectedItem < count ? pp_List->v_SelectedItem : 0;
+  u8& first = MenuId[vp_Set][vp_Level];
+  u8& row = ScrollDspIndex[vp_Set][vp_Level];
+  if ((vp_Flags & LK_MENU_RADIO) != 0 && count == 2) {
+    first = 0;
+    row = static_cast<u8>(sel == 0 ? 1 : 0);
+  } else if (sel < LK_LIST_ROWS) {
+    first = 0;
+    row = static_cast<u8>(sel);
+  } else {
+    first = static_cast<u8>(sel - (LK_LIST_ROWS - 1));
+    row = LK_LIST_ROWS - 1;
+  }
+  // The radio drawing opens on OnPosition: the highlighted item (in a two-item
+  // radio list the other one than the list's selected item).
+  OnPosition = static_cast<u8>(first + row);
+  MenuStartId[vp_Set][vp_Level] = LK_LEVEL_FRESH;
+}
+
+// MCC_MENU and MCC_DYNMENU: the level described by the instruction, its items
+// from the instruction's labels or from the application's list.
+u16 DescribeLevel(t_me* pp_Me, t_LookList* pp_List, bool vp_Dynamic) {
   const t_mcc* m = pp_Me->p_mcc;
   const u8 s = Set();
   lk_StopTimer(LK_TIMER_DMENU);
   DirectMenuActiveId = 0;
   pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
-  gp_CurMenuList = nullptr;
-  pp_Me->p_List = nullptr;
+  std::memset(ga_MenuIndexImage, 0, sizeof ga_MenuIndexImage);
+  gv_ActiveMenu_WaitingEvent_StatusFlag = gv_ActiveMenu_WaitingEvent_ArrivalFlag = 0;
+  gp_CurMenuList = pp_List;
+  pp_Me->p_List = pp_List;
+  u16 count = m->v_attrib3;
+  if (vp_Dynamic) count = pp_List != nullptr ? pp_List->v_NumberOfItems : 0;
   u16 flags = m->v_attrib4;
   if ((flags & 0xFF) == 0xFF) {
     CurrentMenu = PreviousMenu = LK_NO_MENU;
@@ -368,19 +502,43 @@ u16 MCFN_MCC_MENU(t_me* pp_Me) {
   if ((flags & LK_MENU_KEEP_NUMBER) == 0) NumberCtrl[s][l] = 0;
   MenuAttrib1[s][l] = m->v_attrib1;
   MenuAttrib2[s][l] = m->v_attrib2;
-  MenuAttrib3[s][l] = m->v_attrib3;
+  MenuAttrib3[s][l] = count;
   MenuAttrib4[s][l] = flags;
   MenuAttrib5[s][l] = m->v_attrib5;
-  MenuSetting(m->v_attrib1, m->v_attrib2, m->v_attrib3, flags, m->v_attrib5, 5);
-  if ((flags & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == LK_MENU_NO_FILL) FillRadioItems(m + 1, flags);
-  ClearEmptyItems(m + 1);
+  MenuSetting(m->v_attrib1, m->v_attrib2, count, flags, m->v_attrib5, 5);
+  if ((flags & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == LK_MENU_NO_FILL) {
+    if (vp_Dynamic) {
+      FillDynamicRadioItems(pp_List);
+    } else {
+      FillRadioItems(m + 1, flags);
+    }
+  }
+  if (!vp_Dynamic) ClearEmptyItems(m + 1);
   const u8 start = MenuStartId[s][l];
-  if (start != LK_LEVEL_RETURNED && start != LK_LEVEL_RETURNED_LIST) {
+  const bool returned = start == LK_LEVEL_RETURNED || start == LK_LEVEL_RETURNED_LIST;
+  if (vp_Dynamic && pp_List != nullptr && MaxItemMenu != 0 && (!returned || PushMessageList != 0)) {
+    DynamicHighlight(s, l, flags, pp_List);
+  } else if (vp_Dynamic && returned && MaxItemMenu != 0 && MenuId[s][l] + ScrollDspIndex[s][l] >= MaxItemMenu) {
+    // The list shrank meanwhile: the highlight is pulled back onto its last item.
+    MenuId[s][l] = MaxItemMenu < LK_LIST_ROWS ? 0 : static_cast<u8>(MaxItemMenu - LK_LIST_ROWS);
+    ScrollDspIndex[s][l] = static_cast<u8>(MaxItemMenu - 1 - MenuId[s][l]);
+  } else if (!returned) {
     MenuId[s][l] = MainGrid(pp_Me) && MaxItemMenu > LK_MAIN_MENU_CENTRE ? LK_MAIN_MENU_CENTRE : 0;
     ScrollDspIndex[s][l] = 0;
     MenuStartId[s][l] = LK_LEVEL_FRESH;
   }
+  PushMessageList = 0;
   return Next(pp_Me);
+}
+}  // namespace
+
+u16 MCFN_MCC_MENU(t_me* pp_Me) { return DescribeLevel(pp_Me, nullptr, false); }
+
+u16 MCFN_MCC_DYNMENU(t_me* pp_Me) {
+  // The list stays the application's; a level returned to keeps its own.
+  t_LookList* list = static_cast<t_LookList*>(lk3_8ReadPointer());
+  if (list == nullptr) list = pp_Me->p_List;
+  return DescribeLevel(pp_Me, list, true);
 }
 
 u16 MCFN_MCC_NAVIGX(t_me* pp_Me) { return Navig(pp_Me); }
@@ -393,6 +551,15 @@ u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
     return LK_CONSUMED;
   }
   if (IsKey()) return Key(pp_Me);
+  if (IsInd() && gv_ActiveMenu_WaitingEvent_StatusFlag != 0 && gv_ActiveMenu_WaitingEvent_ArrivalFlag != 0) {
+    // The event the dynamic menu waited for has come: the menu is built again.
+    const t_mcc* indicator = IndicatorBefore(pp_Me->p_mcc);
+    if (indicator != nullptr) {
+      gv_ActiveMenu_WaitingEvent_ArrivalFlag = 0;
+      pp_Me->p_mcc = indicator;
+      return LK_GO_ON;
+    }
+  }
   if (IsInd()) {
     StopMenuTimers();
     return ResetStoring();
@@ -459,3 +626,28 @@ u16 MCFN_MCC_JUMPMENU(t_me* pp_Me) { return Next(pp_Me); }
 
 u16 MCFN_MCC_ENAVIG_S(t_me*) { return LK_CONSUMED; }
 u16 MCFN_MCC_INIT_DISPLAY_CONTEXT(t_me*) { return LK_CONSUMED; }
+
+u16 MCFN_MCC_CNAVIG(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  const u8 op = m->v_ctrl_code;
+  if (op == MCC_CNAVIG && !ItemChosen(m)) {
+    // An item whose condition is false is passed over in the direction of the move.
+    const bool back = g_OneItemBackwards && m != FamilyStart(m);
+    if (!back) g_OneItemBackwards = false;
+    pp_Me->p_mcc = back ? m - 1 : m + 1;
+    return LK_GO_ON;
+  }
+  char text[LK_MENU_TEXT_SIZE + 1];
+  const bool radio = op == MCC_ENAVIG || op == MCC_ENAVIGS || op == MCC_ENAVIGE;
+  std::snprintf(text, sizeof text, "%s%s", radio && ItemChosen(m) ? "*" : "",
+                reinterpret_cast<const char*>(lk_get_text(m->v_attrib5)));
+  lk4_7WriteWindow(LK_ONE_ITEM_WINDOW, reinterpret_cast<const u8*>(text), static_cast<int>(std::strlen(text)), 0, 1, 0);
+  DspOkExitSoftkey();
+  pp_Me->v_State = MCC_NAVIG_S;
+  pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_ONE_ITEM_KEYS_KEYPAD_CHECK : LK_ONE_ITEM_KEYS;
+  pp_Me->v_LongKeyFlag = 0;
+  pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_DYNMENU_INDICATOR(t_me* pp_Me) { return Next(pp_Me); }

@@ -6,6 +6,7 @@
 
 #include "basictypes.h"
 #include "call.h"
+#include "dsc0low.h"
 #include "lk0trace.h"
 #include "lk1look.h"
 #include "lk1text.h"
@@ -25,8 +26,11 @@ char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT_SIZE];
 t_LookList* gp_CurMenuList;
 u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
 u8 gv_CheckKeypadLock;
+u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_ReturnedDynMenuFlag, PushMessageList;
+u8 ga_MenuIndexImage[LK_MENU_ITEMS];
 
 namespace {
+constexpr u16 LK_MENU_NAME_PIXELS = 384;
 u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
 u8& First() { return MenuId[lk_MenuSet()][Level()]; }
 u8& Row() { return ScrollDspIndex[lk_MenuSet()][Level()]; }
@@ -64,7 +68,9 @@ u8 lk2_menu_CSPcheck(u8) { return 1; }
 
 bool lk_MenuItemShown(u8 vp_Item) {
   if (vp_Item >= LK_MENU_ITEMS) return false;
-  return MenuString[vp_Item][0] != '\0' && lk2_menu_CSPcheck(static_cast<u8>(vp_Item + 1)) != 0;
+  // An application's list shows every item, named or not.
+  const bool named = gp_CurMenuList != nullptr || MenuString[vp_Item][0] != '\0';
+  return named && lk2_menu_CSPcheck(static_cast<u8>(vp_Item + 1)) != 0;
 }
 
 void lk8_InitMenus() {
@@ -79,14 +85,24 @@ void lk8_InitMenus() {
   OnPosition = gv_SelectedMenu = gv_SetSelectedItem = DirectMenuActiveId = gv_CheckKeypadLock = 0;
 }
 
-void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8) {
+void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8 p_EntryType) {
   const u8 s = lk_MenuSet();
   PreviousMenu = CurrentMenu;
   MaxItemMenu = static_cast<u8>(v_attrib3 < LK_MENU_ITEMS ? v_attrib3 : LK_MENU_ITEMS);
   CurrentMenu = static_cast<u8>(v_attrib4 & LK_MENU_LEVEL_MASK);
   if (CurrentMenu >= LK_MENU_LEVELS) CurrentMenu = LK_MENU_LEVELS - 1;
   (void)v_attrib1;
-  if ((v_attrib4 & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == 0) {
+  if ((v_attrib4 & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == 0 && gp_CurMenuList != nullptr) {
+    // An application's list: its names, each cut to what 384 pixels show.
+    if (p_EntryType == 5 && gp_CurMenuList->v_ListItems != nullptr) {
+      for (u8 i = 0; i < MaxItemMenu; ++i) {
+        char* t = MenuString[i];
+        CopyCut(t, LK_MENU_TEXT_SIZE, gp_CurMenuList->v_ListItems[i].v_ItemName, LK_MENU_TEXT_SIZE - 1);
+        u16 n = static_cast<u16>(std::strlen(t));
+        while (n > 0 && CountImagLength(reinterpret_cast<const u8*>(t), n, 7) > LK_MENU_NAME_PIXELS) t[--n] = '\0';
+      }
+    }
+  } else if ((v_attrib4 & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == 0) {
     for (u8 i = 0; i < MaxItemMenu; ++i) {
       const u16 label = static_cast<u16>(v_attrib2 + i);
       CopyCut(MenuString[i], LK_MENU_TEXT_SIZE, reinterpret_cast<const char*>(lk_get_text(label)),
