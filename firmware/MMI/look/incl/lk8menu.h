@@ -16,7 +16,7 @@ inline constexpr u16 LK_MENU_TEXT_SIZE = 151, LK_MENU_LIST_COPY = 96;
 inline constexpr u8 LK_NO_MENU = 0xFF;
 inline constexpr u8 LK_LIST_ROWS = 5;  // rows of a list page
 // Timer of the direct choice by digit in the phone-book main menu.
-inline constexpr u8 LK_TIMER_DMENU = 12;
+inline constexpr u8 LK_TIMER_DMENU = TIMER_DMENU;
 inline constexpr u32 LK_DMENU_TICKS = 44;
 // Presentation flags of a level (MenuAttrib4).
 inline constexpr u16 LK_MENU_LEVEL_MASK = 0x000F, LK_MENU_NO_FILL = 0x0010, LK_MENU_RADIO = 0x0020,
@@ -64,6 +64,34 @@ extern u8 gv_CheckKeypadLock;
 extern u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_ReturnedDynMenuFlag, PushMessageList;
 // The icon of each icon-list item (the applications' task hooks fill it).
 extern u8 ga_MenuIndexImage[LK_MENU_ITEMS];
+
+// ---- The phone-book main menu: level 0's items are tabs, each a list of
+// entries (texts in SubMenu) seen through three rows.
+inline constexpr u8 MENU_MAIN = 1, MENU_PHONEBOOK = 2;
+inline constexpr u8 LK_PB_TABS = 10, LK_PB_TAB_SLOTS = 51, LK_PB_ENTRIES = 51, LK_PB_ROWS = 3;
+extern char SubMenu[LK_MENU_SETS][LK_PB_TABS][LK_PB_ENTRIES][LK_MENU_TEXT_SIZE];
+extern u8 MainSubMenuId[LK_MENU_SETS][LK_PB_TAB_SLOTS];          // first shown entry of each tab
+extern u8 MainSubScrollDspIndex[LK_MENU_SETS][LK_PB_TAB_SLOTS];  // highlighted row (0 to 2)
+extern u8 MaxItemMainSub[LK_MENU_SETS][LK_PB_TAB_SLOTS];         // entries of each tab
+// A tab without entries: the moves report this (non-blocking) and change nothing.
+inline constexpr u32 LK_ERR_PB_TAB_EMPTY_UP = 0x86091340, LK_ERR_PB_TAB_EMPTY_DOWN = 0x86091441,
+                     LK_ERR_PB_TAB_EMPTY_LEFT = 0x86091524, LK_ERR_PB_TAB_EMPTY_RIGHT = 0x86091628,
+                     LK_ERR_PB_NO_TABS = 0x86090022, LK_ERR_PB_NO_SEGMENTS = 0x86090021,
+                     LK_ERR_PB_JUMP_EMPTY = 0x86010B0A;
+inline constexpr u16 LK_LABEL_LIST_EMPTY = 2282;
+void ScrollUpPhonebookMainSubMenu();
+void ScrollDownPhonebookMainSubMenu();
+void ScrollLeftPhonebookMainSubMenu();
+void ScrollRightPhonebookMainMenu();
+// The phone-book main menu's body: the page strip of the tabs, the three rows
+// of the current tab (from y 86) and their scroll bar at (124, 86, 4, 54).
+void MainScreen();
+void DisplayInitialProgressBar(u8 Index);
+// Title, body and soft keys (vp_Full) or the body alone; starts TIMER_DMENU.
+void lk8_DrawPhonebookMenu(bool vp_Full);
+// The messaging application's preset mode changes the left soft key of the phone-book main menu.
+extern u8 gv_SmsPresetMode;
+u16 MCFN_MCC_JUMPMAIN(t_me* pp_Me);
 
 // The set of arrays in use: 1 while a call is up, else 0.
 u8 lk_MenuSet();

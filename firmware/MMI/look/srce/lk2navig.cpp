@@ -22,6 +22,7 @@
 #include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "lk8menu.h"
+#include "lk7icon.h"
 #include "lk8wid.h"
 #include "kre1draw.h"
 #include "dsc0low.h"
@@ -37,7 +38,6 @@ constexpr u16 LK_NAVIG_REPLAY = 4;
 constexpr u16 LK_NAVIG_KEYS = 0x4FFF, LK_NAVIG_KEYS_KEYPAD_CHECK = 0x5FFF;
 constexpr u32 LK_MENU_WATCHDOG_TICKS = 217, LK_MENU_WATCHDOG_PRECISION = 3;
 constexpr u8 LK_MAIN_MENU_CENTRE = 4;
-constexpr u8 MENU_PHONEBOOK = 2;
 // Zero items at a choice: reported, and the level is left as by the back keys.
 constexpr u32 LK_ERR_MENU_EMPTY = 0x86013A17;
 constexpr u8 LK_MAX_FAMILY = LK_MENU_ITEMS;
@@ -65,6 +65,7 @@ u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
 u16 Flags() { return MenuAttrib4[Set()][Level()]; }
 bool Previews() { return (Flags() & LK_MENU_PREVIEWS) != 0; }
 bool MainGrid(const t_me* pp_Me) { return Level() == 0 && pp_Me->s_MenuStack.v_MenuType != MENU_PHONEBOOK; }
+bool PhonebookTabs(const t_me* pp_Me) { return Level() == 0 && pp_Me->s_MenuStack.v_MenuType == MENU_PHONEBOOK; }
 u8 Highlighted() {
   const u8 s = Set(), l = Level();
   return MaxItemMenu == 0 ? 0 : static_cast<u8>((MenuId[s][l] + ScrollDspIndex[s][l]) % MaxItemMenu);
@@ -172,6 +173,10 @@ void DrawLevel(const t_me* pp_Me, bool vp_Full) {
     lk8_DrawMainMenu();
     return;
   }
+  if (PhonebookTabs(pp_Me)) {
+    lk8_DrawPhonebookMenu(vp_Full);
+    return;
+  }
   if (vp_Full) {
     SubMenuTitle();
     DisplaySubMenu();
@@ -199,7 +204,7 @@ u16 Navig(t_me* pp_Me) {
     MenuId[s][l] = one_page ? 0 : OnPosition;
     ScrollDspIndex[s][l] = one_page ? OnPosition : 0;
   }
-  if (!MainGrid(pp_Me) && MaxItemMenu != 0 && !lk_MenuItemShown(Highlighted())) ScrollDown();
+  if (l != 0 && MaxItemMenu != 0 && !lk_MenuItemShown(Highlighted())) ScrollDown();
   if (l == 0 && start != LK_LEVEL_DRAWN) DirectMenuActiveId = 1;
   DrawLevel(pp_Me, start != LK_LEVEL_DRAWN);
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
@@ -244,6 +249,41 @@ u16 GoBack(t_me* pp_Me, u8 vp_Key) {
   return LK_GO_ON;
 }
 
+// A digit in the phone-book main menu: while the menu is freshly drawn it
+// picks tab d (nothing chosen; LK_CONSUMED), later entry d of the tab's
+// preview, which is then chosen (LK_GO_ON).
+u16 PhonebookDigit(t_me* pp_Me, u8 vp_Digit) {
+  const u8 s = Set();
+  if (DirectMenuActiveId == 1) {
+    if (vp_Digit == 0 || vp_Digit > MaxItemMenu || vp_Digit > LK_PB_TABS) return Reject();
+    const u8 tab = static_cast<u8>(vp_Digit - 1);
+    MenuId[s][0] = tab;
+    ScrollDspIndex[s][0] = 0;
+    MainSubMenuId[s][tab] = MainSubScrollDspIndex[s][tab] = 0;
+    MenuStartId[s][0] = LK_LEVEL_FRESH;
+    generate_key_tone(LK_TONE_ACCEPT);
+    return Navig(pp_Me);
+  }
+  const u8 tab = MenuId[s][0] < LK_PB_TABS ? MenuId[s][0] : 0;
+  const u8 count = MaxItemMainSub[s][tab];
+  if (vp_Digit == 0 || vp_Digit > count) return Reject();
+  if (lk2_menu_CSPcheck(vp_Digit) == 0) return Reject();
+  u8& first = MainSubMenuId[s][tab];
+  u8& row = MainSubScrollDspIndex[s][tab];
+  if (count <= LK_PB_ROWS) {
+    first = 0;
+    row = static_cast<u8>(vp_Digit - 1);
+  } else if (vp_Digit > count - LK_PB_ROWS) {
+    first = static_cast<u8>(count - LK_PB_ROWS);
+    row = static_cast<u8>(vp_Digit - 1 - first);
+  } else {
+    first = static_cast<u8>(vp_Digit - 1);
+    row = 0;
+  }
+  generate_key_tone(LK_TONE_ACCEPT);
+  return LK_GO_ON;
+}
+
 // A digit at a deeper level puts the highlight on its item; false when refused.
 bool DigitHighlight(u8 vp_Digit) {
   const u8 s = Set(), l = Level();
@@ -267,6 +307,9 @@ bool DigitHighlight(u8 vp_Digit) {
 u16 Choose(t_me* pp_Me, u8 vp_Key) {
   if (vp_Key != KBD_KEY_DIGIT) {
     generate_key_tone(LK_TONE_ACCEPT);
+  } else if (PhonebookTabs(pp_Me)) {
+    const u16 answer = PhonebookDigit(pp_Me, s_mes.v_DigitValue);
+    if (answer != LK_GO_ON) return answer;
   } else if (MainGrid(pp_Me)) {
     const u8 d = s_mes.v_DigitValue;
     if (d == 0 || d > MaxItemMenu) return Reject();
@@ -302,6 +345,8 @@ u16 Move(t_me* pp_Me, u8 vp_Key) {
   lk_StopTimer(TIMER_DEFAULT);
   if (MainGrid(pp_Me)) {
     up ? MainMenuScrollUp() : MainMenuScrollDown();
+  } else if (PhonebookTabs(pp_Me)) {
+    up ? ScrollUpPhonebookMainSubMenu() : ScrollDownPhonebookMainSubMenu();
   } else {
     up ? ScrollUp() : ScrollDown();
   }
@@ -312,6 +357,12 @@ u16 Side(t_me* pp_Me, u8 vp_Key) {
   const bool right = vp_Key == KBD_KEY_RIGHT;
   if (MainGrid(pp_Me)) {
     right ? MainMenuScrollRight() : MainMenuScrollLeft();
+    return Navig(pp_Me);
+  }
+  if (PhonebookTabs(pp_Me)) {
+    generate_key_tone(LK_TONE_ACCEPT);
+    right ? ScrollRightPhonebookMainMenu() : ScrollLeftPhonebookMainSubMenu();
+    MenuStartId[Set()][0] = LK_LEVEL_FRESH;  // another tab: drawn in full
     return Navig(pp_Me);
   }
   // At the first level below the main menu outside calls the side keys go to
@@ -526,6 +577,8 @@ u16 DescribeLevel(t_me* pp_Me, t_LookList* pp_List, bool vp_Dynamic) {
     MenuId[s][l] = MainGrid(pp_Me) && MaxItemMenu > LK_MAIN_MENU_CENTRE ? LK_MAIN_MENU_CENTRE : 0;
     ScrollDspIndex[s][l] = 0;
     MenuStartId[s][l] = LK_LEVEL_FRESH;
+    // A fresh phone-book main menu shows its first tab from the top.
+    if (PhonebookTabs(pp_Me)) MainSubMenuId[s][0] = MainSubScrollDspIndex[s][0] = 0;
   }
   PushMessageList = 0;
   return Next(pp_Me);
@@ -548,6 +601,8 @@ u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
     // The ring preview of a radio list starts once the highlight rests.
     if (s_mes.v_TimerID == lk_TimerIdentity(TIMER_USER_DELAY) && Previews() && (Flags() & LK_MENU_RADIO) != 0)
       lk8_RadioPreview(1);
+    // The direct choice of a tab by digit is over.
+    if (s_mes.v_TimerID == lk_TimerIdentity(LK_TIMER_DMENU)) DirectMenuActiveId = 0;
     return LK_CONSUMED;
   }
   if (IsKey()) return Key(pp_Me);
@@ -583,6 +638,8 @@ u16 MCFN_MCC_RESET_MENU_STACK(t_me* pp_Me) {
   const u8 s = Set();
   std::memset(MenuId[s], 0, sizeof MenuId[s]);
   std::memset(ScrollDspIndex[s], 0, sizeof ScrollDspIndex[s]);
+  std::memset(MainSubScrollDspIndex[s], 0, LK_MENU_LEVELS);
+  std::memset(MainSubMenuId[s], 0, LK_MENU_LEVELS);
   return Next(pp_Me);
 }
 
@@ -651,3 +708,28 @@ u16 MCFN_MCC_CNAVIG(t_me* pp_Me) {
 }
 
 u16 MCFN_MCC_DYNMENU_INDICATOR(t_me* pp_Me) { return Next(pp_Me); }
+
+u16 MCFN_MCC_JUMPMAIN(t_me* pp_Me) {
+  const u8 s = Set();
+  const u8 tab = MenuId[s][0] < LK_PB_TABS ? MenuId[s][0] : 0;
+  const u8 count = MaxItemMainSub[s][tab];
+  if (count == 0) {
+    // The tab's entries come from the phone book and the card: none is reported and the level is left.
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_PB_JUMP_EMPTY);
+    DisplayReport(REPORTTYPE_INFO, lk_get_text(LK_LABEL_LIST_EMPTY), SK_EXIT, REPORT_DSP_ALL);
+    return static_cast<u16>(lk1_run_mcc(MCC_RETMENU, pp_Me));
+  }
+  const u8 n = static_cast<u8>((MainSubScrollDspIndex[s][tab] + MainSubMenuId[s][tab]) % count);
+  // The level shown takes the tab's position; at the tabs' own level that
+  // would overwrite the tab chosen, so it is kept there.
+  const u8 l = Level();
+  if (l != 0) {
+    MenuId[s][l] = MainSubMenuId[s][tab];
+    ScrollDspIndex[s][l] = MainSubScrollDspIndex[s][tab];
+  }
+  const t_mcc* entry = pp_Me->p_mcc + 1 + n;
+  const t_mcc* link = static_cast<const t_mcc*>(entry->p_link);
+  if (link == nullptr) return Next(pp_Me);
+  pp_Me->p_mcc = link;
+  return LK_GO_ON;
+}

@@ -9,6 +9,7 @@
 #include "basictypes.h"
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
+#include "din3def.h"
 #include "hfd2pro.h"
 #include "hmelif.h"
 #include "kre1draw.h"
@@ -495,3 +496,105 @@ void lk8_RadioPreview(u8 MelStart) {
   }
   hmel1_20SendStartMessageExt(melody, PreviewVolume(), kPreviewPriority, 0, 0, 0, nullptr);
 }
+
+// ---- The phone-book main menu's body ------------------------------------------------------
+namespace {
+constexpr s16 kStripY = 81, kPbTop = 86, kPbPitch = 18;
+constexpr u16 kTabCurrent = 0xF800, kTabOther = 0x8410;
+u8 PbTab() {
+  const u8 t = MenuId[Set()][0];
+  return t < LK_PB_TABS ? t : 0;
+}
+}  // namespace
+
+void MainScreen() {
+  const u8 s = Set();
+  lk_StopTimer(TIMER_ICON);
+  lk_StopTimer(TIMER_DISP);
+  const u8 tabs = MaxItemMenu < LK_PB_TABS ? MaxItemMenu : LK_PB_TABS;
+  const u8 tab = PbTab();
+  FillBoxColorInvalid(0, kStripY, LCD_WIDTH, 5, LK_SKIN_NEUTRAL);
+  lk_GetIconInfo(ICON_PROGRESS_LEFT);
+  lk7_DrawCurrentIcon(0);
+  lk_GetIconInfo(ICON_PROGRESS_RIGHT);
+  lk7_DrawCurrentIcon(0);
+  if (tabs == 0) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_PB_NO_TABS);
+    return;
+  }
+  const s16 seg = static_cast<s16>(118 / tabs);
+  for (u8 i = 0; i < tabs; ++i)
+    FillBoxColorInvalid(static_cast<s16>(seg * i + (118 % seg) / 2 + 6), 82, static_cast<s16>(seg - 2), 3,
+                        i == tab ? kTabCurrent : kTabOther);
+  FillBoxColorInvalid(0, kPbTop, 124, 54, ListNormalColor);
+  for (s16 k = 0; k < LK_PB_ROWS; ++k)
+    FillBoxColorInvalid(0, static_cast<s16>(103 + kPbPitch * k), 124, 1, ListOneLineColor);
+  const u8 count = MaxItemMainSub[s][tab] < LK_PB_ENTRIES ? MaxItemMainSub[s][tab] : LK_PB_ENTRIES;
+  const u8 first = MainSubMenuId[s][tab], row = MainSubScrollDspIndex[s][tab];
+  for (u8 r = 0; r < LK_PB_ROWS && r < count; ++r) {
+    const u8 entry = static_cast<u8>((first + r) % count);
+    const s16 y = static_cast<s16>(87 + kPbPitch * r);
+    const s16 top = static_cast<s16>(kPbTop + kPbPitch * r);
+    if (y >= LCD_HEIGHT) break;  // the screen memory ends at row 127
+    const bool lit = r == row;
+    const char* text = SubMenu[s][tab][entry];
+    if (lit) {
+      FillBoxColorInvalid(0, top, LCD_WIDTH, 17, ListActiveColor);
+      Icon(ListNumBackActiveIcon, 2, y, KRE_ROP_FIRST_KEY);
+      CopyCut(v_DispText, sizeof v_DispText, text, LK_MENU_TEXT_SIZE - 1);
+      fx_pos = 18;
+      fy_pos = y;
+      f_width = 106;
+      f_height = 16;
+      DisplayChoice(y, 106);
+    } else {
+      Icon(ListNumBackIcon, 2, y, KRE_ROP_FIRST_KEY);
+      Write(18, y, 110, 16, text, kFmtRow);
+    }
+    if (count > LK_NUMBERED_ITEMS_MAX) {
+      Icon(ICON_LISTINDEX_NONE_16, 0, y, KRE_ROP_INK_WHITE);
+    } else {
+      const u32 id = u32{NumberCtrl[s][0]} + entry + ICON_LISTINDEX_NUMBER_01;
+      if (id <= ICON_LISTINDEX_NUMBER_30) Icon(static_cast<u16>(id), 1, y, lit ? 0x25 : KRE_ROP_SET_ONLY);
+    }
+    if (lk2_menu_CSPcheck(static_cast<u8>(entry + 1)) == 0) {
+      const t_Position_t fog = Pos(0, top, 124, 17);
+      kdxFoggy(&fog, POS_INSIDE, FOGGYTYPE_GREY);
+      lk_StopTimer(TIMER_DISP);
+    }
+  }
+  const t_Position_t pos = Pos(124, kPbTop, 4, 54);
+  kdxScrollbar_t bar{KDX_SCROLLBAR_BAR, count, LK_PB_ROWS, 0, first};
+  DisplayScrollbar(&pos, &bar);
+}
+
+void DisplayInitialProgressBar(u8 Index) {
+  FillBoxColorInvalid(0, kStripY, LCD_WIDTH, 5, LK_SKIN_NEUTRAL);
+  const u8 items = MaxItemMenu;
+  if (items == 0) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_PB_NO_SEGMENTS);
+    return;
+  }
+  const s16 seg = static_cast<s16>(LCD_WIDTH / items);
+  for (u8 i = 0; i < items; ++i)
+    FillBoxColorInvalid(static_cast<s16>(seg * i + (LCD_WIDTH % seg) / 2 + 1), 82,
+                        static_cast<s16>(seg >= 2 ? seg - 2 : 0), 3, (i % 2) == (Index % 2) ? kTabCurrent : kTabOther);
+}
+
+// The whole phone-book main menu: the tab's name as the title, the body, the soft keys.
+void lk8_DrawPhonebookMenu(bool vp_Full) {
+  if (vp_Full) DrawTitle(reinterpret_cast<const u8*>(MenuString[PbTab()]), TITLE_FILLBOX1, 0);
+  MainScreen();
+  // The body reaches under the soft-key bar: the bar is drawn again over it
+  // after every redraw, a move's included.
+  SoftkeyDisplayInvalid(22, gv_SmsPresetMode != 0 ? 48 : 45, 44);
+  if (vp_Full) {
+    lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
+  } else {
+    lk4_9LcdInvalidate(0, kStripY, LCD_WIDTH, LCD_HEIGHT - kStripY, 0, 0);
+  }
+  // Digits pick a tab until the direct-choice time is over.
+  lk_StartTimer(LK_TIMER_DMENU, LK_DMENU_TICKS, 1);
+}
+
+u8 gv_SmsPresetMode;

@@ -7,6 +7,7 @@
 #include "basictypes.h"
 #include "call.h"
 #include "dsc0low.h"
+#include "din3def.h"
 #include "lk0trace.h"
 #include "lk1look.h"
 #include "lk1text.h"
@@ -28,6 +29,10 @@ u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
 u8 gv_CheckKeypadLock;
 u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_ReturnedDynMenuFlag, PushMessageList;
 u8 ga_MenuIndexImage[LK_MENU_ITEMS];
+char SubMenu[LK_MENU_SETS][LK_PB_TABS][LK_PB_ENTRIES][LK_MENU_TEXT_SIZE];
+u8 MainSubMenuId[LK_MENU_SETS][LK_PB_TAB_SLOTS];
+u8 MainSubScrollDspIndex[LK_MENU_SETS][LK_PB_TAB_SLOTS];
+u8 MaxItemMainSub[LK_MENU_SETS][LK_PB_TAB_SLOTS];
 
 namespace {
 constexpr u16 LK_MENU_NAME_PIXELS = 384;
@@ -81,6 +86,9 @@ void lk8_InitMenus() {
   std::memset(ScrollDspIndex, 0, sizeof ScrollDspIndex);
   std::memset(MenuString, 0, sizeof MenuString);
   std::memset(TitleText, 0, sizeof TitleText);
+  std::memset(MainSubMenuId, 0, sizeof MainSubMenuId);
+  std::memset(MainSubScrollDspIndex, 0, sizeof MainSubScrollDspIndex);
+  std::memset(MaxItemMainSub, 0, sizeof MaxItemMainSub);
   gp_CurMenuList = nullptr;
   OnPosition = gv_SelectedMenu = gv_SetSelectedItem = DirectMenuActiveId = gv_CheckKeypadLock = 0;
 }
@@ -207,3 +215,82 @@ void CopyMenuTextList(const char* Text, u16 vp_MenuId, u16 vp_Index) {
   if (vp_MenuId == 0 || vp_Index >= LK_MENU_ITEMS) return;
   CopyCut(MenuString[vp_Index], LK_MENU_TEXT_SIZE, Text, LK_MENU_LIST_COPY);
 }
+
+// ---- The phone-book main menu ----------------------------------------------------------
+namespace {
+u8 Tab() {
+  const u8 t = MenuId[lk_MenuSet()][0];
+  return t < LK_PB_TAB_SLOTS ? t : 0;
+}
+u8& TabFirst() { return MainSubMenuId[lk_MenuSet()][Tab()]; }
+u8& TabRow() { return MainSubScrollDspIndex[lk_MenuSet()][Tab()]; }
+u8 TabCount() {
+  const u8 n = MaxItemMainSub[lk_MenuSet()][Tab()];
+  return n < LK_PB_ENTRIES ? n : LK_PB_ENTRIES;
+}
+// A tab's entries come from the phone book and the SIM: an empty one is reported and left alone.
+bool TabUsable(u32 vp_Error) {
+  if (TabCount() != 0) return true;
+  din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Error);
+  return false;
+}
+template <typename Step>
+void TabMoveWhileHidden(Step step) {
+  const u8 count = TabCount();
+  for (u8 n = 0; n < count; ++n) {
+    step(count);
+    if (lk2_menu_CSPcheck(static_cast<u8>(TabFirst() + TabRow() + 1)) != 0) return;
+  }
+}
+}  // namespace
+
+void ScrollDownPhonebookMainSubMenu() {
+  if (!TabUsable(LK_ERR_PB_TAB_EMPTY_DOWN)) return;
+  TabMoveWhileHidden([](u8 count) {
+    u8& first = TabFirst();
+    u8& row = TabRow();
+    if (first + row + 1 >= count) {
+      first = row = 0;
+    } else if (row < LK_PB_ROWS - 1) {
+      ++row;
+    } else {
+      ++first;
+    }
+  });
+}
+
+void ScrollUpPhonebookMainSubMenu() {
+  if (!TabUsable(LK_ERR_PB_TAB_EMPTY_UP)) return;
+  TabMoveWhileHidden([](u8 count) {
+    u8& first = TabFirst();
+    u8& row = TabRow();
+    if (count <= LK_PB_ROWS) {
+      first = 0;
+      row = row == 0 ? static_cast<u8>(count - 1) : static_cast<u8>(row - 1);
+    } else if (row > 0) {
+      --row;
+    } else if (first > 0) {
+      --first;
+    } else {
+      first = static_cast<u8>(count - LK_PB_ROWS);
+      row = LK_PB_ROWS - 1;
+    }
+  });
+}
+
+namespace {
+void NewTab(bool vp_Right, u32 vp_Error) {
+  const u8 tabs = MaxItemMenu < LK_PB_TABS ? MaxItemMenu : LK_PB_TABS;
+  if (tabs == 0) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Error);
+    return;
+  }
+  u8& t = MenuId[lk_MenuSet()][0];
+  t = vp_Right ? static_cast<u8>((t + 1) % tabs) : static_cast<u8>(t == 0 || t > tabs ? tabs - 1 : t - 1);
+  TabFirst() = TabRow() = 0;
+  if (TabCount() != 0 && lk2_menu_CSPcheck(1) == 0) ScrollDownPhonebookMainSubMenu();
+}
+}  // namespace
+
+void ScrollLeftPhonebookMainSubMenu() { NewTab(false, LK_ERR_PB_TAB_EMPTY_LEFT); }
+void ScrollRightPhonebookMainMenu() { NewTab(true, LK_ERR_PB_TAB_EMPTY_RIGHT); }
