@@ -149,6 +149,8 @@ void DisplayDefault(s16 y_pos, s16 validwidth);
 void DisplayMenuNumberAndValue(u8 RadioMenuId);
 // The preview of a radio list's highlighted row (ring tones and alert melodies).
 void lk8_RadioPreview(u8 MelStart);
+// The ring preview's volume (1 to 5), stepped by the volume keys.
+extern u8 mel_vol;
 extern char v_DispText[LK_MENU_TEXT_SIZE];
 extern s16 y_Choice, Dfy_Choice;
 extern t_Position_t D_SwingPos, Df_SwingPos;

@@ -11,6 +11,8 @@
 
 #include "basictypes.h"
 #include "din3def.h"
+#include "hmel.h"
+#include "hmelif.h"
 #include "lk0trace.h"
 #include "lk1look.h"
 #include "lk1hook.h"
@@ -114,6 +116,13 @@ void StopMenuTimers() {
   lk_StopTimer(TIMER_DEFAULT);
   lk_StopTimer(TIMER_ANIMATION);
   lk_StopTimer(TIMER_TITLE_SLIDING);
+}
+
+// A level with previews stops the one playing (melody 0, stop type 3).
+void StopPreview() {
+  if (!Previews()) return;
+  hmel1_21SendStopMessage(0, 3);
+  lk_StopTimer(TIMER_USER_DELAY);
 }
 
 u16 Reject() {
@@ -235,6 +244,7 @@ void PushLevel(t_me* pp_Me) {
 }
 
 u16 GoBack(t_me* pp_Me, u8 vp_Key) {
+  StopPreview();
   if (vp_Key == KBD_KEY_END) {
     if (lk_MenuSet() == 1) {
       std::memset(MenuId[1], 0, sizeof MenuId[1]);
@@ -306,6 +316,7 @@ bool DigitHighlight(u8 vp_Digit) {
 
 u16 Choose(t_me* pp_Me, u8 vp_Key) {
   if (vp_Key != KBD_KEY_DIGIT) {
+    StopPreview();
     generate_key_tone(LK_TONE_ACCEPT);
   } else if (PhonebookTabs(pp_Me)) {
     const u16 answer = PhonebookDigit(pp_Me, s_mes.v_DigitValue);
@@ -340,6 +351,11 @@ u16 Choose(t_me* pp_Me, u8 vp_Key) {
 u16 Move(t_me* pp_Me, u8 vp_Key) {
   const bool up = vp_Key == KBD_KEY_UP;
   if (!Previews()) generate_key_tone(LK_TONE_ACCEPT);
+  if ((Flags() & LK_MENU_RING_PREVIEW) != 0) {
+    // The ring preview stops; it starts again once the highlight rests.
+    hmel1_21SendStopMessage(0, 3);
+    lk_StopTimer(TIMER_USER_DELAY);
+  }
   lk_StopTimer(LK_TIMER_DMENU);
   lk_StopTimer(TIMER_DISP);
   lk_StopTimer(TIMER_DEFAULT);
@@ -466,7 +482,14 @@ u16 Key(t_me* pp_Me) {
       break;
     case KBD_KEY_VOLUP:
     case KBD_KEY_VOLDOWN:
-      answer = Previews() ? LK_CONSUMED : Reject();
+      if ((Flags() & LK_MENU_RING_PREVIEW) != 0) {
+        // The preview's volume, 1 to 5; the preview goes on playing.
+        if (key == KBD_KEY_VOLUP && mel_vol < 5) ++mel_vol;
+        if (key == KBD_KEY_VOLDOWN && mel_vol > 1) --mel_vol;
+        hmel1_73AdjustMidiMelodyVolume(mel_vol);
+      } else if (!Previews()) {
+        answer = Reject();
+      }
       break;
     case KBD_KEY_EAR:
       gv_SelectedMenu = Highlighted();

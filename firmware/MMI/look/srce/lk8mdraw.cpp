@@ -34,6 +34,7 @@ t_Position_t Df_SwingPos;
 u16 Df_SwingWidth, Df_SwingCount;
 u8 Df_SwingDirection;
 u8 gv_CurrentBubbleSliding;
+u8 mel_vol = 3;
 
 namespace {
 constexpr u8 kFont = 7;
@@ -475,10 +476,6 @@ void lk8_RadioPreview(u8 MelStart) {
   const u8 item = MaxItemMenu == 0 ? 0 : static_cast<u8>((MenuId[s][l] + row) % MaxItemMenu);
   u8 melody = 0;
   if ((flags & LK_MENU_RING_PREVIEW) != 0) {
-    if (MelStart == 0) {
-      if (MenuStartId[s][l] != LK_LEVEL_RETURNED_LIST) lk_StartTimer(TIMER_USER_DELAY, kPreviewDelayTicks, 1);
-      return;
-    }
     melody = static_cast<u8>(MaxItemMenu < LK_LIST_ROWS + 1 ? row + 1 : item + 1);
   } else if ((flags & LK_MENU_PREVIEW_A) != 0) {
     melody = static_cast<u8>(112 + item);
@@ -489,7 +486,11 @@ void lk8_RadioPreview(u8 MelStart) {
   } else {
     return;
   }
-  if (MelStart == 0) return;
+  if (MelStart == 0) {
+    // The preview plays once the highlight has rested for the delay.
+    if (MenuStartId[s][l] != LK_LEVEL_RETURNED_LIST) lk_StartTimer(TIMER_USER_DELAY, kPreviewDelayTicks, 1);
+    return;
+  }
   if (MelStart == 1) {
     hmel1_21SendStopMessage(0, 3);
     hmel1_21SendStopMessage(0, 1);

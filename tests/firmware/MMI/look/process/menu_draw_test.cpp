@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "hfd2pro.h"
+#include "hmel.h"
 #include "hsc0msg.h"
+#include "rtkconf.h"
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk2key.h"
@@ -348,6 +351,64 @@ TEST(LookMenuDraw, TheSkinChooserShowsTheSkinOfTheHighlightedRow) {
     EXPECT_STREQ(reinterpret_cast<const char*>(lk_get_text(LK_LABEL_SKIN)), "Skin");
     LcdPattern = 1;
   });
+}
+
+// The melody driver's requests since the last call: starts as {melody file, level}, and the count of stops.
+struct Melodies {
+  std::vector<std::vector<int>> starts;
+  int stops = 0;
+};
+Melodies MelodyRequests() {
+  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+  Melodies out;
+  for (const look_rig::Sent& m : look_rig::TakeSent()) {
+    if (m.to != PROCESS_MEL || m.body.size() < kFile + 2) continue;
+    if (m.body[0] == 0) out.starts.push_back({m.body[kFile] | m.body[kFile + 1] << 8, m.body[2]});
+    if (m.body[0] == 1) ++out.stops;
+  }
+  return out;
+}
+
+struct PreviewCase {
+  const char* name;
+  u16 flag;
+  int first_melody, second_melody;  // of items 0 and 1
+};
+
+TEST(LookMenuDraw, ARadioListWithPreviewsPlaysTheHighlightedItemOnceItRests) {
+  // Ring previews play melody row + 1, the others 112, 118 or 128 + item, at
+  // the sound settings' melody level (bits 19 to 17 of block 0x0F01's first
+  // word), once the highlight has rested 44 ticks.
+  const PreviewCase cases[] = {{"ring tones", LK_MENU_RING_PREVIEW, 1, 2},
+                               {"first melody set", LK_MENU_PREVIEW_A, 112, 113},
+                               {"third melody set", LK_MENU_PREVIEW_C, 128, 129}};
+  for (const PreviewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      u8* sound = hfd2_30ReadBlockNameInRamImage(0x0F01);
+      ASSERT_NE(sound, nullptr);
+      const u32 word = 4u << 17;
+      for (int k = 0; k < 4; ++k) sound[k] = static_cast<u8>(word >> (24 - 8 * k));
+      look_rig::FakeModule(SG_SET, {}, [](const t_mcc* m) { return m->v_attrib2 == 0; });
+      const Level radio(1, kSetLabel, 3, LK_MENU_NO_FILL | LK_MENU_RADIO | c.flag, MCC_ENAVIGSA);
+      Start(radio.data());
+      EXPECT_TRUE(MelodyRequests().starts.empty());  // nothing before the highlight rests
+      look_rig::Wait(43);
+      EXPECT_TRUE(MelodyRequests().starts.empty());
+      look_rig::Wait(1);
+      EXPECT_EQ(MelodyRequests().starts, (std::vector<std::vector<int>>{{c.first_melody, 4}}));
+      Key(KBD_KEY_DOWN);  // the next row: played again once it rests
+      EXPECT_TRUE(MelodyRequests().starts.empty());
+      look_rig::Wait(44);
+      EXPECT_EQ(MelodyRequests().starts, (std::vector<std::vector<int>>{{c.second_melody, 4}}));
+      Key(KBD_KEY_CLEAR);  // leaving the level: only the key's tone (62), no preview
+      look_rig::Wait(44);
+      const Melodies after = MelodyRequests();
+      EXPECT_FALSE(after.starts.empty());
+      for (const auto& st : after.starts) EXPECT_EQ(st[0], 62) << "only the key's tone plays";
+      look_rig::TakeSent();
+    });
+  }
 }
 
 TEST(LookMenuDraw, AnItemThatCannotBeHighlightedIsFogged) {
