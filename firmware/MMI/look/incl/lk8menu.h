@@ -98,8 +98,12 @@ u8 lk_MenuSet();
 // Whether item i (from 0) of the shown level can be highlighted: its label is
 // not empty and the SIM's service profile does not hide it.
 bool lk_MenuItemShown(u8 vp_Item);
-// 0 when the SIM's customer service profile hides item vp_Item (from 1), else 1.
+// 0 when the SIM's customer service profile hides item vp_Item (from 1) of
+// the shown main-menu level, else 1 (always 1 in a call and in the phone-book,
+// call-log and other menus of types 2 to 5).
 u8 lk2_menu_CSPcheck(u8 vp_Item);
+// The supplementary-services application groups the divert services: their items are never hidden.
+extern u8 gv_SsDivertGrouping;
 // The menu state as at the look's start.
 void lk8_InitMenus();
 

@@ -13,6 +13,7 @@
 #include "lk1text.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
+#include "spvpapi.h"
 
 u8 CurrentMenu = LK_NO_MENU, PreviousMenu = LK_NO_MENU, MaxItemMenu;
 u8 MenuStartId[LK_MENU_SETS][LK_MENU_LEVELS];
@@ -69,7 +70,69 @@ bool MainMenuUsable(const char* pp_Name) {
 
 u8 lk_MenuSet() { return CheckInCallState() ? 1 : 0; }
 
-u8 lk2_menu_CSPcheck(u8) { return 1; }
+u8 gv_SsDivertGrouping;
+
+namespace {
+// A main-menu item the SIM's customer service profile can hide: the path of
+// highlighted items above it (main item, then levels 1 to 3, all from 1; 0
+// for any), the level it is on, its number and the services of which one
+// must be allowed (group, mask; up to five pairs, any one suffices).
+struct CspRow {
+  u8 m, s, t, f;
+  u8 level, item;
+  u8 n;
+  u8 group[5], mask[5];
+};
+constexpr CspRow kCspRows[] = {
+    {2, 0, 0, 0, 1, 2, 5, {2, 2, 2, 2, 2}, {8, 16, 32, 64, 128}},
+    {2, 0, 0, 0, 1, 3, 1, {4}, {64}},
+    {2, 0, 0, 0, 1, 4, 1, {192}, {128}},
+    {2, 0, 0, 0, 1, 5, 2, {8, 8}, {1, 2}},
+    {2, 2, 0, 0, 2, 1, 1, {2}, {128}},
+    {2, 2, 0, 0, 2, 2, 1, {2}, {64}},
+    {2, 2, 0, 0, 2, 3, 1, {2}, {32}},
+    {2, 2, 0, 0, 2, 5, 1, {2}, {16}},
+    {2, 5, 0, 0, 2, 2, 1, {8}, {1}},
+    {2, 5, 0, 0, 2, 3, 1, {8}, {2}},
+    {5, 0, 0, 0, 1, 4, 1, {192}, {64}},
+    {5, 0, 0, 0, 1, 5, 1, {5}, {32}},
+    {5, 1, 0, 0, 2, 1, 1, {5}, {64}},
+    {5, 1, 0, 0, 2, 2, 1, {5}, {128}},
+    {5, 6, 1, 0, 3, 2, 1, {5}, {2}},
+    {5, 6, 1, 0, 3, 3, 1, {5}, {4}},
+    {5, 6, 1, 0, 3, 4, 1, {5}, {16}},
+    {5, 6, 1, 0, 3, 5, 1, {5}, {8}},
+    {5, 6, 1, 3, 4, 6, 1, {192}, {16}},
+    {9, 3, 0, 0, 2, 1, 1, {192}, {1}},
+};
+// The call-forwarding items (main item 2, its first item) unless the divert services are grouped.
+constexpr u8 kDivertGroup = 1, kDivertMasks[4] = {128, 64, 32, 16};
+
+u8 PathItem(u8 vp_Set, u8 vp_Level) {
+  return static_cast<u8>(MenuId[vp_Set][vp_Level] + ScrollDspIndex[vp_Set][vp_Level] + 1);
+}
+}  // namespace
+
+u8 lk2_menu_CSPcheck(u8 vp_Item) {
+  const u8 type = gs_look.s_me.s_MenuStack.v_MenuType;
+  if (lk_MenuSet() == 1 || (type >= 2 && type <= 5)) return 1;
+  const u8 s = 0, c = CurrentMenu;
+  if (c == 0 || c >= LK_MENU_LEVELS) return 1;
+  const u8 m = static_cast<u8>(MenuId[s][0] + 1);
+  const u8 path[3] = {c > 1 ? PathItem(s, 1) : u8{0}, c > 2 ? PathItem(s, 2) : u8{0}, c > 3 ? PathItem(s, 3) : u8{0}};
+  if (m == 2 && c == 2 && path[0] == 1) {
+    if (gv_SsDivertGrouping != 0 || vp_Item < 1 || vp_Item > 4) return 1;
+    return pap1_1GetCspTable(kDivertGroup, kDivertMasks[vp_Item - 1]) ? 1 : 0;
+  }
+  for (const CspRow& r : kCspRows) {
+    if (r.m != m || r.level != c || r.item != vp_Item) continue;
+    if ((r.s != 0 && r.s != path[0]) || (r.t != 0 && r.t != path[1]) || (r.f != 0 && r.f != path[2])) continue;
+    for (u8 k = 0; k < r.n; ++k)
+      if (pap1_1GetCspTable(r.group[k], r.mask[k])) return 1;
+    return 0;
+  }
+  return 1;
+}
 
 bool lk_MenuItemShown(u8 vp_Item) {
   if (vp_Item >= LK_MENU_ITEMS) return false;
