@@ -164,6 +164,21 @@ void FillRadioItems(const t_mcc* pp_First, u16 vp_Flags) {
   OnPosition = static_cast<u8>(MaxItemMenu == 2 ? 1 - chosen : chosen);
 }
 
+// The texts of a static icon list: the icon the application's task hook sets
+// for the item (in ga_MenuIndexImage), a space, the label.
+void FillIconItems(const t_mcc* pp_First) {
+  const t_mcc* m = pp_First;
+  for (u8 i = 0; i < MaxItemMenu; ++i, ++m) {
+    if (m->v_ctrl_code < MCC_INAVIGSA || m->v_ctrl_code > MCC_INAVIGEA) break;
+    MenuString[i][0] = '\0';
+    const task_func hook = m->v_attrib1 < LK_NB_SERVICE_GROUPS ? task_func_tab[m->v_attrib1] : nullptr;
+    if (hook != nullptr) hook(m);
+    std::snprintf(MenuString[i], LK_MENU_TEXT_SIZE, "%c %s", static_cast<char>(ga_MenuIndexImage[i]),
+                  reinterpret_cast<const char*>(lk_get_text(m->v_attrib5)));
+    if (IsLast(m->v_ctrl_code)) break;
+  }
+}
+
 // The texts of a dynamic radio list: "* " before a marked item's name, "  " before the others.
 void FillDynamicRadioItems(const t_LookList* pp_List) {
   if (pp_List == nullptr || pp_List->v_ListItems == nullptr) return;
@@ -587,6 +602,7 @@ u16 DescribeLevel(t_me* pp_Me, t_LookList* pp_List, bool vp_Dynamic) {
       FillRadioItems(m + 1, flags);
     }
   }
+  if (!vp_Dynamic && (flags & LK_MENU_ICONS) != 0) FillIconItems(m + 1);
   if (!vp_Dynamic) ClearEmptyItems(m + 1);
   const u8 start = MenuStartId[s][l];
   const bool returned = start == LK_LEVEL_RETURNED || start == LK_LEVEL_RETURNED_LIST;

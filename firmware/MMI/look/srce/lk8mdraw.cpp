@@ -141,7 +141,9 @@ void DrawList(Kind kind) {
       if (!lit && (flags & LK_MENU_RADIO_MARKS) != 0) Icon(ICON_LISTINDEX_RADIO_OFF_16, 0, y, KRE_ROP_SET_ONLY);
       Icon(on ? ICON_LISTINDEX_RADIO_ON_16 : ICON_LISTINDEX_RADIO_OFF_16, 0, y, KRE_ROP_SET_ONLY);
     } else {
-      Icon(ItemIcon(item), 0, static_cast<s16>(y - 1), KRE_ROP_SET_ONLY);
+      // Icon 0 (the menu background) is no item's icon: it means none.
+      const u16 icon = ItemIcon(item);
+      if (icon != 0) Icon(icon, 0, static_cast<s16>(y - 1), KRE_ROP_SET_ONLY);
     }
     const char* text = ItemText(item, kind);
     if (lit) {

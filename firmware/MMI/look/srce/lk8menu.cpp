@@ -137,7 +137,10 @@ u8 lk2_menu_CSPcheck(u8 vp_Item) {
 bool lk_MenuItemShown(u8 vp_Item) {
   if (vp_Item >= LK_MENU_ITEMS) return false;
   // An application's list shows every item, named or not.
-  const bool named = gp_CurMenuList != nullptr || MenuString[vp_Item][0] != '\0';
+  // A static icon list's text starts with the icon and a space: the label follows.
+  const bool icons = CurrentMenu < LK_MENU_LEVELS && (MenuAttrib4[lk_MenuSet()][CurrentMenu] & LK_MENU_ICONS) != 0;
+  const char* label = icons && MenuString[vp_Item][0] != '\0' ? MenuString[vp_Item] + 2 : MenuString[vp_Item];
+  const bool named = gp_CurMenuList != nullptr || label[0] != '\0';
   return named && lk2_menu_CSPcheck(static_cast<u8>(vp_Item + 1)) != 0;
 }
 

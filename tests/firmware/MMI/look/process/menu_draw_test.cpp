@@ -18,6 +18,7 @@
 #include "hmel.h"
 #include "hsc0msg.h"
 #include "rtkconf.h"
+#include "lk1hook.h"
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk2key.h"
@@ -332,6 +333,30 @@ TEST(LookMenuDraw, RadioRowsShowTheirMarks) {
     EXPECT_EQ(Pixel(8, 40 + 7), kRadioOn);
     EXPECT_EQ(Pixel(8, 58 + 7), kRadioOff);
     EXPECT_EQ(Pixel(15, 58 + 15), kRadioOff);  // 16 x 16 from x 0
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, AnIconListShowsEachItemsIconInPlaceOfItsNumber) {
+  look_rig::Run([] {
+    look_rig::FakeModule(SG_SET, {});
+    // The settings module's task hook names item i's icon: the radio pictures, on and off in turn.
+    task_func_tab[SG_SET] = [](const t_mcc* m) {
+      ga_MenuIndexImage[m->v_attrib2] = m->v_attrib2 % 2 == 0 ? ICON_RADIO_ON : ICON_RADIO_OFF;
+    };
+    const Level icons(1, kSetLabel, 3, LK_MENU_ICONS, MCC_INAVIGSA);
+    Start(icons.data());
+    EXPECT_EQ(std::string(MenuString[1] + 2), reinterpret_cast<const char*>(lk_get_text(kSetLabel + 1)));
+    // 14 x 15 icons at (0, y - 1) for the rows at text y 22 + 18 r.
+    constexpr u16 kOn = Rgb(0x802818), kOff = Rgb(0xB85CD0);
+    for (int r = 0; r < 3; ++r) {
+      const u16 icon = r % 2 == 0 ? kOn : kOff;
+      const int top = 21 + 18 * r;
+      EXPECT_EQ(Pixel(0, top), icon) << r;
+      EXPECT_EQ(Pixel(13, top + 14), icon) << r;
+      EXPECT_NE(Pixel(14, top + 8), icon) << r;  // no number icon beside it
+      EXPECT_NE(Pixel(14, top + 8), r == 1 ? kNumber02 : kNumber01) << r;
+    }
     look_rig::TakeSent();
   });
 }

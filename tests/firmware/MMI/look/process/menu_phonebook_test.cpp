@@ -25,7 +25,7 @@ using namespace script_ops;
 constexpr u16 Rgb(u32 c) {
   return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
 }
-constexpr u16 kNumber02 = Rgb(0xD8F4B0), kNumber03 = Rgb(0x203078), kScrollTrack = Rgb(0x887410);
+constexpr u16 kNumber02 = Rgb(0xD8F4B0), kScrollTrack = Rgb(0x887410);
 
 u16 Pixel(int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; }
 void Key(u8 k) { look_rig::PostKey(k); }

@@ -405,6 +405,7 @@ TEST(LookMenu, TheMenuSwitchesTheLooksWatchdogOnAndANoMenuLevelOff) {
 
 TEST(LookMenu, ATextListDrawsFiveRowsOfEighteenPixelsWithTheHighlightedOne) {
   look_rig::Run([] {
+    GetMenuColor();
     LcdPattern = 1;  // the light skin: 0xFFFF paints 0xF79F
     const u16 normal = ListNormalColor == 0xFFFF ? 0xF79F : ListNormalColor;
     auto pixel = [](int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; };

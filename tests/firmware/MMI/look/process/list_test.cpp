@@ -1,0 +1,235 @@
+// Lists held in memory: the layout of the page, the moves that wrap at both
+// ends, the choice by digit, the marks of the radio, check, check-all and
+// alarm-day lists, and the items' memory given back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lk7draw.h"
+#include "lk8list.h"
+#include "look_rig.h"
+
+namespace {
+
+t_Position_t Area(int x, int y, int w, int h) {
+  t_Position_t p{};
+  p.x = static_cast<u16>(x);
+  p.y = static_cast<u16>(y);
+  p.w = static_cast<u16>(w);
+  p.h = static_cast<u16>(h);
+  return p;
+}
+
+// A list of n items of the type laid out in the menu area (0, 21, 128, 90), opening on `current`.
+struct Fixture {
+  List_t list{};
+  std::vector<std::string> texts;
+  Fixture(u8 type, u8 n, u16 current = LK_LIST_NO_POSITION, u16 first = 0) {
+    CurrentList = current;
+    CurrentFirstDspList = first;
+    CreateList(&list, type, n, 0);
+    for (u8 i = 0; i < n; ++i) {
+      texts.push_back("Item " + std::to_string(i + 1));
+      AddList(&list, i, LK_LIST_ADD_TEXT, texts.back().c_str(), 0);
+    }
+    list.TotalPos = Area(0, 21, 128, 90);
+    SetListComponent(&list);
+  }
+  ~Fixture() {
+    List_ListDestroy(&list);
+    CurrentList = LK_LIST_NO_POSITION;
+    CurrentFirstDspList = 0;
+  }
+  std::string States() const {
+    std::string s;
+    for (u16 i = 0; i < list.NumberOfList; ++i) s += list.pList[i].state ? '1' : '0';
+    return s;
+  }
+};
+
+TEST(LookList, TheLayoutLeavesTheIndexColumnAndTheScrollBar) {
+  look_rig::Run([] {
+    Fixture f(KCP_LISTINDEX_NUMBER, 3);
+    const List_t& l = f.list;
+    EXPECT_EQ(l.IndexPos.x, 0);
+    EXPECT_EQ(l.IndexPos.w, 18);
+    EXPECT_EQ(l.ListPos.x, 18);
+    EXPECT_EQ(l.ListPos.y, 21);
+    EXPECT_EQ(l.ListPos.w, 128 - 22);
+    EXPECT_EQ(l.ListPos.h, 90);
+    EXPECT_EQ(l.ScrollbarPos.x, 124);
+    EXPECT_EQ(l.ScrollbarPos.w, 4);
+    EXPECT_EQ(l.ValuePos.w, 128 - 22 - 20);
+    EXPECT_EQ(l.CurList, 0);
+    EXPECT_EQ(l.Scrollbar.Total, 3);
+    // A boxed list keeps two pixels inside its frame.
+    Fixture boxed(KCP_LISTINDEX_NONE, 2);
+    boxed.list.FrameStyle = KCP_FRAMESTYLE_BOX;
+    SetListComponent(&boxed.list);
+    EXPECT_EQ(boxed.list.IndexPos.x, 2);
+    EXPECT_EQ(boxed.list.ListPos.y, 23);
+    EXPECT_EQ(boxed.list.ListPos.w, 128 - 26);
+    EXPECT_EQ(boxed.list.ListPos.h, 86);
+  });
+}
+
+struct MoveCase {
+  const char* name;
+  u8 count;
+  std::vector<u16> events;
+  int cur, first;
+};
+
+TEST(LookList, MovesWrapAtBothEndsAndThePageFollows) {
+  const MoveCase cases[] = {
+      {"down within the page", 7, {5, 5, 5, 5}, 4, 0},
+      {"down past the page's last row", 7, {5, 5, 5, 5, 5}, 5, 1},
+      {"down to the last item", 7, std::vector<u16>(6, 5), 6, 2},
+      {"down from the last item", 7, std::vector<u16>(7, 5), 0, 0},
+      {"up from the first item", 7, {4}, 6, 2},
+      {"up above the page", 7, {4, 4, 4, 4, 4}, 2, 2},
+      {"three items wrap", 3, {4}, 2, 0},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Fixture f(KCP_LISTINDEX_NUMBER, c.count);
+      for (u16 e : c.events) EXPECT_EQ(ListMove(&f.list, e, 0), e);
+      EXPECT_EQ(f.list.CurList, c.cur);
+      EXPECT_EQ(f.list.FirstDspList, c.first);
+      EXPECT_EQ(f.list.Scrollbar.Cur, c.cur);
+      EXPECT_EQ(ListMove(&f.list, LK_LIST_EVENT_DIGIT, 0), 0);  // not a move
+    });
+  }
+}
+
+struct DigitCase {
+  u8 type, count, digit;
+  int chosen;  // -1: refused
+  int first;
+};
+
+TEST(LookList, DigitsChooseInNumberedListsOnly) {
+  const DigitCase cases[] = {
+      {KCP_LISTINDEX_NUMBER, 12, 3, 2, 0},   {KCP_LISTINDEX_NUMBER, 12, 10, 9, 5},
+      {KCP_LISTINDEX_NUMBER, 12, 12, 11, 7}, {KCP_LISTINDEX_NUMBER, 12, 13, -1, 0},
+      {KCP_LISTINDEX_NUMBER, 3, 4, -1, 0},   {KCP_LISTINDEX_T9MENU, 4, 4, 3, 0},
+      {KCP_LISTINDEX_CHECK, 4, 2, -1, 0},    {KCP_LISTINDEX_NUMBER, 3, 0, -1, 0},
+  };
+  for (const DigitCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.digit));
+    look_rig::Run([&c] {
+      Fixture f(c.type, c.count);
+      EXPECT_EQ(ListSelect(&f.list, LK_LIST_EVENT_DIGIT, c.digit), c.chosen >= 0 ? 1 : 0);
+      EXPECT_EQ(f.list.CurList, c.chosen >= 0 ? c.chosen : 0);
+      EXPECT_EQ(f.list.FirstDspList, c.first);
+    });
+  }
+}
+
+struct ToggleCase {
+  const char* name;
+  u8 type, count;
+  std::vector<u8> chosen;  // items chosen in turn
+  std::string states;
+};
+
+TEST(LookList, ChoicesToggleTheMarksOfCheckLists) {
+  const ToggleCase cases[] = {
+      {"check: an item toggles", KCP_LISTINDEX_CHECK, 4, {2}, "0010"},
+      {"check: twice is off again", KCP_LISTINDEX_CHECK, 4, {2, 2}, "0000"},
+      {"check-all: item 0 checks all", KCP_LISTINDEX_CHECK_ALL, 4, {0}, "1111"},
+      {"check-all: item 0 again clears all", KCP_LISTINDEX_CHECK_ALL, 4, {0, 0}, "0000"},
+      {"check-all: the last other item sets item 0", KCP_LISTINDEX_CHECK_ALL, 4, {1, 2, 3}, "1111"},
+      {"check-all: one cleared clears item 0", KCP_LISTINDEX_CHECK_ALL, 4, {0, 2}, "0101"},
+      {"pre-read check: as check-all", KCP_LISTINDEX_PRE_READ_CHECK, 3, {1, 2}, "111"},
+      {"alarm days: every day", KCP_LISTINDEX_ALARMDAY, 9, {0}, "101111111"},
+      {"alarm days: every day again clears", KCP_LISTINDEX_ALARMDAY, 9, {0, 0}, "000000000"},
+      {"alarm days: once clears the days", KCP_LISTINDEX_ALARMDAY, 9, {3, 4, 1}, "010000000"},
+      {"alarm days: a day clears once", KCP_LISTINDEX_ALARMDAY, 9, {1, 5}, "000001000"},
+      {"alarm days: all days set every day", KCP_LISTINDEX_ALARMDAY, 9, {2, 3, 4, 5, 6, 7, 8}, "101111111"},
+      {"radio: a choice changes no mark", KCP_LISTINDEX_RADIO, 3, {1}, "000"},
+  };
+  for (const ToggleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Fixture f(c.type, c.count);
+      for (u8 i : c.chosen) {
+        f.list.CurList = i;
+        EXPECT_EQ(ListSelect(&f.list, LK_LIST_EVENT_SELECT_A, 0), 1);
+      }
+      EXPECT_EQ(f.States(), c.states);
+    });
+  }
+}
+
+TEST(LookList, RadioListsMarkTheirItemAndATwoItemListOpensOnTheOther) {
+  struct Case {
+    u8 type, count;
+    u16 current;
+    int cur;
+    std::string states;
+  };
+  const Case cases[] = {{KCP_LISTINDEX_RADIO, 3, 2, 2, "001"},
+                        {KCP_LISTINDEX_RADIO, 2, 0, 1, "10"},
+                        {KCP_LISTINDEX_SET_TONE, 2, 1, 0, "01"},
+                        {KCP_LISTINDEX_RINGTONE, 2, 0, 0, "10"},
+                        {KCP_LISTINDEX_AMPM_RADIO, 2, 1, 1, "01"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.count));
+    look_rig::Run([&c] {
+      Fixture f(c.type, c.count, c.current);
+      EXPECT_EQ(f.list.CurList, c.cur);
+      EXPECT_EQ(f.States(), c.states);
+    });
+  }
+}
+
+TEST(LookList, ThePageOfARememberedPositionShowsIt) {
+  look_rig::Run([] {
+    Fixture kept(KCP_LISTINDEX_NUMBER, 10, 6, 3);  // item 6 on the page from 3: kept
+    EXPECT_EQ(kept.list.CurList, 6);
+    EXPECT_EQ(kept.list.FirstDspList, 3);
+    Fixture moved(KCP_LISTINDEX_NUMBER, 10, 9, 0);  // item 9 is not on the page from 0
+    EXPECT_EQ(moved.list.FirstDspList, 5);
+    Fixture beyond(KCP_LISTINDEX_NUMBER, 4, 7, 2);  // past the list: the first item
+    EXPECT_EQ(beyond.list.CurList, 0);
+    EXPECT_EQ(beyond.list.FirstDspList, 0);
+  });
+}
+
+TEST(LookList, TheItemsAndTheirCopiesAreGivenBack) {
+  look_rig::Run([] {
+    const int before = look_rig::HeldBlocks();
+    {
+      Fixture f(KCP_LISTINDEX_NUMBER, 3);
+      AddList(&f.list, 1, LK_LIST_ADD_VALUE, "On", 0);
+      AddList(&f.list, 1, LK_LIST_ADD_VALUE, "Off", 0);  // the old value is released
+      AddList(&f.list, 0, LK_LIST_ADD_TEXT, "Renamed", 0);
+      AddList(&f.list, 2, LK_LIST_ADD_ICON, nullptr, 42);
+      AddList(&f.list, 3, LK_LIST_ADD_TEXT, "beyond the list", 0);  // ignored
+      EXPECT_STREQ(f.list.pList[1].pValue, "Off");
+      EXPECT_STREQ(f.list.pList[0].pText, "Renamed");
+      EXPECT_NE(f.list.pList[1].pText, f.texts[1].c_str());  // a copy of its own
+      EXPECT_EQ(f.list.pList[2].ExtItem, 42);
+      EXPECT_GT(look_rig::HeldBlocks(), before);
+    }
+    EXPECT_EQ(look_rig::HeldBlocks(), before);
+    // With NoRelease the caller's texts are kept and not released.
+    List_t l{};
+    static const char kText[] = "Caller's text";
+    CreateList(&l, KCP_LISTINDEX_NONE, 1, 1);
+    AddList(&l, 0, LK_LIST_ADD_TEXT, kText, 0);
+    EXPECT_EQ(l.pList[0].pText, kText);
+    List_ListDestroy(&l);
+    EXPECT_EQ(l.pList, nullptr);
+    EXPECT_EQ(look_rig::HeldBlocks(), before);
+    // No items: nothing taken.
+    List_t none{};
+    CreateList(&none, KCP_LISTINDEX_NONE, 0, 0);
+    EXPECT_EQ(none.pList, nullptr);
+  });
+}
+
+}  // namespace
