@@ -93,6 +93,9 @@ void lk8_DrawPhonebookMenu(bool vp_Full);
 extern u8 gv_SmsPresetMode;
 u16 MCFN_MCC_JUMPMAIN(t_me* pp_Me);
 
+// A screen rectangle (the message header of the record left empty).
+t_Position_t lk8_Pos(s16 x, s16 y, s16 w, s16 h);
+
 // The set of arrays in use: 1 while a call is up, else 0.
 u8 lk_MenuSet();
 // Whether item i (from 0) of the shown level can be highlighted: its label is

@@ -84,14 +84,7 @@ u16 NumberIcon(u8 item, u8 count) {
   return id <= ICON_LISTINDEX_NUMBER_30 ? static_cast<u16>(id) : static_cast<u16>(NB_ICON_INDEX);
 }
 
-t_Position_t Pos(s16 x, s16 y, s16 w, s16 h) {
-  t_Position_t p{};
-  p.x = static_cast<u16>(x);
-  p.y = static_cast<u16>(y);
-  p.w = static_cast<u16>(w);
-  p.h = static_cast<u16>(h);
-  return p;
-}
+t_Position_t Pos(s16 x, s16 y, s16 w, s16 h) { return lk8_Pos(x, y, w, h); }
 
 enum class Kind : u8 { Text, Image, Radio };
 

@@ -61,6 +61,22 @@ void MoveWhileHidden(Step step) {
   }
 }
 
+// One step up in a page of `rows` rows: the row moves up, then the page; from
+// the top to the last item. A list that fits its page keeps its first item.
+void PageUp(u8& first, u8& row, u8 count, u8 rows) {
+  if (count <= rows) {
+    first = 0;
+    row = row == 0 ? static_cast<u8>(count - 1) : static_cast<u8>(row - 1);
+  } else if (row > 0) {
+    --row;
+  } else if (first > 0) {
+    --first;
+  } else {
+    first = static_cast<u8>(count - rows);
+    row = static_cast<u8>(rows - 1);
+  }
+}
+
 bool MainMenuUsable(const char* pp_Name) {
   if (MaxItemMenu != 0 && CurrentMenu == 0) return true;
   LK_TRACE(51, "DevFail : %s(%d : %d)", pp_Name, MaxItemMenu, CurrentMenu);
@@ -219,21 +235,7 @@ void ScrollDown() {
 }
 
 void ScrollUp() {
-  MoveWhileHidden([](u8 count) {
-    u8& first = First();
-    u8& row = Row();
-    if (count < LK_LIST_ROWS) {
-      first = 0;
-      row = row == 0 ? static_cast<u8>(count - 1) : static_cast<u8>(row - 1);
-    } else if (row > 0) {
-      --row;
-    } else if (first > 0) {
-      --first;
-    } else {
-      first = static_cast<u8>(count - LK_LIST_ROWS);
-      row = LK_LIST_ROWS - 1;
-    }
-  });
+  MoveWhileHidden([](u8 count) { PageUp(First(), Row(), count, LK_LIST_ROWS); });
 }
 
 void MainMenuScrollRight() {
@@ -327,21 +329,7 @@ void ScrollDownPhonebookMainSubMenu() {
 
 void ScrollUpPhonebookMainSubMenu() {
   if (!TabUsable(LK_ERR_PB_TAB_EMPTY_UP)) return;
-  TabMoveWhileHidden([](u8 count) {
-    u8& first = TabFirst();
-    u8& row = TabRow();
-    if (count <= LK_PB_ROWS) {
-      first = 0;
-      row = row == 0 ? static_cast<u8>(count - 1) : static_cast<u8>(row - 1);
-    } else if (row > 0) {
-      --row;
-    } else if (first > 0) {
-      --first;
-    } else {
-      first = static_cast<u8>(count - LK_PB_ROWS);
-      row = LK_PB_ROWS - 1;
-    }
-  });
+  TabMoveWhileHidden([](u8 count) { PageUp(TabFirst(), TabRow(), count, LK_PB_ROWS); });
 }
 
 namespace {
@@ -360,3 +348,12 @@ void NewTab(bool vp_Right, u32 vp_Error) {
 
 void ScrollLeftPhonebookMainSubMenu() { NewTab(false, LK_ERR_PB_TAB_EMPTY_LEFT); }
 void ScrollRightPhonebookMainMenu() { NewTab(true, LK_ERR_PB_TAB_EMPTY_RIGHT); }
+
+t_Position_t lk8_Pos(s16 x, s16 y, s16 w, s16 h) {
+  t_Position_t p{};
+  p.x = static_cast<u16>(x);
+  p.y = static_cast<u16>(y);
+  p.w = static_cast<u16>(w);
+  p.h = static_cast<u16>(h);
+  return p;
+}

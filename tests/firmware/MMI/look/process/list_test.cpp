@@ -8,18 +8,10 @@
 
 #include "lk7draw.h"
 #include "lk8list.h"
+#include "lk8menu.h"
 #include "look_rig.h"
 
 namespace {
-
-t_Position_t Area(int x, int y, int w, int h) {
-  t_Position_t p{};
-  p.x = static_cast<u16>(x);
-  p.y = static_cast<u16>(y);
-  p.w = static_cast<u16>(w);
-  p.h = static_cast<u16>(h);
-  return p;
-}
 
 // A list of n items of the type laid out in the menu area (0, 21, 128, 90), opening on `current`.
 struct Fixture {
@@ -33,7 +25,7 @@ struct Fixture {
       texts.push_back("Item " + std::to_string(i + 1));
       AddList(&list, i, LK_LIST_ADD_TEXT, texts.back().c_str(), 0);
     }
-    list.TotalPos = Area(0, 21, 128, 90);
+    list.TotalPos = lk8_Pos(0, 21, 128, 90);
     SetListComponent(&list);
   }
   ~Fixture() {
