@@ -82,3 +82,12 @@ u16 ListMove(List_t* CList, u16 Event, u16 index);
 u16 ListSelect(List_t* CList, u16 Event, u8 DigitValue);
 // Gives the items and their copies back.
 void List_ListDestroy(List_t* CList);
+
+// One row at pos (its top-left; the row is 18 pixels): the highlight of an
+// active row, the index icon of the type, the text at ListPos's x, and for an
+// active row with a value (ValueType 1 under the row, 2 above it) the value
+// bubble. The row's height, or 0xFFFF for no item.
+u16 libListDisplay(const List_t* CList, t_Position_t pos, const List_data_t* item, kcp_ListIndexType_t Type, u16 index,
+                   u8 isActive, u8 ValueType);
+// Draws the parts flagged in stObj (list, active item, scroll bar, frame), refreshes them and clears the flags.
+void DisplayList(List_t* CList);

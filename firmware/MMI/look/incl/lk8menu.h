@@ -153,6 +153,8 @@ extern u8 gv_Dir_Graphic_Id_List_View;
 void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth);
 // The value bubble under (or above, below y 93) the row at y_pos.
 void DisplayDefault(s16 y_pos, s16 validwidth);
+// The bubble of v_DefaultDispText with its text at row `row` (sliding when wider than validwidth).
+void lk8_DrawValueBubble(s16 row, s16 validwidth);
 void DisplayMenuNumberAndValue(u8 RadioMenuId);
 // The preview of a radio list's highlighted row (ring tones and alert melodies).
 void lk8_RadioPreview(u8 MelStart);

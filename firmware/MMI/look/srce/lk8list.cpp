@@ -5,7 +5,13 @@
 
 #include <cstring>
 
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "kre1draw.h"
+#include "lk4disp.h"
 #include "lk7draw.h"
+#include "lk7icon.h"
+#include "lk8menu.h"
 #include "rtkgener.h"
 
 u16 CurrentList = LK_LIST_NO_POSITION, CurrentFirstDspList, gv_RadioOn;
@@ -257,4 +263,133 @@ void List_ListDestroy(List_t* CList) {
   CList->ListType = static_cast<u8>(CList->ListType & 0x0F);
   RtkReleaseMemory(CList->pList);
   CList->pList = nullptr;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------
+namespace {
+constexpr u8 kFont = 7;
+constexpr u16 kFmtActive = 0x91, kFmtNormal = 0x1001;
+constexpr u8 kRopSetOnly = 7, kRopFirstKey = 6;
+constexpr u16 kFmRadioBox = 0xA534, kFmRadioMain = 0xDEDB, kFmRadioShadow = 0xBDD7;
+
+void Icon(u16 id, s16 x, s16 y, u8 rop) {
+  if (id == 0 || id >= NB_ICON_INDEX) return;
+  lk_GetIconInfo(id);
+  Ix_pos = x;
+  Iy_pos = y;
+  Irop = rop;
+  lk7_DrawCurrentIcon(0);
+}
+bool Numbered(u8 t) {
+  return t == KCP_LISTINDEX_NUMBER || t == KCP_LISTINDEX_MAINMENU || t == KCP_LISTINDEX_T9MENU ||
+         t == KCP_LISTINDEX_FM_RADIO;
+}
+bool RadioMarks(u8 t) { return RadioLike(t) || t == KCP_LISTINDEX_AMPM_RADIO || t == KCP_LISTINDEX_EMS_USER_MELODY; }
+bool CheckMarks(u8 t) {
+  return t == KCP_LISTINDEX_CHECK || t == KCP_LISTINDEX_ALARMDAY || t == KCP_LISTINDEX_CHECK_ALL ||
+         t == KCP_LISTINDEX_PRE_READ_CHECK || t == KCP_EXTRA_SET_CHECK || t == KCP_EXTRA_TONE_SET_CHECK;
+}
+u16 Height(const List_data_t& it) { return it.h != 0 ? it.h : LK_LIST_ROW_HEIGHT; }
+}  // namespace
+
+u16 libListDisplay(const List_t* CList, t_Position_t pos, const List_data_t* item, kcp_ListIndexType_t Type, u16 index,
+                   u8 isActive, u8 ValueType) {
+  if (CList == nullptr || item == nullptr) return 0xFFFF;
+  const s16 x = static_cast<s16>(pos.x), top = static_cast<s16>(pos.y), y = static_cast<s16>(top + 1);
+  if (isActive != 0) {
+    FillBoxColorInvalid(x, top, LCD_WIDTH, 17, ListActiveColor);
+    FillBoxColorInvalid(x, static_cast<s16>(top + 17), LCD_WIDTH, 1, ListActiveBottomColor);
+  }
+  if (Numbered(Type)) {
+    Icon(isActive != 0 ? ListNumBackActiveIcon : ListNumBackIcon, static_cast<s16>(x + 1), y,
+         isActive != 0 ? kRopFirstKey : kRopSetOnly);
+    if (index < LK_NUMBERED_ITEMS_MAX) {
+      Icon(static_cast<u16>(ICON_LISTINDEX_NUMBER_01 + index), static_cast<s16>(x + 1), y, kRopSetOnly);
+    } else {
+      Icon(ICON_LISTINDEX_NONE_16, x, y, kRopSetOnly);
+    }
+  } else if (Type == KCP_LISTINDEX_NONE) {
+    Icon(ICON_LISTINDEX_NONE_16, x, y, kRopSetOnly);
+  } else if (Type == KCP_LISTINDEX_USER_IMAGE) {
+    Icon(item->ExtItem, x, y, kRopSetOnly);
+  } else if (RadioMarks(Type)) {
+    Icon(item->state != 0 ? ICON_LISTINDEX_RADIO_ON_16 : ICON_LISTINDEX_RADIO_OFF_16, x, y, kRopSetOnly);
+  } else if (CheckMarks(Type)) {
+    Icon(item->state != 0 ? ICON_LISTINDEX_CHECK_ON_16 : ICON_LISTINDEX_CHECK_OFF_16, x, y, kRopSetOnly);
+  }
+  if (item->pText != nullptr) {
+    const auto* t = reinterpret_cast<const u8*>(item->pText);
+    lk4_10WriteWindow1(static_cast<s16>(CList->ListPos.x), y, static_cast<s16>(CList->ListPos.w), 16, kFont, t,
+                       static_cast<int>(std::strlen(item->pText)), isActive != 0 ? kFmtActive : kFmtNormal, 0, 0, 0, 0);
+  }
+  if (isActive != 0 && item->pValue != nullptr && (ValueType == 1 || ValueType == 2)) {
+    // The menus' value bubble, under the row or above it.
+    std::strncpy(v_DefaultDispText, item->pValue, LK_VALUE_TEXT_SIZE - 1);
+    v_DefaultDispText[LK_VALUE_TEXT_SIZE - 1] = '\0';
+    const s16 cap = static_cast<s16>(CList->ListPos.w > 20 ? CList->ListPos.w - 20 : 0);
+    lk8_DrawValueBubble(static_cast<s16>(ValueType == 1 ? y + 19 : y - 18), cap);
+  }
+  return Height(*item);
+}
+
+void DisplayList(List_t* CList) {
+  if (CList == nullptr || CList->pList == nullptr) return;
+  List_t& l = *CList;
+  const u16 n = l.NumberOfList;
+  const s16 ix = static_cast<s16>(l.IndexPos.x), ly = static_cast<s16>(l.ListPos.y);
+  const u16 bottom = static_cast<u16>(l.ListPos.y + l.ListPos.h);
+  bool whole = false;
+  if ((l.stObj & LK_LIST_DRAW_LIST) != 0) {
+    whole = true;
+    FillBoxColorInvalid(ix, ly, static_cast<s16>(l.IndexPos.w + l.ListPos.w), static_cast<s16>(l.ListPos.h),
+                        ListNormalColor);
+    for (s16 k = 1; k <= 5; ++k)
+      FillBoxColorInvalid(0, static_cast<s16>(ly + LK_LIST_ROW_HEIGHT * k - 1), LCD_WIDTH, 1, ListOneLineColor);
+    u16 y = l.ListPos.y, rows = 0;
+    for (u16 i = l.FirstDspList; i < n && y + Height(l.pList[i]) <= bottom; ++i, ++rows) {
+      if (i != l.CurList) {
+        t_Position_t row = lk8_Pos(ix, static_cast<s16>(y), LCD_WIDTH, static_cast<s16>(Height(l.pList[i])));
+        if (libListDisplay(&l, row, &l.pList[i], l.ListType, i, 0, 0) == 0xFFFF) break;
+      }
+      y = static_cast<u16>(y + Height(l.pList[i]));
+    }
+    l.nbDspList = rows;
+  }
+  u16 active_y = l.ListPos.y;
+  u8 mode = 1;
+  if ((l.stObj & LK_LIST_DRAW_ACTIVE) != 0 && l.CurList < n && l.CurList >= l.FirstDspList) {
+    for (u16 i = l.FirstDspList; i < l.CurList; ++i) active_y = static_cast<u16>(active_y + Height(l.pList[i]));
+    const List_data_t& it = l.pList[l.CurList];
+    mode = it.pValue != nullptr && active_y + Height(it) + 20 > bottom ? 2 : 1;
+    libListDisplay(&l, lk8_Pos(ix, static_cast<s16>(active_y), LCD_WIDTH, static_cast<s16>(Height(it))), &it,
+                   l.ListType, l.CurList, 1, mode);
+  }
+  if ((l.stObj & LK_LIST_DRAW_SCROLL) != 0) {
+    l.Scrollbar.nbDsp = l.nbDspList;
+    l.Scrollbar.Cur = l.CurList;
+    l.Scrollbar.FirstDsp = l.FirstDspList;
+    const t_Position_t pos = lk8_Pos(124, static_cast<s16>(l.ScrollbarPos.y), 4, static_cast<s16>(l.ScrollbarPos.h));
+    if (l.ListType == KCP_LISTINDEX_FM_RADIO) {
+      // The FM radio's long bar in its own colours, for this draw only.
+      const u16 box = ScrollBarBoxColor, main = ScrollBarMainColor, shadow = ScrollBarShadowColor;
+      ScrollBarBoxColor = kFmRadioBox;
+      ScrollBarMainColor = kFmRadioMain;
+      ScrollBarShadowColor = kFmRadioShadow;
+      l.Scrollbar.Type = KDX_SCROLLBAR_BAR_LONG;
+      DisplayScrollbar(&pos, &l.Scrollbar);
+      ScrollBarBoxColor = box;
+      ScrollBarMainColor = main;
+      ScrollBarShadowColor = shadow;
+    } else {
+      DisplayScrollbar(&pos, &l.Scrollbar);
+    }
+  }
+  if ((l.stObj & LK_LIST_DRAW_FRAME) != 0) DspFrame(l.TotalPos, l.FrameStyle);
+  if (whole) {
+    lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
+  } else if ((l.stObj & LK_LIST_DRAW_ACTIVE) != 0) {
+    const s16 top = static_cast<s16>(mode == 2 ? active_y - 23 : active_y);
+    lk4_9LcdInvalidate(ix, top, LCD_WIDTH, static_cast<s16>(LK_LIST_ROW_HEIGHT + 23), 0, 0);
+  }
+  l.stObj = 0;
 }

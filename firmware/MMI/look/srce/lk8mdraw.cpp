@@ -412,13 +412,16 @@ void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth) {
 }
 
 void DisplayDefault(s16 y_pos, s16 validwidth) {
+  lk8_DrawValueBubble(static_cast<s16>(y_pos > 93 ? y_pos - 18 : y_pos + 19), validwidth);
+}
+
+void lk8_DrawValueBubble(s16 row, s16 validwidth) {
   lk_StopTimer(TIMER_DEFAULT);
   gv_CurrentBubbleSliding = 0;
   if (v_DefaultDispText[0] == '\0') return;
   const u16 width = Width(v_DefaultDispText);
   const s16 shown = static_cast<s16>(width < validwidth ? width : validwidth);
   const s16 x = static_cast<s16>(116 - shown);
-  const s16 row = static_cast<s16>(y_pos > 93 ? y_pos - 18 : y_pos + 19);
   Dfy_Choice = row;
   Icon(ListValueLeftIcon, x, static_cast<s16>(row - 3), KRE_ROP_SET_ONLY);
   Icon(ListValueRightIcon, static_cast<s16>(x + shown + 6), static_cast<s16>(row - 3), KRE_ROP_SET_ONLY);

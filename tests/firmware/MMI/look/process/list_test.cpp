@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
 #include "lk7draw.h"
 #include "lk8list.h"
 #include "lk8menu.h"
@@ -221,6 +223,91 @@ TEST(LookList, TheItemsAndTheirCopiesAreGivenBack) {
     List_t none{};
     CreateList(&none, KCP_LISTINDEX_NONE, 0, 0);
     EXPECT_EQ(none.pList, nullptr);
+  });
+}
+
+constexpr u16 Rgb(u32 c) {
+  return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
+}
+u16 Pixel(int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; }
+
+struct DrawCase {
+  const char* name;
+  u8 type;
+  u8 marked;              // the item whose mark is set
+  std::vector<u16> icon;  // colour of each row's index icon (icons.txt), at (x, 22 + 18 r)
+  int x;
+};
+
+TEST(LookList, RowsShowTheIndexIconOfTheirType) {
+  const u16 on = Rgb(0x50A848), off = Rgb(0x88DC10), radio_on = Rgb(0xD040B8), radio_off = Rgb(0x187480);
+  const DrawCase cases[] = {
+      {"numbers", KCP_LISTINDEX_NUMBER, 9, {Rgb(0xA0C0E8), Rgb(0xD8F4B0), Rgb(0x203078)}, 1},
+      {"checks", KCP_LISTINDEX_CHECK, 1, {off, on, off}, 0},
+      {"alarm days", KCP_LISTINDEX_ALARMDAY, 2, {off, off, on}, 0},
+      {"radio", KCP_LISTINDEX_RADIO, 1, {radio_off, radio_on, radio_off}, 0},
+      {"plain", KCP_LISTINDEX_NONE, 9, {Rgb(0x980CF0), Rgb(0x980CF0), Rgb(0x980CF0)}, 0},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      GetMenuColor();
+      LcdPattern = 1;
+      Fixture f(c.type, 3);
+      if (c.marked < 3) f.list.pList[c.marked].state = 1;
+      DisplayList(&f.list);
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(Pixel(c.x + 6, 22 + 18 * r + 6), c.icon[r]) << r;
+        EXPECT_EQ(Pixel(c.x, 22 + 18 * r), c.icon[r]) << r;
+      }
+      EXPECT_EQ(f.list.stObj, 0);
+      EXPECT_EQ(f.list.nbDspList, 3);
+      look_rig::TakeSent();
+    });
+  }
+}
+
+TEST(LookList, TheListDrawsItsRowsHighlightAndScrollBarAndRefreshesTheScreen) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    const u16 normal = 0xF79F;  // ListNormalColor 0xFFFF on the light skin
+    Fixture f(KCP_LISTINDEX_NUMBER, 7);
+    ListMove(&f.list, LK_LIST_EVENT_DOWN, 0);  // item 1 current
+    look_rig::TakeSent();
+    DisplayList(&f.list);
+    // Lines 18 pixels apart under the rows from y 21; the current row highlighted.
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_EQ(Pixel(60, 21 + 18 * k - 1), k == 2 ? ListActiveBottomColor : ListOneLineColor) << k;
+    EXPECT_EQ(Pixel(60, 21), normal);
+    EXPECT_EQ(Pixel(100, 39), ListActiveColor);
+    EXPECT_EQ(Pixel(100, 55), ListActiveColor);
+    // Five of seven shown: thumb 5 x 90 / 7 = 64 rows from the top of the track.
+    EXPECT_EQ(f.list.nbDspList, 5);
+    EXPECT_EQ(Pixel(126, 21), ScrollBarMainColor);
+    EXPECT_EQ(Pixel(126, 21 + 63), ScrollBarMainColor);
+    EXPECT_NE(Pixel(126, 21 + 64), ScrollBarMainColor);
+    const auto sent = look_rig::TakeSent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().body.size() >= 8 ? sent.back().body[4] : 0, 128);  // the whole screen's width
+  });
+}
+
+TEST(LookList, TheCurrentItemsValueShowsInABubbleUnderItsRowOrAboveTheLast) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    Fixture f(KCP_LISTINDEX_NUMBER, 5);
+    AddList(&f.list, 0, LK_LIST_ADD_VALUE, "On", 0);
+    AddList(&f.list, 4, LK_LIST_ADD_VALUE, "Off", 0);
+    DisplayList(&f.list);
+    EXPECT_STREQ(v_DefaultDispText, "On");
+    EXPECT_EQ(Dfy_Choice, 22 + 19);  // under the first row
+    for (int k = 0; k < 4; ++k) ListMove(&f.list, LK_LIST_EVENT_DOWN, 0);
+    DisplayList(&f.list);
+    EXPECT_STREQ(v_DefaultDispText, "Off");
+    EXPECT_EQ(Dfy_Choice, 22 + 4 * 18 - 18);  // the last row's bubble goes above it
+    look_rig::TakeSent();
   });
 }
 
