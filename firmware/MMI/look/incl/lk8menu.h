@@ -92,6 +92,16 @@ void lk8_DrawPhonebookMenu(bool vp_Full);
 // The messaging application's preset mode changes the left soft key of the phone-book main menu.
 extern u8 gv_SmsPresetMode;
 u16 MCFN_MCC_JUMPMAIN(t_me* pp_Me);
+// Pushes a level on the machine's menu stack (resume instruction, state, list;
+// not growing in a toolkit session); a push beyond the last entry replaces the
+// top entry with the non-blocking report LK_ERR_MENU_STACK_FULL.
+void lk2_PushMenuLevel(t_me* pp_Me, const t_mcc* pp_Resume, u8 vp_State, t_LookList* pp_List);
+// MCC_LIST: the selected item of the list in the edit buffer's pointer slot
+// on one line ("*" before a marked one), Up and Down choosing the previous or
+// next item with wrap; the choice keys write the index into the script
+// variable and go on (with a1 1 the level is pushed first).
+u16 MCFN_MCC_LIST(t_me* pp_Me);
+u16 MCFN_MCC_LIST_S(t_me* pp_Me);
 
 // A screen rectangle (the message header of the record left empty).
 t_Position_t lk8_Pos(s16 x, s16 y, s16 w, s16 h);

@@ -240,22 +240,13 @@ u16 Navig(t_me* pp_Me) {
   return LK_CONSUMED;
 }
 
-// Pushes the shown level; a push beyond the last entry replaces the top one.
+// Pushes the shown level (a dynamic one resumes at its indicator).
 void PushLevel(t_me* pp_Me) {
-  t_MenuStack& st = pp_Me->s_MenuStack;
-  u8 i = st.v_Index;
-  if (i >= LK_MENU_STACK_SIZE) {
-    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_MENU_STACK_FULL);
-    i = LK_MENU_STACK_SIZE - 1;
-  }
   const t_mcc* indicator = nullptr;
   if (IsDynamic(pp_Me->p_mcc->v_ctrl_code) || gv_ActiveMenu_WaitingEvent_StatusFlag != 0)
     indicator = IndicatorBefore(pp_Me->p_mcc);
-  st.a_Mcc[i] = indicator != nullptr ? indicator : pp_Me->p_mcc;
-  st.a_State[i] = indicator != nullptr ? MCC_DYNMENU_INDICATOR : MCC_NAVIG_S;
-  st.a_List[i] = pp_Me->p_List;
-  st.CurrentMenuIndex[i] = CurrentMenu;
-  if ((gs_look.v_flag & FL_STK_SESSION_ACTIVE) == 0 && st.v_Index < LK_MENU_STACK_SIZE) ++st.v_Index;
+  lk2_PushMenuLevel(pp_Me, indicator != nullptr ? indicator : pp_Me->p_mcc,
+                    indicator != nullptr ? MCC_DYNMENU_INDICATOR : MCC_NAVIG_S, pp_Me->p_List);
 }
 
 u16 GoBack(t_me* pp_Me, u8 vp_Key) {
@@ -623,6 +614,20 @@ u16 DescribeLevel(t_me* pp_Me, t_LookList* pp_List, bool vp_Dynamic) {
   return Next(pp_Me);
 }
 }  // namespace
+
+void lk2_PushMenuLevel(t_me* pp_Me, const t_mcc* pp_Resume, u8 vp_State, t_LookList* pp_List) {
+  t_MenuStack& st = pp_Me->s_MenuStack;
+  u8 i = st.v_Index;
+  if (i >= LK_MENU_STACK_SIZE) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_MENU_STACK_FULL);
+    i = LK_MENU_STACK_SIZE - 1;
+  }
+  st.a_Mcc[i] = pp_Resume;
+  st.a_State[i] = vp_State;
+  st.a_List[i] = pp_List;
+  st.CurrentMenuIndex[i] = CurrentMenu;
+  if ((gs_look.v_flag & FL_STK_SESSION_ACTIVE) == 0 && st.v_Index < LK_MENU_STACK_SIZE) ++st.v_Index;
+}
 
 u16 MCFN_MCC_MENU(t_me* pp_Me) { return DescribeLevel(pp_Me, nullptr, false); }
 

@@ -3,17 +3,26 @@
 // alarm-day lists, and the items' memory given back.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
+#include "hmel.h"
+#include "lk1look.h"
+#include "lk2key.h"
+#include "lk3ebuf.h"
 #include "lk7draw.h"
 #include "lk8list.h"
 #include "lk8menu.h"
 #include "look_rig.h"
+#include "rtkconf.h"
+#include "script_ops.h"
 
 namespace {
+
+using namespace script_ops;
 
 // A list of n items of the type laid out in the menu area (0, 21, 128, 90), opening on `current`.
 struct Fixture {
@@ -307,6 +316,86 @@ TEST(LookList, TheCurrentItemsValueShowsInABubbleUnderItsRowOrAboveTheLast) {
     DisplayList(&f.list);
     EXPECT_STREQ(v_DefaultDispText, "Off");
     EXPECT_EQ(Dfy_Choice, 22 + 4 * 18 - 18);  // the last row's bubble goes above it
+    look_rig::TakeSent();
+  });
+}
+
+// MCC_LIST: the one-line list of an application's list in the edit buffer's pointer slot.
+struct OneLine {
+  std::vector<std::string> names{"Red", "Green", "Blue"};
+  std::vector<t_LookListItem> items;
+  t_LookList list{};
+  OneLine() {
+    for (auto& n : names) items.push_back({0, n.data()});
+    list = {3, 0, items.data()};
+  }
+};
+
+void StartOneLine(OneLine& o, const t_mcc* chain) {
+  GetMenuColor();
+  look_rig::Arm(chain);
+  lk3_9WritePointer(&o.list);
+  look_rig::Post(kSomeInd);
+  look_rig::TakeSent();
+}
+
+// The key tones asked for (refreshes left aside).
+std::vector<int> Tones() {
+  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+  std::vector<int> out;
+  for (const look_rig::Sent& m : look_rig::TakeSent())
+    if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2 && m.body[0] == 0)
+      out.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
+  return out;
+}
+
+TEST(LookList, TheOneLineListStepsWithWrapAndHandsTheChoiceToTheScript) {
+  look_rig::Run([] {
+    OneLine o;
+    static const t_mcc chain[] = {Op(MCC_LIST), Mark(3), Op(MCC_GETKEY)};
+    StartOneLine(o, chain);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_LIST_S);
+    look_rig::PostKey(KBD_KEY_UP);  // from the first item to the last
+    EXPECT_EQ(o.list.v_SelectedItem, 2);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_LIST_S);
+    look_rig::PostKey(KBD_KEY_DOWN);  // from the last to the first
+    EXPECT_EQ(o.list.v_SelectedItem, 0);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    EXPECT_EQ(Tones(), (std::vector<int>{62, 62, 62}));
+    look_rig::PostKey(KBD_KEY_DIGIT, 0, 5);  // not in the wait's keys
+    EXPECT_EQ(Tones(), (std::vector<int>{86}));
+    EXPECT_FALSE(Marked(3));
+    look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_TRUE(Marked(3));
+    EXPECT_EQ(lk3_6ReadVariable(), 1);
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, 0);
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookList, TheOneLineListWithA1StacksItsLevelAndShowsTheMarkedItem) {
+  look_rig::Run([] {
+    OneLine o;
+    o.items[2].v_Marked = 1;
+    o.list.v_SelectedItem = 7;  // past the list: the first item
+    static const t_mcc chain[] = {Op(MCC_LIST, 1), Mark(3), Op(MCC_GETKEY)};
+    StartOneLine(o, chain);
+    EXPECT_EQ(o.list.v_SelectedItem, 0);
+    look_rig::PostKey(KBD_KEY_UP);
+    EXPECT_EQ(o.list.v_SelectedItem, 2);
+    // "*Blue" on the line from y 16 (label row 2): ink where nothing else is drawn.
+    int ink = 0;
+    for (int y = 16; y < 32; ++y)
+      for (int x = 0; x < 128; ++x) ink += vScreenMem[0][y * LCD_WIDTH + x] != vScreenMem[0][40 * LCD_WIDTH + x];
+    EXPECT_GT(ink, 0);
+    look_rig::PostKey(KBD_KEY_SOFTKEY1);
+    EXPECT_TRUE(Marked(3));
+    const t_MenuStack& st = gs_look.s_me.s_MenuStack;
+    EXPECT_EQ(st.v_Index, 1);
+    EXPECT_EQ(st.a_Mcc[0], &chain[0]);
+    EXPECT_EQ(st.a_State[0], MCC_LIST_S);
+    EXPECT_EQ(st.a_List[0], &o.list);
+    EXPECT_EQ(lk3_6ReadVariable(), 2);
     look_rig::TakeSent();
   });
 }
