@@ -16,6 +16,7 @@
 #include "lk7draw.h"
 #include "lk8list.h"
 #include "lk8menu.h"
+#include "key_tones.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
@@ -339,15 +340,7 @@ void StartOneLine(OneLine& o, const t_mcc* chain) {
   look_rig::TakeSent();
 }
 
-// The key tones asked for (refreshes left aside).
-std::vector<int> Tones() {
-  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
-  std::vector<int> out;
-  for (const look_rig::Sent& m : look_rig::TakeSent())
-    if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2 && m.body[0] == 0)
-      out.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
-  return out;
-}
+std::vector<int> Tones() { return KeyTonesAmongRefreshes(); }
 
 TEST(LookList, TheOneLineListStepsWithWrapAndHandsTheChoiceToTheScript) {
   look_rig::Run([] {

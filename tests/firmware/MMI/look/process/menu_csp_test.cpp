@@ -13,6 +13,7 @@
 #include "lk2key.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
+#include "key_tones.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
@@ -26,15 +27,7 @@ void Key(u8 k) { look_rig::PostKey(k); }
 void Digit(u8 d) { look_rig::PostKey(KBD_KEY_DIGIT, 0, d); }
 int Highlighted() { return MenuId[0][CurrentMenu] + ScrollDspIndex[0][CurrentMenu]; }
 
-// The key tones asked for (the screen refreshes left aside).
-std::vector<int> Tones() {
-  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
-  std::vector<int> out;
-  for (const look_rig::Sent& m : look_rig::TakeSent())
-    if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2 && m.body[0] == 0)
-      out.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
-  return out;
-}
+std::vector<int> Tones() { return KeyTonesAmongRefreshes(); }
 
 // A level of n items labelled from `label`, item i running links[i].
 std::vector<t_mcc> Level(u16 level, u16 label, u16 n, const std::vector<const t_mcc*>& links = {}) {
