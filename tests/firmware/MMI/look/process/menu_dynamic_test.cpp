@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dsc0low.h"
 #include "hsc0msg.h"
 #include "lk1look.h"
 #include "lk1text.h"
@@ -100,6 +101,25 @@ TEST(LookMenuDynamic, ItemTextsComeFromTheListAndRadioMarksFromItsMarks) {
     EXPECT_EQ(std::string(MenuString[0]), "  Entry 1");
     EXPECT_EQ(std::string(MenuString[1]), "* Entry 2");
     EXPECT_EQ(std::string(MenuString[2]), "  Entry 3");
+  });
+}
+
+TEST(LookMenuDynamic, ANameIsCutToWhatTheRowsSlideThrough) {
+  look_rig::Run([] {
+    AppList app(2, 0);
+    app.names[0] = std::string(200, 'W');  // far wider than 384 pixels, longer than an item text
+    app.items[0].v_ItemName = app.names[0].data();
+    Start(DynamicLevel(0, MCC_NAVIGSD), app);
+    const std::string cut = MenuString[0];
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut, std::string(cut.size(), 'W'));
+    EXPECT_LT(cut.size(), LK_MENU_TEXT_SIZE);
+    int width = 0;
+    for (char c : cut) width += GetImageLength(static_cast<u8>(c), 7);
+    EXPECT_LE(width, 384);
+    EXPECT_GT(width + GetImageLength('W', 7), 384);  // one more letter would not fit
+    EXPECT_EQ(std::string(MenuString[1]), "Entry 2");
+    Drain();
   });
 }
 
