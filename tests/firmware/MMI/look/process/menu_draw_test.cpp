@@ -307,6 +307,34 @@ TEST(LookMenuDraw, AValueWiderThanTheBubbleSlides) {
   });
 }
 
+TEST(LookMenuDraw, GoingDownThreeLevelsAndBackShowsTheSameScreenAgain) {
+  look_rig::Run([] {
+    const Level list(2, kListLabel, 7);
+    const Level settings(1, kSetLabel, 3, 0, MCC_NAVIGSA, {list.data()});
+    const Level main(0, kMainLabel, 9, 0, MCC_NAVIGSA, {nullptr, settings.data()});
+    Start(main.data());
+    const std::vector<u16> grid(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT);
+    Digit(2);
+    Key(KBD_KEY_OK);  // the settings level
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_UP);
+    const std::vector<u16> first(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT);
+    Key(KBD_KEY_OK);  // the list below it
+    ASSERT_EQ(CurrentMenu, 2);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_DOWN);
+    EXPECT_NE(std::vector<u16>(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT), first);
+    Key(KBD_KEY_CLEAR);  // back: the settings level as it was first drawn
+    ASSERT_EQ(CurrentMenu, 1);
+    EXPECT_EQ(std::vector<u16>(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT), first);
+    Key(KBD_KEY_CLEAR);  // and the main menu on the item chosen
+    ASSERT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(MenuId[0][0], 1);
+    EXPECT_NE(std::vector<u16>(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT), grid);  // not the centre
+    look_rig::TakeSent();
+  });
+}
+
 TEST(LookMenuDraw, AFreshLevelRefreshesTheScreenAndAMoveTheListArea) {
   look_rig::Run([] {
     const Level list(1, kListLabel, 7);
