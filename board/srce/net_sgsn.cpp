@@ -79,7 +79,7 @@ constexpr std::uint8_t kAttachRequest = 0x01, kAttachAccept = 0x02, kAttachRejec
                        kIdentityResponse = 0x16;
 // SM message types (10.4, table 10.4a).
 constexpr std::uint8_t kActivatePdpRequest = 0x41, kActivatePdpAccept = 0x42, kActivatePdpReject = 0x43,
-                       kRequestPdpActivation = 0x44;
+                       kRequestPdpActivation = 0x44, kDeactivatePdpRequest = 0x46;
 
 }  // namespace
 
@@ -210,6 +210,12 @@ std::vector<std::uint8_t> NetSgsn::request_pdp_activation(std::uint8_t ti, const
   return frame(m);
 }
 
+std::vector<std::uint8_t> NetSgsn::deactivate_pdp_request(std::uint8_t cause) {
+  // 9.5.14: the context's TI with the flag of the side that did not originate it; SM cause (V).
+  if (!pdp_ti_) return {};
+  return frame({static_cast<std::uint8_t>(0x80 | (*pdp_ti_ & 0x07) << 4 | kPdSm), kDeactivatePdpRequest, cause});
+}
+
 std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
   std::vector<std::vector<std::uint8_t>> out;
   const std::vector<std::uint8_t>& m = r.frame.info;
@@ -289,6 +295,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
     const std::uint8_t sapi = m[3] & 0x0F;
     const std::vector<std::uint8_t> qos(m.begin() + 5, m.begin() + 5 + m[4]);
     out.push_back(frame(s_.pdp_reject ? activate_pdp_reject(ti, *s_.pdp_reject) : activate_pdp_accept(ti, sapi, qos)));
+    if (!s_.pdp_reject) pdp_ti_ = ti;
   }
   return out;
 }
@@ -451,12 +458,14 @@ void NetSgsn::serve(NetPacket& pkt, std::uint8_t dl_tfi) {
     if (d.cv == 0) next.reset();
     // The packet side reaches the idle handset where it listens.
     if (!imsi_.empty()) (void)pkt.listen_as(imsi_, drx_ ? drx_->non_drx_timer : 0);
-    if (!downlink_.empty()) {
+    // Waiting answers join the open downlink TBF, or the first one begins a new one.
+    while (!downlink_.empty()) {
       NetPacket::Downlink dl;
       dl.tfi = dl_tfi;
       dl.payload = downlink_.front();
       dl.gap_blocks = 10;
-      if (pkt.downlink_after_uplink(dl)) downlink_.pop_front();
+      if (!pkt.append_downlink(downlink_.front()) && !pkt.downlink_after_uplink(dl)) break;
+      downlink_.pop_front();
     }
   });
 }

@@ -10,8 +10,8 @@
 //     (AUTHENTICATION AND CIPHERING REQUEST ->) ATTACH ACCEPT or REJECT;
 //     ROUTING AREA UPDATE REQUEST -> ACCEPT or REJECT; DETACH REQUEST ->
 //     DETACH ACCEPT (none at switch-off); ACTIVATE PDP CONTEXT REQUEST ->
-//     ACCEPT or REJECT. The network's own DETACH REQUEST and REQUEST PDP
-//     CONTEXT ACTIVATION are built on demand.
+//     ACCEPT or REJECT. The network's own DETACH REQUEST, REQUEST PDP
+//     CONTEXT ACTIVATION and DEACTIVATE PDP CONTEXT REQUEST are built on demand.
 //   - Downlink: each answer is a UI frame on SAPI 1 (C/R 1, the network's
 //     N(U) counting up, protected mode) with its FCS; served by a NetPacket,
 //     the first answer becomes the downlink TBF after the uplink one.
@@ -129,6 +129,10 @@ class NetSgsn {
   // to MS; a GMM cause when given), REQUEST PDP CONTEXT ACTIVATION (TI, offered address, APN).
   std::vector<std::uint8_t> detach_request(std::uint8_t type, std::optional<std::uint8_t> cause);
   std::vector<std::uint8_t> request_pdp_activation(std::uint8_t ti, const std::vector<std::uint8_t>& apn);
+  // DEACTIVATE PDP CONTEXT REQUEST of the network (24.008 6.1.3.4.2, 9.5.14) for the context the
+  // handset activated last (its TI, the flag of the answering side), with the SM cause; nothing
+  // when no context was accepted. The handset's DEACTIVATE PDP CONTEXT ACCEPT is recorded.
+  std::vector<std::uint8_t> deactivate_pdp_request(std::uint8_t cause);
 
   // ---- 3GPP TS 24.008 messages (layer 3, no LLC), public for tests ----------------------------
   std::vector<std::uint8_t> attach_accept(std::uint8_t result) const;
@@ -203,6 +207,7 @@ class NetSgsn {
   std::uint8_t ac_reference_ = 0;
   std::deque<std::vector<std::uint8_t>> downlink_;  // answers waiting for a downlink TBF
   std::optional<Drx> drx_;
+  std::optional<std::uint8_t> pdp_ti_;  // the TI of the context accepted last
   std::string imsi_;
 };
 

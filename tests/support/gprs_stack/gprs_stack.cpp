@@ -15,6 +15,11 @@
 //               ping waits); the echo replies SNDCP delivers are counted.
 //   --udp COUNT,SIZE
 //               after the pings, COUNT UDP datagrams of SIZE octets to port 7 (echo) of 192.0.2.1.
+//   --pdp-net-deactivate CAUSE
+//               once the traffic is over (or 2 s after the activation without traffic), the
+//               scripted SGSN sends DEACTIVATE PDP CONTEXT REQUEST with SM cause CAUSE for the
+//               context (24.008 6.1.3.4.2); what the data call manager's stand-in then hears of
+//               the supervisor is printed.
 //   --radio     accepted and ignored: the frames always go over the air.
 //   --sms-over-gprs
 //               the data call manager's stand-in reports the packet service available, so a
@@ -73,6 +78,7 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "spvgprsi.h"
+#include "upv0fct.h"
 
 namespace {
 
@@ -83,6 +89,9 @@ constexpr u32 kTrafficMs = 300;
 constexpr u32 kTickMs = 20;
 constexpr u32 kPdpAfterAttachMs = 1000;
 constexpr std::uint8_t kUlTfi = 3, kDlTfi = 5;
+// A long downlink TBF is polled every this many blocks: the handset's PACKET DOWNLINK ACK/NACKs
+// move the window before it stalls at 64 blocks outstanding (3GPP TS 44.060 9.1.8, 10.4.4).
+constexpr unsigned kDlPollEvery = 16;
 
 struct Stack {
   std::unique_ptr<board::NetSgsn> sgsn;
@@ -113,9 +122,12 @@ struct Stack {
   };
   Traffic ping, udp;
   std::uint8_t nsapi = 0;
-  std::array<std::uint8_t, 4> address{};  // the context's
-  unsigned other_npdus = 0;               // N-PDUs delivered that answer none of them
-  double last_sent = 0;                   // when the packet still unanswered went, 0 none
+  std::array<std::uint8_t, 4> address{};       // the context's
+  unsigned other_npdus = 0;                    // N-PDUs delivered that answer none of them
+  double last_sent = 0;                        // when the packet still unanswered went, 0 none
+  std::optional<std::uint8_t> net_deactivate;  // --pdp-net-deactivate's SM cause
+  double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
+  bool net_deactivate_sent = false;
 };
 Stack g_stack;
 
@@ -171,15 +183,36 @@ void Tick() {
     const board::NetSgsn::Received& r = g_stack.sgsn->received()[g_stack.sgsn_seen];
     OnNetworkTook(r.pd, r.type);
   }
+  // The network's deactivation of the context once the traffic is over (24.008 6.1.3.4.2).
+  constexpr double kDeactivateAfterS = 2.0, kAnswerWaitS = 4.0;
+  const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count;
+  if (g_stack.nsapi != 0 && g_stack.traffic_over == 0 && all_sent &&
+      (g_stack.last_sent == 0 || Now() >= g_stack.last_sent + kAnswerWaitS))
+    g_stack.traffic_over = Now();
+  if (g_stack.net_deactivate && !g_stack.net_deactivate_sent && g_stack.traffic_over > 0 &&
+      Now() >= g_stack.traffic_over + kDeactivateAfterS) {
+    std::vector<std::uint8_t> f = g_stack.sgsn->deactivate_pdp_request(*g_stack.net_deactivate);
+    if (!f.empty()) {
+      g_stack.net_deactivate_sent = true;
+      std::printf("sgsn: DEACTIVATE PDP CONTEXT REQUEST, cause %u, at %.3f s\n", *g_stack.net_deactivate, Now());
+      g_stack.down.push_back(std::move(f));
+    }
+  }
   if (g_stack.packet == nullptr || g_stack.down.empty()) return;
   // The packet side reaches the idle handset where it listens.
   if (!g_stack.sgsn->imsi().empty())
     (void)g_stack.packet->listen_as(g_stack.sgsn->imsi(), g_stack.sgsn->drx() ? g_stack.sgsn->drx()->non_drx_timer : 0);
-  board::NetPacket::Downlink dl;
-  dl.tfi = kDlTfi;
-  dl.payload = g_stack.down.front();
-  dl.acknowledged = true;  // GMM and SM signalling: RLC acknowledged mode
-  if (g_stack.packet->downlink_after_uplink(dl)) g_stack.down.pop_front();
+  // The waiting frames join the downlink TBF while it is open (its final block not yet built),
+  // or the first of them begins the next one.
+  while (!g_stack.down.empty()) {
+    board::NetPacket::Downlink dl;
+    dl.tfi = kDlTfi;
+    dl.payload = g_stack.down.front();
+    dl.acknowledged = true;  // GMM and SM signalling: RLC acknowledged mode
+    dl.poll_every = kDlPollEvery;
+    if (!g_stack.packet->append_downlink(dl.payload) && !g_stack.packet->downlink_after_uplink(dl)) break;
+    g_stack.down.pop_front();
+  }
 }
 
 // A frame of the DSP's LLC job (in the task of the job's caller): into the capture as it goes
@@ -405,6 +438,14 @@ void gprs_stack::Take(t_RtkObject* obj) {
   // The context's N-PDUs are the program's with --ping or --udp (`handset --pdp-tun` takes them otherwise).
   if (m->v_OperationType == SN_NPDU_IND && g_stack.ping.count + g_stack.udp.count > 0) TakeNpdu(m);
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_ERR) std::printf("pdp: activation refused at %.3f s\n", Now());
+  // The supervisor's word of a deactivation the network made: {NSAPI, cause, cause select}, or a
+  // release {cause select, cause}.
+  const u8* body = reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE;
+  if (m->v_OperationType == APPI_GCALL_PDP_DEACTIVATE_COMPLETE_IND && m->v_Length >= UPV_APPI_HEADER_SIZE + 3)
+    std::printf("pdp: context %u deactivated by the network at %.3f s, cause %u (select %u)\n", body[0], Now(), body[1],
+                body[2]);
+  if (m->v_OperationType == APPI_GCALL_PDP_RELEASE_IND && m->v_Length >= UPV_APPI_HEADER_SIZE + 2)
+    std::printf("pdp: context released at %.3f s, cause %u (select %u)\n", Now(), body[1], body[0]);
 }
 
 namespace {
@@ -464,7 +505,12 @@ void Report() {
   if (g_stack.packet != nullptr)
     std::printf("  radio: downlink TBFs %zu, TBF ends %zu\n", g_stack.packet->ccch_assignments().size(),
                 g_stack.packet->tbf_ends().size());
-  if (g_stack.packet != nullptr) std::printf("  access bursts at the network %zu\n", g_stack.packet->accesses().size());
+  if (g_stack.packet != nullptr) {
+    std::printf("  access bursts at the network %zu\n", g_stack.packet->accesses().size());
+    std::printf("  uplink TBFs assigned on the PACCH %u; downlink polls unanswered %u, TBFs given up %u\n",
+                g_stack.packet->uplinks_assigned_on_pacch(), g_stack.packet->downlink_polls_unanswered(),
+                g_stack.packet->downlink_tbfs_given_up());
+  }
 }
 
 }  // namespace
@@ -483,6 +529,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gprs_stack: %s COUNT,SIZE (SIZE 28..1500)\n", ping ? "--ping" : "--udp");
         return 2;
       }
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--pdp-net-deactivate") && i + 1 < argc) {
+      char* end = nullptr;
+      const long cause = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || cause < 0 || cause > 255) {
+        std::fprintf(stderr, "gprs_stack: --pdp-net-deactivate CAUSE (0..255)\n");
+        return 2;
+      }
+      g_stack.net_deactivate = static_cast<std::uint8_t>(cause);
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {

@@ -89,9 +89,13 @@ TEST_F(GprsIp, LongPingsTakeTwoPhaseAccessAndAreAnswered) {
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want);
-    // One resource request and one uplink assignment per request.
-    EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 5"), 2u);
-    EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 10"), 2u);
+    // Each PACKET UPLINK ASSIGNMENT answers one request for an uplink TBF: a PACKET RESOURCE
+    // REQUEST of a two-phase access (the first request goes so), or the channel request
+    // description of a PACKET DOWNLINK ACK/NACK while a reply's downlink TBF runs (44.060 8.1.1.1.2).
+    const std::size_t resource_requests = Count("gsm_rlcmac.ul.message_type == 5");
+    EXPECT_GE(resource_requests, 1u);
+    EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 10"),
+              resource_requests + Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1"));
     EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
   }
 }
@@ -118,6 +122,46 @@ TEST_F(GprsIp, ManyLongPingsKeepTheUplinkAndAreAllAnswered) {
   std::sort(want.begin(), want.end());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, want);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// A hundred long pings, each sent once the answer to the one before came: every reply is three
+// SN-UNITDATA segments, three LLC frames queued at the network at once, which go in one downlink
+// TBF (the network keeps it open while frames are queued, 3GPP TS 44.060 9.3.1; each frame ends
+// with its length indicator, 10.4.14), polled along the way so the window never stalls. The
+// handset's RLC takes them: every reply comes down whole, once, and in the order of the requests.
+TEST_F(GprsIp, HundredLongPingsAreAllAnsweredInOrder) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 100,1400", "900s");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 100 sent, 100 answered; udp 0 sent, 0 echoed; other N-PDUs 0"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ggsn: N-PDUs up 100, echo replies 100, udp echoes 0, dropped 0"), std::string::npos) << out;
+  std::vector<std::string> want;
+  for (int s = 0; s < 100; ++s) want.push_back(std::to_string(s) + ",1400,1,1");
+  EXPECT_EQ(Fields("icmp && gsmtap.uplink == 0", "-e icmp.seq -e ip.len -e ip.checksum.status -e icmp.checksum.status"),
+            want);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// The network ends the context (3GPP TS 24.008 6.1.3.4.2): after the pings the SGSN sends
+// DEACTIVATE PDP CONTEXT REQUEST with cause 36 (regular deactivation) on the context's TI; SM
+// answers DEACTIVATE PDP CONTEXT ACCEPT (message type 0x47), and the GPRS context supervisor tells
+// the data call manager the context is over with the network's cause (cause select 73: an SM
+// cause). tshark reads both messages in the capture's LLC frames.
+TEST_F(GprsIp, NetworkDeactivationReachesTheSupervisorAndTheDataCallManager) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 2,100 --pdp-net-deactivate 36");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 2 sent, 2 answered"), std::string::npos) << out;
+  EXPECT_NE(out.find("sgsn: DEACTIVATE PDP CONTEXT REQUEST, cause 36"), std::string::npos) << out;
+  EXPECT_NE(out.find("<- SM message type 47"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: context 5 deactivated by the network"), std::string::npos) << out;
+  EXPECT_NE(out.find("cause 36 (select 73)"), std::string::npos) << out;
+  // Down the request (the TI flag set: the network answers on the handset's TI), up the accept.
+  EXPECT_EQ(Fields("gsm_a.dtap.msg_sm_type == 0x46 || gsm_a.dtap.msg_sm_type == 0x47",
+                   "-e gsmtap.uplink -e gsm_a.dtap.msg_sm_type -e gsm_a.gm.sm.cause"),
+            (std::vector<std::string>{"0,0x46,36", "1,0x47,"}));
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
