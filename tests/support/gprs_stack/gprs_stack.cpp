@@ -122,9 +122,12 @@ struct Stack {
   };
   Traffic ping, udp;
   std::uint8_t nsapi = 0;
-  std::array<std::uint8_t, 4> address{};       // the context's
-  unsigned other_npdus = 0;                    // N-PDUs delivered that answer none of them
-  double last_sent = 0;                        // when the packet still unanswered went, 0 none
+  std::array<std::uint8_t, 4> address{};  // the context's
+  unsigned other_npdus = 0;               // N-PDUs delivered that answer none of them
+  double last_sent = 0;                   // when the packet still unanswered went, 0 none
+  // Goodput: N-PDU octets sent and answered, from the first packet sent to the last answer.
+  double first_sent = 0, last_answer = 0;
+  std::uint64_t octets_up = 0, octets_down = 0;
   std::optional<std::uint8_t> net_deactivate;  // --pdp-net-deactivate's SM cause
   double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
   bool net_deactivate_sent = false;
@@ -345,6 +348,8 @@ bool SendTraffic() {
   }
   ++t.sent;
   g_stack.last_sent = Now();
+  if (g_stack.first_sent == 0) g_stack.first_sent = g_stack.last_sent;
+  g_stack.octets_up += p.size();
   return g_stack.ping.sent < g_stack.ping.count || g_stack.udp.sent < g_stack.udp.count;
 }
 
@@ -357,6 +362,10 @@ void TakeNpdu(t_MsgHeader* m) {
   const u8* p = ind.p_NpduPtr + ind.v_NpduOffset;
   const std::size_t n = ind.v_NpduLength;
   const bool to_us = n >= 28 && std::equal(g_stack.address.begin(), g_stack.address.end(), p + 16);
+  if (to_us) {
+    g_stack.octets_down += n;
+    g_stack.last_answer = Now();
+  }
   if (to_us && p[9] == 1 && p[20] == 0) {
     ++g_stack.ping.answered;
     g_stack.last_sent = 0;
@@ -477,6 +486,15 @@ void Report() {
   if (g_stack.ping.count + g_stack.udp.count > 0)
     std::printf("\nip: pings %u sent, %u answered; udp %u sent, %u echoed; other N-PDUs %u\n", g_stack.ping.sent,
                 g_stack.ping.answered, g_stack.udp.sent, g_stack.udp.answered, g_stack.other_npdus);
+  // The N-PDU octets both ways per second from the first packet sent to the last answer, and the
+  // radio blocks one PDCH offers over the same frames (12 per 52-multiframe, GSM 05.02 clause 7).
+  if (g_stack.last_answer > g_stack.first_sent && g_stack.first_sent > 0) {
+    constexpr double kFrameS = 60.0 / 13.0 / 1000.0;
+    const double span = g_stack.last_answer - g_stack.first_sent;
+    std::printf("goodput: N-PDU octets up %llu, down %llu in %.3f s; PDCH blocks offered %.1f each way\n",
+                static_cast<unsigned long long>(g_stack.octets_up),
+                static_cast<unsigned long long>(g_stack.octets_down), span, span / kFrameS * 12.0 / 52.0);
+  }
   if (!g_stack.bridged) {
     const board::NetSgsn::Ggsn& g = g_stack.sgsn->ggsn();
     if (g.npdus_up > 0)
