@@ -20,6 +20,11 @@
 //               scripted SGSN sends DEACTIVATE PDP CONTEXT REQUEST with SM cause CAUSE for the
 //               context (24.008 6.1.3.4.2); what the data call manager's stand-in then hears of
 //               the supervisor is printed.
+//   --sgsn-reliability CLASS
+//               the scripted SGSN grants this reliability class (1..5) in the PDP context's QoS:
+//               1 and 2 make SNDCP use acknowledged mode (SN-DATA in LLC I frames, ABM).
+//   --sgsn-i-loss PERMILLE
+//               the SGSN's I frames lost on the way (per thousand); its T201 sends them again.
 //   --radio     accepted and ignored: the frames always go over the air.
 //   --sms-over-gprs
 //               the data call manager's stand-in reports the packet service available, so a
@@ -129,6 +134,7 @@ struct Stack {
   double first_sent = 0, last_answer = 0;
   std::uint64_t octets_up = 0, octets_down = 0;
   std::optional<std::uint8_t> net_deactivate;  // --pdp-net-deactivate's SM cause
+  unsigned reliability = 0, i_loss = 0;        // --sgsn-reliability, --sgsn-i-loss
   double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
   bool net_deactivate_sent = false;
 };
@@ -201,6 +207,7 @@ void Tick() {
       g_stack.down.push_back(std::move(f));
     }
   }
+  for (auto& f : g_stack.sgsn->tick(Now())) g_stack.down.push_back(std::move(f));  // the SGSN's T201
   if (g_stack.packet == nullptr || g_stack.down.empty()) return;
   // The packet side reaches the idle handset where it listens.
   if (!g_stack.sgsn->imsi().empty())
@@ -500,6 +507,10 @@ void Report() {
     if (g.npdus_up > 0)
       std::printf("ggsn: N-PDUs up %u, echo replies %u, udp echoes %u, dropped %u\n", g.npdus_up, g.echo_replies,
                   g.udp_echoes, g.dropped);
+    const board::NetSgsn::Abm& a = g_stack.sgsn->abm();
+    if (a.i_up + a.s_up > 0)
+      std::printf("llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, resent %u\n",
+                  a.i_up, a.i_down, a.s_up, a.s_down, a.out_of_sequence, a.lost, a.resent);
   }
   if (g_stack.bridged) {
     std::printf("\nllc: frames up %u, down %u, bad FCS down %u\n", g_stack.frames_up, g_stack.frames_down,
@@ -559,6 +570,17 @@ int main(int argc, char** argv) {
       g_stack.net_deactivate = static_cast<std::uint8_t>(cause);
       continue;
     }
+    if ((!std::strcmp(argv[i], "--sgsn-reliability") || !std::strcmp(argv[i], "--sgsn-i-loss")) && i + 1 < argc) {
+      const bool rel = !std::strcmp(argv[i], "--sgsn-reliability");
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || v < (rel ? 1 : 0) || v > (rel ? 5 : 1000)) {
+        std::fprintf(stderr, "gprs_stack: --sgsn-reliability 1..5, --sgsn-i-loss 0..1000\n");
+        return 2;
+      }
+      (rel ? g_stack.reliability : g_stack.i_loss) = static_cast<unsigned>(v);
+      continue;
+    }
     if (!std::strcmp(argv[i], "--radio")) {
       continue;
     }
@@ -610,6 +632,8 @@ int main(int argc, char** argv) {
       board::sim_comp128(sub.algorithm, sub.ki, script.rand.data(), sres.data(), script.kc.data());
     }
   }
+  if (g_stack.reliability != 0) script.pdp_reliability = static_cast<std::uint8_t>(g_stack.reliability);
+  script.i_frame_loss = g_stack.i_loss;
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
   args.push_back(nullptr);
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());

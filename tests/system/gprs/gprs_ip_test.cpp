@@ -165,4 +165,22 @@ TEST_F(GprsIp, NetworkDeactivationReachesTheSupervisorAndTheDataCallManager) {
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
+// An acknowledged context: the SGSN grants reliability class 2, so SNDCP establishes LLC ABM on
+// SAPI 3 (SABM, UA) and sends SN-DATA in I frames (44.065 6.5, 7.1; 44.064 8.5); the network's
+// side acknowledges them and answers in I frames of its own, which the handset acknowledges.
+// Every ping is answered, no frame out of sequence; tshark reads the link's frames.
+TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 10,1400 --sgsn-reliability 2", "120s");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
+  EXPECT_NE(out.find("ggsn: N-PDUs up 10, echo replies 10, udp echoes 0, dropped 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("out of sequence 0, lost 0"), std::string::npos) << out;
+  EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM
+  EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && llcgprs.ucom == 0x6"), 1u);  // UA
+  EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && sndcp.t == 0"), 10u);        // SN-DATA down
+  EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && sndcp.t == 0"), 10u);        // and up
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
 }  // namespace
