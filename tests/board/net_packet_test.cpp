@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -697,13 +698,17 @@ class NetPacketWindow : public NetPacketFlow {
   }
   // An uplink TBF of one block, its control acknowledgement, then the downlink TBF of `dl`
   // (PACCH assignment) heard by `rx` until its final acknowledgement or `frames` have gone.
-  std::uint32_t run_downlink(NetPacket::Downlink dl, Receiver& rx, std::uint32_t frames) {
+  // `given` runs once the downlink is given, `heard` with each of its data blocks heard.
+  std::uint32_t run_downlink(NetPacket::Downlink dl, Receiver& rx, std::uint32_t frames,
+                             const std::function<void()>& given = nullptr,
+                             const std::function<void(const std::vector<std::uint8_t>&)>& heard = nullptr) {
     NetPacket::Uplink ul;
     ul.tfi = 3;
     EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
     dl.tfi = 6;
     dl.gap_blocks = 2;
     EXPECT_TRUE(pkt_->downlink_after_uplink(dl));
+    if (given) given();
     air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
     send_data(1040, 3, 0, 0, true);
     for (std::uint32_t g = 1041; g <= 1080; ++g)
@@ -726,6 +731,7 @@ class NetPacketWindow : public NetPacketFlow {
       if ((whole[0] >> 6) != 0 || ((whole[1] >> 1) & 0x1F) != 6) continue;
       rx.take(whole);
       if (whole[0] & 0x08) answers.push_back(g + 13);
+      if (heard) heard(whole);
     }
     return g;
   }
@@ -850,44 +856,21 @@ TEST_F(NetPacketWindow, FramesGivenWhileTheDownlinkIsOpenJoinItsTbf) {
   NetPacket::Downlink dl;
   dl.payload = f1;
   dl.acknowledged = true;
-  NetPacket::Uplink ul;
-  ul.tfi = 3;
-  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
-  dl.tfi = 6;
-  dl.gap_blocks = 2;
-  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
-  EXPECT_TRUE(pkt_->append_downlink(f2)) << "the TBF waits for its assignment: it is open";
-  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-  send_data(1040, 3, 0, 0, true);
-  for (std::uint32_t g = 1041; g <= 1080; ++g)
-    if (NetPacket::pdch_block_start(g)) (void)air_.receive(kArfcn, kTn, g);
-  send_control_ack(pkt_->poll_fn());
   Receiver rx;  // for its PACKET DOWNLINK ACK/NACKs
   std::vector<std::vector<std::uint8_t>> blocks;
-  std::vector<std::uint32_t> answers;
-  for (std::uint32_t g = 1081; g < 2000 && pkt_->downlink_pending(); ++g) {
-    if (!answers.empty() && answers.front() <= g) {
-      answers.erase(answers.begin());
-      air_.transmit(kArfcn, kTn, g, AirChannel::kPdch, rx.pdan(6));
-    }
-    if (!NetPacket::pdch_block_start(g)) continue;
-    const auto b = air_.receive(kArfcn, kTn, g);
-    if (!b) continue;
-    std::vector<std::uint8_t> whole =
-        b->pdch.empty() ? std::vector<std::uint8_t>(b->data.begin(), b->data.end()) : b->pdch;
-    if ((whole[0] >> 6) != 0 || ((whole[1] >> 1) & 0x1F) != 6) continue;
-    blocks.push_back(whole);
-    rx.take(whole);
-    if (whole[0] & 0x08) answers.push_back(g + 13);
-    // Two blocks on air: two frames more, the second the last one queued.
-    if (blocks.size() == 2) {
-      EXPECT_TRUE(pkt_->append_downlink(f3));
-      EXPECT_TRUE(pkt_->append_downlink(f4));
-    }
-    if ((whole[1] & 1) != 0) {
-      EXPECT_FALSE(pkt_->append_downlink(f4)) << "the final block is built";
-    }
-  }
+  run_downlink(
+      dl, rx, 900, [&] { EXPECT_TRUE(pkt_->append_downlink(f2)) << "the TBF waits for its assignment: it is open"; },
+      [&](const std::vector<std::uint8_t>& whole) {
+        blocks.push_back(whole);
+        // Two blocks on air: two frames more, the second the last one queued.
+        if (blocks.size() == 2) {
+          EXPECT_TRUE(pkt_->append_downlink(f3));
+          EXPECT_TRUE(pkt_->append_downlink(f4));
+        }
+        if ((whole[1] & 1) != 0) {
+          EXPECT_FALSE(pkt_->append_downlink(f4)) << "the final block is built";
+        }
+      });
   EXPECT_FALSE(pkt_->downlink_pending()) << "the final acknowledgement ended the TBF";
   EXPECT_EQ(Frames(blocks), (std::vector<std::vector<std::uint8_t>>{f1, f2, f3, f4}));
   // CS-1, 20 data octets a block: f1 fills two blocks and ends in the third with LI 5 (M 1),
