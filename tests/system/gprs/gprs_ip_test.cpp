@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,10 +21,11 @@ namespace {
 class GprsIp : public system_shell::CaptureDirTest {
  protected:
   GprsIp() : CaptureDirTest("gprs_ip_") {}
-  std::string Run(const std::string& traffic, const std::string& run_for = "60s") {
+  std::string Run(const std::string& traffic, const std::string& run_for = "60s", const std::string& net = "") {
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
-           "subscriber card\nptmsi C0A1B2C3\n";
+           "subscriber card\nptmsi C0A1B2C3\n"
+        << net;
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for " + run_for + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet " + traffic +
@@ -180,6 +182,22 @@ TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
   EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && llcgprs.ucom == 0x6"), 1u);  // UA
   EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && sndcp.t == 0"), 10u);        // SN-DATA down
   EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && sndcp.t == 0"), 10u);        // and up
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// The handset's answers to the network's polls lost on the uplink (the --net file's `pcu
+// answer-loss=`, 30 %): each poll left unanswered counts (N3105, 3GPP TS 44.060 9.3.3.3) and the
+// network polls again with its next blocks; no TBF meets N3105_MAX (8 in a row), so every reply
+// still comes down whole.
+TEST_F(GprsIp, LostPollAnswersAreCountedAndTheRepliesStillComeDown) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 10,1400", "200s", "pcu answer-loss=300 seed=5\n");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
+  EXPECT_NE(out.find("TBFs given up 0"), std::string::npos) << out;
+  const auto at = out.find("downlink polls unanswered ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_GT(std::atoi(out.c_str() + at + std::string("downlink polls unanswered ").size()), 0) << out;
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
