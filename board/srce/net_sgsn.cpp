@@ -219,12 +219,11 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::tick(double now) {
   for (std::uint8_t sapi = 0; sapi < 16; ++sapi) {
     Link& l = links_[sapi];
     if (!l.up || l.unacked.empty() || now - l.progress < s_.t201) continue;
-    // T201: every frame from V(A) on again, the last asking for the acknowledgement.
+    // T201 (44.064 8.6.4): the oldest frame not acknowledged again, asking for the acknowledgement
+    // (A 1); the handset's answer (an ACK or SACK) names what else it lacks.
     l.progress = now;
-    for (std::size_t k = 0; k < l.unacked.size(); ++k) {
-      ++abm_stats_.resent;
-      send_i(sapi, static_cast<std::uint16_t>((l.va + k) % 512), k + 1 == l.unacked.size(), l.unacked[k], out);
-    }
+    ++abm_stats_.resent;
+    send_i(sapi, l.va, true, l.unacked.front(), out);
   }
   return out;
 }

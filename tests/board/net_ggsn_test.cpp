@@ -236,9 +236,9 @@ TEST(NetGgsn, AcknowledgedModeLossOnCommand) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0][1] & 0xC0, 0x80) << "an S frame";
   EXPECT_EQ(sgsn.abm().lost, 3u) << "the reply's three SN-DATA segments (500 octets at most)";
-  EXPECT_TRUE(sgsn.tick(10.0).empty()) << "sent again, lost again";
-  EXPECT_EQ(sgsn.abm().resent, 3u);
-  EXPECT_EQ(sgsn.abm().lost, 6u);
+  EXPECT_TRUE(sgsn.tick(10.0).empty()) << "the oldest sent again on T201, lost again";
+  EXPECT_EQ(sgsn.abm().resent, 1u);
+  EXPECT_EQ(sgsn.abm().lost, 4u);
 }
 
 }  // namespace

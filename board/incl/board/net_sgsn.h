@@ -103,7 +103,7 @@ class NetSgsn {
     // generator), and its T201 in seconds: unacknowledged I frames go again after it.
     unsigned i_frame_loss = 0;
     std::uint32_t seed = 0x1F2E3D4C;
-    double t201 = 3.0;
+    double t201 = 5.0;  // the default T200 of the user SAPIs (44.064 8.9.3)
   };
   // The DRX parameter of an ATTACH or ROUTING AREA UPDATE REQUEST (24.008 10.5.5.6).
   struct Drx {
@@ -158,8 +158,8 @@ class NetSgsn {
                                                 const std::vector<std::uint8_t>& qos) const;
   static std::vector<std::uint8_t> activate_pdp_reject(std::uint8_t ti, std::uint8_t cause);
 
-  // The network's LLC T201 (acknowledged mode): at simulated time `now` (seconds), the I frames
-  // still unacknowledged T201 after the last progress go again (from V(A) on); returned as frames.
+  // The network's LLC T201 (acknowledged mode): at simulated time `now` (seconds), the oldest I
+  // frame still unacknowledged T201 after the last progress goes again with A 1; returned as frames.
   std::vector<std::vector<std::uint8_t>> tick(double now);
   // Acknowledged mode on a SAPI (44.064 8.5, 6.3.3): entered by the handset's SABM, left by DISC;
   // I frames and S frames counted, the network's I frames lost on command and sent again.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -169,20 +170,45 @@ TEST_F(GprsIp, NetworkDeactivationReachesTheSupervisorAndTheDataCallManager) {
 
 // An acknowledged context: the SGSN grants reliability class 2, so SNDCP establishes LLC ABM on
 // SAPI 3 (SABM, UA) and sends SN-DATA in I frames (44.065 6.5, 7.1; 44.064 8.5); the network's
-// side acknowledges them and answers in I frames of its own, which the handset acknowledges.
-// Every ping is answered, no frame out of sequence; tshark reads the link's frames.
+// side acknowledges them and answers in I frames of its own, which the handset acknowledges. With
+// 1 % of the network's I frames lost on the way, the handset's acknowledgements (SACK) and the
+// network's T201 bring them again: acknowledged mode loses nothing, every ping is answered.
 TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
   if (!tshark::present()) return;
-  const std::string out = Run("--ping 10,1400 --sgsn-reliability 2", "120s");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
-  EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
-  EXPECT_NE(out.find("ggsn: N-PDUs up 10, echo replies 10, udp echoes 0, dropped 0"), std::string::npos) << out;
-  EXPECT_NE(out.find("out of sequence 0, lost 0"), std::string::npos) << out;
-  EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM
-  EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && llcgprs.ucom == 0x6"), 1u);  // UA
-  EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && sndcp.t == 0"), 10u);        // SN-DATA down
-  EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && sndcp.t == 0"), 10u);        // and up
-  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+  struct Case {
+    unsigned pings, loss;  // the network's I frames lost, per thousand
+  };
+  for (const Case c : {Case{10, 0}, Case{100, 10}}) {
+    SCOPED_TRACE(c.loss);
+    const std::string n = std::to_string(c.pings);
+    const std::string out =
+        Run("--ping " + n + ",1400 --sgsn-reliability 2 --sgsn-i-loss " + std::to_string(c.loss), "500s");
+    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find("ip: pings " + n + " sent, " + n + " answered"), std::string::npos) << out;
+    EXPECT_NE(out.find("ggsn: N-PDUs up " + n + ", echo replies " + n + ", udp echoes 0, dropped 0"), std::string::npos)
+        << out;
+    const auto at = out.find("llc abm: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    unsigned i_up = 0, i_down = 0, s_up = 0, s_down = 0, oos = 0, lost = 0, resent = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at,
+                          "llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, "
+                          "resent %u",
+                          &i_up, &i_down, &s_up, &s_down, &oos, &lost, &resent),
+              7)
+        << out;
+    if (c.loss == 0) {
+      EXPECT_EQ(lost, 0u);
+      EXPECT_EQ(resent, 0u) << "nothing lost, nothing sent again";
+    } else {
+      EXPECT_GT(lost, 0u);
+      EXPECT_GE(resent, lost) << "every lost frame went again";
+    }
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && llcgprs.ucom == 0x6"), 1u);  // UA
+    EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && sndcp.t == 0"), c.pings);    // SN-DATA down
+    EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && sndcp.t == 0"), c.pings);    // and up
+    EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+  }
 }
 
 // The handset's answers to the network's polls lost on the uplink (the --net file's `pcu
