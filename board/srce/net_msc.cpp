@@ -261,11 +261,14 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           r.down_duplicate = static_cast<unsigned>(v);
         } else if (key == "down-reorder" && parse_num(value, 0, 1000, &v)) {
           r.down_reorder = static_cast<unsigned>(v);
+        } else if (key == "answer-loss" && parse_num(value, 0, 1000, &v)) {
+          r.answer_loss = static_cast<unsigned>(v);
         } else if (key == "seed" && parse_num(value, 1, 999999999, &v)) {
           r.seed = static_cast<std::uint32_t>(v);
         } else {
           return fail(
-              "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder=0..1000 "
+              "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder= "
+              "answer-loss=0..1000 "
               "seed=1..999999999");
         }
       }
