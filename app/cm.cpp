@@ -34,6 +34,7 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "send_watch.h"
+#include "spvcbi.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "spvneti.h"
@@ -56,6 +57,7 @@ struct Options {
   std::string sms_to, sms_text;
   u8 sms_bearer = CMR_SMS_BEARER_CS;  // the bearer the user prefers (the supervisor decides)
   bool sms_report = false;            // the SUBMIT asks for a status report (TP-SRR)
+  bool cb = false;                    // every cell broadcast message shown and printed
 } g_opt;
 
 bool g_started = false;
@@ -282,7 +284,25 @@ void sms_watch(const t_MsgHeader* m) {
   }
 }
 
+// The cell broadcast pages the supervisor hands the user interface (its decoding, GSM 03.41).
+void cb_watch(const t_MsgHeader* m) {
+  if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SPB || Rtk_IdentityProcess(m->s_Receiver) != PROCESS_MMI ||
+      m->v_OperationType != APPI_CB_RECEIVE_MSG_IND || upv_BodyLen(m) < sizeof(t_spb_DecodedSmsCb))
+    return;
+  t_spb_DecodedSmsCb d;
+  std::memcpy(&d, upv_Body(m), sizeof d);
+  d.a_Data[sizeof d.a_Data - 1] = '\0';
+  std::printf("cb: %.3f s message %u page %u/%u \"%s\"\n", now_s(), d.v_MsgId, d.s_Page.v_PageNumber,
+              d.s_Page.v_MaxPages, d.v_Alphabet == 0 ? d.a_Data : "");
+}
+
 void start() {
+  if (g_opt.cb) {
+    // Every message shown (the active filter "all"): RR listens to the whole CBCH.
+    const u8 all = SPB_FILTER_ALL;
+    send_appi(PROCESS_MMI, PROCESS_SPB, APPI_CB_ACTIVE_FILTER_REQ, &all, 1);
+    std::printf("cm: %.3f s cell broadcast: every message asked\n", now_s());
+  }
   if (!g_opt.call.empty()) {
     // A speech call (no bearer capability, no closed user group) to the digits.
     t_spc_AppiMoSetupReq r = {};
@@ -580,6 +600,8 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
     }
   } else if (o == "--sms-report") {
     g_opt.sms_report = true;
+  } else if (o == "--cb") {
+    g_opt.cb = true;
   } else if (o == "--sms-bearer") {
     if (const char* v = value()) {
       const std::string b = v;
@@ -623,7 +645,8 @@ void cm_usage(std::FILE* f) {
       "  --sms NUMBER:TEXT  once registered, send a short message (GSM 7-bit text)\n"
       "  --sms-bearer cs|gprs  the bearer preferred for --sms (default cs); the SMS supervisor takes GPRS\n"
       "                  only while the packet service is available\n"
-      "  --sms-report    the --sms message asks for a status report\n",
+      "  --sms-report    the --sms message asks for a status report\n"
+      "  --cb            once registered, show every cell broadcast message and print its pages\n",
       f);
 }
 
@@ -632,6 +655,7 @@ void cm_attach() {
   plh_stub_AddObserver(&observer);
   send_watch_add(watch_calls);
   send_watch_add(sms_watch);
+  if (g_opt.cb) send_watch_add(cb_watch);
   if (!g_opt.ussd.empty() || !g_opt.ussd_answer.empty()) send_watch_add(ss_watch);
 }
 

@@ -27,6 +27,7 @@
 #include "screen.h"
 #include "ip_pcap.h"
 #include "pdp_tun.h"
+#include "stk_auto.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -62,6 +63,7 @@ void usage(std::FILE* f) {
   app::trace_usage(f);
   app::ip_pcap_usage(f);
   app::pdp_tun_usage(f);
+  app::stk_auto_usage(f);
   app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -134,6 +136,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--gprs-only", "--register", false},
     {"--switch-off", "--register", false},
     {"--ussd-answer", "--register", false},
+    {"--cb", "--register", false},
 };
 
 // The first rule the given options break, as one line; empty when none.
@@ -203,7 +206,7 @@ int handset_main(int argc, char** argv) {
                app::trace_parse_option(argc, argv, i, &error) || app::ip_pcap_parse_option(argc, argv, i, &error) ||
                app::pdp_tun_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
                app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
-               app::cm_parse_option(argc, argv, i, &error)) {
+               app::cm_parse_option(argc, argv, i, &error) || app::stk_auto_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -251,6 +254,7 @@ int handset_main(int argc, char** argv) {
   if (!app::net_attach()) return 1;
   if (!app::air_attach()) return 1;
   app::cm_attach();
+  app::stk_auto_attach();
   if (!app::trace_attach()) return 1;
   if (!app::ip_pcap_attach()) return 1;
   if (!app::pdp_tun_attach()) return 1;
@@ -267,6 +271,7 @@ int handset_main(int argc, char** argv) {
   app::pdp_tun_finish();
   app::screen_finish();
   app::boot_report_start_sequence();
+  app::stk_auto_finish();
   app::net_finish();
   app::air_finish();
   if (audio_out != nullptr) {

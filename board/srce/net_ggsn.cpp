@@ -74,6 +74,59 @@ std::vector<std::uint8_t> NetSgsn::ip_answer(const std::vector<std::uint8_t>& in
   return out;
 }
 
+std::vector<std::uint8_t> NetSgsn::answer_npdu(const std::vector<std::uint8_t>& packet) {
+  ++ggsn_.npdus_up;
+  std::vector<std::uint8_t> answer = ip_answer(packet);
+  if (answer.empty()) ++ggsn_.dropped;
+  return answer;
+}
+
+// SN-DATA (44.065 7.1, acknowledged mode, in I frames that LLC delivers in order): X F T M
+// NSAPI; with F the DCOMP/PCOMP octet and the 8-bit N-PDU number; no segment number. The
+// answer goes back as SN-DATA on the same SAPI and NSAPI, segments of at most 500 octets (no
+// more than any N201-I the handset takes), with the NSAPI's own N-PDU number (mod 256).
+std::vector<std::vector<std::uint8_t>> NetSgsn::answer_sn_data(const std::vector<std::uint8_t>& m) {
+  if (m.empty() || (m[0] & 0xA0) != 0) {  // X set or T 1 (SN-UNITDATA) in an I frame
+    ++ggsn_.dropped;
+    return {};
+  }
+  const bool first = (m[0] & 0x40) != 0, more = (m[0] & 0x10) != 0;
+  const std::uint8_t nsapi = m[0] & 0x0F;
+  const std::size_t head = first ? 3 : 1;
+  std::optional<std::vector<std::uint8_t>>& r = sn_data_[nsapi];
+  if (nsapi < 5 || m.size() < head || (first && m[1] != 0) || (!first && !r)) {
+    ++ggsn_.dropped;
+    return {};
+  }
+  if (first) r.emplace();
+  r->insert(r->end(), m.begin() + static_cast<std::ptrdiff_t>(head), m.end());
+  if (r->size() > 1600) {  // past any N-PDU: dropped
+    r.reset();
+    ++ggsn_.dropped;
+    return {};
+  }
+  if (more) return {};
+  const std::vector<std::uint8_t> packet = std::move(*r);
+  r.reset();
+  const std::vector<std::uint8_t> answer = answer_npdu(packet);
+  if (answer.empty()) return {};
+  constexpr std::size_t kSegment = 500;
+  const std::uint8_t number = npdu_ack_down_[nsapi]++;
+  std::vector<std::vector<std::uint8_t>> out;
+  for (std::size_t at = 0; at < answer.size();) {
+    const bool f = at == 0;
+    const std::size_t len = std::min(kSegment - (f ? 3 : 1), answer.size() - at);
+    const bool last = at + len >= answer.size();
+    std::vector<std::uint8_t> pdu{static_cast<std::uint8_t>((f ? 0x40 : 0) | (last ? 0 : 0x10) | nsapi)};
+    if (f) pdu.insert(pdu.end(), {0x00, number});
+    pdu.insert(pdu.end(), answer.begin() + static_cast<std::ptrdiff_t>(at),
+               answer.begin() + static_cast<std::ptrdiff_t>(at + len));
+    out.push_back(std::move(pdu));
+    at += len;
+  }
+  return out;
+}
+
 std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& u) {
   // SN-UNITDATA (44.065 7.2): X F T M NSAPI; with F the DCOMP/PCOMP octet; then the segment number
   // and the 12-bit N-PDU number.
@@ -102,12 +155,8 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& 
   std::vector<std::uint8_t> packet;
   for (std::size_t i = 0; i < *r->count; ++i) packet.insert(packet.end(), r->segments[i].begin(), r->segments[i].end());
   r.reset();
-  ++ggsn_.npdus_up;
-  const std::vector<std::uint8_t> answer = ip_answer(packet);
-  if (answer.empty()) {
-    ++ggsn_.dropped;
-    return {};
-  }
+  const std::vector<std::uint8_t> answer = answer_npdu(packet);
+  if (answer.empty()) return {};
   // Down again in segments: the first with 4 header octets (no compression), the others with 3.
   std::vector<std::vector<std::uint8_t>> out;
   const std::uint16_t number = npdu_down_[nsapi];

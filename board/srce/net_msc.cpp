@@ -177,6 +177,8 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           c.bs_pa_mfrms = static_cast<std::uint8_t>(v);
         else if (k == "att" && (val == "0" || val == "1"))
           c.att = val == "1";
+        else if (k == "cbch" && (val == "0" || val == "1"))
+          c.cbch = val == "1";
         else if (k == "combination" && (val == "4" || val == "5"))
           c.air.combination = static_cast<std::uint8_t>(val[0] - '0');
         else if (k == "gprs" && (val == "si13" || val == "pbcch"))
@@ -220,7 +222,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       const bool gprs_knob = a.size() > a.count("arfcn") + a.count("bsic") + a.count("level") + a.count("mcc") +
                                             a.count("mnc") + a.count("lac") + a.count("ci") + a.count("t3212") +
                                             a.count("att") + a.count("pa-mfrms") + a.count("combination") +
-                                            a.count("ba") + a.count("gprs");
+                                            a.count("ba") + a.count("gprs") + a.count("cbch");
       if (gprs_knob && c.gprs.kind == NetCell::Cell::Gprs::Kind::kNone) return fail("cell: GPRS values need gprs=");
       if (c.gprs.kind == NetCell::Cell::Gprs::Kind::kPbcch && c.gprs.bs_pbcch_blks == 1 &&
           c.gprs.psi1_repeat_period == 1)
@@ -259,11 +261,14 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           r.down_duplicate = static_cast<unsigned>(v);
         } else if (key == "down-reorder" && parse_num(value, 0, 1000, &v)) {
           r.down_reorder = static_cast<unsigned>(v);
+        } else if (key == "answer-loss" && parse_num(value, 0, 1000, &v)) {
+          r.answer_loss = static_cast<unsigned>(v);
         } else if (key == "seed" && parse_num(value, 1, 999999999, &v)) {
           r.seed = static_cast<std::uint32_t>(v);
         } else {
           return fail(
-              "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder=0..1000 "
+              "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder= "
+              "answer-loss=0..1000 "
               "seed=1..999999999");
         }
       }
@@ -460,6 +465,10 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         s.authenticate = value == "yes";
       } else if (what == "cipher" && (value == "a5/1" || value == "none")) {
         s.cipher = value == "a5/1";
+      } else if (what == "cb-page") {
+        std::array<std::uint8_t, 88> page{};
+        if (!parse_hex(value, page.data(), page.size())) return fail("cb-page needs 176 hex digits");
+        s.cb_pages.push_back(page);
       } else if (what == "rand" && parse_hex(value, s.rand.data(), 16)) {
       } else if (what == "gprs-attach" || what == "gprs-rau" || what == "pdp-context") {
         long cause = 0;
@@ -1832,6 +1841,7 @@ NetNetwork::NetNetwork(Air& air, const NetScript& script) : air_(air), cells_(ai
   for (const auto& b : script.change_mark_bumps)
     if (!cells_.bump_change_marks(b.first, b.second)) return;
   if (script.cells.empty()) return;
+  if (!script.cb_pages.empty() && !cells_.broadcast(script.cells.front().air.arfcn, script.cb_pages)) return;
   first_ = script.cells.front();
   dedicated_ = std::make_unique<NetDedicated>(air, cells_, first_.air.arfcn);
   NetDedicated::Channel ch;

@@ -142,10 +142,20 @@ bool NetPacket::downlink_after_uplink(const Downlink& dl) {
   if (dl_) return false;
   dl_ = dl;
   if (cs_down_) dl_->cs = *cs_down_;
+  dl_frames_.assign(1, dl.payload);
+  dl_octets_ = dl.payload.size();
   start_downlink();
   // An idle handset is reached on the CCCH at once; during an uplink TBF the downlink waits for its end.
   if (ccch_downlink_ && state_ != State::kTwoPhase && state_ != State::kUplink && state_ != State::kFinalAck)
     ia_due_ = true;
+  return true;
+}
+
+bool NetPacket::append_downlink(const std::vector<std::uint8_t>& frame) {
+  if (!dl_ || frame.empty() || dl_fi_ >= dl_frames_.size() || dl_octets_ + frame.size() > kMaxDownlinkOctets)
+    return false;
+  dl_frames_.push_back(frame);
+  dl_octets_ += frame.size();
   return true;
 }
 
@@ -479,6 +489,11 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     if (final_repeats_ < ul_->n3103) {
       ++final_repeats_;
       ack_due_ = final_due_ = true;
+    } else if (dl_suspended_) {
+      // The handset is lost on both TBFs.
+      dl_suspended_ = false;
+      dl_.reset();
+      back_to_idle(fn, ul_->t3169_frames);
     } else if (ccch_downlink_) {
       back_to_idle(fn, ul_->t3169_frames);
       if (dl_) ia_due_ = true;
@@ -530,11 +545,14 @@ void NetPacket::start_downlink() {
   dl_blocks_.clear();
   dl_state_.clear();
   dl_poll_.clear();
-  dl_at_ = dl_va_ = 0;
+  dl_fi_ = dl_off_ = 0;
+  dl_va_ = 0;
   dl_since_poll_ = 0;
   dl_held_.reset();
   dl_again_.reset();
   dl_answer_fn_.reset();
+  n3105_ = 0;
+  dl_uplink_asked_ = false;
 }
 
 // xorshift32: the same faults in every run of a script.
@@ -559,13 +577,17 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
     }
   if (state_ == State::kDownlink && (!dl_->acknowledged || dl_blocks_.size() < dl_va_ + kWs)) {
     const std::uint8_t cs = dl_->cs & 3;
-    const std::size_t n = std::min(kCsData[cs], dl_->payload.size() - dl_at_);
-    const bool last = dl_at_ + n >= dl_->payload.size();
+    std::vector<std::uint8_t> lis, data;
+    const bool last = fill_downlink(kCsData[cs], lis, data);
     const bool poll = last || (dl_->acknowledged && dl_->poll_every != 0 && ++dl_since_poll_ >= dl_->poll_every);
     if (poll) dl_since_poll_ = 0;
-    PdchBlock b = downlink_data_cs(cs, dl_->tfi, static_cast<std::uint8_t>(dl_blocks_.size() % kSns), last,
-                                   dl_->payload.data() + dl_at_, n, kUnusedUsf, poll);
-    dl_at_ += n;
+    PdchBlock b(kCsOctets[cs], kPadding);
+    if (cs != 0) b.back() = 0;                                            // the spare bits of CS-2..CS-4
+    b[0] = static_cast<std::uint8_t>((poll ? 0x08 : 0x00) | kUnusedUsf);  // payload type 00, RRBP 0, S/P, USF
+    b[1] = static_cast<std::uint8_t>((dl_->tfi & 0x1F) << 1 | (last ? 1 : 0));
+    b[2] = static_cast<std::uint8_t>((dl_blocks_.size() % kSns) << 1 | (lis.empty() ? 1 : 0));
+    std::copy(lis.begin(), lis.end(), b.begin() + 3);
+    std::copy(data.begin(), data.end(), b.begin() + 3 + static_cast<std::ptrdiff_t>(lis.size()));
     ++dl_sent_;
     if (last) state_ = State::kDone;
     if (dl_->acknowledged) {
@@ -588,6 +610,56 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
   return b;
 }
 
+// The data of the next new block of `room` octets from the TBF's frames, with the length
+// indicators of 44.060 10.4.14 (LI, M, E): a frame ending inside the block gets one, M 1 when the
+// next frame begins in the same block; E 1 on the last one. A frame whose rest would fill the
+// block exactly goes without one only in the TBF's last block; in another it would leave no room
+// for the next frame's start, so it gets LI 0 and its last octet opens the next block (the
+// handset's RLC and osmo-pcu send it so). True when the block ends the last frame queued: the
+// final block.
+bool NetPacket::fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, std::vector<std::uint8_t>& data) {
+  bool last = false;
+  auto take = [&](std::size_t n) {
+    const std::vector<std::uint8_t>& f = dl_frames_[dl_fi_];
+    data.insert(data.end(), f.begin() + static_cast<std::ptrdiff_t>(dl_off_),
+                f.begin() + static_cast<std::ptrdiff_t>(dl_off_ + n));
+    dl_off_ += n;
+    if (dl_off_ == f.size()) {
+      ++dl_fi_;
+      dl_off_ = 0;
+    }
+  };
+  while (dl_fi_ < dl_frames_.size()) {
+    const std::size_t avail = room - lis.size() - data.size();
+    const std::size_t rest = dl_frames_[dl_fi_].size() - dl_off_;
+    const bool final_frame = dl_fi_ + 1 == dl_frames_.size();
+    if (rest > avail || (rest == avail && final_frame)) {
+      take(avail);
+      last = dl_fi_ == dl_frames_.size();
+      break;
+    }
+    if (rest == avail) {
+      if (avail < 2) {  // no room for LI 0 and an octet: the frame begins in the next block
+        lis.back() = static_cast<std::uint8_t>(lis.back() & ~0x02);
+        break;
+      }
+      lis.push_back(0);
+      take(avail - 1);
+      break;
+    }
+    lis.push_back(static_cast<std::uint8_t>(rest << 2));
+    take(rest);
+    if (final_frame) {
+      last = true;
+      break;
+    }
+    if (room == lis.size() + data.size()) break;  // full: the next frame begins in the next block
+    lis.back() = static_cast<std::uint8_t>(lis.back() | 0x02);
+  }
+  if (!lis.empty()) lis.back() = static_cast<std::uint8_t>(lis.back() | 0x01);
+  return last;
+}
+
 // A block going out: a poll's answer is due in the uplink block RRBP 0 names.
 void NetPacket::put_on_air(PdchBlock& b, bool poll, std::uint32_t fn) {
   if (poll)
@@ -599,8 +671,21 @@ void NetPacket::put_on_air(PdchBlock& b, bool poll, std::uint32_t fn) {
 std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn) {
   // An answer that did not come in its block (lost with the block that asked for it): no longer
   // waited for.
-  if (dl_answer_fn_ && (fn + Air::kHyperframe - *dl_answer_fn_) % Air::kHyperframe - 9 < Air::kHyperframe / 2)
+  // A poll left unanswered counts (N3105); at its maximum the TBF is given up and the network
+  // waits T3195 before the handset counts as idle (04.60 9.3.3.3).
+  if (dl_answer_fn_ && (fn + Air::kHyperframe - *dl_answer_fn_) % Air::kHyperframe - 9 < Air::kHyperframe / 2) {
     dl_answer_fn_.reset();
+    ++dl_unanswered_;
+    if (++n3105_ >= dl_->n3105_max) {
+      const std::uint32_t t3195 = dl_->t3195_frames;
+      ++dl_given_up_;
+      dl_.reset();
+      dl_held_.reset();
+      dl_again_.reset();
+      back_to_idle(fn, t3195);
+      return std::nullopt;
+    }
+  }
   std::optional<PdchBlock> b;
   if (dl_again_) {
     b = std::move(dl_again_);
@@ -664,7 +749,7 @@ bool NetPacket::radio_ok(const Radio& r) {
   auto rate = [](const std::optional<unsigned>& v) { return !v || *v <= 1000; };
   return (!r.fn || *r.fn < Air::kHyperframe) && (!r.cs_up || *r.cs_up <= 3) && (!r.cs_down || *r.cs_down <= 3) &&
          rate(r.up_loss) && rate(r.down_loss) && rate(r.down_duplicate) && rate(r.down_reorder) &&
-         (!r.seed || *r.seed != 0);
+         rate(r.answer_loss) && (!r.seed || *r.seed != 0);
 }
 
 bool NetPacket::set_radio(const Radio& r) {
@@ -694,6 +779,7 @@ void NetPacket::apply_radio(std::uint32_t fn) {
     if (r.down_loss) down_loss_ = *r.down_loss;
     if (r.down_duplicate) down_dup_ = *r.down_duplicate;
     if (r.down_reorder) down_reorder_ = *r.down_reorder;
+    if (r.answer_loss) answer_loss_ = *r.answer_loss;
     if (r.seed) rng_ = *r.seed;
     it = radio_due_.erase(it);
   }
@@ -730,6 +816,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       if (!k || *k >= c->bs_ag_blks_res) continue;
       if (std::any_of(grants_.begin(), grants_.end(), [g](const auto& e) { return e.second == g; })) continue;
       grants_.push_back({Access{d[0], fn}, g});
+      ++ul_tbfs_;
       if (downlink_missed) {
         start_downlink();
         ia_due_ = false;
@@ -769,8 +856,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       if (o + 4 <= size) tlli = static_cast<std::uint32_t>(d[o]) << 24 | d[o + 1] << 16 | d[o + 2] << 8 | d[o + 3];
     }
     if (tlli) tlli_ = tlli;
-    data_up_.push_back({fn, tfi, bsn, cv, tlli, b, static_cast<unsigned>(grants_.size()),
-                        static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d});
+    data_up_.push_back({fn, tfi, bsn, cv, tlli, b, ul_tbfs_, static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d});
     // The receive window (04.60 9.1.8): blocks inside [V(Q), V(Q) + 64) kept once; V(R) the
     // highest + 1; the BSNs the window leaves behind no longer count as received.
     const bool in_window = (bsn + kSns - up_vq_) % kSns < kWs;
@@ -806,6 +892,10 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
   }
   if (pt == 1) {
     const std::uint8_t type = b[1] >> 2;
+    if ((type == kMtControlAck || type == kMtDownlinkAckNack) && draw(answer_loss_)) {
+      ++answers_lost_;  // lost on the air: the network hears nothing
+      return;
+    }
     control_up_.push_back({fn, type, b});
     if (type == kMtResourceRequest && state_ == State::kTwoPhase) {
       // PACKET RESOURCE REQUEST (04.60 11.2.16): message type, { 0 | 1 ACCESS_TYPE (2) }, then
@@ -823,7 +913,11 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         uplink_assignment_due_ = true;
       }
     } else if (type == kMtControlAck && state_ == State::kFinalAck) {
-      if (ccch_downlink_) {
+      if (dl_suspended_) {
+        // The uplink TBF asked for on the downlink one ended: the downlink goes on.
+        dl_suspended_ = false;
+        state_ = dl_fi_ < dl_frames_.size() ? State::kDownlink : State::kDone;
+      } else if (ccch_downlink_) {
         // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
         back_to_idle(fn, 0);
         if (dl_) ia_due_ = true;
@@ -835,6 +929,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       // The polled last block of the unacknowledged downlink TBF answered with the control
       // acknowledgement (04.60 9.3.3.5): the TBF ends, the handset runs T3192.
       dl_.reset();
+      n3105_ = 0;
       if (ccch_downlink_) back_to_idle(fn, kT3192Frames);
     } else if (type == kMtDownlinkAckNack && (state_ == State::kDone || state_ == State::kDownlink) && dl_ &&
                dl_sent_ != 0) {
@@ -849,7 +944,36 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         rbb = rbb << 1 | ((b[bit / 8] >> (7 - bit % 8)) & 1u);
       }
       if (tfi != dl_->tfi) return;
-      if (final_ack) {
+      n3105_ = 0;  // an answer came
+      // The channel request description (bit 91, 04.60 11.2.6): the handset asks for an uplink TBF.
+      if (((b[11] >> 4) & 1) != 0) dl_uplink_asked_ = true;
+      if (!final_ack && dl_uplink_asked_ && ul_ && tlli_ && dl_->acknowledged) {
+        // Asked during the downlink TBF (04.60 8.1.1.1.2): the uplink TBF is assigned on the
+        // PACCH at once, by a PACKET UPLINK ASSIGNMENT to the TLLI in the next block. The downlink
+        // TBF stays established and holds its blocks while the uplink one runs (the handset's
+        // T3190 is far longer than an uplink TBF), then goes on where it was.
+        take_downlink_ack(ssn, rbb);
+        dl_uplink_asked_ = false;
+        dl_suspended_ = true;
+        start_uplink();
+        ++ul_tbfs_;
+        ++uplinks_on_pacch_;
+        state_ = State::kTwoPhase;
+        uplink_assignment_due_ = true;
+        return;
+      }
+      if (final_ack && dl_uplink_asked_ && ul_ && tlli_) {
+        // The uplink it asked for while on the downlink TBF: assigned on the PACCH, where the
+        // handset stays while T3192 runs (04.60 9.3.2.5, 8.1.1.1.2), by a PACKET UPLINK
+        // ASSIGNMENT to its TLLI in the next block; the TBF then runs as any other.
+        dl_.reset();
+        tbf_ends_.push_back(fn);
+        start_uplink();
+        ++ul_tbfs_;
+        ++uplinks_on_pacch_;
+        state_ = State::kTwoPhase;
+        uplink_assignment_due_ = true;
+      } else if (final_ack) {
         dl_.reset();
         if (ccch_downlink_)
           back_to_idle(fn, kT3192Frames);

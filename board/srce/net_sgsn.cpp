@@ -79,11 +79,154 @@ constexpr std::uint8_t kAttachRequest = 0x01, kAttachAccept = 0x02, kAttachRejec
                        kIdentityResponse = 0x16;
 // SM message types (10.4, table 10.4a).
 constexpr std::uint8_t kActivatePdpRequest = 0x41, kActivatePdpAccept = 0x42, kActivatePdpReject = 0x43,
-                       kRequestPdpActivation = 0x44;
+                       kRequestPdpActivation = 0x44, kDeactivatePdpRequest = 0x46;
 
 }  // namespace
 
-NetSgsn::NetSgsn(const Script& s) : s_(s), ciphering_(s.cipher_from_start && s.ciphering_algorithm == 3) {}
+NetSgsn::NetSgsn(const Script& s)
+    : rng_(s.seed == 0 ? 1 : s.seed), s_(s), ciphering_(s.cipher_from_start && s.ciphering_algorithm == 3) {}
+
+// xorshift32: the same losses in every run of a script.
+bool NetSgsn::draw(unsigned per_mille) {
+  if (per_mille == 0) return false;
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  return rng_ % 1000 < per_mille;
+}
+
+// An I frame of the network's (44.064 6.3.3.1, figure 6): the address with C/R 1 (a command), the
+// control field 0 A X N(S) X N(R) S1 S2 with the RR function, the information, the FCS over all.
+std::vector<std::uint8_t> NetSgsn::i_frame(std::uint8_t sapi, std::uint16_t ns, bool a,
+                                           const std::vector<std::uint8_t>& info) {
+  const std::uint16_t vr = links_[sapi & 0x0F].vr;
+  std::vector<std::uint8_t> f{
+      static_cast<std::uint8_t>(0x40 | (sapi & 0x0F)), static_cast<std::uint8_t>((a ? 0x40 : 0) | ((ns >> 4) & 0x1F)),
+      static_cast<std::uint8_t>((ns & 0x0F) << 4 | ((vr >> 6) & 0x07)), static_cast<std::uint8_t>((vr & 0x3F) << 2)};
+  f.insert(f.end(), info.begin(), info.end());
+  const std::uint32_t v = llc::fcs(f.data(), f.size());
+  for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  sent_.push_back(f);
+  ++abm_stats_.i_down;
+  return f;
+}
+
+// An RR S frame of the network's (6.3.3.2): the address with C/R 0 (a response), 1 0 A X X N(R) S1 S2.
+std::vector<std::uint8_t> NetSgsn::s_frame(std::uint8_t sapi, bool a) {
+  const std::uint16_t vr = links_[sapi & 0x0F].vr;
+  std::vector<std::uint8_t> f{static_cast<std::uint8_t>(sapi & 0x0F),
+                              static_cast<std::uint8_t>(0x80 | (a ? 0x20 : 0) | ((vr >> 6) & 0x07)),
+                              static_cast<std::uint8_t>((vr & 0x3F) << 2)};
+  const std::uint32_t v = llc::fcs(f.data(), f.size());
+  for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  sent_.push_back(f);
+  ++abm_stats_.s_down;
+  return f;
+}
+
+// An I or S frame of the handset on a SAPI in ABM (44.064 8.6): N(R) acknowledges the network's I
+// frames below it; an I frame in sequence (N(S) = V(R)) is taken, its SN-DATA put together and
+// answered in I frames that carry the acknowledgement, else an RR acknowledges it; a frame out of
+// sequence is dropped and the RR tells V(R) (the handset sends it again). A poll (S frame with A
+// 1) is answered with an RR.
+std::vector<std::vector<std::uint8_t>> NetSgsn::take_abm(const std::uint8_t* p, std::size_t n) {
+  const std::uint8_t sapi = p[0] & 0x0F;
+  Link& l = links_[sapi];
+  const bool i = (p[1] & 0x80) == 0;
+  const std::size_t ctrl = i ? 3 : 2;
+  if (!l.up || n < 1 + ctrl + 3) {
+    ++bad_frames_;
+    return {};
+  }
+  const std::uint32_t got = static_cast<std::uint32_t>(p[n - 3]) | p[n - 2] << 8 | p[n - 1] << 16;
+  if (llc::fcs(p, n - 3) != got) {
+    ++bad_frames_;
+    return {};
+  }
+  const std::uint16_t nr = i ? static_cast<std::uint16_t>((p[2] & 0x07) << 6 | p[3] >> 2)
+                             : static_cast<std::uint16_t>((p[1] & 0x07) << 6 | p[2] >> 2);
+  const bool a = i ? (p[1] & 0x40) != 0 : (p[1] & 0x20) != 0;
+  // Acknowledged: V(A) up to N(R) when N(R) is within what was sent.
+  const std::uint16_t ahead = static_cast<std::uint16_t>((nr + 512 - l.va) % 512);
+  if (ahead <= l.unacked.size() && ahead > 0) {
+    for (std::uint16_t k = 0; k < ahead; ++k) l.unacked.pop_front();
+    l.va = nr;
+    l.progress = now_;
+  }
+  std::vector<std::vector<std::uint8_t>> out;
+  if (!i) {
+    ++abm_stats_.s_up;
+    // SACK (S1 S2 = 11): the bitmap after the control field marks the frames from N(R) + 1 on that
+    // the handset has; N(R) and every frame after it not marked go again at once (44.064 6.3.5.2).
+    if ((p[2] & 0x03) == 0x03 && l.va == nr) {
+      const std::size_t bits = (n - 3 - 3) * 8;
+      for (std::size_t k = 0; k < l.unacked.size(); ++k) {
+        const bool has = k >= 1 && k - 1 < bits && ((p[3 + (k - 1) / 8] >> (7 - (k - 1) % 8)) & 1) != 0;
+        if (has) continue;
+        ++abm_stats_.resent;
+        send_i(sapi, static_cast<std::uint16_t>((l.va + k) % 512), k + 1 == l.unacked.size(), l.unacked[k], out);
+      }
+      l.progress = now_;
+    }
+    send_window(sapi, out);
+    if (a) out.push_back(s_frame(sapi, false));
+    return out;
+  }
+  ++abm_stats_.i_up;
+  const std::uint16_t ns = static_cast<std::uint16_t>((p[1] & 0x1F) << 4 | p[2] >> 4);
+  if (ns != l.vr) {
+    ++abm_stats_.out_of_sequence;
+    send_window(sapi, out);
+    out.push_back(s_frame(sapi, false));
+    return out;
+  }
+  l.vr = static_cast<std::uint16_t>((l.vr + 1) % 512);
+  const std::vector<std::uint8_t> info(p + 4, p + n - 3);
+  const std::vector<std::vector<std::uint8_t>> answer = answer_sn_data(info);
+  for (const auto& a_pdu : answer) l.waiting.push_back(a_pdu);
+  const std::size_t before = out.size();
+  send_window(sapi, out);
+  if (out.size() == before) out.push_back(s_frame(sapi, false));  // nothing carries the acknowledgement
+  return out;
+}
+
+void NetSgsn::send_i(std::uint8_t sapi, std::uint16_t ns, bool a, const std::vector<std::uint8_t>& info,
+                     std::vector<std::vector<std::uint8_t>>& out) {
+  std::vector<std::uint8_t> f = i_frame(sapi, ns, a, info);
+  if (draw(s_.i_frame_loss)) {
+    ++abm_stats_.lost;  // lost on the way: the handset hears nothing of it
+    return;
+  }
+  out.push_back(std::move(f));
+}
+
+void NetSgsn::send_window(std::uint8_t sapi, std::vector<std::vector<std::uint8_t>>& out) {
+  Link& l = links_[sapi];
+  if (l.unacked.empty() && !l.waiting.empty()) l.progress = now_;
+  while (!l.waiting.empty() && l.unacked.size() < l.kd) {
+    const std::uint16_t ns = l.vs;
+    l.vs = static_cast<std::uint16_t>((l.vs + 1) % 512);
+    l.unacked.push_back(std::move(l.waiting.front()));
+    l.waiting.pop_front();
+    // A 1 on the last one the window lets go: the handset acknowledges at once.
+    send_i(sapi, ns, l.waiting.empty() || l.unacked.size() == l.kd, l.unacked.back(), out);
+  }
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::tick(double now) {
+  now_ = now;
+  std::vector<std::vector<std::uint8_t>> out;
+  for (std::uint8_t sapi = 0; sapi < 16; ++sapi) {
+    Link& l = links_[sapi];
+    if (!l.up || l.unacked.empty() || now - l.progress < s_.t201) continue;
+    // T201 (44.064 8.6.4): the oldest frame not acknowledged again, asking for the acknowledgement
+    // (A 1); the handset's answer (an ACK or SACK) names what else it lacks.
+    l.progress = now;
+    ++abm_stats_.resent;
+    send_i(sapi, l.va, true, l.unacked.front(), out);
+  }
+  return out;
+}
 
 void NetSgsn::rai(std::vector<std::uint8_t>& m) const {
   // Routing area identification (10.5.5.15): MCC/MNC digits in BCD, LAC, RAC.
@@ -160,6 +303,7 @@ std::vector<std::uint8_t> NetSgsn::activate_pdp_accept(std::uint8_t ti, std::uin
   if ((q[1] & 0xF0) == 0) q[1] = static_cast<std::uint8_t>(q[1] | 0x10);
   if ((q[1] & 0x07) == 0) q[1] = static_cast<std::uint8_t>(q[1] | 0x01);
   if ((q[2] & 0x1F) == 0) q[2] = static_cast<std::uint8_t>(q[2] | 0x1F);
+  if (s_.pdp_reliability) q[0] = static_cast<std::uint8_t>((q[0] & ~0x07) | (*s_.pdp_reliability & 0x07));
   m.push_back(static_cast<std::uint8_t>(q.size()));
   m.insert(m.end(), q.begin(), q.end());
   m.push_back(0x04);
@@ -208,6 +352,12 @@ std::vector<std::uint8_t> NetSgsn::request_pdp_activation(std::uint8_t ti, const
     m.insert(m.end(), apn.begin(), apn.end());
   }
   return frame(m);
+}
+
+std::vector<std::uint8_t> NetSgsn::deactivate_pdp_request(std::uint8_t cause) {
+  // 9.5.14: the context's TI with the flag of the side that did not originate it; SM cause (V).
+  if (!pdp_ti_) return {};
+  return frame({static_cast<std::uint8_t>(0x80 | (*pdp_ti_ & 0x07) << 4 | kPdSm), kDeactivatePdpRequest, cause});
 }
 
 std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
@@ -289,6 +439,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
     const std::uint8_t sapi = m[3] & 0x0F;
     const std::vector<std::uint8_t> qos(m.begin() + 5, m.begin() + 5 + m[4]);
     out.push_back(frame(s_.pdp_reject ? activate_pdp_reject(ti, *s_.pdp_reject) : activate_pdp_accept(ti, sapi, qos)));
+    if (!s_.pdp_reject) pdp_ti_ = ti;
   }
   return out;
 }
@@ -331,6 +482,21 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
       return {};
     }
     const std::uint8_t m = p[1] & 0x0F;
+    // SABM enters ABM with all state variables 0 (44.064 8.5.1), DISC leaves it.
+    if (m == kSabm) {
+      Link& l = links_[p[0] & 0x0F];
+      l = Link{};
+      l.up = true;
+      l.progress = now_;
+      // kD (XID type 9, 44.064 8.9.6) of the SABM's information: XL, type (5 bits), length (2 bits), value.
+      for (std::size_t o = 2; o + 1 < n - 3;) {
+        const std::uint8_t type = (p[o] >> 2) & 0x1F, len = p[o] & 0x03;
+        if ((p[o] & 0x80) != 0 || o + 1 + len > n - 3) break;  // a long form: not a parameter this link uses
+        if (type == 9 && len >= 1) l.kd = std::max<std::uint16_t>(1, p[o + len]);
+        o += 1 + len;
+      }
+    }
+    if (m == kDisc) links_[p[0] & 0x0F].up = false;
     std::vector<std::uint8_t> f(p, p + (m == kDisc ? 2 : n - 3));
     f[1] = static_cast<std::uint8_t>((p[1] & 0xF0) | (m == kXid ? kXid : kUa));
     const std::uint32_t v = llc::fcs(f.data(), f.size());
@@ -338,6 +504,12 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
     ++u_answered_;
     sent_.push_back(f);
     return {f};
+  }
+  // I and S frames (44.064 6.3.3.1/2) on a user SAPI in ABM; I frames of a ciphered link are not served.
+  if (p != nullptr && n >= 5 && (p[0] & 0x80) == 0 && ((p[1] & 0x80) == 0 || (p[1] & 0xC0) == 0x80) &&
+      !(ciphering_ && (p[1] & 0x80) == 0)) {
+    const std::uint8_t sapi = p[0] & 0x0F;
+    if (sapi == 3 || sapi == 5 || sapi == 9 || sapi == 11) return take_abm(p, n);
   }
   std::optional<llc::UiFrame> u;
   if (p != nullptr && n >= 6 && (p[2] & 0x02) != 0 && ciphering_) {
@@ -451,12 +623,14 @@ void NetSgsn::serve(NetPacket& pkt, std::uint8_t dl_tfi) {
     if (d.cv == 0) next.reset();
     // The packet side reaches the idle handset where it listens.
     if (!imsi_.empty()) (void)pkt.listen_as(imsi_, drx_ ? drx_->non_drx_timer : 0);
-    if (!downlink_.empty()) {
+    // Waiting answers join the open downlink TBF, or the first one begins a new one.
+    while (!downlink_.empty()) {
       NetPacket::Downlink dl;
       dl.tfi = dl_tfi;
       dl.payload = downlink_.front();
       dl.gap_blocks = 10;
-      if (pkt.downlink_after_uplink(dl)) downlink_.pop_front();
+      if (!pkt.append_downlink(downlink_.front()) && !pkt.downlink_after_uplink(dl)) break;
+      downlink_.pop_front();
     }
   });
 }

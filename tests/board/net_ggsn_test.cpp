@@ -144,4 +144,101 @@ TEST(NetGgsn, UdpToTheEchoPortIsEchoedAndNothingElse) {
   EXPECT_EQ(Problems({echo[0], second[0]}), "");
 }
 
+// Acknowledged mode (44.064 6.3.3, 8.5, 8.6; 44.065 7.1): frames of the handset on SAPI 3 with
+// their FCS over the whole frame. SABM with kD 4 (XID type 9, length 1).
+Bytes HandsetFrame(Bytes f) {
+  const std::uint32_t v = board::llc::fcs(f.data(), f.size());
+  for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  return f;
+}
+// An I frame of the handset: N(S), N(R), A; RR; its SN-DATA segments of an N-PDU: 0 F T M NSAPI 5,
+// with F the compression octet and the N-PDU number.
+Bytes HandsetI(std::uint16_t ns, std::uint16_t nr, const Bytes& npdu, std::uint8_t number) {
+  Bytes f{0x03,
+          static_cast<std::uint8_t>(0x40 | (ns >> 4)),
+          static_cast<std::uint8_t>((ns & 0x0F) << 4 | nr >> 6),
+          static_cast<std::uint8_t>((nr & 0x3F) << 2),
+          0x45,
+          0x00,
+          number};
+  f.insert(f.end(), npdu.begin(), npdu.end());
+  return HandsetFrame(f);
+}
+Bytes HandsetRr(std::uint16_t nr) {
+  return HandsetFrame({0x03, static_cast<std::uint8_t>(0x80 | nr >> 6), static_cast<std::uint8_t>((nr & 0x3F) << 2)});
+}
+
+// SN-DATA in LLC ABM: after the SABM, an echo request in an I frame is answered in an I frame
+// (N(S) 0, acknowledging N(R) 1) carrying SN-DATA with the echo reply; not acknowledged, the network's
+// T201 sends it again, unchanged; acknowledged, nothing more goes. A frame out of sequence is not
+// taken: the RR tells the handset V(R). tshark reads the frames (llcgprs, sndcp, icmp).
+TEST(NetGgsn, SnDataInAcknowledgedModeIsAnsweredAndSentAgainUntilAcknowledged) {
+  board::NetSgsn::Script s;
+  s.t201 = 3.0;
+  board::NetSgsn sgsn(s);
+  EXPECT_TRUE(sgsn.tick(0.0).empty());
+  const Bytes sabm = HandsetFrame({0x03, 0xF7, 0x25, 0x04});
+  const auto ua = sgsn.take_frame(0xC0001234, sabm.data(), sabm.size());
+  ASSERT_EQ(ua.size(), 1u);
+  EXPECT_EQ(ua[0][1] & 0x0F, 0x06) << "UA";
+  const Bytes echo = Datagram(true, 100, 9);
+  const Bytes i0 = HandsetI(0, 0, echo, 0);
+  const auto answer = sgsn.take_frame(0xC0001234, i0.data(), i0.size());
+  ASSERT_EQ(answer.size(), 1u);
+  const Bytes& a = answer[0];
+  EXPECT_EQ(a[0], 0x43) << "C/R 1, SAPI 3";
+  EXPECT_EQ(a[1], 0x40) << "I, A 1, N(S) 0";
+  EXPECT_EQ(a[2], 0x00);
+  EXPECT_EQ(a[3], 1 << 2) << "N(R) 1, RR";
+  EXPECT_EQ(Bytes(a.begin() + 4, a.begin() + 7), (Bytes{0x45, 0x00, 0x00})) << "SN-DATA, first and last, N-PDU 0";
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 1u);
+  // No acknowledgement: after T201 the same frame again.
+  EXPECT_TRUE(sgsn.tick(2.0).empty());
+  const auto again = sgsn.tick(3.5);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0], a);
+  EXPECT_EQ(sgsn.abm().resent, 1u);
+  // Acknowledged by an RR with N(R) 1: T201 has nothing more to send.
+  const Bytes rr = HandsetRr(1);
+  const auto none = sgsn.take_frame(0xC0001234, rr.data(), rr.size());
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(sgsn.tick(10.0).empty());
+  // Out of sequence (N(S) 5 while V(R) is 1): not taken, an RR with N(R) 1.
+  const Bytes i5 = HandsetI(5, 1, echo, 1);
+  const auto rr_back = sgsn.take_frame(0xC0001234, i5.data(), i5.size());
+  ASSERT_EQ(rr_back.size(), 1u);
+  EXPECT_EQ(rr_back[0][1], 0x80);
+  EXPECT_EQ(rr_back[0][2], 1 << 2);
+  EXPECT_EQ(sgsn.abm().out_of_sequence, 1u);
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 1u);
+  if (!tshark::present()) return;
+  const std::string v = tshark::dissect(a, "llcgprs");
+  EXPECT_NE(v.find("N(S) = 0"), std::string::npos) << v;
+  EXPECT_NE(v.find("N(R) = 1"), std::string::npos) << v;
+  EXPECT_NE(v.find("SN-DATA"), std::string::npos) << v;
+  EXPECT_NE(v.find("Echo (ping) reply"), std::string::npos) << v;
+  EXPECT_NE(v.find("(correct)"), std::string::npos) << v;
+  EXPECT_EQ(v.find("Malformed"), std::string::npos) << v;
+  const std::string r = tshark::dissect(rr_back[0], "llcgprs");
+  EXPECT_NE(r.find("Receive sequence number: 1, Supervisory function bits: RR"), std::string::npos) << r;
+}
+
+// Loss on command: the network's I frames lost on the way are counted and never reach the
+// handset; the acknowledgement of the handset's frame still goes (an RR).
+TEST(NetGgsn, AcknowledgedModeLossOnCommand) {
+  board::NetSgsn::Script s;
+  s.i_frame_loss = 1000;
+  board::NetSgsn sgsn(s);
+  const Bytes sabm = HandsetFrame({0x03, 0xF7, 0x25, 0x04});
+  ASSERT_EQ(sgsn.take_frame(0xC0001234, sabm.data(), sabm.size()).size(), 1u);
+  const Bytes i0 = HandsetI(0, 0, Datagram(true, 1400, 1), 0);
+  const auto out = sgsn.take_frame(0xC0001234, i0.data(), i0.size());
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0][1] & 0xC0, 0x80) << "an S frame";
+  EXPECT_EQ(sgsn.abm().lost, 3u) << "the reply's three SN-DATA segments (500 octets at most)";
+  EXPECT_TRUE(sgsn.tick(10.0).empty()) << "the oldest sent again on T201, lost again";
+  EXPECT_EQ(sgsn.abm().resent, 1u);
+  EXPECT_EQ(sgsn.abm().lost, 4u);
+}
+
 }  // namespace

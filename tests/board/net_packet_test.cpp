@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -697,13 +698,17 @@ class NetPacketWindow : public NetPacketFlow {
   }
   // An uplink TBF of one block, its control acknowledgement, then the downlink TBF of `dl`
   // (PACCH assignment) heard by `rx` until its final acknowledgement or `frames` have gone.
-  std::uint32_t run_downlink(NetPacket::Downlink dl, Receiver& rx, std::uint32_t frames) {
+  // `given` runs once the downlink is given, `heard` with each of its data blocks heard.
+  std::uint32_t run_downlink(NetPacket::Downlink dl, Receiver& rx, std::uint32_t frames,
+                             const std::function<void()>& given = nullptr,
+                             const std::function<void(const std::vector<std::uint8_t>&)>& heard = nullptr) {
     NetPacket::Uplink ul;
     ul.tfi = 3;
     EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
     dl.tfi = 6;
     dl.gap_blocks = 2;
     EXPECT_TRUE(pkt_->downlink_after_uplink(dl));
+    if (given) given();
     air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
     send_data(1040, 3, 0, 0, true);
     for (std::uint32_t g = 1041; g <= 1080; ++g)
@@ -726,6 +731,7 @@ class NetPacketWindow : public NetPacketFlow {
       if ((whole[0] >> 6) != 0 || ((whole[1] >> 1) & 0x1F) != 6) continue;
       rx.take(whole);
       if (whole[0] & 0x08) answers.push_back(g + 13);
+      if (heard) heard(whole);
     }
     return g;
   }
@@ -794,6 +800,151 @@ TEST_F(NetPacketWindow, FaultsAndACodingSchemeChangeLoseNothing) {
     resent.push_back(f.resent);
   }
   EXPECT_EQ(resent[0], resent[1]);
+}
+
+// The LLC frames of a downlink TBF put back together from its data blocks in BSN order, after
+// 3GPP TS 44.060 10.4.14: each length indicator ends a frame (M 1: the next one begins in the
+// same block, M 0: the rest is filler), LI 0 leaves the rest of the block to the frame, which
+// then ends in a later block; a block without one continues the frame, ending it when FBI is 1.
+std::vector<std::vector<std::uint8_t>> Frames(const std::vector<std::vector<std::uint8_t>>& blocks) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  std::vector<std::uint8_t> cur;
+  for (const auto& b : blocks) {
+    const auto cs = std::find(std::begin(NetPacket::kCsOctets), std::end(NetPacket::kCsOctets), b.size());
+    if (cs == std::end(NetPacket::kCsOctets)) {
+      ADD_FAILURE() << "a block of " << b.size() << " octets";
+      return frames;
+    }
+    const std::size_t end = 3 + NetPacket::kCsData[cs - std::begin(NetPacket::kCsOctets)];
+    std::vector<std::uint8_t> lis;
+    std::size_t o = 3;
+    for (bool e = (b[2] & 1) != 0; !e && o < end; ++o) {
+      lis.push_back(b[o]);
+      e = (b[o] & 1) != 0;
+    }
+    bool more = true;  // the octets after the indicated ones belong to a frame
+    for (const std::uint8_t li : lis) {
+      const std::size_t n = li >> 2;
+      if (n == 0) break;  // the frame goes on with the rest of the block
+      if (o + n > end) {
+        ADD_FAILURE() << "a length indicator past the block";
+        return frames;
+      }
+      cur.insert(cur.end(), b.begin() + static_cast<std::ptrdiff_t>(o), b.begin() + static_cast<std::ptrdiff_t>(o + n));
+      frames.push_back(cur);
+      cur.clear();
+      o += n;
+      more = (li & 2) != 0;
+    }
+    if (more)
+      cur.insert(cur.end(), b.begin() + static_cast<std::ptrdiff_t>(o), b.begin() + static_cast<std::ptrdiff_t>(end));
+    if ((b[1] & 1) != 0 && !cur.empty()) {
+      frames.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) ADD_FAILURE() << "a frame left open after the last block";
+  return frames;
+}
+
+// Frames given while the downlink TBF is open go in the same TBF: a frame ending inside a block
+// has its length indicator (M 1 when the next frame begins there), one whose rest would fill a
+// block that is not the last exactly gets LI 0, and the final block is the one that ends the last
+// frame queued (44.060 10.4.14, 9.3.1). Once it is built the TBF takes no more.
+TEST_F(NetPacketWindow, FramesGivenWhileTheDownlinkIsOpenJoinItsTbf) {
+  const std::vector<std::uint8_t> f1 = Pattern(45), f2(10, 0xA2), f3(3, 0xA3), f4(30, 0xA4);
+  NetPacket::Downlink dl;
+  dl.payload = f1;
+  dl.acknowledged = true;
+  Receiver rx;  // for its PACKET DOWNLINK ACK/NACKs
+  std::vector<std::vector<std::uint8_t>> blocks;
+  run_downlink(
+      dl, rx, 900, [&] { EXPECT_TRUE(pkt_->append_downlink(f2)) << "the TBF waits for its assignment: it is open"; },
+      [&](const std::vector<std::uint8_t>& whole) {
+        blocks.push_back(whole);
+        // Two blocks on air: two frames more, the second the last one queued.
+        if (blocks.size() == 2) {
+          EXPECT_TRUE(pkt_->append_downlink(f3));
+          EXPECT_TRUE(pkt_->append_downlink(f4));
+        }
+        if ((whole[1] & 1) != 0) {
+          EXPECT_FALSE(pkt_->append_downlink(f4)) << "the final block is built";
+        }
+      });
+  EXPECT_FALSE(pkt_->downlink_pending()) << "the final acknowledgement ended the TBF";
+  EXPECT_EQ(Frames(blocks), (std::vector<std::vector<std::uint8_t>>{f1, f2, f3, f4}));
+  // CS-1, 20 data octets a block: f1 fills two blocks and ends in the third with LI 5 (M 1),
+  // f2 ends there too (LI 10, M 1), f3's 3 octets would fill the 3 left exactly: LI 0, two
+  // octets, its last one opening the fourth block (LI 1, M 1), which f4 fills; f4 ends in the
+  // fifth (LI 12), the final block.
+  ASSERT_EQ(blocks.size(), 5u);
+  const std::vector<std::vector<std::uint8_t>> lis = {
+      {}, {}, {5 << 2 | 2, 10 << 2 | 2, 0 << 2 | 1}, {1 << 2 | 3}, {12 << 2 | 1}};
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i][1] & 1, i == 4 ? 1 : 0) << "FBI of block " << i;
+    EXPECT_EQ(blocks[i][2] >> 1, i) << "BSN";
+    EXPECT_EQ(blocks[i][2] & 1, lis[i].empty() ? 1 : 0) << "E of block " << i;
+    EXPECT_EQ(std::vector<std::uint8_t>(blocks[i].begin() + 3,
+                                        blocks[i].begin() + 3 + static_cast<std::ptrdiff_t>(lis[i].size())),
+              lis[i])
+        << "length indicators of block " << i;
+  }
+  if (!tshark::present()) return;
+  const auto t = tshark::dissect_each(blocks, "gsm_rlcmac_dl");
+  ASSERT_EQ(t.size(), blocks.size());
+  const std::vector<std::vector<std::uint64_t>> li_values = {{}, {}, {5, 10, 0}, {1}, {12}};
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].find("Malformed"), std::string::npos) << t[i];
+    EXPECT_EQ(values(t[i], "Length Indicator"), li_values[i]) << t[i];
+    EXPECT_EQ(values(t[i], "FBI"), (std::vector<std::uint64_t>{i == 4 ? 1u : 0u})) << t[i];
+  }
+}
+
+// N3105 and T3195 (3GPP TS 44.060 9.3.3.3, 13): the handset's answers lost on command. Every
+// answer lost from a frame on: each poll whose answer did not come counts, and the N3105_MAX-th
+// ends the TBF: no block of it goes after that, and the handset counts as idle (a new access is
+// served) once T3195 has run. A third of the answers lost: every answer that comes sets the count
+// back, so the TBF runs to its end and the frame arrives whole.
+TEST_F(NetPacketWindow, UnansweredPollsGiveTheDownlinkUpAfterN3105) {
+  struct Case {
+    unsigned loss;  // answers lost, per thousand, from frame 1200 on
+    bool given_up;
+  };
+  for (const Case c : {Case{1000, true}, Case{333, false}}) {
+    SCOPED_TRACE(c.loss);
+    Fresh();
+    pkt_->set_downlink_on_ccch(false);
+    NetPacket::Radio r;
+    r.fn = 1200;
+    r.answer_loss = c.loss;
+    r.seed = 11;
+    ASSERT_TRUE(pkt_->set_radio(r));
+    NetPacket::Downlink dl;
+    dl.payload = Pattern(3000);
+    dl.acknowledged = true;
+    dl.poll_every = 8;
+    dl.n3105_max = 5;
+    dl.t3195_frames = 300;
+    Receiver rx;
+    const std::uint32_t end = run_downlink(dl, rx, 6000);
+    std::uint32_t last_data = 0;  // the TBF's last data block after `end`
+    for (std::uint32_t g = end; g < end + 400; ++g)
+      if (NetPacket::pdch_block_start(g))
+        if (const auto b = air_.receive(kArfcn, kTn, g); b && (b->data[0] >> 6) == 0) last_data = g;
+    EXPECT_FALSE(pkt_->downlink_pending());
+    EXPECT_EQ(pkt_->downlink_tbfs_given_up(), c.given_up ? 1u : 0u);
+    EXPECT_GT(pkt_->answers_lost(), 0u);
+    if (c.given_up) {
+      EXPECT_EQ(pkt_->downlink_polls_unanswered(), 5u) << "N3105_MAX polls left unanswered";
+      EXPECT_EQ(last_data, 0u) << "no block of the TBF after it was given up";
+      EXPECT_NE(rx.got, dl.payload);
+      ASSERT_FALSE(pkt_->tbf_ends().empty());
+      EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
+    } else {
+      EXPECT_GT(pkt_->downlink_polls_unanswered(), 0u);
+      EXPECT_EQ(rx.got, dl.payload);
+    }
+  }
 }
 
 // Uplink: blocks of every coding scheme are kept with their whole octets (the SGSN reads them);
@@ -905,7 +1056,9 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
   NetScript s;
   std::string err;
   ASSERT_TRUE(s.parse(
-      cell + "pcu cs-up=4 cs-down=2 seed=9\npcu fn=5000 down-loss=10 down-dup=5 down-reorder=3 up-loss=10\n", &err))
+      cell +
+          "pcu cs-up=4 cs-down=2 seed=9\npcu fn=5000 down-loss=10 down-dup=5 down-reorder=3 up-loss=10 answer-loss=7\n",
+      &err))
       << err;
   ASSERT_EQ(s.pcu.size(), 2u);
   EXPECT_EQ(s.pcu[0].cs_up, std::optional<std::uint8_t>(3));
@@ -917,8 +1070,10 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
   EXPECT_EQ(s.pcu[1].down_duplicate, std::optional<unsigned>(5));
   EXPECT_EQ(s.pcu[1].down_reorder, std::optional<unsigned>(3));
   EXPECT_EQ(s.pcu[1].up_loss, std::optional<unsigned>(10));
+  EXPECT_EQ(s.pcu[1].answer_loss, std::optional<unsigned>(7));
+  EXPECT_FALSE(s.pcu[0].answer_loss);
   for (const char* bad : {"pcu\n", "pcu cs-up=5\n", "pcu cs-down=0\n", "pcu down-loss=1001\n", "pcu seed=0\n",
-                          "pcu colour=red\n", "pcu fn=2715648\n"}) {
+                          "pcu colour=red\n", "pcu fn=2715648\n", "pcu answer-loss=1001\n"}) {
     NetScript t;
     EXPECT_FALSE(t.parse(cell + bad, &err)) << bad;
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;

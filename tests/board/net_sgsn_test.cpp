@@ -253,6 +253,27 @@ TEST(NetSgsn, MessagesDecodeInTheGprsMobilityDissector) {
   EXPECT_EQ(p.find("Malformed"), std::string::npos) << p;
 }
 
+// The network's DEACTIVATE PDP CONTEXT REQUEST (24.008 9.5.14): only for a context it accepted,
+// on that context's TI (here 2) with the flag of the side that did not originate it, the SM cause.
+TEST(NetSgsn, NetworkDeactivatesTheAcceptedContext) {
+  board::NetSgsn sgsn(board::NetSgsn::Script{});
+  EXPECT_TRUE(sgsn.deactivate_pdp_request(36).empty()) << "no context yet";
+  // ACTIVATE PDP CONTEXT REQUEST on TI 2: NSAPI 5, SAPI 3, QoS, IPv4 dynamic address.
+  const Bytes act = Up({0x2A, 0x41, 0x05, 0x03, 0x03, 0x23, 0x11, 0x1F, 0x02, 0x01, 0x21});
+  ASSERT_EQ(sgsn.take_frame(0xC0001234, act.data(), act.size()).size(), 1u);
+  const Bytes d = sgsn.deactivate_pdp_request(36);
+  ASSERT_EQ(d.size(), 3u + 3u + 3u);
+  EXPECT_EQ(Bytes(d.begin() + 3, d.end() - 3), (Bytes{0xAA, 0x46, 36}));
+  if (!tshark::present()) return;
+  const std::string v = tshark::dissect(d, "llcgprs");
+  EXPECT_NE(v.find("Deactivate PDP Context Request"), std::string::npos) << v;
+  EXPECT_NE(v.find("Regular deactivation"), std::string::npos) << v;
+  EXPECT_NE(v.find("TI flag: allocated by receiver"), std::string::npos) << v;
+  EXPECT_NE(v.find("TIO: 2"), std::string::npos) << v;
+  EXPECT_EQ(v.find("Malformed"), std::string::npos) << v;
+  EXPECT_NE(v.find("(correct)"), std::string::npos) << v;
+}
+
 // An uplink CS-1 RLC data block of TFI 3 with the TLLI C0001234 (04.60 10.2.2): CV, BSN, the
 // length indicator octets (none: E 1), then the data and 0x2B padding.
 board::NetPacket::Block UplinkBlock(std::uint8_t cv, std::uint8_t bsn, const Bytes& li, const Bytes& data) {

@@ -7,7 +7,7 @@
 // starts a comment; every value is checked, the first bad line refuses the
 // whole file with its line number):
 //   cell arfcn=N [bsic=N] [level=DBM] [mcc=NNN] [mnc=NN] [lac=N] [ci=N]
-//        [t3212=DECIHOURS] [att=0|1] [combination=4|5] [ba=N,N,...]
+//        [t3212=DECIHOURS] [att=0|1] [combination=4|5] [cbch=0|1] [ba=N,N,...]
 //        [gprs=si13|pbcch [pdch=TN] [nmo=1..3] [rac=N] [spgc=0|1] [priority-access-thr=0|3..6]
 //         [nco=0..2] [psi1-period=1..16] [pbcch-blks=1..4] [pag-blks-res=0..12] [prach-blks=0..12]
 //         [change-mark=0..7]]        a GPRS cell (board::NetCell), SI13 on the BCCH or a PBCCH
@@ -39,6 +39,8 @@
 //   ect accept|error=CODE      the answer to an explicitCT invoke (default accept: returnResult, then the
 //                              network clears the handset's call, the two other parties now being connected)
 //   mt-call at=SECONDS [from=DIGITS]   the subscriber is paged and called at that simulated time
+//   cb-page HEX176             a cell broadcast page (GSM 03.41 9.4.1.2, 88 octets) the first cell
+//                              sends on its CBCH (cbch=1), the lines' pages in turn
 //   ussd TEXT...               the answer to every USSD request (default "OK"; 1..160 characters)
 //   ussd-ask TEXT...           before that answer the network asks TEXT back (unstructuredSS-Request
 //                              in a FACILITY) and takes the handset's FACILITY with its returnResult
@@ -142,6 +144,7 @@ struct NetSubscriber {
 struct NetScript {
   enum class CmAnswer { kAccept, kReject, kAbort };
   std::vector<NetCell::Cell> cells;
+  std::vector<std::array<std::uint8_t, 88>> cb_pages;  // sent in turn on the first cell's CBCH
   std::map<std::uint16_t, std::uint8_t> reject_by_lac;
   std::vector<NetSubscriber> subscribers;
   bool subscriber_from_card = false;

@@ -23,6 +23,10 @@
 //     DOWNLINK ASSIGNMENT (04.60 11.2.7) addressed by the TLLI on the PDCH,
 //     then `gap_blocks` later the RLC data blocks in the downlink's RLC mode with
 //     the TBF's TFI, the last one with the final block indicator and a poll.
+//     Frames given while the TBF is open (`append_downlink`: waiting, or running
+//     before its final block was built) go in the same TBF, each ending with its
+//     length indicator (04.60 10.4.14); the final block is the one that ends the
+//     last frame queued.
 //   - PTCCH: the PTCCH/U access bursts of the mobile (frame 12 of the
 //     26-multiframe on the PDCH's timeslot) are kept; the PTCCH/D blocks
 //     (frames 12, 38, 64 and 90 of the 104-multiframe) carry the mobile's
@@ -38,6 +42,19 @@
 //     DOWNLINK ACK/NACK (04.60 11.2.6) with the final ack indication ends the
 //     TBF and the handset is idle again: a later one-phase access gets a new
 //     uplink TBF.
+//   - N3105 and T3195 (04.60 9.3.3.3, 13): each poll of a downlink TBF whose
+//     answer did not come in its block counts; any answer sets the count back
+//     to 0; at `n3105_max` the network sends the TBF no more blocks and frees it
+//     when `t3195_frames` have run (the handset, hearing nothing, ends it by its
+//     own T3190), and the handset counts as idle from then on (acknowledged
+//     TBFs: their polls go again with the oldest block; an unacknowledged TBF's
+//     one poll is its final block's).
+//   - A PACKET DOWNLINK ACK/NACK with the channel request description (04.60
+//     11.2.6, 8.1.1.1.2): the uplink TBF is assigned in the next PDCH block by a
+//     PACKET UPLINK ASSIGNMENT to the TLLI; an acknowledged downlink TBF still
+//     running holds its blocks while that uplink TBF runs and goes on after its
+//     control acknowledgement; asked in the final one, the uplink TBF follows
+//     the downlink TBF (the handset is on the PACCH while T3192 runs).
 //   - Every other downlink PDCH block is a PACKET DOWNLINK DUMMY CONTROL BLOCK
 //     with the USF; every other block of the cell is NetCell's.
 //   - Coding schemes (`Radio`, the `pcu` lines of a --net file): the uplink TBF
@@ -56,7 +73,7 @@
 //     generator so a run repeats): uplink data blocks lost (never kept nor
 //     acknowledged); downlink data blocks lost (the period carries a dummy
 //     control block), sent twice (again in the next period) or held back to
-//     go after the next one.
+//     go after the next one; the handset's answers to polls lost.
 // Control messages are CSN.1 of GSM 04.60 chapter 11 behind a downlink MAC
 // header (payload type 01, RRBP, S/P, USF), padded with 0x2B; data blocks are
 // a 3-octet header and 20, 30, 36 or 50 octets (CS-1 to CS-4).
@@ -98,14 +115,20 @@ class NetPacket {
   };
   struct Downlink {
     std::uint8_t tfi = 1;
-    std::vector<std::uint8_t> payload;  // octets carried, the coding scheme's data octets a block
-    unsigned gap_blocks = 12;           // blocks between the assignment and the first data block
+    // The first LLC frame carried (more join with append_downlink while the TBF is open), the
+    // coding scheme's data octets a block; a frame ending inside a block has its length indicator.
+    std::vector<std::uint8_t> payload;
+    unsigned gap_blocks = 12;  // blocks between the assignment and the first data block
     // RLC acknowledged mode (04.60 9.1): the polled last block is answered with the PACKET
     // DOWNLINK ACK/NACK; signalling (GMM, SM on LLC SAPI 1) goes so (23.060 table of the LLC
     // SAPIs). Unacknowledged otherwise: the control acknowledgement answers it.
     bool acknowledged = false;
     std::uint8_t cs = 0;      // coding scheme of its data blocks, 0..3: CS-1..CS-4
     unsigned poll_every = 0;  // acknowledged: a poll every this many data blocks (0: the final one only)
+    // 44.060 9.3.3.3, 13: polls left unanswered in a row (N3105) before the network gives the
+    // TBF up; T3195 then runs before its TFI is free and the handset counts as idle.
+    std::uint8_t n3105_max = 8;
+    std::uint32_t t3195_frames = 1083;  // 5 s
   };
   // A change of the radio link from frame `fn` on (at once when not given); what is not given stays.
   struct Radio {
@@ -113,6 +136,9 @@ class NetPacket {
     std::optional<std::uint8_t> cs_up, cs_down;  // 0..3: CS-1..CS-4
     // Faults, blocks per thousand (0..1000).
     std::optional<unsigned> up_loss, down_loss, down_duplicate, down_reorder;
+    // The handset's answers to polls (PACKET DOWNLINK ACK/NACK, PACKET CONTROL ACKNOWLEDGEMENT)
+    // lost on the uplink.
+    std::optional<unsigned> answer_loss;
     std::optional<std::uint32_t> seed;  // of the faults' generator (not 0)
   };
   struct DataUp {
@@ -157,6 +183,11 @@ class NetPacket {
   bool assign_uplink_on_access(const Uplink& ul);
   // A downlink TBF follows the uplink one (also given while the uplink TBF runs).
   bool downlink_after_uplink(const Downlink& dl);
+  // One LLC frame more for the downlink TBF that waits or runs, while its final block has not
+  // been built: the network keeps the TBF open while it has frames queued (44.060 9.3.1), the
+  // frame going after the ones before it, length indicators where each ends (44.060 10.4.14).
+  // False when no such TBF is open (a new one is then given with downlink_after_uplink).
+  bool append_downlink(const std::vector<std::uint8_t>& frame);
   // Downlinks of an idle handset are assigned on the CCCH (see above) instead of the PACCH.
   void set_downlink_on_ccch(bool on) { ccch_downlink_ = on; }
   bool set_listening(const Listening& l);
@@ -181,6 +212,14 @@ class NetPacket {
     unsigned lost = 0, duplicated = 0, reordered = 0, resent = 0;
   };
   const DownFaults& downlink_faults() const { return down_faults_; }
+  // The handset's poll answers lost on command; polls of downlink TBFs left unanswered (all
+  // TBFs); downlink TBFs given up after N3105_MAX of them in a row.
+  unsigned answers_lost() const { return answers_lost_; }
+  unsigned downlink_polls_unanswered() const { return dl_unanswered_; }
+  unsigned downlink_tbfs_given_up() const { return dl_given_up_; }
+  // Uplink TBFs assigned on the PACCH at the end of a downlink TBF whose PACKET DOWNLINK
+  // ACK/NACK asked for one (its channel request description).
+  unsigned uplinks_assigned_on_pacch() const { return uplinks_on_pacch_; }
   // Called with each uplink RLC data block the network keeps (the LLC above it): in BSN order
   // through the receive window, each block once (a block again or out of order waits or goes).
   void set_data_up_handler(std::function<void(const DataUp&)> h) { on_data_up_ = std::move(h); }
@@ -256,6 +295,7 @@ class NetPacket {
   // The downlink TBF's data block for this period (nothing: the period carries a dummy).
   std::optional<PdchBlock> downlink_block(std::uint32_t fn);
   std::optional<PdchBlock> next_downlink_block();
+  bool fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, std::vector<std::uint8_t>& data);
   void put_on_air(PdchBlock& b, bool poll, std::uint32_t fn);
   void take_downlink_ack(std::uint8_t ssn, std::uint64_t rbb);
   void apply_radio(std::uint32_t fn);
@@ -306,17 +346,25 @@ class NetPacket {
   // Radio link: changes waiting for their frame, what applies now, the faults' generator.
   std::vector<Radio> radio_due_;
   std::optional<std::uint8_t> cs_up_, cs_down_;
-  unsigned up_loss_ = 0, down_loss_ = 0, down_dup_ = 0, down_reorder_ = 0;
+  unsigned up_loss_ = 0, down_loss_ = 0, down_dup_ = 0, down_reorder_ = 0, answer_loss_ = 0;
+  unsigned answers_lost_ = 0, dl_unanswered_ = 0, dl_given_up_ = 0;
+  unsigned n3105_ = 0;            // polls of the downlink TBF unanswered in a row
+  bool dl_uplink_asked_ = false;  // a PACKET DOWNLINK ACK/NACK of the TBF asked for an uplink TBF
+  bool dl_suspended_ = false;     // the downlink TBF holds its blocks while the uplink TBF it asked for runs
+  unsigned ul_tbfs_ = 0, uplinks_on_pacch_ = 0;
   std::uint32_t rng_ = 0x2545F491;
   unsigned up_lost_ = 0;
   DownFaults down_faults_;
   // The downlink TBF's blocks by index (BSN = index mod 128) and their state, the payload octets
   // put into blocks, V(A) as an index; a block held back, a block to go again; the outstanding poll.
   enum class DlState : std::uint8_t { kSent, kAcked, kNacked };
+  // The TBF's LLC frames; the next octet to go into a new block (frame index, octet in it).
+  std::vector<std::vector<std::uint8_t>> dl_frames_;
+  std::size_t dl_octets_ = 0, dl_fi_ = 0, dl_off_ = 0;
   std::vector<PdchBlock> dl_blocks_;
   std::vector<DlState> dl_state_;
   std::vector<bool> dl_poll_;  // whether the block asks for a poll the first time it goes
-  std::size_t dl_at_ = 0, dl_va_ = 0;
+  std::size_t dl_va_ = 0;
   unsigned dl_since_poll_ = 0;
   std::optional<PdchBlock> dl_held_, dl_again_;
   std::optional<std::uint32_t> dl_answer_fn_;  // the uplink block a poll's answer is due in

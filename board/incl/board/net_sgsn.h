@@ -10,8 +10,8 @@
 //     (AUTHENTICATION AND CIPHERING REQUEST ->) ATTACH ACCEPT or REJECT;
 //     ROUTING AREA UPDATE REQUEST -> ACCEPT or REJECT; DETACH REQUEST ->
 //     DETACH ACCEPT (none at switch-off); ACTIVATE PDP CONTEXT REQUEST ->
-//     ACCEPT or REJECT. The network's own DETACH REQUEST and REQUEST PDP
-//     CONTEXT ACTIVATION are built on demand.
+//     ACCEPT or REJECT. The network's own DETACH REQUEST, REQUEST PDP
+//     CONTEXT ACTIVATION and DEACTIVATE PDP CONTEXT REQUEST are built on demand.
 //   - Downlink: each answer is a UI frame on SAPI 1 (C/R 1, the network's
 //     N(U) counting up, protected mode) with its FCS; served by a NetPacket,
 //     the first answer becomes the downlink TBF after the uplink one.
@@ -22,6 +22,10 @@
 //     IPv4 packet from the PDP address is answered as an internet host would: an ICMP echo
 //     request (RFC 792) with its echo reply, a UDP datagram to port 7 (RFC 862) echoed; the
 //     answer goes down as SN-UNITDATA segments of at most N201-U (500) on the same SAPI and NSAPI.
+//     Acknowledged mode: the handset's SABM puts a user SAPI in ABM (44.064 8.5); SN-DATA in its
+//     I frames (44.065 7.1) is answered likewise as SN-DATA in the network's I frames, within the
+//     handset's kD, sent again on SACK and on T201 (`tick`); the network's I frames are lost on
+//     command (`Script::i_frame_loss`).
 //   - Ciphering: once the handset answered an AUTHENTICATION AND CIPHERING
 //     REQUEST of algorithm 3, frames both ways are GEA/3-ciphered with the
 //     script's Kc (44.064 8.9: E bit set, information and FCS ciphered).
@@ -92,6 +96,14 @@ class NetSgsn {
     std::optional<std::uint8_t> rau_reject;
     std::optional<std::uint8_t> pdp_reject;  // SM cause
     std::array<std::uint8_t, 4> pdp_address{192, 0, 2, 10};
+    // The reliability class granted in ACTIVATE PDP CONTEXT ACCEPT (10.5.6.5), when given: 1 or 2
+    // make the handset's SNDCP use acknowledged mode (SN-DATA over LLC ABM, 44.065 6.5).
+    std::optional<std::uint8_t> pdp_reliability;
+    // Acknowledged mode: the network's I frames lost on command (per thousand, a seeded
+    // generator), and its T201 in seconds: unacknowledged I frames go again after it.
+    unsigned i_frame_loss = 0;
+    std::uint32_t seed = 0x1F2E3D4C;
+    double t201 = 5.0;  // the default T200 of the user SAPIs (44.064 8.9.3)
   };
   // The DRX parameter of an ATTACH or ROUTING AREA UPDATE REQUEST (24.008 10.5.5.6).
   struct Drx {
@@ -129,6 +141,10 @@ class NetSgsn {
   // to MS; a GMM cause when given), REQUEST PDP CONTEXT ACTIVATION (TI, offered address, APN).
   std::vector<std::uint8_t> detach_request(std::uint8_t type, std::optional<std::uint8_t> cause);
   std::vector<std::uint8_t> request_pdp_activation(std::uint8_t ti, const std::vector<std::uint8_t>& apn);
+  // DEACTIVATE PDP CONTEXT REQUEST of the network (24.008 6.1.3.4.2, 9.5.14) for the context the
+  // handset activated last (its TI, the flag of the answering side), with the SM cause; nothing
+  // when no context was accepted. The handset's DEACTIVATE PDP CONTEXT ACCEPT is recorded.
+  std::vector<std::uint8_t> deactivate_pdp_request(std::uint8_t cause);
 
   // ---- 3GPP TS 24.008 messages (layer 3, no LLC), public for tests ----------------------------
   std::vector<std::uint8_t> attach_accept(std::uint8_t result) const;
@@ -142,9 +158,21 @@ class NetSgsn {
                                                 const std::vector<std::uint8_t>& qos) const;
   static std::vector<std::uint8_t> activate_pdp_reject(std::uint8_t ti, std::uint8_t cause);
 
+  // The network's LLC T201 (acknowledged mode): at simulated time `now` (seconds), the oldest I
+  // frame still unacknowledged T201 after the last progress goes again with A 1; returned as frames.
+  std::vector<std::vector<std::uint8_t>> tick(double now);
+  // Acknowledged mode on a SAPI (44.064 8.5, 6.3.3): entered by the handset's SABM, left by DISC;
+  // I frames and S frames counted, the network's I frames lost on command and sent again.
+  struct Abm {
+    unsigned i_up = 0, i_down = 0, s_up = 0, s_down = 0;
+    unsigned out_of_sequence = 0;  // the handset's I frames not taken (N(S) not V(R))
+    unsigned lost = 0, resent = 0;
+  };
+  const Abm& abm() const { return abm_stats_; }
+
   // What the GGSN side saw and answered (user data, see above).
   struct Ggsn {
-    unsigned npdus_up = 0;      // N-PDUs put together from the handset's SN-UNITDATA
+    unsigned npdus_up = 0;      // N-PDUs put together from the handset's SN-UNITDATA or SN-DATA
     unsigned echo_replies = 0;  // ICMP echo requests answered
     unsigned udp_echoes = 0;    // UDP datagrams to port 7 echoed
     unsigned dropped = 0;       // SN-PDUs or N-PDUs it could not take (bad header, not for it, bad IP)
@@ -184,7 +212,34 @@ class NetSgsn {
     std::optional<std::size_t> count;
   };
   std::array<std::optional<Reassembly>, 16> reassembly_{};  // by NSAPI
-  std::array<std::uint16_t, 16> npdu_down_{};               // the next downlink N-PDU number, by NSAPI
+  // Acknowledged mode of one SAPI: V(S), V(A), V(R) (mod 512), the I frames' information fields
+  // sent and not yet acknowledged (N(S) from V(A) on), the SN-DATA N-PDU being put together.
+  struct Link {
+    bool up = false;
+    std::uint16_t vs = 0, va = 0, vr = 0;
+    std::deque<std::vector<std::uint8_t>> unacked;
+    std::deque<std::vector<std::uint8_t>> waiting;  // beyond the window: sent as it moves
+    std::uint16_t kd = 16;                          // the handset's kD (its SABM's XID), frames outstanding at most
+    double progress = 0;                            // when an acknowledgement last moved V(A) (or the first frame went)
+  };
+  // The waiting I frames the window lets go now (lost on command or not).
+  void send_window(std::uint8_t sapi, std::vector<std::vector<std::uint8_t>>& out);
+  void send_i(std::uint8_t sapi, std::uint16_t ns, bool a, const std::vector<std::uint8_t>& info,
+              std::vector<std::vector<std::uint8_t>>& out);
+  std::array<Link, 16> links_{};
+  std::array<std::optional<std::vector<std::uint8_t>>, 16> sn_data_{};  // by NSAPI
+  std::array<std::uint8_t, 16> npdu_ack_down_{};                        // SN-DATA N-PDU numbers (mod 256)
+  Abm abm_stats_;
+  double now_ = 0;
+  std::uint32_t rng_ = 0;
+  bool draw(unsigned per_mille);
+  std::vector<std::vector<std::uint8_t>> take_abm(const std::uint8_t* p, std::size_t n);
+  std::vector<std::uint8_t> i_frame(std::uint8_t sapi, std::uint16_t ns, bool a, const std::vector<std::uint8_t>& info);
+  std::vector<std::uint8_t> s_frame(std::uint8_t sapi, bool a);
+  std::vector<std::vector<std::uint8_t>> answer_sn_data(const std::vector<std::uint8_t>& m);
+  // The IPv4 answer to a whole N-PDU, counted (nothing when it calls for none).
+  std::vector<std::uint8_t> answer_npdu(const std::vector<std::uint8_t>& packet);
+  std::array<std::uint16_t, 16> npdu_down_{};  // the next downlink N-PDU number, by NSAPI
   Ggsn ggsn_;
   void rai(std::vector<std::uint8_t>& m) const;
   void allocated_ptmsi(std::vector<std::uint8_t>& m) const;
@@ -203,6 +258,7 @@ class NetSgsn {
   std::uint8_t ac_reference_ = 0;
   std::deque<std::vector<std::uint8_t>> downlink_;  // answers waiting for a downlink TBF
   std::optional<Drx> drx_;
+  std::optional<std::uint8_t> pdp_ti_;  // the TI of the context accepted last
   std::string imsi_;
 };
 

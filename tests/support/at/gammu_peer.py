@@ -1,21 +1,30 @@
 #!/usr/bin/env python3
 """gammu (a real 27.007 client) against `handset --at pty`.
 
-Runs `gammu identify`, `gammu getsecuritystatus`, `gammu battery`, `gammu
+First types "AT" as soon as the handset names its line: exactly its echo and OK must come
+back (nothing of the start-up). Then runs `gammu identify`, `gammu getsecuritystatus`, `gammu battery`, `gammu
 networkinfo` and `gammu identify` again, one after the other over the pty of one handset (each run opens
 and closes the line, as a second tool after a first does), and checks every
 exchange gammu logged: each command gets an answer of 27.007 syntax (the echo,
 information text framed by CR LF, a final result code). Exit 0 when all holds, 1
 on a failure, 77 when gammu is not installed.
 
+A second handset, its card's PIN given and registered on the program's network, then
+runs `gammu getallsms` (the card's store, empty), `gammu getmemory ME 1` (the handset's
+phonebook, empty) and `gammu sendsms TEXT 1234 -smscnumber ... -text hello` (the PDU-mode
+send with its "> " prompt, answered +CMGS once the network's centre confirmed), each exchange
+checked the same way.
+
 usage: gammu_peer.py HANDSET
 """
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 # The answer to each command of gammu's init block and of identify, by the command line sent.
@@ -45,6 +54,9 @@ EXPECTED = [
     (r"AT\+CGREG=2", FINAL_OK),
     (r"AT\+CGREG\?", r'\r\n\+CGREG: 2,[0-5](?:,"[0-9A-F]{4}","[0-9A-F]{4}")?\r\n' + FINAL_OK),
     (r"AT\+CGATT\?", r"\r\n\+CGATT: [01]\r\n" + FINAL_OK),
+    (r"AT\+CMGF=0", FINAL_OK),
+    (r"AT\+CPMS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|\r\n\+CMS ERROR: [0-9]+\r\n)"),
+    (r"AT\+CPBS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|" + CME + ")"),
 ]
 
 
@@ -84,6 +96,20 @@ def check_log(log, failures, action):
         previous = cmd
         if cmd == "\x1b":  # gammu leaves a possible SMS entry: nothing to answer
             continue
+        if re.fullmatch(r"AT\+CMGS=[0-9]+", cmd):
+            # 27.005 3.5.1: the prompt, then the PDU up to Ctrl-Z.
+            if a != cmd + "\r\r\n> ":
+                failures.append("%r answered %r" % (cmd, a))
+            continue
+        if re.fullmatch(r"[0-9A-F]+", cmd) and after is not None and after.startswith("AT+CMGS="):
+            if a != "":
+                failures.append("the PDU entry answered %r before Ctrl-Z" % a)
+            continue
+        if cmd == "\x1a":
+            if not re.fullmatch(r"(?:AT\+CMGS=[0-9]+\r\r\n> )?[0-9A-F]*\x1a\r\n\+CMGS: [0-9]+\r\n\r\nOK\r\n", a):
+                failures.append("the PDU sent answered %r" % a)
+            checked += 1
+            continue
         if cmd == "AT" and after == "\x1b" and a == "":
             continue  # the wake-up line right after it: gammu sends the next without waiting
         for pattern, response in EXPECTED:
@@ -98,7 +124,8 @@ def check_log(log, failures, action):
         checked += 1
     musts = [r"AT", r"ATE1", r"AT\+CMEE=1", r"AT\+CGMI"]
     musts += {"identify": [r"AT\+CGSN", r"AT\+CIMI"], "getsecuritystatus": [r"AT\+CPIN\?"],
-              "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"]}[action]
+              "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"],
+              "getallsms": [r"AT\+CPMS.*"], "getmemory": [r"AT\+CPBS.*"], "sendsms": [r"AT\+CMGF=0"]}[action[0]]
     for must in musts:
         if must not in seen:
             failures.append("gammu never sent %s" % must)
@@ -106,15 +133,28 @@ def check_log(log, failures, action):
 
 
 def run_gammu(gammu, device, work, n, action, failures):
-    """One gammu action on the handset's line; its log is checked."""
+    """One gammu action (its words) on the handset's line; its log is checked."""
+    if isinstance(action, str):
+        action = [action]
     logfile = os.path.join(work, "gammu%d.log" % n)
     rc_path = os.path.join(work, "gammurc%d" % n)
     with open(rc_path, "w") as f:
         f.write("[gammu]\ndevice = %s\nconnection = at\nlogformat = textall\nlogfile = %s\n" % (device, logfile))
-    r = subprocess.run([gammu, "-c", rc_path, action], capture_output=True, text=True, timeout=60)
-    print("gammu %s on %s (run %d): exit %d\n%s" % (action, device, n, r.returncode, r.stdout.strip()))
+    r = subprocess.run([gammu, "-c", rc_path] + action, capture_output=True, text=True, timeout=60)
+    print("gammu %s on %s (run %d): exit %d\n%s" % (" ".join(action), device, n, r.returncode, r.stdout.strip()))
     if r.returncode != 0:
         failures.append("gammu %s (run %d) exited %d: %s %s" % (action, n, r.returncode, r.stdout, r.stderr))
+    if action[0] == "getallsms":
+        # The card of the handset holds no message yet.
+        if not re.search(r"^0 SMS parts in 0 SMS sequences", r.stdout, re.M):
+            failures.append("getallsms: %r" % r.stdout)
+    elif action[0] == "getmemory":
+        if not re.search(r"^Memory ME, Location 1\n", r.stdout, re.M) or "Empty entry" not in r.stdout:
+            failures.append("getmemory ME 1: %r" % r.stdout)
+    elif action[0] == "sendsms":
+        if not re.search(r"OK, message reference=[0-9]+", r.stdout):
+            failures.append("sendsms: %r" % r.stdout)
+    action = action[0]
     if action == "identify":
         for field in ("Manufacturer", "Model", "Firmware", "IMEI", "SIM IMSI"):
             if not re.search(r"^%s\s+: \S" % field, r.stdout, re.M):
@@ -131,17 +171,76 @@ def run_gammu(gammu, device, work, n, action, failures):
         if not re.search(r"^GPRS\s+: ", r.stdout, re.M):
             failures.append("networkinfo shows no GPRS state: %r" % r.stdout)
     with open(logfile, errors="replace") as f:
-        checked = check_log(f.read(), failures, action)
+        checked = check_log(f.read(), failures, [action])
     print("  %d exchanges checked" % checked)
 
 
-def run_all(gammu, handset_path, work, actions, failures):
+def open_raw(device):
+    """The pty opened without line processing, reads not blocking."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    attrs = termios.tcgetattr(fd)
+    attrs[0] = attrs[1] = attrs[3] = 0
+    attrs[6][termios.VMIN] = 0
+    attrs[6][termios.VTIME] = 0
+    termios.tcsetattr(fd, termios.TCSANOW, attrs)
+    return fd
+
+
+def exchange(fd, line, wait=2.0):
+    """Sends the line and reads until a final result code, or `wait` seconds pass."""
+    os.write(fd, line)
+    got = b""
+    end = time.monotonic() + wait
+    while time.monotonic() < end and not re.search(rb"\r\n(?:OK|ERROR|\+CME ERROR: [0-9]+)\r\n$", got):
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            try:
+                got += os.read(fd, 256)
+            except OSError:
+                pass
+    return got
+
+
+def first_contact(device, failures):
+    """The line as soon as the handset names it: nothing comes unasked (no start-up bytes), and
+    the first "AT" typed, sent again after 2 s of silence while the handset is still starting,
+    gets exactly its echo and OK (V.250), never ERROR or anything else."""
+    fd = open_raw(device)
+    try:
+        got = b""
+        for _ in range(10):
+            got = exchange(fd, b"AT\r")
+            if got:
+                break
+        if got != b"AT\r\r\nOK\r\n":
+            failures.append("the first AT after connecting answered %r" % got)
+    finally:
+        os.close(fd)
+
+
+def wait_registered(device, failures):
+    """Asks AT+CREG? until the handset is registered on its home network (at most 60 s)."""
+    fd = open_raw(device)
+    try:
+        end = time.monotonic() + 60
+        while time.monotonic() < end:
+            if re.search(rb"\+CREG: 0,1\r\n", exchange(fd, b"AT+CREG?\r")):
+                return True
+            time.sleep(1.0)
+    finally:
+        os.close(fd)
+    failures.append("the handset did not register")
+    return False
+
+
+def run_all(gammu, handset_path, work, actions, failures, extra=(), registered=False):
     """The actions one after the other on the line of one handset."""
     # The handset's messages go to a file: a pipe nobody reads would stop it once full.
-    err_path = os.path.join(work, "handset.err")
+    err_path = os.path.join(work, "handset%s.err" % ("-net" if extra else ""))
     err = open(err_path, "w")
-    handset = subprocess.Popen([handset_path, "--at", "pty", "--realtime", "--for", "10min", "--flash",
-                                os.path.join(work, "flash.img")], stdout=subprocess.DEVNULL, stderr=err)
+    flash = os.path.join(work, "flash%s.img" % ("-net" if extra else ""))
+    handset = subprocess.Popen([handset_path, "--at", "pty", "--realtime", "--for", "10min", "--flash", flash] +
+                               list(extra), stdout=subprocess.DEVNULL, stderr=err)
     try:
         device = None
         end = time.monotonic() + 20
@@ -155,7 +254,10 @@ def run_all(gammu, handset_path, work, actions, failures):
         if device is None:
             failures.append("the handset printed no AT line")
             return
-        for n, action in enumerate(actions, 1):
+        first_contact(device, failures)
+        if registered and not wait_registered(device, failures):
+            return
+        for n, action in enumerate(actions, 1 if not extra else 10):
             run_gammu(gammu, device, work, n, action, failures)
             if handset.poll() is not None:
                 failures.append("the handset stopped (exit %s)" % handset.returncode)
@@ -185,6 +287,15 @@ def main():
     failures = []
     work = tempfile.mkdtemp(prefix="gammu-peer-")
     run_all(gammu, sys.argv[1], work, ["identify", "getsecuritystatus", "battery", "networkinfo", "identify"], failures)
+    # The card's PIN given and registered on the program's network (a cell of 001-01): the card's
+    # messages, the handset's phonebook and a message sent to the network's centre.
+    net = os.path.join(work, "net.txt")
+    with open(net, "w") as f:
+        f.write("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n")
+    run_all(gammu, sys.argv[1], work,
+            [["getallsms"], ["getmemory", "ME", "1"],
+             ["sendsms", "TEXT", "1234", "-smscnumber", "+3162400000", "-text", "hello"]], failures,
+            extra=("--pin", "1234", "--register", "--net", net), registered=True)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     else:

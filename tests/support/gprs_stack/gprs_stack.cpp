@@ -15,6 +15,16 @@
 //               ping waits); the echo replies SNDCP delivers are counted.
 //   --udp COUNT,SIZE
 //               after the pings, COUNT UDP datagrams of SIZE octets to port 7 (echo) of 192.0.2.1.
+//   --pdp-net-deactivate CAUSE
+//               once the traffic is over (or 2 s after the activation without traffic), the
+//               scripted SGSN sends DEACTIVATE PDP CONTEXT REQUEST with SM cause CAUSE for the
+//               context (24.008 6.1.3.4.2); what the data call manager's stand-in then hears of
+//               the supervisor is printed.
+//   --sgsn-reliability CLASS
+//               the scripted SGSN grants this reliability class (1..5) in the PDP context's QoS:
+//               1 and 2 make SNDCP use acknowledged mode (SN-DATA in LLC I frames, ABM).
+//   --sgsn-i-loss PERMILLE
+//               the SGSN's I frames lost on the way (per thousand); its T201 sends them again.
 //   --radio     accepted and ignored: the frames always go over the air.
 //   --sms-over-gprs
 //               the data call manager's stand-in reports the packet service available, so a
@@ -73,6 +83,7 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "spvgprsi.h"
+#include "upv0fct.h"
 
 namespace {
 
@@ -83,6 +94,9 @@ constexpr u32 kTrafficMs = 300;
 constexpr u32 kTickMs = 20;
 constexpr u32 kPdpAfterAttachMs = 1000;
 constexpr std::uint8_t kUlTfi = 3, kDlTfi = 5;
+// A long downlink TBF is polled every this many blocks: the handset's PACKET DOWNLINK ACK/NACKs
+// move the window before it stalls at 64 blocks outstanding (3GPP TS 44.060 9.1.8, 10.4.4).
+constexpr unsigned kDlPollEvery = 16;
 
 struct Stack {
   std::unique_ptr<board::NetSgsn> sgsn;
@@ -116,6 +130,13 @@ struct Stack {
   std::array<std::uint8_t, 4> address{};  // the context's
   unsigned other_npdus = 0;               // N-PDUs delivered that answer none of them
   double last_sent = 0;                   // when the packet still unanswered went, 0 none
+  // Goodput: N-PDU octets sent and answered, from the first packet sent to the last answer.
+  double first_sent = 0, last_answer = 0;
+  std::uint64_t octets_up = 0, octets_down = 0;
+  std::optional<std::uint8_t> net_deactivate;  // --pdp-net-deactivate's SM cause
+  unsigned reliability = 0, i_loss = 0;        // --sgsn-reliability, --sgsn-i-loss
+  double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
+  bool net_deactivate_sent = false;
 };
 Stack g_stack;
 
@@ -171,15 +192,37 @@ void Tick() {
     const board::NetSgsn::Received& r = g_stack.sgsn->received()[g_stack.sgsn_seen];
     OnNetworkTook(r.pd, r.type);
   }
+  // The network's deactivation of the context once the traffic is over (24.008 6.1.3.4.2).
+  constexpr double kDeactivateAfterS = 2.0, kAnswerWaitS = 4.0;
+  const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count;
+  if (g_stack.nsapi != 0 && g_stack.traffic_over == 0 && all_sent &&
+      (g_stack.last_sent == 0 || Now() >= g_stack.last_sent + kAnswerWaitS))
+    g_stack.traffic_over = Now();
+  if (g_stack.net_deactivate && !g_stack.net_deactivate_sent && g_stack.traffic_over > 0 &&
+      Now() >= g_stack.traffic_over + kDeactivateAfterS) {
+    std::vector<std::uint8_t> f = g_stack.sgsn->deactivate_pdp_request(*g_stack.net_deactivate);
+    if (!f.empty()) {
+      g_stack.net_deactivate_sent = true;
+      std::printf("sgsn: DEACTIVATE PDP CONTEXT REQUEST, cause %u, at %.3f s\n", *g_stack.net_deactivate, Now());
+      g_stack.down.push_back(std::move(f));
+    }
+  }
+  for (auto& f : g_stack.sgsn->tick(Now())) g_stack.down.push_back(std::move(f));  // the SGSN's T201
   if (g_stack.packet == nullptr || g_stack.down.empty()) return;
   // The packet side reaches the idle handset where it listens.
   if (!g_stack.sgsn->imsi().empty())
     (void)g_stack.packet->listen_as(g_stack.sgsn->imsi(), g_stack.sgsn->drx() ? g_stack.sgsn->drx()->non_drx_timer : 0);
-  board::NetPacket::Downlink dl;
-  dl.tfi = kDlTfi;
-  dl.payload = g_stack.down.front();
-  dl.acknowledged = true;  // GMM and SM signalling: RLC acknowledged mode
-  if (g_stack.packet->downlink_after_uplink(dl)) g_stack.down.pop_front();
+  // The waiting frames join the downlink TBF while it is open (its final block not yet built),
+  // or the first of them begins the next one.
+  while (!g_stack.down.empty()) {
+    board::NetPacket::Downlink dl;
+    dl.tfi = kDlTfi;
+    dl.payload = g_stack.down.front();
+    dl.acknowledged = true;  // GMM and SM signalling: RLC acknowledged mode
+    dl.poll_every = kDlPollEvery;
+    if (!g_stack.packet->append_downlink(dl.payload) && !g_stack.packet->downlink_after_uplink(dl)) break;
+    g_stack.down.pop_front();
+  }
 }
 
 // A frame of the DSP's LLC job (in the task of the job's caller): into the capture as it goes
@@ -312,6 +355,8 @@ bool SendTraffic() {
   }
   ++t.sent;
   g_stack.last_sent = Now();
+  if (g_stack.first_sent == 0) g_stack.first_sent = g_stack.last_sent;
+  g_stack.octets_up += p.size();
   return g_stack.ping.sent < g_stack.ping.count || g_stack.udp.sent < g_stack.udp.count;
 }
 
@@ -324,6 +369,10 @@ void TakeNpdu(t_MsgHeader* m) {
   const u8* p = ind.p_NpduPtr + ind.v_NpduOffset;
   const std::size_t n = ind.v_NpduLength;
   const bool to_us = n >= 28 && std::equal(g_stack.address.begin(), g_stack.address.end(), p + 16);
+  if (to_us) {
+    g_stack.octets_down += n;
+    g_stack.last_answer = Now();
+  }
   if (to_us && p[9] == 1 && p[20] == 0) {
     ++g_stack.ping.answered;
     g_stack.last_sent = 0;
@@ -405,6 +454,14 @@ void gprs_stack::Take(t_RtkObject* obj) {
   // The context's N-PDUs are the program's with --ping or --udp (`handset --pdp-tun` takes them otherwise).
   if (m->v_OperationType == SN_NPDU_IND && g_stack.ping.count + g_stack.udp.count > 0) TakeNpdu(m);
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_ERR) std::printf("pdp: activation refused at %.3f s\n", Now());
+  // The supervisor's word of a deactivation the network made: {NSAPI, cause, cause select}, or a
+  // release {cause select, cause}.
+  const u8* body = reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE;
+  if (m->v_OperationType == APPI_GCALL_PDP_DEACTIVATE_COMPLETE_IND && m->v_Length >= UPV_APPI_HEADER_SIZE + 3)
+    std::printf("pdp: context %u deactivated by the network at %.3f s, cause %u (select %u)\n", body[0], Now(), body[1],
+                body[2]);
+  if (m->v_OperationType == APPI_GCALL_PDP_RELEASE_IND && m->v_Length >= UPV_APPI_HEADER_SIZE + 2)
+    std::printf("pdp: context released at %.3f s, cause %u (select %u)\n", Now(), body[1], body[0]);
 }
 
 namespace {
@@ -436,11 +493,24 @@ void Report() {
   if (g_stack.ping.count + g_stack.udp.count > 0)
     std::printf("\nip: pings %u sent, %u answered; udp %u sent, %u echoed; other N-PDUs %u\n", g_stack.ping.sent,
                 g_stack.ping.answered, g_stack.udp.sent, g_stack.udp.answered, g_stack.other_npdus);
+  // The N-PDU octets both ways per second from the first packet sent to the last answer, and the
+  // radio blocks one PDCH offers over the same frames (12 per 52-multiframe, GSM 05.02 clause 7).
+  if (g_stack.last_answer > g_stack.first_sent && g_stack.first_sent > 0) {
+    constexpr double kFrameS = 60.0 / 13.0 / 1000.0;
+    const double span = g_stack.last_answer - g_stack.first_sent;
+    std::printf("goodput: N-PDU octets up %llu, down %llu in %.3f s; PDCH blocks offered %.1f each way\n",
+                static_cast<unsigned long long>(g_stack.octets_up),
+                static_cast<unsigned long long>(g_stack.octets_down), span, span / kFrameS * 12.0 / 52.0);
+  }
   if (!g_stack.bridged) {
     const board::NetSgsn::Ggsn& g = g_stack.sgsn->ggsn();
     if (g.npdus_up > 0)
       std::printf("ggsn: N-PDUs up %u, echo replies %u, udp echoes %u, dropped %u\n", g.npdus_up, g.echo_replies,
                   g.udp_echoes, g.dropped);
+    const board::NetSgsn::Abm& a = g_stack.sgsn->abm();
+    if (a.i_up + a.s_up > 0)
+      std::printf("llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, resent %u\n",
+                  a.i_up, a.i_down, a.s_up, a.s_down, a.out_of_sequence, a.lost, a.resent);
   }
   if (g_stack.bridged) {
     std::printf("\nllc: frames up %u, down %u, bad FCS down %u\n", g_stack.frames_up, g_stack.frames_down,
@@ -464,7 +534,12 @@ void Report() {
   if (g_stack.packet != nullptr)
     std::printf("  radio: downlink TBFs %zu, TBF ends %zu\n", g_stack.packet->ccch_assignments().size(),
                 g_stack.packet->tbf_ends().size());
-  if (g_stack.packet != nullptr) std::printf("  access bursts at the network %zu\n", g_stack.packet->accesses().size());
+  if (g_stack.packet != nullptr) {
+    std::printf("  access bursts at the network %zu\n", g_stack.packet->accesses().size());
+    std::printf("  uplink TBFs assigned on the PACCH %u; downlink polls unanswered %u, TBFs given up %u\n",
+                g_stack.packet->uplinks_assigned_on_pacch(), g_stack.packet->downlink_polls_unanswered(),
+                g_stack.packet->downlink_tbfs_given_up());
+  }
 }
 
 }  // namespace
@@ -483,6 +558,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gprs_stack: %s COUNT,SIZE (SIZE 28..1500)\n", ping ? "--ping" : "--udp");
         return 2;
       }
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--pdp-net-deactivate") && i + 1 < argc) {
+      char* end = nullptr;
+      const long cause = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || cause < 0 || cause > 255) {
+        std::fprintf(stderr, "gprs_stack: --pdp-net-deactivate CAUSE (0..255)\n");
+        return 2;
+      }
+      g_stack.net_deactivate = static_cast<std::uint8_t>(cause);
+      continue;
+    }
+    if ((!std::strcmp(argv[i], "--sgsn-reliability") || !std::strcmp(argv[i], "--sgsn-i-loss")) && i + 1 < argc) {
+      const bool rel = !std::strcmp(argv[i], "--sgsn-reliability");
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || v < (rel ? 1 : 0) || v > (rel ? 5 : 1000)) {
+        std::fprintf(stderr, "gprs_stack: --sgsn-reliability 1..5, --sgsn-i-loss 0..1000\n");
+        return 2;
+      }
+      (rel ? g_stack.reliability : g_stack.i_loss) = static_cast<unsigned>(v);
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {
@@ -536,6 +632,8 @@ int main(int argc, char** argv) {
       board::sim_comp128(sub.algorithm, sub.ki, script.rand.data(), sres.data(), script.kc.data());
     }
   }
+  if (g_stack.reliability != 0) script.pdp_reliability = static_cast<std::uint8_t>(g_stack.reliability);
+  script.i_frame_loss = g_stack.i_loss;
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
   args.push_back(nullptr);
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());

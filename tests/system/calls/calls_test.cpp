@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -465,6 +466,109 @@ TEST_F(Calls, TheCentreSendsAMessageAgainWhileTheHandsetRefusesIt) {
   // RP cause 111, protocol error unspecified (GSM 04.11 8.2.5.4), each time.
   EXPECT_EQ(Fields("resend.pcap", "gsm_a.rp.msg_type == 0x04", "-e gsm_a.rp.cause"),
             (std::vector<std::string>{"111", "111", "111"}));
+}
+
+// The SIM toolkit through the whole stack with `--stk-auto` playing its user: the card's
+// script (GSM 11.14) offers SET UP MENU after the terminal profile; the menu's first item,
+// selected once registered, gives SEND SHORT MESSAGE, then SEND USSD, SET UP CALL and DISPLAY
+// TEXT, each after the previous one's terminal response. The message, the USSD string and the
+// call reach the scripted network through the SMS, SS and call supervisors; every terminal
+// response is compared octet by octet with GSM 11.14 6.8 (command details, device identities
+// terminal -> SIM, result, and for SEND USSD the network's text as a text string, 8-bit).
+TEST_F(Calls, ToolkitMenuSendsAMessageAUssdStringAndSetsUpACall) {
+  Net("ussd Balance 42\n");
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      // SET UP MENU "Menu": items 1 "Send", 2 "Ussd", 3 "Call".
+      {"profile", "D0248103012500820281828504 4D656E75 8F0501 53656E64 8F0502 55737364 8F0503 43616C6C"},
+      // SEND SHORT MESSAGE "Sending": centre +123456, SMS-SUBMIT (GSM 03.40 9.2.2.2) to 1234 of
+      // "hi" in the default alphabet (E8 34).
+      {"envelope", "D025810302130082028183 8507 53656E64696E67 8604 91214365 8B0B 0100048121430000 02E834"},
+      // SEND USSD "Ussd": *100# packed in the default alphabet (coding scheme 0x0F, GSM 03.38 5).
+      {"response", "D01781030312008202818385 04 55737364 8A06 0F AA180C3602"},
+      // SET UP CALL "Call" to 1234567 (ISDN numbering plan), only if there is no other call.
+      {"response", "D01681030410008202818385 04 43616C6C 8605 81214365F7"},
+      // DISPLAY TEXT "Done", cleared by the user.
+      {"response", "D010810305218082028102 8D05 04446F6E65"},
+  };
+  // As the handset writes them with its configuration (block 0x0700 sets the comprehension-
+  // required flag, bit 8 of each tag): 81 command details, 82 device identities, 83 result, 8D
+  // text string.
+  const std::vector<std::string> responses = {"810301250082028281830100", "810302130082028281830100",
+                                              "8103031200820282818301008D0B0442616C616E6365203432",
+                                              "810304100082028281830100", "810305218082028281830100"};
+  {
+    std::ofstream card(dir_ / "sim.txt", std::ios::app);
+    for (const auto& [trigger, cmd] : steps) {
+      std::string h = cmd;
+      h.erase(std::remove(h.begin(), h.end(), ' '), h.end());
+      card << "toolkit " << trigger << " " << h << "\n";
+    }
+    for (const std::string& r : responses) card << "expect-response " << r << "\n";
+  }
+  const std::string out = Handset("--stk-auto --sim-capture " + (dir_ / "stksim.pcap").string(), "stk.pcap", "60s");
+  // The terminal responses the card got, in order.
+  std::vector<std::string> got;
+  for (std::size_t at = out.find("stk: terminal response "); at != std::string::npos;
+       at = out.find("stk: terminal response ", at + 1))
+    got.push_back(out.substr(at + 23, out.find('\n', at) - at - 23));
+  EXPECT_EQ(got, responses) << out;
+  EXPECT_NE(out.find("stk: envelope D30782020181900101"), std::string::npos) << out;  // menu selection, item 1
+  EXPECT_NE(out.find("stk: script: 0 command(s) and 0 expected response(s) left, 0 difference(s)"), std::string::npos)
+      << out;
+  // On the air: the SUBMIT to 1234, the USSD string, the call's SETUP to 1234567.
+  EXPECT_EQ(Fields("stk.pcap", "gsm_a.rp.msg_type == 0x00", "-e gsm_sms.tp-da -e gsm_sms.sms_text"),
+            std::vector<std::string>{"1234\thi"});
+  EXPECT_EQ(Fields("stk.pcap", "gsm_map.ussd_string", "-e gsmtap.uplink -e gsm_map.ussd_string"),
+            (std::vector<std::string>{"1\t*100#", "0\tBalance 42"}));
+  EXPECT_EQ(Fields("stk.pcap", "gsm_a.dtap.msg_cc_type == 0x05", "-e gsm_a.dtap.cld_party_bcd_num"),
+            std::vector<std::string>{"1234567"});
+  NothingMalformed("stk.pcap");
+  // The card's side as tshark reads it (gsm_sim, etsi_cat): each command fetched (0x12) and
+  // answered (TERMINAL RESPONSE 0x14, result 0), the menu selection (ENVELOPE 0xc2) between, no
+  // toolkit APDU malformed.
+  const std::string toolkit = "gsm_sim.apdu.ins == 0x12 || gsm_sim.apdu.ins == 0x14 || gsm_sim.apdu.ins == 0xc2";
+  EXPECT_EQ(Fields("stksim.pcap", toolkit,
+                   "-e gsm_sim.apdu.ins -e etsi_cat.comp_tlv.cmd_type -e etsi_cat.comp_tlv.result -e _ws.malformed"),
+            (std::vector<std::string>{"0x12\t0x25\t\t", "0x14\t0x25\t0x00\t", "0xc2\t\t\t", "0x12\t0x13\t\t",
+                                      "0x14\t0x13\t0x00\t", "0x12\t0x12\t\t", "0x14\t0x12\t0x00\t", "0x12\t0x10\t\t",
+                                      "0x14\t0x10\t0x00\t", "0x12\t0x21\t\t", "0x14\t0x21\t0x00\t"}));
+  EXPECT_TRUE(
+      Fields("stksim.pcap", "(" + toolkit + ") && (_ws.malformed || _ws.expert.severity == error)", "-e frame.number")
+          .empty());
+}
+
+// Cell broadcast through the whole stack: the cell sends one page on its CBCH (GSM 03.41 9.4.1.2:
+// serial number 0x4010, message identifier 50, coding scheme 0x0F (default alphabet), page 1 of
+// 1, "Hello world" packed with CR filling); `--cb` shows every message. The text the user
+// interface gets equals tshark's gsm_cbch / gsm_cbs reading of the same GSMTAP capture.
+TEST_F(Calls, CellBroadcastTextIsWhatTsharkReads) {
+  std::string content = "c8329bfd06dddf7236b9d1";
+  for (int i = 0; i < 10; ++i) content += "68341a8d46a3d1";
+  content += "00";
+  ASSERT_EQ(content.size(), 2u * 82);
+  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 cbch=1\n"
+                                     "subscriber card\n"
+                                     "tmsi 0badcafe\n"
+                                     "cb-page 40100032"
+                                     "0f11"
+                                  << content << "\n";
+  const std::string out = Handset("--cb", "cb.pcap", "40s");
+  std::vector<std::string> shown;
+  for (std::size_t at = out.find("cb: "); at != std::string::npos; at = out.find("cb: ", at + 1)) {
+    const std::size_t m = out.find("message ", at), e = out.find('\n', at);
+    if (m < e) shown.push_back(out.substr(m, e - m));
+  }
+  ASSERT_FALSE(shown.empty()) << out;
+  EXPECT_EQ(shown[0], "message 50 page 1/1 \"Hello world\"") << out;
+  const auto read =
+      Fields("cb.pcap", "gsm_cbs.message_content", "-e gsm_cbs.message-identifier -e gsm_cbs.message_content");
+  ASSERT_FALSE(read.empty());
+  // tshark keeps the CR filling; the handset cuts it (GSM 03.38 6.1.2.3.1).
+  std::string text = read[0].substr(read[0].find('\t') + 1);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  EXPECT_EQ(read[0].substr(0, read[0].find('\t')), "50");
+  EXPECT_EQ("message 50 page 1/1 \"" + text + "\"", shown[0]);
+  NothingMalformed("cb.pcap");
 }
 
 TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {

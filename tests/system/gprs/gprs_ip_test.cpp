@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,10 +22,11 @@ namespace {
 class GprsIp : public system_shell::CaptureDirTest {
  protected:
   GprsIp() : CaptureDirTest("gprs_ip_") {}
-  std::string Run(const std::string& traffic, const std::string& run_for = "60s") {
+  std::string Run(const std::string& traffic, const std::string& run_for = "60s", const std::string& net = "") {
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
-           "subscriber card\nptmsi C0A1B2C3\n";
+           "subscriber card\nptmsi C0A1B2C3\n"
+        << net;
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for " + run_for + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet " + traffic +
@@ -89,9 +92,13 @@ TEST_F(GprsIp, LongPingsTakeTwoPhaseAccessAndAreAnswered) {
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want);
-    // One resource request and one uplink assignment per request.
-    EXPECT_EQ(Count("gsm_rlcmac.ul.message_type == 5"), 2u);
-    EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 10"), 2u);
+    // Each PACKET UPLINK ASSIGNMENT answers one request for an uplink TBF: a PACKET RESOURCE
+    // REQUEST of a two-phase access (the first request goes so), or the channel request
+    // description of a PACKET DOWNLINK ACK/NACK while a reply's downlink TBF runs (44.060 8.1.1.1.2).
+    const std::size_t resource_requests = Count("gsm_rlcmac.ul.message_type == 5");
+    EXPECT_GE(resource_requests, 1u);
+    EXPECT_EQ(Count("gsm_rlcmac.dl.message_type == 10"),
+              resource_requests + Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1"));
     EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
   }
 }
@@ -118,6 +125,105 @@ TEST_F(GprsIp, ManyLongPingsKeepTheUplinkAndAreAllAnswered) {
   std::sort(want.begin(), want.end());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, want);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// A hundred long pings, each sent once the answer to the one before came: every reply is three
+// SN-UNITDATA segments, three LLC frames queued at the network at once, which go in one downlink
+// TBF (the network keeps it open while frames are queued, 3GPP TS 44.060 9.3.1; each frame ends
+// with its length indicator, 10.4.14), polled along the way so the window never stalls. The
+// handset's RLC takes them: every reply comes down whole, once, and in the order of the requests.
+TEST_F(GprsIp, HundredLongPingsAreAllAnsweredInOrder) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 100,1400", "900s");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 100 sent, 100 answered; udp 0 sent, 0 echoed; other N-PDUs 0"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("ggsn: N-PDUs up 100, echo replies 100, udp echoes 0, dropped 0"), std::string::npos) << out;
+  std::vector<std::string> want;
+  for (int s = 0; s < 100; ++s) want.push_back(std::to_string(s) + ",1400,1,1");
+  EXPECT_EQ(Fields("icmp && gsmtap.uplink == 0", "-e icmp.seq -e ip.len -e ip.checksum.status -e icmp.checksum.status"),
+            want);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// The network ends the context (3GPP TS 24.008 6.1.3.4.2): after the pings the SGSN sends
+// DEACTIVATE PDP CONTEXT REQUEST with cause 36 (regular deactivation) on the context's TI; SM
+// answers DEACTIVATE PDP CONTEXT ACCEPT (message type 0x47), and the GPRS context supervisor tells
+// the data call manager the context is over with the network's cause (cause select 73: an SM
+// cause). tshark reads both messages in the capture's LLC frames.
+TEST_F(GprsIp, NetworkDeactivationReachesTheSupervisorAndTheDataCallManager) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 2,100 --pdp-net-deactivate 36");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 2 sent, 2 answered"), std::string::npos) << out;
+  EXPECT_NE(out.find("sgsn: DEACTIVATE PDP CONTEXT REQUEST, cause 36"), std::string::npos) << out;
+  EXPECT_NE(out.find("<- SM message type 47"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: context 5 deactivated by the network"), std::string::npos) << out;
+  EXPECT_NE(out.find("cause 36 (select 73)"), std::string::npos) << out;
+  // Down the request (the TI flag set: the network answers on the handset's TI), up the accept.
+  EXPECT_EQ(Fields("gsm_a.dtap.msg_sm_type == 0x46 || gsm_a.dtap.msg_sm_type == 0x47",
+                   "-e gsmtap.uplink -e gsm_a.dtap.msg_sm_type -e gsm_a.gm.sm.cause"),
+            (std::vector<std::string>{"0,0x46,36", "1,0x47,"}));
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// An acknowledged context: the SGSN grants reliability class 2, so SNDCP establishes LLC ABM on
+// SAPI 3 (SABM, UA) and sends SN-DATA in I frames (44.065 6.5, 7.1; 44.064 8.5); the network's
+// side acknowledges them and answers in I frames of its own, which the handset acknowledges. With
+// 1 % of the network's I frames lost on the way, the handset's acknowledgements (SACK) and the
+// network's T201 bring them again: acknowledged mode loses nothing, every ping is answered.
+TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
+  if (!tshark::present()) return;
+  struct Case {
+    unsigned pings, loss;  // the network's I frames lost, per thousand
+  };
+  for (const Case c : {Case{10, 0}, Case{100, 10}}) {
+    SCOPED_TRACE(c.loss);
+    const std::string n = std::to_string(c.pings);
+    const std::string out =
+        Run("--ping " + n + ",1400 --sgsn-reliability 2 --sgsn-i-loss " + std::to_string(c.loss), "500s");
+    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find("ip: pings " + n + " sent, " + n + " answered"), std::string::npos) << out;
+    EXPECT_NE(out.find("ggsn: N-PDUs up " + n + ", echo replies " + n + ", udp echoes 0, dropped 0"), std::string::npos)
+        << out;
+    const auto at = out.find("llc abm: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    unsigned i_up = 0, i_down = 0, s_up = 0, s_down = 0, oos = 0, lost = 0, resent = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at,
+                          "llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, "
+                          "resent %u",
+                          &i_up, &i_down, &s_up, &s_down, &oos, &lost, &resent),
+              7)
+        << out;
+    if (c.loss == 0) {
+      EXPECT_EQ(lost, 0u);
+      EXPECT_EQ(resent, 0u) << "nothing lost, nothing sent again";
+    } else {
+      EXPECT_GT(lost, 0u);
+      EXPECT_GE(resent, lost) << "every lost frame went again";
+    }
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && llcgprs.ucom == 0x6"), 1u);  // UA
+    EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && sndcp.t == 0"), c.pings);    // SN-DATA down
+    EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && sndcp.t == 0"), c.pings);    // and up
+    EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+  }
+}
+
+// The handset's answers to the network's polls lost on the uplink (the --net file's `pcu
+// answer-loss=`, 30 %): each poll left unanswered counts (N3105, 3GPP TS 44.060 9.3.3.3) and the
+// network polls again with its next blocks; no TBF meets N3105_MAX (8 in a row), so every reply
+// still comes down whole.
+TEST_F(GprsIp, LostPollAnswersAreCountedAndTheRepliesStillComeDown) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 10,1400", "200s", "pcu answer-loss=300 seed=5\n");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
+  EXPECT_NE(out.find("TBFs given up 0"), std::string::npos) << out;
+  const auto at = out.find("downlink polls unanswered ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_GT(std::atoi(out.c_str() + at + std::string("downlink polls unanswered ").size()), 0) << out;
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 

@@ -48,10 +48,13 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE,
   // ACTIVATE PDP CONTEXT REQUEST and, once the context is active, SNDCP's XID negotiation on the
   // context's SAPI 3 (44.065 6.8: the network granted reliability class 3, unacknowledged LLC):
-  // each after its own one-phase access, in its own uplink TBF.
+  // each in its own uplink TBF, after its own one-phase access or asked for in the channel request
+  // description of a PACKET DOWNLINK ACK/NACK while an answer's downlink TBF runs (44.060 8.1.1.1.2).
   const auto uplink_ras =
       Fields("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1", "-e gsm_a.rr.ra");
-  EXPECT_EQ(uplink_ras.size(), 6u) << out;
+  EXPECT_GE(uplink_ras.size(), 1u) << out;
+  EXPECT_EQ(uplink_ras.size() + Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1"), 6u)
+      << out;
   for (const std::string& ra : uplink_ras) EXPECT_EQ(std::atoi(ra.c_str()) >> 3, 0x0F) << ra;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.tlli"), 5u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 5u);
@@ -94,7 +97,12 @@ TEST_F(GprsRadio, AfterALocationUpdatingTheUplinkTbfsCarryEveryFrameWhole) {
   EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
   EXPECT_NE(out.find("bad frames at the sgsn 0"), std::string::npos) << out;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08"), 1u);
-  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1"), 6u) << out;
+  // Six uplink TBFs: each assigned on the CCCH after an access, or on the PACCH for the channel
+  // request description of a PACKET DOWNLINK ACK/NACK while a downlink TBF runs (44.060 8.1.1.1.2).
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1") +
+                Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1"),
+            6u)
+      << out;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), 6u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 6u);
   // Six frames up, GMM's and SM's and SNDCP's XID command on SAPI 3, each once in the capture's

@@ -1,5 +1,6 @@
 // AT parser: the 27.007 phonebook commands (+CPBS, +CPBR, +CPBF, +CPBW) and the
-// subscriber's own numbers (+CNUM) on the lists of the directory supervisor.
+// subscriber's own numbers (+CNUM) on the lists of the directory supervisor, the handset's
+// phonebook store (process 81, "ME") and the call supervisor's emergency numbers ("EN").
 //
 // Every set, test and read form first asks for the selected list's status; its
 // answer gives the capacity, the name width and the last used index, against
@@ -12,7 +13,9 @@
 #include "hfd2pro.h"
 #include "henif.h"
 #include "rtkconf.h"
+#include "smpb.h"
 #include "spvdiri.h"
+#include "spvgcalli.h"
 #include "upv0fct.h"
 
 namespace {
@@ -31,9 +34,22 @@ struct t_atp_Storage {
   char a_Name[3];
   u16 v_Bits;
 };
-// The lists offered: dialled, fixed dialling, missed, own numbers, received, the card's phonebook.
-constexpr t_atp_Storage k_Storages[] = {{"DC", SPD_APPI_CALLS_15}, {"FD", SPD_APPI_FDN},      {"MC", SPD_APPI_CALLS_18},
-                                        {"ON", SPD_APPI_MSISDN},   {"RC", SPD_APPI_CALLS_16}, {"SM", SPD_APPI_ADN}};
+// The two storages that are not lists of the directory supervisor.
+constexpr u16 k_En = 0xFF00, k_Me = 0x2222;
+// The lists offered: dialled, emergency, fixed dialling, missed, own numbers, received, the
+// handset's phonebook, the card's phonebook.
+constexpr t_atp_Storage k_Storages[] = {
+    {"DC", SPD_APPI_CALLS_15}, {"EN", k_En}, {"FD", SPD_APPI_FDN}, {"MC", SPD_APPI_CALLS_18}, {"ON", SPD_APPI_MSISDN},
+    {"RC", SPD_APPI_CALLS_16}, {"ME", k_Me}, {"SM", SPD_APPI_ADN}};
+// What a storage's status gives: records used, records, digits of a number, characters of a
+// name (the directory's counts are octets, the handset's store has 300 records).
+struct t_atp_ListInfo {
+  u16 v_Used, v_Total;
+  u16 v_NumberLength, v_NameLength;
+};
+// The emergency numbers as the call supervisor last gave them.
+constexpr u8 k_EnCount = 6, k_EnDigits = 6;
+char a_atp_En[k_EnCount][k_EnDigits + 1];
 
 // atp5_113GetListType: the list bits of a storage name (0 when not offered).
 u16 ListOf(const char* pp_Name) {
@@ -52,6 +68,8 @@ const char* StorageName() {
 u8 AskStatus(u8 vp_Step, u16 vp_Bits) {
   v_atp_BookStep = vp_Step;
   v_atp_BookList = vp_Bits;
+  if (vp_Bits == k_En) return atp6_AskSpv(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, nullptr, 0);
+  if (vp_Bits == k_Me) return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ, nullptr, 0);
   const t_spd_AppiListStatusReq q{vp_Bits, 0};
   return atp6_AskSpv(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ, &q, sizeof q);
 }
@@ -59,6 +77,13 @@ u8 AskSelected(u8 vp_Step) { return AskStatus(vp_Step, ListOf(StorageName())); }
 
 // The next used record from vp_From on.
 u8 ReadFrom(u16 vp_From) {
+  if (v_atp_BookList == k_Me) {
+    t_smb_ReadReq m{};
+    m.v_RecordId = vp_From;
+    m.v_ResearchType = 1;
+    m.v_Alphabet = 4;
+    return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_READ_REQ, &m, sizeof m);
+  }
   t_spd_AppiReadReq q{};
   q.v_ListTypeOnAppi = v_atp_BookList;
   q.v_RecordId = vp_From;
@@ -83,9 +108,11 @@ bool WholeNumber(u8 vp_Index, u32* pp_Value) {
   return atp_ParamNumber(vp_Index, 0, pp_Value);
 }
 
+}  // namespace
+
 // ---- UTF-8 text and the list's names --------------------------------------------------------
 // The PC's text as UCS-2 characters; false when it is not UTF-8 or longer than vp_Max.
-bool Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count) {
+bool atp_Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count) {
   u16 n = 0;
   for (const u8* p = reinterpret_cast<const u8*>(pp_Text); *p != 0;) {
     u32 c;
@@ -110,7 +137,7 @@ bool Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count) {
   *pp_Count = n;
   return true;
 }
-char* Utf8Encode(u16 c, char* w) {
+char* atp_Utf8Encode(u16 c, char* w) {
   if (c < 0x80) {
     *w++ = static_cast<char>(c);
   } else if (c < 0x800) {
@@ -124,6 +151,8 @@ char* Utf8Encode(u16 c, char* w) {
   return w;
 }
 
+namespace {
+
 // The record's name for the PC: text as it is, the UCS-2 form (0x80, count, characters
 // most significant octet first) as UTF-8; quotes never reach the PC inside a name.
 char* AddName(const t_spd_RecordAppi& r, char* w, const char* pp_End) {
@@ -131,7 +160,7 @@ char* AddName(const t_spd_RecordAppi& r, char* w, const char* pp_End) {
     const u8* a = reinterpret_cast<const u8*>(r.a_Name);
     constexpr u16 k_Size = sizeof r.a_Name;
     auto put = [&w, pp_End](u16 c) {
-      if (w + 3 < pp_End) w = Utf8Encode(c == '"' ? u16{'\''} : c, w);
+      if (w + 3 < pp_End) w = atp_Utf8Encode(c == '"' ? u16{'\''} : c, w);
     };
     if (a[0] == 0x80) {
       const u16 v_Count = a[1] > (k_Size - 2) / 2 ? (k_Size - 2) / 2 : a[1];
@@ -163,16 +192,18 @@ char* AddNumber(const t_upv_PhoneNumber& p, char* w) {
 }
 unsigned TypeOf(const t_upv_PhoneNumber& p) { return p.v_TonNpi == 0xFF ? 129u : (p.v_TonNpi | 0x80u); }
 
-// The digits a number of the list may have (the list's allowed length holds one more).
-unsigned NumberLength(const t_spd_AppiListStatus& s) {
-  return s.v_PhoneNumberLengthAllowed > 0 ? s.v_PhoneNumberLengthAllowed - 1u : 0u;
+// The directory's status as counts (a number's allowed length holds one more than its digits).
+t_atp_ListInfo InfoOf(const t_spd_AppiListStatus& s) {
+  return {s.v_NbFullRecordInList, s.v_NbTotalRecordInListVisible,
+          static_cast<u16>(s.v_PhoneNumberLengthAllowed > 0 ? s.v_PhoneNumberLengthAllowed - 1u : 0u), s.v_NameLength};
 }
+unsigned NumberLength(const t_atp_ListInfo& s) { return s.v_NumberLength; }
 
 // ---- The answers -------------------------------------------------------------------------------
-t_RtkState RangeAnswer(const char* pp_Name, const t_spd_AppiListStatus& s, bool vp_Write) {
-  if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+t_RtkState RangeAnswer(const char* pp_Name, const t_atp_ListInfo& s, bool vp_Write) {
+  if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
   char t[48];
-  const unsigned n = s.v_NbTotalRecordInListVisible, L = NumberLength(s);
+  const unsigned n = s.v_Total, L = NumberLength(s);
   if (n == 1)
     std::snprintf(t, sizeof t, "(1),%u,%s%u", L, vp_Write ? "(129,145)," : "", s.v_NameLength);
   else
@@ -183,7 +214,7 @@ t_RtkState RangeAnswer(const char* pp_Name, const t_spd_AppiListStatus& s, bool 
 }
 
 // atp5_24SetCPBRParameter.
-u8 CpbrSet(const t_spd_AppiListStatus& s) {
+u8 CpbrSet(const t_atp_ListInfo& s) {
   u32 v_First, v_Last;
   if (!WholeNumber(0, &v_First)) return ATP_ERROR;
   if (atp_Given(1)) {
@@ -191,7 +222,7 @@ u8 CpbrSet(const t_spd_AppiListStatus& s) {
   } else {
     v_Last = v_First;
   }
-  const u32 v_Max = s.v_NbTotalRecordInListVisible;
+  const u32 v_Max = s.v_Total;
   if (v_First < 1 || v_First > v_Max || v_Last < v_First) return atp5_117ReturnCMEError(21);
   // A range past the list reads to its end.
   if (v_Last > v_Max) v_Last = v_Max;
@@ -202,25 +233,25 @@ u8 CpbrSet(const t_spd_AppiListStatus& s) {
 }
 
 // atp5_25SetCPBFParameter: the names that start with the text (the list in its own order).
-u8 CpbfSet(const t_spd_AppiListStatus& s) {
+u8 CpbfSet(const t_atp_ListInfo& s) {
   u16 a_Chars[60], n = 0;
-  if (!Utf8Decode(atp_Param(0), a_Chars, 60, &n)) return atp5_117ReturnCMEError(25);
+  if (!atp_Utf8Decode(atp_Param(0), a_Chars, 60, &n)) return atp5_117ReturnCMEError(25);
   if (n > s.v_NameLength || n >= sizeof a_atp_FindText) return atp5_117ReturnCMEError(24);
   for (u16 i = 0; i < n; ++i)
     if (a_Chars[i] >= 0x80) return atp5_117ReturnCMEError(25);
   std::memset(a_atp_FindText, 0, sizeof a_atp_FindText);
   std::memcpy(a_atp_FindText, atp_Param(0), n);
   v_atp_First = 1;
-  v_atp_LastIndex = s.v_NbTotalRecordInListVisible;
+  v_atp_LastIndex = s.v_Total;
   SyncIndications();
   return ReadFrom(1);
 }
 
 // atp5_26SetCPBWParameter.
-u8 CpbwSet(const t_spd_AppiListStatus& s) {
+u8 CpbwSet(const t_atp_ListInfo& s) {
   const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
   if (c.v_NumberOfParam < 1 || c.v_NumberOfParam > 4) return ATP_ERROR;
-  const u32 v_Max = s.v_NbTotalRecordInListVisible;
+  const u32 v_Max = s.v_Total;
   u32 v_Index = 0;
   if (atp_Given(0)) {
     if (!WholeNumber(0, &v_Index)) return atp5_117ReturnCMEError(21);
@@ -232,12 +263,16 @@ u8 CpbwSet(const t_spd_AppiListStatus& s) {
   if (c.v_NumberOfParam == 1) {
     if (v_Index == 0) return ATP_ERROR;
     SyncIndications();
+    if (v_atp_BookList == k_Me) {
+      const u16 id = static_cast<u16>(v_Index);
+      return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_DELETE_REQ, &id, sizeof id);
+    }
     const t_spd_AppiDeleteReq d{v_atp_BookList, static_cast<u8>(v_Index)};
     return atp6_AskSpv(PROCESS_SPD, APPI_DIR_DELETE_REQ, &d, sizeof d);
   }
   // The name: text in the default alphabet when it is all ASCII, else the UCS-2 form.
   u16 a_Chars[60], v_Count = 0;
-  if (!Utf8Decode(atp_Param(3), a_Chars, 60, &v_Count)) return atp5_117ReturnCMEError(25);
+  if (!atp_Utf8Decode(atp_Param(3), a_Chars, 60, &v_Count)) return atp5_117ReturnCMEError(25);
   bool v_Ascii = true;
   for (u16 i = 0; i < v_Count; ++i) v_Ascii = v_Ascii && a_Chars[i] < 0x80;
   // A UCS-2 name takes two octets a character and one for its coding.
@@ -282,13 +317,23 @@ u8 CpbwSet(const t_spd_AppiListStatus& s) {
   q.s_Record.s_PhoneNum.v_TonNpi = static_cast<u8>(v_Type == 255 ? 129 : v_Type);
   q.s_Record.s_PhoneNum.v_Config = v_Type == 255 ? 0 : 0xFF;
   SyncIndications();
+  if (v_atp_BookList == k_Me) {
+    // The handset's store: the number as text, '+' first when international.
+    t_smb_Record m{};
+    m.v_RecordId = static_cast<u16>(v_Index);
+    m.v_Alphabet = q.s_Record.v_Alphabet;
+    std::memcpy(m.a_Name, q.s_Record.a_Name, sizeof m.a_Name - 1);
+    std::snprintf(m.a_Number, sizeof m.a_Number, "%s%.41s", v_Type == 145 ? "+" : "",
+                  q.s_Record.s_PhoneNum.a_PhoneNumber);
+    return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_SAVE_REQ, &m, sizeof m);
+  }
   return atp6_AskSpv(PROCESS_SPD, APPI_DIR_SAVE_REQ, &q, sizeof q);
 }
 
-u8 CnumRead(const t_spd_AppiListStatus& s) {
-  if (s.v_NbTotalRecordInListVisible == 0) return ATP_OK;
+u8 CnumRead(const t_atp_ListInfo& s) {
+  if (s.v_Total == 0) return ATP_OK;
   v_atp_First = 1;
-  v_atp_LastIndex = s.v_NbTotalRecordInListVisible;
+  v_atp_LastIndex = s.v_Total;
   return ReadFrom(1);
 }
 
@@ -320,7 +365,7 @@ u8 atp5_9SetCPBSParameter() {
   }
   return ATP_OK;
 }
-u8 atp3_20CPBSTestCmd() { return atp_ExtendedAnswer("(\"DC\",\"FD\",\"MC\",\"ON\",\"RC\",\"SM\")"); }
+u8 atp3_20CPBSTestCmd() { return atp_ExtendedAnswer("(\"DC\",\"EN\",\"FD\",\"MC\",\"ON\",\"RC\",\"ME\",\"SM\")"); }
 u8 atp3_22CPBSReadCmd() { return AskSelected(k_CpbsRead); }
 u8 atp3_22CPBRSetCmd() { return AskSelected(k_CpbrSet); }
 u8 atp3_22CPBRTestCmd() { return AskSelected(k_CpbrTest); }
@@ -330,16 +375,20 @@ u8 atp3_22CPBWSetCmd() { return AskSelected(k_CpbwSet); }
 u8 atp3_22CPBWTestCmd() { return AskSelected(k_CpbwTest); }
 u8 atp5_28CNUMCommand() { return AskStatus(k_Cnum, SPD_APPI_MSISDN); }
 
-// atp1_19DirListStatusCnf.
-t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len) {
-  t_spd_AppiListStatus s{};
-  std::memcpy(&s, pp_Body, vp_Len < sizeof s ? vp_Len : sizeof s);
+namespace {
+t_RtkState EnListing(const t_atp_ListInfo& s);
+
+// What the storage's status goes on with (the step of the command).
+t_RtkState ListStatus(const t_atp_ListInfo& s) {
   v_atp_ReturnState = ATP_RETURN_STAY;
+  // The emergency numbers are read, never written or searched.
+  if (v_atp_BookList == k_En && (v_atp_BookStep == k_CpbfSet || v_atp_BookStep == k_CpbwSet))
+    return atp6_EndSpvCommand(atp5_117ReturnCMEError(3));
   switch (v_atp_BookStep) {
     case k_CpbsRead: {
-      if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+      if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
       char t[32];
-      std::snprintf(t, sizeof t, "\"%s\",%u,%u", StorageName(), s.v_NbFullRecordInList, s.v_NbTotalRecordInListVisible);
+      std::snprintf(t, sizeof t, "\"%s\",%u,%u", StorageName(), s.v_Used, s.v_Total);
       atp_ExtendedAnswer(t);
       return atp6_EndSpvCommand(ATP_OK);
     }
@@ -348,26 +397,80 @@ t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len) {
     case k_CpbwTest:
       return RangeAnswer("CPBW", s, true);
     case k_CpbfTest: {
-      if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+      if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
       char t[24];
       std::snprintf(t, sizeof t, "%u,%u", NumberLength(s), s.v_NameLength);
       atp_ExtendedAnswer(t);
       return atp6_EndSpvCommand(ATP_OK);
     }
     case k_CpbrSet:
-      if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+      if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+      if (v_atp_BookList == k_En) return EnListing(s);
       return After(CpbrSet(s));
     case k_CpbfSet:
-      if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+      if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
       return After(CpbfSet(s));
     case k_CpbwSet:
-      if (s.v_NbTotalRecordInListVisible == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+      if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
       return After(CpbwSet(s));
     case k_Cnum:
       return After(CnumRead(s));
     default:
       return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
   }
+}
+
+// The emergency numbers of the range: +CPBR: <index>,"<number>",129,"" (27.007), one
+// transmit-buffer write.
+t_RtkState EndListing() { return atp6_EndSpvCommand(ATP_OK); }
+t_RtkState EnListing(const t_atp_ListInfo& s) {
+  const u8 r = CpbrSet(s);
+  if (r != ATP_OK) return atp6_EndSpvCommand(r);
+  char* w = a_atp_Result;
+  for (u16 i = v_atp_First; i <= v_atp_LastIndex && i <= k_EnCount; ++i) {
+    if (a_atp_En[i - 1][0] == 0) continue;
+    char t[48];
+    std::snprintf(t, sizeof t, "+CPBR: %u,\"%s\",129,\"\"", i, a_atp_En[i - 1]);
+    w = atp3_215AddCRLF(atp_AddText(atp3_215AddCRLF(w), t));
+  }
+  if (w == a_atp_Result) return EndListing();
+  if (!atp_ListLine(static_cast<u16>(w - a_atp_Result), EndListing)) return nullptr;
+  return EndListing();
+}
+}  // namespace
+
+// atp1_19DirListStatusCnf.
+t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len) {
+  t_spd_AppiListStatus s{};
+  std::memcpy(&s, pp_Body, vp_Len < sizeof s ? vp_Len : sizeof s);
+  return ListStatus(InfoOf(s));
+}
+
+// The call supervisor's emergency numbers (six of at most six digits): a storage of six records
+// without names.
+t_RtkState atp11_EmergencyCnf(const u8* pp_Body, u16 vp_Len) {
+  t_spc_AppiEmergencyNumbersCnf c{};
+  std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+  u16 v_Used = 0;
+  for (u8 i = 0; i < k_EnCount; ++i) {
+    std::memset(a_atp_En[i], 0, sizeof a_atp_En[i]);
+    const char* n = c.a_EmergencyNumbersList[i].a_Number;
+    for (u8 k = 0; k < k_EnDigits && k < sizeof c.a_EmergencyNumbersList[i].a_Number && n[k] >= '0' && n[k] <= '9'; ++k)
+      a_atp_En[i][k] = n[k];
+    if (a_atp_En[i][0] != 0) ++v_Used;
+  }
+  // Read without a record the list's range is the six entries.
+  v_atp_LastIndex = k_EnCount;
+  return ListStatus({v_Used, k_EnCount, k_EnDigits, 0});
+}
+
+// The handset's phonebook store: its count of records used (of 300), numbers of 42 digits,
+// names of 50 characters.
+t_RtkState atp11_MeStatusCnf(const u8* pp_Body, u16 vp_Len) {
+  u16 v_Used = 0;
+  if (vp_Len >= 2) std::memcpy(&v_Used, pp_Body, 2);
+  return ListStatus(
+      {v_Used, SMPB_FIXED_TOTAL_INDEX, sizeof(t_smb_Record::a_Number) - 1, sizeof(t_smb_Record::a_Name) - 1});
 }
 
 // The list-status refusal: a list still being read from the card is 27.007's SIM busy (the PC
@@ -383,13 +486,43 @@ t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len) {
 
 // atp1_21DirReadCnf: one record printed, then the next used one is asked for; a record past
 // the range, or none left, ends the listing.
+namespace {
+t_RtkState PrintRecord(u16 v_Index, const t_spd_RecordAppi& r);
+}  // namespace
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   if (vp_Error) return atp6_EndSpvCommand(ATP_OK);
   t_spd_AppiReadCnf c{};
   std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
-  const u16 v_Index = c.v_RecordIdPhysical;
+  return PrintRecord(c.v_RecordIdPhysical, c.s_Record);
+}
+
+// The handset's store's record in the directory's form (a number '+' first is international).
+t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
+  if (vp_Error) return atp6_EndSpvCommand(ATP_OK);
+  t_smb_Record m{};
+  std::memcpy(&m, pp_Body, vp_Len < sizeof m ? vp_Len : sizeof m);
+  m.a_Name[sizeof m.a_Name - 1] = 0, m.a_Number[sizeof m.a_Number - 1] = 0;
+  t_spd_RecordAppi r{};
+  r.v_Alphabet = m.v_Alphabet;
+  std::memcpy(r.a_Name, m.a_Name, sizeof r.a_Name < sizeof m.a_Name ? sizeof r.a_Name : sizeof m.a_Name);
+  r.s_PhoneNum.v_TonNpi = m.a_Number[0] == '+' ? 0x91 : 0xFF;
+  std::snprintf(r.s_PhoneNum.a_PhoneNumber, sizeof r.s_PhoneNum.a_PhoneNumber, "%.41s", m.a_Number);
+  return PrintRecord(m.v_RecordId, r);
+}
+
+// The handset's store's answer to a save or delete.
+t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
+  if (!vp_Error) return atp6_EndSpvCommand(ATP_OK);
+  const u8 c = vp_Len >= 1 ? pp_Body[0] : 0;
+  // 27.007: memory full 20, invalid index 21, not found 22.
+  return atp6_EndSpvCommand(atp5_117ReturnCMEError(c == SMPB_ERR_FULL ? 20 : c == SMPB_ERR_NOT_FOUND ? 22 : 21));
+}
+
+namespace {
+// One record of a listing printed (+CPBR, +CPBF, +CNUM), then the next used one is asked for; a
+// record past the range, or none left, ends the listing.
+t_RtkState PrintRecord(u16 v_Index, const t_spd_RecordAppi& r) {
   if (v_Index == 0 || v_Index < v_atp_First || v_Index > v_atp_LastIndex) return atp6_EndSpvCommand(ATP_OK);
-  const t_spd_RecordAppi& r = c.s_Record;
   bool v_Print = true;
   if (v_atp_BookStep == k_CpbfSet) {
     // Names that start with the text, letters in either case.
@@ -428,6 +561,7 @@ t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   }
   return NextRecord();
 }
+}  // namespace
 
 // atp1_23SendOKResult for a save or delete: the card written, or its error.
 t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error) {

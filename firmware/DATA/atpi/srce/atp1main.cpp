@@ -287,7 +287,12 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 // The reports that keep the network, battery and code states, in the states that serve them.
 #define ATP_REPORT_ROWS                                                                                                \
   ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
-      ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd), ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd)
+      ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),                                                      \
+      ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd), ATP_PIN_ROWS
+// Codes verified or unblocked by another application (the router's indications).
+#define ATP_PIN_ROWS                                                 \
+  ATP_STAY(0x2613 /* APPI_SEC_PIN_VERIFY_IND */, atp6_PinVerifyInd), \
+      ATP_STAY(0x261B /* APPI_SEC_PIN_UNBLOCK_IND */, atp6_PinVerifyInd)
 // The packet-domain attach reports (the network supervisor's class and availability).
 #define ATP_GPRS_REPORT_ROWS                                      \
   ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_IND, atp11_SwitchClassInd), \
@@ -340,7 +345,25 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_DIR_LIST_STATUS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_LIST_STATUS_ERR, atp6_SpvAnswer),         \
       ATP_ROW(APPI_DIR_READ_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_READ_ERR, atp6_SpvAnswer),                       \
       ATP_ROW(APPI_DIR_SAVE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_SAVE_ERR, atp6_SpvAnswer),                       \
-      ATP_ROW(APPI_DIR_DELETE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_DELETE_ERR, atp6_SpvAnswer)
+      ATP_ROW(APPI_DIR_DELETE_CNF, atp6_SpvAnswer), ATP_ROW(APPI_DIR_DELETE_ERR, atp6_SpvAnswer),                   \
+      ATP_ROW(APPI_SMS_SEND_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SEND_MSG_ERR, atp6_SpvAnswer),               \
+      ATP_ROW(APPI_SMS_SEND_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SEND_MSG_PDU_ERR, atp6_SpvAnswer),       \
+      ATP_ROW(APPI_SMS_SAVE_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SAVE_MSG_ERR, atp6_SpvAnswer),               \
+      ATP_ROW(APPI_SMS_SAVE_MSG_PDU_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_SAVE_MSG_PDU_ERR, atp6_SpvAnswer),       \
+      ATP_ROW(APPI_SMS_READ_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_ERR, atp6_SpvAnswer),               \
+      ATP_ROW(0x6F09 /* APPI_CALL_EMERGENCY_NUMBERS_CNF */, atp6_SpvAnswer),                                        \
+      ATP_ROW(0x5149 /* MAPI_SMPB_LIST_STATUS_CNF */, atp6_SpvAnswer),                                              \
+      ATP_ROW(0x5109 /* MAPI_SMPB_READ_CNF */, atp6_SpvAnswer),                                                     \
+      ATP_ROW(0x510A /* MAPI_SMPB_READ_ERR */, atp6_SpvAnswer),                                                     \
+      ATP_ROW(0x5121 /* MAPI_SMPB_SAVE_CNF */, atp6_SpvAnswer),                                                     \
+      ATP_ROW(0x5122 /* MAPI_SMPB_SAVE_ERR */, atp6_SpvAnswer),                                                     \
+      ATP_ROW(0x5101 /* MAPI_SMPB_DELETE_CNF */, atp6_SpvAnswer),                                                   \
+      ATP_ROW(0x5102 /* MAPI_SMPB_DELETE_ERR */, atp6_SpvAnswer)
+// The new-message indication of the SMS supervisor and the cell-broadcast page (both to the
+// customisation process).
+#define ATP_SMS_REPORT_ROWS                                        \
+  ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd), \
+      ATP_STAY(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp1_51SmsCbReceiveMsgInd)
 
 }  // namespace
 
@@ -493,6 +516,7 @@ extern const t_OperationDescriptor a_atp_Init[] = {
     ATP_STAY(APPI_ACC_ERROR_IND, nullptr),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
     ATP_SESSION_ROWS,
+    ATP_PIN_ROWS,
     RTK_SAVE_ROW(a_atp_InitSaved),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
@@ -517,6 +541,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_GPRS_REPORT_ROWS,
     ATP_SESSION_ROWS,
     ATP_RING_ROWS,
+    ATP_SMS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
@@ -539,6 +564,7 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp6_SpvDrained),
     ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
+    ATP_PIN_ROWS,
     RTK_SAVE_ROW(nullptr),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
@@ -559,6 +585,7 @@ extern const t_OperationDescriptor a_atp_Blocked[] = {
     ATP_REPORT_ROWS,
     ATP_GPRS_REPORT_ROWS,
     ATP_SESSION_ROWS,
+    ATP_SMS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 

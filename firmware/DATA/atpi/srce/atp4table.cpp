@@ -90,6 +90,9 @@ enum : u16 {
   F_CGREG,
   F_CGDATA,
   F_GPRSCELL,
+  F_CMGS,  // +CMGS and +CMGW
+  F_CMSS,
+  F_CGSMS,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -189,9 +192,9 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CMGF", 1, ALL, F_CMGF, OPT(D, 3)),                                                                   // 80
     ROW("CMGL", 1, SET | TEST, F_CMGL, OPT(TON, 10)),                                                         // 81
     ROW("CMGR", 1, SET | TEST, F_CMGR, MAN(D, 3)),                                                            // 82
-    ROW("CMGS", 2, SET | TEST, F_NB, MAN(TON, 21), OPT(D, 3)),                                                // 83
-    ROW("CMGW", 30, ALL, F_NB),                                                                               // 84
-    ROW("CMSS", 30, ALL, F_NB),                                                                               // 85
+    ROW("CMGS", 2, SET | TEST, F_CMGS, MAN(TON, 23), OPT(D, 3)),                                              // 83
+    ROW("CMGW", 3, SET | TEST, F_CMGS, OPT(TON, 23), OPT(D, 3), OPT(TXT, 10)),                                // 84
+    ROW("CMSS", 3, SET | TEST, F_CMSS, MAN(D, 3), OPT(TON, 23), OPT(D, 3)),                                   // 85
     ROW("CNMI", 5, ALL, F_CNMI, OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3), OPT(D, 3)),                       // 86
     ROW("CRES", 1, SET | TEST, F_CSAS, OPT(D, 3)),                                                            // 87
     ROW("CPMS", 3, ALL, F_CPMS, OPT(TXT, 4), OPT(TXT, 4), OPT(TXT, 4)),                                       // 88
@@ -223,7 +226,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGACT", 30, ALL, F_CGACT),                                                                           // 114
     ROW("CGDATA", 30, SET | TEST, F_CGDATA),                                                                  // 115
     ROW("CGPADDR", 30, ALL, F_CGPADDR),                                                                       // 116
-    ROW("CGSMS", 30, ALL, F_NB),                                                                              // 117
+    ROW("CGSMS", 1, ALL, F_CGSMS, OPT(D, 3)),                                                                 // 117
     ROW("CGCLASS", 30, ALL, F_CGCLASS),                                                                       // 118
     ROW("CGATT", 30, ALL, F_CGATT),                                                                           // 119
     ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
@@ -360,6 +363,9 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CGREG */ {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},
     /* F_CGDATA */ {{atp5_74CGDATASetCmd, atp3_71CGDATATestCmd, nullptr}},
     /* F_GPRSCELL */ {{atp5_79GprsCellSetCmd, nullptr, atp3_82GprsCellReadCmd}},
+    /* F_CMGS */ {{atp5_63CMGSWSetCmd, atp5_99IgnoredCommand, nullptr}},
+    /* F_CMSS */ {{atp5_64CMSSSetCmd, atp5_99IgnoredCommand, nullptr}},
+    /* F_CGSMS */ {{atp5_75CGSMSSetCmd, atp3_74CGSMSTestCmd, atp3_75CGSMSReadCmd}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

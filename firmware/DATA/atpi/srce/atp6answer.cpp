@@ -15,6 +15,7 @@
 #include "hcl.h"
 #include "pppsi.h"
 #include "rtkconf.h"
+#include "smpb.h"
 #include "spvcomi.h"
 #include "spvdiri.h"
 #include "spvgcalli.h"
@@ -347,9 +348,21 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     }
     case APPI_SMS_STATUS_MSG_LIST_CNF:
       return atp1_44SmsStatusMsgListCnf(b, n);
+    case APPI_SMS_READ_MSG_CNF:
+    case APPI_SMS_READ_MSG_ERR:
     case APPI_SMS_READ_MSG_PDU_CNF:
     case APPI_SMS_READ_MSG_PDU_ERR:
+      if (CommandIs("CMSS")) return atp12_CmssReadCnf(b, n, v_Err);
       return atp1_49SmsReadMsgCnf(b, n, v_Err);
+    case APPI_SMS_SEND_MSG_CNF:
+    case APPI_SMS_SEND_MSG_ERR:
+    case APPI_SMS_SEND_MSG_PDU_CNF:
+    case APPI_SMS_SEND_MSG_PDU_ERR:
+    case APPI_SMS_SAVE_MSG_CNF:
+    case APPI_SMS_SAVE_MSG_ERR:
+    case APPI_SMS_SAVE_MSG_PDU_CNF:
+    case APPI_SMS_SAVE_MSG_PDU_ERR:
+      return atp12_SendSaveAnswer(op, b, n);
     case APPI_SMS_DELETE_MSG_CNF:
       return atp6_EndSpvCommand(ATP_OK);
     case APPI_SMS_STATUS_MSG_LIST_ERR:
@@ -369,6 +382,18 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     case APPI_DIR_DELETE_CNF:
     case APPI_DIR_DELETE_ERR:
       return atp1_23DirWriteAnswer(b, n, v_Err);
+    case APPI_CALL_EMERGENCY_NUMBERS_CNF:
+      return atp11_EmergencyCnf(b, n);
+    case MAPI_SMPB_LIST_STATUS_CNF:
+      return atp11_MeStatusCnf(b, n);
+    case MAPI_SMPB_READ_CNF:
+    case MAPI_SMPB_READ_ERR:
+      return atp11_MeReadCnf(b, n, v_Err);
+    case MAPI_SMPB_SAVE_CNF:
+    case MAPI_SMPB_SAVE_ERR:
+    case MAPI_SMPB_DELETE_CNF:
+    case MAPI_SMPB_DELETE_ERR:
+      return atp11_MeWriteAnswer(b, n, v_Err);
     default:
       return atp6_EndSpvCommand(v_Err ? CmeOf(b, n) : atp5_117ReturnCMEError(100));
   }
@@ -425,5 +450,23 @@ t_RtkState atp6_PinStatusInd(t_RtkObject* pp_Obj) {
   if (s == 0) return nullptr;
   v_atp_Pin1Status = s;
   v_atp_Password1Status = s == SPE_ENABLED ? 1 : 0;
+  return nullptr;
+}
+
+// A code verified or unblocked by another application (the keypad's): the router passes the
+// security supervisor's confirmation on as an indication {code, its state}. PIN1 or PIN2 is
+// then given, so +CPIN? no longer reports it awaited.
+t_RtkState atp6_PinVerifyInd(t_RtkObject* pp_Obj) {
+  u16 n = 0;
+  const u8* b = Body(pp_Obj->u_ReceivedObj.p_Message, &n);
+  if (n < 1) return nullptr;
+  const u8 id = b[0];
+  if (id == SPE_CHV1 || id == SPE_UNBLOCK_CHV1) {
+    v_atp_Password1Status = 0;
+    if (n > 1 && b[1] != 0) v_atp_Pin1Status = b[1];
+  } else if (id == SPE_CHV2 || id == SPE_UNBLOCK_CHV2) {
+    v_atp_Password2Status = 0;
+    if (n > 1 && b[1] != 0) v_atp_Pin2Status = b[1];
+  }
   return nullptr;
 }

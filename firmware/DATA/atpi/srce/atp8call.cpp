@@ -24,9 +24,15 @@ bool NameIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name)
 struct Bearer {
   u32 v_Rate, v_SyncAsync, v_TransferMode, v_InfoTrans, v_ConnElm;
 };
+// On a network of MCC 505 (Australia) autobauding (the information transfer 5 of +CBST=0)
+// is not offered: the bearer in force is then 9600 bit/s, 3.1 kHz audio, asynchronous,
+// non-transparent. Only in RAM: the user's setting stays stored for other networks.
 Bearer ReadBearer() {
-  return {atp_Field(ATP_BLK_BITFIELDS, 22, 4), atp_Field(ATP_BLK_BITFIELDS, 18, 1), atp_Field(ATP_BLK_BITFIELDS, 17, 1),
-          atp_Field(ATP_BLK_BITFIELDS, 16, 3), atp_Field(ATP_BLK_BITFIELDS, 13, 2)};
+  const Bearer b{atp_Field(ATP_BLK_BITFIELDS, 22, 4), atp_Field(ATP_BLK_BITFIELDS, 18, 1),
+                 atp_Field(ATP_BLK_BITFIELDS, 17, 1), atp_Field(ATP_BLK_BITFIELDS, 16, 3),
+                 atp_Field(ATP_BLK_BITFIELDS, 13, 2)};
+  if (v_atp_VisitedMcc == 0x05F5 && b.v_InfoTrans == 5) return {5, 1, 0, 2, 1};
+  return b;
 }
 
 // The calls of the call-id status list that a hang-up releases (bit n-1: call id n).

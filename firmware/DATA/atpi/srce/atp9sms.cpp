@@ -300,12 +300,14 @@ constexpr u8 k_NoFilter = 0xFF;
 u8 v_atp_ListMask = k_NoFilter;  // the +CMGL status mask, k_NoFilter for +CMGR
 u8 v_atp_ReadPos = 0;
 
-bool TextMode() { return atp_Field(ATP_BLK_BITFIELDS2, 9, 1) == 1; }
-
+// A read in the mode of +CMGF: the decoded record in text mode, the card's record in PDU mode.
 u8 ReadAt(u8 vp_Pos) {
   v_atp_ReadPos = vp_Pos;
-  const t_spm_AppiReadMsgReq r{0, k_AllBoxes, k_AllStatuses, 0, 0xFF, vp_Pos};
-  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_REQ, &r, sizeof r);
+  // The status mask of the listing (a read: all): the supervisor marks a message read only
+  // when the mask takes unread ones.
+  const u8 v_Mask = v_atp_ListMask == k_NoFilter ? k_AllStatuses : v_atp_ListMask;
+  const t_spm_AppiReadMsgReq r{0, k_AllBoxes, v_Mask, 0, 0xFF, vp_Pos};
+  return atp6_AskSpv(PROCESS_SPM, atp_SmsTextMode() ? APPI_SMS_READ_MSG_REQ : APPI_SMS_READ_MSG_PDU_REQ, &r, sizeof r);
 }
 
 // A listing goes on with the next position until the file ends; a read ends at once.
@@ -337,31 +339,66 @@ u8 ListStatus(u8 vp_Store) {
 u8 atp5_60CMGRSetCmd() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > 255) return Cms(321);
-  if (TextMode()) return Cms(303);  // the text form of a read is not offered
   v_atp_ListMask = k_NoFilter;
   return ReadAt(static_cast<u8>(v));
 }
 
 u8 atp5_62CMGLSetCmd() {
-  u32 v;
-  if (TextMode()) return Cms(303);
-  if (atp_Quoted(0) || !atp_ParamNumber(0, 0, &v) || v > 4) return ATP_ERROR;
+  u32 v = 0;
+  static const char* const k_Stat[5] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT", "ALL"};
+  if (atp_SmsTextMode() && atp_Quoted(0)) {
+    // Text mode: a status text of 27.005 (a number is taken as well).
+    v = 5;
+    for (u8 i = 0; i < 5; ++i)
+      if (atp5_106StringCmp(atp_Param(0), k_Stat[i])) v = i;
+    if (v > 4) return ATP_ERROR;
+  } else if (atp_Quoted(0) || !atp_ParamNumber(0, 0, &v) || v > 4) {
+    return ATP_ERROR;
+  }
   static const u8 k_Masks[5] = {1, 2, 4, 8, 31};
   v_atp_ListMask = k_Masks[v];
   return ReadAt(1);
 }
 u8 atp3_46CMGLTestCmd() {
-  return atp_ExtendedAnswer(TextMode() ? "(\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")"
-                                       : "(0,1,2,3,4)");
+  return atp_ExtendedAnswer(atp_SmsTextMode() ? "(\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")"
+                                              : "(0,1,2,3,4)");
 }
 
 t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   const bool v_List = v_atp_ListMask != k_NoFilter;
   if (vp_Error) {
-    // The end of the file ends a listing; a read of a position it does not have is 27.005's
-    // invalid memory index.
+    // A free record (no message, cause 90) is passed over; the end of the file ends a listing;
+    // a read of a position without a message is 27.005's invalid memory index.
+    if (v_List && vp_Len >= 2 && pp_Body[0] == SPM_CAUSE_SELECT_SPV && pp_Body[1] == SPM_CAUSE_NO_MESSAGE)
+      return NextMessage();
     if (v_List) return atp6_EndSpvCommand(ATP_OK);
     return atp6_EndSpvCommand(Cms(vp_Len >= 2 ? atp1_117ExtractCMSError(pp_Body[0], pp_Body[1]) : 321));
+  }
+  if (atp_SmsTextMode()) {
+    // The decoded record: "+CMGR: <stat>,..." / "+CMGL: <index>,<stat>,..." and the text.
+    t_spm_AppiReadMsgCnf c;
+    std::memset(&c, 0, sizeof c);
+    std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+    const u8 v_Stat = ListStatus(c.v_MessageStatus);
+    if (v_Stat == 255) return v_List ? NextMessage() : atp6_EndSpvCommand(Cms(321));
+    if (v_List && (v_atp_ListMask & (1u << v_Stat)) == 0) return NextMessage();
+    static const char* const k_Stat[4] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
+    char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+    char t[24];
+    if (v_List) {
+      std::snprintf(t, sizeof t, "%u,", v_atp_ReadPos);
+      w = atp_AddText(w, t);
+    }
+    std::snprintf(t, sizeof t, "\"%s\",", k_Stat[v_Stat]);
+    w = atp_AddText(w, t);
+    t_spm_Sms m;
+    std::memset(&m, 0, sizeof m);
+    m.v_Status = c.v_MessageStatus;
+    m.s_ServCentAdd = c.s_ServCentAdd;
+    m.u_SmsTPDU.u_MsgTPDU = c.u_MsgTPDU;
+    w = atp_SmsTextRecord(m, v_List ? ATP_SMS_TEXT_LIST : ATP_SMS_TEXT_READ, w, a_atp_Result + ATP_RESULT_SIZE - 4);
+    if (!atp_ListLine(static_cast<u16>(atp3_215AddCRLF(w) - a_atp_Result), NextMessage)) return nullptr;
+    return NextMessage();
   }
   t_spm_AppiReadMsgPduCnf c{};
   std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
@@ -380,11 +417,7 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
       std::snprintf(t, sizeof t, "%u,,%u", v_Stat, v_Tpdu);
     w = atp_AddText(w, t);
     w = atp3_215AddCRLF(w);
-    static const char k_Hex[] = "0123456789ABCDEF";
-    for (u16 i = 1; i < 2u + v_Sca + v_Tpdu; ++i) {
-      *w++ = k_Hex[rec[i] >> 4];
-      *w++ = k_Hex[rec[i] & 0xF];
-    }
+    w = atp_HexOctets(w, rec + 1, static_cast<u16>(1u + v_Sca + v_Tpdu));
     if (!atp_ListLine(static_cast<u16>(atp3_215AddCRLF(w) - a_atp_Result), NextMessage)) return nullptr;
   }
   return NextMessage();

@@ -298,6 +298,39 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // then the registration restarts.
 u8 atp5_352BandSelectionCmd();
 
+// Sending and writing messages, the bearer and the new-message reports (atp12msg).
+bool atp_SmsTextMode();  // +CMGF=1
+u8 atp5_63CMGSWSetCmd();
+u8 atp5_64CMSSSetCmd();
+u8 atp5_75CGSMSSetCmd();
+u8 atp3_74CGSMSTestCmd();
+u8 atp3_75CGSMSReadCmd();
+// The stored message +CMSS sends again (the read answer, PDU form).
+t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// The SMS supervisor's send and save answers: +CMGS: / +CMSS: <mr>, +CMGW: <index>.
+t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
+// The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.
+t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj);
+// A code verified or unblocked by another application: PIN1 / PIN2 no longer awaited.
+t_RtkState atp6_PinVerifyInd(t_RtkObject* pp_Obj);
+// The cell-broadcast supervisor's page: +CBM as +CNMI asks.
+t_RtkState atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Obj);
+// vp_Len octets as hexadecimal digits ("%02X" each) from pp_At; returns the end.
+char* atp_HexOctets(char* pp_At, const u8* pp_Data, u16 vp_Len);
+// A decoded message in text mode (27.005 3.4): the fields after <stat> as +CMGR
+// (ATP_SMS_TEXT_READ), +CMGL (ATP_SMS_TEXT_LIST) or +CMT (ATP_SMS_TEXT_REPORT) give them, with
+// those of +CSDH=1, then S3 S4 and the text (the user data in hexadecimal when it has a
+// header); a status report has no text. Written from pp_At, never at or past pp_End.
+inline constexpr u8 ATP_SMS_TEXT_READ = 0, ATP_SMS_TEXT_LIST = 1, ATP_SMS_TEXT_REPORT = 2;
+struct st_spm_Sms;
+char* atp_SmsTextRecord(const st_spm_Sms& pp_Msg, u8 vp_Form, char* pp_At, const char* pp_End);
+// A message's user data (TP-UDL and TP-UD, SPM_USER_DATA_SIZE octets, a header when vp_Udhi)
+// as the PC's text, written from pp_At, never at or past pp_End; returns the end.
+char* atp_SmsUserText(u8 vp_Alphabet, bool vp_Udhi, const u8* pp_Raw, char* pp_At, const char* pp_End);
+// The PC's UTF-8 text as UCS-2 characters (false when it is not UTF-8 or longer than vp_Max),
+// and one character back to UTF-8 (at most three octets written).
+bool atp_Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count);
+char* atp_Utf8Encode(u16 vp_Char, char* pp_At);
 // The phonebook commands and the own numbers (atp11book): each form asks for the selected list's
 // status first.
 u8 atp5_9SetCPBSParameter();
@@ -315,6 +348,12 @@ t_RtkState atp1_19DirListStatusCnf(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// The call supervisor's emergency numbers and the handset's phonebook store's answers (status,
+// read, save or delete) for the "EN" and "ME" storages.
+t_RtkState atp11_EmergencyCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp11_MeStatusCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // The packet-domain commands (atp11gprs): the contexts 1-3 kept in block 0x111C.
 // atp11_LoadContexts: the context table from the block (at each link connection).
 void atp11_LoadContexts();

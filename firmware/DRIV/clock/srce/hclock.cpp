@@ -677,10 +677,11 @@ t_RtkState hcl_02TimeDateSetup(t_RtkObject* pp_Obj) {
   t_hclk_Date_Time s_Before{};
   hcl_ReadNow(&s_Before);
   const t_gda_DateBitField s_Previous = hcl_BitField(s_Before);
-  // The clock holds 2000-2099 (two-digit years); anything else is refused too.
+  // The counter holds 2007-2099: an earlier date is refused, never set wrapped into the
+  // counter's range (it would read back decades later).
   const u16 v_Year = static_cast<u16>(s_Req.s_DateTime.v_YearBitField);
   t_gda_DateBitField s_Reply;
-  if (!gda3_08DateBitFieldValidity(s_Req.s_DateTime) || v_Year < 2000 || v_Year > 2099) {
+  if (!gda3_08DateBitFieldValidity(s_Req.s_DateTime) || v_Year < 2007 || v_Year > 2099) {
     s_Reply = s_Previous;
     t_clk_TimeDateSetupErr s_Err{s_Reply, s_OldZone};
     hcl_SendAppi(v_Requester, MOBI_CLK_TIME_DATE_SETUP_ERR, &s_Err, sizeof(s_Err));

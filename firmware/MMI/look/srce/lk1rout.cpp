@@ -361,6 +361,7 @@ void Timer(t_Rout& r) {
     case TIMER_ALARM_OUT:
     case TIMER_ALARM_OUT_NOINPUT:
     case TIMER_USER_DELAY:
+    case TIMER_DMENU:
     case TIMER_DISPLAY_CURSOR:
     case TIMER_GAME1:
     case TIMER_GAME2:

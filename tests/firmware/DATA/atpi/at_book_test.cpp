@@ -48,7 +48,7 @@ std::string adn_data(Book& b) {
 
 TEST(AtBook, StorageSelection) {
   Book b;
-  run_steps(b.pc, {{"AT+CPBS=?", info("+CPBS: (\"DC\",\"FD\",\"MC\",\"ON\",\"RC\",\"SM\")") + OK},
+  run_steps(b.pc, {{"AT+CPBS=?", info("+CPBS: (\"DC\",\"EN\",\"FD\",\"MC\",\"ON\",\"RC\",\"ME\",\"SM\")") + OK},
                    {"AT+CPBS?", info("+CPBS: \"SM\",2,10") + OK},
                    {"AT+CPBS=\"on\"", OK},
                    {"AT+CPBS?", info("+CPBS: \"ON\",1,1") + OK},
@@ -166,6 +166,47 @@ TEST(AtBook, UnavailableList) {
                    {"AT+CPBS=\"ON\"", OK},
                    {"AT+CPBS?", info("+CPBS: \"ON\",1,1") + OK}});
   EXPECT_TRUE(b.spd.b.card->apdus.empty()) << "the card was not asked";
+}
+
+// The emergency numbers of the call supervisor: read only, without names.
+TEST(AtBook, EmergencyNumbers) {
+  Book b;
+  run_steps(b.pc, {{"AT+CPBS=\"en\"", OK}, {"AT+CMEE=1", OK}});
+  const std::string all = b.pc.answer("AT+CPBR=1,6");
+  // 3GPP TS 22.101 10.1.1: 112 is an emergency number with any card.
+  EXPECT_NE(all.find(",\"112\",129,\"\"\r\n"), std::string::npos) << all;
+  EXPECT_EQ(all.rfind("\r\n+CPBR: 1,", 0), 0u) << all;
+  EXPECT_EQ(all.substr(all.size() - OK.size()), OK);
+  run_steps(b.pc, {{"AT+CPBR=?", info("+CPBR: (1-6),6,0") + OK},
+                   {"AT+CPBR=7", cme(21)},
+                   {"AT+CPBR=0", cme(21)},
+                   {"AT+CPBW=1,\"112\"", cme(3)},
+                   {"AT+CPBF=\"a\"", cme(3)},
+                   {"AT+CPBS=\"SM\"", OK}});
+  const std::string used = b.pc.answer("AT+CPBS=\"EN\";+CPBS?");
+  EXPECT_EQ(used.rfind("\r\n+CPBS: \"EN\",", 0), 0u) << used;
+}
+
+// The handset's own phonebook store (300 records): written, read, found and deleted.
+TEST(AtBook, HandsetPhonebook) {
+  Book b;
+  run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
+                   {"AT+CPBS?", info("+CPBS: \"ME\",0,300") + OK},
+                   {"AT+CPBR=?", info("+CPBR: (1-300),42,50") + OK},
+                   {"AT+CPBW=?", info("+CPBW: (1-300),42,(129,145),50") + OK},
+                   {"AT+CPBW=,\"0123456\",129,\"Alice\"", OK},
+                   {"AT+CPBW=250,\"+33612345678\",145,\"Zo\xC3\xAB\"", OK},
+                   {"AT+CPBS?", info("+CPBS: \"ME\",2,300") + OK},
+                   {"AT+CPBR=1,300", info("+CPBR: 1,\"0123456\",129,\"Alice\"") +
+                                         info("+CPBR: 250,\"+33612345678\",145,\"Zo\xC3\xAB\"") + OK},
+                   {"AT+CPBF=\"al\"", info("+CPBF: 1,\"0123456\",129,\"Alice\"") + OK},
+                   {"AT+CPBW=250", OK},
+                   {"AT+CPBR=2,300", OK},
+                   {"AT+CMEE=1", OK},
+                   {"AT+CPBW=301,\"1\"", cme(21)},
+                   {"AT+CPBW=2,\"12a\"", cme(27)},
+                   {"AT+CPBW=250", cme(22)},
+                   {"AT+CPBS?", info("+CPBS: \"ME\",1,300") + OK}});
 }
 
 }  // namespace

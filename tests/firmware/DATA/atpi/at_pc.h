@@ -121,4 +121,15 @@ inline std::uint32_t block_word(std::uint16_t block) {
          static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
+// The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 1 CG, 2 B).
+inline void set_class(AtLine& pc, std::uint8_t code) {
+  pc.rig.call_in(PROCESS_STK, [code] {
+    u8 b[56];
+    std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
+    b[11] = static_cast<u8>((b[11] & ~7) | code);
+    hfd2_31SaveBlockNameInRamImage(0x0700, b);
+  });
+  pc.rig.settle();
+}
+
 }  // namespace at_pc

@@ -126,6 +126,19 @@ TEST(AtPhone, BootedCardWaitsForItsPinOnTheLine) {
   run_steps(pc, {{"AT+CPIN?", info("+CPIN: READY") + OK}, {"AT+CPIN=\"1234\"", ERROR}});
 }
 
+// The same card, its PIN1 entered on the keypad (the user interface asks the security
+// supervisor): the line sees it given.
+TEST(AtPhone, APinVerifiedOnTheKeypadIsSeenOnTheLine) {
+  acc_test::Boot b(acc_test::pin_on());
+  ASSERT_FALSE(b.ended());
+  AtLine pc(b.rig());
+  run_steps(pc, {{"AT+CPIN?", info("+CPIN: SIM PIN") + OK}});
+  b.appi_send(PROCESS_MMI, PROCESS_SPE, APPI_SEC_PIN_VERIFY_REQ, {SPE_CHV1, '1', '2', '3', '4', 0, 0, 0, 0, 0});
+  for (int i = 0; i < 100 && !b.ended(); ++i) b.rig().run_for(board::from_ms(100));
+  EXPECT_TRUE(b.ended());
+  run_steps(pc, {{"AT+CPIN?", info("+CPIN: READY") + OK}, {"AT+CMEE=1", OK}, {"AT+CPIN=\"1234\"", cme(3)}});
+}
+
 // ---- +CSQ, +CBC, +CIND, +CPAS, +CMER, +CMEC -----------------------------------------------------
 
 TEST(AtPhone, LocalAndPhoneParameterAnswers) {
@@ -176,7 +189,13 @@ TEST(AtPhone, CclkSetsAndReadsTheClock) {
                  {"AT+CCLK=\"04/1/01,10:00:00+00\"", cme(25)},
                  {"AT+CCLK=\"0a/01/01,10:00:00+00\"", cme(25)},
                  {"AT+CCLK=\"20/12/31,23:59:59-47\"", OK},
-                 {"AT+CCLK?", info("+CCLK: \"20/12/31,23:59:00-47\"") + OK}});
+                 {"AT+CCLK?", info("+CCLK: \"20/12/31,23:59:00-47\"") + OK},
+                 // 29 February 2004 is a date, but before the clock's first year (2007): the
+                 // clock refuses it and keeps its time (it never reads back as 2044).
+                 {"AT+CCLK=\"04/02/29,10:11:12+04\"", cme(100)},
+                 {"AT+CCLK?", info("+CCLK: \"20/12/31,23:59:00-47\"") + OK},
+                 {"AT+CCLK=\"07/01/01,00:00:00+00\"", OK},
+                 {"AT+CCLK?", info("+CCLK: \"07/01/01,00:00:00+00\"") + OK}});
 }
 
 // A supervisor or driver that never answers does not keep the line: after 180 s the command
@@ -279,6 +298,24 @@ TEST(AtNetwork, CregReportsTheRegistration) {
   pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_NO_REGISTRATION_IND, {66, 11});
   EXPECT_EQ(g_pc, info("+CREG: 3")) << "registration denied";
   EXPECT_EQ(pc.answer("AT+CREG?"), info("+CREG: 1,3") + OK);
+}
+
+// On a network of MCC 505 the autobauding bearer is not offered: the bearer in force is 9600
+// bit/s non-transparent (+CBST: 7,0,1), in RAM only; back on another network the user's
+// setting (+CBST=0) is there again, and the stored block never changed.
+TEST(AtNetwork, Mcc505TakesTheNineThousandSixHundredBearerInRamOnly) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CBST=0,0,1", OK}, {"AT+CBST?", info("+CBST: 0,0,1") + OK}});
+  const std::uint32_t stored = block_word(0x1101);
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
+                    bytes_of(registered("505", "01", 1, 2, SPN_STATE_FULL_SERVICE, 1)));
+  run_steps(pc, {{"AT+CBST?", info("+CBST: 7,0,1") + OK},
+                 {"AT+CBST=?", info("+CBST: (7,71),(0),(1)") + OK},
+                 {"AT+CBST=0,0,1", ERROR}});
+  EXPECT_EQ(block_word(0x1101), stored);
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
+                    bytes_of(registered("262", "07", 1, 2, SPN_STATE_FULL_SERVICE, 1)));
+  run_steps(pc, {{"AT+CBST?", info("+CBST: 0,0,1") + OK}});
 }
 
 TEST(AtNetwork, CopsSelectsAndReportsTheOperator) {

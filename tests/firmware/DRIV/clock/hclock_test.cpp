@@ -130,16 +130,27 @@ TEST(Clock, ThirtyFirstOfAprilIsRefusedAndTheClockKeepsItsTime) {
   EXPECT_LE(rig.pmu().rtc_seconds() - before, 1u);
 }
 
-TEST(Clock, YearFiveIsKeptAs2045AndReadBackSo) {
+// The counter starts in 2007: an earlier date cannot be held, so it is refused (never kept
+// wrapped as 2045, which would read back as a date decades away).
+TEST(Clock, AYearBeforeTheCounterIsRefusedAndTheClockKeepsItsTime) {
   ClockRig rig;
-  rig.set_date(2005, 6, 1, 10, 30);
-  EXPECT_EQ(rig.pmu().rtc_seconds(), counter_of(2045, 6, 1, 10, 30));
-  const auto* cnf = rig.last_to(MMI, MOBI_CLK_TIME_DATE_SETUP_CNF);
-  ASSERT_NE(cnf, nullptr);
-  EXPECT_EQ(power_rig::u32_at(cnf, 0), gda_DateToU32(gda_MakeDate(2045, 6, 1, 10, 30)));
-  t_ClkDateTime c{};
-  rig.in_ui([&] { RtcGetTimeAndDate(&c); });
-  EXPECT_EQ(c.v_Year, 45);
+  for (int year : {2005, 2006}) {
+    SCOPED_TRACE(year);
+    rig.set_date(2026, 3, 31, 12, 0);
+    rig.clear();
+    const std::uint32_t before = rig.pmu().rtc_seconds();
+    rig.set_date(year, 6, 1, 10, 30);
+    ASSERT_NE(rig.last_to(MMI, MOBI_CLK_TIME_DATE_SETUP_ERR), nullptr);
+    EXPECT_EQ(rig.last_to(MMI, MOBI_CLK_TIME_DATE_SETUP_CNF), nullptr);
+    EXPECT_LE(rig.pmu().rtc_seconds() - before, 1u);
+    t_ClkDateTime c{};
+    rig.in_ui([&] { RtcGetTimeAndDate(&c); });
+    EXPECT_EQ(c.v_Year, 26);
+  }
+  // The counter's first year is taken.
+  rig.set_date(2007, 1, 1, 0, 0);
+  EXPECT_NE(rig.last_to(MMI, MOBI_CLK_TIME_DATE_SETUP_CNF), nullptr);
+  EXPECT_EQ(rig.pmu().rtc_seconds(), counter_of(2007, 1, 1, 0, 0));
 }
 
 TEST(Clock, MinuteEventEveryMinuteWithTheNewTime) {

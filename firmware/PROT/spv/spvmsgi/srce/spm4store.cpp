@@ -116,27 +116,41 @@ void AnswerRead(u8 vp_Pos, u8 vp_Status, const t_upv_ShortPhoneNumber& pp_Sca, c
   c.u_MsgTPDU = pp_Tpdu;
   spm0_Answer(APPI_SMS_READ_MSG_CNF, &c, sizeof c);
 }
-void AnswerFromImage(u8 vp_Pos) {
+// The status an AT read found before it marked the record read: the reader is told what
+// the message was (27.005's "REC UNREAD"), the card and the image hold it read.
+u8 v_spm_FoundStatus = SPM_STATUS_FREE;
+void AnswerFromImage(u8 vp_Pos, u8 vp_Status) {
   const t_spm_RecordImage& im = a_spm_RecordImage[vp_Pos - 1];
-  AnswerRead(vp_Pos, im.v_Status, im.s_ServCentAdd, im.u_SmsTPDU.u_MsgTPDU);
+  AnswerRead(vp_Pos, vp_Status, im.s_ServCentAdd, im.u_SmsTPDU.u_MsgTPDU);
 }
+void AnswerFromImage(u8 vp_Pos) { AnswerFromImage(vp_Pos, a_spm_RecordImage[vp_Pos - 1].v_Status); }
 
 // spm1_61AppiSmsReadMsg.
 t_RtkState ReadAt(u8 vp_Pos) {
-  if (vp_Pos == 0 || vp_Pos > v_spm_NbSmsRecords || a_spm_RecordImage[vp_Pos - 1].v_Status == SPM_STATUS_FREE)
-    return ListErr(SPM_CAUSE_NO_MESSAGE);
+  // A position the file does not have is invalid; a free record holds no message (a reader
+  // walking the file goes on after the one, stops at the other).
+  if (vp_Pos > v_spm_NbSmsRecords) return ListErr(SPM_CAUSE_INVALID);
+  if (vp_Pos == 0 || a_spm_RecordImage[vp_Pos - 1].v_Status == SPM_STATUS_FREE) return ListErr(SPM_CAUSE_NO_MESSAGE);
   v_spm_PosInSim = vp_Pos;
-  if (!FromAt()) {
+  const bool pdu = v_spm_CurrentAction == SPM_ACT_READ_PDU;
+  const u8 s = a_spm_RecordImage[vp_Pos - 1].v_Status;
+  // An AT read marks a message to be read as read when its status mask takes such messages
+  // (none: every status); a listing of other statuses passes over it unchanged.
+  const bool unread = (s == SPM_STATUS_TO_BE_READ || s == SPM_STATUS_SR_TO_BE_READ) &&
+                      (v_spm_ListStatus == 0 || (v_spm_ListStatus & 0x01) != 0);
+  // The PDU form is the card's record: read from the card, as for the user interface (the
+  // image holds the decoded message only).
+  if (!FromAt() || (pdu && !unread)) {
     if (!upv1_17SimAllowedRecordReadReq(PROCESS_SPM, UPV_EF_SMS, vp_Pos)) return ListErr(SPM_CAUSE_NOT_SERVED);
     return a_spm_WaitSapCnfForSms;
   }
-  const u8 s = a_spm_RecordImage[vp_Pos - 1].v_Status;
-  if (s != SPM_STATUS_TO_BE_READ && s != SPM_STATUS_SR_TO_BE_READ) {
+  if (!unread) {
     AnswerFromImage(vp_Pos);
     return spm2_120GetBack();
   }
-  // Read from the AT side: marked read on the card before the answer.
-  v_spm_CurrentAction = SPM_ACT_READ;
+  // Read from the AT side: marked read on the card before the answer (in the form asked).
+  v_spm_CurrentAction = pdu ? SPM_ACT_READ_PDU : SPM_ACT_READ;
+  v_spm_FoundStatus = s;
   if (!EncodeImage(vp_Pos, s == SPM_STATUS_SR_TO_BE_READ ? SPM_STATUS_SR_READ : SPM_STATUS_READ, nullptr) ||
       !WriteSms(vp_Pos, SPM_RECORD_SIZE))
     return ListErr(SPM_CAUSE_NOT_SERVED);
@@ -177,12 +191,33 @@ u8 NextSegment() {
   return 0;
 }
 
+// An EF SMSR record being emptied on the card for a deleted message (0: none).
+u8 v_spm_SrClearing = 0;
+
+// EF SMSR record k emptied (GSM 11.11 10.5.5: record identifier 0, the rest 0xFF) when the card
+// keeps reports there. True when the write went out.
+bool ClearSrRecord(u8 vp_Record) {
+  if (v_spm_StatusReportWhere != 1 || !spm_Allowed(spm2_4GetServiceStatus(3))) return false;
+  u8 rec[SPM_SMSR_RECORD_SIZE];
+  std::memset(rec, 0xFF, sizeof rec);
+  rec[0] = 0;
+  if (!upv1_18SimAllowedRecordUpdReq(PROCESS_SPM, SPM_EF_SMSR, vp_Record, sizeof rec, rec, SPM_SMSR_RECORD_SIZE))
+    return false;
+  v_spm_SrClearing = vp_Record;
+  return true;
+}
+
 t_RtkState DeleteCnf() {
   const u8 r = v_spm_PosInSim;
   spm2_EmptyImage(r);
-  // The links of EF SMSR (indexed by their own record) that named the deleted message.
+  v_spm_SrClearing = 0;
+  // The links of EF SMSR (indexed by their own record) that named the deleted message, and
+  // those records on the card, one at a time (each confirmation comes back here).
   for (u8 k = 1; k <= v_spm_NbSmsrRecords; ++k)
-    if (a_spm_StatusReportImage[k - 1] == r) a_spm_StatusReportImage[k - 1] = 0;
+    if (a_spm_StatusReportImage[k - 1] == r) {
+      a_spm_StatusReportImage[k - 1] = 0;
+      if (ClearSrRecord(k)) return nullptr;
+    }
   if (v_spm_DeleteAll) {
     const u8 next = NextSegment();
     if (next != 0 && WriteDelete(next)) return nullptr;
@@ -411,15 +446,38 @@ t_RtkState spm1_SimErrorSms(t_RtkObject* pp_Obj) {
   return Receiving() ? spm3_RecordUpdateErrForReceive(pp_Obj) : spm4_StoreError(pp_Obj);
 }
 
+bool spm4_WriteSentStatus(u8 vp_Record, u8 vp_Status) {
+  if (vp_Record == 0 || vp_Record > v_spm_NbSmsRecords) return false;
+  // Only a message that asked for its report has the report's states (GSM 11.11 10.5.3).
+  const t_spm_RecordImage& im = a_spm_RecordImage[vp_Record - 1];
+  if (im.v_Status != SPM_STATUS_SENT ||
+      (im.u_SmsTPDU.u_MsgTPDU.s_SubmitMessage.v_BitFieldByte1.v_Octet & SPM_B1_SRR) == 0 ||
+      !EncodeImage(vp_Record, SPM_STATUS_SENT, nullptr))
+    return false;
+  a_spm_Record[0] = vp_Status;
+  return WriteSms(vp_Record, SPM_RECORD_SIZE);
+}
+
 t_RtkState spm4_StoreUpdateCnf(t_RtkObject*) {
   const u8 r = v_spm_PosInSim;
   if (r == 0 || r > v_spm_NbSmsRecords) return spm2_120GetBack();
   switch (v_spm_CurrentAction) {
     case SPM_ACT_READ:  // an AT read: now read on the card
       ImageFromRecord(r);
-      AnswerFromImage(r);
+      AnswerFromImage(r, v_spm_FoundStatus);
       Refresh();
       return spm2_120GetBack();
+    case SPM_ACT_READ_PDU: {  // the same in the PDU form: the record as written, as found
+      ImageFromRecord(r);
+      t_spm_AppiReadMsgPduCnf c;
+      std::memset(&c, 0xFF, sizeof c);
+      c.v_MsgId = v_spm_MsgId, c.v_ListId = v_spm_ListId, c.v_ListStatus = v_spm_ListStatus, c.v_PosInSim = r;
+      std::memcpy(c.a_StatusAndMessagePdu, a_spm_Record, SPM_RECORD_SIZE);
+      c.a_StatusAndMessagePdu[0] = v_spm_FoundStatus;
+      spm0_Answer(APPI_SMS_READ_MSG_PDU_CNF, &c, sizeof c);
+      Refresh();
+      return spm2_120GetBack();
+    }
     case SPM_ACT_DELETE:
       return DeleteCnf();
     case SPM_ACT_SAVE:
@@ -463,6 +521,8 @@ t_RtkState spm4_StoreReadCnf(t_RtkObject* pp_Obj) {
 
 t_RtkState spm4_StoreError(t_RtkObject* pp_Obj) {
   spm0_ForwardSimError(spm0_Msg(pp_Obj));
+  // The message is deleted; an EF SMSR record that could not be emptied leaves only a stale report.
+  if (v_spm_CurrentAction == SPM_ACT_DELETE && v_spm_SrClearing != 0) return DeleteCnf();
   const u8 pos = v_spm_CurrentAction == SPM_ACT_SET_READ ? s_spm_SetRead.v_PosInSim
                  : v_spm_CurrentAction == SPM_ACT_DELETE ? v_spm_DeletePos
                                                          : v_spm_PosInSim;

@@ -281,9 +281,13 @@ bool WriteSrLink() {
   return true;
 }
 
+// The sent message whose EF SMS status is being written "report received and stored" (0: none).
+u8 v_spm_SrStatusRecord = 0;
+constexpr u8 k_SentReportStored = 0x1D;  // GSM 11.11 10.5.3: MO sent, report requested, received, in EF SMSR
+
 // The end of a stored report: RP-ACK and the report's indications.
 t_RtkState ReportStored(u8 vp_Pos) {
-  v_spm_SrLinkRecord = 0;
+  v_spm_SrLinkRecord = v_spm_SrStatusRecord = 0;
   spm3_03SendCapiSmsReceiveRsp(0, 0);
   IndicateReport(vp_Pos);
   v_spm_PosInSim = 0;
@@ -653,8 +657,17 @@ t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj) {
 t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
   const u8 r = v_spm_PosInSim;
   if (r == 0 || r > v_spm_NbSmsRecords) return Finish(false, 0);
+  if (v_spm_SrStatusRecord != 0) return ReportStored(r);  // the sent message's status written too
   if (v_spm_SrLinkRecord != 0) {  // EF SMSR written: the link and the report into the message's image
+    const u8 m = a_spm_SrLink[0];
+    const bool first = (a_spm_RecordImage[m - 1].v_WhichInfo & SPM_INFO_SR) == 0;
     spm1_InitSrRecord(v_spm_SrLinkRecord, a_spm_SrLink, SPM_SMSR_RECORD_SIZE);
+    v_spm_SrLinkRecord = 0;
+    // Its first report: the sent message's status on the card says it is stored.
+    if (first && spm4_WriteSentStatus(m, k_SentReportStored)) {
+      v_spm_SrStatusRecord = m;
+      return nullptr;
+    }
     return ReportStored(r);
   }
   spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);
@@ -670,7 +683,7 @@ t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
 
 // The card refused the write: RP-ERROR 111, the error to the access process.
 t_RtkState spm3_RecordUpdateErrForReceive(t_RtkObject* pp_Obj) {
-  if (v_spm_SrLinkRecord != 0) {  // the report is on the card already, only its link is missing
+  if (v_spm_SrLinkRecord != 0 || v_spm_SrStatusRecord != 0) {  // the report is on the card already
     spm0_ForwardSimError(spm0_Msg(pp_Obj));
     return ReportStored(v_spm_PosInSim);
   }

@@ -170,6 +170,10 @@ t_RtkState spm1_26AppiSmsStatusParamListReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_52AppiSmsSearchRecordSmspReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_92AppiSmsReadParamPofileInfoReq(t_RtkObject* pp_Obj);
 t_RtkState spm4_StoreUpdateCnf(t_RtkObject* pp_Obj);
+// EF SMS record vp_Record of a sent message written again with the status octet vp_Status
+// (GSM 11.11 10.5.3, e.g. 0x1D: its status report received and stored in EF SMSR). False when
+// its image cannot be encoded or the write cannot go.
+bool spm4_WriteSentStatus(u8 vp_Record, u8 vp_Status);
 t_RtkState spm4_StoreReadCnf(t_RtkObject* pp_Obj);
 t_RtkState spm4_StoreError(t_RtkObject* pp_Obj);
 t_RtkState spm1_27SimRecordReadCnfSmsp(t_RtkObject* pp_Obj);

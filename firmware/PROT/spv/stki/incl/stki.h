@@ -153,6 +153,23 @@ typedef struct st_stk_AppiMenuSelectionCnf {
   u8 v_ProactiveNext;  // 1: the SIM has a proactive command waiting
 } t_stk_AppiMenuSelectionCnf;
 
+// APPI_STK_LAUNCH_BROWSER_IND (GSM 11.14 6.4.26): the browser opens the URL; answered
+// APPI_STK_LAUNCH_BROWSER_RSP (t_stk_AppiCommandRsp) or APPI_STK_COMMAND_RJT (cause select 178:
+// the browser's error, result 0x26 with the cause). The browser's end is reported with
+// APPI_STK_WAP_BROWSER_DEACTIVATED_IND {cause: 0 by the user, 1 an error}.
+typedef struct st_stk_AppiLaunchBrowserInd {
+  t_stk_AlphaId s_AlphaId;
+  t_stk_IconId s_IconId;
+  u8 v_CommandNumber;
+  u8 v_LaunchCondition;          // the qualifier: 0 if not running, 2 the running browser, 3 a new one
+  u8 p_Bearer[4];                // the bearers by priority (GSM 11.14 12.49), 0xFF unused
+  t_stk_Text s_URL;              // 8-bit; empty: the browser's default page
+  t_stk_Text s_GatewayIdentity;  // alphabet 255: none given
+} t_stk_AppiLaunchBrowserInd;
+typedef struct st_stk_AppiWapBrowserDeactivatedInd {
+  u8 v_DeactivationCause;
+} t_stk_AppiWapBrowserDeactivatedInd;
+
 // ---- Terminal profile (GSM 11.14 5.2) --------------------------------------------------------
 // The profile in force is the supervisor library's a_upv_TerminalProfile (the access process
 // downloads it); the process writes it at its creation and at its start-init.
@@ -178,7 +195,7 @@ typedef struct st_stk_Command {
   t_stk_Object s_Details;  // the whole command-details value
   t_stk_Object s_Text, s_Alpha, s_Icon, s_Immediate, s_Duration, s_ResponseLength, s_DefaultText, s_Tone, s_ItemId,
       s_NextAction, s_ItemIcons, s_FileList, s_Address, s_Tpdu, s_SsString, s_UssdString, s_Dtmf, s_Events, s_TimerId,
-      s_TimerValue, s_Language, s_Url;
+      s_TimerValue, s_Language, s_Url, s_Bearer;
   u8 v_NumberOfItem;
   t_stk_Object a_Items[STK_MAX_ITEMS];
 } t_stk_Command;

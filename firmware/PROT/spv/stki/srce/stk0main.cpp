@@ -14,6 +14,7 @@
 #include "hfd2pro.h"
 #include "rap.h"
 #include "rtkconf.h"
+#include "spvcomi.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "spvssi.h"
@@ -48,6 +49,14 @@ u16 v_stk_CmdLen = 0;
 t_stk_Command s_stk_Cmd{};
 u8 v_stk_Result = 0;
 u8 v_TypeOfCommand = 0;  // 0: none in progress
+// A SET UP CALL that the SIM's call control turned into an SS or USSD request (GSM 11.14
+// 6.4.13): the card's decision and its raw answer, kept until the call supervisor refuses the
+// call with "modified"; then the new request goes and its response says how the command was
+// changed (v_stk_CmdModif).
+t_stk_ControlErr s_stk_CtrlChange{};
+bool v_stk_CtrlChangeKept = false, v_stk_CmdModif = false;
+u8 a_stk_CtrlAnswer[255];
+u8 v_stk_CtrlAnswerLen = 0;
 bool v_stk_CrBit = false;
 // POLL INTERVAL / POLLING OFF: the period goes to the SIM access process once the response is
 // confirmed.
@@ -77,6 +86,10 @@ u8 v_stk_NbEnvelopesToSend = 0;
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
 // The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
 bool a_stk2_ListOfEvents[11] = {};
+// The language in use as the language selection event knows it (a language index; 254 unknown).
+constexpr u8 k_LanguageUnknown = 254;
+u8 v_stk_UserLanguage = k_LanguageUnknown;
+bool v_stk_LocalInfoAsked = false;  // PROVIDE LOCAL INFORMATION waits for the phone-parameters supervisor
 // Call control and MO short-message control: the request at the SIM, the first attempt of a
 // call kept for its redials, and the state to go back to once the SIM has decided.
 t_stk_ControlReq s_stk_SimControl{}, s_stk_SimControlRedial{};
@@ -140,6 +153,17 @@ void SendTerminalResponse(u8 vp_Result, const u8* pp_Add, u8 vp_AddLen, const t_
     r.Tlv(0x01, k_Zero, 3);
   const u8 dev[2] = {DEV_TERMINAL, DEV_SIM};
   r.Tlv(0x02, dev, 2);
+  if (v_stk_CmdModif) {
+    // Changed by call control: "performed, modified" (0x05), or for a failure 0x25 (temporary)
+    // or 0x39 (permanent) with "the type of request has changed"; the card's answer as the
+    // requested action; then the new request's own result.
+    v_stk_CmdModif = false;
+    u8 first[2] = {0x05, 2};
+    const bool failed = (vp_Result & 0xF0) != 0;
+    if (failed) first[0] = ((vp_Result >> 4) & 3) < 3 ? 0x25 : 0x39;
+    r.Tlv(0x03, first, failed ? 2 : 1);
+    r.Tlv(0x27, a_stk_CtrlAnswer, v_stk_CtrlAnswerLen);
+  }
   u8 res[1 + 241] = {vp_Result};
   if (vp_AddLen > 241) vp_AddLen = 241;
   if (vp_AddLen != 0) std::memcpy(res + 1, pp_Add, vp_AddLen);
@@ -263,6 +287,15 @@ t_RtkState SetUpEventList() {
   }
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   for (u8 i = 0; i < c.s_Events.v_Length; ++i) a_stk2_ListOfEvents[e[i]] = true;
+  // Language selection (7): the language in use is asked once when not known; without the
+  // event it is forgotten and the phone-parameters supervisor's indications are not followed.
+  if (a_stk2_ListOfEvents[7] && v_stk_UserLanguage == k_LanguageUnknown) {
+    rap1_10SendAppiBody(PROCESS_STK, PROCESS_SPP, 0, APPI_PAP_READ_LANGUAGE_REQ, nullptr, 0);
+  } else if (!a_stk2_ListOfEvents[7]) {
+    v_stk_UserLanguage = k_LanguageUnknown;
+    rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_READ_LANGUAGE_IND, nullptr, 0, RAP_MODE_UNREGISTER);
+    rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_SAVE_LANGUAGE_IND, nullptr, 0, RAP_MODE_UNREGISTER);
+  }
   return Answer(v_stk_Result);
 }
 
@@ -381,8 +414,92 @@ t_RtkState LocalInformation() {
     x.Tlv(0x14, imei, 8);
     return Answer(STK_RES_OK, &x);
   }
-  // Measurements, date and time, language and timing advance need other processes.
+  // Measurements, language and timing advance: the phone-parameters supervisor asks RR or
+  // reads the languages, and its answer is the response.
+  static constexpr struct {
+    u8 v_Qualifier, v_Octet, v_Bit, v_Octet2, v_Bit2;
+    t_OperationType v_Req;
+  } k_FromSpp[] = {{2, 4, 7, 9, 2, APPI_PAP_NET_MEASURE_INF_REQ},
+                   {4, 9, 3, 9, 3, APPI_PAP_READ_LANGUAGE_REQ},
+                   {5, 9, 4, 9, 4, APPI_PAP_TIMING_ADVANCE_REQ}};
+  for (const auto& r : k_FromSpp)
+    if (r.v_Qualifier == c.v_Qualifier) {
+      if (!ProfileBit(r.v_Octet, r.v_Bit) || !ProfileBit(r.v_Octet2, r.v_Bit2)) return Refuse(STK_RES_BEYOND);
+      v_stk_LocalInfoAsked = true;
+      rap1_10SendAppiBody(PROCESS_STK, PROCESS_SPP, 0, r.v_Req, nullptr, 0);
+      return ar_stk_SPVWait;
+    }
+  // Date and time (the clock process) are not carried out yet.
   return Refuse(c.v_Qualifier <= 5 ? STK_RES_BEYOND : STK_RES_TYPE);
+}
+
+t_RtkState LanguageCnf(t_RtkObject* o);
+
+// The phone-parameters supervisor's answers to PROVIDE LOCAL INFORMATION (read within their
+// own lengths).
+t_RtkState LocalInfoCnf(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (!v_stk_LocalInfoAsked) return m->v_OperationType == APPI_PAP_READ_LANGUAGE_CNF ? LanguageCnf(o) : nullptr;
+  v_stk_LocalInfoAsked = false;
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  t_stk_Buffer x;
+  if (m->v_OperationType == APPI_PAP_NET_MEASURE_INF_CNF) {
+    t_spp_NetworkMeasurementInfosCnf r{};
+    std::memcpy(&r, b, n < sizeof r ? n : sizeof r);
+    const u8 st = s_stk_LocalInformation.v_RegState;
+    const u8 nmr = r.s_NetworkMeasurementResult.v_Length, bcch = r.s_BcchChannelList.v_Length;
+    if (nmr == 0 || bcch == 0 || nmr > sizeof r.s_NetworkMeasurementResult.a_Contents ||
+        bcch > sizeof r.s_BcchChannelList.a_Contents)
+      return Refuse(STK_RES_UNABLE, st == 1 || st == 2 || st == 3 ? 0 : 4);
+    x.Tlv(0x16, r.s_NetworkMeasurementResult.a_Contents, nmr);
+    x.Tlv(0x1D, r.s_BcchChannelList.a_Contents, bcch);
+    return Answer(st == 1 ? STK_RES_LIMITED : STK_RES_OK, &x);
+  }
+  if (m->v_OperationType == APPI_PAP_TIMING_ADVANCE_CNF) {
+    t_spp_TimingAdvanceCnf r{};
+    std::memcpy(&r, b, n < sizeof r ? n : sizeof r);
+    // A timing advance RR does not know (none since power-on: 0xFFFF) is no value to give.
+    if (r.v_TimingAdvance > 63 || r.v_MeStatus > 1) return Refuse(STK_RES_UNABLE, 0);
+    const u8 ta[2] = {r.v_MeStatus, static_cast<u8>(r.v_TimingAdvance)};
+    x.Tlv(0x2E, ta, 2);
+    return Answer(STK_RES_OK, &x);
+  }
+  // The language in use: the first of the preferred languages, as its two letters (ISO 639).
+  t_spp_ReadLanguageCnf r{};
+  std::memcpy(&r, b, n < sizeof r ? n : sizeof r);
+  u8 index = r.v_NumberOfLanguages != 0 ? r.a_ListOfPreferedLanguages[0] : 1;
+  u16 code = 0;
+  upv0_91DecodLanguage(&code, &index, UPV_LANG_NUMBER_TO_CODE);
+  if (code == 0 || code == 0xFFFF) return Refuse(STK_RES_UNABLE, 0);
+  const u8 letters[2] = {static_cast<u8>(code >> 8), static_cast<u8>(code)};
+  x.Tlv(0x2D, letters, 2);
+  return Answer(STK_RES_OK, &x);
+}
+
+// LAUNCH BROWSER (GSM 11.14 6.4.26): the browser gets the URL (8-bit characters), the bearers,
+// the gateway's name, the alpha identifier and icon; its answer is the response.
+t_RtkState LaunchBrowser() {
+  const t_stk_Command& c = s_stk_Cmd;
+  t_stk_AppiLaunchBrowserInd ind{};
+  FillAlpha(c.s_Alpha, &ind.s_AlphaId);
+  FillIcon(c.s_Icon, &ind.s_IconId);
+  ind.v_CommandNumber = c.v_Number;
+  ind.v_LaunchCondition = c.v_Qualifier;
+  std::memset(ind.p_Bearer, 0xFF, sizeof ind.p_Bearer);
+  if (c.s_Bearer.v_Present)
+    std::memcpy(ind.p_Bearer, Value(c.s_Bearer), c.s_Bearer.v_Length < 4 ? c.s_Bearer.v_Length : 4);
+  ind.s_URL.v_Alphabet = 4;
+  // An object's value (at most 255 octets) always fits the text.
+  static_assert(sizeof ind.s_URL.a_Text > 255);
+  ind.s_URL.v_Length = c.s_Url.v_Length;
+  std::memcpy(ind.s_URL.a_Text, Value(c.s_Url), ind.s_URL.v_Length);
+  if (c.s_Text.v_Present)
+    FillText(c.s_Text, &ind.s_GatewayIdentity);
+  else
+    ind.s_GatewayIdentity.v_Alphabet = 255;
+  SendUi(APPI_STK_LAUNCH_BROWSER_IND, &ind, sizeof ind);
+  return ar_stk_MMIWait;
 }
 
 t_RtkState Refresh() {
@@ -731,12 +848,12 @@ t_RtkState SendUssd() {
 }
 
 // The parsed SS string to the SS supervisor as the request of its operation.
-t_RtkState SendSsNow() {
+t_RtkState SendSsNow(u8 vp_RestrictionCmd = 1) {
   const t_stk_SsOperation* k = SsOperation(s_stk_SsReq.v_OperationType);
   if (k == nullptr) return Refuse(STK_RES_DATA);
   // Every request's first field is its restriction command.
   t_upv_AppiCommands& u = s_stk_SsReq.u_AppiCommands;
-  u.s_Registration.v_RestrictionCmd = 1;
+  u.s_Registration.v_RestrictionCmd = vp_RestrictionCmd;
   s_stk_SsRsp = {};
   upv_SendSpv(PROCESS_STK, PROCESS_SPS, k->v_Request, &u, k->v_Size);
   return ar_stk_SPVWait;
@@ -968,6 +1085,57 @@ t_RtkState AllDisconnectedReq(t_RtkObject*) {
   return SendSetupReq();
 }
 // The call supervisor's answers for the toolkit's call.
+// The card's alpha identifier of a controlled request, for the user (16 call, 17 SS, 18 USSD, 19
+// short message); nothing when the card gave none or an empty one.
+void ShowControlAlpha(const t_stk_ControlErr& e) {
+  if (e.s_AlphaId.v_Presence == 0 || e.s_AlphaId.a_Text[0] == 0) return;
+  t_stk_AppiControlBySimInd ind{};
+  ind.v_TypeOfCommand = static_cast<u8>(16 + e.v_RestrictionType);
+  ind.s_AlphaId.v_Presence = 1;
+  ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
+  ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
+  std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
+  SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
+}
+
+// The SIM's call control made the toolkit's call an SS or USSD request: the card's alpha
+// identifier is shown and the request goes to the SS supervisor (restriction command 4: the
+// card has decided), when the profile offers the new command; its outcome answers the SET UP
+// CALL with the change.
+t_RtkState NewAttempt() {
+  v_stk_CtrlChangeKept = false;
+  const t_stk_ControlErr& e = s_stk_CtrlChange;
+  const bool ss = e.v_RestrictionType == STK_CTRL_SS;
+  if (!ProfileBit(4, ss ? 2 : 3)) {
+    RetrieveCall();
+    return AnswerCause(STK_CAUSE_SELECT_SIM, STK_CAUSE_MODIFIED);
+  }
+  ShowControlAlpha(e);
+  v_stk_CmdModif = true;
+  if (ss) {
+    t_upv_SsString str{};
+    std::memcpy(&str, e.a_Data, sizeof str < sizeof e.a_Data ? sizeof str : sizeof e.a_Data);
+    str.a_SsString[sizeof str.a_SsString - 1] = '\0';
+    s_stk_SsReq = {};
+    v_TypeOfCommand = STK_CMD_SEND_SS;
+    if (sps3_1CheckGsmString(str.a_SsString, &s_stk_SsReq) != SPS_VALID) return Refuse(STK_RES_DATA);
+    return SendSsNow(4);
+  }
+  // The USSD data: type, alphabet, coding scheme, the NUL-ended text.
+  auto& q = s_stk_UssdReq;
+  std::memset(&q, 0, sizeof q);
+  q.v_RestrictionCmd = 4;
+  q.v_UssdType = e.a_Data[0];
+  q.s_UssdString.v_Alphabet = e.a_Data[1];
+  q.s_UssdString.v_InitialDCS = e.a_Data[2];
+  constexpr std::size_t k_Max = STK_CTRL_USSD_SIZE < SPS_USSD_SIZE - 1 ? STK_CTRL_USSD_SIZE : SPS_USSD_SIZE - 1;
+  const std::size_t k = strnlen(reinterpret_cast<const char*>(e.a_Data + 3), k_Max);
+  std::memcpy(q.s_UssdString.a_UssdString, e.a_Data + 3, k);
+  v_TypeOfCommand = STK_CMD_SEND_USSD;
+  upv_SendSpv(PROCESS_STK, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, &q, sizeof q);
+  return ar_stk_SPVWait;
+}
+
 t_RtkState CallAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (v_TypeOfCommand != STK_CMD_SETUP_CALL) return nullptr;
@@ -981,6 +1149,8 @@ t_RtkState CallAnswer(t_RtkObject* o) {
       if (n < 1 || b[0] != v_stk_CurrentCallId) return nullptr;
       return Answer(v_stk_Result);
     case APPI_CALL_MO_SETUP_ERR:
+      if (n >= 2 && b[0] == STK_CAUSE_SELECT_SIM && b[1] == STK_CAUSE_MODIFIED && v_stk_CtrlChangeKept)
+        return NewAttempt();
       RetrieveCall();
       return AnswerCause(n >= 1 ? b[0] : 16, n >= 2 ? b[1] : 0);
     default: {
@@ -1095,6 +1265,8 @@ t_RtkState SwitchOff(t_RtkObject*) {
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
+  v_stk_UserLanguage = k_LanguageUnknown;
+  v_stk_LocalInfoAsked = false;
   t_RtkState next = nullptr;
   if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
   ReleaseItems();
@@ -1146,6 +1318,7 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
   std::memset(a_stk_CmdData, 0, sizeof a_stk_CmdData);
   if (len) std::memcpy(a_stk_CmdData, b + 2, len);
   v_stk_CmdLen = len;
+  v_stk_CmdModif = v_stk_CtrlChangeKept = false;
   v_stk_Result = stk4_1ScanSimCommand(a_stk_CmdData, len, &s_stk_Cmd);
   const t_stk_Command& c = s_stk_Cmd;
   v_TypeOfCommand = c.v_Type;
@@ -1244,6 +1417,8 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
       return SendSs();
     case STK_CMD_SEND_USSD:
       return SendUssd();
+    case STK_CMD_LAUNCH_BROWSER:
+      return LaunchBrowser();
     default:
       // Not carried out by this handset yet.
       return Refuse(STK_RES_BEYOND);
@@ -1570,14 +1745,14 @@ t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok) {
   // The card's alpha identifier is the user's information where the requester goes on as the
   // card said: an allowed request, a short message sent to the card's addresses.
   const bool shown = result == 0 || (result == 2 && e.v_RestrictionType == STK_CTRL_SMS);
-  if (shown && e.s_AlphaId.v_Presence != 0 && e.s_AlphaId.a_Text[0] != 0) {
-    t_stk_AppiControlBySimInd ind{};
-    ind.v_TypeOfCommand = static_cast<u8>(16 + e.v_RestrictionType);
-    ind.s_AlphaId.v_Presence = 1;
-    ind.s_AlphaId.v_Alphabet = e.s_AlphaId.v_Alphabet;
-    ind.s_AlphaId.v_Length = static_cast<u8>(strnlen(reinterpret_cast<const char*>(e.s_AlphaId.a_Text), 241));
-    std::memcpy(ind.s_AlphaId.a_AlphaId, e.s_AlphaId.a_Text, ind.s_AlphaId.v_Length);
-    SendUi(APPI_STK_CONTROL_BY_SIM_IND, &ind, sizeof ind);
+  if (shown) ShowControlAlpha(e);
+  // The toolkit's own call turned into an SS or USSD request: kept for the new attempt.
+  if (v_TypeOfCommand == STK_CMD_SETUP_CALL && result == 2 && changed &&
+      (e.v_RestrictionType == STK_CTRL_SS || e.v_RestrictionType == STK_CTRL_USSD)) {
+    s_stk_CtrlChange = e;
+    v_stk_CtrlChangeKept = true;
+    v_stk_CtrlAnswerLen = static_cast<u8>(dl < sizeof a_stk_CtrlAnswer ? dl : sizeof a_stk_CtrlAnswer);
+    if (v_stk_CtrlAnswerLen != 0) std::memcpy(a_stk_CtrlAnswer, data, v_stk_CtrlAnswerLen);
   }
   SendCtrl(&e, result == 0);
   return back;
@@ -1654,6 +1829,49 @@ t_RtkState UserActivity(t_RtkObject* o) {
   return SendEvent(ev, idle ? 0x02 : DEV_TERMINAL, nullptr);
 }
 
+// Browser termination (8): the browser's cause (0 by the user, 1 an error), when the SIM asked.
+t_RtkState BrowserTermination(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (!a_stk2_ListOfEvents[8]) return nullptr;
+  const u8 cause = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 0;
+  t_stk_Buffer x;
+  x.Tlv(0x34, &cause, 1);
+  return SendEvent(8, DEV_TERMINAL, &x);
+}
+
+// The first language of a language record {count, languages...} (read within its length);
+// 255 when it names none.
+u8 FirstLanguage(const t_MsgHeader* pp_Msg) {
+  const u8* b = upv_Body(pp_Msg);
+  return upv_BodyLen(pp_Msg) >= 2 && b[0] >= 1 ? b[1] : 255;
+}
+// The language selection event (7): the language's two letters (ISO 639), terminal -> SIM.
+t_RtkState LanguageEvent(u8 vp_Language) {
+  u16 code = 0xFFFF;
+  upv0_91DecodLanguage(&code, &vp_Language, UPV_LANG_NUMBER_TO_CODE);
+  if (code == 0xFFFF) return nullptr;
+  const u8 letters[2] = {static_cast<u8>(code >> 8), static_cast<u8>(code)};
+  t_stk_Buffer x;
+  x.Tlv(0x2D, letters, 2);
+  return SendEvent(7, DEV_TERMINAL, &x);
+}
+// APPI_PAP_READ_LANGUAGE_CNF outside PROVIDE LOCAL INFORMATION: the language in use for the
+// event; the supervisor's later reports of it are followed from now on.
+t_RtkState LanguageCnf(t_RtkObject* o) {
+  if (!a_stk2_ListOfEvents[7]) return nullptr;
+  v_stk_UserLanguage = FirstLanguage(Msg(o));
+  rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_READ_LANGUAGE_IND, nullptr, 0, RAP_MODE_REGISTER);
+  rap1_3RegisterForMsg(PROCESS_STK, APPI_PAP_SAVE_LANGUAGE_IND, nullptr, 0, RAP_MODE_REGISTER);
+  return nullptr;
+}
+// APPI_PAP_READ_LANGUAGE_IND / _SAVE_LANGUAGE_IND: another language in use is the event.
+t_RtkState LanguageInd(t_RtkObject* o) {
+  const u8 l = FirstLanguage(Msg(o));
+  if (!a_stk2_ListOfEvents[7] || l == 255 || l == v_stk_UserLanguage) return nullptr;
+  v_stk_UserLanguage = l;
+  return LanguageEvent(l);
+}
+
 // The call supervisor's notifications: MT call (0), call connected (1), call disconnected (2).
 t_RtkState CallEvent(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -1705,6 +1923,7 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
                                         APPI_SMS_PP_DATA_DOWNLOAD_IND,
                                         APPI_STK_USER_ACTIVITY_IND,
                                         APPI_STK_IDLE_SCREEN_AVAILABLE_IND,
+                                        APPI_STK_WAP_BROWSER_DEACTIVATED_IND,
                                         APPI_CALL_MT_SETUP_NOTIFICATION_IND,
                                         APPI_CALL_CONNECT_NOTIFICATION_IND,
                                         APPI_CALL_DISCONNECT_NOTIFICATION_IND,
@@ -1729,6 +1948,10 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 #define STK_CALL_EVENT_ROWS                                                                                        \
   STK_ROW(APPI_CALL_MT_SETUP_NOTIFICATION_IND, CallEvent), STK_ROW(APPI_CALL_CONNECT_NOTIFICATION_IND, CallEvent), \
       STK_ROW(APPI_CALL_DISCONNECT_NOTIFICATION_IND, CallEvent)
+// The phone-parameters supervisor's language: the language in use and its changes.
+#define STK_LANGUAGE_ROWS                                                                              \
+  STK_STAY(APPI_PAP_READ_LANGUAGE_CNF, LanguageCnf), STK_ROW(APPI_PAP_READ_LANGUAGE_IND, LanguageInd), \
+      STK_ROW(APPI_PAP_SAVE_LANGUAGE_IND, LanguageInd)
 // The SS supervisor's answers (confirmation or error) to the six SS requests.
 #define STK_SS_ANSWER_ROWS(row, answer, handler)                                                      \
   row(APPI_SS_REGISTRATION_REQ + answer, handler), row(APPI_SS_ERASURE_REQ + answer, handler),        \
@@ -1771,6 +1994,8 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     STK_ROW(APPI_SMS_PP_DATA_DOWNLOAD_IND, SmsPpDownload),
     STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
     STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),
+    STK_LANGUAGE_ROWS,
     STK_CALL_EVENT_ROWS,
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
@@ -1779,11 +2004,13 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_CALL_EVENT_ROWS,
+    STK_LANGUAGE_ROWS,
     STK_TIMER_ROWS,
     STK_ROW(APPI_STK_DISPLAY_TEXT_RSP, CommandRsp),
     STK_ROW(APPI_STK_SETUP_MENU_RSP, CommandRsp),
     STK_ROW(APPI_STK_REMOVE_MENU_RSP, CommandRsp),
     STK_ROW(APPI_STK_PLAY_TONE_RSP, CommandRsp),
+    STK_ROW(APPI_STK_LAUNCH_BROWSER_RSP, CommandRsp),
     STK_ROW(APPI_STK_SELECT_ITEM_RSP, SelectItemRsp),
     STK_ROW(APPI_STK_GET_INKEY_RSP, GetInkeyRsp),
     STK_ROW(APPI_STK_GET_INPUT_RSP, GetInputRsp),
@@ -1800,6 +2027,7 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     STK_ROW(MOBI_SAP_ENVELOPE_ERR, EnvelopeAnswer),
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, CardAvailableCnf),
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
+    STK_STAY(APPI_PAP_READ_LANGUAGE_CNF, LanguageCnf),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
@@ -1832,6 +2060,11 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_SMS_SEND_MSG_PDU_CNF, SmsSent),
     STK_ROW(APPI_SMS_SEND_MSG_PDU_ERR, SmsSent),
     STK_ROW(APPI_STK_COMMAND_RJT, CommandRjt),
+    STK_ROW(APPI_PAP_NET_MEASURE_INF_CNF, LocalInfoCnf),
+    STK_ROW(APPI_PAP_TIMING_ADVANCE_CNF, LocalInfoCnf),
+    STK_ROW(APPI_PAP_READ_LANGUAGE_CNF, LocalInfoCnf),
+    STK_ROW(APPI_PAP_READ_LANGUAGE_IND, LanguageInd),
+    STK_ROW(APPI_PAP_SAVE_LANGUAGE_IND, LanguageInd),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 
@@ -1863,6 +2096,9 @@ void stk0_0InitProcess() {
   v_stk_Started = false;
   v_stk_flag_NullAlphaId = false;
   v_stk_ProactivePolling = false;
+  v_stk_LocalInfoAsked = false;
+  v_stk_CmdModif = v_stk_CtrlChangeKept = false;
+  v_stk_UserLanguage = k_LanguageUnknown;
   s_stk_LocalInformation = {};
   upv0_4CreateInstance(PROCESS_STK);
 }

@@ -96,7 +96,7 @@ constexpr t_stk4_TagInfo a_Dtmf[] = {k_Alpha, {T_DTMF, M, 0, 43, &C::s_Dtmf}, k_
 constexpr t_stk4_TagInfo a_IdleText[] = {{T_TEXT, M, 0, 241, &C::s_Text}, k_Icon};
 constexpr t_stk4_TagInfo a_Browser[] = {{T_BROWSER, O, 1, 1, nullptr},
                                         {T_URL, M, 0, 241, &C::s_Url},
-                                        {T_BEARER, O, 0, 4, nullptr},
+                                        {T_BEARER, O, 0, 4, &C::s_Bearer},
                                         {T_PROV, O, 0, 241, nullptr},
                                         {T_TEXT, O, 0, 241, &C::s_Text},
                                         k_Alpha,

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "dsc0bitmap.h"
+#include "hmel.h"
+#include "hsc0msg.h"
 #include "dsc0low.h"
 #include "error_probe.h"
 #include "lk1look.h"
@@ -61,10 +63,26 @@ constexpr auto kList7 = Items<7>(kLevel2, kListLabel, {nullptr, nullptr, kLeaf},
 constexpr Three kSettings = ThreeItems(kLevel1, kSetLabel, kList7.data(), kLeaf, kSetLabel + 1, 1);
 constexpr auto kMain = Items<9>(0, kMainLabel, {nullptr, kSettings.data()}, Mark(1), Op(MCC_RETMENU, 1));
 
+// The key tones asked for; the menus' screen refreshes are not looked at here.
+std::vector<int> TakeTones() {
+  std::vector<int> tones;
+  for (const look_rig::Sent& m : look_rig::TakeSent()) {
+    if (m.to == PROCESS_HSC && m.op == MOBI_LCD_INVALID_REQ) continue;
+    constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+    if (m.to != PROCESS_MEL || m.body.size() < kFile + 2 || m.body[0] != 0) {
+      ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to);
+      continue;
+    }
+    tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
+  }
+  return tones;
+}
+
 void Start(const t_mcc* chain) {
   look_rig::Arm(chain);
   look_rig::Post(kSomeInd);
   g_stages.trace.clear();
+  TakeTones();  // the level's drawing
 }
 void Digit(u8 d) { look_rig::PostKey(KBD_KEY_DIGIT, 0, d); }
 void Key(u8 k) { look_rig::PostKey(k); }
@@ -105,7 +123,7 @@ TEST(LookMenu, TheMainMenuMovesThroughItsThreeColumns) {
       EXPECT_EQ(Highlighted(), c.item);
       EXPECT_EQ(Depth(), 0);  // nothing was opened
       EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
-      look_rig::TakeTones();
+      TakeTones();
     });
   }
 }
@@ -120,7 +138,7 @@ TEST(LookMenu, DownWalksTheGridByColumnsAndComesBackToTheFirstItem) {
       order.push_back(Highlighted());
     }
     EXPECT_EQ(order, (std::vector<int>{3, 6, 1, 4, 7, 2, 5, 8, 0}));
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -150,7 +168,7 @@ TEST(LookMenu, ListsWrapAtBothEnds) {
       for (u8 k : c.keys) Key(k);
       EXPECT_EQ(MenuId[0][c.level], c.first);
       EXPECT_EQ(ScrollDspIndex[0][c.level], c.row);
-      look_rig::TakeTones();
+      TakeTones();
     });
   }
 }
@@ -159,9 +177,9 @@ TEST(LookMenu, AChoicePushesTheLevelAndTheBackKeyReturnsToItsHighlight) {
   look_rig::Run([] {
     Start(kMain.data());
     Digit(2);
-    EXPECT_EQ(look_rig::TakeTones(), Tones{});
+    EXPECT_EQ(TakeTones(), Tones{});
     Key(KBD_KEY_OK);
-    EXPECT_EQ(look_rig::TakeTones(), (Tones{62}));
+    EXPECT_EQ(TakeTones(), (Tones{62}));
     EXPECT_EQ(gv_SelectedMenu, 1);
     EXPECT_EQ(Depth(), 1);
     EXPECT_EQ(CurrentMenu, kLevel1);
@@ -187,7 +205,7 @@ TEST(LookMenu, AChoicePushesTheLevelAndTheBackKeyReturnsToItsHighlight) {
     Key(KBD_KEY_CLEAR);  // the main menu's back handling with nothing stacked: idle
     EXPECT_TRUE(Marked(1));
     EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -208,7 +226,7 @@ TEST(LookMenu, TheSideKeysBelowTheMainMenuGoToItsNeighbouringItem) {
       EXPECT_EQ(Depth(), 0);
       EXPECT_EQ(Highlighted(), c.item);
       EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
-      look_rig::TakeTones();
+      TakeTones();
     });
   }
   look_rig::Run([] {  // two levels down they are refused
@@ -216,9 +234,9 @@ TEST(LookMenu, TheSideKeysBelowTheMainMenuGoToItsNeighbouringItem) {
     Digit(2);
     Key(KBD_KEY_OK);
     Key(KBD_KEY_OK);
-    look_rig::TakeTones();
+    TakeTones();
     Key(KBD_KEY_RIGHT);
-    EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+    EXPECT_EQ(TakeTones(), (Tones{86}));
     EXPECT_EQ(CurrentMenu, kLevel2);
   });
 }
@@ -233,7 +251,7 @@ TEST(LookMenu, EndLeavesTheLevelWithEveryHighlightCleared) {
     EXPECT_EQ(CurrentMenu, 0);
     EXPECT_EQ(Highlighted(), 0);
     EXPECT_EQ(MenuId[0][kLevel1] + ScrollDspIndex[0][kLevel1], 0);
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -260,9 +278,9 @@ TEST(LookMenu, DigitsChooseInANumberedList) {
       Digit(2);
       Key(KBD_KEY_OK);
       Key(KBD_KEY_OK);
-      look_rig::TakeTones();
+      TakeTones();
       Digit(c.digit);
-      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      EXPECT_EQ(TakeTones(), c.tones);
       EXPECT_EQ(Marked(5), c.chosen);  // list item 2 runs the leaf chain
       EXPECT_EQ(Depth(), c.chosen ? 3 : 2);
     });
@@ -273,9 +291,9 @@ TEST(LookMenu, AMainMenuDigitBeyondItsItemsIsRefused) {
   look_rig::Run([] {
     static constexpr Three kSmall = ThreeItems(0, kMainLabel, nullptr, nullptr, kMainLabel + 1, 1);
     Start(kSmall.data());
-    look_rig::TakeTones();
+    TakeTones();
     Digit(4);
-    EXPECT_EQ(look_rig::TakeTones(), (Tones{86}));
+    EXPECT_EQ(TakeTones(), (Tones{86}));
     EXPECT_EQ(Highlighted(), 0);
   });
 }
@@ -296,7 +314,7 @@ TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels)
       EXPECT_EQ(MenuStartId[0][l], LK_LEVEL_FRESH) << l;
       EXPECT_EQ(MenuId[0][l] + ScrollDspIndex[0][l], 0) << l;
     }
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -309,7 +327,7 @@ TEST(LookMenu, AChoiceInAToolkitSessionDoesNotGrowTheStack) {
     EXPECT_EQ(CurrentMenu, kLevel1);
     EXPECT_EQ(Depth(), 0);
     gs_look.v_flag &= ~FL_STK_SESSION_ACTIVE;
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -333,7 +351,7 @@ TEST(LookMenu, ATwentyFirstPushReplacesTheTopEntryWithAReport) {
     for (int n = 0; n < LK_MENU_STACK_SIZE; ++n) Key(KBD_KEY_CLEAR);
     EXPECT_EQ(Depth(), 0);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);  // back on the first level
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -349,7 +367,7 @@ TEST(LookMenu, AnItemWithAnEmptyLabelIsSkipped) {
     Digit(2);  // the empty item cannot be chosen by its number either
     EXPECT_FALSE(Marked(5));
     EXPECT_EQ(Highlighted(), 0);
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -368,7 +386,7 @@ TEST(LookMenu, AMenuWithoutItemsGoesBackWithoutStoppingTheHandset) {
     EXPECT_FALSE(probe.Blocking(0x86013A17));
     EXPECT_TRUE(Marked(1));
     EXPECT_FALSE(Marked(5));
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 
@@ -387,17 +405,19 @@ TEST(LookMenu, TheMenuSwitchesTheLooksWatchdogOnAndANoMenuLevelOff) {
 
 TEST(LookMenu, ATextListDrawsFiveRowsOfEighteenPixelsWithTheHighlightedOne) {
   look_rig::Run([] {
+    GetMenuColor();
     LcdPattern = 1;  // the light skin: 0xFFFF paints 0xF79F
     const u16 normal = ListNormalColor == 0xFFFF ? 0xF79F : ListNormalColor;
     auto pixel = [](int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; };
     Start(kMain.data());
     Digit(2);
     Key(KBD_KEY_OK);  // the three-item settings level, row 0 highlighted
-    for (int k = 0; k <= 5; ++k) EXPECT_EQ(pixel(126, 20 + 18 * k), ListOneLineColor) << "line " << k;
+    for (int k = 0; k <= 5; ++k)
+      EXPECT_EQ(pixel(50, 20 + 18 * k), k == 1 ? ListActiveBottomColor : ListOneLineColor) << "line " << k;
     EXPECT_EQ(pixel(10, 21), ListActiveColor);
     EXPECT_EQ(pixel(10, 37), ListActiveColor);
     EXPECT_EQ(pixel(10, 38), ListActiveBottomColor);
-    EXPECT_EQ(pixel(126, 38), ListOneLineColor);  // the bottom line stops at the scroll bar
+    EXPECT_EQ(pixel(126, 38), ScrollBarMainColor);  // the bottom line stops at the scroll bar's thumb
     EXPECT_EQ(pixel(10, 39), normal);
     EXPECT_EQ(pixel(10, 100), normal);
     Key(KBD_KEY_DOWN);  // row 1: 18 pixels lower
@@ -406,7 +426,7 @@ TEST(LookMenu, ATextListDrawsFiveRowsOfEighteenPixelsWithTheHighlightedOne) {
     EXPECT_EQ(pixel(10, 39), ListActiveColor);
     EXPECT_EQ(pixel(10, 56), ListActiveBottomColor);
     LcdPattern = 0;
-    look_rig::TakeTones();
+    TakeTones();
   });
 }
 

@@ -695,4 +695,48 @@ TEST(SpdRestriction, TheComparisonMethodIsWrittenToTheCard) {
   EXPECT_EQ(appi(s.to(MMI, APPI_DIR_COMPAR_METHOD_READ_CNF)[0], 2), (Bytes{1, 7}));
 }
 
+// Fixed dialling on at the start (EF ADN invalidated, GSM 11.11 11.5.1): ADN is not read. Switched
+// off, EF ADN is rehabilitated (REHABILITATE 0x44) and then read: its seven used records come into
+// the image.
+TEST(SpdRestriction, FixedDiallingSwitchedOffReadsTheAdnThatWasNotRead) {
+  std::string p = profile(adn10(), fdn5(), ext1(), "invalidated");
+  const std::size_t at = p.find("3f00/7f10/6f3a ");
+  const std::size_t r = p.find("rehabilitate=adm", at);
+  ASSERT_NE(r, std::string::npos);
+  p.replace(r, 16, "rehabilitate=chv1");
+  SpdRig s(p);
+  EXPECT_EQ(a_spd_ListConfig[0].v_NbFull, 0u);
+  s.b.appi_send(MMI, SPD, APPI_DIR_CHANGE_MODE_REQ, {0, 1, 0});
+  s.rig().run_for(board::from_s(5));
+  const auto v = s.to(MMI, APPI_DIR_CHANGE_MODE_CNF);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(appi(v[0], 2), (Bytes{0, 1}));
+  std::vector<std::string> ins;
+  for (const std::string& a : s.b.card->apdus)
+    if (a.rfind("a044", 0) == 0 || a.rfind("a0b2", 0) == 0) ins.push_back(a.substr(2, 2));
+  ASSERT_FALSE(ins.empty());
+  EXPECT_EQ(ins[0], "44");
+  EXPECT_EQ(std::count(ins.begin(), ins.end(), "b2"), 10);  // every ADN record read
+  EXPECT_EQ(a_spd_ListConfig[0].v_NbFull, 7u);
+}
+
+// The method written survives a power cycle: the next start reads it from the card.
+TEST(SpdRestriction, TheComparisonMethodSurvivesAPowerCycle) {
+  const std::string bdn1 = record(text("Bar"), 0x81, "0900") + "05";
+  std::string card;
+  {
+    SpdRig s(with_bdn(bdn1 + std::string(58, 'f')));
+    s.b.appi_send(MMI, SPD, APPI_DIR_COMPAR_METHOD_UPD_REQ, {1, 7});
+    s.rig().run_for(board::from_s(2));
+    ASSERT_EQ(s.to(MMI, APPI_DIR_COMPAR_METHOD_UPD_CNF).size(), 1u);
+    card = s.b.card->card->files().save_text();
+  }
+  SpdRig s(card);
+  s.b.appi_send(MMI, SPD, APPI_DIR_COMPAR_METHOD_READ_REQ, {1});
+  s.rig().run_for(board::from_s(2));
+  const auto v = s.to(MMI, APPI_DIR_COMPAR_METHOD_READ_CNF);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(appi(v[0], 2), (Bytes{1, 7}));
+}
+
 }  // namespace

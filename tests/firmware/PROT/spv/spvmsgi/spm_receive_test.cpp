@@ -294,10 +294,18 @@ TEST(SpmReceive, AStoredStatusReportIsLinkedInEfSmsrToItsMessage) {
     return r;
   };
   EXPECT_EQ(smsr, (std::vector<std::string>{record("00"), record("20")}));
+  // After the first report the sent message's record says "status report requested, received and
+  // stored in EF SMSR" (GSM 11.11 10.5.3: 0x1D), the rest of the record as it was; once only.
+  std::vector<std::string> sent;
+  for (const std::string& a : s.b.card->apdus)
+    if (a.rfind("a0dc0104b0", 0) == 0) sent.push_back(a.substr(10, 2 * 176));
+  std::string status_stored = "1d" + hex(unhex("0491214365 31 2a 04812143 0000 a7 05e8329bfd06"));
+  status_stored.resize(2 * 176, 'f');
+  EXPECT_EQ(sent, std::vector<std::string>{status_stored});
   if (tshark::present()) {
     const auto w = RecordUpdates("spm_smsr.pcap");
-    const std::vector<std::string> tail(w.end() - std::min<std::size_t>(w.size(), 4), w.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"6f3c/2", "6f47/1", "6f3c/3", "6f47/1"}));
+    const std::vector<std::string> tail(w.end() - std::min<std::size_t>(w.size(), 5), w.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"6f3c/2", "6f47/1", "6f3c/1", "6f3c/3", "6f47/1"}));
   }
   EXPECT_EQ(a_spm_StatusReportImage[0], 1);
   EXPECT_EQ(a_spm_StatusReportImage[1], 0xFF);  // the card's unlinked record stays as read
@@ -305,10 +313,22 @@ TEST(SpmReceive, AStoredStatusReportIsLinkedInEfSmsrToItsMessage) {
   const auto ind = s.to(MMI, APPI_SMS_RECEIVE_STATUS_REPORT_IND);
   ASSERT_EQ(ind.size(), 2u);
   EXPECT_EQ(body_of<t_spm_AppiReceiveStatusReportInd>(ind[1]).v_SRPosInSim, 3);
-  // Deleting the message leaves no link naming it.
+  // Deleting the message leaves no link naming it: EF SMSR record 1 is emptied on the card too
+  // (GSM 11.11 10.5.5: record identifier 0), after EF SMS record 1; one confirmation.
   const std::uint8_t pos = 1;
+  const std::size_t before = s.b.card->apdus.size();
   s.ui(APPI_SMS_DELETE_MSG_REQ, &pos, 1);
   EXPECT_EQ(a_spm_StatusReportImage[0], 0);
+  std::vector<std::string> writes;
+  for (std::size_t i = before; i < s.b.card->apdus.size(); ++i) {
+    const std::string& a = s.b.card->apdus[i];
+    if (a.rfind("a0dc", 0) == 0) writes.push_back(a.substr(0, 10 + 2 * std::stoul(a.substr(8, 2), nullptr, 16)));
+  }
+  std::string deleted = "a0dc0104b000", emptied = "a0dc01041e00";
+  deleted.resize(10 + 2 * 176, 'f');
+  emptied.resize(10 + 2 * 30, 'f');
+  EXPECT_EQ(writes, (std::vector<std::string>{deleted, emptied}));
+  EXPECT_EQ(s.to(MMI, APPI_SMS_DELETE_MSG_CNF).size(), 1u);
 }
 
 }  // namespace

@@ -230,7 +230,8 @@ TEST(SpmStore, TheAtSideMarksWhatItReadsTheUserInterfaceDoesNot) {
       ASSERT_EQ(updates.size(), 1u);
       EXPECT_EQ(updates[0].substr(4, 2), "01");   // record 1
       EXPECT_EQ(updates[0].substr(10, 2), "01");  // now read (GSM 11.11 10.5.3)
-      EXPECT_EQ(c.v_MessageStatus, SPM_STATUS_READ);
+      // The reader is told what it found: a message to be read (27.005's "REC UNREAD").
+      EXPECT_EQ(c.v_MessageStatus, SPM_STATUS_TO_BE_READ);
       EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_STATUS_READ);
     } else {
       EXPECT_TRUE(updates.empty());

@@ -120,8 +120,9 @@ TEST(StkService, ResultsForTheSupervisorsErrors) {
 // ---- SEND SHORT MESSAGE on the booted handset ---------------------------------------------------
 // The supervisors' card with MO short-message control by the SIM (service 37) and the answers
 // to its envelopes.
-std::string controlling_card(const std::vector<std::string>& answers) {
-  std::string p = with_data(pin_off(), "6f38", "ff3fff0c3f0003f0300f0000f0");
+// `sst`: the card's service table (the default: without call control).
+std::string controlling_card(const std::vector<std::string>& answers, const std::string& sst) {
+  std::string p = with_data(pin_off(), "6f38", sst);
   for (const auto& a : answers) p += "envelope-answer " + nospace(a) + "\n";
   return p;
 }
@@ -129,8 +130,8 @@ std::string controlling_card(const std::vector<std::string>& answers) {
 struct Toolkit : Boot {
   // `script`: the card's toolkit lines ("toolkit profile|response|envelope hex"), `pcap`: a SIM capture.
   Toolkit(const std::vector<std::string>& answers, std::uint8_t registration, const std::string& script = "",
-          const std::string& pcap = "")
-      : Boot(controlling_card(answers) + script, 0, pcap) {
+          const std::string& pcap = "", const std::string& sst = "ff3fff0c3f0003f0300f0000f0")
+      : Boot(controlling_card(answers, sst) + script, 0, pcap) {
     EXPECT_TRUE(ended());
     power_rig::record_process(PROCESS_CMR);
     v_acc_RegistrationState = registration;  // between the steps of simulated time
@@ -571,6 +572,74 @@ TEST(StkService, SendSsThroughTheSsSupervisor) {
     }
     EXPECT_EQ(s.sim().terminal_responses()[0], want);
   }
+}
+
+// SET UP CALL to 0123456789 that the SIM's call control (service 28, GSM 11.14 9.1) turns into
+// the SS string *#21# with the alpha identifier "CF": the call supervisor refuses the call as
+// modified, the toolkit shows the card's text and sends the interrogation (GSM 09.02
+// interrogateSS, 14, SS code 0x21) to the SS supervisor; the response (GSM 11.14 6.4.13) says
+// "performed, modified by call control" (05), gives the card's answer as the call control
+// requested action (0x27) and then the SS request's own result with its answer.
+TEST(StkService, SetUpCallThatCallControlTurnsIntoAnSsString) {
+  const std::string answer = "02 0A 89 04 81 BA 12 FB 85 02 43 46";
+  Toolkit s({answer + " 9F 0C"}, 2, "", "", "ff3fff0c3f00c3f0300f0000f0");
+  s.command(hex("D0 11 81 03 01 10 00 82 02 81 83 86 06 81 10 32 54 76 98"));
+  ASSERT_EQ(s.to(MMI, APPI_STK_SETUP_CALL_IND).size(), 1u);
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  // The envelope asks about the number; no call goes to the network.
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(Bytes(s.sim().envelopes()[0].begin(), s.sim().envelopes()[0].begin() + 14),
+            hex("D4 15 02 02 82 81 06 06 81 10 32 54 76 98"));
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).empty());
+  const auto shown = s.to(MMI, APPI_STK_CONTROL_BY_SIM_IND);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(spv_at(shown[0], 0), STK_CMD_SEND_SS);
+  const auto req = s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  ASSERT_GE(req[0].full.size(), 5u);
+  EXPECT_EQ(Bytes(req[0].full.begin(), req[0].full.begin() + 5), (Bytes{161, 14, 1, 0x21, 0}));
+  const Bytes code14 = {0x02, 14}, feature = {0x05, 0x02, 0x00, 0x11, 0x01, 0x07};
+  const Bytes body = to_sps(s, CAPI_SS_FACILITY_CNF,
+                            {{1, nullptr, 0},
+                             {0xA2, nullptr, 0},
+                             {0, code14.data(), 2},
+                             {0, nullptr, 0},
+                             {0, nullptr, 0},
+                             {0, feature.data(), static_cast<u16>(feature.size())}});
+  ASSERT_EQ(s.to(MMI, APPI_STK_SEND_SS_CNF).size(), 1u);
+  s.ui(APPI_STK_REPORT_RSP, {3});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  Bytes want = hex("01 03 01 10 00 02 02 82 81 03 01 05 27 0C" + answer + "03");
+  want.push_back(static_cast<std::uint8_t>(1 + body.size()));
+  want.push_back(0x00);
+  want.insert(want.end(), body.begin(), body.end());
+  EXPECT_EQ(s.sim().terminal_responses()[0], want);
+  if (!tshark::present()) return;
+  const std::string out = tshark::read_pdus({want}, "etsi_cat", "-T fields -e _ws.malformed");
+  EXPECT_EQ(out, "\n") << out;
+}
+
+// The same call turned by call control into the USSD string *100# (coding scheme 0x0F, packed AA 18
+// 0C 36 02): processUnstructuredSS-Request (GSM 09.02, 59) with that coding goes out, and the
+// network's "OK" (packed CF 25) comes back as the text string after the change's objects.
+TEST(StkService, SetUpCallThatCallControlTurnsIntoAUssdString) {
+  const std::string answer = "02 08 8A 06 0F AA 18 0C 36 02";
+  Toolkit s({answer + " 9F 0A"}, 2, "", "", "ff3fff0c3f00c3f0300f0000f0");
+  s.command(hex("D0 11 81 03 01 10 00 82 02 81 83 86 06 81 10 32 54 76 98"));
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).empty());
+  EXPECT_TRUE(s.to(MMI, APPI_STK_CONTROL_BY_SIM_IND).empty());  // the card gave no alpha identifier
+  const auto req = s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  const Bytes want = hex("A1 3B 00 00 00 00 00 01 0F 05 AA 18 0C 36 02");
+  ASSERT_GE(req[0].full.size(), want.size());
+  EXPECT_EQ(Bytes(req[0].full.begin(), req[0].full.begin() + static_cast<long>(want.size())), want);
+  const Bytes code59 = {0x02, 59}, dcs = {0x0F}, ok = {0xCF, 0x25};
+  to_sps(s, CAPI_SS_FACILITY_CNF,
+         {{1, nullptr, 0}, {0xA2, nullptr, 0}, {0, code59.data(), 2}, {0, dcs.data(), 1}, {0, ok.data(), 2}});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0],
+            hex("01 03 01 10 00 02 02 82 81 03 01 05 27 0A" + answer + "03 01 00 0D 03 04 4F 4B"));
 }
 
 // SEND USSD (GSM 11.14 6.4.12) "*100#" packed in the default alphabet (DCS 0x0F, AA 18 0C 36 02):

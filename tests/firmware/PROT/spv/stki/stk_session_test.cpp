@@ -11,6 +11,7 @@
 #include "../accessi/acc_boot.h"
 #include "stk_hex.h"
 #include "hfd2pro.h"
+#include "spvcomi.h"
 #include "spvmsgi.h"
 #include "stki.h"
 #include "upv0fct.h"
@@ -36,9 +37,10 @@ std::string scripted(const std::vector<std::string>& steps) {
 }
 
 struct Session : Boot {
+  // `card`: more lines of the card's profile (files).
   explicit Session(const std::vector<std::string>& steps, const std::string& pcap = "",
-                   const std::function<void()>& before_start = {})
-      : Boot(scripted(steps), 0, pcap, before_start) {
+                   const std::function<void()>& before_start = {}, const std::string& card = "")
+      : Boot(scripted(steps) + card, 0, pcap, before_start) {
     EXPECT_TRUE(ended());
   }
   board::SimFiles& sim() { return card->card->files(); }
@@ -413,6 +415,104 @@ TEST(StkSession, GetInkeyAndGetInput) {
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
     EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// LAUNCH BROWSER (GSM 11.14 6.4.26) "Web": URL "http://x.y/", bearer GPRS (03), after a SET UP
+// EVENT LIST of browser termination (event 8). The browser (the user interface's) opens it or
+// is unavailable (cause select 178: launch browser generic error, additional information 2,
+// GSM 11.14 12.12.13); its end goes to the card as the browser termination event (GSM 11.14
+// 11.10: event list 08, device identities terminal -> SIM, browser termination cause).
+TEST(StkSession, LaunchBrowserAndTheBrowsersEnd) {
+  const std::string events = "profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 08";
+  const std::string browser =
+      "response D0 1E 81 03 02 15 00 82 02 81 82 B1 0B 68 74 74 70 3A 2F 2F 78 2E 79 2F B2 01 03 85 03 57 65 62";
+  struct Case {
+    const char* what;
+    std::uint16_t answer;
+    Bytes body;
+    std::string response;
+  } cases[] = {
+      {"opened", APPI_STK_LAUNCH_BROWSER_RSP, {2, 0, 0}, tr("02 15 00", "01 00")},
+      {"browser unavailable", APPI_STK_COMMAND_RJT, {2, 178, 2}, tr("02 15 00", "02 26 02")},
+  };
+  for (const auto& c : cases) {
+    Session s({events, browser});
+    const auto ind = s.to_ui(APPI_STK_LAUNCH_BROWSER_IND);
+    ASSERT_EQ(ind.size(), 1u) << c.what;
+    const auto b = record_of<t_stk_AppiLaunchBrowserInd>(ind[0]);
+    EXPECT_EQ(b.v_CommandNumber, 2);
+    EXPECT_EQ(b.v_LaunchCondition, 0);  // launch if not already running
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.s_URL.a_Text), b.s_URL.v_Length), "http://x.y/");
+    EXPECT_EQ(Bytes(b.p_Bearer, b.p_Bearer + 4), (Bytes{0x03, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.s_AlphaId.a_AlphaId), b.s_AlphaId.v_Length), "Web");
+    EXPECT_EQ(b.s_GatewayIdentity.v_Alphabet, 255);  // no gateway given
+    s.ui(c.answer, c.body);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 2u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 05 00", "01 00"))) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[1], hex(c.response)) << c.what;
+    s.ui(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, {0});  // ended by the user
+    ASSERT_EQ(s.sim().envelopes().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().envelopes()[0], hex("D6 0A 19 01 08 02 02 82 81 34 01 00")) << c.what;
+    if (!tshark::present()) continue;
+    // etsi_cat reads the objects inside the command's BER-TLV (D0, length).
+    const Bytes cmd = hex(nospace(browser.substr(9)));
+    const std::string out = tshark::read_pdus({Bytes(cmd.begin() + 2, cmd.end()), hex(c.response)}, "etsi_cat",
+                                              "-T fields -e etsi_cat.comp_tlv.cmd_type -e _ws.malformed");
+    EXPECT_EQ(out, "0x15\t\n0x15\t\n") << c.what;
+  }
+}
+
+// PROVIDE LOCAL INFORMATION through the phone-parameters supervisor: the language in use (the
+// card's EF LP names German first, GSM 03.38 language code 0) as its ISO 639 letters "de"
+// (GSM 11.14 12.45); network measurements without a registration: terminal currently unable,
+// no service (0x20/4).
+TEST(StkSession, LocalInformationFromThePhoneParameters) {
+  const std::string lp =
+      "ef 3f00/7f20/6f05 transparent read=always update=chv1 increase=never invalidate=adm rehabilitate=adm "
+      "data=0001ff\n";
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string response;
+  } cases[] = {
+      {"language", "profile D0 09 81 03 01 26 04 82 02 81 82", tr("01 26 04", "01 00", "2D 02 64 65")},
+      {"measurements", "profile D0 09 81 03 01 26 02 82 02 81 82", tr("01 26 02", "02 20 04")},
+      // Timing advance (GSM 11.14 12.46, 0-63) before any channel: RR knows none, terminal currently unable.
+      {"timing advance unknown", "profile D0 09 81 03 01 26 05 82 02 81 82", tr("01 26 05", "02 20 00")},
+  };
+  for (const auto& c : cases) {
+    Session s({c.command}, "", {}, lp);
+    s.rig().run_for(board::from_s(3));
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
+  }
+}
+
+// SET UP EVENT LIST of language selection (event 7): the language in use is asked from the
+// phone-parameters supervisor (the card's EF LP: German first); a report of another language
+// (English, GSM 03.38 code 1) is the event (GSM 11.14 11.8: event list 07, device identities
+// terminal -> SIM, language "en"), the same language again is none.
+TEST(StkSession, LanguageSelectionEvent) {
+  const std::string lp =
+      "ef 3f00/7f20/6f05 transparent read=always update=chv1 increase=never invalidate=adm rehabilitate=adm "
+      "data=0001ff\n";
+  Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 07"}, "", {}, lp);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 05 00", "01 00")));
+  EXPECT_EQ(s.to(PROCESS_SPP, APPI_PAP_READ_LANGUAGE_REQ).size(), 1u);
+  s.appi_send(PROCESS_SPP, STK, APPI_PAP_SAVE_LANGUAGE_IND, {1, 0});  // still German
+  s.rig().run_for(board::from_s(2));
+  EXPECT_TRUE(s.sim().envelopes().empty());
+  s.appi_send(PROCESS_SPP, STK, APPI_PAP_SAVE_LANGUAGE_IND, {1, 1});
+  s.rig().run_for(board::from_s(2));
+  s.appi_send(PROCESS_SPP, STK, APPI_PAP_READ_LANGUAGE_IND, {1, 1});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(s.sim().envelopes()[0], hex("D6 0B 19 01 07 02 02 82 81 2D 02 65 6E"));
 }
 
 }  // namespace

@@ -1,0 +1,346 @@
+// Sending, writing and reporting short messages on the AT line against the real SMS
+// supervisor on the booted handset with the card model (the test plays the connection-
+// management router, which carries the RP messages to and from the centre). Every message
+// that leaves is read back by tshark's gsm_a_rp and gsm_sms dissectors; the PDUs are the
+// 3GPP TS 23.040 / 27.005 examples.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../PROT/spv/spvmsgi/spm_rig.h"
+#include "at_pc.h"
+#include "tshark.h"
+
+namespace {
+
+using namespace at_pc;
+using spm_test::SpmRig;
+using spm_test::unhex;
+
+const std::string PROMPT = "\r\n> ";
+std::string cms(int n) { return "\r\n+CMS ERROR: " + std::to_string(n) + "\r\n"; }
+
+// A SUBMIT without a centre (the centre's field "00"): TP-MR 0, to +46708251358, no validity
+// period, "hellohello" in the default alphabet; its TPDU has 23 octets.
+const std::string k_Submit = "0011000B916407281553F80000AA0AE8329BFD4697D9EC37";
+// The centre +31624000000 as its address field (GSM 04.11 8.2.5.1).
+const Bytes k_Centre = {0x07, 0x91, 0x13, 0x26, 0x04, 0x00, 0x00, 0xF0};
+
+struct Msg {
+  SpmRig s{acc_test::pin_off()};
+  AtLine pc{s.rig()};
+  Msg() { run_steps(pc, {{"AT+CSCA=\"+31624000000\",145", OK}}); }
+  // The RP message of each send to the router: the centre's field, then the TPDU.
+  std::vector<Bytes> sent() {
+    std::vector<Bytes> v;
+    for (const auto& r : s.rig().received_by(PROCESS_CMR))
+      if (r.type == CAPI_SMS_TRANSMIT_REQ && r.full.size() >= 2 && r.full.size() >= 2u + r.full[1])
+        v.emplace_back(r.full.begin() + 2, r.full.begin() + 2 + r.full[1]);
+    return v;
+  }
+  // The line, its prompt, then the text and Ctrl-Z: what came back after the echo of the text.
+  std::string enter(const std::string& line, const std::string& text) {
+    EXPECT_EQ(pc.line(line), line + "\r" + PROMPT) << line;
+    const std::string a = pc.raw(text + "\x1a", board::from_s(2));
+    const std::string echo = text + "\x1a";
+    EXPECT_EQ(a.substr(0, echo.size()), echo);
+    return a.size() >= echo.size() ? a.substr(echo.size()) : a;
+  }
+};
+
+// The RP-DATA (MS to network, GSM 04.11 7.3.1.2) of a sent centre's field and TPDU, as tshark
+// reads it: the fields named.
+std::string rp_fields(const Bytes& rp_body, const std::string& fields) {
+  const std::uint8_t sc = rp_body[0];
+  Bytes rp = {0x00, 0x01, 0x00};
+  rp.insert(rp.end(), rp_body.begin(), rp_body.begin() + 1 + sc);
+  rp.push_back(static_cast<std::uint8_t>(rp_body.size() - 1 - sc));
+  rp.insert(rp.end(), rp_body.begin() + 1 + sc, rp_body.end());
+  std::string out = tshark::read_pdus({rp}, "gsm_a_rp", "-T fields " + fields);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  const std::string text = tshark::dissect(rp, "gsm_a_rp");
+  EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+  return out;
+}
+
+// A DELIVER from +31641600986 through the centre +31624000000, "How are you?" (the 27.005
+// example), as the network delivers it (RP-DATA's centre field, then the TPDU).
+const std::string k_Deliver = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+
+const char* k_SubmitFields = "-e gsm_sms.tp-mti -e gsm_sms.tp-mr -e gsm_sms.tp-da -e gsm_sms.sms_text";
+
+TEST(AtMsg, PduModeSubmitReachesTheCentreWithItsTpduAndAnswersItsReference) {
+  if (!tshark::present()) return;
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  g_pc.clear();
+  EXPECT_EQ(m.enter("AT+CMGS=23", k_Submit), "") << "the answer waits for the network";
+  const auto sent = m.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  // The PDU had no centre: the one of +CSCA goes in front of the TPDU.
+  EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 8), k_Centre);
+  const std::string mr = std::to_string(sent[0][9]);
+  EXPECT_EQ(rp_fields(sent[0], k_SubmitFields), "1\t" + mr + "\t46708251358\thellohello");
+  g_pc.clear();
+  m.s.transmit_cnf(0);
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, info("+CMGS: " + mr) + OK);
+  // The centre refuses the next one (RP cause 42, congestion): 27.005's error is that cause.
+  EXPECT_EQ(m.enter("AT+CMGS=23", k_Submit), "");
+  ASSERT_EQ(m.sent().size(), 2u);
+  g_pc.clear();
+  m.s.transmit_cnf(CMR_CLASS_RP, 42);
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, cms(42));
+}
+
+TEST(AtMsg, PduInputThatIsNotTheAnnouncedTpduIsRefusedAndNothingIsSent) {
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK},
+                   {"AT+CMGS=\"23\"", ERROR},
+                   {"AT+CMGS=256", ERROR},
+                   {"AT+CMGS=0023", ERROR},
+                   {"AT+CMGS=23,1", ERROR}});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"AT+CMGS=22", k_Submit},                                            // another length than the TPDU's
+      {"AT+CMGS=24", k_Submit + "00"},                                     // an octet beyond the TPDU's own fields
+      {"AT+CMGS=23", k_Submit.substr(0, 46)},                              // the TPDU cut short
+      {"AT+CMGS=23", "0011000B916407281553F80000AA0AE8329BFD4697D9EC3G"},  // not hexadecimal
+      {"AT+CMGS=23", "0C" + k_Submit.substr(2)},                           // a centre's field of 12 octets
+      {"AT+CMGS=1", ""},                                                   // nothing entered
+  };
+  for (const auto& [line, pdu] : cases) EXPECT_EQ(m.enter(line, pdu), ERROR) << line << " " << pdu;
+  EXPECT_TRUE(m.sent().empty());
+  // ESC leaves the entry without sending.
+  EXPECT_EQ(m.pc.line("AT+CMGS=23"), "AT+CMGS=23\r" + PROMPT);
+  EXPECT_EQ(m.pc.raw(k_Submit + "\x1b"), k_Submit + "\x1b" + OK);
+  EXPECT_TRUE(m.sent().empty());
+  run_steps(m.pc, {{"AT", OK}});
+}
+
+TEST(AtMsg, TextModeSubmitTakesTheSettingsAndTheAlphabetItsTextNeeds) {
+  if (!tshark::present()) return;
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=1", OK}, {"AT+CSMP=17,167,0,0", OK}});
+  struct Case {
+    std::string line, text, fields, expected;
+  };
+  const std::string da = "-e gsm_sms.tp-mti -e gsm_sms.tp-da -e gsm_sms.tp-vpf -e gsm_sms.tp-dcs -e gsm_sms.sms_text";
+  const std::vector<Case> cases = {
+      // 23.040: VPF 2 (relative), DCS 0 the default alphabet, 0x08 UCS-2.
+      {"AT+CMGS=\"+46708251358\"", "hello", da, "1\t46708251358\t2\t0\thello"},
+      {"AT+CMGS=\"0170123\",129",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac",
+       da,
+       "1\t0170123\t2\t8\tGr\xc3\xbc\xc3\x9f"
+       "e \xe2\x82\xac"},
+      {"AT+CMGS=\"46708251358\",145", std::string(160, 'x'), da, "1\t46708251358\t2\t0\t" + std::string(160, 'x')},
+  };
+  std::size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(m.enter(c.line, c.text), "");
+    const auto sent = m.sent();
+    ASSERT_EQ(sent.size(), ++n);
+    EXPECT_EQ(Bytes(sent.back().begin(), sent.back().begin() + 8), k_Centre);
+    EXPECT_EQ(rp_fields(sent.back(), c.fields), c.expected);
+    // The validity period of +CSMP: TP-VP 167, 24 hours (23.040 9.2.3.12.1).
+    EXPECT_EQ(rp_fields(sent.back(), "-e gsm_sms.vp.validity_period"), "167");
+    g_pc.clear();
+    m.s.transmit_cnf(0);
+    m.pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc.rfind("\r\n+CMGS: ", 0), 0u) << g_pc;
+    EXPECT_EQ(g_pc.substr(g_pc.size() - OK.size()), OK);
+  }
+  // Too long for one message: refused, not cut (161 default-alphabet or 71 UCS-2 characters).
+  EXPECT_EQ(m.enter("AT+CMGS=\"1234\"", std::string(161, 'x')), cms(305));
+  std::string euros;
+  for (int i = 0; i < 71; ++i) euros += "\xe2\x82\xac";
+  EXPECT_EQ(m.enter("AT+CMGS=\"1234\"", euros), cms(305));
+  EXPECT_EQ(m.sent().size(), n);
+  // The destination is checked before the prompt.
+  run_steps(m.pc, {{"AT+CMGS=\"12a4\"", ERROR}, {"AT+CMGS=\"1234\",128", ERROR}, {"AT+CMGS=\"1+2\"", ERROR}});
+}
+
+TEST(AtMsg, WrittenMessagesAreStoredOnTheCardAndSentFromThere) {
+  if (!tshark::present()) return;
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  // A SUBMIT stored unsent (stat 2): the record the supervisor chose.
+  EXPECT_EQ(m.enter("AT+CMGW=23,2", k_Submit).substr(0, 9), "\r\n+CMGW: ");
+  const std::string w = g_pc;
+  const std::size_t at = w.find("+CMGW: ");
+  ASSERT_NE(at, std::string::npos);
+  const int index = std::stoi(w.substr(at + 7));
+  EXPECT_GE(index, 1);
+  EXPECT_EQ(w.substr(w.size() - OK.size()), OK);
+  EXPECT_FALSE(m.s.sms_updates().empty()) << "written to EF SMS";
+  // Read back from the card in the PDU form (27.005: +CMGR: <stat>,[<alpha>],<length>), with the
+  // centre of +CSCA in front of the TPDU; listed the same way.
+  const std::string stored = "07911326040000F0" + k_Submit.substr(2);
+  run_steps(m.pc, {{"AT+CMGR=" + std::to_string(index), info("+CMGR: 2,,23") + stored + "\r\n" + OK}});
+  EXPECT_EQ(m.pc.answer("AT+CMGL=2"), info("+CMGL: " + std::to_string(index) + ",2,,23") + stored + "\r\n" + OK);
+  // A DELIVER cannot be stored as an outgoing message.
+  EXPECT_EQ(m.enter("AT+CMGW=30,2", k_Deliver), ERROR);
+  // +CMSS sends the stored one, to another destination when given.
+  g_pc.clear();
+  m.pc.line("AT+CMSS=" + std::to_string(index) + ",\"+4917112\",145");
+  m.pc.rig.run_for(board::from_s(2));
+  const auto sent = m.sent();
+  ASSERT_EQ(sent.size(), 1u) << g_pc;
+  const std::string mr = std::to_string(sent[0][9]);
+  EXPECT_EQ(rp_fields(sent[0], k_SubmitFields), "1\t" + mr + "\t4917112\thellohello");
+  g_pc.clear();
+  m.s.transmit_cnf(0);
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, info("+CMSS: " + mr) + OK);
+  run_steps(m.pc, {{"AT+CMSS=0", cms(321)}, {"AT+CMSS=1,\"12a\"", ERROR}});
+}
+
+// Text mode reads the decoded records (27.005 3.4.2, 3.4.3): a message written with +CMGW and
+// one received, with and without the header fields of +CSDH=1.
+TEST(AtMsg, TextModeReadsAndListsWithTheHeaderFieldsOfCsdh) {
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=1", OK}, {"AT+CSMP=17,167,0,0", OK}});
+  EXPECT_EQ(m.enter("AT+CMGW=\"+46708251358\",145,\"STO UNSENT\"", "hello").substr(0, 9), "\r\n+CMGW: ");
+  const int w = std::stoi(g_pc.substr(g_pc.find("+CMGW: ") + 7));
+  m.s.deliver(unhex(k_Deliver));
+  m.pc.rig.run_for(board::from_ms(400));
+  const std::string ws = std::to_string(w);
+  run_steps(
+      m.pc,
+      {{"AT+CMGR=" + ws, info("+CMGR: \"STO UNSENT\",\"+46708251358\",") + "hello\r\n" + OK},
+       {"AT+CSDH=1", OK},
+       // <toda>,<fo>,<pid>,<dcs>,<vp>,<sca>,<tosca>,<length>
+       {"AT+CMGR=" + ws,
+        info("+CMGR: \"STO UNSENT\",\"+46708251358\",,145,17,0,0,167,\"+31624000000\",145,5") + "hello\r\n" + OK},
+       {"AT+CMGL=\"STO UNSENT\"", info("+CMGL: " + ws + ",\"STO UNSENT\",\"+46708251358\",,,145,5") + "hello\r\n" + OK},
+       {"AT+CMGL=\"XX\"", ERROR},
+       {"AT+CSDH=0", OK}});
+  // The received one: unread until read, then read.
+  const std::string unread = m.pc.answer("AT+CMGL=\"REC UNREAD\"");
+  const std::string head = "\r\n+CMGL: ";
+  ASSERT_EQ(unread.substr(0, head.size()), head) << unread;
+  const std::string r = unread.substr(head.size(), unread.find(',') - head.size());
+  EXPECT_NE(r, ws);
+  const std::string line = ",\"REC UNREAD\",\"+31641600986\",,\"02/08/26,19:37:41";
+  EXPECT_EQ(unread.substr(head.size() + r.size(), line.size()), line) << unread;
+  EXPECT_NE(unread.find("\r\nHow are you?\r\n\r\nOK\r\n"), std::string::npos) << unread;
+  EXPECT_EQ(m.pc.answer("AT+CMGL=\"REC UNREAD\""), OK) << "read by the listing";
+  const std::string all = m.pc.answer("AT+CMGL=\"ALL\"");
+  EXPECT_NE(all.find("+CMGL: " + r + ",\"REC READ\",\"+31641600986\""), std::string::npos) << all;
+  EXPECT_NE(all.find("+CMGL: " + ws + ",\"STO UNSENT\""), std::string::npos) << all;
+  // A deleted record in between is passed over, the listing goes on to the file's end.
+  run_steps(m.pc, {{"AT+CMGD=" + ws, OK}});
+  const std::string after = m.pc.answer("AT+CMGL=4");
+  EXPECT_EQ(after.find("STO UNSENT"), std::string::npos) << after;
+  EXPECT_NE(after.find("+CMGL: " + r + ","), std::string::npos) << after;
+  run_steps(m.pc, {{"AT+CMGR=" + ws, cms(321)}});
+}
+
+TEST(AtMsg, TheSendingBearerIsCircuitSwitchedOrPacket) {
+  Msg m;
+  set_class(m.pc, 2);
+  run_steps(m.pc, {{"AT+CGSMS=?", info("+CGSMS: (1,2)") + OK},
+                   {"AT+CGSMS?", info("+CGSMS: 1") + OK},
+                   {"AT+CGSMS=2", OK},
+                   {"AT+CGSMS?", info("+CGSMS: 2") + OK},
+                   {"AT+CGSMS=0", ERROR},
+                   {"AT+CMEE=1", OK},
+                   {"AT+CGSMS=3", cme(4)},
+                   {"AT+CGSMS=4", cme(3)},
+                   {"AT+CGSMS=1", OK},
+                   {"AT+CGSMS?", info("+CGSMS: 1") + OK}});
+  // Class CC: circuit-switched only, no packet bearer (an extended command's ERROR: +CME 3).
+  set_class(m.pc, 0);
+  run_steps(m.pc, {{"AT+CGSMS=2", cme(3)}, {"AT+CGSMS=1", OK}, {"AT+CGSMS?", info("+CGSMS: 1") + OK}});
+  // A PDU sent on the packet bearer asks for it; the supervisor answers with the one it used.
+  set_class(m.pc, 2);
+  run_steps(m.pc, {{"AT+CGSMS=2", OK}, {"AT+CMGF=0", OK}});
+  m.s.rig().clear();
+  m.enter("AT+CMGS=23", k_Submit);
+  const auto* r = m.s.rig().last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(acc_test::spv_at(*r, 1), 1) << "the GPRS bearer asked";
+}
+
+TEST(AtMsg, NewMessagesAreReportedAsTheIndicationSettingsAsk) {
+  Msg m;
+  struct Case {
+    std::vector<std::string> lines;
+    std::string report;  // the report's start ("" nothing)
+  };
+  const std::vector<Case> cases = {
+      {{"AT+CMGF=0", "AT+CNMI=2,1"}, "\r\n+CMTI: \"SM\","},
+      {{"AT+CNMI=2,2"}, "\r\n+CMT: ,30\r\n" + k_Deliver + "\r\n"},
+      {{"AT+CMGF=1"}, "\r\n+CMT: \"+31641600986\",,\"02/08/26,19:37:41"},
+      {{"AT+CNMI=2,0"}, ""},
+      {{"AT+CNMI=0,1"}, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& l : c.lines) EXPECT_EQ(m.pc.answer(l), OK) << l;
+    g_pc.clear();
+    m.s.deliver(unhex(k_Deliver));
+    m.pc.rig.run_for(board::from_ms(400));
+    SCOPED_TRACE(c.lines.back());
+    if (c.report.empty()) {
+      EXPECT_EQ(g_pc, "");
+      continue;
+    }
+    EXPECT_EQ(g_pc.substr(0, c.report.size()), c.report) << g_pc;
+    if (c.report.find("+CMT: \"") != std::string::npos) {
+      EXPECT_NE(g_pc.find("\r\nHow are you?\r\n"), std::string::npos) << g_pc;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// GSM 03.38 6.1.2.1.1: septets packed into octets, least significant bits first.
+Bytes pack7(const std::string& septets) {
+  Bytes out((septets.size() * 7 + 7) / 8, 0);
+  for (std::size_t i = 0; i < septets.size(); ++i)
+    for (int bit = 0; bit < 7; ++bit)
+      if ((septets[i] >> bit) & 1) out[(i * 7 + bit) / 8] |= static_cast<std::uint8_t>(1u << ((i * 7 + bit) % 8));
+  return out;
+}
+
+// A cell-broadcast page of GSM 03.41 9.4.1.2: serial number 0x0011, message identifier 50,
+// coding scheme 0x0F (default alphabet), page 1 of 1, "hellohello" padded with CR to 93 septets.
+TEST(AtMsg, CellBroadcastPagesAreReportedAsBm2Asks) {
+  AtLine pc;
+  Bytes page = {0x00, 0x11, 0x00, 0x32, 0x0F, 0x11};
+  const Bytes text = pack7("hellohello" + std::string(83, '\r'));
+  page.insert(page.end(), text.begin(), text.end());
+  ASSERT_EQ(page.size(), 88u);
+  std::string hex;
+  for (std::uint8_t v : page) {
+    char x[3];
+    std::snprintf(x, sizeof x, "%02X", v);
+    hex += x;
+  }
+  Bytes ind = {88};
+  ind.insert(ind.end(), page.begin(), page.end());
+  ind.resize(1 + 88 + 15, 0);
+  struct Case {
+    std::string line, report;
+  };
+  for (const Case& c : std::vector<Case>{{"AT+CNMI=2,0,0", ""},
+                                         {"AT+CMGF=0;+CNMI=2,0,2", info("+CBM: 88") + hex + "\r\n"},
+                                         {"AT+CMGF=1", info("+CBM: 17,50,15,1,1") + "hellohello\r\n"},
+                                         {"AT+CNMI=0,0,2", ""}}) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(pc.answer(c.line), OK);
+    g_pc.clear();
+    pc.appi_to_atpctm(PROCESS_SPB, 0x281B, ind);
+    pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc, c.report);
+  }
+}
+
+}  // namespace

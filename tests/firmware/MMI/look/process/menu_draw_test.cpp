@@ -1,0 +1,519 @@
+// The menu screens in screen memory: the five-row lists with their number
+// icons, the scroll bar, the sliding highlighted row, the value bubble, the
+// radio marks and the skin chooser, and the 3 x 3 main-menu screen. Expected
+// pixels come from the screen geometry (rows of 18 pixels from y 21, the
+// scroll bar at (124, 21, 4, 89), the bubble from x 116 - width) and from the
+// colours of the icon pictures listed in the look's icons.txt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "hfd2pro.h"
+#include "hmel.h"
+#include "hsc0msg.h"
+#include "rtkconf.h"
+#include "lk1hook.h"
+#include "lk1look.h"
+#include "lk1text.h"
+#include "lk2key.h"
+#include "lk4disp.h"
+#include "lk7draw.h"
+#include "lk7icon.h"
+#include "lk8menu.h"
+#include "lk9image.h"
+#include "look_rig.h"
+#include "screen_region.h"
+#include "script_ops.h"
+
+namespace {
+
+using namespace script_ops;
+
+constexpr u8 kFont = 7;
+constexpr u16 kMainLabel = 1000, kSetLabel = 1100, kListLabel = 1200;
+// The settings level's items are labels 2304 to 2306: "SCA missing", "Invalid
+// service Centre Number" (wider than the 104-pixel row), "Not available".
+constexpr u16 kLongLabel = 2305;
+constexpr u16 kMainBand = 0xCE79;
+
+// The RGB565 value of a picture colour written 0xRRGGBB in icons.txt.
+constexpr u16 Rgb(u32 c) {
+  return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
+}
+constexpr u16 kNumber01 = Rgb(0xA0C0E8), kNumber02 = Rgb(0xD8F4B0), kNumber05 = Rgb(0x909808),
+              kNumber10 = Rgb(0xB8A4D0), kNumber00 = Rgb(0xA010E8), kNoNumber = Rgb(0x980CF0), kRadioOn = Rgb(0xD040B8),
+              kRadioOff = Rgb(0x187480), kScrollTrack = Rgb(0x887410), kValueLeft = Rgb(0xD0D0B8),
+              kMenuBackground = Rgb(0x080490);
+
+u16 Pixel(int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; }
+u16 Skin(u16 c) { return c == 0xFFFF ? 0xF79F : c; }  // the light skin's background for 0xFFFF
+int Width(const char* s) {
+  int w = 0;
+  for (; *s; ++s) w += GetImageLength(static_cast<u8>(*s), kFont);
+  return w;
+}
+void Key(u8 k) { look_rig::PostKey(k); }
+void Digit(u8 d) { look_rig::PostKey(KBD_KEY_DIGIT, 0, d); }
+
+// The refresh rectangles asked for since the last call (other messages ignored).
+std::vector<std::vector<int>> Refreshes() {
+  std::vector<std::vector<int>> out;
+  for (const look_rig::Sent& m : look_rig::TakeSent()) {
+    if (m.to != PROCESS_HSC || m.op != MOBI_LCD_INVALID_REQ || m.body.size() < 8) continue;
+    std::vector<int> r;
+    for (int k = 0; k < 4; ++k) r.push_back(m.body[2 * k] | m.body[2 * k + 1] << 8);
+    out.push_back(r);
+  }
+  return out;
+}
+
+// A level of `count` items (labels from `label`, item 1 of the settings level
+// labelled with the long label) followed by its back handling.
+struct Level {
+  std::vector<t_mcc> m;
+  Level(u16 level, u16 label, u16 count, u16 flags = 0, u8 family = MCC_NAVIGSA,
+        const std::vector<const t_mcc*>& links = {}, const std::vector<u16>& labels = {}) {
+    m.push_back(Op(MCC_MENU, SG_SET, label, count, static_cast<u16>(level | flags)));
+    for (u16 i = 0; i < count; ++i) {
+      const u8 op = i == 0 ? family : i + 1 == count ? static_cast<u8>(family + 2) : static_cast<u8>(family + 1);
+      const void* link = i < links.size() ? links[i] : nullptr;
+      const u16 text = i < labels.size() ? labels[i] : static_cast<u16>(label + i);
+      m.push_back(Op(op, SG_SET, i, 0, 0, link, text));
+    }
+    m.push_back(Op(MCC_RETMENU, 1));
+    m.push_back(Op(MCC_GETKEY));
+  }
+  const t_mcc* data() const { return m.data(); }
+};
+
+void Start(const t_mcc* chain) {
+  GetMenuColor();
+  LcdPattern = 1;
+  look_rig::Arm(chain);
+  look_rig::Post(kSomeInd);
+  look_rig::TakeSent();
+}
+
+// The main menu whose second item opens a settings level of three items.
+struct Tree {
+  Level settings{1, kLongLabel - 1, 3};
+  Level main{0, kMainLabel, 9, 0, MCC_NAVIGSA, {nullptr, settings.data()}};
+};
+
+struct NumberCase {
+  const char* name;
+  u16 count;
+  int downs;
+  int row;           // the row looked at
+  u16 icon;          // the colour of the icon expected there
+  int x;             // where the icon starts
+  bool lit = false;  // the row is the highlighted one
+};
+
+TEST(LookMenuDraw, RowsShowTheNumberIconsOfTheirItems) {
+  const NumberCase cases[] = {
+      {"first item of seven", 7, 0, 0, kNumber01, 1, true},
+      {"second item of seven", 7, 0, 1, kNumber02, 1},
+      {"fifth item of seven", 7, 0, 4, kNumber05, 1},
+      {"item 9 of ten shows 0", 10, 9, 4, kNumber00, 1, true},
+      {"item 9 of twelve shows 10", 12, 9, 4, kNumber10, 1, true},
+      {"item 8 of twelve", 12, 9, 3, Rgb(0x807018), 1},
+      {"thirty-one items show no numbers", 31, 0, 1, kNoNumber, 0},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      const Level list(1, kListLabel, c.count);
+      Start(list.data());
+      for (int k = 0; k < c.downs; ++k) Key(KBD_KEY_DOWN);
+      const int y = 22 + 18 * c.row;
+      EXPECT_EQ(ScrollDspIndex[0][1] == c.row, c.lit);
+      EXPECT_EQ(Pixel(c.x + 6, y + 7), c.icon);
+      EXPECT_EQ(Pixel(c.x, y), c.icon);
+      // 14 x 15 number icons from x 1 (16 x 16 from x 0 for the plain one).
+      const int w = c.x == 0 ? 16 : 14, h = c.x == 0 ? 16 : 15;
+      EXPECT_EQ(Pixel(c.x + w - 1, y + h - 1), c.icon);
+      EXPECT_NE(Pixel(c.x + w, y + 2), c.icon);
+      look_rig::TakeSent();
+    });
+  }
+}
+
+TEST(LookMenuDraw, TheHighlightedRowOfAListOfMoreThanThirtyShowsNoIcon) {
+  look_rig::Run([] {
+    const Level list(1, kListLabel, 31);
+    Start(list.data());
+    // The plain icon is drawn white-on-black only (rop 8): its picture has no black, so nothing shows.
+    EXPECT_EQ(Pixel(0, 22), ListActiveColor);
+    EXPECT_EQ(Pixel(8, 30), ListActiveColor);
+    look_rig::TakeSent();
+  });
+}
+
+struct BarCase {
+  const char* name;
+  u16 count;
+  int downs;
+  int top, height;  // of the thumb
+};
+
+TEST(LookMenuDraw, TheScrollBarThumbShowsThePageOfTheList) {
+  // Thumb height 5 x 89 / count (the track when all fit); at the last page it
+  // sits at the bottom, else at 21 + first x (89 - height) / (count - 5).
+  const BarCase cases[] = {
+      {"three items fill the track", 3, 0, 21, 89},
+      {"seven items at the top", 7, 0, 21, 63},
+      {"seven items at the last page", 7, 6, 21 + 89 - 63, 63},
+      {"twelve items at first 5", 12, 9, 21 + 5 * (89 - 37) / 7, 37},
+      {"thirty-one items at the top", 31, 0, 21, 14},
+  };
+  for (const BarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      const Level list(1, kListLabel, c.count);
+      Start(list.data());
+      for (int k = 0; k < c.downs; ++k) Key(KBD_KEY_DOWN);
+      const std::string draw = look_rig::Rect(124, 21, 4, 89, kScrollTrack) + " " +
+                               look_rig::Rect(125, c.top, 2, c.height, ScrollBarMainColor) + " " +
+                               look_rig::Rect(125, 21, 1, 89, ScrollBarShadowColor);
+      EXPECT_TRUE(look_rig::RegionMatches(
+          std::string("menu_scrollbar_") + std::to_string(c.count) + "_" + std::to_string(c.downs), DSC_WHITE, draw,
+          124, 21, 4, 89));
+      look_rig::TakeSent();
+    });
+  }
+}
+
+TEST(LookMenuDraw, AScrollBarWithoutItemsShowsAFullThumbAndNoAreaNothing) {
+  look_rig::Run([] {
+    GetMenuColor();
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    t_Position_t none{};
+    none.x = 124;
+    none.y = 21;
+    none.h = 89;  // no width
+    kdxScrollbar_t bar{KDX_SCROLLBAR_BAR, 0, 5, 0, 0};
+    DisplayScrollbar(&none, &bar);
+    EXPECT_EQ(Pixel(125, 50), DSC_WHITE);
+    EXPECT_EQ(bar.Total, 0);
+    t_Position_t pos = none;
+    pos.w = 4;
+    DisplayScrollbar(&pos, &bar);
+    EXPECT_EQ(bar.Total, 1);
+    EXPECT_EQ(bar.nbDsp, 1);
+    for (int y : {21, 60, 109}) EXPECT_EQ(Pixel(126, y), ScrollBarMainColor) << y;
+    EXPECT_EQ(Pixel(125, 21), ScrollBarShadowColor);
+    EXPECT_EQ(Pixel(126, 110), DSC_WHITE);
+    // Unknown types draw nothing.
+    for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+    kdxScrollbar_t other{KDX_SCROLLBAR_NONE, 3, 1, 0, 0};
+    DisplayScrollbar(&pos, &other);
+    EXPECT_EQ(Pixel(126, 21), DSC_WHITE);
+  });
+}
+
+TEST(LookMenuDraw, AHighlightedTextWiderThanItsRowSlidesOnePixelAStep) {
+  look_rig::Run([] {
+    const Tree t;
+    Start(t.main.data());
+    Digit(2);
+    Key(KBD_KEY_OK);
+    EXPECT_EQ(gv_CurrentTextSliding, 0);  // "SCA missing" fits
+    Key(KBD_KEY_DOWN);                    // the long label
+    const char* text = reinterpret_cast<const char*>(lk_get_text(kLongLabel));
+    ASSERT_GT(Width(text), 104);
+    EXPECT_EQ(gv_CurrentTextSliding, 1);
+    EXPECT_EQ(D_SwingPos.x, 20);
+    EXPECT_EQ(D_SwingPos.y, 40);
+    EXPECT_EQ(D_SwingPos.w, 104);
+    EXPECT_EQ(D_SwingWidth, Width(text) - 104);
+    for (int step = 1; step <= 2; ++step) {
+      lk8_ChoiceSlidingExpiry();
+      EXPECT_EQ(D_SwingCount, step);
+      int differ = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 104; ++x)
+          differ += Pixel(20 + x, 40 + y) != ListTextSlidingImage[y * DSC_LIST_TEXT_SLIDING_WIDTH + step + x];
+      EXPECT_EQ(differ, 0) << "the row shows the strip from pixel " << step;
+    }
+    // The strip holds the text white on the highlight.
+    int ink = 0;
+    for (u16 p : ListTextSlidingImage) ink += p == DSC_WHITE;
+    EXPECT_GT(ink, 0);
+    Key(KBD_KEY_DOWN);  // a short text again: the slide ends
+    EXPECT_EQ(gv_CurrentTextSliding, 0);
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, TheValueBubbleShowsTheSettingUnderTheHighlightedItem) {
+  look_rig::Run([] {
+    const Tree t;
+    gv_TextLanguage = 0;
+    Start(t.main.data());
+    Digit(2);
+    Key(KBD_KEY_OK);  // settings item 1: the display language
+    EXPECT_STREQ(v_DefaultDispText, "English");
+    const int shown = Width("English"), x = 116 - shown, row = 22 + 19;
+    EXPECT_EQ(Dfy_Choice, row);
+    // Left cap (2 wide), the lines over and under the body, the body from x + 2.
+    const std::string draw =
+        look_rig::Rect(x, row - 3, 2, 20, kValueLeft) + " " + look_rig::Rect(x, row - 3, 4, 1, ValueLineColor) + " " +
+        look_rig::Rect(x, row + 16, 4, 1, ValueLineColor) + " " + look_rig::Rect(x + 2, row - 2, 2, 18, ValueMainColor);
+    EXPECT_TRUE(look_rig::RegionMatches("menu_value_left", DSC_WHITE, draw, x, row - 3, 4, 20));
+    EXPECT_EQ(Pixel(x + shown + 5, row - 2), ValueMainColor);  // the body's right end
+    EXPECT_EQ(Pixel(x + shown + 7, row + 16), ValueLineColor);
+    EXPECT_EQ(gv_CurrentBubbleSliding, 0);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_DOWN);  // item 3 shows no value: no bubble under row 2
+    EXPECT_STREQ(v_DefaultDispText, "");
+    EXPECT_EQ(Pixel(110, 22 + 36 + 19), Skin(ListNormalColor));
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, AValueWiderThanTheBubbleSlides) {
+  look_rig::Run([] {
+    const Tree t;
+    u8* name = hfd2_30ReadBlockNameInRamImage(0x0F74);
+    ASSERT_NE(name, nullptr);
+    const char kName[] = "holiday_at_the_seaside_2026.wpp";
+    std::memcpy(name, kName, sizeof kName);
+    Start(t.main.data());
+    Digit(2);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_DOWN);  // settings item 2: the wallpaper's name
+    EXPECT_STREQ(v_DefaultDispText, kName);
+    ASSERT_GT(Width(kName), 84);
+    EXPECT_EQ(gv_CurrentBubbleSliding, 1);
+    EXPECT_EQ(Df_SwingPos.x, 116 - 84 + 4);
+    EXPECT_EQ(Df_SwingPos.y, 40 + 19);
+    EXPECT_EQ(Df_SwingPos.w, 84);
+    EXPECT_EQ(Df_SwingWidth, Width(kName) - 84);
+    lk8_BubbleSlidingExpiry();
+    int differ = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 84; ++x)
+        differ += Pixel(36 + x, 59 + y) != ListValueSlidingImage[y * DSC_SLIDING_WIDTH + 1 + x];
+    EXPECT_EQ(differ, 0);
+    std::memset(name, 0, sizeof kName);
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, GoingDownThreeLevelsAndBackShowsTheSameScreenAgain) {
+  look_rig::Run([] {
+    const Level list(2, kListLabel, 7);
+    const Level settings(1, kSetLabel, 3, 0, MCC_NAVIGSA, {list.data()});
+    const Level main(0, kMainLabel, 9, 0, MCC_NAVIGSA, {nullptr, settings.data()});
+    Start(main.data());
+    const std::vector<u16> grid(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT);
+    Digit(2);
+    Key(KBD_KEY_OK);  // the settings level
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_UP);
+    const std::vector<u16> first(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT);
+    Key(KBD_KEY_OK);  // the list below it
+    ASSERT_EQ(CurrentMenu, 2);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_DOWN);
+    EXPECT_NE(std::vector<u16>(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT), first);
+    Key(KBD_KEY_CLEAR);  // back: the settings level as it was first drawn
+    ASSERT_EQ(CurrentMenu, 1);
+    EXPECT_EQ(std::vector<u16>(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT), first);
+    Key(KBD_KEY_CLEAR);  // and the main menu on the item chosen
+    ASSERT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(MenuId[0][0], 1);
+    EXPECT_NE(std::vector<u16>(vScreenMem[0], vScreenMem[0] + LCD_WIDTH * LCD_HEIGHT), grid);  // not the centre
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, AFreshLevelRefreshesTheScreenAndAMoveTheListArea) {
+  look_rig::Run([] {
+    const Level list(1, kListLabel, 7);
+    GetMenuColor();
+    look_rig::Arm(list.data());
+    look_rig::Post(kSomeInd);
+    const auto fresh = Refreshes();
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(fresh.back(), (std::vector<int>{0, 0, 128, 128}));
+    Key(KBD_KEY_DOWN);
+    const auto moved = Refreshes();
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved.back(), (std::vector<int>{0, 21, 128, 107}));
+  });
+}
+
+TEST(LookMenuDraw, RadioRowsShowTheirMarks) {
+  look_rig::Run([] {
+    look_rig::FakeModule(SG_SET, {}, [](const t_mcc* m) { return m->v_attrib2 == 1; });
+    const Level radio(1, kSetLabel, 3, LK_MENU_NO_FILL | LK_MENU_RADIO, MCC_ENAVIGSA);
+    Start(radio.data());
+    EXPECT_EQ(ScrollDspIndex[0][1], 1);  // opens on the chosen item
+    EXPECT_EQ(Pixel(8, 22 + 7), kRadioOff);
+    EXPECT_EQ(Pixel(8, 40 + 7), kRadioOn);
+    EXPECT_EQ(Pixel(8, 58 + 7), kRadioOff);
+    EXPECT_EQ(Pixel(15, 58 + 15), kRadioOff);  // 16 x 16 from x 0
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, AnIconListShowsEachItemsIconInPlaceOfItsNumber) {
+  look_rig::Run([] {
+    look_rig::FakeModule(SG_SET, {});
+    // The settings module's task hook names item i's icon: the radio pictures, on and off in turn.
+    task_func_tab[SG_SET] = [](const t_mcc* m) {
+      ga_MenuIndexImage[m->v_attrib2] = m->v_attrib2 % 2 == 0 ? ICON_RADIO_ON : ICON_RADIO_OFF;
+    };
+    const Level icons(1, kSetLabel, 3, LK_MENU_ICONS, MCC_INAVIGSA);
+    Start(icons.data());
+    EXPECT_EQ(std::string(MenuString[1] + 2), reinterpret_cast<const char*>(lk_get_text(kSetLabel + 1)));
+    // 14 x 15 icons at (0, y - 1) for the rows at text y 22 + 18 r.
+    constexpr u16 kOn = Rgb(0x802818), kOff = Rgb(0xB85CD0);
+    for (int r = 0; r < 3; ++r) {
+      const u16 icon = r % 2 == 0 ? kOn : kOff;
+      const int top = 21 + 18 * r;
+      EXPECT_EQ(Pixel(0, top), icon) << r;
+      EXPECT_EQ(Pixel(13, top + 14), icon) << r;
+      EXPECT_NE(Pixel(14, top + 8), icon) << r;  // no number icon beside it
+      EXPECT_NE(Pixel(14, top + 8), r == 1 ? kNumber02 : kNumber01) << r;
+    }
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, TheSkinChooserShowsTheSkinOfTheHighlightedRow) {
+  look_rig::Run([] {
+    look_rig::FakeModule(SG_SET, {}, [](const t_mcc* m) { return m->v_attrib2 == 0; });
+    Level chooser(1, kSetLabel, 2, LK_MENU_NO_FILL | LK_MENU_RADIO, MCC_ENAVIGSA);
+    chooser.m[0].v_attrib5 = LK_MENU_SKIN_CHOOSER;
+    Start(chooser.data());
+    EXPECT_EQ(ScrollDspIndex[0][1], 1);  // a two-item list opens on the other item
+    EXPECT_EQ(LcdPattern, 1);
+    Key(KBD_KEY_UP);
+    EXPECT_EQ(LcdPattern, 0);
+    const auto shown = Refreshes();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), std::vector<int>{0, 0, 128, 128}), shown.end());
+    EXPECT_STREQ(reinterpret_cast<const char*>(lk_get_text(LK_LABEL_SKIN)), "Skin");
+    LcdPattern = 1;
+  });
+}
+
+// The melody driver's requests since the last call: starts as {melody file, level}, and the count of stops.
+struct Melodies {
+  std::vector<std::vector<int>> starts;
+  int stops = 0;
+};
+Melodies MelodyRequests() {
+  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+  Melodies out;
+  for (const look_rig::Sent& m : look_rig::TakeSent()) {
+    if (m.to != PROCESS_MEL || m.body.size() < kFile + 2) continue;
+    if (m.body[0] == 0) out.starts.push_back({m.body[kFile] | m.body[kFile + 1] << 8, m.body[2]});
+    if (m.body[0] == 1) ++out.stops;
+  }
+  return out;
+}
+
+struct PreviewCase {
+  const char* name;
+  u16 flag;
+  int first_melody, second_melody;  // of items 0 and 1
+};
+
+TEST(LookMenuDraw, ARadioListWithPreviewsPlaysTheHighlightedItemOnceItRests) {
+  // Ring previews play melody row + 1, the others 112, 118 or 128 + item, at
+  // the sound settings' melody level (bits 19 to 17 of block 0x0F01's first
+  // word), once the highlight has rested 44 ticks.
+  const PreviewCase cases[] = {{"ring tones", LK_MENU_RING_PREVIEW, 1, 2},
+                               {"first melody set", LK_MENU_PREVIEW_A, 112, 113},
+                               {"third melody set", LK_MENU_PREVIEW_C, 128, 129}};
+  for (const PreviewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      u8* sound = hfd2_30ReadBlockNameInRamImage(0x0F01);
+      ASSERT_NE(sound, nullptr);
+      const u32 word = 4u << 17;
+      for (int k = 0; k < 4; ++k) sound[k] = static_cast<u8>(word >> (24 - 8 * k));
+      look_rig::FakeModule(SG_SET, {}, [](const t_mcc* m) { return m->v_attrib2 == 0; });
+      const Level radio(1, kSetLabel, 3, LK_MENU_NO_FILL | LK_MENU_RADIO | c.flag, MCC_ENAVIGSA);
+      Start(radio.data());
+      EXPECT_TRUE(MelodyRequests().starts.empty());  // nothing before the highlight rests
+      look_rig::Wait(43);
+      EXPECT_TRUE(MelodyRequests().starts.empty());
+      look_rig::Wait(1);
+      EXPECT_EQ(MelodyRequests().starts, (std::vector<std::vector<int>>{{c.first_melody, 4}}));
+      Key(KBD_KEY_DOWN);  // the next row: played again once it rests
+      EXPECT_TRUE(MelodyRequests().starts.empty());
+      look_rig::Wait(44);
+      EXPECT_EQ(MelodyRequests().starts, (std::vector<std::vector<int>>{{c.second_melody, 4}}));
+      Key(KBD_KEY_CLEAR);  // leaving the level: only the key's tone (62), no preview
+      look_rig::Wait(44);
+      const Melodies after = MelodyRequests();
+      EXPECT_FALSE(after.starts.empty());
+      for (const auto& st : after.starts) EXPECT_EQ(st[0], 62) << "only the key's tone plays";
+      look_rig::TakeSent();
+    });
+  }
+}
+
+TEST(LookMenuDraw, AnItemThatCannotBeHighlightedIsFogged) {
+  look_rig::Run([] {
+    const Level list(1, kListLabel, 4, 0, MCC_NAVIGSA, {}, {kListLabel, 0, kListLabel, kListLabel});
+    Start(list.data());
+    auto fog = [](int row) {
+      int n = 0;
+      for (int y = 21 + 18 * row; y < 38 + 18 * row; ++y)
+        for (int x = 0; x < 124; ++x) n += Pixel(x, y) == 0xE79A;
+      return n;
+    };
+    EXPECT_GT(fog(1), 0);
+    EXPECT_EQ(fog(0), 0);
+    EXPECT_EQ(fog(2), 0);
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookMenuDraw, TheMainMenuShowsTheHighlightedItemsAnimationOverTheBackground) {
+  look_rig::Run([] {
+    const Tree t;
+    Start(t.main.data());
+    // The first frame of item i's animation (MENU1_ANIMATION + i) in its cell of the 3 x 3 grid.
+    auto frame = [](int item) {
+      const IconTable_t& f = AnimationTable[MenuIndex[MENU1_ANIMATION + item]];
+      return static_cast<u16>(f.bitmap[0] | f.bitmap[1] << 8);
+    };
+    struct Cell {
+      int x, y;
+    };
+    const Cell cells[] = {{0, 21}, {43, 21}, {86, 21}, {0, 51}, {43, 51}, {86, 51}, {0, 81}, {43, 81}, {86, 81}};
+    for (int step = 0; step < 2; ++step) {
+      const int item = 4 + step;
+      SCOPED_TRACE(item);
+      EXPECT_EQ(AnimationTimerId, MENU1_ANIMATION + item);
+      for (int i = 0; i < 9; ++i) {
+        const u16 want = i == item ? frame(item) : kMenuBackground;
+        EXPECT_EQ(Pixel(cells[i].x + 20, cells[i].y + 15), want) << "cell " << i;
+      }
+      EXPECT_EQ(Pixel(0, 0), kMainBand);
+      EXPECT_EQ(Pixel(127, 20), kMainBand);
+      EXPECT_EQ(Pixel(0, 111), SoftColor);
+      // The title "n label" is written in (5, 3, 118, 16).
+      int ink = 0;
+      for (int y = 3; y < 19; ++y)
+        for (int x = 5; x < 123; ++x) ink += Pixel(x, y) != kMainBand;
+      EXPECT_GT(ink, 0);
+      Key(KBD_KEY_RIGHT);
+    }
+    look_rig::TakeSent();
+  });
+}
+
+}  // namespace
