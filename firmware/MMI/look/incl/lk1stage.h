@@ -56,6 +56,22 @@ bool lk1_ServeWakeKey();
 u8 lk1_1rout_fsm();
 // The emergency number typed with the key lock on ("112", "911", "999").
 extern char ga_EmergencyNumber[7];
+// The date and time of the clock's last set-up answer (weekday 0 Sunday),
+// from which the idle screen's date and time texts are made.
+typedef struct st_lk_ClockNow {
+  u16 v_Year;
+  u8 v_Month, v_Day, v_Hour, v_Minute, v_Weekday;
+  u8 v_Valid;
+} t_lk_ClockNow;
+extern t_lk_ClockNow gs_lk_ClockNow;
+// The idle animation paused while the display light is off: its id, frame
+// counter and duration, kept for the key that wakes the display (id 0: none).
+typedef struct st_lk_PausedAnimation {
+  u8 v_Id;
+  u16 v_Frame;
+  u16 v_Duration;
+} t_lk_PausedAnimation;
+extern t_lk_PausedAnimation gs_lk_PausedAnimation;
 // The no-key time-out (kernel ticks, precision).
 inline constexpr u32 LK_NO_KEY_TICKS = 13002, LK_NO_KEY_PRECISION = 131;
 
