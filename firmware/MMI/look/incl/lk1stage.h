@@ -54,6 +54,11 @@ bool lk1_ServeWakeKey();
 // is set aside and put back untouched, unless a rule lets the scratch machine
 // that ran the routed chains take over.
 u8 lk1_1rout_fsm();
+// The chains the last routing started on its scratch machine, in order (the
+// first LK_ROUT_CHAINS of them).
+inline constexpr u8 LK_ROUT_CHAINS = 8;
+extern const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
+extern u8 gv_lk_RoutChainCount;
 // The emergency number typed with the key lock on ("112", "911", "999").
 extern char ga_EmergencyNumber[7];
 // The date and time of the clock's last set-up answer (weekday 0 Sunday),

@@ -26,6 +26,8 @@
 #include "lkapps.h"
 
 char ga_EmergencyNumber[7];
+const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
+u8 gv_lk_RoutChainCount;
 
 namespace lk_rout {
 namespace {
@@ -40,7 +42,11 @@ constexpr u32 LK_ERR_ROUTED_WAIT = 0x86010F00;
 constexpr u8 LK_ROUT_CONSUMED = CONSUMED, LK_ROUT_PASSED = PASSED;
 }  // namespace
 
-void Start(const t_mcc* pp_Chain) { lk2_12start_menu_edit_fsm(pp_Chain, nullptr); }
+void Start(const t_mcc* pp_Chain) {
+  if (pp_Chain != nullptr && pp_Chain != mcc_ed_clear_key_info && gv_lk_RoutChainCount < LK_ROUT_CHAINS)
+    ga_lk_RoutChains[gv_lk_RoutChainCount++] = pp_Chain;
+  lk2_12start_menu_edit_fsm(pp_Chain, nullptr);
+}
 
 bool InInitOrWait() { return gs_look.v_State == MMI_STATE_INIT || gs_look.v_State == MMI_STATE_WAIT; }
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
@@ -421,6 +427,7 @@ u8 lk1_1rout_fsm() {
   r.v_Restore = true;
   r.v_Result = LK_ROUT_PASSED;
   Vstate_of_SavedContext = r.v_Interrupted;
+  gv_lk_RoutChainCount = 0;
   lk3_4StoreEditBuffer();
   r.s_Saved = gs_look.s_me;
   // The scratch machine: the saved screen's resources stay the saved copy's.
