@@ -7,6 +7,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "kre_text.h"
 #include "lk1look.h"
 
 typedef struct st_lk_Stages {
@@ -77,6 +78,25 @@ typedef struct st_lk_PausedAnimation {
   u16 v_Duration;
 } t_lk_PausedAnimation;
 extern t_lk_PausedAnimation gs_lk_PausedAnimation;
+// A text that swings in its place: the place on the screen, the strip it is
+// drawn in (a screen id), how far it moves (0: nothing swings), where it is
+// and its direction (+1 or -1).
+typedef struct st_lk_Swing {
+  t_Position_t s_Pos;
+  u8 v_Strip;
+  u16 v_Width;
+  u16 v_Count;
+  s8 v_Dir;
+} t_lk_Swing;
+// The display text's swing (TIMER_DISP) and the bubble text's (TIMER_DEFAULT).
+extern t_lk_Swing gs_lk_DispSwing, gs_lk_BubbleSwing;
+// The vibrator test of the test menu: its mark (1 on), its mode (0 next on,
+// 1 next off, other: stop) and the on and off times in milliseconds.
+extern u8 gv_lk_TestMode, gv_lk_TestModeOn;
+extern u16 gv_lk_TestOnMs, gv_lk_TestOffMs;
+// Vibration steps of the incoming-call alert and the vibrator test.
+void lk_VibTimer();
+void lk_TestTimer();
 // The no-key time-out (kernel ticks, precision).
 inline constexpr u32 LK_NO_KEY_TICKS = 13002, LK_NO_KEY_PRECISION = 131;
 

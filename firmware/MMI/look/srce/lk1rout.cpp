@@ -391,6 +391,7 @@ void Timer(t_Rout& r) {
       gv_PcLoading = 0;
       break;
     default:
+      MoreTimers(r, n);
       break;
   }
   switch (n) {

@@ -80,3 +80,21 @@ extern u8 gv_SosAlertRinging;
 // automatic key lock); null for a setting it does not keep.
 u8* set1_0read_eeprom(u32 vp_Setting);
 extern u8 gv_AutoKeylockSetting;
+
+// ---- What the look's timers call and read ------------------------------------------------
+// The messaging application's alert: stop (0) or a vibration step (1), the
+// reset of its parameters, the check for unread SOS messages.
+void sms2_47CtrlSmsAlert(u8 vp_Step);
+void sms2_55ResetSmsAlertParam();
+void sms3_187CheckUnreadSOSMsgExist();
+// The ringer melody and its level, the mark that the incoming-call melody plays.
+extern u8 gv_RingerMelody, gv_RingerLevel, gv_IncomingMelodyPlaying;
+// The greeting's sources: the card has a service-provider name; operator names
+// are supported; the network's second exception case applies.
+extern u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;
+// The organiser's check of the saved time against the clock at the start.
+void Org_CompareSavedTimeWithCurrentTime();
+// The call application's DTMF string state (its sending mark is the call module's).
+extern u8 gv_DtmfStringState;
+// The display driver's state (0 off).
+extern u8 gv_DisplayDriverState;

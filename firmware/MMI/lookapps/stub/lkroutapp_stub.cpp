@@ -46,3 +46,11 @@ void HEE_WriteAlarm(const void* pp_Data, u8 vp_Index) {
 
 u8 gv_AutoKeylockSetting;
 u8* set1_0read_eeprom(u32 vp_Setting) { return vp_Setting == 0x27 ? &gv_AutoKeylockSetting : nullptr; }
+void sms2_47CtrlSmsAlert(u8) {}
+void sms2_55ResetSmsAlertParam() {}
+void sms3_187CheckUnreadSOSMsgExist() {}
+u8 gv_RingerMelody, gv_RingerLevel, gv_IncomingMelodyPlaying;
+u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;
+void Org_CompareSavedTimeWithCurrentTime() {}
+u8 gv_DtmfStringState;
+u8 gv_DisplayDriverState;
