@@ -472,6 +472,11 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
   if (pp_Body == nullptr || vp_Len < 52) return;  // no alarm number: nothing rings
   const u8 v_Kind = pp_Body[50];
   const u8 v_Alarm = pp_Body[51];
+  if (v_Alarm >= LK_ALARMS) {
+    // No such alarm in the organiser's store: nothing rings.
+    LK_TRACE(91, "ALARM %d UNKNOWN", v_Alarm);
+    return;
+  }
   DspAlarmOut.Index = v_Alarm;
   if (v_Kind == 1 || v_Kind == 2) {
     u8* p_Snooze = hfd2_30ReadBlockNameInRamImage(LK_SNOOZE_BLOCK);

@@ -713,9 +713,8 @@ TEST(LookRoutRules, AlarmsAgainstTheClock) {
   }
 }
 
-// While switching off the alarm is consumed; over an incoming call's
-// accept/reject wait it passes on untouched; a body without the alarm number
-// rings nothing.
+// While switching off the alarm is consumed; a body without the alarm number,
+// or with the number of no alarm the organiser keeps (0 to 3), rings nothing.
 TEST(LookRoutRules, AlarmsThatDoNotRing) {
   RunRules({{"switching off",
              0x213B,
@@ -725,7 +724,15 @@ TEST(LookRoutRules, AlarmsThatDoNotRing) {
              {},
              kKept,
              [] { gs_look.v_flag &= ~FL_SWITCH_OFF; }},
-            {"cut short", 0x213B, V(20, 0), {}, 1, {}, kKept, {}}});
+            {"cut short", 0x213B, V(20, 0), {}, 1, {}, kKept, {}},
+            {"no such alarm",
+             0x213B,
+             Body(52, {{50, 1}, {51, 200}}),
+             [] { DspAlarmOut.Index = 9; },
+             1,
+             {},
+             kKept,
+             [] { EXPECT_EQ(DspAlarmOut.Index, 9); }}});
 }
 
 TEST(LookRoutRules, LightEarJackSerialLinkAndTestMenu) {
