@@ -24,7 +24,6 @@
 #include "lkroutapp.h"
 #include "org.h"
 #include "hcl.h"
-#include "hw.h"
 #include "lk9mcfn.h"
 #include "settings.h"
 
@@ -331,7 +330,7 @@ void AsyncDisconnect(t_Rout& r) {
     mmi_vib_on_flag = 0;
     lk_StopTimer(TIMER_VIB_MEL_ONCE_ID);
     lk_StopTimer(TIMER_VIB_ID);
-    hw_write16(LK_VIBRATOR_PORT, static_cast<u16>(hw_read16(LK_VIBRATOR_PORT) & ~LK_VIBRATOR_BIT));
+    Vibrator(false);
   }
   if (gs_look.v_flag & FL_AUTOREDIAL) Start(mcc_call_exit_redialmode);
   if (SwitchingOff()) {
@@ -468,7 +467,7 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
   }
   hmel1_21SendStopMessage(0, 3);
   for (u8 t : {9, 10, 11, 13, 17, 18, 20, 21, 22, 40, 53, 31}) lk_StopTimer(t);
-  hw_write16(LK_VIBRATOR_PORT, static_cast<u16>(hw_read16(LK_VIBRATOR_PORT) & ~LK_VIBRATOR_BIT));
+  Vibrator(false);
   if (pp_Body == nullptr || vp_Len < 52) return;  // no alarm number: nothing rings
   const u8 v_Kind = pp_Body[50];
   const u8 v_Alarm = pp_Body[51];

@@ -45,10 +45,6 @@ constexpr u8 LK_KEY_TONE_REDIAL = 66, LK_TONE_REDIAL = 88;
 constexpr u8 LK_MELODY_SMS_ALERT_BASE = 112;
 
 bool VibratorOn() { return (hw_read16(LK_VIBRATOR_PORT) & LK_VIBRATOR_BIT) != 0; }
-void Vibrator(bool vp_On) {
-  const u16 v = hw_read16(LK_VIBRATOR_PORT);
-  hw_write16(LK_VIBRATOR_PORT, static_cast<u16>(vp_On ? v | LK_VIBRATOR_BIT : v & ~LK_VIBRATOR_BIT));
-}
 
 // One step of a vibration alert: the motor is switched over and the timer
 // restarted for the period; a step that switches it off counts a cycle.
@@ -113,6 +109,11 @@ void TestTimer() {
   lk4_9LcdInvalidate(0, 32, 128, 20, 0, 0);
 }
 }  // namespace
+
+void Vibrator(bool vp_On) {
+  const u16 v = hw_read16(LK_VIBRATOR_PORT);
+  hw_write16(LK_VIBRATOR_PORT, static_cast<u16>(vp_On ? v | LK_VIBRATOR_BIT : v & ~LK_VIBRATOR_BIT));
+}
 
 void lk_VibTimer() {
   if (mmi_quiet_mode_onoff == 0) {
