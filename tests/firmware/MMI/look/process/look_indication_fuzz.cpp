@@ -9,14 +9,18 @@
 //
 // What must hold for every input: no blocking report (the handset would
 // restart: the run traps), no kernel error (a pool block lost or used twice,
-// a message to no process, a timer misused), and no read or write outside a
-// message (the sanitizers). Kernel ticks are given without the frames between
-// them, so that thousands of inputs run a second.
+// a message to no process, a timer misused), no pool block kept once the look
+// is idle again, and no read or write outside a message (the sanitizers). Kernel ticks are given without the frames
+// between them, so that thousands of inputs run a second.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "din3def.h"
 #include "error_probe.h"
+#include "hfd1fmm.h"
+#include "hfd1wri.h"
+#include "heci.h"
 #include "kernel_harness.h"
 #include "lk0look.h"
 #include "lk1look.h"
@@ -69,11 +73,44 @@ u8 Next() { return g_At < g_Size ? g_Data[g_At++] : 0; }
 u16 Next16() { return static_cast<u16>(Next() | (Next() << 8)); }
 bool More() { return g_At < g_Size; }
 
+// Clusters the pools have handed out and not taken back.
+int UsedClusters() {
+  int n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+  return n;
+}
+
+// The register access request the PMU access process answers (the clock's
+// registers are read through it): the caller waits on the semaphore.
+struct RegisterReq {
+  t_MsgHeader s_Header;
+  u8* p_Data;
+  u8 v_Register;
+  u8 v_Length;
+  u8 v_Semaphore;
+};
+
+// What the look sends its peers is dropped; a save request of the parameter
+// store carries the data to write, which the store process would release; a
+// register read is answered with zeros.
+void Drop(t_MsgHeader* pp_Msg) {
+  const u8 to = Rtk_IdentityProcess(pp_Msg->s_Receiver);
+  if (to == PROCESS_FMM && pp_Msg->v_OperationType == MOBI_FMM_SAVE_BLOCKNAME_RAM_REQ)
+    RtkReleaseMemory(reinterpret_cast<t_fmm_SaveBlockNameRamReq*>(pp_Msg)->p_DataToWrite);
+  if (to == PROCESS_HECI_NUMBER &&
+      (pp_Msg->v_OperationType == HECI_READ_REQ || pp_Msg->v_OperationType == HECI_WRITE_REQ)) {
+    auto* r = reinterpret_cast<RegisterReq*>(pp_Msg);
+    if (pp_Msg->v_OperationType == HECI_READ_REQ) std::memset(r->p_Data, 0, r->v_Length);
+    RtkSemProduce(r->v_Semaphore);
+  }
+  RtkReleaseMemory(pp_Msg);
+}
+
 void Drain() {
   while (RtkNumberMsgInMailBox(kPeerTask, 1) > 0) {
     t_RtkObject o{};
     RtkReceive(kPeerTask, &o);
-    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o.u_ReceivedObj.p_Message);
+    if (o.v_TypeOfObj == RTK_OBJ_MESSAGE) Drop(o.u_ReceivedObj.p_Message);
   }
 }
 
@@ -82,9 +119,7 @@ void Post(u8 vp_From, u16 vp_Op, const V& vp_Body) {
 }
 
 // Lets kernel ticks pass while the look handles its timers.
-void Wait(u32 vp_Ticks) {
-  proc_rig::WaitTicks(kPeerTask, kEditor, vp_Ticks, [](t_MsgHeader* m) { RtkReleaseMemory(m); });
-}
+void Wait(u32 vp_Ticks) { proc_rig::WaitTicks(kPeerTask, kEditor, vp_Ticks, Drop); }
 
 // The look as after its start: idle, no stored message, context or timer left of the last input.
 void Restart() {
@@ -126,6 +161,7 @@ void PeerBody() {
   for (;;) {
     kh::finish();
     Restart();
+    const int v_Used = UsedClusters();
     const u8 setup = Next();
     static const u8 kRoots[] = {MMI_STATE_INIT, MMI_STATE_WAIT, MMI_STATE_OPERATIONAL, MMI_STATE_FAILURE,
                                 MMI_STATE_WAP};
@@ -139,8 +175,10 @@ void PeerBody() {
     gs_look.v_State = kRoots[setup % 5];
     if (setup & 0x10) gs_look.v_flag |= FL_INCALL;
     for (int step = 0; step < kMaxSteps && More(); ++step) Step();
-    Wait(300);  // the timers the events started run out
-    Drain();
+    Wait(20);  // the short timers the events started run out (Restart stops the others)
+    // Once idle again the look holds no more than before the input.
+    Restart();
+    Require(UsedClusters() <= v_Used);
   }
 }
 
@@ -152,7 +190,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kh::init({{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}});
   kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
   for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU}, u8{PROCESS_FMM},
-               kEditor})
+               PROCESS_HECI_NUMBER, kEditor})
     kh::bind(p, &kPeerTaskDesc, 0);
   kh::run(board::from_s(1));  // up to the first input
   return 0;
