@@ -269,8 +269,12 @@ bool NoKeyTimeoutApplies(u8 vp_Interrupted, u8 vp_Disabled) {
 
 // Every stored screen and the running one go; the idle screen comes back.
 void BackToIdle(t_Rout& r) {
+  StopMelodies();
   lk6_2ClearContext(LK_CTX_INCALL);
   lk6_2ClearContext(LK_CTX_NOCALL);
+  // The screen's animation timers go with it.
+  r.s_Saved.v_TimerId = 0;
+  r.s_Saved.v_ITimerId = 0;
   lk_StopTimer(TIMER_MBOX_ANIM);
   gv_idle_inout = 1;
   if (gs_look.v_flag & FL_STK_SESSION_ACTIVE) Start(mcc_st_no_action_timeout);
@@ -329,6 +333,8 @@ void Timer(t_Rout& r) {
       break;
     case TIMER_NO_KEY:
       if (NoKeyTimeoutApplies(r.v_Interrupted, r.s_Saved.v_DisableNoActionTimeout)) {
+        Start(mcc_ss_unstructured_rjt);  // a pending USSD request is refused
+        Start(mcc_set_all_contrast_origin_level);
         BackToIdle(r);
       } else {
         LK_TRACE(91, "DISABLE NOACTION TIMEOUT!!");

@@ -271,4 +271,32 @@ TEST(LookRoutTimers, ARoutedChainThatWaitsIsCutWithAReport) {
   });
 }
 
+// The no-key time-out that ends a screen also refuses a pending USSD request,
+// sets the contrast back and, in a toolkit session, tells the toolkit.
+TEST(LookRoutTimers, TheNoKeyTimeoutEndsTheScreenCleanly) {
+  for (bool session : {false, true}) {
+    SCOPED_TRACE(session);
+    look_rig::Run([session] {
+      Operational();
+      FolderCloseId = 0;
+      look_rig::Arm(kKeyScreen);
+      look_rig::Post(0x3FF8, {}, kSupervisor);
+      look_rig::TakeSent();
+      if (session) gs_look.v_flag |= FL_STK_SESSION_ACTIVE;
+      std::vector<const t_mcc*> ran;
+      g_stages.after_rout = [&ran] { ran.assign(ga_lk_RoutChains, ga_lk_RoutChains + gv_lk_RoutChainCount); };
+      lk_StartTimer(TIMER_NO_KEY, 30, 1);
+      look_rig::Wait(30);
+      std::vector<const t_mcc*> want = {mcc_ss_unstructured_rjt, mcc_set_all_contrast_origin_level};
+      if (session) want.push_back(mcc_st_no_action_timeout);
+      EXPECT_EQ(ran, want);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+      look_rig::TakeSent();
+      g_stages.after_rout = nullptr;
+      gs_look.v_flag &= ~FL_STK_SESSION_ACTIVE;
+      FolderCloseId = 1;
+    });
+  }
+}
+
 }  // namespace
