@@ -49,7 +49,8 @@ void lk1_InitStages();
 bool lk1_ServeEngineTimer();
 // A key that only woke the display (MOBI_HKBD_NO_MEANING_KEY_IND) switches the
 // main light on for 10 s, then 5 s dimmed, so that the next presses reach the
-// editor process: true when s_mes is that key, which is then served.
+// editor process (not after the organiser's automatic power-on while the clock
+// is not set): true when s_mes is that key, which is then served.
 bool lk1_ServeWakeKey();
 // The routing stage over s_mes: 1 consumed, 2 passed on. The current screen
 // is set aside and put back untouched, unless a rule lets the scratch machine

@@ -447,7 +447,7 @@ void ClockSetupCnf(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
     c.v_Weekday = org_GetWhatDay(c.v_Year, c.v_Month, c.v_Day);
     c.v_Valid = 1;
   }
-  if (gv_OrgDateSetupStatus == 2) hcl_61SaveDate();
+  SaveDateWhenAsked();
 }
 
 // The alarm's date and time against the clock's.
@@ -582,6 +582,10 @@ void PcSync(t_Rout& r) {
   Start(mcc_wap_state_operation);
 }
 }  // namespace
+
+void SaveDateWhenAsked() {
+  if (gv_OrgDateSetupStatus == 2) hcl_61SaveDate();
+}
 
 bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
   if (StoreRequest(r, pp_Body, vp_Len)) return true;

@@ -24,6 +24,7 @@
 #include "hmel.h"
 #include "lk1rout.h"
 #include "lkapps.h"
+#include "lkroutapp.h"
 
 char ga_EmergencyNumber[7];
 const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
@@ -246,6 +247,7 @@ void Message(t_Rout& r) {
       r.v_Result = LK_ROUT_CONSUMED;
       return;
     case MOBI_CLK_EVENT_IND:
+      SaveDateWhenAsked();
       if (gs_look.v_flag & FL_SWITCH_OFF) {
         r.v_Result = LK_ROUT_CONSUMED;
         return;

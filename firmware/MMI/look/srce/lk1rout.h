@@ -51,6 +51,8 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len);
 // The key rules of the editor process's key report and key presses.
 void KeyInfo(t_Rout& r);
 void KeyPressed(t_Rout& r);
+// The clock's date and time saved when the organiser's date set-up asks for it (status 2).
+void SaveDateWhenAsked();
 // The vibrator motor (bit 3 of the port register 0xFFFF840A) on or off.
 void Vibrator(bool vp_On);
 // The look timers served beside the frame's: true when vp_Timer is one.

@@ -775,6 +775,29 @@ TEST(LookRoutRules, LightEarJackSerialLinkAndTestMenu) {
          EXPECT_EQ(gv_FmPowerOffReport, 1);
          EXPECT_EQ(gv_FmTempOff, 0);
        }},
+      {"wake key",
+       0x1F09,
+       {},
+       {},
+       1,
+       {},
+       kKept,
+       [] {
+         const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+         ASSERT_EQ(sent.size(), 1u);
+         EXPECT_EQ(sent[0].to, PROCESS_CYC);  // the main light
+       }},
+      {"wake key after the alarm's power-on, clock not set",
+       0x1F09,
+       {},
+       [] { gv_OrgAutoPowerOn = 1, gv_OrgClockNotInit = 1; },
+       1,
+       {},
+       kKept,
+       [] {
+         EXPECT_TRUE(look_rig::TakeSent().empty());
+         gv_OrgAutoPowerOn = gv_OrgClockNotInit = 0;
+       }},
       {"link device outside the infrared client", 0x1313, {}, {}, 1, {}, kKept, {}},
       {"link deactivated", 0x133B, {}, {}, 1, {mcc_smtp_mis_desactivate_ind}, kKept, {}},
       {"test-menu text",
