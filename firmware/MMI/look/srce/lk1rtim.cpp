@@ -19,6 +19,9 @@
 #include "lk1stage.h"
 #include "lk4disp.h"
 #include "lk8menu.h"
+#include "lk8wid.h"
+#include "lcd.h"
+#include "din3def.h"
 #include "lk9mcfn.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
@@ -43,6 +46,7 @@ constexpr u16 LK_VIB_ON_MS = 2000, LK_VIB_OFF_MS = 1500, LK_VIB_QUIET_MS = 1000,
 constexpr u16 LK_TEST_TEXT_ON = 548, LK_TEST_TEXT_OFF = 549;
 constexpr u8 LK_KEY_TONE_REDIAL = 66, LK_TONE_REDIAL = 88;
 constexpr u8 LK_MELODY_SMS_ALERT_BASE = 112;
+constexpr u32 LK_ERR_ICON_NO_FRAME = 0x86010104;
 
 bool VibratorOn() { return (hw_read16(LK_VIBRATOR_PORT) & LK_VIBRATOR_BIT) != 0; }
 
@@ -73,6 +77,7 @@ void PlayRinger(u8 vp_Priority) {
 // from its strip to the screen; a pause at either end, where it turns.
 void Swing(t_lk_Swing& s, u8 vp_Timer) {
   if (s.v_Width == 0) return;  // nothing swings
+  const LkDrawGuard lock;
   s.v_Count = static_cast<u16>(s.v_Count + s.v_Dir);
   lk4_CopyScreen(0, s.s_Pos.x, s.s_Pos.y, s.s_Pos.w, s.s_Pos.h, s.v_Strip, s.v_Count, 0, s.s_Pos.w, s.s_Pos.h);
   lk4_9LcdInvalidate(static_cast<s16>(s.s_Pos.x), static_cast<s16>(s.s_Pos.y), static_cast<s16>(s.s_Pos.w),
@@ -83,6 +88,42 @@ void Swing(t_lk_Swing& s, u8 vp_Timer) {
   } else {
     lk_StartTimer(vp_Timer, LK_SWING_STEP_TICKS, LK_SWING_STEP_PRECISION);
   }
+}
+
+// The frames of an animated icon: from its first frame to the next icon's.
+u8 IconFrames(u8 vp_Id) {
+  if (vp_Id >= LK_ANIM_ICON_IDS) return 0;
+  const u8 v_End = vp_Id + 1 < LK_ANIM_ICON_IDS ? AnimIconIndex[vp_Id + 1] : LK_ANIM_ICON_FRAMES;
+  return v_End > AnimIconIndex[vp_Id] ? static_cast<u8>(v_End - AnimIconIndex[vp_Id]) : 0;
+}
+
+// The next frame of the animated icon of the interrupted screen (its frame
+// counter is the screen's own), drawn and refreshed; an icon outside the
+// screen goes.
+void IconStep(t_me& pp_Screen) {
+  if (AnimIduration == 0xFFFF) {
+    lk_StopTimer(TIMER_ICON);
+    return;
+  }
+  const u8 v_Frames = IconFrames(AnimIconId);
+  if (v_Frames == 0) {
+    // The icon tables are the firmware's own data: an icon without frames is a fault of the program.
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, LK_ERR_ICON_NO_FRAME);
+    return;
+  }
+  const LkDrawGuard lock;
+  pp_Screen.v_AnimIconFrame = static_cast<u8>((pp_Screen.v_AnimIconFrame + 1) % v_Frames);
+  if (!DisplayAnimIcon(pp_Screen.v_AnimIconFrame)) return;  // its last frame ended it
+  if (AnimIx_pos < 0 || AnimIy_pos < 0 || AnimIx_pos + AnimIwidth > LCD_WIDTH ||
+      AnimIy_pos + AnimIheight > LCD_HEIGHT) {
+    lk_StopTimer(TIMER_ICON);
+    AnimIconId = 0;
+    return;
+  }
+  lk4_8GraphicWindow(0, AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight, AnimIsize, AnimIbit_size, AnimIversion,
+                     AnimIGraphic, AnimIrop, 0);
+  lk4_9LcdInvalidate(AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight, 0, 0);
+  lk_StartTimer(TIMER_ICON, lk_MsToTicks(AnimIduration), lk_MsToTicks(AnimIduration / 100));
 }
 
 // The vibrator test of the test menu: the texts "on" and "off" alternate.
@@ -101,6 +142,7 @@ void TestTimer() {
   lk_StartTimer(TIMER_TEST, lk_MsToTicks(ms), lk_MsToTicks(ms / 100));
   Vibrator(!v_Off);
   gv_lk_TestMode = v_Off ? 1 : 0;
+  const LkDrawGuard lock;
   lk4_20DrawFillBox(box, 0xFFFF, 0, 0);
   const u8* p_Text = lk_get_text(v_Off ? LK_TEST_TEXT_OFF : LK_TEST_TEXT_ON);
   if (p_Text != nullptr)
@@ -141,6 +183,9 @@ void lk_TestTimer() { TestTimer(); }
 
 bool MoreTimers(t_Rout& r, u8 vp_Timer) {
   switch (vp_Timer) {
+    case TIMER_ICON:
+      IconStep(r.s_Saved);
+      return true;
     case TIMER_DISP:
       Swing(gs_lk_DispSwing, TIMER_DISP);
       return true;

@@ -16,6 +16,7 @@
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1stage.h"
+#include "lk8wid.h"
 #include "lk9mcfn.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
@@ -297,6 +298,31 @@ TEST(LookRoutTimers, TheNoKeyTimeoutEndsTheScreenCleanly) {
       FolderCloseId = 1;
     });
   }
+}
+
+// The animated icon of a report moves on frame by frame, each for its
+// duration, and wraps after its last frame; the icon of the "save" report
+// (id 4) has frames 9 and 10 of the table.
+TEST(LookRoutTimers, TheAnimatedIconStepsThroughItsFrames) {
+  look_rig::Run([] {
+    Operational();
+    StartStaticReport(REPORTTYPE_SAVE, reinterpret_cast<const u8*>(""));
+    look_rig::TakeSent();
+    ASSERT_EQ(AnimIconId, 4);
+    const u8 first = AnimIconIndex[4];
+    const u32 period = Ticks(AnimIconTable[first].duration);
+    const auto changes = Follow(
+        [first] {
+          for (int k = 0; k < 2; k++)
+            if (AnimIGraphic == AnimIconTable[first + k].bitmap) return k;
+          return -1;
+        },
+        Step(period) * 3 + 2);
+    // Started at frame 0: 1, 0, 1, each after its frame's time.
+    const std::vector<std::pair<int, u32>> want = {{1, 0}, {0, Step(period)}, {1, Step(period)}};
+    EXPECT_EQ(changes, want);
+    StopStaticReport(REPORTTYPE_SAVE);
+  });
 }
 
 }  // namespace
