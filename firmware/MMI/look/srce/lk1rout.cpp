@@ -40,6 +40,7 @@ constexpr u32 LK_WATCHDOG_TICKS = 217, LK_WATCHDOG_PRECISION = 3;
 constexpr u16 LK_CB_ID_AT = 24, LK_CB_ID_LIMIT = 0xA000;
 constexpr u32 LK_FL2_NO_TIMEOUT = 1u << 0;
 constexpr u32 LK_ERR_ROUTED_WAIT = 0x86010F00;
+constexpr u8 LK_CALL_ANIMATION = 17;
 constexpr u8 LK_ROUT_CONSUMED = CONSUMED, LK_ROUT_PASSED = PASSED;
 }  // namespace
 
@@ -253,7 +254,8 @@ void Message(t_Rout& r) {
         return;
       }
       gs_look.v_UpdateIdleScreen = true;
-      if (gs_look.v_flag & FL_INCALL) r.v_Result = LK_ROUT_CONSUMED;
+      // The call screen's animation (17) and a call keep the minute to themselves.
+      if ((gs_look.v_flag & FL_INCALL) || AnimationTimerId == LK_CALL_ANIMATION) r.v_Result = LK_ROUT_CONSUMED;
       return;
     default:
       if (!ChainRule(r) && !NamedRule(r, p_Body, v_Len)) DefaultRule(r);

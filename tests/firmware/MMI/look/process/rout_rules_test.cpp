@@ -20,6 +20,7 @@
 #include "lk2rep.h"
 #include "lk2wait.h"
 #include "lk3ebuf.h"
+#include "lk4disp.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "look_rig.h"
@@ -650,7 +651,24 @@ TEST(LookRoutRules, TheClockAnswerGivesTheDateAndTime) {
              {},
              kKept,
              [] { EXPECT_EQ(gs_lk_ClockNow.v_Valid, 0); }},
-            {"date answer", 0x2109, {}, {}, 1, {}, kKept, {}}});
+            {"date answer", 0x2109, {}, {}, 1, {}, kKept, {}},
+            {"minute", 0x211B, {}, [] { AnimationTimerId = 0; }, 2, {}, kKept, {}},
+            {"minute under the call animation",
+             0x211B,
+             {},
+             [] { AnimationTimerId = 17; },
+             1,
+             {},
+             kKept,
+             [] { AnimationTimerId = 0; }},
+            {"minute while switching off",
+             0x211B,
+             {},
+             [] { gs_look.v_flag |= FL_SWITCH_OFF; },
+             1,
+             {},
+             kKept,
+             [] { gs_look.v_flag &= ~FL_SWITCH_OFF; }}});
 }
 
 // The alarm: an alarm whose time is not the clock's is consumed silently; one
