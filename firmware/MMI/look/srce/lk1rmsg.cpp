@@ -28,7 +28,7 @@
 #include "settings.h"
 
 u16 ga_InactiveMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
-u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_InactiveMenu_WaitingEvent_ArrivalFlag;
+u8 gv_InactiveMenu_WaitingEvent_ArrivalFlag;  // the active menu's flag is the menu's (lk8menu.cpp)
 t_lk_ClockNow gs_lk_ClockNow;
 t_lk_PausedAnimation gs_lk_PausedAnimation;
 

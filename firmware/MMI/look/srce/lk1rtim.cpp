@@ -186,11 +186,19 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
     case TIMER_ICON:
       IconStep(r.s_Saved);
       return true;
-    case TIMER_DISP:
-      Swing(gs_lk_DispSwing, TIMER_DISP);
+    case TIMER_DISP:  // a menu's highlighted row slides, else a display text swings
+      if (gv_CurrentTextSliding != 0) {
+        lk8_ChoiceSlidingExpiry();
+      } else {
+        Swing(gs_lk_DispSwing, TIMER_DISP);
+      }
       return true;
-    case TIMER_DEFAULT:
-      Swing(gs_lk_BubbleSwing, TIMER_DEFAULT);
+    case TIMER_DEFAULT:  // a menu's value bubble slides, else the bubble text swings
+      if (gv_CurrentBubbleSliding != 0) {
+        lk8_BubbleSlidingExpiry();
+      } else {
+        Swing(gs_lk_BubbleSwing, TIMER_DEFAULT);
+      }
       return true;
     case TIMER_VIB:
       lk_VibTimer();
