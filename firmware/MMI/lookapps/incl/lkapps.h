@@ -32,6 +32,10 @@ extern u8 gv_AccKeylockEmergency;
 // The messages module's counts of the messages in the inbox and the outbox.
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
+// Unread messages and voice-mail messages waiting (the messages module), missed calls (the call log).
+u16 sms2_46GetNumOfToReadMsg();
+u16 sms2_58GetNbMsgWaiting();
+extern u16 gv_MclCount;
 
 // The SIM-toolkit application's flags (bit 0x1000: help available), its help
 // mark (1: help information present) and the command waiting for the user

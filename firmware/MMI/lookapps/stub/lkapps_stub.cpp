@@ -38,6 +38,16 @@ u16 g_Inbox, g_Outbox;
 }  // namespace
 u16 sms2_40GetTotalNumMsgInbox() { return g_Inbox; }
 u16 sms2_40GetTotalNumMsgOutbox() { return g_Outbox; }
+u16 gv_MclCount = 0;
+namespace {
+u16 g_ToRead = 0, g_Waiting = 0;
+}  // namespace
+u16 sms2_46GetNumOfToReadMsg() { return g_ToRead; }
+u16 sms2_58GetNbMsgWaiting() { return g_Waiting; }
+void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
+  g_ToRead = vp_ToRead;
+  g_Waiting = vp_Waiting;
+}
 void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
   g_Inbox = vp_Inbox;
   g_Outbox = vp_Outbox;

@@ -6,3 +6,5 @@
 
 // The counts the messages module gives for its inbox and outbox.
 void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox);
+// The unread messages and the voice-mail messages waiting the messages module counts.
+void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting);

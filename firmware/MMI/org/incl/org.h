@@ -13,3 +13,5 @@ extern bool fTimerOn;
 extern u8 nbStop;
 // Set while an alarm rings; the look clears it when it switches the display light on.
 extern u8 gv_alarming;
+// Days of a month by the Gregorian rules; 0 for a month outside 1..12.
+u8 org_GetDaysOneMonth(u16 vp_Year, u8 vp_Month);

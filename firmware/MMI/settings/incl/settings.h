@@ -37,5 +37,7 @@ extern u8 gv_alert_type, gv_quiet_mode_vib_mute;
 // The indicative tones setting (1 on) and the text format of the idle screen's soft-key labels.
 extern u8 gv_indicative_tones;
 extern u16 gv_text_style;
+// Where the idle screen's text block stands: 0 minimal, 1 at the top, 2 at the bottom; other values: none.
+extern u8 gv_idletext;
 // 1 when any key answers an incoming call.
 extern u8 gv_eep_anykey_answer;

@@ -1,0 +1,50 @@
+// The organiser's screens as the look draws them: the world clock (its 30
+// cities with their offsets and daylight saving), and the unit converter's
+// factors and arithmetic. The display records are the organiser's; until that
+// application is built the look keeps them.
+#pragma once
+
+#include "basictypes.h"
+#include "kre_text.h"
+#include "lk9util.h"
+
+// ---- World clock -------------------------------------------------------------------------------
+inline constexpr u8 LK_WORLD_CITIES = 30;
+// Each city's offset from UTC as hours x 100 + minutes, and the column of its meridian on the map.
+extern const s32 WorldTimeDiff[LK_WORLD_CITIES];
+extern const u8 WorldTimeMapX[LK_WORLD_CITIES];
+inline constexpr u16 LK_TEXT_FIRST_CITY = 834;  // city i is label 834 + i
+
+typedef struct st_WorldTimeSet {
+  u8 DST[LK_WORLD_CITIES];  // 1: daylight saving on in that city
+  u8 Local;                 // the home city
+} WorldTimeSet_t;
+typedef struct st_DspWorldTime {
+  WorldTimeSet_t WTime;
+  u8 Local;  // the city shown
+  Time_t Worldtime_Time;
+  Date_t Worldtime_Date;
+  u8 state;  // 0: the map is still to be drawn
+  t_Position_t CurCountryPos;
+} DspWorldTime_t;
+extern DspWorldTime_t DspWorldTime;
+
+// Minutes the shown city is ahead of the home city, daylight saving included
+// (a city beyond the table counts as UTC).
+s32 lk_WorldTimeDifference(const WorldTimeSet_t* pp_Set, u8 vp_Shown);
+// Moves a date and time by that many minutes (at most a day either way): the
+// date goes back or on one day across month and year ends (before year 1 comes
+// 9999, after 9999 comes 1); the weekday is recomputed.
+void lk_WorldTimeShift(s32 vp_Minutes, Date_t* pp_Date, Time_t* pp_Time);
+
+// ---- Unit converter --------------------------------------------------------------------------------
+inline constexpr u8 LK_CONVERSION_TYPES = 6, LK_CONVERSION_TEMPERATURE = 5;
+extern const u8 ConversionSpinNum[LK_CONVERSION_TYPES];
+inline constexpr u16 LK_TEXT_FIRST_CONVERSION = 875, LK_TEXT_FIRST_UNIT = 883;
+// The label of unit vp_Unit of a type (0 for none).
+u16 lk_ConversionUnitText(u8 vp_Type, u8 vp_Unit);
+// The amount in unit vp_From as an amount in unit vp_To: through the base unit
+// (amount / factor(from) x factor(to)) for currency, length, weight, volume and
+// area, by the Celsius and Fahrenheit formulas for temperature; a result
+// within 0.000001 of 0 is 0. Units beyond the type give the amount unchanged.
+double lk_ConvertAmount(u8 vp_Type, u8 vp_From, u8 vp_To, double vp_Amount);
