@@ -50,3 +50,6 @@ void lk_GetGreetingText(char* pp_Out);
 void idle_search_check();
 void idle_search_start();
 void idle_search_stop();
+
+// With the folder closed and the display asleep (sleep state 1): the display wakes on TIMER_IDLE after 217 ticks.
+void LCD_wakeup_folder_closed();

@@ -37,6 +37,18 @@ s32 lk_WorldTimeDifference(const WorldTimeSet_t* pp_Set, u8 vp_Shown);
 // 9999, after 9999 comes 1); the weekday is recomputed.
 void lk_WorldTimeShift(s32 vp_Minutes, Date_t* pp_Date, Time_t* pp_Time);
 
+// ---- Ringing alarm ---------------------------------------------------------------------------------
+typedef struct st_DspAlarmOut {
+  u8 Type;  // 0 an alarm (Index: 0 the morning call, 1 and 2 the alarms), 1 the current time
+  u8 Index;
+  u8 IconNum;   // the blink phase
+  u8 v_Passed;  // 1: the morning call may not be snoozed again
+} DspAlarmOut_t;
+extern DspAlarmOut_t DspAlarmOut;
+extern u8 gv_AlarmSnoozeCount;  // snoozes already taken of the current-time alarm
+// Draws the ringing-alarm screen's picture, band and time (another Type shows the current time).
+void DisplayAlarmOut(const DspAlarmOut_t* pp_Alarm);
+
 // ---- Unit converter --------------------------------------------------------------------------------
 inline constexpr u8 LK_CONVERSION_TYPES = 6, LK_CONVERSION_TEMPERATURE = 5;
 extern const u8 ConversionSpinNum[LK_CONVERSION_TYPES];

@@ -74,6 +74,13 @@ void GetTimeString(char* p_Out, const Time_t* pp_Time);
 const u8* GetWhatdayString(u32 vp_Weekday);
 const u8* GetMonthString(u32 vp_Month);
 
+// The clock's current minute as the clock handler keeps it (no read of the clock unit), and
+// whether it is that hour and minute.
+void lk_ClockMinute(Time_t* pp_Time);
+bool lk_ClockMinuteIs(u8 vp_Hours, u8 vp_Minutes);
+// The first 32-bit word of a settings block, high byte first (0 when the block is missing).
+u32 lk_SettingsFirstWord(u16 vp_Block);
+
 // ---- Numbers and strings --------------------------------------------------------------------
 // Skips white space, takes an optional '-' (no '+') and the decimal digits that follow.
 s32 lk_atoi(const char* s);

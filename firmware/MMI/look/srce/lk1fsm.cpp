@@ -5,6 +5,7 @@
 #include "lk0trace.h"
 #include "lk1mcfn.h"
 #include "lk1look.h"
+#include "lk2alarm.h"
 #include "lk2pres.h"
 #include "lk2rep.h"
 #include "lk2wait.h"
@@ -433,8 +434,8 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {MCFN_MCC_FILLSCREEN, "MCC_FILLSCREEN"},
     {MCFN_MCC_FILLSCREEN_INVALID, "MCC_FILLSCREEN_INVALID"},
     {MCFN_MCC_STATIC_REPORT, "MCC_STATIC_REPORT"},
-    {lk1_NotBuiltEnter, "MCC_DISP_ALARM_OUT"},
-    {lk1_NotBuiltWait, "MCC_DISP_ALARM_OUT_S"},
+    {MCFN_MCC_DISP_ALARM_OUT, "MCC_DISP_ALARM_OUT"},
+    {MCFN_MCC_DISP_ALARM_OUT_S, "MCC_DISP_ALARM_OUT_S"},
     {MCFN_MCC_CURSOR, "MCC_CURSOR"},
     {MCFN_MCC_TITLE, "MCC_TITLE"},
     {lk1_NotBuilt, "MCC_CNAVIG"},

@@ -9,6 +9,7 @@
 #include "kre1draw.h"
 #include "kre1text.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk1text.h"
 #include "lk4disp.h"
 #include "lk7draw.h"
@@ -30,12 +31,12 @@ char Backup_PLMNString[LK_IDLE_TEXT_SIZE];
 u8 gv_idle_cb_update = 0, MustUpdate_Idle = 0, idle_search_disp = 0;
 
 namespace {
-// Bits of the look's flag words the idle screen reads.
-constexpr u32 FL_IDLE_NEW_CB = 1u << 5, FL_IDLE_MISSED_CALL = 1u << 16, FL_IDLE_UNREAD_SMS = 1u << 30;
-constexpr u32 FL2_SIM_MEMORY_FULL = 1u << 2, FL2_SMS_MEMORY_FULL = 1u << 3, FL2_VOICE_MAIL = 1u << 4;
+// Bits of the look's flag words the idle screen reads (lk1root.h).
+constexpr u32 FL_IDLE_NEW_CB = FL_CB_NEW, FL_IDLE_MISSED_CALL = FL_MISSED_CALL, FL_IDLE_UNREAD_SMS = FL_NEW_SMS;
+constexpr u32 FL2_SIM_MEMORY_FULL = FL2_SIM_FULL, FL2_SMS_MEMORY_FULL = FL2_SMS_FULL;
 constexpr u32 kWatchedFlags = FL_IDLE_MISSED_CALL | FL_IDLE_UNREAD_SMS;
 constexpr u32 kWatchedFlags2 = FL2_SIM_MEMORY_FULL | FL2_SMS_MEMORY_FULL | FL2_VOICE_MAIL;
-constexpr u16 kTextSearching = 744, kIdleSearchTicks = 217;
+constexpr u16 kTextSearching = 744, kIdleSearchTicks = 217, kIdleWakeTicks = 217;
 constexpr u8 kIdleTextLayer = 3, kInfoLineSize = 110;
 constexpr u16 kGreetingBlock = 0x0F09, kGreetingChars = 32;
 
@@ -287,4 +288,12 @@ void idle_search_stop() {
       lk_CopyTextCut(ga_PLMNString, ga_PLMNsaver, sizeof ga_PLMNString);
   }
   idle_search_disp = 0;
+}
+
+// ---- Display wake-up ----------------------------------------------------------------------------
+void LCD_wakeup_folder_closed() {
+  if (gv_SleepState != 1) return;
+  gv_SleepState = 0;
+  gv_IdleCheck = 0;
+  lk_StartTimer(TIMER_IDLE, kIdleWakeTicks, 3);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hcl.h"
+#include "hfd2pro.h"
 #include "kre1draw.h"
 #include "lk1mcc.h"
 #include "lk1text.h"
@@ -206,6 +207,24 @@ void lk_GetDateString(char* p_Str, const Date_t* pp_Date, u8 vp_Format, u8 vp_Ty
 void GetTimeString(char* p_Out, const Time_t* pp_Time) {
   if (p_Out == nullptr || pp_Time == nullptr) return;
   std::snprintf(p_Out, 6, "%02d:%02d", pp_Time->hrs % 100, pp_Time->mins % 100);
+}
+
+void lk_ClockMinute(Time_t* pp_Time) {
+  if (pp_Time == nullptr) return;
+  RTC_Time_t now{};
+  Rtc_GetTime(&now);
+  *pp_Time = Time_t{0, now.mins, now.hrs, 0, 0};
+}
+bool lk_ClockMinuteIs(u8 vp_Hours, u8 vp_Minutes) {
+  Time_t t{};
+  lk_ClockMinute(&t);
+  return t.hrs == vp_Hours && t.mins == vp_Minutes;
+}
+
+u32 lk_SettingsFirstWord(u16 vp_Block) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  if (p == nullptr) return 0;
+  return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
 }
 
 // ---- Numbers and strings --------------------------------------------------------------------

@@ -36,6 +36,16 @@ u16 sms2_40GetTotalNumMsgOutbox();
 u16 sms2_46GetNumOfToReadMsg();
 u16 sms2_58GetNbMsgWaiting();
 extern u16 gv_MclCount;
+// The organiser's alarm store and alarm services: the 14-byte alarm record `index` (number, on
+// flag, the alarm time from byte 2 as seconds, minutes, hours, 12/24 and AM/PM marks, mode,
+// weekdays, ...); the snooze alarm that many minutes after now; an alarm melody by the alert type;
+// true when the organiser's automatic power-on started the handset; the power-on cause.
+inline constexpr unsigned HEE_ALARM_RECORD_SIZE = 14;
+void HEE_ReadAlarm(void* p_HEE_data, u8 Index);
+void Org_SaveAlarmSnooze(u8 v_AfterMins);
+void Org_PlayMelody(u8 vp_Melody);
+bool Org_IsAutopowerOn();
+u8 CheckStartUpCause();
 
 // The SIM-toolkit application's flags (bit 0x1000: help available), its help
 // mark (1: help information present) and the command waiting for the user

@@ -4,6 +4,10 @@
 #include "lkapps.h"
 #include "lkapps_stub.h"
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "basictypes.h"
 #include "lk1mcc.h"
 
@@ -48,6 +52,30 @@ void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
   g_ToRead = vp_ToRead;
   g_Waiting = vp_Waiting;
 }
+// The organiser: three alarm records, the snoozes and melodies asked for.
+namespace {
+u8 g_Alarms[3][HEE_ALARM_RECORD_SIZE];
+std::vector<u8> g_Snoozes, g_OrgMelodies;
+}  // namespace
+void HEE_ReadAlarm(void* p_HEE_data, u8 Index) {
+  if (p_HEE_data == nullptr) return;
+  std::memset(p_HEE_data, 0, HEE_ALARM_RECORD_SIZE);
+  if (Index < 3) std::memcpy(p_HEE_data, g_Alarms[Index], HEE_ALARM_RECORD_SIZE);
+}
+void Org_SaveAlarmSnooze(u8 v_AfterMins) { g_Snoozes.push_back(v_AfterMins); }
+void Org_PlayMelody(u8 vp_Melody) { g_OrgMelodies.push_back(vp_Melody); }
+bool Org_IsAutopowerOn() { return false; }
+u8 CheckStartUpCause() { return 0; }
+void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
+  if (vp_Index >= 3) return;
+  g_Alarms[vp_Index][0] = vp_Index;
+  g_Alarms[vp_Index][1] = 1;
+  g_Alarms[vp_Index][3] = vp_Minutes;
+  g_Alarms[vp_Index][4] = vp_Hours;
+}
+std::vector<u8> lkapps_stub_TakeSnoozes() { return std::exchange(g_Snoozes, {}); }
+std::vector<u8> lkapps_stub_TakeOrgMelodies() { return std::exchange(g_OrgMelodies, {}); }
+
 void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
   g_Inbox = vp_Inbox;
   g_Outbox = vp_Outbox;
