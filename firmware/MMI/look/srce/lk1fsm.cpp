@@ -8,6 +8,7 @@
 #include "lk2alarm.h"
 #include "lk2pres.h"
 #include "lk2rep.h"
+#include "lk2vol.h"
 #include "lk2wait.h"
 #include "lk8menu.h"
 #include "lk9mcfn.h"
@@ -449,10 +450,10 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {MCFN_MCC_NAVIG_S, "MCC_NAVIGSD_S"},
     {lk1_NotBuilt, "MCC_DYNMENU_INDICATOR"},
     {lk1_NotBuilt, "MCC_T9PARAM"},
-    {lk1_NotBuiltEnter, "MCC_DISPLAY_VOLUME"},
-    {lk1_NotBuiltWait, "MCC_DISPLAY_VOLUME_S"},
-    {lk1_NotBuiltEnter, "MCC_DISPLAY_INCOMINGMEL_VOLUME"},
-    {lk1_NotBuiltWait, "MCC_DISPLAY_INCOMINGMEL_VOLUME_S"},
+    {MCFN_MCC_DISPLAY_VOLUME, "MCC_DISPLAY_VOLUME"},
+    {MCFN_MCC_DISPLAY_VOLUME_S, "MCC_DISPLAY_VOLUME_S"},
+    {MCFN_MCC_DISPLAY_INCOMINGMEL_VOLUME, "MCC_DISPLAY_INCOMINGMEL_VOLUME"},
+    {MCFN_MCC_DISPLAY_INCOMINGMEL_VOLUME_S, "MCC_DISPLAY_INCOMINGMEL_VOLUME_S"},
     {MCFN_MCC_SKDISPLAYINVALID, "MCC_SG_SKDISPLAY_INVALID"},
     {MCFN_MCC_STORE_CURSCREEN, "MCC_STORE_CURSCREEN"},
     {MCFN_MCC_RESTORE_CURSCREEN, "MCC_RESTORE_CURSCREEN"},

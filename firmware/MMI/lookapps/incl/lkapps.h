@@ -46,6 +46,11 @@ void Org_SaveAlarmSnooze(u8 v_AfterMins);
 void Org_PlayMelody(u8 vp_Melody);
 bool Org_IsAutopowerOn();
 u8 CheckStartUpCause();
+// The FM radio application: its volume (0 to 10), the tuner's settings request and a stored
+// setting (0 the volume).
+extern u8 gv_FmVolumeLevel;
+void fm2_2SettingReq();
+void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8 v_FmChanIndex);
 
 // The SIM-toolkit application's flags (bit 0x1000: help available), its help
 // mark (1: help information present) and the command waiting for the user

@@ -73,6 +73,17 @@ void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
   g_Alarms[vp_Index][3] = vp_Minutes;
   g_Alarms[vp_Index][4] = vp_Hours;
 }
+u8 gv_FmVolumeLevel = 5;
+namespace {
+std::vector<u8> g_FmWrites;
+u32 g_FmSettings = 0;
+}  // namespace
+void fm2_2SettingReq() { ++g_FmSettings; }
+void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8) {
+  if (vp_EepID == 0 && pp_Data != nullptr) g_FmWrites.push_back(*static_cast<u8*>(pp_Data));
+}
+std::vector<u8> lkapps_stub_TakeFmVolumeWrites() { return std::exchange(g_FmWrites, {}); }
+u32 lkapps_stub_FmSettingRequests() { return g_FmSettings; }
 std::vector<u8> lkapps_stub_TakeSnoozes() { return std::exchange(g_Snoozes, {}); }
 std::vector<u8> lkapps_stub_TakeOrgMelodies() { return std::exchange(g_OrgMelodies, {}); }
 

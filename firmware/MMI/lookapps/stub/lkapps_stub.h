@@ -15,3 +15,6 @@ void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes);
 // The snoozes (minutes) and organiser melodies asked for since the last call.
 std::vector<u8> lkapps_stub_TakeSnoozes();
 std::vector<u8> lkapps_stub_TakeOrgMelodies();
+// The FM radio's volume settings written since the last call, and the tuner setting requests so far.
+std::vector<u8> lkapps_stub_TakeFmVolumeWrites();
+u32 lkapps_stub_FmSettingRequests();
