@@ -37,6 +37,22 @@ s32 lk_WorldTimeDifference(const WorldTimeSet_t* pp_Set, u8 vp_Shown);
 // 9999, after 9999 comes 1); the weekday is recomputed.
 void lk_WorldTimeShift(s32 vp_Minutes, Date_t* pp_Date, Time_t* pp_Time);
 
+// Draws the world clock: the map (while state is 0), the shown city's meridian (the map under it kept
+// in CapImage), its name, the daylight-saving mark and its date and time, which it stores back.
+void DisplayWorldTime();
+
+// ---- Alarm setting screen ---------------------------------------------------------------------------
+typedef struct st_DspAlarm {
+  u8 NumOfAlarm;   // 0 the morning call, 1 and 2 the alarms
+  u8 FlagOfAlarm;  // 1 on
+  Time_t TimeOfAlarm;
+  u8 ModeOfAlarm;  // 2 one-time
+  u8 DayOfAlarm;   // bit i weekday i, Sunday bit 0
+  u8 AutoPowerOfAlarm, state, CurSelect, fNoday;
+} DspAlarm_t;
+extern DspAlarm_t DspAlarm;
+void DisplayAlarm();
+
 // ---- Ringing alarm ---------------------------------------------------------------------------------
 typedef struct st_DspAlarmOut {
   u8 Type;  // 0 an alarm (Index: 0 the morning call, 1 and 2 the alarms), 1 the current time

@@ -77,6 +77,7 @@ const u8* GetMonthString(u32 vp_Month);
 // The clock's current minute as the clock handler keeps it (no read of the clock unit), and
 // whether it is that hour and minute.
 void lk_ClockMinute(Time_t* pp_Time);
+void lk_ClockToday(Date_t* pp_Date);
 bool lk_ClockMinuteIs(u8 vp_Hours, u8 vp_Minutes);
 // The first 32-bit word of a settings block, high byte first (0 when the block is missing).
 u32 lk_SettingsFirstWord(u16 vp_Block);

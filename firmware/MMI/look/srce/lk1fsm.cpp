@@ -6,6 +6,7 @@
 #include "lk1mcfn.h"
 #include "lk1look.h"
 #include "lk2alarm.h"
+#include "lk2org.h"
 #include "lk2pres.h"
 #include "lk2rep.h"
 #include "lk2vol.h"
@@ -405,11 +406,11 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {MCFN_MCC_CLEAR_FMTINVALID, "MCC_CLEAR_FMTINVALID"},
     {MCFN_MCC_SCREEN_NOSIM, "MCC_SCREEN_NOSIM"},
     {MCFN_MCC_CLEAR_SCREEN, "MCC_CLEAR_SCREEN"},
-    {lk1_NotBuilt, "MCC_DISP_WORLDTIME"},
-    {lk1_NotBuilt, "MCC_NAVIG_WORLDTIME"},
+    {MCFN_MCC_DISP_WORLDTIME, "MCC_DISP_WORLDTIME"},
+    {MCFN_MCC_NAVIG_WORLDTIME, "MCC_NAVIG_WORLDTIME"},
     {MCFN_MCC_DISP_TITLE, "MCC_DISP_TITLE"},
-    {lk1_NotBuilt, "MCC_DISP_ALARM"},
-    {lk1_NotBuilt, "MCC_NAVIG_ALARM"},
+    {MCFN_MCC_DISP_ALARM, "MCC_DISP_ALARM"},
+    {MCFN_MCC_NAVIG_ALARM, "MCC_NAVIG_ALARM"},
     {lk1_NotBuilt, "MCC_SET_LIST"},
     {lk1_NotBuilt, "MCC_CREATE_LIST"},
     {lk1_NotBuilt, "MCC_ADD_LIST"},

@@ -215,6 +215,12 @@ void lk_ClockMinute(Time_t* pp_Time) {
   Rtc_GetTime(&now);
   *pp_Time = Time_t{0, now.mins, now.hrs, 0, 0};
 }
+void lk_ClockToday(Date_t* pp_Date) {
+  if (pp_Date == nullptr) return;
+  RTC_Date_t d{};
+  Rtc_GetDate(&d);
+  *pp_Date = Date_t{d.year, d.month, d.day, d.weekday};
+}
 bool lk_ClockMinuteIs(u8 vp_Hours, u8 vp_Minutes) {
   Time_t t{};
   lk_ClockMinute(&t);

@@ -60,6 +60,7 @@ TEST(LookVolume, EachKindStaysInItsRangeAndSavesEveryStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const u8 saved = *c.level;
     look_rig::Run([&c] {
       static t_mcc chain[3];
       chain[0] = Op(MCC_DISPLAY_VOLUME, 0, 1072, c.kind, 3);
@@ -108,6 +109,7 @@ TEST(LookVolume, EachKindStaysInItsRangeAndSavesEveryStep) {
       look_rig::TakeSent();
       lkapps_stub_TakeFmVolumeWrites();
     });
+    *c.level = saved;
   }
 }
 
