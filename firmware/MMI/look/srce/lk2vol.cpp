@@ -115,6 +115,15 @@ void StartDisplayTimer(u16 vp_Seconds) {
   lk_StartTimer(TIMER_DISPLAY, s * 1000000 / 9230 + 1, ((s * 1000 / 100) * 1000) / 9230 + 1);
 }
 
+// The gauge drawn: the time-out restarts and the screen waits.
+u16 EnterWait(t_me* pp_Me, u16 vp_Seconds, u8 vp_Wait) {
+  DspMode_Popup = 0;
+  StartDisplayTimer(vp_Seconds);
+  pp_Me->v_MsgToBeRestored = kReplayKeysAndInd;
+  pp_Me->v_State = vp_Wait;
+  return LK_CONSUMED;
+}
+
 void DrawGauge(u16 vp_Icon, u8 vp_Rop) {
   IconTimerV = 0;
   IconTimerId = vp_Icon;
@@ -166,11 +175,7 @@ u16 MCFN_MCC_DISPLAY_VOLUME(t_me* pp_Me) {
     lk6_look_timeout_register(lk_TimerIdentity(TIMER_DISPLAY), u32{m.v_attrib4} * 1000);
   }
   DrawGauge(lk_VolumeGaugeIcon(kind, LevelOf(kind)), 0);
-  DspMode_Popup = 0;
-  StartDisplayTimer(m.v_attrib4);
-  pp_Me->v_MsgToBeRestored = kReplayKeysAndInd;
-  pp_Me->v_State = MCC_DISPLAY_VOLUME_S;
-  return LK_CONSUMED;
+  return EnterWait(pp_Me, m.v_attrib4, MCC_DISPLAY_VOLUME_S);
 }
 
 u16 MCFN_MCC_DISPLAY_VOLUME_S(t_me* pp_Me) {
@@ -252,11 +257,7 @@ u16 MCFN_MCC_DISPLAY_INCOMINGMEL_VOLUME(t_me* pp_Me) {
     gv_eep_quiet_mode_onoff = mmi_quiet_mode_onoff = 1;
     SetSettingsBits(LK_QUIET_BLOCK, 0, kQuietBit, kQuietBit);
   }
-  DspMode_Popup = 0;
-  StartDisplayTimer(m.v_attrib4);
-  pp_Me->v_MsgToBeRestored = kReplayKeysAndInd;
-  pp_Me->v_State = MCC_DISPLAY_INCOMINGMEL_VOLUME_S;
-  return LK_CONSUMED;
+  return EnterWait(pp_Me, m.v_attrib4, MCC_DISPLAY_INCOMINGMEL_VOLUME_S);
 }
 
 u16 MCFN_MCC_DISPLAY_INCOMINGMEL_VOLUME_S(t_me* pp_Me) {
