@@ -53,3 +53,13 @@ void idle_search_stop();
 
 // With the folder closed and the display asleep (sleep state 1): the display wakes on TIMER_IDLE after 217 ticks.
 void LCD_wakeup_folder_closed();
+// With the display off (power saving) and the folder open: the caller draws into screen memory
+// only, and the display wakes (true). Otherwise false.
+extern u8 v_LcdUpdate_InLcdOffMode;
+bool Check_Now_InLcdOffMode();
+// The display's wake-up: with it off, the folder open and a drawing made meanwhile, TIMER_IDLE
+// (163 ticks) switches it on; with the folder closed and no call, TIMER_IDLE restarts for 326 ticks.
+void lcd_wake_from_lcdoff_to_wakeupsub();
+// State tests of the indicator and soft-key drawing: the browser's state; a name one line wide in font 4.
+bool chk_wap_state();
+bool chk_oneline_plmn_display(const char* pp_Text);

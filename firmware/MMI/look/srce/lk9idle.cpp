@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "call.h"
+#include "dpcpmu.h"
+#include "dsc0low.h"
 #include "hfd2pro.h"
+#include "lk0state.h"
+#include "lk9image.h"
 #include "kre1draw.h"
 #include "kre1text.h"
 #include "lk1look.h"
@@ -36,7 +41,9 @@ constexpr u32 FL_IDLE_NEW_CB = FL_CB_NEW, FL_IDLE_MISSED_CALL = FL_MISSED_CALL, 
 constexpr u32 FL2_SIM_MEMORY_FULL = FL2_SIM_FULL, FL2_SMS_MEMORY_FULL = FL2_SMS_FULL;
 constexpr u32 kWatchedFlags = FL_IDLE_MISSED_CALL | FL_IDLE_UNREAD_SMS;
 constexpr u32 kWatchedFlags2 = FL2_SIM_MEMORY_FULL | FL2_SMS_MEMORY_FULL | FL2_VOICE_MAIL;
-constexpr u16 kTextSearching = 744, kIdleSearchTicks = 217, kIdleWakeTicks = 217;
+constexpr u16 kTextSearching = 744, kIdleSearchTicks = 217, kIdleWakeTicks = 217, kWakeTicks = 163,
+              kClosedWakeTicks = 326;
+constexpr u8 kSleepWaking = 44;
 constexpr u8 kIdleTextLayer = 3, kInfoLineSize = 110;
 constexpr u16 kGreetingBlock = 0x0F09, kGreetingChars = 32;
 
@@ -291,6 +298,35 @@ void idle_search_stop() {
 }
 
 // ---- Display wake-up ----------------------------------------------------------------------------
+u8 v_LcdUpdate_InLcdOffMode = 0;
+
+bool Check_Now_InLcdOffMode() {
+  if (v_din_LcdState != 0 || FolderCloseId == 0) return false;  // the display on, or the folder closed
+  v_LcdUpdate_InLcdOffMode = 1;
+  lcd_wake_from_lcdoff_to_wakeupsub();
+  return true;
+}
+
+void lcd_wake_from_lcdoff_to_wakeupsub() {
+  if (v_din_LcdState == 0 && FolderCloseId != 0 && v_LcdUpdate_InLcdOffMode != 0) {
+    gv_SleepState = kSleepWaking;
+    gv_IdleCheck = 0;
+    gv_idle_inout = 1;
+    lk_StartTimer(TIMER_IDLE, kWakeTicks, 2);  // its expiry switches the display on
+  } else if (FolderCloseId == 0 && gv_SleepState != 1 && gv_IdleCheck == 0 && !CheckInCallState() &&
+             !CheckInAtCallState()) {
+    lk_StartTimer(TIMER_IDLE, kClosedWakeTicks, 4);
+  }
+  v_LcdUpdate_InLcdOffMode = 0;
+}
+
+bool chk_wap_state() { return gs_look.v_State == MMI_STATE_WAP; }
+bool chk_oneline_plmn_display(const char* pp_Text) {
+  if (pp_Text == nullptr) return true;
+  return CountImagLength(reinterpret_cast<const u8*>(pp_Text), static_cast<u16>(std::strlen(pp_Text)),
+                         LK_IDLE_TEXT_FONT) <= 128;
+}
+
 void LCD_wakeup_folder_closed() {
   if (gv_SleepState != 1) return;
   gv_SleepState = 0;
