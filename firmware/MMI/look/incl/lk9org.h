@@ -65,6 +65,26 @@ extern u8 gv_AlarmSnoozeCount;  // snoozes already taken of the current-time ala
 // Draws the ringing-alarm screen's picture, band and time (another Type shows the current time).
 void DisplayAlarmOut(const DspAlarmOut_t* pp_Alarm);
 
+// ---- Calculator ------------------------------------------------------------------------------------
+inline constexpr u16 LK_CALC_ANSWER_SIZE = 31;
+typedef struct st_DspCalculator {
+  u8 CurOp;      // the operator last typed (0 to 6)
+  u8 fOperator;  // an operator was just typed
+  u8 fPoint;     // a decimal point is in the current number
+  char ResultString[LK_CALC_ANSWER_SIZE];
+} DspCalculator_t;
+extern DspCalculator_t DspCalculator;
+// The answer of an expression (at most 30 characters): "Answer" (label 815) for an empty one,
+// "Syntax error" (816) for a malformed one, "Out of range" (817) from 15 digits before the point
+// on, "Can't divide by zero" (818), else the value with 6 decimals (fewer from 11 digits before the
+// point on, so that 15 digits are shown; a value within a millionth of 0 is 0). Sets
+// fCalculatorResult and CalculatorResultString for a value.
+void lk_CalculatorAnswer(const char* pp_Expression, char* pp_Answer);
+// A key the calculator editor passed on: Send, the left soft key and INT evaluate the edit
+// buffer's first text into DspCalculator.ResultString (tone 62); other keys are refused (tone 86)
+// until the editor's cursor moves are built.
+void CalculatorKeyInput(u8 vp_Key);
+
 // ---- Unit converter --------------------------------------------------------------------------------
 inline constexpr u8 LK_CONVERSION_TYPES = 6, LK_CONVERSION_TEMPERATURE = 5;
 extern const u8 ConversionSpinNum[LK_CONVERSION_TYPES];

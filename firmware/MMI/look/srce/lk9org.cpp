@@ -1,6 +1,13 @@
 // The organiser's world clock and unit converter: tables and arithmetic.
 #include "lk9org.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "lk1text.h"
+#include "lk2key.h"
+#include "lk3ebuf.h"
+#include "lk4disp.h"
 #include "org.h"
 
 const s32 WorldTimeDiff[LK_WORLD_CITIES] = {-100,  0,    100,  200,  300,  330,  400,  430,  500,  530,
@@ -59,6 +66,72 @@ void lk_WorldTimeShift(s32 vp_Minutes, Date_t* pp_Date, Time_t* pp_Time) {
   pp_Time->hrs = static_cast<u8>(t / 60);
   pp_Time->mins = static_cast<u8>(t % 60);
   pp_Date->weekday = org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
+}
+
+// ---- Calculator ------------------------------------------------------------------------------------
+DspCalculator_t DspCalculator{};
+
+namespace {
+constexpr u16 kTextAnswer = 815, kTextSyntaxError = 816, kTextOutOfRange = 817, kTextDivideByZero = 818;
+constexpr double kCalcLimit = 999999999999999.0, kCalcZero = 0.000001;
+void Label(char* pp_Out, u16 vp_Label) {
+  std::snprintf(pp_Out, LK_CALC_ANSWER_SIZE, "%s", reinterpret_cast<const char*>(lk_get_text(vp_Label)));
+}
+}  // namespace
+
+void lk_CalculatorAnswer(const char* pp_Expression, char* pp_Answer) {
+  if (pp_Answer == nullptr) return;
+  const char* e = pp_Expression != nullptr ? pp_Expression : "";
+  CalculatorResultString[0] = '\0';
+  Err = 0;
+  if (Calculator_CheckString(reinterpret_cast<const u8*>(e))) {
+    Label(pp_Answer, e[0] == '\0' ? kTextAnswer : kTextSyntaxError);
+    return;
+  }
+  std::memset(insert_string, 0, sizeof insert_string);
+  std::memset(expr, 0, sizeof expr);
+  for (double& d : complet_cal) d = 0;
+  std::snprintf(insert_string, sizeof insert_string, "%s", e);
+  if (std::strlen(e) >= sizeof insert_string) Err = 1;  // longer than the calculator's input
+  postfix();
+  double x = result_string();
+  if (Err == 0 && (x >= kCalcLimit || x <= -kCalcLimit)) Err = 2;
+  if (Err == 0 && x > -kCalcZero && x < kCalcZero) x = 0;
+  cal_num_def r{};
+  if (Err == 0) {
+    double_to_struct(&r, x, 6);
+    if (r.nbNum >= 11 && r.nbNum <= 15) double_to_struct(&r, x, static_cast<u16>(15 - r.nbNum));
+    if (r.nbNum >= 16) Err = 2;
+    if (x != 0 && r.num == 0 && r.nbNum_pos > 5) r = cal_num_def{0, 0, 1, 0, 0, 0};
+  }
+  switch (Err) {
+    case 0:
+      double_to_string(r, pp_Answer);
+      fCalculatorResult = 1;
+      std::snprintf(CalculatorResultString, sizeof CalculatorResultString, "%s", pp_Answer);
+      break;
+    case 1:
+      Label(pp_Answer, kTextSyntaxError);
+      break;
+    case 4:
+      Label(pp_Answer, kTextDivideByZero);
+      break;
+    default:
+      Label(pp_Answer, kTextOutOfRange);
+      break;
+  }
+  Err = 0;
+}
+
+void CalculatorKeyInput(u8 vp_Key) {
+  if (vp_Key != KBD_KEY_SOFTKEY1 && vp_Key != KBD_KEY_SEND && vp_Key != KBD_KEY_INT) {
+    generate_key_tone(LK_TONE_REJECT);
+    return;
+  }
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  lk_CalculatorAnswer(lk3_3ReadEditBuffer(), DspCalculator.ResultString);
+  DspCalculator.CurOp = 0, DspCalculator.fOperator = 0, DspCalculator.fPoint = 0;
+  generate_key_tone(LK_TONE_ACCEPT);
 }
 
 // ---- Unit converter --------------------------------------------------------------------------------
