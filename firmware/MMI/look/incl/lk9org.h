@@ -96,3 +96,19 @@ u16 lk_ConversionUnitText(u8 vp_Type, u8 vp_Unit);
 // area, by the Celsius and Fahrenheit formulas for temperature; a result
 // within 0.000001 of 0 is 0. Units beyond the type give the amount unchanged.
 double lk_ConvertAmount(u8 vp_Type, u8 vp_From, u8 vp_To, double vp_Amount);
+
+typedef struct st_DspConversion {
+  u8 ConversionType;      // 0 currency ... 5 temperature
+  u8 SpinNum;             // units of the type
+  u8 CurSpin1, CurSpin2;  // the units converted from and to
+  u8 CurFocus;            // 0 the amount, 1 "From", 2 "To"
+  char ResultString[LK_CALC_ANSWER_SIZE];
+} DspConversion_t;
+extern DspConversion_t DspConversion;
+// The converted amount as text: 2 decimals for currencies, else up to 6 with at most 15 digits
+// shown; "Out of range" (label 817) beyond them.
+void lk_ConversionAnswer(u8 vp_Type, u8 vp_From, u8 vp_To, const char* pp_Amount, char* pp_Answer);
+// A key the converter editor passed on: the arrows move the focus (up, down) or the focused unit
+// (left, right, wrapping; refused on the amount); Send, the left soft key and INT convert the edit
+// buffer's first text into DspConversion.ResultString; other keys are refused.
+void ConversionKeyInput(u8 vp_Key);

@@ -169,3 +169,63 @@ double lk_ConvertAmount(u8 vp_Type, u8 vp_From, u8 vp_To, double vp_Amount) {
   if (r > -0.000001 && r < 0.000001) r = 0;
   return r;
 }
+
+DspConversion_t DspConversion{};
+
+namespace {
+// 15 digits at most, and a value shown at all (not only zeros after the point).
+bool Shown(const cal_num_def& r, bool vp_AcceptZeroDecimals) {
+  return r.nbNum + r.position <= 15 && (r.num != 0 || r.nbNum_pos < 6 || (vp_AcceptZeroDecimals && r.num_pos == 0));
+}
+}  // namespace
+
+void lk_ConversionAnswer(u8 vp_Type, u8 vp_From, u8 vp_To, const char* pp_Amount, char* pp_Answer) {
+  if (pp_Answer == nullptr) return;
+  cal_num_def a{};
+  string_to_struct(&a, pp_Amount);
+  const double r = lk_ConvertAmount(vp_Type, vp_From, vp_To, struct_to_double(a));
+  cal_num_def n{};
+  bool shown = false;
+  if (vp_Type == 0) {
+    double_to_struct(&n, r, 2);
+    shown = Shown(n, false);
+  } else {
+    u16 decimals = 6;
+    double_to_struct(&n, r, decimals);
+    while (n.nbNum + n.position > 15 && decimals > 0) double_to_struct(&n, r, --decimals);
+    shown = Shown(n, vp_Type == 1);
+  }
+  if (shown)
+    double_to_string(n, pp_Answer);
+  else
+    Label(pp_Answer, kTextOutOfRange);
+}
+
+void ConversionKeyInput(u8 vp_Key) {
+  DspConversion_t& c = DspConversion;
+  const u8 units = c.ConversionType < LK_CONVERSION_TYPES ? ConversionSpinNum[c.ConversionType] : 1;
+  if (vp_Key == KBD_KEY_LEFT || vp_Key == KBD_KEY_RIGHT) {
+    if (c.CurFocus == 0) {
+      generate_key_tone(LK_TONE_REJECT);
+      return;
+    }
+    u8& u = c.CurFocus == 1 ? c.CurSpin1 : c.CurSpin2;
+    if (u >= units) u = 0;
+    u = vp_Key == KBD_KEY_RIGHT ? static_cast<u8>((u + 1) % units) : static_cast<u8>(u == 0 ? units - 1 : u - 1);
+    Label(c.ResultString, kTextAnswer);
+    generate_key_tone(LK_TONE_ACCEPT);
+    return;
+  }
+  if (vp_Key == KBD_KEY_UP || vp_Key == KBD_KEY_DOWN) {
+    c.CurFocus = static_cast<u8>(vp_Key == KBD_KEY_DOWN ? (c.CurFocus + 1) % 3 : (c.CurFocus + 2) % 3);
+    generate_key_tone(LK_TONE_ACCEPT);
+    return;
+  }
+  if (vp_Key == KBD_KEY_SEND || vp_Key == KBD_KEY_SOFTKEY1 || vp_Key == KBD_KEY_INT) {
+    generate_key_tone(LK_TONE_ACCEPT);
+    lk3_1SetEditBufferPosition(LK3_FIRST);
+    lk_ConversionAnswer(c.ConversionType, c.CurSpin1, c.CurSpin2, lk3_3ReadEditBuffer(), c.ResultString);
+    return;
+  }
+  generate_key_tone(LK_TONE_REJECT);
+}

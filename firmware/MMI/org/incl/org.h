@@ -46,3 +46,6 @@ typedef struct st_cal_num_def {
 // The value with vp_Decimals decimals (rounded; trailing zeros dropped), and its text (30 bytes).
 cal_num_def double_to_struct(cal_num_def* pp_Out, double vp_Value, u16 vp_Decimals);
 void double_to_string(cal_num_def vp_Num, char* ptr);
+// A decimal text (an optional '-', one '.') as a record, and a record's value.
+cal_num_def string_to_struct(cal_num_def* pp_Out, const char* s_point);
+double struct_to_double(cal_num_def vp_Num);

@@ -182,3 +182,31 @@ void double_to_string(cal_num_def vp_Num, char* ptr) {
   if (vp_Num.position > 0 && n > 0 && static_cast<unsigned>(n) < ORG_CALC_RESULT_SIZE)
     std::snprintf(ptr + n, static_cast<size_t>(ORG_CALC_RESULT_SIZE - n), ".%0*.0f", vp_Num.position, vp_Num.num_pos);
 }
+
+cal_num_def string_to_struct(cal_num_def* pp_Out, const char* s_point) {
+  // An optional '-', the digits and at most one '.'; reading stops at anything else.
+  double value = 0, scale = 1;
+  bool neg = false, point = false;
+  const char* p = s_point != nullptr ? s_point : "";
+  if (*p == '-') neg = true, ++p;
+  for (; (*p >= '0' && *p <= '9') || (*p == '.' && !point); ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    if (point) {
+      scale /= 10;
+      value += (*p - '0') * scale;
+    } else {
+      value = value * 10 + (*p - '0');
+    }
+  }
+  int decimals = 0;
+  for (double f = scale; f < 1 && decimals < 15; f *= 10) ++decimals;
+  return double_to_struct(pp_Out, neg ? -value : value, static_cast<u16>(decimals));
+}
+
+double struct_to_double(cal_num_def vp_Num) {
+  const double v = vp_Num.num + (vp_Num.position > 0 ? vp_Num.num_pos / std::pow(10.0, vp_Num.position) : 0);
+  return vp_Num.sign == 1 ? -v : v;
+}
