@@ -107,6 +107,14 @@ u32 Get_Lock_Flag();
 // Sets or clears bits of v_flag when mcc is MCC_FLAG (59), of v_flag2 otherwise.
 void SetLookFlag(u8 mcc, u32 p_flag);
 void ResetLookFlag(u8 mcc, u32 p_flag);
+// True when the charger started the handset (start-up causes 66 and 194).
+bool lk_IsChargingPowerOn();
+// True for the SIM toolkit's commands and notices to the user interface.
+bool lk_IsStkIndMsg(u16 vp_OperationType);
+// The stored display pattern (first octet of settings block 0x0F5D) taken, with the menu
+// colours, when it differs from the current one; a missing block changes nothing.
+inline constexpr u16 LK_LCD_PATTERN_BLOCK = 0x0F5D;
+void lk_Restore_LcdPattern();
 // The main-menu position (entry 11 in a call, 0 otherwise) moved over the nine items, wrapping.
 void MainMenuScrollLeftOnSecond();
 void MainMenuScrollRightOnSecond();

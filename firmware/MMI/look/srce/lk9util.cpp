@@ -10,7 +10,10 @@
 #include "lk1mcc.h"
 #include "lk1text.h"
 #include "lk4disp.h"
+#include "lk7draw.h"
 #include "lk8menu.h"
+#include "lkapps.h"
+#include "dsc0bitmap.h"
 #include "org.h"
 
 u8 TimeFormat = 0, DateFormat = 0;
@@ -320,6 +323,27 @@ void ResetLookFlag(u8 mcc, u32 p_flag) {
     gs_look.v_flag &= ~p_flag;
   else
     gs_look.v_flag2 &= ~p_flag;
+}
+
+bool lk_IsChargingPowerOn() {
+  const u8 cause = CheckStartUpCause();
+  return cause == 66 || cause == 194;
+}
+
+bool lk_IsStkIndMsg(u16 vp_OperationType) {
+  // The toolkit's indications (the toolkit process's operation types).
+  static constexpr u16 k_Stk[] = {0x3613, 0x361B, 0x3623, 0x362B, 0x3633, 0x363B, 0x3643,
+                                  0x3653, 0x365B, 0x367B, 0x369B, 0x36A3, 0x36C3, 0x36D3};
+  for (u16 op : k_Stk)
+    if (op == vp_OperationType) return true;
+  return false;
+}
+
+void lk_Restore_LcdPattern() {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(LK_LCD_PATTERN_BLOCK);
+  if (p == nullptr || p[0] == LcdPattern) return;
+  LcdPattern = p[0];
+  GetMenuColor();
 }
 
 namespace {
