@@ -1,7 +1,7 @@
 // The idle screen's text block on the booted handset (the clock read from the
 // power-management unit): the lines of each layout at their positions (the
 // glyphs found in the idle text layer, screen 3, over its key colour), the
-// information lines for missed calls and unread messages, no redraw while
+// information lines for missed calls and unread messages, the credit line, no redraw while
 // nothing shown changed, the soft keys' choice, the greeting text and
 // "Searching" while no network is found.
 #include <gtest/gtest.h>
@@ -130,6 +130,37 @@ TEST(IdleScreen, MissedCallsAndUnreadMessagesAtTheLayoutsPositions) {
       Lines({14, 28, 42, 56, 70, 84, 98}),
       (std::map<int, std::string>{
           {14, "Provider"}, {28, "Operator"}, {42, "Second"}, {56, "Sun20Dec26"}, {70, "14:07"}, {84, "1Missedcall"}}));
+  // The remaining credit (advice of charge: 120 of 500 units used) as a fourth line at 56, or as
+  // the fifth with the service-provider name at 70; with no other information line the FM radio's
+  // channel: the band's start with no saved frequency, else the frequency (98.50 MHz).
+  rig.draw([] {
+    Neutral();
+    lkapps_stub_SetAocInSim(true);
+    gv_AcmMaxCost = 500, gv_AcmTotalCost = 120;
+    gv_FmPower_onoff = 1, gv_FmLastSaveFreq = 0;
+  });
+  EXPECT_EQ(
+      Lines({14, 28, 42, 56, 70, 84, 98}),
+      (std::map<int, std::string>{{14, "Operator"}, {28, "Sun20Dec26"}, {42, "14:07"}, {56, "380"}, {84, "87.50MHz"}}));
+  rig.draw([] {
+    std::strcpy(ga_SpName, "Provider");
+    gv_DispCondition = 1;
+    gv_FmLastSaveFreq = 9850;
+  });
+  EXPECT_EQ(Lines({14, 28, 42, 56, 70, 84, 98}),
+            (std::map<int, std::string>{
+                {14, "Provider"}, {28, "Operator"}, {42, "Sun20Dec26"}, {56, "14:07"}, {70, "380"}, {84, "98.50MHz"}}));
+  // All units used: no credit line.
+  rig.draw([] {
+    ga_SpName[0] = '\0';
+    gv_AcmTotalCost = 600;
+  });
+  EXPECT_EQ(Lines({14, 28, 42, 56}), (std::map<int, std::string>{{14, "Operator"}, {28, "Sun20Dec26"}, {42, "14:07"}}));
+  rig.in_ui([] {
+    lkapps_stub_SetAocInSim(false);
+    gv_AcmMaxCost = gv_AcmTotalCost = 0;
+    gv_FmLastSaveFreq = 0;
+  });
   // The minimal layout: the operator at 16 while not registered, one line at 98.
   rig.draw([] {
     Neutral();

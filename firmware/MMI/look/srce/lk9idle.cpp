@@ -113,20 +113,42 @@ void DrawBlock(const u8* pp_T, const char* const* pp_Lines, u8 vp_Count, u8 vp_F
   }
 }
 
+// The remaining call credit, when the SIM has advice of charge and the maximum is not passed.
+bool CreditLine(char* pp_Out, u16 vp_Size) {
+  pp_Out[0] = '\0';
+  if (!aoc1_20AocAvailableInSim() || gv_AcmMaxCost < gv_AcmTotalCost) return false;
+  const u32 left = gv_AcmMaxCost - gv_AcmTotalCost;
+  char b[LK_IDLE_TEXT_SIZE] = "";
+  if (!(aoc1_21PuctValid() && aoc1_19ConvCostToStrWithUnit(left, b)))
+    std::snprintf(b, sizeof b, "%lu", static_cast<unsigned long>(left));
+  lk_CopyTextCut(pp_Out, b, vp_Size);
+  return true;
+}
+
 void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
   const char* op = ga_PLMNString;
   const char* op2 = ga_PLMNString2;
   const char* spn = ga_SpName;
   const char* date = ga_DateString;
   const char* time = ga_TimeString;
+  char credit[LK_IDLE_TEXT_SIZE];
+  const bool extra = CreditLine(credit, sizeof credit);
   if (gv_RegState != 2) {
-    const char* l[] = {op, date, time};
-    DrawBlock(pp_T, l, 3, 1, 13, sp_Info);
+    if (extra) {
+      const char* l[] = {op, date, time, credit};
+      DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
+    } else {
+      const char* l[] = {op, date, time};
+      DrawBlock(pp_T, l, 3, 1, 13, sp_Info);
+    }
     return;
   }
   switch (net1_12CheckSpnDisplayCondition()) {
     case 3:
-      if (op2[0] != '\0') {
+      if (extra) {
+        const char* l[] = {spn, op, date, time, credit};
+        DrawBlock(pp_T, l, 5, 16, 21, sp_Info);
+      } else if (op2[0] != '\0') {
         const char* l[] = {spn, op, op2, date, time};
         DrawBlock(pp_T, l, 5, 16, 21, sp_Info);
       } else {
@@ -135,7 +157,13 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
       }
       break;
     case 2:
-      if (op2[0] != '\0') {
+      if (extra && op2[0] != '\0') {
+        const char* l[] = {op, op2, date, time, credit};
+        DrawBlock(pp_T, l, 5, 16, 21, sp_Info);
+      } else if (extra) {
+        const char* l[] = {op, date, time, credit};
+        DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
+      } else if (op2[0] != '\0') {
         const char* l[] = {op, op2, date, time};
         DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
       } else {
@@ -143,11 +171,15 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
         DrawBlock(pp_T, l, 3, 1, 5, sp_Info);
       }
       break;
-    default: {
-      const char* l[] = {spn, date, time};
-      DrawBlock(pp_T, l, 3, 1, 5, sp_Info);
+    default:
+      if (extra) {
+        const char* l[] = {spn, date, time, credit};
+        DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
+      } else {
+        const char* l[] = {spn, date, time};
+        DrawBlock(pp_T, l, 3, 1, 5, sp_Info);
+      }
       break;
-    }
   }
 }
 

@@ -46,6 +46,14 @@ void Org_SaveAlarmSnooze(u8 v_AfterMins);
 void Org_PlayMelody(u8 vp_Melody);
 bool Org_IsAutopowerOn();
 u8 CheckStartUpCause();
+// The call-cost application: advice of charge in the SIM, the price per unit set, the units as
+// a cost with the currency (false when it does not fit), the maximum and accumulated units and
+// the currency's length.
+bool aoc1_20AocAvailableInSim();
+bool aoc1_21PuctValid();
+bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost);
+extern u32 gv_AcmMaxCost, gv_AcmTotalCost;
+extern u8 gv_LenCurrency;
 // The FM radio application: its volume (0 to 10), the tuner's settings request and a stored
 // setting (0 the volume).
 extern u8 gv_FmVolumeLevel;

@@ -4,6 +4,7 @@
 #include "lkapps.h"
 #include "lkapps_stub.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -73,6 +74,20 @@ void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
   g_Alarms[vp_Index][3] = vp_Minutes;
   g_Alarms[vp_Index][4] = vp_Hours;
 }
+// Call costs: no advice of charge unless a test sets it.
+u32 gv_AcmMaxCost = 0, gv_AcmTotalCost = 0;
+u8 gv_LenCurrency = 0;
+namespace {
+bool g_AocInSim = false;
+}  // namespace
+bool aoc1_20AocAvailableInSim() { return g_AocInSim; }
+bool aoc1_21PuctValid() { return false; }
+bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost) {
+  if (p_StrCost != nullptr) std::snprintf(p_StrCost, 16, "%lu", static_cast<unsigned long>(v_NumOfUnit));
+  return p_StrCost != nullptr;
+}
+void lkapps_stub_SetAocInSim(bool vp_On) { g_AocInSim = vp_On; }
+
 u8 gv_FmVolumeLevel = 5;
 namespace {
 std::vector<u8> g_FmWrites;
