@@ -10,6 +10,7 @@
 #include "lk0state.h"
 #include "lk0trace.h"
 #include "lk1look.h"
+#include "lk9idle.h"
 #include "lk1ops.h"
 #include "lk1root.h"
 #include "lk1stage.h"
@@ -400,6 +401,9 @@ void Timer(t_Rout& r) {
       break;
     case TIMER_PC_LOADING:
       gv_PcLoading = 0;
+      break;
+    case TIMER_IDLE_SEARCH:
+      idle_search_stop();
       break;
     default:
       MoreTimers(r, n);
