@@ -20,6 +20,7 @@
 #include "lk2wait.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
+#include "lk9image.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "org.h"
@@ -487,12 +488,17 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
     } else {
       u8 a_Stored[LK_ALARM_RECORD] = {};
       HEE_ReadAlarm(a_Stored, v_Alarm);
-      std::memcpy(ga_AlarmTime, a_Stored + 2, sizeof ga_AlarmTime);
+      // The stored alarm's time (Time_t from byte 2) on the clock's date.
+      Time_t v_Time{};
+      std::memcpy(&v_Time, a_Stored + 2, sizeof v_Time);
+      lk_ChangeTimeFormat(&v_Time, 0);
       t_ClkDateTime now{};
       RtcGetTimeAndDate(&now);
       ga_AlarmTime[0] = now.v_Year;
       ga_AlarmTime[1] = now.v_Month;
       ga_AlarmTime[2] = now.v_Date;
+      ga_AlarmTime[3] = v_Time.hrs;
+      ga_AlarmTime[4] = v_Time.mins;
       if (v_Alarm == 0) a_Snooze[0] = 1;
       if (v_Kind == 2) {
         a_Stored[0] = 0;

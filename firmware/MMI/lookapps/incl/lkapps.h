@@ -38,10 +38,11 @@ u16 sms2_58GetNbMsgWaiting();
 extern u16 gv_MclCount;
 // The organiser's alarm store and alarm services: the 14-byte alarm record `index` (number, on
 // flag, the alarm time from byte 2 as seconds, minutes, hours, 12/24 and AM/PM marks, mode,
-// weekdays, ...); the snooze alarm that many minutes after now; an alarm melody by the alert type;
+// weekdays, ...) read or written; the snooze alarm that many minutes after now; an alarm melody by the alert type;
 // true when the organiser's automatic power-on started the handset; the power-on cause.
 inline constexpr unsigned HEE_ALARM_RECORD_SIZE = 14;
 void HEE_ReadAlarm(void* p_HEE_data, u8 Index);
+void HEE_WriteAlarm(const void* p_HEE_data, u8 Index);
 void Org_SaveAlarmSnooze(u8 v_AfterMins);
 void Org_PlayMelody(u8 vp_Melody);
 bool Org_IsAutopowerOn();

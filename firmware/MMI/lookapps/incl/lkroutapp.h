@@ -42,14 +42,13 @@ extern u8 gv_MeFrozen, gv_MeFreeze30Min;
 extern u8 gv_OrgAutoPowerOn, gv_OrgClockNotInit, gv_OrgDateSetupStatus;
 bool Org_IsAutopowerOn();
 // The ringing alarm's record and the alarms as stored (14 bytes each; the
-// time is the five bytes from byte 2: year - 2000, month, day, hour, minute).
+// alarm's time, Time_t, is the five bytes from byte 2: seconds, minutes, hours,
+// 12/24-hour form, AM/PM).
 typedef struct st_DspAlarmOut {
   u8 Type, Index, IconNum, v_Passed;
 } DspAlarmOut_t;
 extern DspAlarmOut_t DspAlarmOut;
-inline constexpr u8 LK_ALARM_RECORD = 14, LK_ALARMS = 4;
-void HEE_ReadAlarm(void* pp_Data, u8 vp_Index);
-void HEE_WriteAlarm(const void* pp_Data, u8 vp_Index);
+inline constexpr u8 LK_ALARM_RECORD = 14, LK_ALARMS = 4;  // the organiser's store: HEE_ReadAlarm (lkapps.h)
 // The ringing alarm's date and time (year - 2000, month, day, hour, minute).
 extern u8 ga_AlarmTime[5];
 

@@ -63,9 +63,11 @@ void HEE_ReadAlarm(void* p_HEE_data, u8 Index) {
   std::memset(p_HEE_data, 0, HEE_ALARM_RECORD_SIZE);
   if (Index < 3) std::memcpy(p_HEE_data, g_Alarms[Index], HEE_ALARM_RECORD_SIZE);
 }
+void HEE_WriteAlarm(const void* p_HEE_data, u8 Index) {
+  if (p_HEE_data != nullptr && Index < 3) std::memcpy(g_Alarms[Index], p_HEE_data, HEE_ALARM_RECORD_SIZE);
+}
 void Org_SaveAlarmSnooze(u8 v_AfterMins) { g_Snoozes.push_back(v_AfterMins); }
 void Org_PlayMelody(u8 vp_Melody) { g_OrgMelodies.push_back(vp_Melody); }
-bool Org_IsAutopowerOn() { return false; }
 u8 CheckStartUpCause() { return 0; }
 void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
   if (vp_Index >= 3) return;

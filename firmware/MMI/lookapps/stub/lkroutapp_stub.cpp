@@ -20,7 +20,6 @@ u8 gv_LoudSpeaker1, gv_LoudSpeaker2, gv_LoudSpeakerAfterConnect, gv_HeadsetMark;
 u8 gv_MeFrozen, gv_MeFreeze30Min;
 u8 gv_OrgAutoPowerOn, gv_OrgClockNotInit, gv_OrgDateSetupStatus;
 bool Org_IsAutopowerOn() { return gv_OrgAutoPowerOn != 0; }
-DspAlarmOut_t DspAlarmOut;
 u8 ga_AlarmTime[5];
 u8 gv_NetManualSearch;
 u8 gv_SpeechCallState, gv_CallAppId, gv_DataCallCheck;
@@ -33,16 +32,6 @@ void fm2_1PowerOnOffReq() {}
 u8 gv_EditorStarted, gv_EditorIsPrefix, gv_EditorIsPbSearch;
 u8 gv_UssdCheck;
 u8 gv_SosAlertRinging;
-
-namespace {
-u8 ga_Alarms[LK_ALARMS][LK_ALARM_RECORD];
-}  // namespace
-void HEE_ReadAlarm(void* pp_Data, u8 vp_Index) {
-  if (vp_Index < LK_ALARMS) std::memcpy(pp_Data, ga_Alarms[vp_Index], LK_ALARM_RECORD);
-}
-void HEE_WriteAlarm(const void* pp_Data, u8 vp_Index) {
-  if (vp_Index < LK_ALARMS) std::memcpy(ga_Alarms[vp_Index], pp_Data, LK_ALARM_RECORD);
-}
 
 u8 gv_AutoKeylockSetting;
 u8* set1_0read_eeprom(u32 vp_Setting) { return vp_Setting == 0x27 ? &gv_AutoKeylockSetting : nullptr; }

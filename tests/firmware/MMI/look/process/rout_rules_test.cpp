@@ -704,8 +704,9 @@ TEST(LookRoutRules, AlarmsAgainstTheClock) {
                  hfd2_30ReadBlockNameInRamImage(0x196E)[0] = 4;
                  const t_ClkDateTime now = clock();
                  u8 rec[LK_ALARM_RECORD] = {1, 1};
-                 rec[5] = k.now ? now.v_Hour : static_cast<u8>((now.v_Hour + 1) % 24);
-                 rec[6] = now.v_Minute;
+                 // The alarm's Time_t from byte 2: seconds, minutes, hours, 24-hour form.
+                 rec[3] = now.v_Minute;
+                 rec[4] = k.now ? now.v_Hour : static_cast<u8>((now.v_Hour + 1) % 24);
                  HEE_WriteAlarm(rec, k.alarm);
                },
                k.answer,
