@@ -28,14 +28,17 @@ function(handset_add_test name)
     # A long entry is started early so that it does not run alone at the end.
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 COST 1000 LABELS shared-process)
   else()
+    # NO_PRETTY_VALUES: a case's CTest name ends in its gtest name (an index or the name its
+    # generator gives), never in a print of its parameter, which for a record holds addresses
+    # that differ from one run to the next.
     # Cases against a real virtual base station (*VirtualBts.*) run under scripts/peer-osmo.sh
     # vbts, inside the cell's network namespace (tests/CMakeLists.txt), not here.
     if(T_PEER_HOST)
-      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*VirtualBts.*:*PeerHost.*" PROPERTIES TIMEOUT 300)
-      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "*PeerHost.*"
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-*VirtualBts.*:*PeerHost.*" PROPERTIES TIMEOUT 300)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "*PeerHost.*"
                            PROPERTIES TIMEOUT 300 LABELS peer-host)
     else()
-      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*VirtualBts.*" PROPERTIES TIMEOUT 300)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-*VirtualBts.*" PROPERTIES TIMEOUT 300)
     endif()
   endif()
 endfunction()

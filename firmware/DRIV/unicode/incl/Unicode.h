@@ -118,3 +118,13 @@ s16 UI_GetRemainCharDalcor(const UCS2* pp_String, u16 vp_Length, u16 vp_MaxBytes
 // Masks the secret fields of an entered supplementary-service string
 // (pp_Dst holds vp_Length + 1 units).
 void ui_AnalyseEntry(UCS2* pp_Dst, const UCS2* pp_Entry, u16 vp_Length);
+
+// ---- The user interface's 8-bit GSM strings and the display (in place) --------------
+// An 8-bit GSM string ("@" written as 128, an extension character as 128 +
+// its code) to UTF-8 in its buffer of vp_Capacity bytes, zero-terminated and
+// cut before a character that does not fit; returns the UTF-8 length.
+u16 GsmToLcd(u8* InString, u16 length, u16 vp_Capacity);
+// Each octet (a Latin-1 character) to its GSM code, "@" as 128; zero-terminated after length.
+void LcdToGsm(u8* InString, u16 length);
+// True when every character of the zero-terminated 16-bit string is of the GSM basic alphabet.
+bool ChkAllASCII(const u16* Ptr);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "kre_text.h"
 #include "lk1look.h"
 
 typedef struct st_lk_Stages {
@@ -48,14 +49,55 @@ void lk1_InitStages();
 bool lk1_ServeEngineTimer();
 // A key that only woke the display (MOBI_HKBD_NO_MEANING_KEY_IND) switches the
 // main light on for 10 s, then 5 s dimmed, so that the next presses reach the
-// editor process: true when s_mes is that key, which is then served.
+// editor process (not after the organiser's automatic power-on while the clock
+// is not set): true when s_mes is that key, which is then served.
 bool lk1_ServeWakeKey();
 // The routing stage over s_mes: 1 consumed, 2 passed on. The current screen
 // is set aside and put back untouched, unless a rule lets the scratch machine
 // that ran the routed chains take over.
 u8 lk1_1rout_fsm();
+// The chains the last routing started on its scratch machine, in order (the
+// first LK_ROUT_CHAINS of them).
+inline constexpr u8 LK_ROUT_CHAINS = 8;
+extern const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
+extern u8 gv_lk_RoutChainCount;
 // The emergency number typed with the key lock on ("112", "911", "999").
 extern char ga_EmergencyNumber[7];
+// The date and time of the clock's last set-up answer (weekday 0 Sunday),
+// from which the idle screen's date and time texts are made.
+typedef struct st_lk_ClockNow {
+  u16 v_Year;
+  u8 v_Month, v_Day, v_Hour, v_Minute, v_Weekday;
+  u8 v_Valid;
+} t_lk_ClockNow;
+extern t_lk_ClockNow gs_lk_ClockNow;
+// The idle animation paused while the display light is off: its id, frame
+// counter and duration, kept for the key that wakes the display (id 0: none).
+typedef struct st_lk_PausedAnimation {
+  u8 v_Id;
+  u16 v_Frame;
+  u16 v_Duration;
+} t_lk_PausedAnimation;
+extern t_lk_PausedAnimation gs_lk_PausedAnimation;
+// A text that swings in its place: the place on the screen, the strip it is
+// drawn in (a screen id), how far it moves (0: nothing swings), where it is
+// and its direction (+1 or -1).
+typedef struct st_lk_Swing {
+  t_Position_t s_Pos;
+  u8 v_Strip;
+  u16 v_Width;
+  u16 v_Count;
+  s8 v_Dir;
+} t_lk_Swing;
+// The display text's swing (TIMER_DISP) and the bubble text's (TIMER_DEFAULT).
+extern t_lk_Swing gs_lk_DispSwing, gs_lk_BubbleSwing;
+// The vibrator test of the test menu: its mark (1 on), its mode (0 next on,
+// 1 next off, other: stop) and the on and off times in milliseconds.
+extern u8 gv_lk_TestMode, gv_lk_TestModeOn;
+extern u16 gv_lk_TestOnMs, gv_lk_TestOffMs;
+// Vibration steps of the incoming-call alert and the vibrator test.
+void lk_VibTimer();
+void lk_TestTimer();
 // The no-key time-out (kernel ticks, precision).
 inline constexpr u32 LK_NO_KEY_TICKS = 13002, LK_NO_KEY_PRECISION = 131;
 

@@ -23,6 +23,7 @@ extern u8 gv_SosKey, gv_SosKeyTimes;
 extern bool gv_SosKeyTimerStart;
 
 u16 MCFN_MCC_TPRESENT(t_me* pp_Me);
+u16 MCFN_MCC_NOTICE(t_me* pp_Me);
 u16 MCFN_MCC_REPORT(t_me* pp_Me);
 u16 MCFN_MCC_REPORT_S(t_me* pp_Me);
 // A label over the edit buffer's first two texts (the label alone without them).

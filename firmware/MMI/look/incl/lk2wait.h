@@ -22,6 +22,12 @@ extern u8 gv_sms_extract_email;  // the messaging application extracts e-mail ad
 // directory, infrared, browser), and the mark that some are set.
 extern u16 ga_ActvieMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
 extern u8 gv_ActiveMenu_WaitingEvent_StatusFlag;
+// The groups of the waiting-event tables.
+inline constexpr u8 LK_GROUP_CALLLOG = 0, LK_GROUP_SMS = 1, LK_GROUP_DIR = 2, LK_GROUP_IRDA = 3, LK_GROUP_WAP = 4;
+// The events the menus of the other call state wait for, and the marks that
+// a waited-for event arrived (the active menu's, the inactive menu's).
+extern u16 ga_InactiveMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
+extern u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_InactiveMenu_WaitingEvent_ArrivalFlag;
 
 // The marks as at the look's start.
 void lk2_InitWaits();

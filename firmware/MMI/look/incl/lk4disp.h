@@ -22,6 +22,8 @@ struct LkDrawGuard {
 
 // Has the display process initialise the display.
 void lk4_0InitLCD();
+// Sends a message of the look (process 51) with a copy of the body to a process.
+void lk4_SendToProcess(u8 vp_To, u16 vp_Op, const u8* pp_Body, u16 vp_Length);
 // Tells the environment manager whether the key lock is on (1) or off.
 void lk4_KeylockInd(u8 v_status);
 // Copies a rectangle between screens (and from a sliding strip) through the display driver.

@@ -88,6 +88,11 @@ void DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode);
 // DisplayReport, then the report's tone (Melody 1) and the display light (BackLight 1).
 void lk_DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode, u8 Melody, u8 BackLight);
 void DisplayReportMore(u8 type, const u8* Str1, const u8* Str2, const u8* Str3, u8 dspmode);
+// The notice: a popup without title or keys, the skin's notice picture (built-in image 8 dark, 9
+// light) and the text in (10, 73, 108, 35); the whole screen refreshed.
+inline constexpr u8 LK_NOTICE_STORE = 3;
+inline constexpr u16 LK_NOTICE_IMAGE_DARK = 8, LK_NOTICE_IMAGE_LIGHT = 9, LK_NOTICE_IMAGE_MODE = 32;
+void DisplayNotice(u8 type, const u8* Str);
 // A question popup; a main text of 5 lines or more selects the menu keyboard so the keys scroll it.
 void DrawConfirm(u8 reporttype, const u8* str_title, const u8* str_skl, u8 icon_skl, const u8* str_skr, u8 icon_skr,
                  const u8* str_main, u8 invalid);

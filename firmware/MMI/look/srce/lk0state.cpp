@@ -1,7 +1,8 @@
-// State queries of the script machine that the menus and the alarm screens
-// answer once they are built: until then they answer as a handset with a menu
-// possibly open and no alarm display.
+// State queries of the script machine: the ringing-alarm wait; the menus answer
+// theirs once they are built (until then as a handset with a menu possibly open).
 #include "lk0state.h"
+
+#include "lk1look.h"
 
 u8 gv_Xylophone = 0;
 u32 v_lk_LookFlags = 0;
@@ -10,4 +11,4 @@ u8 FolderCloseId = 1;  // the folder counts as open until the keypad reports it 
 u32 GetLookFlag() { return v_lk_LookFlags; }
 
 bool CheckIdleMenu() { return false; }
-bool lk_IsAlarmOrTimeoutState() { return false; }
+bool lk_IsAlarmOrTimeoutState() { return gs_look.s_me.v_State == MCC_DISP_ALARM_OUT_S; }

@@ -10,6 +10,7 @@
 #include "lk0state.h"
 #include "lk0trace.h"
 #include "lk1look.h"
+#include "lk9idle.h"
 #include "lk1ops.h"
 #include "lk1root.h"
 #include "lk1stage.h"
@@ -20,41 +21,40 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk9mcfn.h"
+#include "din3def.h"
+#include "hmel.h"
+#include "lk1rout.h"
 #include "lkapps.h"
+#include "lkroutapp.h"
 
 char ga_EmergencyNumber[7];
+const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
+u8 gv_lk_RoutChainCount;
 
+namespace lk_rout {
 namespace {
-constexpr u8 LK_ROUT_CONSUMED = 1, LK_ROUT_PASSED = 2;
 constexpr u8 LK_EDITOR_PROCESS = 55;
 constexpr t_OperationType APPI_CB_RECEIVE_MSG_IND = 0x2813, APPI_SMS_RECEIVE_MSG_IND = 0x2723,
-                          APPI_EDP_KEY_PRESSED_IND = 0x3773, APPI_PAP_SWITCH_OFF_IND = 0x295B;
+                          APPI_PAP_SWITCH_OFF_IND = 0x295B, LK_APPI_EDP_KEY_PRESSED_IND = 0x3773;
 constexpr u32 LK_POWER_OFF_KEY_TICKS = 109, LK_POWER_OFF_KEY_PRECISION = 2;
 constexpr u32 LK_WATCHDOG_TICKS = 217, LK_WATCHDOG_PRECISION = 3;
 constexpr u16 LK_CB_ID_AT = 24, LK_CB_ID_LIMIT = 0xA000;
-constexpr u32 LK_KEYLOCK_SOS_TICKS = 542, LK_KEYLOCK_SOS_PRECISION = 6;
-constexpr u32 LK_KEYS_IGNORED = 1u << 10, LK_FL_NO_TIMEOUT = 1u << 14, LK_FL2_NO_TIMEOUT = 1u << 0;
+constexpr u32 LK_FL2_NO_TIMEOUT = 1u << 0;
+constexpr u32 LK_ERR_ROUTED_WAIT = 0x86010F00;
+constexpr u8 LK_CALL_ANIMATION = 17;
+constexpr u8 LK_ROUT_CONSUMED = CONSUMED, LK_ROUT_PASSED = PASSED;
+}  // namespace
 
-// One event's routing: the saved screen, the restore mark and the result.
-struct t_Rout {
-  t_me s_Saved;
-  u8 v_Interrupted;
-  bool v_Restore;
-  bool v_SavedGone;  // the saved screen was put back and reset
-  u8 v_Result;
-};
-
-// The key lock's emergency entry: the digits typed so far.
-u8 ga_sos[3];
-u8 gv_SosIndex;
-
-void Start(const t_mcc* pp_Chain) { lk2_12start_menu_edit_fsm(pp_Chain, nullptr); }
+void Start(const t_mcc* pp_Chain) {
+  if (pp_Chain != nullptr && pp_Chain != mcc_ed_clear_key_info && gv_lk_RoutChainCount < LK_ROUT_CHAINS)
+    ga_lk_RoutChains[gv_lk_RoutChainCount++] = pp_Chain;
+  lk2_12start_menu_edit_fsm(pp_Chain, nullptr);
+}
 
 bool InInitOrWait() { return gs_look.v_State == MMI_STATE_INIT || gs_look.v_State == MMI_STATE_WAIT; }
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 bool KeyLockOn() { return (gs_look.v_flag & FL_KEYLOCK) != 0; }
 
-// The body of the received message (past its header) and its length; none for a timer.
 const u8* Body(u16* pp_Len) {
   *pp_Len = 0;
   if (s_mes.v_IsTimer || s_mes.v_Inparam == nullptr) return nullptr;
@@ -63,17 +63,23 @@ const u8* Body(u16* pp_Len) {
   return reinterpret_cast<const u8*>(p_Hdr + 1);
 }
 
-// The interrupted screen is discarded and the scratch machine stays current.
 void TakeOver(t_Rout& r) { r.v_Restore = false; }
 
+void Reset(t_Rout& r) {
+  LK_TRACE(91, "MC_LK_RESET_M");
+  gs_look.s_me.v_OpenedWithEditStart = false;
+  TakeOver(r);
+}
+
+namespace {
 // What the routed chains left on the scratch machine goes; a wait they
 // entered is thrown away with it.
 void DropScratch() {
   lk6_ClearRestoreProc(&gs_look.s_me, LK_CLEAR_TYPE_CURRENT);
   lk3_DestroyEditBuffer(&gs_look.s_me);
 }
+}  // namespace
 
-// The saved screen goes back into the machine with its edit buffer.
 void PutBack(t_Rout& r) {
   DropScratch();
   gs_look.s_me = r.s_Saved;
@@ -82,13 +88,30 @@ void PutBack(t_Rout& r) {
   r.v_Restore = false;
 }
 
-// The saved screen is put back and ended: the machine idle, the edit buffer empty.
 void PutBackAndReset(t_Rout& r) {
   PutBack(r);
   lk6_ClearContextPtr(&gs_look.s_me);
   lk6_RunUserOperation(MSG_RESET_PASS, &s_mes);
 }
 
+void StopMelodies() {
+  if (gs_look.v_flag & FL_POWER_ON) return;
+  hmel1_21SendStopMessage(0, 3);
+  hmel1_21SendStopMessage(1, 1);
+  hmel1_21SendStopMessage(0, 1);
+}
+
+void ClearAllContexts(t_Rout& r) {
+  lk6_2ClearContext(LK_CTX_INCALL);
+  lk6_2ClearContext(LK_CTX_NOCALL);
+  TakeOver(r);
+}
+
+void CancelIdleWhenIdle(const t_Rout& r) {
+  if (r.v_Interrupted == MCC_ZERO_S) gs_look.v_UpdateIdleScreen = false;
+}
+
+namespace {
 // Default rule: the indications the current root state expects, the others dropped here.
 void DefaultRule(t_Rout& r) {
   const bool v_Ind = s_mes.v_MessageType == LK_MSG_IND;
@@ -128,69 +151,6 @@ void DefaultRule(t_Rout& r) {
     gs_look.v_UpdateIdleScreen = false;
     r.v_Result = LK_ROUT_CONSUMED;
   }
-}
-
-// The key lock's emergency entry: 911, 112 and 999 typed while the key lock is on.
-bool CanContinue(u8 vp_Digit) {
-  static const char* const a_Numbers[] = {"911", "112", "999"};
-  for (const char* p_Number : a_Numbers) {
-    bool v_Match = true;
-    for (u8 i = 0; i < gv_SosIndex; i++) v_Match = v_Match && p_Number[i] - '0' == ga_sos[i];
-    if (v_Match && p_Number[gv_SosIndex] - '0' == vp_Digit) return true;
-  }
-  return false;
-}
-
-void KeyLockDigit() {
-  const u8 d = s_mes.v_DigitValue;
-  if (s_mes.v_KeyInfo != KBD_KEY_DIGIT) {
-    gv_SosIndex = 0;
-    return;
-  }
-  if (d < 1 || d > 9 || !CanContinue(d)) {
-    gv_SosIndex = 0;
-    Start(mcc_lk_keylocked_Invalid_Key);
-    return;
-  }
-  ga_sos[gv_SosIndex++] = d;
-  if (gv_SosIndex < sizeof ga_sos) {
-    Start(mcc_lk_keylocked_Invalid_Key);
-    return;
-  }
-  for (u8 i = 0; i < sizeof ga_sos; i++) ga_EmergencyNumber[i] = static_cast<char>('0' + ga_sos[i]);
-  ga_EmergencyNumber[sizeof ga_sos] = 0;
-  gv_SosIndex = 0;
-  gv_SosValid = true;
-  lk4_KeylockInd(1);
-  lk_StartTimer(TIMER_KEYLOCK_SOS, LK_KEYLOCK_SOS_TICKS, LK_KEYLOCK_SOS_PRECISION);
-}
-
-void KeyInfo(t_Rout& r) {
-  if (gs_look.v_flag & (FL_SWITCH_OFF | LK_KEYS_IGNORED)) {
-    r.v_Result = LK_ROUT_CONSUMED;
-    return;
-  }
-  if (KeyLockOn()) {
-    KeyLockDigit();
-  } else {
-    if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
-    Start(mcc_ed_key_info_ind);
-  }
-  r.v_Result = LK_ROUT_PASSED;
-}
-
-void KeyPressed(t_Rout& r) {
-  r.v_Result = LK_ROUT_CONSUMED;
-  if (KeyLockOn()) {
-    gs_look.v_UpdateIdleScreen = false;
-    return;
-  }
-  Start(mcc_ed_send_user_activity_ind_to_stk);
-  if ((gs_look.v_flag & FL_SWITCH_OFF) == 0) {
-    if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
-    Start(mcc_ed_key_pressed_ind);
-  }
-  gs_look.v_UpdateIdleScreen = false;
 }
 
 // The indications whose rule is one chain on the scratch machine: the
@@ -279,7 +239,7 @@ void Message(t_Rout& r) {
     case APPI_EDP_KEY_INFO_IND:
       KeyInfo(r);
       return;
-    case APPI_EDP_KEY_PRESSED_IND:
+    case LK_APPI_EDP_KEY_PRESSED_IND:
       KeyPressed(r);
       return;
     case APPI_PAP_SWITCH_OFF_IND:
@@ -289,15 +249,17 @@ void Message(t_Rout& r) {
       r.v_Result = LK_ROUT_CONSUMED;
       return;
     case MOBI_CLK_EVENT_IND:
+      SaveDateWhenAsked();
       if (gs_look.v_flag & FL_SWITCH_OFF) {
         r.v_Result = LK_ROUT_CONSUMED;
         return;
       }
       gs_look.v_UpdateIdleScreen = true;
-      if (gs_look.v_flag & FL_INCALL) r.v_Result = LK_ROUT_CONSUMED;
+      // The call screen's animation (17) and a call keep the minute to themselves.
+      if ((gs_look.v_flag & FL_INCALL) || AnimationTimerId == LK_CALL_ANIMATION) r.v_Result = LK_ROUT_CONSUMED;
       return;
     default:
-      if (!ChainRule(r)) DefaultRule(r);
+      if (!ChainRule(r) && !NamedRule(r, p_Body, v_Len)) DefaultRule(r);
       return;
   }
 }
@@ -306,14 +268,18 @@ void Message(t_Rout& r) {
 // call and the start, on a running screen that did not disable it.
 bool NoKeyTimeoutApplies(u8 vp_Interrupted, u8 vp_Disabled) {
   if (FolderCloseId != 0 || vp_Disabled != 0 || InInitOrWait() || InCall()) return false;
-  if ((gs_look.v_flag & LK_FL_NO_TIMEOUT) || (gs_look.v_flag2 & LK_FL2_NO_TIMEOUT)) return false;
+  if ((gs_look.v_flag & FL_NO_TIMEOUT) || (gs_look.v_flag2 & LK_FL2_NO_TIMEOUT)) return false;
   return vp_Interrupted != MCC_ZERO_S;
 }
 
 // Every stored screen and the running one go; the idle screen comes back.
 void BackToIdle(t_Rout& r) {
+  StopMelodies();
   lk6_2ClearContext(LK_CTX_INCALL);
   lk6_2ClearContext(LK_CTX_NOCALL);
+  // The screen's animation timers go with it.
+  r.s_Saved.v_TimerId = 0;
+  r.s_Saved.v_ITimerId = 0;
   lk_StopTimer(TIMER_MBOX_ANIM);
   gv_idle_inout = 1;
   if (gs_look.v_flag & FL_STK_SESSION_ACTIVE) Start(mcc_st_no_action_timeout);
@@ -373,6 +339,8 @@ void Timer(t_Rout& r) {
       break;
     case TIMER_NO_KEY:
       if (NoKeyTimeoutApplies(r.v_Interrupted, r.s_Saved.v_DisableNoActionTimeout)) {
+        Start(mcc_ss_unstructured_rjt);  // a pending USSD request is refused
+        Start(mcc_set_all_contrast_origin_level);
         BackToIdle(r);
       } else {
         LK_TRACE(91, "DISABLE NOACTION TIMEOUT!!");
@@ -399,7 +367,7 @@ void Timer(t_Rout& r) {
         LK_TRACE(91, "TIMER_KEYLOCK_SOS");
         r.v_Result = LK_ROUT_PASSED;
       } else {
-        gv_SosIndex = 0;
+        ClearKeyLockEntry();
         gv_SosValid = false;
       }
       break;
@@ -434,7 +402,11 @@ void Timer(t_Rout& r) {
     case TIMER_PC_LOADING:
       gv_PcLoading = 0;
       break;
+    case TIMER_IDLE_SEARCH:
+      idle_search_stop();
+      break;
     default:
+      MoreTimers(r, n);
       break;
   }
   switch (n) {
@@ -457,8 +429,10 @@ void Timer(t_Rout& r) {
   }
 }
 }  // namespace
+}  // namespace lk_rout
 
 u8 lk1_1rout_fsm() {
+  using namespace lk_rout;
   // Routing is not re-entered: a chain started here that posts to the look
   // is handled on a later event.
   if (gs_look.v_InRout) return LK_ROUT_PASSED;
@@ -469,6 +443,7 @@ u8 lk1_1rout_fsm() {
   r.v_Restore = true;
   r.v_Result = LK_ROUT_PASSED;
   Vstate_of_SavedContext = r.v_Interrupted;
+  gv_lk_RoutChainCount = 0;
   lk3_4StoreEditBuffer();
   r.s_Saved = gs_look.s_me;
   // The scratch machine: the saved screen's resources stay the saved copy's.
@@ -490,6 +465,11 @@ u8 lk1_1rout_fsm() {
     Message(r);
   }
   if (r.v_Restore) {
+    if (gs_look.s_me.v_State != MCC_ZERO_S) {
+      // A routed chain reached a wait: the wait goes with the scratch machine.
+      LK_TRACE(91, "ROUTED CHAIN WAITS(%d)", gs_look.s_me.v_State);
+      din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_ROUTED_WAIT | gs_look.s_me.v_State);
+    }
     PutBack(r);
   } else if (!r.v_SavedGone) {
     lk6_ClearContextPtr(&r.s_Saved);

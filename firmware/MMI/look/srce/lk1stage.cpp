@@ -9,6 +9,7 @@
 
 #include "henif.h"
 #include "hkbd.h"
+#include "lkroutapp.h"
 #include "lk1look.h"
 #include "lk1root.h"
 #include "lk5msg.h"
@@ -40,6 +41,8 @@ t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
 
 bool lk1_ServeWakeKey() {
   if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return false;
+  // After the organiser's automatic power-on a key wakes nothing until the clock is set.
+  if (Org_IsAutopowerOn() && gv_OrgClockNotInit != 0) return true;
   WakeLight();
   return true;
 }

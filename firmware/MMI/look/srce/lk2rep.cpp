@@ -218,6 +218,19 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
   return LK_CONSUMED;
 }
 
+// A notice of label a3 (0xFFFF: the edit buffer's first text), no wait.
+u16 MCFN_MCC_NOTICE(t_me* pp_Me) {
+  const t_mcc& m = *pp_Me->p_mcc;
+  lk6_ClearOneContext(3, 0);
+  lk_StopTimer(TIMER_TITLE_SLIDING);
+  const u8* text = m.v_attrib3 == LK_LABEL_FROM_EDIT
+                       ? (lk3_1SetEditBufferPosition(LK3_FIRST), reinterpret_cast<const u8*>(lk3_3ReadEditBuffer()))
+                       : lk_get_text(m.v_attrib3);
+  DisplayNotice(m.v_attrib1, text);
+  ++pp_Me->p_mcc;
+  return LK_GO_ON;
+}
+
 u16 MCFN_MCC_REPORT_MORE(t_me* pp_Me) {
   const t_mcc& m = *pp_Me->p_mcc;
   const u8 type = m.v_attrib1;

@@ -30,13 +30,17 @@ namespace {
 constexpr u16 LK_TRACE_DISPLAY_LEVEL = 12, LK_TRACE_SUPERVISOR = 51;
 
 void Send(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length) {
+  lk4_SendToProcess(vp_To, vp_Op, pp_Body, vp_Length);
+}
+}  // namespace
+
+void lk4_SendToProcess(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length) {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + vp_Length)));
   if (m == nullptr) return;
   auto* b = reinterpret_cast<u8*>(m + 1);
   for (u16 i = 0; i < vp_Length; ++i) b[i] = pp_Body[i];
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_MMI), Rtk_Identity(0, vp_To), vp_Op, m);
 }
-}  // namespace
 
 // ---- Drawing mutex -------------------------------------------------------------------------
 namespace {

@@ -18,6 +18,7 @@
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8wid.h"
+#include "lk9image.h"
 #include "lkapps.h"
 #include "settings.h"
 
@@ -227,6 +228,19 @@ void DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode) {
   if (dspmode != REPORT_DSP_ALL) return;
   const LkDrawGuard lock;
   Report(type, Str, LK_REPORT_TEXT_MAX, Icon_skr, true);
+}
+
+void DisplayNotice(u8 /*type*/, const u8* Str) {
+  const LkDrawGuard lock;
+  // A popup without title or keys: the notice picture of the skin and the text below it.
+  lk_DrawPopup(nullptr, nullptr, 0, nullptr, 0);
+  Reg_Draw_Image(nullptr, LK_NOTICE_STORE, LcdPattern != 0 ? LK_NOTICE_IMAGE_LIGHT : LK_NOTICE_IMAGE_DARK, 0xFFFF, 0,
+                 LK_NOTICE_IMAGE_MODE);
+  if (!Empty(Str)) {
+    Copy(DspReportStr, Str, LK_REPORT_TEXT_MAX);
+    Message(DspReportStr, MessageStyle(), Area(10, 73, 108, 35));
+  }
+  lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
 }
 
 void lk_DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode, u8 Melody, u8 BackLight) {

@@ -1,6 +1,7 @@
 // The screen-script instructions of sound, light, images, indicators, texts,
 // boxes, soft keys, script timers and frame animations (see lk9mcfn.h).
 #include "lk9mcfn.h"
+#include "lk9util.h"
 
 #include <cstring>
 #include "basictypes.h"
@@ -52,11 +53,7 @@ const u8* Label(u16 id) { return lk_get_text(id); }
 int Len(const u8* s) { return s != nullptr ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(s))) : 0; }
 
 // The first 32-bit word of a settings block, high byte first (0 when the block is missing).
-u32 FirstWord(u16 block) {
-  const u8* p = hfd2_30ReadBlockNameInRamImage(block);
-  if (p == nullptr) return 0;
-  return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
-}
+u32 FirstWord(u16 block) { return lk_SettingsFirstWord(block); }
 void Start(u8 id, u8 level, u8 priority) { hmel1_20SendStartMessageExt(id, level, priority, 0, 0, 1, nullptr); }
 
 void StopVibration(u8 timer) {

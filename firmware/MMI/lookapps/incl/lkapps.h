@@ -32,6 +32,34 @@ extern u8 gv_AccKeylockEmergency;
 // The messages module's counts of the messages in the inbox and the outbox.
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
+// Unread messages and voice-mail messages waiting (the messages module), missed calls (the call log).
+u16 sms2_46GetNumOfToReadMsg();
+u16 sms2_58GetNbMsgWaiting();
+extern u16 gv_MclCount;
+// The organiser's alarm store and alarm services: the 14-byte alarm record `index` (number, on
+// flag, the alarm time from byte 2 as seconds, minutes, hours, 12/24 and AM/PM marks, mode,
+// weekdays, ...) read or written; the snooze alarm that many minutes after now; an alarm melody by the alert type;
+// true when the organiser's automatic power-on started the handset; the power-on cause.
+inline constexpr unsigned HEE_ALARM_RECORD_SIZE = 14;
+void HEE_ReadAlarm(void* p_HEE_data, u8 Index);
+void HEE_WriteAlarm(const void* p_HEE_data, u8 Index);
+void Org_SaveAlarmSnooze(u8 v_AfterMins);
+void Org_PlayMelody(u8 vp_Melody);
+bool Org_IsAutopowerOn();
+u8 CheckStartUpCause();
+// The call-cost application: advice of charge in the SIM, the price per unit set, the units as
+// a cost with the currency (false when it does not fit), the maximum and accumulated units and
+// the currency's length.
+bool aoc1_20AocAvailableInSim();
+bool aoc1_21PuctValid();
+bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost);
+extern u32 gv_AcmMaxCost, gv_AcmTotalCost;
+extern u8 gv_LenCurrency;
+// The FM radio application: its volume (0 to 10), the tuner's settings request and a stored
+// setting (0 the volume).
+extern u8 gv_FmVolumeLevel;
+void fm2_2SettingReq();
+void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8 v_FmChanIndex);
 
 // The SIM-toolkit application's flags (bit 0x1000: help available), its help
 // mark (1: help information present) and the command waiting for the user

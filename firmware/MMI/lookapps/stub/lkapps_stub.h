@@ -2,7 +2,21 @@
 // it: the messages module holds no message.
 #pragma once
 
+#include <vector>
+
 #include "basictypes.h"
 
 // The counts the messages module gives for its inbox and outbox.
 void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox);
+// The unread messages and the voice-mail messages waiting the messages module counts.
+void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting);
+// The organiser's alarm record `index` (0 the morning call, 1 and 2 the alarms) set on at that time.
+void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes);
+// The snoozes (minutes) and organiser melodies asked for since the last call.
+std::vector<u8> lkapps_stub_TakeSnoozes();
+std::vector<u8> lkapps_stub_TakeOrgMelodies();
+// The FM radio's volume settings written since the last call, and the tuner setting requests so far.
+std::vector<u8> lkapps_stub_TakeFmVolumeWrites();
+u32 lkapps_stub_FmSettingRequests();
+// Advice of charge in the SIM (the credit line of the idle screen).
+void lkapps_stub_SetAocInSim(bool vp_On);

@@ -24,3 +24,10 @@ u8 org_GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day) {
 }
 
 void Org_ReloadAlarm() {}
+
+u8 org_GetDaysOneMonth(u16 vp_Year, u8 vp_Month) {
+  static constexpr u8 k_Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (vp_Month < 1 || vp_Month > 12) return 0;
+  const bool leap = (vp_Year % 4 == 0 && vp_Year % 100 != 0) || vp_Year % 400 == 0;
+  return static_cast<u8>(k_Days[vp_Month - 1] + (vp_Month == 2 && leap ? 1 : 0));
+}

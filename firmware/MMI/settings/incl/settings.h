@@ -37,5 +37,10 @@ extern u8 gv_alert_type, gv_quiet_mode_vib_mute;
 // The indicative tones setting (1 on) and the text format of the idle screen's soft-key labels.
 extern u8 gv_indicative_tones;
 extern u16 gv_text_style;
+// Where the idle screen's text block stands: 0 minimal, 1 at the top, 2 at the bottom; other values: none.
+extern u8 gv_idletext;
+// The incoming-call melody level being set (1 silent or vibrate, 2 to 6 the volumes 1 to 5), the
+// saved melody volume, the melody previewed and the stored quiet-mode mark.
+extern u8 g_TempMelody_level, mmi_melody_level, g_melody, gv_eep_quiet_mode_onoff;
 // 1 when any key answers an incoming call.
 extern u8 gv_eep_anykey_answer;

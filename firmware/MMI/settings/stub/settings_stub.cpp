@@ -31,4 +31,6 @@ u8 gv_keytone_alert = KEY_TONE_TONE, keytone_volume = 3;
 u8 gv_alert_type = 0, gv_quiet_mode_vib_mute = 0;
 u8 gv_indicative_tones = 0;  // as the stored settings start: off
 u16 gv_text_style = 0;
+u8 gv_idletext = 1;  // the idle texts at the top
+u8 g_TempMelody_level = 4, mmi_melody_level = 3, g_melody = 1, gv_eep_quiet_mode_onoff = 0;
 u8 gv_eep_anykey_answer = 0;  // neutral: only the answer keys answer

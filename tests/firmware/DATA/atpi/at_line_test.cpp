@@ -243,14 +243,14 @@ TEST_P(AtCmee, ErrorsFollowCmee) {
   AtLine pc;
   EXPECT_EQ(pc.answer("AT+CMEE=" + std::to_string(GetParam().cmee)), OK);
   EXPECT_EQ(pc.answer("AT+CMEE=9"), GetParam().extended) << "a failing 27.007 command";
-  EXPECT_EQ(pc.answer("AT+CMSS=1"), GetParam().message) << "a 27.005 command";
+  EXPECT_EQ(pc.answer("AT+CMSS=0"), GetParam().message) << "a 27.005 command (index 0: invalid memory index)";
   EXPECT_EQ(pc.answer("AT+ABC"), GetParam().unknown) << "an unknown command";
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, AtCmee,
-    ::testing::Values(CmeeCase{0, ERROR, "\r\n+CMS ERROR: 303\r\n", ERROR},
-                      CmeeCase{1, "\r\n+CME ERROR: 3\r\n", "\r\n+CMS ERROR: 303\r\n", "\r\n+CME ERROR: 3\r\n"},
-                      CmeeCase{2, "\r\n+CME ERROR: operation not allowed\r\n", "\r\n+CMS ERROR: 303\r\n",
+    ::testing::Values(CmeeCase{0, ERROR, "\r\n+CMS ERROR: 321\r\n", ERROR},
+                      CmeeCase{1, "\r\n+CME ERROR: 3\r\n", "\r\n+CMS ERROR: 321\r\n", "\r\n+CME ERROR: 3\r\n"},
+                      CmeeCase{2, "\r\n+CME ERROR: operation not allowed\r\n", "\r\n+CMS ERROR: 321\r\n",
                                "\r\n+CME ERROR: operation not allowed\r\n"}));
 
 TEST(AtResults, TheResultOfALongListingComesAfterIt) {

@@ -1,0 +1,45 @@
+// Stand-in for the application data the routing stage reads and writes, until
+// each module is built: every mark starts cleared (no tracker, no SOS sending,
+// no automatic power-on, no browser, no infrared exchange, no editor), the
+// alarms are kept in memory and the requests to other modules send nothing.
+#include <cstring>
+
+#include "basictypes.h"
+#include "lkroutapp.h"
+
+u8 gv_TrackerSending, gv_TrackerCounter, gv_TrackerRetry, gv_TrackerOn, gv_TrackerMsgNumber;
+u8 gv_SosSending, gv_SosSendCount, gv_SosSendTimes, gv_SosRecipient;
+char ga_SosRecipients[LK_SOS_RECIPIENTS][LK_SOS_NUMBER_SIZE];
+u8 DspExecCmgrReq[20], DspExecCmgwReq[276], DspExecCmgdReq[16], DspReadCmgrReq[16];
+u8 DspExecFsciReq[32], DspExecFscdReq[80], DspExecFsdiReq[80], DspExecFsdlReq[80], DspExecFsfeReq[102],
+    DspExecFsfrReq[102], DspExecFsfwReq[136], DspExecFsslReq[120];
+u8 DspExecLoxrReq[16], DspExecLoxdReq[16], DspExecLoxeReq[16];
+u8 gv_ImsiChanged, gv_CphsPhaseCard, gv_InitFinished, gv_SimInitFinished;
+u8 gv_ChargerStart, gv_ChargerMark;
+u8 gv_LoudSpeaker1, gv_LoudSpeaker2, gv_LoudSpeakerAfterConnect, gv_HeadsetMark;
+u8 gv_MeFrozen, gv_MeFreeze30Min;
+u8 gv_OrgAutoPowerOn, gv_OrgClockNotInit, gv_OrgDateSetupStatus;
+bool Org_IsAutopowerOn() { return gv_OrgAutoPowerOn != 0; }
+u8 ga_AlarmTime[5];
+u8 gv_NetManualSearch;
+u8 gv_SpeechCallState, gv_CallAppId, gv_DataCallCheck;
+u8 gv_WapBrowserState;
+void wap_DeactivatedByNotDeviceButBrowser() {}
+u16 gv_IrmcState;
+u8 gv_IrmcEntryLimit;
+u8 gv_FmPowerOffReport;
+void fm2_1PowerOnOffReq() {}
+u8 gv_EditorStarted, gv_EditorIsPrefix, gv_EditorIsPbSearch;
+u8 gv_UssdCheck;
+u8 gv_SosAlertRinging;
+
+u8 gv_AutoKeylockSetting;
+u8* set1_0read_eeprom(u32 vp_Setting) { return vp_Setting == 0x27 ? &gv_AutoKeylockSetting : nullptr; }
+void sms2_47CtrlSmsAlert(u8) {}
+void sms2_55ResetSmsAlertParam() {}
+void sms3_187CheckUnreadSOSMsgExist() {}
+u8 gv_RingerMelody, gv_RingerLevel, gv_IncomingMelodyPlaying;
+u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;
+void Org_CompareSavedTimeWithCurrentTime() {}
+u8 gv_DtmfStringState;
+u8 gv_DisplayDriverState;

@@ -1,0 +1,128 @@
+// The ringing alarm on the booted handset: the clock handler's daily alarm
+// reaches the user interface at its minute, the organiser's screen (played by
+// the test: it fills the alarm record and starts the alarm instruction) rings
+// with melody 117 after 11 ticks, and Confirm ends it without a snooze while
+// another key snoozes it.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+
+#include "gda3date.h"
+#include "hcl.h"
+#include "hfd2pro.h"
+#include "hmel.h"
+#include "lk1look.h"
+#include "lk1stage.h"
+#include "lk2alarm.h"
+#include "lk2key.h"
+#include "lk9org.h"
+#include "lkapps_stub.h"
+#include "plh_stub.h"
+#include "power_rig.h"
+#include "rtkconf.h"
+
+namespace {
+
+constexpr std::uint8_t MMI = 51, ENV = 10, CLK = 33, EDP = 55;
+constexpr std::uint16_t kKeyInfoInd = 0x3753;
+
+const t_mcc kOrgAlarmChain[] = {t_mcc{MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0},
+                                t_mcc{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+
+int g_alarm_events = 0;
+void capture(std::uint8_t process, t_RtkObject* obj) {
+  if (process == MMI && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
+      obj->u_ReceivedObj.p_Message->v_OperationType == MOBI_CLK_ALARM_EVENT_IND)
+    ++g_alarm_events;
+}
+t_plh_Observer g_capture{capture, nullptr};
+
+struct AlarmRig : power_rig::Rig {
+  AlarmRig() {
+    g_alarm_events = 0;
+    plh_stub_AddObserver(&g_capture);
+    settle_long();
+    send(ENV, CLK, HCL_CLK_INIT_REQ, {1});
+    run_ticks(HCL_RESET_TICKS + 5);
+    send(MMI, CLK, RTC_INIT_REQ);
+    run_ticks(3);
+    t_clk_TimeDateSetupReq r{};
+    r.s_DateTime = gda_MakeDate(2026, 12, 20, 6, 58);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
+    send(MMI, CLK, MOBI_CLK_TIME_DATE_SETUP_REQ, std::vector<std::uint8_t>(b, b + sizeof r));
+    run_ticks(3);
+    // The morning call at 07:00 every day, in the clock and in the organiser's record.
+    call_in(MMI, [] {
+      RTC_Alarm_t a{};
+      a.date.year = 2026, a.date.month = 12, a.date.day = 20;
+      a.time.hrs = 7, a.time.mins = 0;
+      a.enable = 1, a.mode = RTC_MODE_REPEAT, a.descIndex = 0, a.DayOfAlarm = RTC_EVERY_DAY;
+      RTC_AddAlarm(&a);
+      lkapps_stub_SetAlarmTime(0, 7, 0);
+      // The melody volume 2 in the sound settings (bits 17 to 19, high byte first).
+      if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) p[1] = static_cast<u8>((p[1] & ~0x0E) | (2 << 1));
+    });
+    run_ticks(3);
+  }
+  ~AlarmRig() { plh_stub_RemoveObserver(&g_capture); }
+  // The organiser's answer to the alarm event: the morning call's screen.
+  void ring() {
+    call_in(MMI, [] {
+      DspAlarmOut = DspAlarmOut_t{0, 0, 0, 0};
+      lk2_12start_menu_edit_fsm(kOrgAlarmChain, nullptr);
+    });
+    run_ticks(1);
+  }
+  void key(u8 k) {
+    send(EDP, MMI, kKeyInfoInd, {0, 0, 0, 0, k, 0, 0, 0});
+    run_ticks(2);
+  }
+  // The melodies the melody process was asked to start since `from` (the driver's library posts
+  // the request in the caller's task, from the melody process's identity).
+  std::vector<int> melodies(std::size_t from) {
+    constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+    std::vector<int> v;
+    for (const auto& r : log_since(from))
+      if (r.process == PROCESS_MEL && r.type == MOBI_MEL_MELODY_REQ && r.full.size() > kFile + 1 && r.full[0] == 0)
+        v.push_back(r.full[kFile] | r.full[kFile + 1] << 8);
+    return v;
+  }
+};
+
+u8 LookState() { return gs_look.s_me.v_State; }
+
+TEST(RingingAlarm, TheMorningCallRingsAtItsMinuteAndConfirmEndsIt) {
+  AlarmRig rig;
+  rig.run_for(board::from_s(62));  // 06:59
+  EXPECT_EQ(g_alarm_events, 0);
+  rig.run_for(board::from_s(60));  // 07:00
+  ASSERT_EQ(g_alarm_events, 1);
+  lkapps_stub_TakeSnoozes();
+  rig.ring();
+  EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+  const std::size_t from = rig.log_end();
+  rig.run_ticks(12);
+  EXPECT_EQ(rig.melodies(from), std::vector<int>{LK_ALARM_MELODY});
+  rig.key(KBD_KEY_SOFTKEY1);  // Confirm
+  EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+  EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});
+  rig.clear();
+}
+
+TEST(RingingAlarm, AnotherKeySnoozesFiveMinutes) {
+  AlarmRig rig;
+  rig.run_for(board::from_s(122));  // 07:00
+  ASSERT_EQ(g_alarm_events, 1);
+  lkapps_stub_TakeSnoozes();
+  rig.ring();
+  ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+  rig.run_ticks(12);
+  rig.key(KBD_KEY_UP);
+  EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+  EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{LK_ALARM_SNOOZE_KEY_MIN});
+  rig.clear();
+}
+
+}  // namespace
