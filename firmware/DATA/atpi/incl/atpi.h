@@ -23,6 +23,8 @@ void atp1_100InitInstance();  // creates the process instance
 inline constexpr u8 ATP_OK = 0, ATP_CONNECT = 1, ATP_RING = 2, ATP_NO_CARRIER = 3, ATP_ERROR = 4, ATP_NO_DIALTONE = 6,
                     ATP_BUSY = 7, ATP_NO_ANSWER = 8, ATP_NO_RESULT = 19, ATP_CARRIER_REQUEST = 20,
                     ATP_NOTHING_TO_PRINT = 21;
+// CONNECT already printed by the handler (before the line went to the data path): online data.
+inline constexpr u8 ATP_CONNECTED = 22;
 // Response types of a final result: plain, +CME ERROR, +CMS ERROR, indicator error report.
 inline constexpr u8 ATP_RSP_PLAIN = 0, ATP_RSP_CME = 1, ATP_RSP_CMS = 2, ATP_RSP_CIEV = 3;
 // v_atp_ReturnState: stay, wait for a supervisor, stop the line for SMS text entry,

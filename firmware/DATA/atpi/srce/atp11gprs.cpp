@@ -1,13 +1,20 @@
 // AT parser: the 27.007 packet-domain commands: the contexts 1-3 (+CGDCONT,
 // their requested and minimum quality of service +CGQREQ / +CGQMIN, kept in
-// block 0x111C across starts), +CGACT, +CGPADDR, +CGCLASS, +CGATT, +CGREG.
+// block 0x111C across starts), +CGACT (through the data call manager),
+// +CGDATA and the GPRS dial (CONNECT, then the PPP server opens the session),
+// +CGPADDR, +CGCLASS, +CGATT, +CGREG, +GPRSCELL; the sessions' answers.
 // Every check answers before anything changes: a refused command leaves the
 // context table as it was.
 #include <cstdio>
 #include <cstring>
 
+#include "atpctm.h"
 #include "atppriv.h"
+#include "dcmi.h"
+#include "din0init.h"
 #include "hfd2pro.h"
+#include "l1a_cell.h"
+#include "pppsi.h"
 #include "rtkconf.h"
 #include "spvneti.h"
 #include "upv0fct.h"
@@ -34,8 +41,16 @@ constexpr u32 k_Defined = k_TypeGiven;
 constexpr u8 k_QosFields = 5;
 constexpr u8 k_QosMax[k_QosFields] = {3, 4, 5, 9, 18};
 
+// Session states.
+constexpr u8 k_Inactive = 0, k_Activating = 1, k_Active = 5, k_PppOpening = 6, k_PppOpen = 7, k_Closing = 8,
+             k_NetStopped = 9, k_Deactivating = 10;
+// How a session was opened: AT+CGDATA on an active context, or a dial (ATP_GPRS_DIAL_*).
+constexpr u8 k_OpenCgdata = 0;
+
 struct t_atp_Context {
-  u8 v_State;  // session state: 0 inactive, 1 activation requested, 5 active, 6-8 data, 10 deactivating
+  u8 v_State;        // session state (k_*)
+  u8 v_OpenCommand;  // k_Open*
+  u8 v_Nsapi;        // given by the data call manager's start
   u32 v_Mask;
   u8 a_Address[4], a_NetAddress[4];
   u8 a_Req[k_QosFields], a_Min[k_QosFields];
@@ -45,6 +60,24 @@ t_atp_Context s_atp_PDP_Param[k_Contexts];
 u8 v_atp_DefaultCid = 1;
 u8 v_atp_CGREGstat = 0;
 u8 v_atp_GPRS_Attach_State = 0;
+
+// A pending operation on several contexts: activation or deactivation (CGACT), or the
+// start of a session (the dial kind), waiting for the attach or the data call manager.
+struct t_atp_SavedParams {
+  bool v_Pending;
+  u8 v_Action;  // CGACT: 1 activate, 0 deactivate; a session: its k_Open* kind
+  u8 v_Count;
+  u8 a_Cid[3];
+};
+t_atp_SavedParams p_atp_SavedParams{};
+// What the attach answer continues: 0 +CGATT, 1 the activation, 2 the session's start.
+constexpr u8 k_AttachForCgatt = 0, k_AttachForActivation = 1, k_AttachForData = 2;
+u8 v_atp_ActionUponAttach = k_AttachForCgatt;
+u8 v_atp_LastActivatedCid = 0;
+u8 v_atp_AskedCid = 0;                 // the context whose start or stop the data call manager was asked
+u16 v_atp_FirstError = 0;              // the first +CME number of a multi-context operation (0: none)
+u8 v_atp_PDP_ClosingAction = 0;        // 4 ATH, 8 command mode after the close
+constexpr u32 k_ByteCountTicks = 108;  // 1.0 s
 
 t_atp_Context& Ctx(u8 vp_Cid) { return s_atp_PDP_Param[vp_Cid - 1]; }
 bool Defined(u8 vp_Cid) { return (Ctx(vp_Cid).v_Mask & k_Defined) != 0; }
@@ -179,6 +212,13 @@ void atp11_LoadContexts() {
   }
   const u8 d = b[k_DefaultCidAt];
   v_atp_DefaultCid = d >= 1 && d <= k_Contexts ? d : 1;
+  // Nothing of a previous link's sessions goes on.
+  p_atp_SavedParams = t_atp_SavedParams{};
+  v_atp_ActionUponAttach = k_AttachForCgatt;
+  v_atp_LastActivatedCid = 0;
+  v_atp_AskedCid = 0;
+  v_atp_FirstError = 0;
+  v_atp_PDP_ClosingAction = 0;
 }
 
 // ---- +CGDCONT ---------------------------------------------------------------------------------------------
@@ -296,28 +336,280 @@ u8 atp3_66CGQREQReadCmd() {
   return ATP_OK;
 }
 
+namespace {
+// Keeps the attach state of a class value (2: attached); the packet-domain registration
+// follows the circuit one's roaming and denial. True when the attach state changed.
+bool KeepAttach(const u8* pp_Body, u16 vp_Len) {
+  const u8 v_Attached = vp_Len >= 1 && pp_Body[0] == 2 ? 1 : 0;
+  const bool v_Changed = v_Attached != v_atp_GPRS_Attach_State;
+  v_atp_GPRS_Attach_State = v_Attached;
+  if (v_Attached != 0)
+    v_atp_CGREGstat = v_atp_CREGstat == 5 ? 5 : 1;
+  else
+    v_atp_CGREGstat = v_atp_CREGstat == 4 ? 3 : 0;
+  return v_Changed;
+}
+void ReportCgreg() {
+  if (atp_Field(ATP_BLK_BITFIELDS, 4, 2) != 0) atp_SendUpTo(CgregLine(a_atp_Result, false));
+}
+}  // namespace
+
+// ---- Sessions ------------------------------------------------------------------------------------------
+namespace {
+
+t_RtkState CurrentState() {
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
+  return s;
+}
+
+// The context's bearer profile as the data call manager and the PPP server take it.
+void FillProfile(u8 vp_Cid, t_dcm_GprsBearerProfile* pp_P) {
+  const t_atp_Context& c = Ctx(vp_Cid);
+  *pp_P = t_dcm_GprsBearerProfile{};
+  u16 f = 0;
+  // Commands order precedence, delay, reliability, peak, mean.
+  const auto Qos = [](const u8 q[k_QosFields], t_spg_Qos* o) {
+    o->v_DelayClass = q[1];
+    o->v_ReliabilityClass = q[2];
+    o->v_PeakThroughput = q[3];
+    o->v_PrecedenceClass = q[0];
+    o->v_MeanThroughput = q[4];
+  };
+  if ((c.v_Mask >> k_ReqShift & 0x1F) != 0) {
+    Qos(c.a_Req, &pp_P->s_QoS);
+    f |= 1u << 0;
+  }
+  if ((c.v_Mask >> k_MinShift & 0x1F) != 0) {
+    Qos(c.a_Min, &pp_P->s_QoSMin);
+    f |= 1u << 1;
+  }
+  if ((c.a_Address[0] | c.a_Address[1] | c.a_Address[2] | c.a_Address[3]) != 0) {
+    pp_P->s_PdPAddressInfo.v_Length = 4;
+    std::memcpy(pp_P->s_PdPAddressInfo.a_AddressInfo, c.a_Address, 4);
+    f |= 1u << 2;
+  }
+  pp_P->s_PdPType.v_PdpTypeOrg = 1;         // IETF
+  pp_P->s_PdPType.v_PdpAddressType = 0x21;  // IPv4
+  f |= 1u << 3;
+  if ((c.v_Mask & k_ApnGiven) != 0) {
+    const std::size_t n = std::strlen(c.a_Apn);
+    pp_P->s_Apn.v_Length = static_cast<u8>(n);
+    std::memcpy(pp_P->s_Apn.a_ApnValue, c.a_Apn, n);
+    f |= 1u << 4;
+  }
+  pp_P->v_GprsBearerProfileMask = f;
+}
+
+// The data call manager's and the PPP server's messages carry the kernel header.
+void SendKernel(u8 vp_To, u16 vp_Op, const t_MsgHeader* pp_Msg, u16 vp_Size) {
+  atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, vp_To, 0, vp_Op,
+                          atp_NewMsg(sizeof(t_MsgHeader), reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader),
+                                     static_cast<u16>(vp_Size - sizeof(t_MsgHeader))));
+}
+// A message of one context id (the PPP server's close, the data call manager's transaction).
+void SendCid(u8 vp_To, u16 vp_Op, u8 vp_Cid) {
+  t_ppp_CloseReq r{};
+  r.v_Cid = vp_Cid;
+  SendKernel(vp_To, vp_Op, &r.s_Header, sizeof r);
+}
+// A waiting request of one context id.
+u8 AskCid(u8 vp_To, u16 vp_Op, u8 vp_Cid) {
+  const u8 b[4] = {vp_Cid, 0, 0, 0};
+  return atp6_AskDriver(vp_To, vp_Op, b, sizeof b);
+}
+
+void SendToMmi(u16 vp_Op, const void* pp_Body, u16 vp_Len) { atp_SendAppi(PROCESS_MMI, vp_Op, pp_Body, vp_Len); }
+
+// MAPI_ATP_COM_INFO_IND {cid + 15, type 2 (packet), APN}.
+void SendComInfo(u8 vp_Cid) {
+  u8 b[2 + k_ApnMax + 1] = {static_cast<u8>(vp_Cid + 15), 2};
+  std::memcpy(b + 2, Ctx(vp_Cid).a_Apn, std::strlen(Ctx(vp_Cid).a_Apn));
+  SendToMmi(MAPI_ATP_COM_INFO_IND, b, sizeof b);
+}
+
+bool SessionOpening(u8 vp_State) { return vp_State >= k_PppOpening && vp_State <= k_Closing; }
+bool AnySession() {
+  for (u8 cid = 1; cid <= k_Contexts; ++cid)
+    if (SessionOpening(Ctx(cid).v_State) || Ctx(cid).v_State == k_NetStopped) return true;
+  return false;
+}
+
+// atp5_131StartGPRSDataCom: CONNECT, the line to the PPP server, then PPP_OPEN_REQ. The PC's
+// octets that come before the server's confirmation are the server's: they are not lost.
+u8 StartGprsData() {
+  const u8 cid = p_atp_SavedParams.a_Cid[0];
+  const u8 v_Kind = p_atp_SavedParams.v_Action;
+  p_atp_SavedParams = t_atp_SavedParams{};
+  t_atp_Context& c = Ctx(cid);
+  c.v_OpenCommand = v_Kind;
+  c.v_State = k_PppOpening;
+  v_atp_CallOfPc = true;
+  if (v_Kind != k_OpenCgdata) atp12_SendCrResult(11);
+  atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
+  atp12_SetPath(ATP_PATH_PPP);
+  t_ppp_OpenReq r{};
+  FillProfile(cid, &r.s_GprsBearerProfile);
+  r.v_RemotePacketSize = v_atp_RemotePacketSize;
+  r.v_ManTransactionId = v_atp_ManTransactionId;
+  r.v_OpenType = v_Kind == k_OpenCgdata ? TYPE_FTA : TYPE_IP;
+  r.v_Nsapi = v_Kind == k_OpenCgdata ? c.v_Nsapi : 0;
+  r.v_Cid = cid;
+  SendKernel(PROCESS_PPPS, PPP_OPEN_REQ, &r.s_Header, sizeof r);
+  c.v_Mask &= ~(k_Changed | 0x1Fu << 26);
+  return ATP_CONNECTED;
+}
+
+// The attach comes first when the handset is not attached: the answer continues (return
+// state 1).
+u8 AttachFirst(u8 vp_Action) {
+  v_atp_ActionUponAttach = vp_Action;
+  v_atp_CGREGstat = 2;
+  const u8 b[2] = {2, 1};
+  return atp6_AskSpv(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, b, sizeof b);
+}
+
+// atp5_135ActDeactPDPContexts: the next context of the saved list to the data call manager
+// (return state 1), or the operation's end: OK, or the first error.
+u8 ActDeactNext() {
+  t_atp_SavedParams& p = p_atp_SavedParams;
+  if (!p.v_Pending || p.v_Count == 0) {
+    p = t_atp_SavedParams{};
+    const u16 e = v_atp_FirstError;
+    v_atp_FirstError = 0;
+    return e != 0 ? atp5_117ReturnCMEError(e) : ATP_OK;
+  }
+  const u8 cid = p.a_Cid[--p.v_Count];
+  v_atp_AskedCid = cid;
+  if (p.v_Action == 0) {
+    Ctx(cid).v_State = k_Deactivating;
+    return AskCid(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ, cid);
+  }
+  // The context alone, for the PC's own PPP: the bearer without the handset's IP stack.
+  t_dcm_MapiStartTransactionReq r{};
+  r.v_ApplicationId = cid;
+  r.v_TransactionProfileNb = 1;
+  r.a_ProfileList[0].v_BearerType = DCM_BEARER_GPRS;
+  r.a_ProfileList[0].v_StackMode = DCM_STACK_BEARER_ONLY;
+  FillProfile(cid, &r.a_ProfileList[0].s_GprsBearerProfile);
+  Ctx(cid).v_State = k_Activating;
+  v_atp_LastActivatedCid = cid;
+  return atp6_AskDriver(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ,
+                        reinterpret_cast<const u8*>(&r) + sizeof(t_MsgHeader), sizeof r - sizeof(t_MsgHeader));
+}
+
+// Continues after an answer: the next step, or the command's end.
+t_RtkState Continue(u8 (*pp_Step)()) {
+  v_atp_ReturnState = ATP_RETURN_STAY;
+  const u8 r = pp_Step();
+  if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
+  return atp6_EndSpvCommand(r);
+}
+
+u8 CidOfBody(const u8* pp_Body, u16 vp_Len) {
+  return vp_Len >= 1 && pp_Body[0] >= 1 && pp_Body[0] <= k_Contexts ? pp_Body[0] : 0;
+}
+// The context id first in a body behind the kernel header (the PPP server's, the data call
+// manager's messages).
+u8 CidOfKernelBody(const t_MsgHeader* pp_Msg) {
+  if (pp_Msg->v_Length <= sizeof(t_MsgHeader)) return 0;
+  return CidOfBody(reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader),
+                   static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)));
+}
+
+// A session ended (the PPP server's refusal or close): the context back to active (opened by
+// AT+CGDATA) or inactive, the network's pending end answered. True when no session remains.
+bool SessionEnded(u8 vp_Cid) {
+  t_atp_Context& c = Ctx(vp_Cid);
+  if (c.v_State == k_NetStopped) {
+    SendCid(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP, vp_Cid);
+    c.v_State = k_Inactive;
+    std::memset(c.a_NetAddress, 0, sizeof c.a_NetAddress);
+  } else if (SessionOpening(c.v_State)) {
+    c.v_State = c.v_OpenCommand == k_OpenCgdata ? k_Active : k_Inactive;
+    if (c.v_State == k_Inactive) std::memset(c.a_NetAddress, 0, sizeof c.a_NetAddress);
+  } else {
+    return false;  // not a session of this parser
+  }
+  if (AnySession()) return false;
+  atp_StopTimer(MAPI_ATPCTM_BYTE_COUNT_TIMER);
+  v_atp_CallOfPc = false;
+  SendToMmi(MAPI_ATP_COM_STOP_IND, nullptr, 0);
+  SendToMmi(MAPI_ATP_COM_NOINFO_IND, nullptr, 0);
+  SendToMmi(MAPI_ATP_PDP_ACT_ICON_OFF_IND, nullptr, 0);
+  atp12_KillProgress();
+  return true;
+}
+
+// The network ended a context: an open or opening session closes first, the others answer at
+// once.
+void NetworkStopped(u8 vp_Cid) {
+  t_atp_Context& c = Ctx(vp_Cid);
+  if (SessionOpening(c.v_State)) {
+    if (c.v_State == k_PppOpen) SendCid(PROCESS_PPPS, PPP_CLOSE_REQ, vp_Cid);
+    c.v_State = k_NetStopped;
+    return;
+  }
+  if (c.v_State == k_NetStopped) return;
+  c.v_State = k_Inactive;
+  std::memset(c.a_NetAddress, 0, sizeof c.a_NetAddress);
+  SendCid(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP, vp_Cid);
+}
+
+// The PPP server confirmed: the session is open (a close asked meanwhile goes on).
+void OpenConfirmed(u8 vp_Cid) {
+  t_atp_Context& c = Ctx(vp_Cid);
+  if (c.v_State == k_PppOpening && v_atp_PDP_ClosingAction == 0) {
+    c.v_State = k_PppOpen;
+    const u8 v_Id = static_cast<u8>(vp_Cid + 15);
+    SendToMmi(MAPI_ATP_COM_START_IND, &v_Id, 1);
+    atp_StartTimer(MAPI_ATPCTM_BYTE_COUNT_TIMER, k_ByteCountTicks);
+    SendToMmi(MAPI_ATP_PDP_ACT_ICON_ON_IND, nullptr, 0);
+    return;
+  }
+  if (c.v_State == k_PppOpening || c.v_State == k_PppOpen) {
+    SendCid(PROCESS_PPPS, PPP_CLOSE_REQ, vp_Cid);
+    c.v_State = k_Closing;
+  }
+}
+
+}  // namespace
+
 // ---- +CGACT -------------------------------------------------------------------------------------------------
 u8 atp5_73CGACTSetCmd() {
   u32 v_State;
   if (!atp_ParamNumber(0, 1, &v_State) || v_State > 1) return atp5_117ReturnCMEError(3);
-  const u8 v_From = v_State == 1 ? 0 : 5;
-  u8 v_Todo = 0;
+  const u8 v_From = v_State == 1 ? k_Inactive : k_Active;
+  t_atp_SavedParams p{true, static_cast<u8>(v_State), 0, {}};
+  const auto Add = [&p](u8 cid) {
+    for (u8 i = 0; i < p.v_Count; ++i)
+      if (p.a_Cid[i] == cid) return;
+    p.a_Cid[p.v_Count++] = cid;
+  };
   if (Cmd().v_NumberOfParam <= 1) {
     for (u8 cid = 1; cid <= k_Contexts; ++cid)
-      if (Defined(cid) && Ctx(cid).v_State == v_From) ++v_Todo;
+      if (Defined(cid) && Ctx(cid).v_State == v_From) Add(cid);
   } else {
     for (u8 i = 1; i < Cmd().v_NumberOfParam; ++i) {
       u16 e = 3;
       const u8 cid = CheckCid(atp_Param(i), &e);
-      if (cid == 0 || !Defined(cid) || (Ctx(cid).v_State != 0 && Ctx(cid).v_State != 5))
+      if (cid == 0 || !Defined(cid) || (Ctx(cid).v_State != k_Inactive && Ctx(cid).v_State != k_Active))
         return atp5_117ReturnCMEError(3);
-      if (Ctx(cid).v_State == v_From) ++v_Todo;
+      if (Ctx(cid).v_State == v_From) Add(cid);
     }
   }
-  if (v_Todo == 0) return ATP_OK;
-  // The sessions themselves are set up by the data call manager, which this parser does
-  // not drive yet.
-  return atp5_117ReturnCMEError(4);
+  if (p.v_Count == 0) return ATP_OK;
+  if (p_atp_SavedParams.v_Pending) return ATP_ERROR;
+  // The list is taken from its end: the contexts go in the order given.
+  for (u8 i = 0; i < p.v_Count / 2; ++i) {
+    const u8 t = p.a_Cid[i];
+    p.a_Cid[i] = p.a_Cid[p.v_Count - 1 - i];
+    p.a_Cid[p.v_Count - 1 - i] = t;
+  }
+  p_atp_SavedParams = p;
+  v_atp_FirstError = 0;
+  if (v_State == 1 && v_atp_GPRS_Attach_State != 1) return AttachFirst(k_AttachForActivation);
+  return ActDeactNext();
 }
 u8 atp3_69CGACTTestCmd() { return atp_ExtendedAnswer("(0,1)"); }
 u8 atp3_70CGACTReadCmd() {
@@ -334,6 +626,233 @@ u8 atp3_70CGACTReadCmd() {
   }
   if (!v_First) atp_SendUpTo(w);
   return ATP_OK;
+}
+
+// ---- +CGDATA and the GPRS dial -------------------------------------------------------------------------------
+// AT+CGDATA[=<L2P>[,<cid>[,...]]] (27.007): the layer-2 protocol PPP (any case) or none; the first
+// context given (else the last activated one, else the default) must be active.
+u8 atp5_74CGDATASetCmd() {
+  if (atp_Given(0) && !(std::strlen(atp_Param(0)) == 3 && atp5_106StringCmp(atp_Param(0), "PPP")))
+    return atp5_117ReturnCMEError(4);
+  u8 cid = v_atp_LastActivatedCid != 0 ? v_atp_LastActivatedCid : v_atp_DefaultCid;
+  if (Cmd().v_NumberOfParam >= 2) {
+    u16 e = 3;
+    cid = CheckCid(atp_Param(1), &e);
+    if (cid == 0) return atp5_117ReturnCMEError(e);
+    for (u8 i = 2; i < Cmd().v_NumberOfParam; ++i)
+      if (CheckCid(atp_Param(i), &e) == 0) return atp5_117ReturnCMEError(e);
+  }
+  if (cid < 1 || cid > k_Contexts) return ATP_ERROR;
+  const u8 s = Ctx(cid).v_State;
+  // One PC line carries one PPP session.
+  if (s == k_Inactive || p_atp_SavedParams.v_Pending || AnySession()) return ATP_ERROR;
+  if (s != k_Active) return ATP_NO_CARRIER;
+  SendComInfo(cid);
+  p_atp_SavedParams = t_atp_SavedParams{true, k_OpenCgdata, 1, {cid}};
+  return StartGprsData();
+}
+u8 atp3_71CGDATATestCmd() { return atp_ExtendedAnswer("(\"PPP\")"); }
+
+u8 atp11_GprsDial(u8 vp_Kind, const char* pp_Cid) {
+  u8 cid;
+  if (pp_Cid[0] != 0) {
+    u16 e = 3;
+    cid = CheckCid(pp_Cid, &e);
+    if (cid == 0) return atp5_117ReturnCMEError(e);
+  } else {
+    cid = Defined(1) ? 1 : v_atp_DefaultCid;
+  }
+  if (cid < 1 || cid > k_Contexts) return atp5_117ReturnCMEError(3);
+  const t_atp_Context& c = Ctx(cid);
+  if (c.v_State == k_Closing) return ATP_NO_CARRIER;
+  if (c.v_State != k_Inactive || !Defined(cid) || p_atp_SavedParams.v_Pending || AnySession())
+    return atp5_117ReturnCMEError(3);
+  SendComInfo(cid);
+  p_atp_SavedParams = t_atp_SavedParams{true, vp_Kind, 1, {cid}};
+  if (v_atp_GPRS_Attach_State != 1) return AttachFirst(k_AttachForData);
+  return StartGprsData();
+}
+
+// ---- The answers ---------------------------------------------------------------------------------------------
+t_RtkState atp11_DcmAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {
+  const u8 cid = v_atp_AskedCid;
+  v_atp_AskedCid = 0;
+  if (cid >= 1 && cid <= k_Contexts) {
+    t_atp_Context& c = Ctx(cid);
+    const bool v_Error = vp_Op == MAPI_DCM_START_TRANSACTION_ERR || vp_Op == MAPI_DCM_STOP_TRANSACTION_ERR;
+    if (vp_Op == MAPI_DCM_START_TRANSACTION_CNF) {
+      c.v_State = k_Active;
+      // What the network granted: the address and the NSAPI (the body behind the kernel header).
+      constexpr u16 k_Info = offsetof(t_dcm_MapiStartTransactionCnf, u_TransactionInfo) - sizeof(t_MsgHeader);
+      if (vp_Len >= k_Info + sizeof(t_dcm_PdpInfo)) {
+        t_dcm_PdpInfo r;
+        std::memcpy(&r, pp_Body + k_Info, sizeof r);
+        if (r.s_PdPAddressInfo.v_Length == 4) std::memcpy(c.a_NetAddress, r.s_PdPAddressInfo.a_AddressInfo, 4);
+        c.v_Nsapi = r.v_NSapi <= 15 ? r.v_NSapi : 0;
+      }
+    } else if (vp_Op == MAPI_DCM_STOP_TRANSACTION_CNF || vp_Op == MAPI_DCM_START_TRANSACTION_ERR) {
+      c.v_State = k_Inactive;
+      std::memset(c.a_NetAddress, 0, sizeof c.a_NetAddress);
+    } else {
+      c.v_State = k_Active;  // the stop failed: the context stays
+    }
+    if (v_Error && v_atp_FirstError == 0) {
+      const bool v_Cause = vp_Len >= 3;  // {application id, cause select, cause}
+      v_atp_FirstError = v_Cause ? atp1_116ExtractCMEError(pp_Body[1], pp_Body[2]) : 100;
+      if (v_atp_FirstError == 0) v_atp_FirstError = 100;
+    }
+  }
+  return Continue(ActDeactNext);
+}
+
+// The attach answer: +CGATT's result, or the activation or the session it came first for.
+t_RtkState atp11_SwitchClassAnswer(const u8* pp_Body, u16 vp_Len) {
+  const u8 v_Action = v_atp_ActionUponAttach;
+  v_atp_ActionUponAttach = k_AttachForCgatt;
+  const bool v_Changed = KeepAttach(pp_Body, vp_Len);
+  if (v_Action == k_AttachForCgatt) {
+    if (!v_Changed) return atp6_EndSpvCommand(ATP_ERROR);
+    ReportCgreg();
+    return atp6_EndSpvCommand(ATP_OK);
+  }
+  if (v_atp_GPRS_Attach_State != 1) {
+    p_atp_SavedParams = t_atp_SavedParams{};
+    if (v_Action == k_AttachForData) SendToMmi(MAPI_ATP_COM_NOINFO_IND, nullptr, 0);
+    return atp6_EndSpvCommand(ATP_ERROR);
+  }
+  if (v_Action == k_AttachForData) return Continue(StartGprsData);
+  return Continue(ActDeactNext);
+}
+
+// ATH's wait for the PPP server's close.
+t_RtkState atp11_PppCloseAnswer(const u8* pp_Body, u16 vp_Len) {
+  const u8 cid = CidOfBody(pp_Body, vp_Len);
+  if (cid != 0) SessionEnded(cid);
+  if (AnySession()) return nullptr;
+  v_atp_PDP_ClosingAction = 0;
+  return atp6_EndSpvCommand(ATP_OK);
+}
+
+t_RtkState atp11_PppOpenCnf(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u8 cid = CidOfKernelBody(m);
+  if (cid != 0) OpenConfirmed(cid);
+  return nullptr;
+}
+
+// atp1_81PPPCtxtClosed: the session's end; with none left the PC is told (NO CARRIER on the
+// data line) and the line is the parser's again.
+t_RtkState atp11_PppClosed(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u8 cid = CidOfKernelBody(m);
+  if (cid == 0 || !SessionEnded(cid)) return nullptr;
+  const t_RtkState s = CurrentState();
+  v_atp_PDP_ClosingAction = 0;
+  if (s == a_atp_Data || s == a_atp_Blocked) {
+    if (s == a_atp_Data) atp12_SetPath(ATP_PATH_COMMAND);
+    atp1_102SendResult(ATP_NO_CARRIER, ATP_RSP_PLAIN);
+  }
+  return s == a_atp_Data ? a_atp_Idle : nullptr;
+}
+
+t_RtkState atp11_DcmAsyncStopInd(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u8 cid = CidOfKernelBody(m);
+  if (cid != 0) NetworkStopped(cid);
+  return nullptr;
+}
+
+void atp11_SessionReportInWait(const t_MsgHeader* pp_Msg) {
+  const u8 cid = CidOfKernelBody(pp_Msg);
+  if (cid == 0) return;
+  switch (pp_Msg->v_OperationType) {
+    case PPP_OPEN_CNF:
+      OpenConfirmed(cid);
+      break;
+    case PPP_OPEN_REJ:
+    case PPP_CLOSE_CNF:
+    case PPP_CLOSE_IND:
+      SessionEnded(cid);
+      break;
+    case MAPI_DCM_ASYNC_STOP_TRANSACTION_IND:
+      NetworkStopped(cid);
+      break;
+    default:
+      break;
+  }
+}
+
+// atp1_90ByteCountTimer: the octet counters of the first open session, each second.
+t_RtkState atp11_ByteCountTimer(t_RtkObject*) {
+  for (u8 cid = 1; cid <= k_Contexts; ++cid) {
+    if (Ctx(cid).v_State != k_PppOpen) continue;
+    SendCid(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ, cid);
+    atp_StartTimer(MAPI_ATPCTM_BYTE_COUNT_TIMER, k_ByteCountTicks);
+    break;
+  }
+  return nullptr;
+}
+
+bool atp11_SessionClosing() { return AnySession(); }
+
+u8 atp11_OpenSession() {
+  for (u8 cid = 1; cid <= k_Contexts; ++cid)
+    if (Ctx(cid).v_State == k_PppOpening || Ctx(cid).v_State == k_PppOpen) return cid;
+  return 0;
+}
+
+u8 atp5_133CloseAllContexts(u8 vp_Action) {
+  u8 n = 0;
+  const bool v_Closing = v_atp_PDP_ClosingAction != 0;
+  for (u8 cid = 1; cid <= k_Contexts; ++cid) {
+    t_atp_Context& c = Ctx(cid);
+    if (c.v_State != k_PppOpening && c.v_State != k_PppOpen) continue;
+    ++n;
+    if (v_Closing) continue;
+    c.v_State = k_Closing;
+    SendCid(PROCESS_PPPS, PPP_CLOSE_REQ, cid);
+  }
+  if (n > 0) v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | vp_Action);
+  return n;
+}
+
+u8 atp11_HangUpSession() {
+  const u8 cid = atp11_OpenSession();
+  if (cid == 0) return ATP_OK;
+  Ctx(cid).v_State = k_Closing;
+  v_atp_PDP_ClosingAction = static_cast<u8>(v_atp_PDP_ClosingAction | 4);
+  return AskCid(PROCESS_PPPS, PPP_CLOSE_REQ, cid);
+}
+
+// A waiting request that was never answered: the context it concerned is as it was, the
+// saved operation is dropped.
+void atp11_WaitTimedOut() {
+  const u8 cid = v_atp_AskedCid;
+  v_atp_AskedCid = 0;
+  if (cid >= 1 && cid <= k_Contexts) {
+    t_atp_Context& c = Ctx(cid);
+    if (c.v_State == k_Activating) c.v_State = k_Inactive;
+    if (c.v_State == k_Deactivating) c.v_State = k_Active;
+  }
+  p_atp_SavedParams = t_atp_SavedParams{};
+  v_atp_FirstError = 0;
+  v_atp_ActionUponAttach = k_AttachForCgatt;
+}
+
+// ---- +GPRSCELL ---------------------------------------------------------------------------------------------
+// The cell layer 1 is locked on (0: none), a factory setting: offered in the test-tool starts only.
+u8 atp5_79GprsCellSetCmd() {
+  if (v_din_KernelStartMode != DIN_KERNEL_START_TEST) return atp5_117ReturnCMEError(4);
+  u32 v;
+  if (!atp_ParamNumber(0, 0, &v) || v > 0xFFFF) return atp5_117ReturnCMEError(3);
+  v_l1a_LockedCell = static_cast<u16>(v);
+  return ATP_OK;
+}
+u8 atp3_82GprsCellReadCmd() {
+  if (v_din_KernelStartMode != DIN_KERNEL_START_TEST) return atp5_117ReturnCMEError(4);
+  char t[8];
+  std::snprintf(t, sizeof t, "%u", static_cast<unsigned>(v_l1a_LockedCell));
+  return atp_ExtendedAnswer(t);
 }
 
 // ---- +CGPADDR -----------------------------------------------------------------------------------------------
@@ -392,30 +911,6 @@ u8 atp5_77CGATTSetCmd() {
   v_atp_CGREGstat = 2;
   const u8 b[2] = {static_cast<u8>(v == 1 ? 2 : 0), 0};
   return atp6_AskSpv(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, b, sizeof b);
-}
-
-namespace {
-// Keeps the attach state of a class value (2: attached); the packet-domain registration
-// follows the circuit one's roaming and denial. True when the attach state changed.
-bool KeepAttach(const u8* pp_Body, u16 vp_Len) {
-  const u8 v_Attached = vp_Len >= 1 && pp_Body[0] == 2 ? 1 : 0;
-  const bool v_Changed = v_Attached != v_atp_GPRS_Attach_State;
-  v_atp_GPRS_Attach_State = v_Attached;
-  if (v_Attached != 0)
-    v_atp_CGREGstat = v_atp_CREGstat == 5 ? 5 : 1;
-  else
-    v_atp_CGREGstat = v_atp_CREGstat == 4 ? 3 : 0;
-  return v_Changed;
-}
-void ReportCgreg() {
-  if (atp_Field(ATP_BLK_BITFIELDS, 4, 2) != 0) atp_SendUpTo(CgregLine(a_atp_Result, false));
-}
-}  // namespace
-
-u8 atp11_SwitchClassCnf(const u8* pp_Body, u16 vp_Len) {
-  if (!KeepAttach(pp_Body, vp_Len)) return ATP_ERROR;
-  ReportCgreg();
-  return ATP_OK;
 }
 
 t_RtkState atp11_SwitchClassInd(t_RtkObject* pp_Obj) {

@@ -4,10 +4,13 @@
 
 #include "accessi.h"
 #include "atppriv.h"
+#include "dcmi.h"
 #include "din3def.h"
+#include "dsm.h"
 #include "hcl.h"
 #include "hfd2pro.h"
 #include "mis.h"
+#include "pppsi.h"
 #include "rtkconf.h"
 #include "spvcomi.h"
 #include "spvdiri.h"
@@ -87,6 +90,9 @@ void SendDisconnectInd() {
 
 // The link's end in any state: everything of it is released.
 void EndLink(bool vp_Announce) {
+  // The PC's sessions end with its line; its call is the handset's.
+  atp5_133CloseAllContexts(0);
+  atp12_LinkEnded();
   atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
   atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
   atp_StopTimer(MAPI_ATPCTM_CMD_ABORT_TIMER);
@@ -291,6 +297,34 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 #define ATP_GPRS_REPORT_ROWS                                      \
   ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_IND, atp11_SwitchClassInd), \
       ATP_STAY(APPI_NET_GPRS_AVAILABILITY_IND, atp11_SwitchClassInd)
+// The PC's packet sessions: the PPP server's answers, the network's end of a context, the
+// octet counter.
+#define ATP_SESSION_ROWS                                                                                              \
+  ATP_STAY(PPP_OPEN_CNF, atp11_PppOpenCnf), ATP_ROW(PPP_OPEN_REJ, atp11_PppClosed),                                   \
+      ATP_ROW(PPP_CLOSE_CNF, atp11_PppClosed), ATP_ROW(PPP_CLOSE_IND, atp11_PppClosed),                               \
+      ATP_STAY(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp11_DcmAsyncStopInd),                                           \
+      ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(MOBI_MIS_STATUS_IND, atp1_6MisStatusInd), \
+      ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp12_CallEndedInd),                                                    \
+      ATP_ROW(APPI_CALL_DISCONNECT_IND, atp12_CallEndedInd), ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp12_CallEndedInd),   \
+      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd), ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall),        \
+      ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq)
+// The calls offered to the PC ring in command mode.
+#define ATP_RING_ROWS \
+  ATP_ROW(APPI_CALL_USER_ALERT_IND, atp12_AlertInd), ATP_ROW(MAPI_ATPCTM_RING_TIMER, atp12_RingTimer)
+// The answers of a waiting command on the sessions (the others go through atp6_SpvAnswer too,
+// which keeps the contexts up to date).
+#define ATP_SESSION_ANSWER_ROWS                                                                                       \
+  ATP_ROW(MAPI_DCM_START_TRANSACTION_CNF, atp6_SpvAnswer), ATP_ROW(MAPI_DCM_START_TRANSACTION_ERR, atp6_SpvAnswer),   \
+      ATP_ROW(MAPI_DCM_STOP_TRANSACTION_CNF, atp6_SpvAnswer), ATP_ROW(MAPI_DCM_STOP_TRANSACTION_ERR, atp6_SpvAnswer), \
+      ATP_ROW(PPP_OPEN_CNF, atp6_SpvAnswer), ATP_ROW(PPP_OPEN_REJ, atp6_SpvAnswer),                                   \
+      ATP_ROW(PPP_CLOSE_CNF, atp6_SpvAnswer), ATP_ROW(PPP_CLOSE_IND, atp6_SpvAnswer),                                 \
+      ATP_ROW(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp6_SpvAnswer),                                                   \
+      ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(APPI_CALL_MO_SETUP_CNF, atp6_SpvAnswer),  \
+      ATP_ROW(APPI_CALL_MO_SETUP_ERR, atp6_SpvAnswer), ATP_ROW(DSM_CONNECT_IND, atp6_SpvAnswer),                      \
+      ATP_ROW(APPI_CALL_ANSWER_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_ANSWER_ERR, atp6_SpvAnswer),                   \
+      ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall), ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq),           \
+      ATP_ROW(APPI_CALL_MO_CONNECT_IND, atp6_SpvAnswer), ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp6_SpvAnswer),     \
+      ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer), ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
 // The network supervisor's class-switch answers (+CGATT).
 #define ATP_GPRS_ANSWER_ROWS \
   ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)
@@ -481,6 +515,7 @@ extern const t_OperationDescriptor a_atp_Init[] = {
     ATP_STAY(APPI_ACC_SIM_CARD_OUT_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_ERROR_IND, nullptr),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
+    ATP_SESSION_ROWS,
     ATP_PIN_ROWS,
     RTK_SAVE_ROW(a_atp_InitSaved),
     RTK_DEFAULT_ROW(nullptr, nullptr),
@@ -504,6 +539,8 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp1_65Drained),
     ATP_REPORT_ROWS,
     ATP_GPRS_REPORT_ROWS,
+    ATP_SESSION_ROWS,
+    ATP_RING_ROWS,
     ATP_SMS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
@@ -522,6 +559,7 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
     RTK_ROW(0x2D93, nullptr, nullptr),  // APPI_CALL_NOTIFICATION_IND
     ATP_ANSWER_ROWS,
     ATP_GPRS_ANSWER_ROWS,
+    ATP_SESSION_ANSWER_ROWS,
     ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp6_SpvDrained),
     ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
@@ -546,6 +584,7 @@ extern const t_OperationDescriptor a_atp_Blocked[] = {
     ATP_STAY(MAPI_ATP_DISCONNECT_RSP, atp1_63MapiDisconnectRsp),
     ATP_REPORT_ROWS,
     ATP_GPRS_REPORT_ROWS,
+    ATP_SESSION_ROWS,
     ATP_SMS_REPORT_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
@@ -572,6 +611,9 @@ extern const t_OperationDescriptor a_atp_Data[] = {
     RTK_ROW(APPI_ACC_ERROR_IND, atp1_10AccessError, a_atp_Init),
     RTK_ROW(MOBI_MIS_DISCONNECT_IND, atp1_30MisDisconnectInd, a_atp_Init),
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
+    ATP_REPORT_ROWS,
+    ATP_GPRS_REPORT_ROWS,
+    ATP_SESSION_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 

@@ -487,9 +487,10 @@ u8 atp4_3TreatCommand() {
   const t_atp_CommandList& r = s_atp_CommandList[c.v_CurrentCommand];
   // An extended set form without parameters changes nothing, except where the command's
   // parameters have defaults that act (27.005 +CMGL lists the unread messages, 27.007
-  // +CGPADDR the addresses of every defined context).
+  // +CGPADDR the addresses of every defined context, +CGDATA enters data state on the
+  // default context).
   if (c.v_ExtendedCmd == 1 && c.v_CommandType == ATP_FORM_SET && c.v_NumberOfParam == 0 && r.v_MaxParameters > 0 &&
-      r.a_SupportedParam[0].v_SetOption != ATP_MANDATORY && !NameIs("CMGL") && !NameIs("CGPADDR"))
+      r.a_SupportedParam[0].v_SetOption != ATP_MANDATORY && !NameIs("CMGL") && !NameIs("CGPADDR") && !NameIs("CGDATA"))
     return ATP_OK;
   if ((r.v_SupportedTypes & c.v_CommandType) == 0) return ATP_ERROR;
   if (!atp4_101VerifyParameter(r)) return ATP_ERROR;
@@ -770,7 +771,7 @@ t_RtkState atp1_1ReceivedData(t_RtkObject* pp_Obj) {
 
 t_RtkState atp_StateAfterLine(u8 vp_Result) {
   t_RtkState s = Active();
-  if (vp_Result == ATP_CONNECT) {
+  if (vp_Result == ATP_CONNECT || vp_Result == ATP_CONNECTED) {
     s = a_atp_Data;
   } else if (v_atp_ReturnState == ATP_RETURN_BLOCKED) {
     s = a_atp_Blocked;

@@ -88,6 +88,8 @@ enum : u16 {
   F_CGCLASS,
   F_CGATT,
   F_CGREG,
+  F_CGDATA,
+  F_GPRSCELL,
   F_CMGS,  // +CMGS and +CMGW
   F_CMSS,
   F_CGSMS,
@@ -222,13 +224,13 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGQMIN", 30, ALL, F_CGQREQ),                                                                         // 112
     ROW("CGDCONT", 6, ALL, F_PD, OPT(D, 2), OPT(TXT, 5), OPT(TXT, 100), OPT(TXT, 15), OPT(D, 1), OPT(D, 1)),  // 113
     ROW("CGACT", 30, ALL, F_CGACT),                                                                           // 114
-    ROW("CGDATA", 30, ALL, F_NB),                                                                             // 115
+    ROW("CGDATA", 30, SET | TEST, F_CGDATA),                                                                  // 115
     ROW("CGPADDR", 30, ALL, F_CGPADDR),                                                                       // 116
     ROW("CGSMS", 1, ALL, F_CGSMS, OPT(D, 3)),                                                                 // 117
     ROW("CGCLASS", 30, ALL, F_CGCLASS),                                                                       // 118
     ROW("CGATT", 30, ALL, F_CGATT),                                                                           // 119
     ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
-    ROW("GPRSCELL", 30, ALL, F_NB),                                                                           // 121
+    ROW("GPRSCELL", 1, SET | READ, F_GPRSCELL, OPT(D, 5)),                                                    // 121
     ROW("INFO", 30, ALL, F_NB),                                                                               // 122
     ROW("SCXR", 30, ALL, F_NB),                                                                               // 123
     ROW("SCXW", 30, ALL, F_NB),                                                                               // 124
@@ -359,6 +361,8 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CGCLASS */ {{atp5_76CGCLASSSetCmd, atp3_76CGCLASSTestCmd, atp3_77CGCLASSReadCmd}},
     /* F_CGATT */ {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},
     /* F_CGREG */ {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},
+    /* F_CGDATA */ {{atp5_74CGDATASetCmd, atp3_71CGDATATestCmd, nullptr}},
+    /* F_GPRSCELL */ {{atp5_79GprsCellSetCmd, nullptr, atp3_82GprsCellReadCmd}},
     /* F_CMGS */ {{atp5_63CMGSWSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CMSS */ {{atp5_64CMSSSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CGSMS */ {{atp5_75CGSMSSetCmd, atp3_74CGSMSTestCmd, atp3_75CGSMSReadCmd}},

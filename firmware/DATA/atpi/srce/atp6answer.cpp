@@ -10,7 +10,10 @@
 
 #include "atppriv.h"
 #include "atpctm.h"
+#include "dcmi.h"
+#include "dsm.h"
 #include "hcl.h"
+#include "pppsi.h"
 #include "rtkconf.h"
 #include "smpb.h"
 #include "spvcomi.h"
@@ -32,15 +35,23 @@ constexpr u32 k_SpvWaitTicks = 19500;  // 180 s
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
 bool CommandIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
 
-// The body of a message: the clock's (a driver) behind the kernel header, the others by
-// their operation type.
+// The body of a message: the clock's (a driver), the data call manager's and the PPP server's
+// behind the kernel header, the others by their operation type.
 const u8* Body(const t_MsgHeader* m, u16* pp_Len) {
-  if ((m->v_OperationType & 0xFF00) == (MOBI_CLK_TIME_DATE_REQ & 0xFF00)) {
+  const u16 v_Family = m->v_OperationType & 0xFF00;
+  if (v_Family == (MOBI_CLK_TIME_DATE_REQ & 0xFF00) || v_Family == (MAPI_DCM_START_TRANSACTION_REQ & 0xFF00) ||
+      v_Family == (PPP_OPEN_REQ & 0xFF00)) {
     *pp_Len = m->v_Length > k_Kernel ? static_cast<u16>(m->v_Length - k_Kernel) : 0;
     return reinterpret_cast<const u8*>(m) + k_Kernel;
   }
   *pp_Len = upv_BodyLen(m);
   return upv_Body(m);
+}
+
+bool CurrentStateIsData() {
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
+  return s == a_atp_Data;
 }
 
 u8 CmeOf(const u8* b, u16 n) { return atp5_117ReturnCMEError(n >= 2 ? atp1_116ExtractCMEError(b[0], b[1]) : 100); }
@@ -222,6 +233,12 @@ u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
   return ATP_OK;
 }
 
+bool atp6_WaitsFor(u16 vp_Op) { return v_atp_WaitOp != 0 && v_atp_WaitOp == vp_Op; }
+void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks) {
+  v_atp_WaitOp = vp_Op;
+  atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, vp_Ticks);
+}
+
 t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
   v_atp_WaitOp = 0;
   atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
@@ -241,7 +258,23 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   const u16 op = m->v_OperationType;
   if (v_atp_WaitOp == 0 || (op & ~7u) != v_atp_WaitOp) {
-    // Not what the command waits for: a registration report is still kept.
+    // Not what the command waits for: a registration report and the sessions' reports are
+    // still kept; the network's release of the PC's call ends the command.
+    atp11_SessionReportInWait(m);
+    if (op == APPI_CALL_MO_CONNECT_IND) {
+      u16 n = 0;
+      const u8* b = Body(m, &n);
+      atp12_MoConnectInd(b, n);
+    }
+    u8 v_End = ATP_NO_CARRIER;
+    if (op == APPI_CALL_ASYNC_DISCONNECT_IND && [&] {
+          u16 n = 0;
+          const u8* b = Body(m, &n);
+          return atp12_CallEnded(op, b, n, &v_End);
+        }()) {
+      if (CurrentStateIsData()) atp12_SetPath(ATP_PATH_COMMAND);
+      return atp6_EndSpvCommand(v_End);
+    }
     if (op == APPI_NET_REGISTRATION_IND || op == APPI_NET_NO_REGISTRATION_IND) {
       u16 n = 0;
       const u8* b = Body(m, &n);
@@ -275,12 +308,38 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     case MOBI_CLK_TIME_DATE_CNF:
       return ClockCnf(b, n);
     case APPI_NET_GPRS_SWITCH_CLASS_CNF:
-      return atp6_EndSpvCommand(atp11_SwitchClassCnf(b, n));
+      return atp11_SwitchClassAnswer(b, n);
+    case MAPI_DCM_START_TRANSACTION_CNF:
+    case MAPI_DCM_START_TRANSACTION_ERR:
+    case MAPI_DCM_STOP_TRANSACTION_CNF:
+    case MAPI_DCM_STOP_TRANSACTION_ERR:
+      return atp11_DcmAnswer(op, b, n);
+    case PPP_CLOSE_CNF:
+    case PPP_CLOSE_IND:
+      return atp11_PppCloseAnswer(b, n);
     case MOBI_CLK_TIME_DATE_SETUP_CNF:
     case APPI_NET_RESTART_CNF:
       return atp6_EndSpvCommand(ATP_OK);
+    case APPI_CALL_MO_SETUP_CNF:
+      return atp12_SetupCnf(b, n);
+    case APPI_CALL_ANSWER_CNF:
+    case APPI_CALL_ANSWER_ERR:
+      return atp12_AnswerCnf(v_Err, b, n);
+    case APPI_CALL_MO_SETUP_ERR:
+      return atp12_SetupErr(b, n);
+    case DSM_CONNECT_IND:
+      return atp12_DsmConnect();
     case APPI_CALL_DISCONNECT_CNF:
+    case APPI_CALL_DISCONNECT_IND:
     case APPI_CALL_DISCONNECT_ERR: {
+      // The PC's own call: its end is the command's result.
+      u8 v_End = ATP_NO_CARRIER;
+      if (op != APPI_CALL_DISCONNECT_ERR && atp12_CallEnded(op, b, n, &v_End)) {
+        if (v_End != ATP_OK) {
+          if (CurrentStateIsData()) atp12_SetPath(ATP_PATH_COMMAND);
+          return atp6_EndSpvCommand(v_End);
+        }
+      }
       // The hang-up goes on with the next call.
       v_atp_ReturnState = ATP_RETURN_STAY;
       const u8 r = atp5_137DisconnectNextCSCall();
@@ -344,6 +403,9 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
 // then released), and the PC has the line again.
 t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   if (v_atp_WaitOp == 0) return nullptr;
+  // A data call whose link is not through: released, NO CARRIER when it is gone.
+  if (v_atp_WaitOp == (DSM_CONNECT_IND & ~7u)) return atp12_ConnectTimedOut();
+  atp11_WaitTimedOut();
   const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
   return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));
 }

@@ -1,9 +1,10 @@
 // AT parser: call control and the circuit-switched data settings: D (its
-// checks and the voice and emergency calls handed to the user interface), A,
-// H and +CHUP, O, +CBST, +CRLP, +CMOD, +CSTA, +CR, +CRC and +CEER.
+// checks, the GPRS dial, the voice and emergency calls handed to the user
+// interface), A, H and +CHUP, O, +CBST, +CRLP, +CMOD, +CSTA, +CR, +CRC and
+// +CEER.
 //
-// Data calls placed by the PC and the GPRS dial strings are not offered yet:
-// once checked they answer +CME ERROR: 4.
+// A data call is set up with the bearer of +CBST, an offered one answered by A
+// or S0 (atp12data).
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -39,6 +40,9 @@ u8 CallsPresent() {
   u8 a_List[SPC_NB_CALLS] = {};
   spc2_93SetCallIdListStatus(a_List);
   u8 v_Bits = 0;
+  // The PC's own data call.
+  const u8 v_Own = atp12_CurrentCall();
+  if (v_Own >= 1 && v_Own <= SPC_NB_CALLS) v_Bits = static_cast<u8>(1u << (v_Own - 1));
   for (u8 i = 0; i < SPC_NB_CALLS; ++i)
     if (a_List[i] != 0) v_Bits = static_cast<u8>(v_Bits | 1u << i);
   return v_Bits;
@@ -63,13 +67,15 @@ u8 HandToUserInterface(const char* pp_Number) {
 
 // ---- D ------------------------------------------------------------------------------------------
 u8 atp5_1DCommand() {
-  if (NameIs("D*98") || NameIs("D*99")) {
-    // D*99*<called address>*<layer 2 protocol>*<cid>#: only PPP without a called address.
-    if (NameIs("D*99") && atp_Given(0)) return atp5_117ReturnCMEError(4);
-    if (NameIs("D*99") && atp_Given(1) && std::strcmp(atp_Param(1), "\"PPP\"") != 0 &&
-        std::strcmp(atp_Param(1), "PPP") != 0)
+  if (NameIs("D*98")) return atp11_GprsDial(ATP_GPRS_DIAL_D98, atp_Param(0));  // D*98*<cid>#
+  if (NameIs("D*99")) {
+    // D*99*<called address>*<layer 2 protocol>*<cid>#: only PPP (or its 27.007 number 1)
+    // without a called address.
+    if (atp_Given(0)) return atp5_117ReturnCMEError(4);
+    const char* l2p = atp_Param(1);
+    if (atp_Given(1) && std::strcmp(l2p, "\"PPP\"") != 0 && std::strcmp(l2p, "PPP") != 0 && std::strcmp(l2p, "1") != 0)
       return atp5_117ReturnCMEError(4);
-    return atp5_117ReturnCMEError(4);  // the GPRS dial is not offered here
+    return atp11_GprsDial(ATP_GPRS_DIAL_D99, atp_Param(2));
   }
   if (!atp_Given(0)) {
     // The dial characters this parser takes (V.250 D with nothing to dial).
@@ -106,12 +112,16 @@ u8 atp5_1DCommand() {
   for (std::size_t i = 0; i < n && a_Dial[i] != 'P' && a_Dial[i] != 'p' && a_Dial[i] != ','; ++i)
     a_Number[i] = a_Dial[i];
   if (v_Voice || spc3_09CheckEmergencyNumber(PROCESS_ATPCTM, a_Number, 3)) return HandToUserInterface(a_Number);
-  return atp5_117ReturnCMEError(4);  // data calls by the PC are not offered here
+  // A data call: the PC has one call at a time.
+  if (atp12_CurrentCall() != 0xFF || atp11_OpenSession() != 0) return ATP_ERROR;
+  // The digits after the first pause go as DTMF once the call is connected.
+  const char* v_Pause = std::strpbrk(a_Dial, "Pp");
+  return atp12_DialData(a_Number, v_Pause != nullptr ? v_Pause + 1 : "");
 }
 
 // ---- A, H, +CHUP, O -------------------------------------------------------------------------------
-// Answering needs an offered call the parser follows; none is followed yet.
-u8 atp5_2ACommand() { return ATP_ERROR; }
+// Answering needs a call offered to the PC (atp12data).
+u8 atp5_2ACommand() { return atp12_ACommand(); }
 
 namespace {
 u8 v_atp_ReleaseAsked = 0;  // the calls the hang-up in progress has asked to release
@@ -121,6 +131,8 @@ u8 atp5_5HCommand() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
   v_atp_ReleaseAsked = 0;
+  // H ends a PPP session the line left by the escape first.
+  if (NameIs("H") && atp11_OpenSession() != 0) return atp11_HangUpSession();
   return atp5_137DisconnectNextCSCall();
 }
 
@@ -141,7 +153,11 @@ u8 atp5_137DisconnectNextCSCall() {
 u8 atp5_13OCommand() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
-  return ATP_NO_CARRIER;  // no data call of the PC to return to
+  // Back to the PPP session or the data call the escape left, else nothing to return to.
+  if (atp11_OpenSession() == 0) return atp12_OnlineAgain();
+  atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
+  atp12_SetPath(ATP_PATH_PPP);
+  return ATP_CONNECTED;
 }
 
 // ---- +CBST ----------------------------------------------------------------------------------------
@@ -205,7 +221,7 @@ u8 atp3_11CBSTReadCmd() {
 namespace {
 constexpr u16 k_RlpBlocks[4] = {0x1106, 0x1107, 0x1108, 0x1109};  // iws, mws, T1, N2
 constexpr u16 k_RlpVersionBlock = 0x1104;
-constexpr u16 k_DcmRlpParameters = 0x1D28;
+constexpr u16 k_DsmRlpParameters = 0x1D28;  // to the data service manager
 }  // namespace
 
 u8 atp5_4SetCRLPParameter() {
@@ -222,7 +238,7 @@ u8 atp5_4SetCRLPParameter() {
     atp_Set8(k_RlpBlocks[i], static_cast<u8>(v[i]));
     a_Record[i] = static_cast<u8>(v[i]);
   }
-  atp_SendAppi(PROCESS_DCM, k_DcmRlpParameters, a_Record, sizeof a_Record);
+  atp_SendAppi(PROCESS_DSM, k_DsmRlpParameters, a_Record, sizeof a_Record);
   return ATP_OK;
 }
 u8 atp3_1CRLPTestCmd() { return atp_ExtendedAnswer("(0-61),(0-61),(44-255),(1-255),(0)"); }

@@ -357,9 +357,6 @@ t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 // The packet-domain commands (atp11gprs): the contexts 1-3 kept in block 0x111C.
 // atp11_LoadContexts: the context table from the block (at each link connection).
 void atp11_LoadContexts();
-// The network supervisor's class-switch answer (its class value, 2: attached) to +CGATT:
-// the command's result.
-u8 atp11_SwitchClassCnf(const u8* pp_Body, u16 vp_Len);
 // The network supervisor's class and availability reports: the attach state and the
 // unsolicited +CGREG when it changes.
 t_RtkState atp11_SwitchClassInd(t_RtkObject* pp_Obj);
@@ -373,6 +370,8 @@ u8 atp3_66CGQREQReadCmd();
 u8 atp5_73CGACTSetCmd();
 u8 atp3_69CGACTTestCmd();
 u8 atp3_70CGACTReadCmd();
+u8 atp5_74CGDATASetCmd();
+u8 atp3_71CGDATATestCmd();
 u8 atp3_73CGPADDRReadCmd();
 u8 atp3_72CGPADDRTestCmd();
 u8 atp5_76CGCLASSSetCmd();
@@ -384,3 +383,78 @@ u8 atp3_79CGATTReadCmd();
 u8 atp5_78SetCGREGParameter();
 u8 atp3_80CGREGTestCmd();
 u8 atp3_81CGREGReadCmd();
+
+// ---- The PC's packet sessions and the online data state (atp11gprs, atp12data) ----------------
+// The GPRS dial (D*98 / D*99) of context text pp_Cid ("" for the default) and its kind: CONNECT
+// and the session's opening, or the refusal's result.
+inline constexpr u8 ATP_GPRS_DIAL_D98 = 1, ATP_GPRS_DIAL_D99 = 2;
+u8 atp11_GprsDial(u8 vp_Kind, const char* pp_Cid);
+// The answers a waiting command takes: the data call manager's start and stop, the network
+// supervisor's class switch, the PPP server's close (ATH).
+t_RtkState atp11_DcmAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
+t_RtkState atp11_SwitchClassAnswer(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp11_PppCloseAnswer(const u8* pp_Body, u16 vp_Len);
+// The session's reports outside a waiting command's answer (state-table entries): the PPP
+// server's open confirmation, refusal and closes; the network's end of a context.
+t_RtkState atp11_PppOpenCnf(t_RtkObject* pp_Obj);
+t_RtkState atp11_PppClosed(t_RtkObject* pp_Obj);
+t_RtkState atp11_DcmAsyncStopInd(t_RtkObject* pp_Obj);
+t_RtkState atp11_ByteCountTimer(t_RtkObject* pp_Obj);
+// The same reports while a command waits for something else: the contexts are kept up to date,
+// nothing is printed until the command ends.
+void atp11_SessionReportInWait(const t_MsgHeader* pp_Msg);
+// The context whose PPP session the line can return to (ATO), 0 when none.
+u8 atp11_OpenSession();
+// Closes every PPP session (closing action bits: 4 ATH, 8 command mode afterwards); the number of
+// sessions that were open.
+u8 atp5_133CloseAllContexts(u8 vp_Action);
+// ATH with a PPP session: its close is asked and waited for (return state 1); ATP_OK when none.
+u8 atp11_HangUpSession();
+// The waiting command's request was never answered (the completion timer).
+void atp11_WaitTimedOut();
+u8 atp5_79GprsCellSetCmd();
+u8 atp3_82GprsCellReadCmd();
+// Whether the waiting command waits for the answer to vp_Op.
+bool atp6_WaitsFor(u16 vp_Op);
+
+// The line between command mode and the data path (atp12data): the serial medium switch hands
+// the PC's octets to the PPP server or the data service manager, or back to the parser.
+inline constexpr u8 ATP_PATH_COMMAND = 10, ATP_PATH_CSD = 11, ATP_PATH_PPP = 12;
+void atp12_SetPath(u8 vp_Path);
+// The PC's circuit-switched data call: the set-up with the bearer of +CBST (return state 1), the
+// call supervisor's and the data service manager's answers, the call's end.
+u8 atp12_DialData(const char* pp_Number, const char* pp_Dtmf);
+// The call supervisor's connection of the PC's call: the DTMF digits of its dial string go.
+void atp12_MoConnectInd(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp12_SetupErr(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp12_DsmConnect();
+t_RtkState atp12_ConnectTimedOut();
+bool atp12_CallConnected();
+u8 atp12_CurrentCall();  // 0xFF: none
+// The release confirmation or the network's release of the PC's call (false for another call):
+// the result the PC gets.
+bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result);
+t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj);
+t_RtkState atp12_DsmDisconnectInd(t_RtkObject* pp_Obj);
+u8 atp12_OnlineAgain();
+// "+CR: <service>" of a call type (11: GPRS) when +CR is on.
+void atp12_SendCrResult(u8 vp_CallType);
+// The user interface's kill of the PC's communication, and its answer when nothing remains.
+t_RtkState atp12_KillComReq(t_RtkObject* pp_Obj);
+void atp12_KillProgress();
+// Whether a PPP session is still closing (or waits for the PPP server after the network's end).
+bool atp11_SessionClosing();
+// The PC's link went: its call is no longer followed.
+void atp12_LinkEnded();
+// The calls offered to the PC: the call supervisor's set-up (the bearer negotiated), the alert and
+// the ring timer (RING, +CRING; the S0th ring answers), ATA and its answer.
+t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj);
+t_RtkState atp12_AlertInd(t_RtkObject* pp_Obj);
+t_RtkState atp12_RingTimer(t_RtkObject* pp_Obj);
+u8 atp12_ACommand();
+t_RtkState atp12_AnswerCnf(bool vp_Error, const u8* pp_Body, u16 vp_Len);
+// The waiting command now waits for the answer to vp_Op (vp_Ticks at most), nothing sent.
+void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks);
+// DTR and the escape sequence (the switch's status reports).
+t_RtkState atp1_6MisStatusInd(t_RtkObject* pp_Obj);

@@ -21,6 +21,8 @@ inline constexpr t_OperationType MAPI_DCM_START_TRANSACTION_REQ = 0x3100, MAPI_D
                                  MAPI_DCM_ASYNC_STOP_TRANSACTION_IND = 0x3113,
                                  MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP = 0x3114, MAPI_DCM_START_COUNTER_IND = 0x312B,
                                  MAPI_DCM_STOP_COUNTER_IND = 0x3133;
+// The octet counters of an open context {application id}; answered {octets sent u32, received u32}.
+inline constexpr t_OperationType MAPI_DCM_READ_COUNTER_REQ = 0x3148, MAPI_DCM_READ_COUNTER_CNF = 0x3149;
 inline constexpr u8 DCM_BEARER_CSD = 0, DCM_BEARER_GPRS = 2;
 // Stack modes: 0 the handset's IP stack over the bearer, 2 the bearer alone (the PPP server).
 inline constexpr u8 DCM_STACK_IP = 0, DCM_STACK_BEARER_ONLY = 2;

@@ -101,11 +101,12 @@ TEST(AtCall, RadioLinkProtocol) {
                  {"AT+CRLP=30,40,50,0", ERROR},
                  {"AT+CRLP=30,40,50,6,1", ERROR},
                  {"AT+CRLP?", info("+CRLP: 61,61,48,6,0") + OK}});
+  power_rig::record_process(PROCESS_DSM);
   pc.rig.clear();
   EXPECT_EQ(pc.answer("AT+CRLP=30,,50"), OK);
   EXPECT_EQ(pc.answer("AT+CRLP?"), info("+CRLP: 30,61,50,6,0") + OK);
   // The data service manager gets the values given, 0xFF for the others.
-  const power_rig::Received* r = pc.rig.last_to(PROCESS_DCM, 0x1D28);
+  const power_rig::Received* r = pc.rig.last_to(PROCESS_DSM, 0x1D28);
   ASSERT_NE(r, nullptr);
   ASSERT_GE(r->full.size(), 8u);
   EXPECT_EQ(std::vector<std::uint8_t>(r->full.begin() + 4, r->full.begin() + 8),

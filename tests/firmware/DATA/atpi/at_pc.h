@@ -63,6 +63,21 @@ struct AtLine {
     return g_pc;
   }
   std::string line(const std::string& s) { return raw(s + "\r"); }
+  // In online data: a silence longer than the escape's guard time, "+++" and a silence again;
+  // what came back.
+  std::string escape() {
+    rig.run_for(board::from_ms(1500));
+    return raw("+++", board::from_ms(1500));
+  }
+  // DTR dropped for a moment (shorter than a disconnection); what came back.
+  std::string dtr_blink() {
+    g_pc.clear();
+    board::sys().set_dtr(false);
+    rig.run_for(board::from_ms(300));
+    board::sys().set_dtr(true);
+    rig.run_for(board::from_ms(300));
+    return g_pc;
+  }
   // The answer after the echo of the line.
   std::string answer(const std::string& s) {
     std::string a = line(s);
@@ -86,6 +101,17 @@ inline std::string cme(int n) { return "\r\n+CME ERROR: " + std::to_string(n) + 
 using Steps = std::vector<std::pair<std::string, std::string>>;
 inline void run_steps(AtLine& pc, const Steps& steps) {
   for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
+}
+
+// The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 1 CG, 2 B).
+inline void set_gprs_class(AtLine& pc, std::uint8_t code) {
+  pc.rig.call_in(PROCESS_STK, [code] {
+    u8 b[56];
+    std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
+    b[11] = static_cast<u8>((b[11] & ~7) | code);
+    hfd2_31SaveBlockNameInRamImage(0x0700, b);
+  });
+  pc.rig.settle();
 }
 
 // A settings block of four octets as the parser keeps it (most significant octet first).

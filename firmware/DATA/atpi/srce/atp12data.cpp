@@ -1,0 +1,458 @@
+// AT parser: the line between command mode and online data, and the PC's
+// circuit-switched data calls. The serial medium switch hands the PC's octets
+// to the data path (the PPP server for a packet session, the data service
+// manager for a circuit-switched call) and back; DTR (as &D says) and the "+++"
+// escape with its guard times (the switch's detection) bring the line back to
+// command mode. A data call placed by ATD carries the bearer capability of
+// +CBST (GSM 04.08 10.5.4.5); the data service manager says when its link is
+// through (CONNECT <rate>) and when it ended.
+#include <cstring>
+
+#include "atpctm.h"
+#include "atppriv.h"
+#include "din3def.h"
+#include "dsm.h"
+#include "mis.h"
+#include "rtkconf.h"
+#include "spvgcalli.h"
+#include "upv0fct.h"
+#include "upv3bcd.h"
+
+namespace {
+
+t_RtkState CurrentState() {
+  t_RtkState s = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
+  return s;
+}
+
+// The PC's circuit-switched call.
+constexpr u8 k_NoCall = 0xFF;
+constexpr u8 k_CallNone = 0, k_CallConfirmed = 1, k_CallConnected = 2, k_CallOffered = 17, k_CallAnswered = 18;
+constexpr u32 k_RingTicks = 542, k_S1ResetTicks = 867;  // 5.0 s, 8.0 s
+u8 v_atp_CurrentCallId = k_NoCall;
+u8 v_atp_CurrentCallStatus = k_CallNone;
+u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
+bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
+bool v_atp_KillPending = false;   // the user interface's MAPI_ATP_KILL_COM_REQ awaits its answer
+u8 v_atp_KillId = 0;
+char a_atp_DTMF[SPC_DTMF_SIZE] = {};  // the dial string's digits after its first pause
+u8 v_atp_CallType = 0;                // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
+// The service and ring types of 27.007 (+CR, +CRING) by call type.
+constexpr const char* k_RingType[12] = {"ASYNC",  "SYNC",       "REL ASYNC",  "REL SYNC",      "FAX",           "VOICE",
+                                        "VOICE/", "ALT VOICE/", "ALT /VOICE", "ALT VOICE/FAX", "ALT FAX/VOICE", "GPRS"};
+
+void ClearCall() {
+  atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
+  v_atp_CurrentCallId = k_NoCall;
+  v_atp_CurrentCallStatus = k_CallNone;
+  v_atp_ReleaseAsked = false;
+  v_atp_CallOfPc = false;
+}
+
+// atp5_101FillBcList: the bearer capability contents of a data call from +CBST and +FCLASS.
+void FillBcList(t_upv_BcList* pp_List) {
+  *pp_List = t_upv_BcList{};
+  upv3_72ResetBearer(&pp_List->s_BcList1);
+  upv3_72ResetBearer(&pp_List->s_BcList2);
+  const u32 v_Rate = atp_Field(ATP_BLK_BITFIELDS, 22, 4), v_Async = atp_Field(ATP_BLK_BITFIELDS, 18, 1),
+            v_Mode = atp_Field(ATP_BLK_BITFIELDS, 17, 1), v_Info = atp_Field(ATP_BLK_BITFIELDS, 16, 3),
+            v_Ce = atp_Field(ATP_BLK_BITFIELDS, 13, 2);
+  const bool v_Fax = atp_Field(ATP_BLK_BITFIELDS1, 15, 1) == 1;
+  const u32 v_Cap = v_Fax ? 3 : (v_Info == 5 ? 2 : v_Info);
+  u8* b = pp_List->s_BcList1.a_Contents;
+  b[0] = static_cast<u8>(0xA0 | v_Mode << 3 | (v_Cap & 7));  // full rate only
+  b[1] = v_Fax || v_Ce == 0 ? 0xB8 : 0x88;                   // duplex, structure
+  b[2] = v_Info == 2 || v_Info == 5 ? 0x81 : 0x89;           // rate adaption
+  b[3] = static_cast<u8>(0x20 | (v_Fax ? 0 : v_Async));      // layer 1 V.110
+  b[4] = static_cast<u8>(0x10 | (v_Rate & 15));              // 8 data bits, 1 stop bit
+  b[5] = v_Rate == 5 ? 0x63 : 0x43;                          // intermediate rate, no parity
+  u8 v_Modem = 0;
+  if (!v_Fax && v_Info != 1) v_Modem = v_Info == 5 ? 8 : (v_Rate == 3 ? 3 : 6);  // autobauding, V.22 bis, V.32
+  b[6] = static_cast<u8>(0x80 | (v_Fax ? 0 : (v_Ce & 3) << 5) | v_Modem);
+  pp_List->s_BcList1.v_Length = 7;
+}
+
+// The result of a call's end: BUSY (cause 17), NO ANSWER (18, 19) for the network's release.
+u8 EndResult(bool vp_Async, u8 vp_Cause) {
+  if (vp_Async && vp_Cause == 17) return ATP_BUSY;
+  if (vp_Async && (vp_Cause == 18 || vp_Cause == 19)) return ATP_NO_ANSWER;
+  return ATP_NO_CARRIER;
+}
+
+// Releases the PC's call (normal clearing); its end is NO CARRIER.
+void ReleaseCall() {
+  if (v_atp_CurrentCallId == k_NoCall) return;
+  t_spc_AppiDisconnectReq r{};
+  r.v_CallId = v_atp_CurrentCallId;
+  r.v_DisconnectType = 16;
+  v_atp_ReleaseAsked = true;
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+}
+
+// atp1_105BearerNegociation: the offered bearer list of an incoming call as this handset takes it
+// (GSM 04.08 10.5.4.5 contents, octet 3 first: 3 capability, 4 structure, 5 rate adaption, 6
+// layer 1 and synchronism, 6a stop and data bits and user rate, 6b intermediate rate and parity,
+// 6c connection element and modem type); false when it is refused.
+bool NegotiateBearer(const t_upv_BcList& pp_Offered, t_upv_BcList* pp_Accepted, u8* pp_CallType) {
+  const auto Capability = [](const t_upv_Bc& b) { return b.v_Length > 0 ? static_cast<u8>(b.a_Contents[0] & 7) : 0; };
+  const bool v_Repeat = pp_Offered.v_RepeatIndicator != 0;
+  const t_upv_Bc* o = &pp_Offered.s_BcList1;
+  if (Capability(*o) == 0 && !v_Repeat) return false;  // speech only
+  if (Capability(*o) == 0 || Capability(*o) == 6) {
+    if (!v_Repeat) return false;
+    o = &pp_Offered.s_BcList2;
+    if (Capability(*o) == 0) return false;
+  }
+  // A data bearer carries octets 3 to 6c.
+  if (o->v_Length < 7 || o->v_Length > UPV_BC_SIZE) return false;
+  *pp_Accepted = t_upv_BcList{};
+  upv3_72ResetBearer(&pp_Accepted->s_BcList2);
+  t_upv_Bc& a = pp_Accepted->s_BcList1;
+  upv3_42BearerCapability(o, &a);
+  u8* b = a.a_Contents;
+  const u8 v_Cap = static_cast<u8>(b[0] & 7);
+  b[0] = static_cast<u8>((b[0] & 0x9F) | 0xA0);  // full rate only
+  // 8 data bits, 1 stop bit, no parity: what the PC's link carries.
+  if ((b[4] & 0x10) == 0) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x74016900);
+  if ((b[4] & 0x40) != 0) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x74016901);
+  if ((b[5] & 7) != 3) din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x74016902);
+  b[4] = static_cast<u8>((b[4] & ~0x40) | 0x10);
+  b[5] = static_cast<u8>((b[5] & ~7) | 3);
+  if (v_Cap == 1 || v_Cap == 3) b[6] &= 0xE0;  // no modem
+  const bool v_Sync = (b[3] & 1) == 0;
+  if (v_Sync && v_Cap != 3) return false;
+  const u8 v_Ce = static_cast<u8>(b[6] >> 5 & 3);
+  bool v_Transparent;
+  if (v_Cap != 3) {
+    if (v_Ce == 0) return false;  // transparent data is not offered
+    u8 v_Rate = static_cast<u8>(b[4] & 15);
+    if (v_Rate > 5) return false;
+    if (v_Rate < 5) {
+      v_Rate = 5;                                    // raised to 9600 bit/s
+      b[5] = static_cast<u8>((b[5] & 0x9F) | 0x60);  // its intermediate rate 16 kbit/s
+    }
+    b[4] = static_cast<u8>((b[4] & 0xF0) | v_Rate);
+    const u8 v_Modem = static_cast<u8>(b[6] & 0x1F);
+    b[6] = static_cast<u8>(0x80 | 1 << 5 | (v_Cap == 1 ? 0 : (v_Modem == 8 ? 8 : (v_Rate == 3 ? 3 : 6))));
+    v_Transparent = false;
+  } else {
+    if (v_Ce != 0) return false;  // a fax is transparent
+    b[6] = static_cast<u8>(b[6] & 0x9F);
+    v_Transparent = true;
+  }
+  b[1] = static_cast<u8>(v_Transparent ? (b[1] | 0x30) : (b[1] & ~0x30));
+  *pp_CallType = v_Cap == 3 ? 4 : (v_Transparent ? 0 : 2);
+  return true;
+}
+
+// atp1_111SendRing: RING, or +CRING: <type> with +CRC on; the S0th ring answers.
+bool SendRing() {
+  if (atp_Field(ATP_BLK_BITFIELDS, 11, 1) == 1) {
+    char* w = atp3_215AddCRLF(a_atp_Result);
+    w = atp_AddText(w, "+CRING: ");
+    w = atp_AddText(w, k_RingType[v_atp_CallType < 5 ? v_atp_CallType : 0]);
+    atp_SendUpTo(atp3_215AddCRLF(w));
+  } else {
+    atp1_102SendResult(ATP_RING, ATP_RSP_PLAIN);
+  }
+  const u8 v_S1 = static_cast<u8>(atp_Get8(ATP_BLK_S1) + 1);
+  atp_Set8(ATP_BLK_S1, v_S1);
+  if (v_S1 != atp_Get8(ATP_BLK_S0)) {
+    atp_StartTimer(MAPI_ATPCTM_RING_TIMER, k_RingTicks);
+    return false;
+  }
+  atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
+  atp_StartTimer(MAPI_ATPCTM_S1_RESET_TIMER, k_S1ResetTicks);
+  return true;
+}
+
+}  // namespace
+
+void atp12_LinkEnded() {
+  ClearCall();
+  v_atp_KillPending = false;
+}
+
+// A kill of the user interface is answered once neither the call nor a session remains.
+void atp12_KillProgress() {
+  if (!v_atp_KillPending || v_atp_CurrentCallId != k_NoCall || atp11_OpenSession() != 0 || atp11_SessionClosing())
+    return;
+  v_atp_KillPending = false;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF, &v_atp_KillId, 1);
+}
+
+// atp1_92KillComReq: the user interface takes the line back: the call is released, the
+// sessions closed; the answer when nothing remains.
+t_RtkState atp12_KillComReq(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  v_atp_KillId = upv_BodyLen(m) >= 1 ? upv_Body(m)[0] : 0;
+  v_atp_KillPending = true;
+  if (v_atp_CurrentCallId != k_NoCall && !v_atp_ReleaseAsked) ReleaseCall();
+  atp5_133CloseAllContexts(2);
+  atp12_KillProgress();
+  return nullptr;
+}
+
+// atp1_114SendCrResult: "+CR: <service>" before CONNECT when +CR asks (a fax call reports SYNC).
+void atp12_SendCrResult(u8 vp_CallType) {
+  if (atp_Field(ATP_BLK_BITFIELDS, 31, 1) != 1) return;
+  char* w = atp3_215AddCRLF(a_atp_Result);
+  w = atp_AddText(w, "+CR: ");
+  w = atp_AddText(w, vp_CallType == 4 ? "SYNC" : k_RingType[vp_CallType < 12 ? vp_CallType : 0]);
+  atp_SendUpTo(atp3_215AddCRLF(w));
+}
+
+// ---- Calls offered to the PC ------------------------------------------------------------------------
+// atp1_4IncomingCall: a data or fax call the negotiation accepts is offered to the PC while it has
+// no call and no session; the others are refused (cause 2 when the PC is busy, else 26).
+t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (v_atp_ManTransactionId == 0xFF || upv_BodyLen(m) < offsetof(t_spc_AppiSetupInd, s_CallingNumber)) return nullptr;
+  t_spc_AppiSetupInd r{};
+  std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
+  const bool v_Busy = v_atp_CurrentCallId != k_NoCall || atp11_OpenSession() != 0;
+  t_spc_AppiSetupRsp a{};
+  u8 v_Type = 0;
+  const bool v_Speech = (r.s_BcList.s_BcList1.a_Contents[0] & 7) == 0 && r.s_BcList.v_RepeatIndicator == 0;
+  if (v_Busy || !NegotiateBearer(r.s_BcList, &a.s_BcList, &v_Type)) {
+    // A speech call is the handset's: the parser leaves it alone.
+    if (v_Speech && !v_Busy) return nullptr;
+    const t_spc_AppiSetupRjt j{18, static_cast<u8>(v_Busy ? 2 : 26), r.v_CallId, r.v_CallType};
+    atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RJT, &j, sizeof j);
+    return nullptr;
+  }
+  a.v_CallId = r.v_CallId;
+  a.v_CallType = r.v_CallType;
+  a.v_ALSLineId = r.v_ALSLineId;
+  v_atp_CurrentCallId = r.v_CallId;
+  v_atp_CurrentCallStatus = k_CallOffered;
+  v_atp_CallType = v_Type;
+  v_atp_BearerRate = static_cast<u8>(a.s_BcList.s_BcList1.a_Contents[4] & 15);
+  v_atp_CallOfPc = true;
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RSP, &a, sizeof a);
+  return nullptr;
+}
+
+namespace {
+// atp5_2ACommand's work: the offered call is answered (return state 1).
+u8 AnswerCall() {
+  const u8 b[2] = {v_atp_CurrentCallId, static_cast<u8>(v_atp_CallType == 4 ? 1 : 0)};
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_INFO_IND, b, sizeof b);
+  atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
+  const t_spc_AppiAnswerReq r{v_atp_CurrentCallId};
+  return atp6_AskSpv(PROCESS_SPC, APPI_CALL_ANSWER_REQ, &r, sizeof r);
+}
+}  // namespace
+
+// atp1_5AlertInd: the offered call rings: the first RING; the ring timer rings again.
+t_RtkState atp12_AlertInd(t_RtkObject*) {
+  if (v_atp_CurrentCallStatus != k_CallOffered) return nullptr;
+  atp_Set8(ATP_BLK_S1, 0);
+  if (!SendRing()) return nullptr;
+  AnswerCall();
+  return a_atp_SpvWait;
+}
+t_RtkState atp12_RingTimer(t_RtkObject*) {
+  if (v_atp_CurrentCallStatus != k_CallOffered) return nullptr;
+  if (!SendRing()) return nullptr;
+  AnswerCall();
+  return a_atp_SpvWait;
+}
+
+u8 atp12_ACommand() {
+  if (v_atp_CurrentCallStatus != k_CallOffered) return ATP_ERROR;
+  return AnswerCall();
+}
+
+// The call supervisor's answer to ATA: the data service manager's link is awaited for S7 seconds.
+t_RtkState atp12_AnswerCnf(bool vp_Error, const u8* pp_Body, u16 vp_Len) {
+  if (vp_Error) {
+    if (vp_Len >= 2) {
+      atp_Set8(0x110A, pp_Body[0]);
+      atp_Set8(0x110B, pp_Body[1]);
+    }
+    ClearCall();
+    return atp6_EndSpvCommand(ATP_NO_CARRIER);
+  }
+  v_atp_CurrentCallStatus = k_CallAnswered;
+  atp6_WaitFor(DSM_CONNECT_IND & ~7u, (atp_Get8(ATP_BLK_S7) * 1000000u / 4615u) / 2u + 1u);
+  return nullptr;
+}
+
+// ---- Circuit-switched data calls ------------------------------------------------------------------
+u8 atp12_DialData(const char* pp_Number, const char* pp_Dtmf) {
+  t_spc_AppiMoSetupReq r{};
+  std::memset(a_atp_DTMF, 0, sizeof a_atp_DTMF);
+  const std::size_t v_Dtmf = std::strlen(pp_Dtmf);
+  std::memcpy(a_atp_DTMF, pp_Dtmf, v_Dtmf < sizeof a_atp_DTMF ? v_Dtmf : sizeof a_atp_DTMF - 1);
+  r.v_RepeatCallAttemptNumber = 1;
+  r.v_CallType = 3;
+  const std::size_t n = std::strlen(pp_Number);
+  const bool v_International = n > 0 && pp_Number[0] == '+';
+  if (n >= sizeof r.s_CalledNumber.a_PhoneNumber) return ATP_ERROR;
+  std::memcpy(r.s_CalledNumber.a_PhoneNumber, pp_Number, n);
+  r.s_CalledNumber.v_TonNpi = static_cast<u8>(v_International ? 145 : atp_Field(ATP_BLK_BITFIELDS, 30, 8));
+  FillBcList(&r.s_BcList);
+  r.s_LlcList = t_spc_LlcList{};
+  const u32 v_Info = atp_Field(ATP_BLK_BITFIELDS, 16, 3);
+  if (v_Info == 1 || v_Info == 5) {
+    const u8 k_Udi[6] = {0x88, 0x90, 0x21, 0x48, 0x40, 0xBB}, k_Auto[6] = {0x90, 0x90, 0x23, 0x48, 0x00, 0xBB};
+    r.s_LlcList.v_Llc1Length = 6;
+    std::memcpy(r.s_LlcList.a_Llc1Contents, v_Info == 1 ? k_Udi : k_Auto, 6);
+  }
+  r.v_CugIndex = 0xFFFF;
+  v_atp_BearerRate = static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 22, 4));
+  const bool v_Fax = atp_Field(ATP_BLK_BITFIELDS1, 15, 1) == 1;
+  v_atp_CallType = v_Fax ? 4 : (atp_Field(ATP_BLK_BITFIELDS, 13, 2) == 0 ? 0 : 2);
+  v_atp_CallOfPc = true;
+  return atp6_AskSpv(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
+}
+
+t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len) {
+  if (vp_Len < 1 || v_atp_CurrentCallId != k_NoCall) return nullptr;
+  v_atp_CurrentCallId = pp_Body[0];
+  v_atp_CurrentCallStatus = k_CallConfirmed;
+  // The data service manager's link is awaited for S7 seconds.
+  const u32 v_Ticks = (atp_Get8(ATP_BLK_S7) * 1000000u / 4615u) / 2u + 1u;
+  atp6_WaitFor(DSM_CONNECT_IND & ~7u, v_Ticks);
+  return nullptr;
+}
+
+t_RtkState atp12_SetupErr(const u8* pp_Body, u16 vp_Len) {
+  const u8 v_Select = vp_Len >= 2 ? pp_Body[0] : 0, v_Cause = vp_Len >= 2 ? pp_Body[1] : 0;
+  atp_Set8(0x110A, v_Select);
+  atp_Set8(0x110B, v_Cause);
+  ClearCall();
+  if (v_Select == 16 && v_Cause == 8) return atp6_EndSpvCommand(atp5_117ReturnCMEError(27));
+  return atp6_EndSpvCommand(ATP_NO_CARRIER);
+}
+
+// atp1_15DsmConnectInd: the call's link is through: CONNECT <rate>, the line to the data path.
+t_RtkState atp12_DsmConnect() {
+  if (v_atp_CurrentCallStatus != k_CallConfirmed && v_atp_CurrentCallStatus != k_CallAnswered) return nullptr;
+  v_atp_CurrentCallStatus = k_CallConnected;
+  const u8 v_Id = v_atp_CurrentCallId;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_START_IND, &v_Id, 1);
+  atp12_SendCrResult(v_atp_CallType);
+  u8 v_Code = ATP_CONNECT;
+  if (atp_XLevel() > 0) v_Code = v_atp_BearerRate == 3 ? 10 : 12;  // CONNECT 2400, CONNECT 9600
+  atp1_102SendResult(v_Code, ATP_RSP_PLAIN);
+  atp12_SetPath(ATP_PATH_CSD);
+  return atp6_EndSpvCommand(ATP_CONNECTED);
+}
+
+// The set-up was not through in S7 seconds: the call is released.
+t_RtkState atp12_ConnectTimedOut() {
+  atp_Set8(0x110A, 0);
+  atp_Set8(0x110B, 0);
+  ReleaseCall();
+  atp6_WaitFor(APPI_CALL_DISCONNECT_REQ, 19500);
+  return nullptr;
+}
+
+void atp12_MoConnectInd(const u8* pp_Body, u16 vp_Len) {
+  if (vp_Len < 1 || pp_Body[0] != v_atp_CurrentCallId || v_atp_CurrentCallStatus != k_CallConfirmed) return;
+  if (a_atp_DTMF[0] == 0) return;
+  t_spc_AppiDtmfSendReq r{};
+  std::memcpy(r.a_DtmfBuffer, a_atp_DTMF, sizeof r.a_DtmfBuffer);
+  std::memset(a_atp_DTMF, 0, sizeof a_atp_DTMF);
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ, &r, sizeof r);
+}
+
+bool atp12_CallConnected() { return v_atp_CurrentCallStatus == k_CallConnected; }
+u8 atp12_CurrentCall() { return v_atp_CurrentCallId; }
+
+// The call's end (release confirmed, or the network's release): true when it was the PC's call;
+// the result to print in *pp_Result.
+bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result) {
+  const bool v_Async = vp_Op == APPI_CALL_ASYNC_DISCONNECT_IND;
+  const u16 v_IdAt =
+      v_Async ? offsetof(t_spc_AppiAsyncDisconnectInd, v_CallId) : offsetof(t_spc_AppiCallDisconnectCnf, v_CallId);
+  if (vp_Len <= v_IdAt || v_atp_CurrentCallId == k_NoCall || pp_Body[v_IdAt] != v_atp_CurrentCallId) return false;
+  if (v_Async) {
+    atp_Set8(0x110A, pp_Body[0]);
+    atp_Set8(0x110B, pp_Body[1]);
+  }
+  *pp_Result = EndResult(v_Async, v_Async ? pp_Body[1] : 0);
+  const bool v_Asked = v_atp_ReleaseAsked;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_STOP_IND, nullptr, 0);
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_COM_NOINFO_IND, nullptr, 0);
+  ClearCall();
+  atp12_KillProgress();
+  if (!v_Async && !v_Asked) *pp_Result = ATP_OK;  // released by ATH
+  return true;
+}
+
+// The call's end outside a waiting command: NO CARRIER (or BUSY, NO ANSWER), command mode.
+t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  u8 r = ATP_NO_CARRIER;
+  if (!atp12_CallEnded(m->v_OperationType, upv_Body(m), upv_BodyLen(m), &r)) return nullptr;
+  const t_RtkState s = CurrentState();
+  if (s == a_atp_Data) atp12_SetPath(ATP_PATH_COMMAND);
+  atp1_102SendResult(r == ATP_OK ? ATP_NO_CARRIER : r, ATP_RSP_PLAIN);
+  return s == a_atp_Data ? a_atp_Idle : nullptr;
+}
+
+// atp1_41DsmDisconnectInd: the data service manager's link ended: the call is released.
+t_RtkState atp12_DsmDisconnectInd(t_RtkObject*) {
+  if (v_atp_CurrentCallStatus == k_CallConnected && !v_atp_ReleaseAsked) ReleaseCall();
+  return nullptr;
+}
+
+// Returns the line to the connected call (ATO).
+u8 atp12_OnlineAgain() {
+  if (v_atp_CurrentCallStatus != k_CallConnected) return ATP_NO_CARRIER;
+  atp1_102SendResult(ATP_CONNECT, ATP_RSP_PLAIN);
+  atp12_SetPath(ATP_PATH_CSD);
+  return ATP_CONNECTED;
+}
+
+void atp12_SetPath(u8 vp_Path) {
+  if (v_atp_ManTransactionId == 0xFF) return;
+  t_mis_Status r{};
+  r.v_Port = v_atp_ManTransactionId;
+  r.v_StatusSelect = MIS_STATUS_SELECT_MODE;
+  r.v_StatusValue = vp_Path;
+  atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, PROCESS_MIS, 0, MOBI_MIS_STATUS_REQ,
+                          atp_NewMsg(sizeof(t_MsgHeader), reinterpret_cast<const u8*>(&r) + sizeof(t_MsgHeader),
+                                     sizeof r - sizeof(t_MsgHeader)));
+}
+
+// atp1_6MisStatusInd: DTR dropped (value 22) or the escape sequence (23).
+t_RtkState atp1_6MisStatusInd(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (m->v_Length < sizeof(t_mis_Status)) return nullptr;
+  t_mis_Status r;
+  std::memcpy(&r, m, sizeof r);
+  if (r.v_StatusSelect != 1) return nullptr;
+  const t_RtkState s = CurrentState();
+  const bool v_Data = s == a_atp_Data;
+  if (r.v_StatusValue == MIS_ESC_PLUS) {
+    if (!v_Data) return nullptr;
+    atp12_SetPath(ATP_PATH_COMMAND);
+    atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
+    return a_atp_Idle;
+  }
+  if (r.v_StatusValue != MIS_ESC_DTR) return nullptr;
+  switch (atp_Field(ATP_BLK_BITFIELDS1, 25, 2)) {
+    case 1:  // &D1: command mode, the session kept
+      if (!v_Data) return nullptr;
+      atp12_SetPath(ATP_PATH_COMMAND);
+      atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
+      return a_atp_Idle;
+    case 2:  // &D2: the call is released, the sessions closed; NO CARRIER follows their end
+      if (v_atp_CurrentCallStatus == k_CallConnected) {
+        if (!v_atp_ReleaseAsked) ReleaseCall();
+        return nullptr;
+      }
+      if (atp5_133CloseAllContexts(8) > 0) return nullptr;
+      if (!v_Data) return nullptr;
+      atp12_SetPath(ATP_PATH_COMMAND);
+      atp1_102SendResult(ATP_NO_CARRIER, ATP_RSP_PLAIN);
+      return a_atp_Idle;
+    default:  // &D0: ignored
+      return nullptr;
+  }
+}
