@@ -92,12 +92,14 @@ TEST(LookMenuDynamic, AListOpensOnItsSelectedItem) {
 TEST(LookMenuDynamic, ItemTextsComeFromTheListAndRadioMarksFromItsMarks) {
   look_rig::Run([] {
     AppList app(3, 0);
-    Start(DynamicLevel(0, MCC_NAVIGSD), app);
+    const auto chain = DynamicLevel(0, MCC_NAVIGSD);  // kept while the look runs it
+    Start(chain, app);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(MenuString[i]), app.names[i]) << i;
   });
   look_rig::Run([] {
     AppList app(3, 1, {0, 1, 0});
-    Start(DynamicLevel(LK_MENU_NO_FILL | LK_MENU_RADIO, MCC_ENAVIGSD), app);
+    const auto chain = DynamicLevel(LK_MENU_NO_FILL | LK_MENU_RADIO, MCC_ENAVIGSD);  // kept while the look runs it
+    Start(chain, app);
     EXPECT_EQ(std::string(MenuString[0]), "  Entry 1");
     EXPECT_EQ(std::string(MenuString[1]), "* Entry 2");
     EXPECT_EQ(std::string(MenuString[2]), "  Entry 3");
@@ -109,7 +111,8 @@ TEST(LookMenuDynamic, ANameIsCutToWhatTheRowsSlideThrough) {
     AppList app(2, 0);
     app.names[0] = std::string(200, 'W');  // far wider than 384 pixels, longer than an item text
     app.items[0].v_ItemName = app.names[0].data();
-    Start(DynamicLevel(0, MCC_NAVIGSD), app);
+    const auto chain = DynamicLevel(0, MCC_NAVIGSD);  // kept while the look runs it
+    Start(chain, app);
     const std::string cut = MenuString[0];
     ASSERT_FALSE(cut.empty());
     EXPECT_EQ(cut, std::string(cut.size(), 'W'));
@@ -152,7 +155,8 @@ TEST(LookMenuDynamic, AChoiceStacksTheIndicatorAndTheReturnRebuildsTheLevelOnIts
 TEST(LookMenuDynamic, AnEmptyListRefusesAChoiceAndGoesBack) {
   look_rig::Run([] {
     AppList app(0, 0);
-    Start(DynamicLevel(0, MCC_NAVIGSD), app);
+    const auto chain = DynamicLevel(0, MCC_NAVIGSD);  // kept while the look runs it
+    Start(chain, app);
     EXPECT_EQ(MaxItemMenu, 0);
     Key(KBD_KEY_OK);
     EXPECT_FALSE(Marked(5));
