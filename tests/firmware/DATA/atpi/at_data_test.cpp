@@ -64,7 +64,7 @@ struct Session {
     power_rig::record_process(PROCESS_DCM);
     power_rig::record_process(PROCESS_PPPS);
     power_rig::record_process(PROCESS_SPN);
-    set_gprs_class(pc, 2);
+    set_class(pc, 2);
     pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {2});
     run_steps(
         pc, {{"AT+CMEE=1", OK}, {"AT+CGDCONT=1,\"IP\",\"internet\"", OK}, {"AT+CGDCONT=2,\"IP\",\"web.example\"", OK}});

@@ -127,13 +127,13 @@ TEST(AtGprs, ClassAttachAndRegistrationForms) {
 TEST(AtGprs, AttachThroughTheClassSwitch) {
   AtLine pc;
   power_rig::record_process(PROCESS_SPN);
-  set_gprs_class(pc, 0);
+  set_class(pc, 0);
   // A circuit-only handset does not attach; it reads as detached.
   run_steps(pc, {{"AT+CMEE=1", OK},
                  {"AT+CGATT=1", cme(3)},
                  {"AT+CGATT?", info("+CGATT: 0") + OK},
                  {"AT+CGCLASS?", info("+CGCLASS: \"CC\"") + OK}});
-  set_gprs_class(pc, 2);
+  set_class(pc, 2);
   run_steps(pc, {{"AT+CGCLASS?", info("+CGCLASS: \"B\"") + OK},
                  {"AT+CGCLASS=\"B\"", OK},
                  {"AT+CGCLASS=\"CG\"", cme(4)},
@@ -175,7 +175,7 @@ TEST(AtGprs, AttachThroughTheClassSwitch) {
 // changed packet registration is reported unsolicited (without n) when +CGREG asks.
 TEST(AtGprs, AttachReportsGiveTheUnsolicitedRegistration) {
   AtLine pc;
-  set_gprs_class(pc, 2);
+  set_class(pc, 2);
   run_steps(pc, {{"AT+CGREG=1", OK}});
   struct Report {
     std::uint16_t op;

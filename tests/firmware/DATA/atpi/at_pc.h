@@ -103,17 +103,6 @@ inline void run_steps(AtLine& pc, const Steps& steps) {
   for (const auto& [sent, want] : steps) EXPECT_EQ(pc.answer(sent), want) << sent;
 }
 
-// The handset's GPRS class code (bits 2-0 of word 5 of block 0x0700: 0 CC, 1 CG, 2 B).
-inline void set_gprs_class(AtLine& pc, std::uint8_t code) {
-  pc.rig.call_in(PROCESS_STK, [code] {
-    u8 b[56];
-    std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
-    b[11] = static_cast<u8>((b[11] & ~7) | code);
-    hfd2_31SaveBlockNameInRamImage(0x0700, b);
-  });
-  pc.rig.settle();
-}
-
 // A settings block of four octets as the parser keeps it (most significant octet first).
 inline std::uint32_t block_word(std::uint16_t block) {
   const u8* p = hfd2_30ReadBlockNameInRamImage(block);
