@@ -44,14 +44,28 @@ inline void open() {
 
 // Whatever the input left: an SMS text ended, the line ended, results shown in words; then
 // "AT" must answer OK.
-inline void check_still_answers() {
+inline bool answers_ok() {
   feed("\x1b\r");
   feed("ATQ0V1\r");
   g_pc.clear();
   feed("AT\r");
-  if (g_rig->blocking != 0 || g_rig->watchdog_resets != 0) __builtin_trap();
   const std::string ok = "\r\nOK\r\n";
-  if (g_pc.size() < ok.size() || g_pc.compare(g_pc.size() - ok.size(), ok.size(), ok) != 0) __builtin_trap();
+  return g_pc.size() >= ok.size() && g_pc.compare(g_pc.size() - ok.size(), ok.size(), ok) == 0;
+}
+// The line answers "AT" with OK: at once, or as a PC would get it back: out of online data by
+// "+++" between its guard times and ATH, and once a request the input left unanswered has run
+// out (the parser gives up on a supervisor after 180 s).
+inline void check_still_answers() {
+  bool ok = answers_ok();
+  if (!ok) {
+    g_rig->run_for(board::from_ms(1200));
+    feed("+++");
+    g_rig->run_for(board::from_ms(1200));
+    feed("ATH\r");
+    g_rig->run_for(board::from_s(181));
+    ok = answers_ok();
+  }
+  if (g_rig->blocking != 0 || g_rig->watchdog_resets != 0 || !ok) __builtin_trap();
 }
 
 }  // namespace at_fuzz
