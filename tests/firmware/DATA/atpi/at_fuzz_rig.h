@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "duart.h"
+#include "hfd1fmm.h"
 #include "hfd2pro.h"
 #include "henseq.h"
 #include "plh_stub.h"
@@ -32,6 +33,10 @@ inline void open() {
   g_rig = new power_rig::Rig();
   plh_stub_SetLookState(0);
   g_rig->call_in(PROCESS_STK, [] { hfd2_8SetDefaultRAMValues(17); });
+  g_rig->settle();
+  // The start mode the environment manager gives the parameter store at a start: until it
+  // comes the store keeps every save request (tens of thousands of inputs would fill the pools).
+  g_rig->send(PROCESS_ENV, PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, {0});
   g_rig->settle();
   board::sys().uart0.add_tx_listener([](std::uint8_t b) { g_pc.push_back(static_cast<char>(b)); });
   g_rig->send(PROCESS_ENV, PROCESS_MIS, MOBI_MIS_MEDIUM_MANAGER_INIT_REQ);
