@@ -90,6 +90,15 @@ void Swing(t_lk_Swing& s, u8 vp_Timer) {
   }
 }
 
+// A menu's slide when one runs on the timer, else the display text's swing.
+void SlideOrSwing(u8 vp_Sliding, void (*pp_Slide)(), t_lk_Swing& s, u8 vp_Timer) {
+  if (vp_Sliding != 0) {
+    pp_Slide();
+  } else {
+    Swing(s, vp_Timer);
+  }
+}
+
 // The frames of an animated icon: from its first frame to the next icon's.
 u8 IconFrames(u8 vp_Id) {
   if (vp_Id >= LK_ANIM_ICON_IDS) return 0;
@@ -187,18 +196,10 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
       IconStep(r.s_Saved);
       return true;
     case TIMER_DISP:  // a menu's highlighted row slides, else a display text swings
-      if (gv_CurrentTextSliding != 0) {
-        lk8_ChoiceSlidingExpiry();
-      } else {
-        Swing(gs_lk_DispSwing, TIMER_DISP);
-      }
+      SlideOrSwing(gv_CurrentTextSliding, lk8_ChoiceSlidingExpiry, gs_lk_DispSwing, TIMER_DISP);
       return true;
     case TIMER_DEFAULT:  // a menu's value bubble slides, else the bubble text swings
-      if (gv_CurrentBubbleSliding != 0) {
-        lk8_BubbleSlidingExpiry();
-      } else {
-        Swing(gs_lk_BubbleSwing, TIMER_DEFAULT);
-      }
+      SlideOrSwing(gv_CurrentBubbleSliding, lk8_BubbleSlidingExpiry, gs_lk_BubbleSwing, TIMER_DEFAULT);
       return true;
     case TIMER_VIB:
       lk_VibTimer();

@@ -64,6 +64,13 @@ void ChapNewChallenge() {
   for (u8 i = 0; i < c.chal_len; ++i) c.challenge[i] = static_cast<u8>(ppp9_11Random());
 }
 
+// A new challenge sent; the server waits for the PC's response.
+void ChapChallenge() {
+  ChapNewChallenge();
+  ChapSendChallenge();
+  chap.serverstate = CHAPSS_INITIAL_CHAL;
+}
+
 }  // namespace
 
 void upap_init() {
@@ -134,9 +141,7 @@ void ChapLowerUp() {
   if (chap.serverstate == CHAPSS_INITIAL) {
     chap.serverstate = CHAPSS_CLOSED;
   } else if (chap.serverstate == CHAPSS_PENDING) {
-    ChapNewChallenge();
-    ChapSendChallenge();
-    chap.serverstate = CHAPSS_INITIAL_CHAL;
+    ChapChallenge();
   }
 }
 
@@ -152,9 +157,7 @@ void ChapAuthPeer(const char*, u8 digest) {
     chap.serverstate = CHAPSS_PENDING;
     return;
   }
-  ChapNewChallenge();
-  ChapSendChallenge();
-  chap.serverstate = CHAPSS_INITIAL_CHAL;
+  ChapChallenge();
 }
 
 void ChapChallengeTimeout() {
