@@ -40,3 +40,9 @@ install_missing --no-install-recommends -- "${audio[@]}"
 # pictures, libthai cuts Thai text into display cells.
 refs=(imagemagick libthai0)
 install_missing --no-install-recommends -- "${refs[@]}"
+
+# Dial-up and fax peers of the data-call tests: pppd inside user-mode Linux (the host
+# kernel has no PPP), socat, efax (a class 1 fax program for the AT line) and scapy (a
+# PPP peer scripted in Python).
+dialup=(ppp user-mode-linux kmod socat efax python3-scapy)
+install_missing --no-install-recommends -- "${dialup[@]}"
