@@ -931,8 +931,8 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       dl_.reset();
       n3105_ = 0;
       if (ccch_downlink_) back_to_idle(fn, kT3192Frames);
-    } else if (type == kMtDownlinkAckNack && (state_ == State::kDone || state_ == State::kDownlink) && dl_ &&
-               dl_sent_ != 0) {
+    } else if (type == kMtDownlinkAckNack && (state_ == State::kDone || state_ == State::kDownlink || dl_suspended_) &&
+               dl_ && dl_sent_ != 0) {
       // PACKET DOWNLINK ACK/NACK (11.2.6): message type, DOWNLINK_TFI, FINAL_ACK_INDICATION, SSN,
       // the received block bitmap (bits 27 to 90 of the message block).
       const std::uint8_t tfi = static_cast<std::uint8_t>((b[1] & 3) << 3 | b[2] >> 5);
@@ -945,6 +945,20 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       }
       if (tfi != dl_->tfi) return;
       n3105_ = 0;  // an answer came
+      if (dl_suspended_) {
+        // The answer to a poll of the downlink TBF, come while the uplink TBF it asked for runs
+        // (the handset answers the polls of blocks it had before the assignment): taken as on
+        // the downlink. Its final acknowledgement ends the downlink TBF (04.60 9.3.2.6) — the
+        // handset no longer knows it, so nothing of it may go on after the uplink one.
+        dl_answer_fn_.reset();
+        if (final_ack) {
+          dl_suspended_ = false;
+          dl_.reset();
+        } else if (dl_->acknowledged) {
+          take_downlink_ack(ssn, rbb);
+        }
+        return;
+      }
       // The channel request description (bit 91, 04.60 11.2.6): the handset asks for an uplink TBF.
       if (((b[11] >> 4) & 1) != 0) dl_uplink_asked_ = true;
       if (!final_ack && dl_uplink_asked_ && ul_ && tlli_ && dl_->acknowledged) {

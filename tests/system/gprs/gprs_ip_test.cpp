@@ -171,14 +171,16 @@ TEST_F(GprsIp, NetworkDeactivationReachesTheSupervisorAndTheDataCallManager) {
 // An acknowledged context: the SGSN grants reliability class 2, so SNDCP establishes LLC ABM on
 // SAPI 3 (SABM, UA) and sends SN-DATA in I frames (44.065 6.5, 7.1; 44.064 8.5); the network's
 // side acknowledges them and answers in I frames of its own, which the handset acknowledges. With
-// 1 % of the network's I frames lost on the way, the handset's acknowledgements (SACK) and the
-// network's T201 bring them again: acknowledged mode loses nothing, every ping is answered.
+// 1 % and 10 % of the network's I frames lost on the way, the handset's acknowledgements (SACK)
+// and the network's T201 bring them again: acknowledged mode loses nothing, every ping is
+// answered (a frame sent again after the handset took it is answered with the handset's V(R);
+// the downlink TBF's final acknowledgement, come while the uplink TBF it asked for runs, ends it).
 TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
   if (!tshark::present()) return;
   struct Case {
     unsigned pings, loss;  // the network's I frames lost, per thousand
   };
-  for (const Case c : {Case{10, 0}, Case{100, 10}}) {
+  for (const Case c : {Case{10, 0}, Case{100, 10}, Case{100, 100}}) {
     SCOPED_TRACE(c.loss);
     const std::string n = std::to_string(c.pings);
     const std::string out =

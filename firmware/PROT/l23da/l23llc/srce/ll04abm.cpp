@@ -363,13 +363,14 @@ bool ll04_Frame(u8 vp_I, u8 vp_Type, const t_ll_FrameDescription& d, u32 vp_Tlli
   }
   // 2. The information field.
   bool answered = false;
-  if (iframe) {
+  if (iframe && Mod(d.v_SndSequenceNb - a.v_VR) >= e.a_Param[LL_XID_KD]) {
+    // Outside the receive window: a frame taken before, sent again because the peer missed its
+    // acknowledgement. The information field goes; N(R) and the A bit count as in any frame
+    // (44.064 8.6.5), so the peer learns V(R) from the answer instead of sending it for ever.
+    dmm0_5ReleaseMemory(pp_Buffer);
+  } else if (iframe) {
     const u16 ns = d.v_SndSequenceNb;
     const u16 off = Mod(ns - a.v_VR);
-    if (off >= e.a_Param[LL_XID_KD]) {
-      dmm0_5ReleaseMemory(pp_Buffer);  // outside the receive window
-      return true;
-    }
     if (Mod(a.v_VDR - a.v_VR) <= off) a.v_VDR = Mod(ns + 1);
     const u16 old_vr = a.v_VR;
     const u8 at = static_cast<u8>(vp_Offset + d.v_HeaderLgth);

@@ -348,6 +348,28 @@ TEST(LlcAbm, ReceptionReordersAndReportsGaps) {
   }
 }
 
+// A frame taken before comes again (the network missed the acknowledgement): outside the
+// receive window, so its information field goes, but its A bit is answered with V(R) (RR N(R)
+// 2), else the network would send it for ever and the link stall; without A, nothing is sent.
+TEST(LlcAbm, AFrameReceivedBeforeIsAnsweredWithTheReceiveState) {
+  Rig rig;
+  rig.establish();
+  rig.sent();
+  rig.downlink(I(0, 0, false, {0xA0}));
+  rig.downlink(I(1, 0, false, {0xA1}));
+  EXPECT_EQ(rig.to_sn().size(), 2u);
+  EXPECT_TRUE(rig.sent().empty());
+  rig.downlink(I(0, 0, false, {0xA0}));
+  EXPECT_TRUE(rig.sent().empty());
+  rig.downlink(I(1, 0, true, {0xA1}));
+  const std::vector<Bytes> f = rig.sent();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(Bytes(f[0].begin(), f[0].end() - 3), (Bytes{0x03, 0x80, 0x08}));  // RR, N(R) 2, A 0
+  ExpectDissected(f, {"Supervisory function bits: RR"});
+  EXPECT_TRUE(rig.to_sn().empty());  // nothing delivered twice
+  EXPECT_EQ(rig.blocking, 0u);
+}
+
 TEST(LlcAbm, IFramesCipheredWithGea3BothWays) {
   const auto input_i = reinterpret_cast<InputI>(Osmo("gprs_cipher_gen_input_i"));
   ASSERT_NE(input_i, nullptr);
