@@ -63,7 +63,17 @@ typedef struct st_List {
   List_data_t* pList;
   kdxScrollbar_t Scrollbar;
   t_Position_t IndexPos, ListPos, ValuePos, ScrollbarPos;
+  // The current item's text sliding in its row when wider than ListPos: the
+  // strip's offset, its step (+1, -1, 0 before the first pause), the width
+  // to slide and where the row's text window lies.
+  s16 TextSlidingCount, TempTextCount;
+  u16 TextSlidingWidth;
+  t_Position_t TextSlidingPos;
+  u8 ActiveIconCount;
 } List_t;
+
+// The one list of the running screen (the list instructions build and show it).
+extern List_t DspList;
 
 // The positions plain lists open on (kept across screens) and the radio item marked.
 extern u16 CurrentList, CurrentFirstDspList, gv_RadioOn;
@@ -82,6 +92,13 @@ u16 ListMove(List_t* CList, u16 Event, u16 index);
 u16 ListSelect(List_t* CList, u16 Event, u8 DigitValue);
 // Gives the items and their copies back.
 void List_ListDestroy(List_t* CList);
+// List_ListDestroy, then the whole list cleared.
+void List_Destroy(List_t* CList);
+// The current item of the lists to come and of the shown list.
+void SetCurList(u16 ListNumber);
+// The current item's text slide: stopped and cleared, then, when the text is
+// wider than its window, rendered into the sliding strip and started (11 ticks).
+void lk8_StartListSlide(List_t* CList);
 
 // One row at pos (its top-left; the row is 18 pixels): the highlight of an
 // active row, the index icon of the type, the text at ListPos's x, and for an

@@ -170,6 +170,8 @@ void DisplayMenuNumberAndValue(u8 RadioMenuId);
 void lk8_RadioPreview(u8 MelStart);
 // The ring preview's volume (1 to 5), stepped by the volume keys.
 extern u8 mel_vol;
+// The melody volume of the sound settings: bits 19 to 17 of block 0x0F01's first word.
+u8 lk8_PreviewVolume();
 extern char v_DispText[LK_MENU_TEXT_SIZE];
 extern s16 y_Choice, Dfy_Choice;
 extern t_Position_t D_SwingPos, Df_SwingPos;

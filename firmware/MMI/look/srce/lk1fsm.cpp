@@ -6,6 +6,7 @@
 #include "lk1mcfn.h"
 #include "lk1look.h"
 #include "lk2alarm.h"
+#include "lk2dlist.h"
 #include "lk2org.h"
 #include "lk2pres.h"
 #include "lk2rep.h"
@@ -411,24 +412,24 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {MCFN_MCC_DISP_TITLE, "MCC_DISP_TITLE"},
     {MCFN_MCC_DISP_ALARM, "MCC_DISP_ALARM"},
     {MCFN_MCC_NAVIG_ALARM, "MCC_NAVIG_ALARM"},
-    {lk1_NotBuilt, "MCC_SET_LIST"},
-    {lk1_NotBuilt, "MCC_CREATE_LIST"},
-    {lk1_NotBuilt, "MCC_ADD_LIST"},
-    {lk1_NotBuilt, "MCC_DISP_LIST"},
-    {lk1_NotBuilt, "MCC_NAVIG_LIST_NUMBER"},
-    {lk1_NotBuilt, "MCC_NAVIG_LIST_RADIO"},
-    {lk1_NotBuilt, "MCC_NAVIG_LIST_FM_RADIO"},
-    {lk1_NotBuilt, "MCC_NAVIG_LIST_CHECK_FM_RADIO"},
-    {lk1_NotBuilt, "MCC_NAVIG_LIST_CHECK"},
-    {lk1_NotBuilt, "MCC_RELEASE_LIST"},
+    {MCFN_MCC_SET_LIST, "MCC_SET_LIST"},
+    {MCFN_MCC_CREATE_LIST, "MCC_CREATE_LIST"},
+    {MCFN_MCC_ADD_LIST, "MCC_ADD_LIST"},
+    {MCFN_MCC_DISP_LIST, "MCC_DISP_LIST"},
+    {MCFN_MCC_NAVIG_LIST, "MCC_NAVIG_LIST_NUMBER"},
+    {MCFN_MCC_NAVIG_LIST, "MCC_NAVIG_LIST_RADIO"},
+    {lk1_NotBuiltWait, "MCC_NAVIG_LIST_FM_RADIO"},
+    {lk1_NotBuiltWait, "MCC_NAVIG_LIST_CHECK_FM_RADIO"},
+    {MCFN_MCC_NAVIG_LIST, "MCC_NAVIG_LIST_CHECK"},
+    {MCFN_MCC_RELEASE_LIST, "MCC_RELEASE_LIST"},
     {MCFN_MCC_REPORT, "MCC_REPORT"},
     {MCFN_MCC_CONFIRM, "MCC_CONFIRM"},
     {MCFN_MCC_SET_CONFIRM, "MCC_SET_CONFIRM"},
     {MCFN_MCC_REPORT_S, "MCC_REPORT_S"},
     {MCFN_MCC_CONFIRM_S, "MCC_CONFIRM_S"},
-    {lk1_NotBuilt, "MCC_SET_CURLIST"},
+    {MCFN_MCC_SET_CURLIST, "MCC_SET_CURLIST"},
     {MCFN_MCC_DSPANIMICON, "MCC_DSPANIMICON"},
-    {lk1_NotBuilt, "MCC_TRANSF_CURLIST"},
+    {MCFN_MCC_TRANSF_CURLIST, "MCC_TRANSF_CURLIST"},
     {MCFN_MCC_SETICON, "MCC_SETICON"},
     {MCFN_MCC_PRESENTPOS, "MCC_PRESENTPOS"},
     {MCFN_MCC_PRESENTPOS1, "MCC_PRESENTPOS1"},

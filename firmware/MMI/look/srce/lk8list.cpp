@@ -15,6 +15,7 @@
 #include "rtkgener.h"
 
 u16 CurrentList = LK_LIST_NO_POSITION, CurrentFirstDspList, gv_RadioOn;
+List_t DspList;
 
 namespace {
 constexpr u8 kFrameMargin = 2, kIndexWidth = 18;
@@ -196,6 +197,7 @@ void SetListComponent(List_t* CList) {
   l.Scrollbar.Cur = l.CurList;
   l.Scrollbar.FirstDsp = l.FirstDspList;
   l.stObj = LK_LIST_DRAW_LIST | LK_LIST_DRAW_ACTIVE | LK_LIST_DRAW_SCROLL | LK_LIST_DRAW_FRAME;
+  lk8_StartListSlide(&l);
 }
 
 u16 ListMove(List_t* CList, u16 Event, u16) {
@@ -225,6 +227,7 @@ u16 ListMove(List_t* CList, u16 Event, u16) {
   l.Scrollbar.Cur = l.CurList;
   l.Scrollbar.FirstDsp = l.FirstDspList;
   l.stObj = static_cast<u8>(l.stObj | LK_LIST_DRAW_LIST | LK_LIST_DRAW_ACTIVE | LK_LIST_DRAW_SCROLL);
+  lk8_StartListSlide(&l);  // the new current item's text
   return Event;
 }
 
@@ -263,6 +266,33 @@ void List_ListDestroy(List_t* CList) {
   CList->ListType = static_cast<u8>(CList->ListType & 0x0F);
   RtkReleaseMemory(CList->pList);
   CList->pList = nullptr;
+}
+
+void List_Destroy(List_t* CList) {
+  if (CList == nullptr) return;
+  List_ListDestroy(CList);
+  *CList = List_t{};
+}
+
+void SetCurList(u16 ListNumber) {
+  CurrentList = ListNumber;
+  DspList.CurList = ListNumber;
+}
+
+void lk8_StartListSlide(List_t* CList) {
+  if (CList == nullptr) return;
+  List_t& l = *CList;
+  lk_StopTimer(TIMER_LIST_TEXT_SLIDING);
+  l.TextSlidingCount = l.TempTextCount = 0;
+  l.TextSlidingWidth = 0;
+  if (l.pList == nullptr || l.CurList >= l.NumberOfList || l.pList[l.CurList].pText == nullptr) return;
+  const char* text = l.pList[l.CurList].pText;
+  const u16 n = static_cast<u16>(strnlen(text, LK_SLIDING_TEXT_MAX));
+  const u16 width = n == 0 ? 0 : CountImagLength(reinterpret_cast<const u8*>(text), n, 7);
+  if (width <= l.ListPos.w) return;
+  SaveCurListTextImage(text, 7, 2);
+  l.TextSlidingWidth = static_cast<u16>(width - l.ListPos.w + 2);
+  lk_StartTimer(TIMER_LIST_TEXT_SLIDING, 11, 1);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------
@@ -361,6 +391,8 @@ void DisplayList(List_t* CList) {
     for (u16 i = l.FirstDspList; i < l.CurList; ++i) active_y = static_cast<u16>(active_y + Height(l.pList[i]));
     const List_data_t& it = l.pList[l.CurList];
     mode = it.pValue != nullptr && active_y + Height(it) + 20 > bottom ? 2 : 1;
+    l.TextSlidingPos =
+        lk8_Pos(static_cast<s16>(l.ListPos.x), static_cast<s16>(active_y + 1), static_cast<s16>(l.ListPos.w), 16);
     libListDisplay(&l, lk8_Pos(ix, static_cast<s16>(active_y), LCD_WIDTH, static_cast<s16>(Height(it))), &it,
                    l.ListType, l.CurList, 1, mode);
   }

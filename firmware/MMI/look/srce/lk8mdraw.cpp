@@ -458,14 +458,14 @@ namespace {
 constexpr u32 kPreviewDelayTicks = 44;
 constexpr u8 kPreviewPriority = 4;
 constexpr u16 kSoundBlock = 0x0F01;
-// The melody volume: bits 19 to 17 of the sound block's first word (high byte first).
-u8 PreviewVolume() {
+}  // namespace
+
+u8 lk8_PreviewVolume() {
   const u8* b = hfd2_30ReadBlockNameInRamImage(kSoundBlock);
   if (b == nullptr) return 0;
   const u32 word = (u32{b[0]} << 24) | (u32{b[1]} << 16) | (u32{b[2]} << 8) | b[3];
   return static_cast<u8>((word >> 17) & 7);
 }
-}  // namespace
 
 void lk8_RadioPreview(u8 MelStart) {
   const u8 s = Set(), l = Level();
@@ -493,7 +493,7 @@ void lk8_RadioPreview(u8 MelStart) {
     hmel1_21SendStopMessage(0, 3);
     hmel1_21SendStopMessage(0, 1);
   }
-  hmel1_20SendStartMessageExt(melody, PreviewVolume(), kPreviewPriority, 0, 0, 0, nullptr);
+  hmel1_20SendStartMessageExt(melody, lk8_PreviewVolume(), kPreviewPriority, 0, 0, 0, nullptr);
 }
 
 // ---- The phone-book main menu's body ------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk7draw.h"
+#include "lk8list.h"
 #include "lk8menu.h"
 #include "spvpapi.h"
 
@@ -172,6 +173,7 @@ void lk8_InitMenus() {
   std::memset(MainSubScrollDspIndex, 0, sizeof MainSubScrollDspIndex);
   std::memset(MaxItemMainSub, 0, sizeof MaxItemMainSub);
   gp_CurMenuList = nullptr;
+  DspList = List_t{};  // no screen's list yet (its items came from pools of an earlier start)
   OnPosition = gv_SelectedMenu = gv_SetSelectedItem = DirectMenuActiveId = gv_CheckKeypadLock = 0;
 }
 

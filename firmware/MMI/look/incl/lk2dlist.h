@@ -1,0 +1,30 @@
+// The list instructions of the screen scripts: the script builds the one list
+// of its screen (DspList) from its attributes and language texts, shows it and
+// waits for the user's choice (check, radio and numbered lists, ring-tone and
+// alert-sound lists with their previews), then releases it.
+#pragma once
+
+#include "basictypes.h"
+#include "lk1look.h"
+
+// MCC_SET_LIST (a1..a4 the area), MCC_CREATE_LIST (a1 index type, a2 items,
+// a3 release mode), MCC_ADD_LIST (a1 item, a2 kind 2 text / 3 value / 4 icon,
+// a4 the text or icon id), MCC_SET_CURLIST (a1 the item).
+u16 MCFN_MCC_SET_LIST(t_me* pp_Me);
+u16 MCFN_MCC_CREATE_LIST(t_me* pp_Me);
+u16 MCFN_MCC_ADD_LIST(t_me* pp_Me);
+u16 MCFN_MCC_SET_CURLIST(t_me* pp_Me);
+// MCC_DISP_LIST: shows DspList and waits in the state of its index type.
+u16 MCFN_MCC_DISP_LIST(t_me* pp_Me);
+// The wait of the check, radio and numbered lists (states 127, 128 and 131).
+u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me);
+// MCC_RELEASE_LIST: destroys DspList. MCC_TRANSF_CURLIST: the chain p_link when a1 is the current item.
+u16 MCFN_MCC_RELEASE_LIST(t_me* pp_Me);
+u16 MCFN_MCC_TRANSF_CURLIST(t_me* pp_Me);
+
+// The list element of a screen (the restore procedures): a stored screen takes
+// DspList with it and gives it back when it is restored.
+u8 lk6_look_list_register();
+void lk6_look_list_store(void* pp_Data);
+void lk6_look_list_restore(void* pp_Data);
+void lk6_look_list_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);

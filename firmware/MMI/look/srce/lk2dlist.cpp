@@ -1,0 +1,373 @@
+// The list instructions: the screen's one list (DspList) laid out from the
+// script's attributes, filled with language texts, shown, and its wait: moves,
+// choices and check toggles, the back keys, the current item's text sliding,
+// the previews of ring-tone and alert-sound lists 44 (22, 11) ticks after the
+// highlight rests, with the volume keys replaying them; indications store the
+// screen and pass the event on. The list goes with a stored screen through its
+// restore element.
+#include "lk2dlist.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "basictypes.h"
+#include "hmel.h"
+#include "hmelif.h"
+#include "kre1draw.h"
+#include "lcd.h"
+#include "lk0trace.h"
+#include "lk1look.h"
+#include "lk1ops.h"
+#include "lk1text.h"
+#include "lk2edit.h"
+#include "lk2key.h"
+#include "lk2wstate.h"
+#include "lk4disp.h"
+#include "lk6rest.h"
+#include "lk7draw.h"
+#include "lk8list.h"
+#include "lk8menu.h"
+#include "lk9mcfn.h"
+#include "net.h"
+#include "settings.h"
+
+using lk2w::IsInd;
+using lk2w::IsKey;
+using lk2w::IsTimer;
+using lk2w::KeepForLater;
+using lk2w::Next;
+using lk2w::ResetStoring;
+
+namespace {
+constexpr u16 LK_LIST_REPLAY = 4;
+constexpr u8 kFont = 7;
+constexpr u32 kPreviewTicks = 44, kMmsPreviewTicks = 22, kTonePreviewTicks = 11;
+constexpr u32 kSlideStepTicks = 8, kSlidePauseTicks = 109;
+constexpr u8 kPreviewPriority = 4, kKeyTonePriority = 2, kMaxPreviewVolume = 5;
+constexpr u8 kSlidingStrip = 16;  // the text's sliding strip among the screens
+constexpr u8 kKeypadList = 2, kKeypadFmList = 12;
+constexpr t_OperationType kStkSendSmCnf = 0x36D9, kStkSendSmErr = 0x36DA;
+
+bool InRange(u8 t, u8 lo, u8 hi) { return t >= lo && t <= hi; }
+bool Check(u8 t) {
+  return t == KCP_LISTINDEX_CHECK || t == KCP_LISTINDEX_ALARMDAY || t == KCP_LISTINDEX_CHECK_ALL ||
+         t == KCP_LISTINDEX_PRE_READ_CHECK || t == KCP_EXTRA_SET_CHECK || t == KCP_EXTRA_TONE_SET_CHECK;
+}
+// The lists whose highlighted item plays: ring tones, melodies, EMS and MMS sounds (8 to 12).
+bool Melodies(u8 t) { return InRange(t, KCP_LISTINDEX_RINGTONE, KCP_LISTINDEX_MMS_MMSSOUND); }
+bool Tones(u8 t) { return t == KCP_LISTINDEX_SET_TONE || t == KCP_LISTINDEX_SET_SOS_TONE; }
+// The lists a back key stops the preview of (11, built-in melody 128, plays on).
+bool BackStops(u8 t) { return (Melodies(t) && t != KCP_LISTINDEX_EMS_MELODY) || Tones(t); }
+
+void StopMelody() {
+  hmel1_21SendStopMessage(0, 3);
+  hmel1_21SendStopMessage(0, 1);
+}
+void Play(u8 vp_Melody, u8 vp_Level, u8 vp_Priority, u8 vp_Mode) {
+  hmel1_20SendStartMessageExt(vp_Melody, vp_Level, vp_Priority, 0, 0, vp_Mode, nullptr);
+}
+void StopSlides() {
+  lk_StopTimer(TIMER_LIST_TEXT_SLIDING);
+  lk_StopTimer(TIMER_LIST_VALUE_SLIDING);
+}
+void StopListTimers() {
+  StopSlides();
+  lk_StopTimer(TIMER_LIST_INDEX_ACTIVE);
+}
+
+// The highlighted item's preview (the list types without built-in sounds of
+// their own play nothing: user, EMS and MMS melodies live in the applications).
+void Preview() {
+  const List_t& l = DspList;
+  const u16 c = l.CurList;
+  switch (l.ListType) {
+    case KCP_LISTINDEX_RINGTONE:
+      Play(static_cast<u8>((117 + c) & 0xFF), mel_vol, kPreviewPriority, 1);
+      break;
+    case KCP_LISTINDEX_EMS_MELODY:
+      Play(128, mel_vol, kPreviewPriority, 0);
+      break;
+    case KCP_LISTINDEX_SET_TONE:
+      if (c == 0) Play(148, keytone_volume, kPreviewPriority, 0);
+      if (c == 1) Play(62, keytone_volume, kKeyTonePriority, 0);
+      break;
+    case KCP_LISTINDEX_SET_SOS_TONE:
+      if (c == 0) Play(116, mel_vol, kPreviewPriority, 0);
+      if (c == 1) Play(static_cast<u8>(112 + sms2_41GetSmsAlertInfo(0)), mel_vol, kPreviewPriority, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+// One step of the current item's text slide (the strip copied at the step's offset into the row).
+void SlideStep() {
+  List_t& l = DspList;
+  l.TextSlidingCount = static_cast<s16>(l.TextSlidingCount + l.TempTextCount);
+  const t_Position_t& p = l.TextSlidingPos;
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, kSlidingStrip,
+                 static_cast<u16>(l.TextSlidingCount < 0 ? 0 : l.TextSlidingCount), 0, p.w, p.h);
+  lk4_9LcdInvalidate(0, static_cast<s16>(p.y), LCD_WIDTH, static_cast<s16>(p.h), 0, 0);
+  if (l.TextSlidingCount <= 0) {
+    l.TempTextCount = 1;
+    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+  } else if (l.TextSlidingCount < static_cast<s16>(l.TextSlidingWidth)) {
+    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlideStepTicks, 1);
+  } else {
+    l.TempTextCount = -1;
+    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+  }
+}
+
+u16 Back(t_me* pp_Me) {
+  if (BackStops(DspList.ListType)) StopMelody();
+  generate_key_tone(LK_TONE_ACCEPT);
+  StopListTimers();
+  DspList.ActiveIconCount = 0;
+  return Next(pp_Me);
+}
+
+u16 Choose(t_me* pp_Me, u8 vp_Key) {
+  List_t& l = DspList;
+  const u8 t = l.ListType;
+  if (ListSelect(&l, vp_Key, s_mes.v_DigitValue) == 0) {
+    generate_key_tone(LK_TONE_REJECT);
+    return LK_CONSUMED;
+  }
+  StopSlides();
+  if (t != KCP_LISTINDEX_NUMBER) DisplayList(&l);
+  if (Melodies(t) || Tones(t)) {
+    lk_StopTimer(TIMER_USER_DELAY);
+    StopMelody();
+  }
+  generate_key_tone(LK_TONE_ACCEPT);
+  if (Check(t)) return LK_CONSUMED;  // the mark toggled: the list stays
+  lk_StopTimer(TIMER_LIST_INDEX_ACTIVE);
+  l.ActiveIconCount = 0;
+  return Next(pp_Me);
+}
+
+u16 Move(u8 vp_Key) {
+  List_t& l = DspList;
+  const u8 t = l.ListType;
+  if (!Melodies(t)) generate_key_tone(LK_TONE_ACCEPT);  // the preview takes the tone's place
+  StopListTimers();
+  l.TextSlidingCount = l.TempTextCount = 0;
+  l.TextSlidingWidth = 0;
+  ListMove(&l, vp_Key, 0);
+  l.ActiveIconCount = 0;
+  DisplayList(&l);
+  if (Melodies(t)) {
+    StopMelody();
+    lk_StartTimer(TIMER_USER_DELAY, kPreviewTicks, 1);
+  } else if (Tones(t)) {
+    StopMelody();
+    lk_StartTimer(TIMER_USER_DELAY, kTonePreviewTicks, 1);
+  }
+  return LK_CONSUMED;
+}
+
+u16 Volume(u8 vp_Key) {
+  const u8 t = DspList.ListType;
+  const bool applies = t == KCP_LISTINDEX_RINGTONE || ((InRange(t, 9, 12) || Tones(t)) && smafplaying2 != 0);
+  if (!applies) {
+    if (!InRange(t, 9, 12)) generate_key_tone(LK_TONE_REJECT);
+    return LK_CONSUMED;
+  }
+  // The melody driver takes the next start as a volume change of the one playing.
+  Flag_For_Yamaha_Play_Continue = 1;
+  if (vp_Key == KBD_KEY_VOLUP && mel_vol < kMaxPreviewVolume) ++mel_vol;
+  if (vp_Key == KBD_KEY_VOLDOWN && mel_vol > 0) --mel_vol;
+  if (t == KCP_LISTINDEX_RINGTONE || Tones(t)) Preview();  // at the new volume
+  return LK_CONSUMED;
+}
+
+u16 Key(t_me* pp_Me) {
+  const u8 key = s_mes.v_KeyInfo;
+  const u8 t = DspList.ListType;
+  if (s_mes.v_TypeOfPress == EDP_LONG_PRESS) {
+    if (key != KBD_KEY_CANCEL) return LK_CONSUMED;
+    generate_key_tone(LK_TONE_ACCEPT);
+    if (Melodies(t)) StopMelody();
+    StopListTimers();
+    DspList.ActiveIconCount = 0;
+    LK_TRACE(51, "\n\t MCC_TRANSF_SEQUENCE:0x%08x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(pp_Me->p_mcc)));
+    return Next(pp_Me);
+  }
+  switch (key) {
+    case KBD_KEY_CLEAR:
+    case KBD_KEY_END:
+    case KBD_KEY_SOFTKEY2:
+      return Back(pp_Me);
+    case KBD_KEY_DIGIT:
+    case KBD_KEY_SEND:
+    case KBD_KEY_SOFTKEY1:
+    case KBD_KEY_INT:
+      return Choose(pp_Me, key);
+    case KBD_KEY_UP:
+    case KBD_KEY_DOWN:
+      return Move(key);
+    case KBD_KEY_VOLUP:
+    case KBD_KEY_VOLDOWN:
+      return Volume(key);
+    default:
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+  }
+}
+
+bool CallOrAlert(t_OperationType op) {
+  return op == APPI_CALL_USER_ALERT_IND || op == APPI_CALL_MO_SETUP_IND || op == APPI_CALL_DISCONNECT_IND ||
+         op == APPI_CALL_ASYNC_DISCONNECT_IND || op == APPI_CALL_NOTIFICATION_IND || op == MOBI_CLK_ALARM_EVENT_IND ||
+         op == MAPI_IRMC_INBOX_OBJECT_IND || op == kStkSendSmCnf || op == kStkSendSmErr;
+}
+}  // namespace
+
+// ---- Building -------------------------------------------------------------------------------------
+
+u16 MCFN_MCC_SET_LIST(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  DspList.TotalPos = lk8_Pos(static_cast<s16>(m->v_attrib1), static_cast<s16>(m->v_attrib2),
+                             static_cast<s16>(m->v_attrib3), static_cast<s16>(m->v_attrib4));
+  DspList.FrameStyle = KCP_FRAMESTYLE_NONE;
+  DspList.Scrollbar.Type = KDX_SCROLLBAR_BAR;
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_CREATE_LIST(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  // A list left by an earlier screen gives its items back first.
+  List_ListDestroy(&DspList);
+  CreateList(&DspList, m->v_attrib1, static_cast<u8>(m->v_attrib2 & 0xFF), static_cast<u8>(m->v_attrib3 & 0xFF));
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_ADD_LIST(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  if (m->v_attrib2 == LK_LIST_ADD_TEXT || m->v_attrib2 == LK_LIST_ADD_VALUE)
+    AddList(&DspList, m->v_attrib1, static_cast<u8>(m->v_attrib2), lk_get_text(m->v_attrib4), 0);
+  else if (m->v_attrib2 == LK_LIST_ADD_ICON)
+    AddList(&DspList, m->v_attrib1, LK_LIST_ADD_ICON, nullptr, static_cast<u8>(m->v_attrib4 & 0xFF));
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_SET_CURLIST(t_me* pp_Me) {
+  SetCurList(pp_Me->p_mcc->v_attrib1);
+  return Next(pp_Me);
+}
+
+// ---- Showing and the wait ---------------------------------------------------------------------
+
+u16 MCFN_MCC_DISP_LIST(t_me* pp_Me) {
+  List_t& l = DspList;
+  SetListComponent(&l);
+  l.stObj = LK_LIST_DRAW_LIST | LK_LIST_DRAW_ACTIVE | LK_LIST_DRAW_SCROLL | LK_LIST_DRAW_FRAME;
+  DisplayList(&l);
+  const u8 t = l.ListType;
+  u8 state = MCC_NAVIG_LIST_CHECK;
+  if (t == KCP_LISTINDEX_NONE || t == KCP_LISTINDEX_NUMBER || t == KCP_LISTINDEX_T9MENU) {
+    l.ActiveIconCount = 0;
+    state = MCC_NAVIG_LIST_NUMBER;
+  } else if (t == KCP_LISTINDEX_USER_IMAGE) {
+    state = MCC_NAVIG_LIST_NUMBER;
+  } else if (t == KCP_LISTINDEX_RADIO || t == KCP_LISTINDEX_AMPM_RADIO) {
+    state = MCC_NAVIG_LIST_RADIO;
+  } else if (Melodies(t) || Tones(t)) {
+    const u32 delay = t == KCP_LISTINDEX_MMS_MMSSOUND ? kMmsPreviewTicks
+                      : t == KCP_LISTINDEX_SET_TONE   ? kTonePreviewTicks
+                                                      : kPreviewTicks;
+    lk_StartTimer(TIMER_USER_DELAY, delay, 1);
+    if (t != KCP_LISTINDEX_SET_TONE) mel_vol = lk8_PreviewVolume();
+    state = MCC_NAVIG_LIST_RADIO;
+  } else if (t == KCP_LISTINDEX_FM_RADIO) {
+    l.ActiveIconCount = 0;
+    state = MCC_NAVIG_LIST_FM_RADIO;
+  }
+  pp_Me->v_State = state;
+  lk2_set_keyboard(t == KCP_LISTINDEX_FM_RADIO ? kKeypadFmList : kKeypadList);
+  lk6_look_list_register();
+  pp_Me->v_MsgToBeRestored = LK_LIST_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) {
+    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
+      SlideStep();
+    } else if (IsTimer(TIMER_USER_DELAY)) {
+      StopMelody();
+      Preview();
+    }
+    return LK_CONSUMED;
+  }
+  if (IsKey()) return Key(pp_Me);
+  const t_OperationType op = s_mes.v_OperationType;
+  if (IsInd()) {
+    if (CallOrAlert(op)) {
+      StopListTimers();
+      lk_StopTimer(TIMER_USER_DELAY);
+      StopMelody();
+      LK_TRACE(51, "NAVIG_LIST, IND:%x", static_cast<unsigned>(op));
+      return ResetStoring();
+    }
+    if (op == APPI_NET_NO_REGISTRATION_IND) {
+      if (gv_Count_NoRegi_IND == 1) StopMelody();
+      StopListTimers();
+      lk_StopTimer(TIMER_USER_DELAY);
+    }
+    return ResetStoring();
+  }
+  if (op == APPI_CALL_DISCONNECT_CNF || op == APPI_CALL_DISCONNECT_ERR) return ResetStoring();
+  return KeepForLater();
+}
+
+// ---- Release and the jump on the current item ----------------------------------------------------
+
+u16 MCFN_MCC_RELEASE_LIST(t_me* pp_Me) {
+  if (BackStops(DspList.ListType)) hmel1_21SendStopMessage(0, 3);
+  StopListTimers();
+  List_Destroy(&DspList);
+  pp_Me->v_MsgToBeRestored = LK_REPLAY_ALL;
+  return Next(pp_Me);
+}
+
+u16 MCFN_MCC_TRANSF_CURLIST(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  if (DspList.CurList == m->v_attrib1 && m->p_link != nullptr) {
+    LK_TRACE(51, "\n\t MCC_TRANSF_CURLIST_SEQUENCE:0x%08x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m)));
+    pp_Me->p_mcc = static_cast<const t_mcc*>(m->p_link);
+    return LK_GO_ON;
+  }
+  pp_Me->v_MsgToBeRestored = LK_REPLAY_ALL;
+  return Next(pp_Me);
+}
+
+// ---- The list element of a stored screen -------------------------------------------------------
+
+static_assert(sizeof(List_t) <= sizeof(t_UserData), "a list fits a restore slot's record");
+
+u8 lk6_look_list_register() {
+  const t_UserData r{};
+  return lk6_RegisterRestoreProc(RESTORE_LIST, &r, lk6_look_list_store, lk6_look_list_restore, lk6_look_list_destroy);
+}
+
+void lk6_look_list_store(void* pp_Data) {
+  StopListTimers();
+  lk_StopTimer(TIMER_TITLE_SLIDING);
+  std::memcpy(pp_Data, &DspList, sizeof DspList);
+  DspList = List_t{};
+}
+
+void lk6_look_list_restore(void* pp_Data) {
+  std::memcpy(&DspList, pp_Data, sizeof DspList);
+  std::memset(pp_Data, 0, sizeof DspList);  // the items are the shown list's again
+  lk8_StartListSlide(&DspList);
+}
+
+void lk6_look_list_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType) {
+  if (vp_Mode != LK_DESTROY_CLEAR) return;
+  List_t* l = vp_ClearType == LK_CLEAR_TYPE_CURRENT ? &DspList : static_cast<List_t*>(pp_Data);
+  const u16 cur = l->CurList;
+  List_Destroy(l);
+  l->CurList = cur;
+}

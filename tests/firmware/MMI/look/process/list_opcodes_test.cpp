@@ -1,0 +1,231 @@
+// The list instructions of the screen scripts: a list built from the script's
+// attributes and language texts, shown, and its wait: check lists toggle on a
+// choice and stay, radio and numbered lists end on it, the back keys go on, the
+// ring-tone list previews the highlighted melody 44 ticks after it rests, the
+// volume keys replay it, and a stored screen takes the list with it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hmel.h"
+#include "lk1look.h"
+#include "lk1mcc.h"
+#include "lk2dlist.h"
+#include "lk2key.h"
+#include "lk6ctx.h"
+#include "lk6rest.h"
+#include "lk7draw.h"
+#include "lk1text.h"
+#include "lk8list.h"
+#include "lk8menu.h"
+#include "key_tones.h"
+#include "look_rig.h"
+#include "script_ops.h"
+
+namespace {
+
+using namespace script_ops;
+using look_rig::g_stages;
+
+constexpr u16 kTextA = 68, kTextB = 72, kTextC = 136;  // three language texts of the table
+
+// A list of three items of the index type in the menu area, shown; then mark 3 and a key wait.
+struct ListChain {
+  t_mcc ops[10];
+  explicit ListChain(u8 type, u8 release = 1)
+      : ops{Op(MCC_SET_LIST, 0, 21, 128, 90),
+            Op(MCC_CREATE_LIST, type, 3, release),
+            Op(MCC_ADD_LIST, 0, LK_LIST_ADD_TEXT, 0, kTextA),
+            Op(MCC_ADD_LIST, 1, LK_LIST_ADD_TEXT, 0, kTextB),
+            Op(MCC_ADD_LIST, 2, LK_LIST_ADD_TEXT, 0, kTextC),
+            Op(MCC_DISP_LIST),
+            Mark(3),
+            Op(MCC_GETKEY)} {}
+};
+
+void Show(const ListChain& c) {
+  CurrentList = LK_LIST_NO_POSITION;
+  look_rig::Arm(c.ops);
+  look_rig::Post(kSomeInd);
+}
+
+std::vector<int> Tones() { return KeyTonesAmongRefreshes(); }
+
+std::vector<u8> Marks() {
+  std::vector<u8> m;
+  for (u16 i = 0; i < DspList.NumberOfList; ++i) m.push_back(DspList.pList[i].state);
+  return m;
+}
+
+TEST(LookListOpcodes, TheScriptBuildsTheListFromItsAttributesAndLanguageTexts) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const ListChain c(KCP_LISTINDEX_NUMBER);
+    Show(c);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_LIST_NUMBER);
+    EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4);
+    EXPECT_EQ(DspList.TotalPos.y, 21);
+    EXPECT_EQ(DspList.TotalPos.h, 90);
+    ASSERT_EQ(DspList.NumberOfList, 3);
+    EXPECT_STREQ(DspList.pList[1].pText, reinterpret_cast<const char*>(lk_get_text(kTextB)));
+    EXPECT_EQ(gs_look.s_me.v_KbdConfig, 2);
+    EXPECT_EQ(lk6_GetRestoreData(RESTORE_LIST, LK_NO_RESTORE_SLOT) != nullptr, true);  // the list element
+    // A numbered list takes its item by digit and ends: the script goes on.
+    look_rig::PostKey(KBD_KEY_DIGIT, 0, 3);
+    EXPECT_TRUE(Marked(3));
+    EXPECT_EQ(DspList.CurList, 2);
+    look_rig::TakeSent();
+  });
+}
+
+// Choice table: a check list toggles the mark and stays, a radio list ends on the choice;
+// a digit outside a numbered list is refused with the reject tone.
+TEST(LookListOpcodes, CheckListsToggleAndStayRadioListsEnd) {
+  struct Case {
+    u8 type;
+    u8 state;  // the wait the list shows in
+    bool ends;
+  };
+  for (const Case k : {Case{KCP_LISTINDEX_CHECK, MCC_NAVIG_LIST_CHECK, false},
+                       Case{KCP_LISTINDEX_ALARMDAY, MCC_NAVIG_LIST_CHECK, false},
+                       Case{KCP_LISTINDEX_RADIO, MCC_NAVIG_LIST_RADIO, true}}) {
+    SCOPED_TRACE(k.type);
+    look_rig::Run([k] {
+      GetMenuColor();
+      const ListChain c(k.type);
+      Show(c);
+      EXPECT_EQ(gs_look.s_me.v_State, k.state);
+      look_rig::TakeSent();
+      look_rig::PostKey(KBD_KEY_DIGIT, 0, 2);
+      EXPECT_EQ(Tones(), (std::vector<int>{86}));
+      look_rig::PostKey(KBD_KEY_DOWN);
+      look_rig::PostKey(KBD_KEY_SEND);
+      EXPECT_EQ(Tones(), (std::vector<int>{62, 62}));
+      EXPECT_EQ(DspList.CurList, 1);
+      EXPECT_EQ(Marked(3), k.ends);
+      if (!k.ends) {
+        EXPECT_EQ(Marks(), (std::vector<u8>{0, 1, 0}));
+        EXPECT_EQ(gs_look.s_me.v_State, k.state);
+        look_rig::PostKey(KBD_KEY_CLEAR);  // back: the script goes on with the marks
+        EXPECT_TRUE(Marked(3));
+        EXPECT_EQ(Marks(), (std::vector<u8>{0, 1, 0}));
+      }
+      look_rig::TakeSent();
+    });
+  }
+}
+
+TEST(LookListOpcodes, TheJumpOnTheCurrentItemAndTheRelease) {
+  static const t_mcc chosen[] = {Mark(4), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    GetMenuColor();
+    ListChain c(KCP_LISTINDEX_RADIO, 0);
+    c.ops[6] = Op(MCC_TRANSF_CURLIST, 2, 0, 0, 0, chosen);
+    c.ops[7] = Op(MCC_TRANSF_CURLIST, 1, 0, 0, 0, chosen);
+    c.ops[8] = Mark(3);
+    c.ops[9] = Op(MCC_GETKEY);
+    Show(c);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    look_rig::PostKey(KBD_KEY_SEND);  // item 1: the second jump is taken
+    EXPECT_TRUE(Marked(4));
+    EXPECT_FALSE(Marked(3));
+    const int held = look_rig::HeldBlocks();
+    static const t_mcc release[] = {Op(MCC_RELEASE_LIST), Mark(5), Op(MCC_GETKEY)};
+    look_rig::Arm(release);
+    look_rig::Post(kSomeInd);
+    EXPECT_TRUE(Marked(5));
+    EXPECT_EQ(DspList.pList, nullptr);
+    EXPECT_EQ(DspList.NumberOfList, 0);
+    EXPECT_LT(look_rig::HeldBlocks(), held);  // the items and their copies went back
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookListOpcodes, TheRingToneListPreviewsTheRestingItemAndTheVolumeKeysReplayIt) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const ListChain c(KCP_LISTINDEX_RINGTONE);
+    Show(c);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_LIST_RADIO);
+    EXPECT_EQ(mel_vol, 0);  // the blank flash's sound settings: silent
+    mel_vol = 3;
+    look_rig::TakeSent();
+    look_rig::Wait(43);
+    EXPECT_EQ(Tones(), std::vector<int>{});
+    look_rig::Wait(1);
+    EXPECT_EQ(Tones(), (std::vector<int>{117}));  // melody 117 + item 0
+    look_rig::PostKey(KBD_KEY_DOWN);              // no key tone: the preview takes its place
+    EXPECT_EQ(Tones(), std::vector<int>{});
+    look_rig::Wait(44);
+    EXPECT_EQ(Tones(), (std::vector<int>{118}));
+    mel_vol = 4;
+    look_rig::PostKey(KBD_KEY_VOLUP);
+    EXPECT_EQ(mel_vol, 5);
+    EXPECT_EQ(Flag_For_Yamaha_Play_Continue, 0);  // the driver took it as the playing melody's new volume
+    look_rig::TakeSent();
+    look_rig::PostKey(KBD_KEY_VOLUP);
+    EXPECT_EQ(mel_vol, 5);  // the top
+    look_rig::TakeSent();
+    look_rig::PostKey(KBD_KEY_SOFTKEY1);
+    EXPECT_TRUE(Marked(3));
+    EXPECT_EQ(Tones(), (std::vector<int>{62}));
+  });
+}
+
+// The current item's text wider than its row slides: 11 ticks after it becomes current the
+// strip is in place and pauses 109 ticks, then moves a pixel every 8 ticks; moving away
+// stops it.
+TEST(LookListOpcodes, ALongCurrentTextSlidesInItsRow) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const ListChain c(KCP_LISTINDEX_CHECK);
+    Show(c);
+    static const char kLong[] = "A text far too long to be shown whole in one row of the list";
+    AddList(&DspList, 1, LK_LIST_ADD_TEXT, kLong, 0);  // the caller's text (release mode 1)
+    look_rig::PostKey(KBD_KEY_DOWN);
+    ASSERT_GT(DspList.TextSlidingWidth, 0);
+    EXPECT_EQ(DspList.TextSlidingPos.y, 21 + 18 + 1);  // the second row's text window
+    look_rig::Wait(11);
+    EXPECT_EQ(DspList.TextSlidingCount, 0);
+    EXPECT_EQ(DspList.TempTextCount, 1);
+    look_rig::Wait(108);
+    EXPECT_EQ(DspList.TextSlidingCount, 0);
+    look_rig::Wait(1);
+    EXPECT_EQ(DspList.TextSlidingCount, 1);
+    look_rig::Wait(4 * 8);  // about a pixel every 8 ticks
+    EXPECT_GE(DspList.TextSlidingCount, 4);
+    EXPECT_LE(DspList.TextSlidingCount, 9);
+    EXPECT_LT(DspList.TextSlidingCount, static_cast<s16>(DspList.TextSlidingWidth));
+    look_rig::PostKey(KBD_KEY_UP);  // the short first item: no slide
+    EXPECT_EQ(DspList.TextSlidingWidth, 0);
+    look_rig::Wait(200);
+    EXPECT_EQ(DspList.TextSlidingCount, 0);
+    look_rig::TakeSent();
+  });
+}
+
+// An indication while the list waits stores the screen as a context: the list goes with it
+// (nothing given back) and comes back with its items and current item when it is restored.
+TEST(LookListOpcodes, AStoredScreenTakesItsListWithItAndGivesItBack) {
+  look_rig::Run([] {
+    g_stages.engine_contexts = true;
+    GetMenuColor();
+    const ListChain c(KCP_LISTINDEX_CHECK);
+    Show(c);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    look_rig::PostKey(KBD_KEY_SEND);
+    const List_data_t* items = DspList.pList;
+    lk6_0StoreContext(LK_CTX_NOCALL, 1);
+    EXPECT_EQ(DspList.pList, nullptr);
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+    ASSERT_EQ(DspList.pList, items);  // the same items, kept meanwhile
+    EXPECT_EQ(DspList.CurList, 1);
+    EXPECT_EQ(Marks(), (std::vector<u8>{0, 1, 0}));
+    EXPECT_STREQ(DspList.pList[2].pText, reinterpret_cast<const char*>(lk_get_text(kTextC)));
+    List_Destroy(&DspList);
+    look_rig::TakeSent();
+  });
+}
+
+}  // namespace
