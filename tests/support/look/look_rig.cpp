@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hfm.h"
 #include "hmel.h"
 #include "kernel_harness.h"
 #include "lk0look.h"
@@ -188,7 +189,8 @@ void Run(std::function<void()> scenario) {
     g_LookCtx = t_FsmCtx{};
     RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // as the start configuration makes it
     kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
-    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU}, kSender})
+    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU},
+                 u8{PROCESS_HFM_NUMBER}, kSender})
       kh::bind(p, &kPeerTaskDesc, 0);
   });
 }

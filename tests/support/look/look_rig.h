@@ -1,7 +1,7 @@
 // The look (process 51) on the kernel harness, for its tests: the look runs in
 // task 15 from its own start (lk0_0InitLook), a test task (lower priority)
 // plays its peers (the display process, the environment manager and its cyclic
-// part, the melody and audio processes, the editor process) and runs the scenario. The
+// part, the melody, audio and FM radio processes, the editor process) and runs the scenario. The
 // look handles each message as soon as the scenario posts it. The stages the look's later parts
 // fill (routing, event parsers, root machine, idle screen, stored messages and
 // contexts) are the rig's: they answer as the scenario sets and write a trace

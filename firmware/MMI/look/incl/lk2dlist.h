@@ -18,6 +18,9 @@ u16 MCFN_MCC_SET_CURLIST(t_me* pp_Me);
 u16 MCFN_MCC_DISP_LIST(t_me* pp_Me);
 // The wait of the check, radio and numbered lists (states 127, 128 and 131).
 u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me);
+// The wait of the FM radio's channel lists (states 129 and 130): tuning by the arrows, the
+// channel taken by a move or a digit, the radio's volume, the locked frequency shown.
+u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me);
 // MCC_RELEASE_LIST: destroys DspList. MCC_TRANSF_CURLIST: the chain p_link when a1 is the current item.
 u16 MCFN_MCC_RELEASE_LIST(t_me* pp_Me);
 u16 MCFN_MCC_TRANSF_CURLIST(t_me* pp_Me);

@@ -8,9 +8,11 @@
 #include "lk2dlist.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "basictypes.h"
+#include "hfm.h"
 #include "hmel.h"
 #include "hmelif.h"
 #include "kre1draw.h"
@@ -26,7 +28,10 @@
 #include "lk6rest.h"
 #include "lk7draw.h"
 #include "lk8list.h"
+#include "lk7icon.h"
 #include "lk8menu.h"
+#include "lkapps.h"
+#include "lkroutapp.h"
 #include "lk9mcfn.h"
 #include "net.h"
 #include "settings.h"
@@ -221,6 +226,146 @@ bool CallOrAlert(t_OperationType op) {
          op == APPI_CALL_ASYNC_DISCONNECT_IND || op == APPI_CALL_NOTIFICATION_IND || op == MOBI_CLK_ALARM_EVENT_IND ||
          op == MAPI_IRMC_INBOX_OBJECT_IND || op == kStkSendSmCnf || op == kStkSendSmErr;
 }
+
+// ---- The FM radio's channel list -------------------------------------------------------------------
+constexpr u16 kFmLow = DFM_BAND_LOW, kFmHigh = DFM_BAND_HIGH, kFmStep = 5;
+constexpr u8 kFmMaxVolume = 10;
+constexpr u16 kTextEmpty = 341, kTextMhz = 3211;
+enum : u8 { kFmSaveVolume = 0, kFmSaveFreq = 1, kFmSaveIndex = 3, kFmSaveFocus = 5 };
+
+void FmSave(u8 vp_Item, void* pp_Value) { fm1_6write_eeprom(vp_Item, pp_Value, 0); }
+void FmTune(u8 vp_Key) {
+  if (gv_FmPower_onoff == 1) fm2_0TunningReq(vp_Key, s_mes.v_TypeOfPress);
+}
+// The highlighted channel becomes the one listened to.
+void FmTakeChannel(u8 vp_Key) {
+  gv_FmUpperFocus = 0;
+  FmSave(kFmSaveFocus, &gv_FmUpperFocus);
+  const u16 c = DspList.CurList;
+  gv_FmLastSaveIndex = static_cast<u8>(c);
+  LK_TRACE(51, "gv_FmLastSaveIndex=%d", gv_FmLastSaveIndex);
+  if (c < sizeof ga_fm_channel / sizeof ga_fm_channel[0]) gv_FmLastSaveFreq = ga_fm_channel[c];
+  FmSave(kFmSaveIndex, &gv_FmLastSaveIndex);
+  FmTune(vp_Key);
+}
+// The frequency line over the list: "Empty" or the frequency in MHz.
+void FmFrequencyLine() {
+  char line[32];
+  if (gv_FmLastSaveFreq == 0) {
+    std::snprintf(line, sizeof line, "%s", reinterpret_cast<const char*>(lk_get_text(kTextEmpty)));
+  } else {
+    std::snprintf(line, sizeof line, "%u.%02u%s", gv_FmLastSaveFreq / 100u, gv_FmLastSaveFreq % 100u,
+                  reinterpret_cast<const char*>(lk_get_text(kTextMhz)));
+  }
+  const t_Position_t box = lk8_Pos(20, 25, 86, 14);
+  ClearScreen(&box);
+  lk4_10WriteWindow1(20, 24, 86, 14, 4, reinterpret_cast<const u8*>(line), static_cast<int>(std::strlen(line)), 5, 0, 0,
+                     0, 0);
+  lk4_9LcdInvalidate(0, 21, LCD_WIDTH, 36, 0, 0);
+}
+void FmIcon(u16 vp_Id) {
+  lk_GetIconInfo(vp_Id);
+  lk7_DrawCurrentIcon(1);
+}
+
+u16 FmKey(t_me* pp_Me) {
+  const u8 key = s_mes.v_KeyInfo;
+  const u8 t = DspList.ListType;
+  const bool f = gv_FmAdd == 0;
+  const bool stays = t == KCP_LISTINDEX_CHECK || t == KCP_LISTINDEX_ALARMDAY || t == KCP_LISTINDEX_CHECK_ALL ||
+                     t == KCP_LISTINDEX_PRE_READ_CHECK;
+  u16 answer = LK_CONSUMED;
+  switch (key) {
+    case KBD_KEY_CLEAR:
+    case KBD_KEY_END:
+    case KBD_KEY_SOFTKEY2:
+      generate_key_tone(LK_TONE_ACCEPT);
+      StopListTimers();
+      DspList.ActiveIconCount = 0;
+      answer = Next(pp_Me);
+      break;
+    case KBD_KEY_DIGIT:
+    case KBD_KEY_SEND:
+    case KBD_KEY_SOFTKEY1:
+    case KBD_KEY_INT: {
+      if (ListSelect(&DspList, key, s_mes.v_DigitValue) == 0) {
+        generate_key_tone(LK_TONE_REJECT);
+        return LK_CONSUMED;
+      }
+      StopSlides();
+      const bool digit = key == KBD_KEY_DIGIT;
+      if (digit) {
+        fm1_10DisplaySkin();
+        DisplayList(&DspList);
+        if (f) FmTakeChannel(key);
+      }
+      if (!(stays || (digit && t == KCP_LISTINDEX_FM_RADIO))) {
+        lk_StopTimer(TIMER_LIST_INDEX_ACTIVE);
+        DspList.ActiveIconCount = 0;
+        answer = Next(pp_Me);
+      }
+      generate_key_tone(LK_TONE_ACCEPT);
+      break;
+    }
+    case KBD_KEY_UP:
+    case KBD_KEY_DOWN:
+      generate_key_tone(LK_TONE_ACCEPT);
+      StopListTimers();
+      fm1_10DisplaySkin();
+      DspList.TextSlidingCount = DspList.TempTextCount = 0;
+      DspList.TextSlidingWidth = 0;
+      ListMove(&DspList, key, 0);
+      DspList.ActiveIconCount = 0;
+      DisplayList(&DspList);
+      if (f) FmTakeChannel(key);
+      break;
+    case KBD_KEY_LEFT:
+    case KBD_KEY_RIGHT:
+      if (s_mes.v_TypeOfPress == EDP_LONG_PRESS) {
+        generate_key_tone(LK_TONE_ACCEPT);
+        gv_FmUpperFocus = 1;
+        FmSave(kFmSaveFocus, &gv_FmUpperFocus);
+        FmTune(key);  // the radio searches
+      } else if (f) {
+        gv_FmUpperFocus = 1;
+        FmSave(kFmSaveFocus, &gv_FmUpperFocus);
+        u16 freq = gv_FmLastSaveFreq;
+        if (freq == 0) freq = key == KBD_KEY_LEFT ? kFmHigh : kFmLow;
+        freq = static_cast<u16>(key == KBD_KEY_LEFT ? freq - kFmStep : freq + kFmStep);
+        if (freq > kFmHigh) freq = kFmLow;
+        if (freq < kFmLow) freq = kFmHigh;
+        gv_FmLastSaveFreq = freq;
+        FmTune(key);
+        generate_key_tone(LK_TONE_ACCEPT);
+      } else {
+        return LK_GO_ON;  // adding a channel: the list instruction runs again
+      }
+      break;
+    case KBD_KEY_VOLUP:
+    case KBD_KEY_VOLDOWN: {
+      const bool up = key == KBD_KEY_VOLUP;
+      if (f && (up ? gv_FmVolumeLevel < kFmMaxVolume : gv_FmVolumeLevel > 0)) {
+        const u8 was = gv_FmVolumeLevel;
+        gv_FmVolumeLevel = static_cast<u8>(up ? was + 1 : was - 1);
+        if (up && was == 0) FmIcon(static_cast<u16>(gv_FmOutputPath + 147));   // sound again
+        if (!up && was == 1) FmIcon(static_cast<u16>(gv_FmOutputPath + 149));  // muted
+        FmIcon(static_cast<u16>(gv_FmVolumeLevel + 151));
+        FmSave(kFmSaveVolume, &gv_FmVolumeLevel);
+        if (gv_FmPower_onoff == 1) fm2_2SettingReq();
+      }
+      generate_key_tone(LK_TONE_ACCEPT);
+      break;
+    }
+    default:
+      generate_key_tone(LK_TONE_REJECT);
+      break;
+  }
+  gv_FmCurTunnedFreq = gv_FmLastSaveFreq;
+  LK_TRACE(51, "gv_FmCurTunnedFreq=%d", gv_FmCurTunnedFreq);
+  FmFrequencyLine();
+  FmSave(kFmSaveFreq, &gv_FmLastSaveFreq);
+  return answer;
+}
 }  // namespace
 
 // ---- Building -------------------------------------------------------------------------------------
@@ -316,6 +461,39 @@ u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
       lk_StopTimer(TIMER_USER_DELAY);
     }
     return ResetStoring();
+  }
+  if (op == APPI_CALL_DISCONNECT_CNF || op == APPI_CALL_DISCONNECT_ERR) return ResetStoring();
+  return KeepForLater();
+}
+
+u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) {
+    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
+      SlideStep();
+    } else if (IsTimer(TIMER_USER_DELAY)) {
+      fm2_1PowerOnOffReq();
+      fm2_2SettingReq();
+      return LK_GO_ON;  // the list instruction runs again
+    }
+    return LK_CONSUMED;
+  }
+  if (IsKey()) return FmKey(pp_Me);
+  const t_OperationType op = s_mes.v_OperationType;
+  if (IsInd()) return ResetStoring();
+  if (op == HFM_FREQTUNNING_CNF) {
+    // The radio locked a frequency.
+    const auto* m = static_cast<const t_MsgHeader*>(s_mes.v_Inparam);
+    if (m != nullptr && m->v_Length >= sizeof(t_hfm_FreqTunning_Cnf)) {
+      t_hfm_FreqTunning_Cnf c;
+      std::memcpy(&c, m, sizeof c);
+      gv_FmLastSaveFreq = c.v_LockedFreq;
+    }
+    FmFrequencyLine();
+    fm2_1PowerOnOffReq();
+    fm2_2SettingReq();
+    LK_TRACE(51, "EVENT Locked Freq: %d", gv_FmLastSaveFreq);
+    FmSave(kFmSaveFreq, &gv_FmLastSaveFreq);
+    return LK_CONSUMED;
   }
   if (op == APPI_CALL_DISCONNECT_CNF || op == APPI_CALL_DISCONNECT_ERR) return ResetStoring();
   return KeepForLater();

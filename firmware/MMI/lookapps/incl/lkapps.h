@@ -60,6 +60,17 @@ extern u8 gv_LenCurrency;
 extern u8 gv_FmVolumeLevel;
 void fm2_2SettingReq();
 void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8 v_FmChanIndex);
+// The FM radio's list state: a channel being added, the focus, the last channel index and
+// frequency tuned (10 kHz units), the stored channels and the output path; the screen's
+// background and frequency preset; a tuning request to the FM radio process (83): a long
+// LEFT or RIGHT searches downwards or upwards from gv_FmLastSaveFreq, a short digit, UP,
+// DOWN, LEFT or RIGHT tunes to it (nothing while a channel is being added).
+extern u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
+extern u16 gv_FmCurTunnedFreq;
+extern u16 ga_fm_channel[30];
+void fm1_10DisplaySkin();
+void fm1_3DisplayFreqPre();
+void fm2_0TunningReq(u8 vp_Key, u8 vp_TypeOfPress);
 
 // The SIM-toolkit application's flags (bit 0x1000: help available), its help
 // mark (1: help information present) and the command waiting for the user

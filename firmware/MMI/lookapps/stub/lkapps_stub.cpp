@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "basictypes.h"
+#include "hfm.h"
 #include "lk1mcc.h"
+#include "settings.h"
 
 #define LK_APP(prefix, group, requests)                         \
   void prefix##0_0init() {}                                     \
@@ -91,14 +93,39 @@ bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost) {
 void lkapps_stub_SetAocInSim(bool vp_On) { g_AocInSim = vp_On; }
 
 u8 gv_FmVolumeLevel = 5;
+u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
+u16 gv_FmCurTunnedFreq;
+u16 ga_fm_channel[30];
 namespace {
 std::vector<u8> g_FmWrites;
-u32 g_FmSettings = 0;
+std::vector<u8> g_FmItems;
+u32 g_FmSettings = 0, g_FmSkins = 0;
+constexpr u8 kKeyLeft = 6, kKeyRight = 7, kLongPress = 1;
 }  // namespace
 void fm2_2SettingReq() { ++g_FmSettings; }
 void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8) {
+  g_FmItems.push_back(vp_EepID);
   if (vp_EepID == 0 && pp_Data != nullptr) g_FmWrites.push_back(*static_cast<u8*>(pp_Data));
 }
+void fm1_10DisplaySkin() { ++g_FmSkins; }
+void fm1_3DisplayFreqPre() {}
+void fm2_0TunningReq(u8 vp_Key, u8 vp_TypeOfPress) {
+  if (gv_FmAdd != 0) return;
+  const bool sides = vp_Key == kKeyLeft || vp_Key == kKeyRight;
+  t_hfm_Control_Req r{};
+  r.v_OnOffMode = gv_FmPower_onoff;
+  r.v_TunnedFreq = gv_FmLastSaveFreq;
+  r.v_TunningMode = sides && vp_TypeOfPress == kLongPress ? 1 : 0;
+  r.v_TunningDirection = vp_Key == kKeyRight ? 1 : 0;
+  if (r.v_TunningMode == 0) gv_FmUpperFocus = sides ? 1 : 0;
+  const u16 length = static_cast<u16>(sizeof r - sizeof(t_MsgHeader));
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof r)));
+  if (m == nullptr) return;
+  std::memcpy(m + 1, reinterpret_cast<const u8*>(&r) + sizeof(t_MsgHeader), length);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, 51), Rtk_Identity(0, PROCESS_HFM_NUMBER), HFM_CONTROL_REQ, m);
+}
+std::vector<u8> lkapps_stub_TakeFmItemWrites() { return std::exchange(g_FmItems, {}); }
+u32 lkapps_stub_FmSkins() { return g_FmSkins; }
 std::vector<u8> lkapps_stub_TakeFmVolumeWrites() { return std::exchange(g_FmWrites, {}); }
 u32 lkapps_stub_FmSettingRequests() { return g_FmSettings; }
 std::vector<u8> lkapps_stub_TakeSnoozes() { return std::exchange(g_Snoozes, {}); }

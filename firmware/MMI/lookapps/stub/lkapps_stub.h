@@ -18,5 +18,8 @@ std::vector<u8> lkapps_stub_TakeOrgMelodies();
 // The FM radio's volume settings written since the last call, and the tuner setting requests so far.
 std::vector<u8> lkapps_stub_TakeFmVolumeWrites();
 u32 lkapps_stub_FmSettingRequests();
+// The FM radio settings written (item numbers) since the last call; the radio skins drawn so far.
+std::vector<u8> lkapps_stub_TakeFmItemWrites();
+u32 lkapps_stub_FmSkins();
 // Advice of charge in the SIM (the credit line of the idle screen).
 void lkapps_stub_SetAocInSim(bool vp_On);

@@ -5,8 +5,11 @@
 // volume keys replay it, and a stored screen takes the list with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "hfm.h"
 #include "hmel.h"
 #include "lk1look.h"
 #include "lk1mcc.h"
@@ -18,6 +21,8 @@
 #include "lk1text.h"
 #include "lk8list.h"
 #include "lk8menu.h"
+#include "lkapps.h"
+#include "settings.h"
 #include "key_tones.h"
 #include "look_rig.h"
 #include "script_ops.h"
@@ -200,6 +205,80 @@ TEST(LookListOpcodes, ALongCurrentTextSlidesInItsRow) {
     EXPECT_EQ(DspList.TextSlidingWidth, 0);
     look_rig::Wait(200);
     EXPECT_EQ(DspList.TextSlidingCount, 0);
+    look_rig::TakeSent();
+  });
+}
+
+// The FM radio's channel list: the arrows step the frequency by 50 kHz with wrap at the band's
+// ends and ask the FM radio process to tune it (a long press searches); a move takes the
+// highlighted channel; the radio's own volume steps 0..10; a locked frequency is taken.
+TEST(LookListOpcodes, TheFmRadioListTunesStepsAndTakesTheChannel) {
+  struct Tune {
+    u16 freq;
+    u8 mode, direction;
+  };
+  auto tunes = [] {
+    std::vector<Tune> out;
+    for (const look_rig::Sent& m : look_rig::TakeSent())
+      if (m.to == PROCESS_HFM_NUMBER && m.op == HFM_CONTROL_REQ) {
+        t_hfm_Control_Req r{};
+        std::memcpy(reinterpret_cast<u8*>(&r) + sizeof(t_MsgHeader), m.body.data(),
+                    std::min(m.body.size(), sizeof r - sizeof(t_MsgHeader)));
+        out.push_back({r.v_TunnedFreq, r.v_TunningMode, r.v_TunningDirection});
+      }
+    return out;
+  };
+  auto freqs = [](const std::vector<Tune>& t) {
+    std::vector<int> f;
+    for (const Tune& x : t) f.push_back(x.freq);
+    return f;
+  };
+  look_rig::Run([&] {
+    GetMenuColor();
+    gv_FmAdd = 0;
+    gv_FmPower_onoff = 1;
+    gv_FmLastSaveFreq = 0;
+    gv_FmVolumeLevel = 9;
+    ga_fm_channel[0] = 9100, ga_fm_channel[1] = 9500, ga_fm_channel[2] = 10000;
+    const ListChain c(KCP_LISTINDEX_FM_RADIO);
+    Show(c);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_LIST_FM_RADIO);
+    EXPECT_EQ(gs_look.s_me.v_KbdConfig, 12);
+    look_rig::TakeSent();
+    look_rig::PostKey(KBD_KEY_RIGHT);  // no frequency yet: from the band's start, one step up
+    EXPECT_EQ(gv_FmLastSaveFreq, 8755);
+    EXPECT_EQ(freqs(tunes()), (std::vector<int>{8755}));
+    gv_FmLastSaveFreq = 10800;
+    look_rig::PostKey(KBD_KEY_RIGHT);
+    EXPECT_EQ(gv_FmLastSaveFreq, 8750);
+    look_rig::PostKey(KBD_KEY_LEFT);
+    EXPECT_EQ(gv_FmLastSaveFreq, 10800);
+    EXPECT_EQ(freqs(tunes()), (std::vector<int>{8750, 10800}));
+    look_rig::PostKey(KBD_KEY_RIGHT, EDP_LONG_PRESS);  // a search upwards
+    const std::vector<Tune> search = tunes();
+    ASSERT_EQ(search.size(), 1u);
+    EXPECT_EQ(search[0].mode, 1);
+    EXPECT_EQ(search[0].direction, 1);
+    look_rig::PostKey(KBD_KEY_DOWN);  // the second channel
+    EXPECT_EQ(gv_FmLastSaveIndex, 1);
+    EXPECT_EQ(gv_FmLastSaveFreq, 9500);
+    EXPECT_EQ(gv_FmCurTunnedFreq, 9500);
+    EXPECT_EQ(freqs(tunes()), (std::vector<int>{9500}));
+    look_rig::PostKey(KBD_KEY_VOLUP);
+    look_rig::PostKey(KBD_KEY_VOLUP);  // the top stays
+    EXPECT_EQ(gv_FmVolumeLevel, 10);
+    gv_FmPower_onoff = 0;
+    look_rig::PostKey(KBD_KEY_RIGHT);  // the radio off: nothing to tune
+    EXPECT_EQ(tunes().size(), 0u);
+    t_hfm_FreqTunning_Cnf locked{};
+    locked.v_LockedFreq = 9870;
+    look_rig::Post(HFM_FREQTUNNING_CNF,
+                   look_rig::V(reinterpret_cast<const u8*>(&locked) + sizeof(t_MsgHeader),
+                               reinterpret_cast<const u8*>(&locked) + sizeof locked),
+                   PROCESS_HFM_NUMBER);
+    EXPECT_EQ(gv_FmLastSaveFreq, 9870);
+    look_rig::PostKey(KBD_KEY_SOFTKEY2);
+    EXPECT_TRUE(Marked(3));
     look_rig::TakeSent();
   });
 }
