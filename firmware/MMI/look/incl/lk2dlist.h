@@ -25,9 +25,26 @@ u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me);
 u16 MCFN_MCC_RELEASE_LIST(t_me* pp_Me);
 u16 MCFN_MCC_TRANSF_CURLIST(t_me* pp_Me);
 
+// MCC_LONG_LIST: shows DspLongList (the application put it) and waits (216, 217 the inbox,
+// 218 the outbox): moves, the choice (p_link the chain on a selection), the back keys, the
+// phonebook look-ups that put names on a message list's new page before it moves.
+u16 MCFN_MCC_LONG_LIST(t_me* pp_Me);
+u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me);
+// One step of a message list's look-ups (a phonebook's answer); always 1.
+u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me);
+// The rows of the message lists' pages still to be looked up (start, end; 0xFFFF none), and
+// the key whose move waits for them.
+extern u16 InboxSearchStartIndex[2], OutboxSearchStartIndex[2], SmsListMoveEvent;
+
 // The list element of a screen (the restore procedures): a stored screen takes
 // DspList with it and gives it back when it is restored.
 u8 lk6_look_list_register();
 void lk6_look_list_store(void* pp_Data);
 void lk6_look_list_restore(void* pp_Data);
 void lk6_look_list_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);
+// The long-list element: a stored screen takes DspLongList with it (a message list whose
+// count changed meanwhile is put again on restore).
+u8 lk6_look_longlist_register();
+void lk6_look_longlist_store(void* pp_Data);
+void lk6_look_longlist_restore(void* pp_Data);
+void lk6_look_longlist_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);

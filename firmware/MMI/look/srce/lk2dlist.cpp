@@ -27,7 +27,9 @@
 #include "lk4disp.h"
 #include "lk6rest.h"
 #include "lk7draw.h"
+#include "lk1hook.h"
 #include "lk8list.h"
+#include "lk8llist.h"
 #include "lk7icon.h"
 #include "lk8menu.h"
 #include "lkapps.h"
@@ -35,6 +37,7 @@
 #include "lk9mcfn.h"
 #include "net.h"
 #include "settings.h"
+#include "tra.h"
 
 using lk2w::IsInd;
 using lk2w::IsKey;
@@ -366,7 +369,142 @@ u16 FmKey(t_me* pp_Me) {
   FmSave(kFmSaveFreq, &gv_FmLastSaveFreq);
   return answer;
 }
+
+// ---- Long lists ------------------------------------------------------------------------------------------
+constexpr t_OperationType kDirReadCnf = 0x2A21, kDirReadErr = 0x2A22, kSmpbReadCnf = 0x5109, kSmpbReadErr = 0x510A,
+                          kSmsReceiveInd = 0x2723;
+constexpr u16 kNoSearch = 0xFFFF;
+constexpr std::size_t kSearchRecord = 24;
+
+bool LongMelodies(u8 t) {
+  return t == LONGLIST_MBOX_MELODY || t == LONGLIST_MMS_MELODY || t == LONGLIST_DIR_MELODY ||
+         t == LONGLIST_DIR_MGN_MELODY;
+}
+bool LongMessages(u8 t) { return t == LONGLIST_SMS_INBOX || t == LONGLIST_SMS_OUTBOX; }
+bool PhonebookAnswer(t_OperationType op) {
+  return op == kDirReadCnf || op == kDirReadErr || op == kSmpbReadCnf || op == kSmpbReadErr;
+}
+void StopLongSlides() {
+  lk_StopTimer(TIMER_LIST_TEXT_SLIDING);
+  lk_StopTimer(TIMER_LIST_VALUE_SLIDING);
+}
+// The search window of the message list shown (inbox or outbox).
+u16* Window() { return gv_SmsListType == 0 ? InboxSearchStartIndex : OutboxSearchStartIndex; }
+u8 g_SearchRecord[kSearchRecord];
+
+void LongSlideStep() {
+  LongList_t& l = DspLongList;
+  l.TextSlidingCount = static_cast<s16>(l.TextSlidingCount + l.TempTextCount);
+  const t_Position_t& p = l.TextSlidingPos;
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, kSlidingStrip,
+                 static_cast<u16>(l.TextSlidingCount < 0 ? 0 : l.TextSlidingCount), 0, p.w, p.h);
+  lk4_9LcdInvalidate(0, static_cast<s16>(p.y), LCD_WIDTH, static_cast<s16>(p.h), 0, 0);
+  if (l.TextSlidingCount <= 0) {
+    l.TempTextCount = 1;
+    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+  } else if (l.TextSlidingCount < static_cast<s16>(l.TextSlidingWidth)) {
+    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlideStepTicks, 1);
+  } else {
+    l.TempTextCount = -1;
+    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+  }
+}
+
+void MoveLong(u16 vp_Key) {
+  lk_LongListMove(&DspLongList, vp_Key);
+  lk_DisplayLongList(&DspLongList);
+}
+
+// The message list's next look-up from the window's start, or 0xFFFF when every row has its name.
+u16 NextSearch() {
+  u16* w = Window();
+  std::memset(g_SearchRecord, 0, sizeof g_SearchRecord);
+  w[0] = sms3_85GetMenuIndexToSearch(w[0], w[1], g_SearchRecord);
+  return w[0];
+}
+
+u16 LongKey(t_me* pp_Me) {
+  LongList_t& l = DspLongList;
+  const u8 key = s_mes.v_KeyInfo;
+  const u8 t = l.LongListType;
+  if (s_mes.v_TypeOfPress == EDP_LONG_PRESS) {
+    if (key != KBD_KEY_CANCEL) return LK_CONSUMED;
+    if (LongMelodies(t)) StopMelody();
+    generate_key_tone(LK_TONE_ACCEPT);
+    StopLongSlides();
+    return Next(pp_Me);
+  }
+  u16 *cur = nullptr, *first = nullptr;
+  lk_GetLongListPtr(t, &cur, &first);
+  switch (key) {
+    case KBD_KEY_CLEAR:
+    case KBD_KEY_END:
+    case KBD_KEY_SOFTKEY2:
+      if (LongMelodies(t)) StopMelody();
+      generate_key_tone(LK_TONE_ACCEPT);
+      StopLongSlides();
+      *cur = *first = 0;
+      return Next(pp_Me);
+    case KBD_KEY_UP:
+    case KBD_KEY_DOWN:
+    case KBD_KEY_VOLUP:
+    case KBD_KEY_VOLDOWN: {
+      if (!LongMessages(t) || !gv_SmsPhoneInitDone) {
+        if (LongMelodies(t)) {
+          StopMelody();
+          lk_StartTimer(TIMER_USER_DELAY, kPreviewTicks, 1);
+        }
+        generate_key_tone(LK_TONE_ACCEPT);
+        MoveLong(key);
+        return LK_CONSUMED;
+      }
+      u16* w = Window();
+      generate_key_tone(LK_TONE_ACCEPT);
+      if (!SmsListUpDown(&l, key, &w[0], &w[1]) || (w[0] == 0 && w[1] == 0) || NextSearch() == kNoSearch) {
+        MoveLong(key);
+        return LK_CONSUMED;
+      }
+      // The new page needs names: the move waits for the phonebook look-ups.
+      dir1_6SendReadReqForSms(0, g_SearchRecord);
+      SmsListMoveEvent = key;
+      pp_Me->v_MsgToBeRestored = 0;
+      return LK_CONSUMED;
+    }
+    case KBD_KEY_LEFT:
+    case KBD_KEY_RIGHT:
+      if (!LongMelodies(t)) {
+        generate_key_tone(LK_TONE_REJECT);
+        return LK_CONSUMED;
+      }
+      Flag_For_Yamaha_Play_Continue = 1;
+      if (key == KBD_KEY_RIGHT && mel_vol < kMaxPreviewVolume) ++mel_vol;
+      if (key == KBD_KEY_LEFT && mel_vol > 0) --mel_vol;
+      LK_TRACE(51, "EDP_KEY_LEFT(%d)(%d)", mel_vol, smafplaying2);
+      return LK_CONSUMED;
+    case KBD_KEY_SEND:
+    case KBD_KEY_SOFTKEY1:
+    case KBD_KEY_INT: {
+      if (LongMelodies(t)) StopMelody();
+      generate_key_tone(LK_TONE_ACCEPT);
+      StopLongSlides();
+      *cur = l.CurList;
+      *first = l.FirstDspList;
+      const t_mcc* m = pp_Me->p_mcc;
+      if (m->p_link == nullptr || (LongMessages(t) && key == KBD_KEY_SOFTKEY1)) return Next(pp_Me);
+      gv_sms_option_from_list = false;
+      LK_TRACE(51, "\n\t MCC_SEQUENCE:0x%08x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m->p_link)));
+      pp_Me->p_mcc = static_cast<const t_mcc*>(m->p_link);
+      return LK_GO_ON;
+    }
+    default:
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+  }
+}
 }  // namespace
+
+u16 InboxSearchStartIndex[2] = {kNoSearch, kNoSearch}, OutboxSearchStartIndex[2] = {kNoSearch, kNoSearch};
+u16 SmsListMoveEvent;
 
 // ---- Building -------------------------------------------------------------------------------------
 
@@ -499,6 +637,107 @@ u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me) {
   return KeepForLater();
 }
 
+u16 MCFN_MCC_LONG_LIST(t_me* pp_Me) {
+  LongList_t& l = DspLongList;
+  lk_SetLongList(&l);
+  l.stObj = LK_LIST_DRAW_LIST | LK_LIST_DRAW_ACTIVE | LK_LIST_DRAW_SCROLL | LK_LIST_DRAW_FRAME;
+  lk_DisplayLongList(&l);
+  const u8 t = l.LongListType;
+  pp_Me->v_State = t == LONGLIST_SMS_INBOX    ? MCC_LONG_LIST_SMS_INBOX_S
+                   : t == LONGLIST_SMS_OUTBOX ? MCC_LONG_LIST_SMS_OUTBOX_S
+                                              : MCC_LONG_LIST_S;
+  if (LongMelodies(t)) {
+    lk_StartTimer(TIMER_USER_DELAY, kPreviewTicks, 1);
+    mel_vol = lk8_PreviewVolume();
+  }
+  lk2_set_keyboard(kKeypadList);
+  lk6_look_longlist_register();
+  pp_Me->v_MsgToBeRestored = LK_LIST_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me) {
+  const u8 t = DspLongList.LongListType;
+  if (s_mes.v_IsTimer) {
+    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
+      LongSlideStep();
+    } else if (IsTimer(TIMER_USER_DELAY)) {
+      // The previews of the media box, MMS and directory melodies play from their
+      // applications' files; what is previewed here is only stopped.
+      StopMelody();
+    }
+    return LK_CONSUMED;
+  }
+  const t_OperationType op = s_mes.v_OperationType;
+  if (LongMessages(t) && pp_Me->v_MsgToBeRestored == 0) {
+    // A move waits for its names: only the phonebooks' answers go on.
+    if (PhonebookAnswer(op)) return lk8_HandlePhonebookReadCnfErr(&s_mes, pp_Me);
+    if (IsKey()) return LK_CONSUMED;
+    return KeepForLater();
+  }
+  if (IsKey()) return LongKey(pp_Me);
+  if (!IsInd()) {
+    if (LongMessages(t) && PhonebookAnswer(op)) return lk8_HandlePhonebookReadCnfErr(&s_mes, pp_Me);
+    if (op == APPI_CALL_DISCONNECT_CNF || op == APPI_CALL_DISCONNECT_ERR) return ResetStoring();
+    return KeepForLater();
+  }
+  if (op == kSmsReceiveInd) return t == LONGLIST_SMS_INBOX ? ResetStoring() : LK_CONSUMED;
+  if (op == APPI_CALL_USER_ALERT_IND) hmel1_21SendStopMessage(0, 3);
+  return ResetStoring();
+}
+
+u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me) {
+  const t_OperationType op = pp_Mes->v_OperationType;
+  u16* w = Window();
+  const u16 searched = w[0];
+  const u8 kind = gv_SmsListType == 0 ? 0 : 1;
+  auto rp = [pp_Mes](u16 vp_Request) {
+    const t_mcc request{MCC_ICFBSRP, 5, vp_Request, 12, 0, nullptr, 0};
+    if (rp_func f = rp_func_tab[5]) f(pp_Mes->v_Inparam, pp_Mes->v_MessageType, &request);
+  };
+  auto tasks = [] {
+    const t_mcc phonebook{MCC_ICFBSRP, 5, 65, 0, 0, nullptr, 0}, messages{MCC_ICFBSRP, 8, 40, 0, 0, nullptr, 0};
+    if (task_func f = task_func_tab[5]) f(&phonebook);
+    if (task_func f = task_func_tab[8]) f(&messages);
+  };
+  u32 memory = 0;  // the phonebook of the next look-up
+  bool found = false;
+  if (op == kDirReadCnf) {
+    if (searched == kNoSearch) tra1_assert(__FILE__, __LINE__, "start", "phonebook answer without a look-up");
+    rp(0);
+    tasks();
+    found = true;
+  } else if (op == kDirReadErr) {
+    rp(0);
+    memory = 1;  // not in the SIM: the same number in the handset's phonebook
+  } else if (op == kSmpbReadCnf) {
+    rp(15);
+    tasks();
+    found = true;
+    memory = 1;
+  } else if (op == kSmpbReadErr) {
+    rp(15);
+    sms3_84SearchSameNumAndPutName(kind, searched, nullptr);  // in neither: searched, no name
+  } else {
+    return 1;
+  }
+  if (found && searched != kNoSearch) {
+    // A row the answer's handling left unmarked would be looked up for ever: it counts as searched.
+    std::memset(g_SearchRecord, 0, sizeof g_SearchRecord);
+    if (sms3_85GetMenuIndexToSearch(searched, searched, g_SearchRecord) == searched)
+      sms3_84SearchSameNumAndPutName(kind, searched, nullptr);
+  }
+  if (NextSearch() == kNoSearch) {
+    lk_LongListMove(&DspLongList, SmsListMoveEvent);
+    lk_DisplayLongList(&DspLongList);
+    pp_Me->v_MsgToBeRestored = LK_LIST_REPLAY;
+  } else {
+    dir1_6SendReadReqForSms(memory, g_SearchRecord);
+    pp_Me->v_MsgToBeRestored = 0;
+  }
+  return 1;
+}
+
 // ---- Release and the jump on the current item ----------------------------------------------------
 
 u16 MCFN_MCC_RELEASE_LIST(t_me* pp_Me) {
@@ -521,6 +760,43 @@ u16 MCFN_MCC_TRANSF_CURLIST(t_me* pp_Me) {
 }
 
 // ---- The list element of a stored screen -------------------------------------------------------
+
+static_assert(sizeof(LongList_t) <= sizeof(t_UserData), "a long list fits a restore slot's record");
+
+u8 lk6_look_longlist_register() {
+  const t_UserData r{};
+  return lk6_RegisterRestoreProc(RESTORE_LONGLIST, &r, lk6_look_longlist_store, lk6_look_longlist_restore,
+                                 lk6_look_longlist_destroy);
+}
+
+void lk6_look_longlist_store(void* pp_Data) {
+  StopLongSlides();
+  std::memcpy(pp_Data, &DspLongList, sizeof DspLongList);
+  DspLongList = LongList_t{};
+}
+
+void lk6_look_longlist_restore(void* pp_Data) {
+  std::memcpy(&DspLongList, pp_Data, sizeof DspLongList);
+  std::memset(pp_Data, 0, sizeof DspLongList);
+  LongList_t& l = DspLongList;
+  // A message list whose count changed meanwhile is put again from the application's count.
+  if (LongMessages(l.LongListType)) {
+    const u16 n = l.LongListType == LONGLIST_SMS_INBOX ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+    if (n != l.nbList) {
+      void* data = l.ListData;
+      l.ListData = nullptr;  // the application's list stays
+      lk_PutLongList(&l, l.LongListType, data, n, l.CurList, l.FirstDspList);
+      lk_SetLongList(&l);
+      return;
+    }
+  }
+  lk_SetActiveLongList(&l);
+}
+
+void lk6_look_longlist_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType) {
+  if (vp_Mode != LK_DESTROY_CLEAR) return;
+  lk_DestroyLongList(vp_ClearType == LK_CLEAR_TYPE_CURRENT ? &DspLongList : static_cast<LongList_t*>(pp_Data));
+}
 
 static_assert(sizeof(List_t) <= sizeof(t_UserData), "a list fits a restore slot's record");
 

@@ -13,6 +13,7 @@
 #include "lk1text.h"
 #include "lk7draw.h"
 #include "lk8list.h"
+#include "lk8llist.h"
 #include "lk8menu.h"
 #include "spvpapi.h"
 
@@ -174,6 +175,7 @@ void lk8_InitMenus() {
   std::memset(MaxItemMainSub, 0, sizeof MaxItemMainSub);
   gp_CurMenuList = nullptr;
   DspList = List_t{};  // no screen's list yet (its items came from pools of an earlier start)
+  DspLongList = LongList_t{};
   OnPosition = gv_SelectedMenu = gv_SetSelectedItem = DirectMenuActiveId = gv_CheckKeypadLock = 0;
 }
 

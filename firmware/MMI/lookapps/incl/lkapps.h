@@ -32,6 +32,21 @@ extern u8 gv_AccKeylockEmergency;
 // The messages module's counts of the messages in the inbox and the outbox.
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
+// The messaging application's lists: the list shown (0 inbox, else outbox), the outbox's
+// entries, its phone store read, the option chosen from a list; the entry names, their icons,
+// the first entry from start to end of the shown list not yet searched in the phonebooks
+// (its number into the 24-byte search record; 0xFFFF none) and the name found for a number
+// put on every entry with that number (null: searched without a name).
+extern u8 gv_SmsListType;
+extern u16 gv_NbOutboxList;
+extern bool gv_SmsPhoneInitDone, gv_sms_option_from_list;
+char* sms3_86GetListName(void* p_ListData, u16 vp_Index);
+u16 sms3_87GetListIndex(u8 vp_ListType, u16 vp_Index);
+u16 sms3_85GetMenuIndexToSearch(u16 vp_Start, u16 vp_End, void* pp_SearchRecord);
+void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp_Name);
+// The phonebook application: a read request for the number of the search record in the SIM
+// phonebook (memory 0: APPI_DIR_READ_CNF / _ERR answer) or the handset's (1: MAPI_SMPB_READ_*).
+void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);
 // Unread messages and voice-mail messages waiting (the messages module), missed calls (the call log).
 u16 sms2_46GetNumOfToReadMsg();
 u16 sms2_58GetNbMsgWaiting();

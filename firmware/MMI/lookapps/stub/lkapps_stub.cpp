@@ -5,7 +5,9 @@
 #include "lkapps_stub.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,57 @@ namespace {
 u16 g_Inbox, g_Outbox;
 }  // namespace
 u16 sms2_40GetTotalNumMsgInbox() { return g_Inbox; }
+
+u8 gv_SmsListType;
+u16 gv_NbOutboxList;
+bool gv_SmsPhoneInitDone = true, gv_sms_option_from_list;
+namespace {
+std::vector<LkAppsMessage> g_Lists[2];
+std::vector<std::pair<u32, std::string>> g_DirReads;
+std::vector<LkAppsMessage>& Shown() { return g_Lists[gv_SmsListType == 0 ? 0 : 1]; }
+constexpr std::size_t kSearchRecord = 24, kNumberMax = 22, kNameMax = 242;
+}  // namespace
+char* sms3_86GetListName(void*, u16 vp_Index) {
+  const std::vector<LkAppsMessage>& l = Shown();
+  if (vp_Index >= l.size() || l[vp_Index].name.empty()) return nullptr;
+  return const_cast<char*>(l[vp_Index].name.c_str());
+}
+u16 sms3_87GetListIndex(u8 vp_ListType, u16 vp_Index) {
+  const std::vector<LkAppsMessage>& l = g_Lists[vp_ListType == 0 ? 0 : 1];
+  return vp_Index < l.size() ? l[vp_Index].icon : 0;
+}
+u16 sms3_85GetMenuIndexToSearch(u16 vp_Start, u16 vp_End, void* pp_SearchRecord) {
+  const std::vector<LkAppsMessage>& l = Shown();
+  for (std::size_t i = vp_Start; i <= vp_End && i < l.size(); ++i) {
+    if (l[i].searched || l[i].number.empty()) continue;
+    if (pp_SearchRecord != nullptr) {
+      std::memset(pp_SearchRecord, 0, kSearchRecord);
+      std::memcpy(pp_SearchRecord, l[i].number.data(), std::min(l[i].number.size(), kNumberMax));
+    }
+    return static_cast<u16>(i);
+  }
+  return 0xFFFF;
+}
+void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp_Name) {
+  std::vector<LkAppsMessage>& l = g_Lists[vp_ListKind == 0 ? 0 : 1];
+  if (vp_Index >= l.size()) return;
+  const std::string number = l[vp_Index].number;
+  for (LkAppsMessage& m : l) {
+    if (m.searched || m.number != number) continue;
+    m.name = pp_Name != nullptr ? std::string(pp_Name).substr(0, kNameMax) : std::string();
+    m.searched = true;
+  }
+}
+void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord) {
+  const char* n = static_cast<const char*>(pp_SearchRecord);
+  g_DirReads.emplace_back(vp_Memory, n != nullptr ? std::string(n, strnlen(n, kNumberMax)) : std::string());
+}
+void lkapps_stub_SetMessageList(u8 vp_Kind, std::vector<LkAppsMessage> vp_List) {
+  g_Lists[vp_Kind == 0 ? 0 : 1] = std::move(vp_List);
+  if (vp_Kind != 0) gv_NbOutboxList = static_cast<u16>(g_Lists[1].size());
+}
+const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind) { return g_Lists[vp_Kind == 0 ? 0 : 1]; }
+std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads() { return std::exchange(g_DirReads, {}); }
 u16 sms2_40GetTotalNumMsgOutbox() { return g_Outbox; }
 u16 gv_MclCount = 0;
 namespace {

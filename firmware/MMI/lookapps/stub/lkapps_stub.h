@@ -2,12 +2,25 @@
 // it: the messages module holds no message.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "basictypes.h"
 
 // The counts the messages module gives for its inbox and outbox.
 void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox);
+// The messaging lists' entries (kind 0 the inbox, else the outbox): the name shown (empty:
+// none), the sender's or recipient's number, searched in the phonebooks yet, the icon.
+struct LkAppsMessage {
+  std::string name, number;
+  bool searched = false;
+  u16 icon = 0;
+};
+void lkapps_stub_SetMessageList(u8 vp_Kind, std::vector<LkAppsMessage> vp_List);
+const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind);
+// The phonebook read requests for numbers since the last call: (memory 0 SIM / 1 handset, number).
+std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads();
 // The unread messages and the voice-mail messages waiting the messages module counts.
 void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting);
 // The organiser's alarm record `index` (0 the morning call, 1 and 2 the alarms) set on at that time.

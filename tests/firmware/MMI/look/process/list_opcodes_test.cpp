@@ -14,12 +14,17 @@
 #include "lk1look.h"
 #include "lk1mcc.h"
 #include "lk2dlist.h"
+#include "lk5msg.h"
+#include "smpb.h"
+#include "spvdiri.h"
 #include "lk2key.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk7draw.h"
 #include "lk1text.h"
 #include "lk8list.h"
+#include "lk8llist.h"
+#include "lkapps_stub.h"
 #include "lk8menu.h"
 #include "lkapps.h"
 #include "settings.h"
@@ -303,6 +308,115 @@ TEST(LookListOpcodes, AStoredScreenTakesItsListWithItAndGivesItBack) {
     EXPECT_EQ(Marks(), (std::vector<u8>{0, 1, 0}));
     EXPECT_STREQ(DspList.pList[2].pText, reinterpret_cast<const char*>(lk_get_text(kTextC)));
     List_Destroy(&DspList);
+    look_rig::TakeSent();
+  });
+}
+
+// ---- Long lists ------------------------------------------------------------------------------------
+
+TEST(LookLongList, PageWindowsOfTheMessageListsAndTheCap) {
+  struct Case {
+    u16 total, cur, dsp;
+    bool ok;
+    u16 start, end;
+  };
+  for (const Case c : {Case{10, 7, 6, true, 4, 9}, Case{10, 3, 6, true, 0, 5}, Case{4, 2, 6, true, 0, 3},
+                       Case{10, 5, 6, true, 0, 5}, Case{10, 6, 6, true, 4, 9}, Case{20, 10, 6, true, 5, 10},
+                       Case{10, 10, 6, false, 0, 0}, Case{10, 2, 7, false, 0, 0}}) {
+    SCOPED_TRACE(c.cur);
+    u16 start = 0, end = 0;
+    EXPECT_EQ(lk_GetSmsListSearchIndex(c.total, c.cur, c.dsp, &start, &end), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.start, c.end));
+    }
+  }
+  LongList_t l{};
+  lk_PutLongList(&l, LONGLIST_NORMAL_POINTER, nullptr, 5, 9, 7);
+  EXPECT_EQ(l.CurList, 4);
+  EXPECT_EQ(l.FirstDspList, 4);
+}
+
+// An inbox of eight messages, three with names already: the list shows the first page; the move
+// onto the sixth row needs the new page's names, so it waits while the look-ups run (the SIM's
+// phonebook first, then the handset's for a number the SIM does not have) and keys meanwhile are
+// dropped; once every row of the page is searched the list moves.
+TEST(LookLongList, AMessageListMovesOnceItsNewPageHasItsNames) {
+  look_rig::Run([] {
+    GetMenuColor();
+    gv_SmsListType = 0;
+    gv_SmsPhoneInitDone = true;
+    std::vector<LkAppsMessage> inbox;
+    for (int i = 0; i < 8; ++i)
+      inbox.push_back({i < 5 ? "Name " + std::to_string(i) : "", "+4912345" + std::to_string(i), i < 5, 0});
+    lkapps_stub_SetMessageList(0, inbox);
+    lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, nullptr, 8, 0, 0);
+    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
+    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+    look_rig::Arm(chain);
+    look_rig::Post(kSomeInd);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
+    EXPECT_EQ(DspLongList.nbDspList, 5);
+    EXPECT_STREQ(lk_GetCurLongListString(), "Name 0");
+    for (int k = 0; k < 4; ++k) look_rig::PostKey(KBD_KEY_DOWN);  // on the first page: moves at once
+    EXPECT_EQ(DspLongList.CurList, 4);
+    EXPECT_TRUE(lkapps_stub_TakeDirReads().empty());
+    look_rig::PostKey(KBD_KEY_DOWN);  // the page of rows 1..5: row 5 has no name yet
+    EXPECT_EQ(DspLongList.CurList, 4);
+    EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 0);
+    using Read = std::pair<u32, std::string>;
+    EXPECT_EQ(lkapps_stub_TakeDirReads(), (std::vector<Read>{{0, "+49123455"}}));
+    look_rig::PostKey(KBD_KEY_DOWN);  // dropped while the look-ups run
+    EXPECT_EQ(DspLongList.CurList, 4);
+    look_rig::Post(APPI_DIR_READ_ERR, {}, 40);  // not in the SIM
+    EXPECT_EQ(lkapps_stub_TakeDirReads(), (std::vector<Read>{{1, "+49123455"}}));
+    look_rig::Post(MAPI_SMPB_READ_ERR, {}, 81);  // nor in the handset: searched without a name
+    EXPECT_TRUE(lkapps_stub_MessageList(0)[5].searched);
+    EXPECT_TRUE(lkapps_stub_TakeDirReads().empty());  // the page's other rows have their names
+    EXPECT_EQ(DspLongList.CurList, 5);
+    EXPECT_EQ(DspLongList.FirstDspList, 1);
+    EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4);
+    EXPECT_EQ(InboxCurrentList, 5);
+    // The choice keeps the position and goes on; back clears it.
+    look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_TRUE(Marked(3));
+    EXPECT_EQ(InboxCurrentList, 5);
+    EXPECT_EQ(InboxFirstDspList, 1);
+    lk_DestroyLongList(&DspLongList);
+    look_rig::TakeSent();
+  });
+}
+
+// A phonebook answer whose handling puts no name on its row (the phonebook and messaging
+// applications' hooks did nothing) still ends that row's look-up: the list never asks for the
+// same number for ever.
+TEST(LookLongList, AFoundAnswerThatMarksNothingEndsTheRowsLookUp) {
+  look_rig::Run([] {
+    GetMenuColor();
+    gv_SmsListType = 0;
+    gv_SmsPhoneInitDone = true;
+    std::vector<LkAppsMessage> inbox;
+    for (int i = 0; i < 7; ++i) inbox.push_back({"", "+4970000" + std::to_string(i), i < 5, 0});
+    lkapps_stub_SetMessageList(0, inbox);
+    lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, nullptr, 7, 4, 0);
+    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
+    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+    look_rig::Arm(chain);
+    look_rig::Post(kSomeInd);
+    using Read = std::pair<u32, std::string>;
+    look_rig::PostKey(KBD_KEY_DOWN);  // the page of rows 1..5
+    EXPECT_EQ(lkapps_stub_TakeDirReads(), (std::vector<Read>{{0, "+49700005"}}));
+    look_rig::Post(APPI_DIR_READ_CNF, {}, 40);  // found in the SIM, but nothing put on the row
+    EXPECT_TRUE(lkapps_stub_TakeDirReads().empty());
+    EXPECT_TRUE(lkapps_stub_MessageList(0)[5].searched);
+    EXPECT_EQ(DspLongList.CurList, 5);
+    look_rig::PostKey(KBD_KEY_DOWN);  // rows 2..6
+    EXPECT_EQ(lkapps_stub_TakeDirReads(), (std::vector<Read>{{0, "+49700006"}}));
+    look_rig::Post(MAPI_SMPB_READ_CNF, {}, 81);
+    EXPECT_TRUE(lkapps_stub_TakeDirReads().empty());
+    EXPECT_EQ(DspLongList.CurList, 6);
+    lk_DestroyLongList(&DspLongList);
     look_rig::TakeSent();
   });
 }
