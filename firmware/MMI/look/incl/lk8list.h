@@ -82,6 +82,8 @@ extern u16 CurrentList, CurrentFirstDspList, gv_RadioOn;
 void CreateList(List_t* CList, u8 Type, u8 nbList, u8 Release);
 // Sets item Index's text (kind 2), value (3, always copied) or icon (4).
 void AddList(List_t* CList, u16 Index, u8 Type, const void* Item, u8 IconIdx);
+// AddList on a shown list: a new text of the current item slides again when wider than its row.
+void ChangeList(List_t* CList, u16 Index, u8 Type, const void* Item, u8 IconIdx);
 // Lays the list out in TotalPos and puts the current item and the page.
 void SetListComponent(List_t* CList);
 // The first item of a page of `height` pixels that shows CurMenu.

@@ -138,6 +138,11 @@ void AddList(List_t* CList, u16 Index, u8 Type, const void* Item, u8 IconIdx) {
   }
 }
 
+void ChangeList(List_t* CList, u16 Index, u8 Type, const void* Item, u8 IconIdx) {
+  AddList(CList, Index, Type, Item, IconIdx);
+  if (CList != nullptr && Type == LK_LIST_ADD_TEXT && Index == CList->CurList) lk8_StartListSlide(CList);
+}
+
 u16 GetListOffset(u16 height, const List_data_t* items, u16 nbTotal, u16 CurMenu) {
   if (items == nullptr) return 0;
   for (u16 f = 0; f < CurMenu && f < nbTotal; ++f) {

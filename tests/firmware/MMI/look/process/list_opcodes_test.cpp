@@ -208,6 +208,9 @@ TEST(LookListOpcodes, ALongCurrentTextSlidesInItsRow) {
     EXPECT_LT(DspList.TextSlidingCount, static_cast<s16>(DspList.TextSlidingWidth));
     look_rig::PostKey(KBD_KEY_UP);  // the short first item: no slide
     EXPECT_EQ(DspList.TextSlidingWidth, 0);
+    ChangeList(&DspList, 0, LK_LIST_ADD_TEXT, kLong, 0);  // the current item's text changed: it slides
+    EXPECT_GT(DspList.TextSlidingWidth, 0);
+    ChangeList(&DspList, 0, LK_LIST_ADD_TEXT, "Short", 0);
     look_rig::Wait(200);
     EXPECT_EQ(DspList.TextSlidingCount, 0);
     look_rig::TakeSent();
