@@ -1,0 +1,198 @@
+// The fax adaptor as a process: its class 1 commands from the PC, and whole T.30 sessions against
+// the network's fax side with its scripted remote terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../../../../firmware/DATA/fax/srce/faxpriv.h"
+#include "fax_rig.h"
+
+namespace {
+
+using namespace fax_rig;
+using board::NetFax;
+
+std::string After(std::size_t& at) {
+  const std::string s = g_pc.substr(at);
+  at = g_pc.size();
+  return s;
+}
+
+// A session of command lines, each with what the PC reads back (rows run in order on one call;
+// the handset made it and no network block runs, so nothing arrives from the remote).
+struct CommandRow {
+  const char* line;
+  const char* answer;
+};
+const CommandRow kCommands[] = {
+    {"AT\r", "\r\nOK\r\n"},
+    {"AT+FRH=3\r", ""},                                         // waits for the remote's frames
+    {"AT+FRM=96\r", "\r\nERROR\r\n"},                           // not while frames are awaited
+    {"AT+FRH=96\r", "\r\n+FCERROR\r\n"},                        // only 3; back to idle
+    {"AT+FRM=72\r", "\r\n+FCERROR\r\n"},                        // 7,200 only after a DCS asked for it
+    {"AT+FRM=24\r", "\r\n+FCERROR\r\n"},                        // not the channel's rate
+    {"at+frs=7;+fts=8\r", "\r\nOK\r\n"},                        // chained: only the final one answers
+    {"AT+FTS=1\r", "\r\nOK\r\n"},                               //
+    {"ATZ\r", "\r\nERROR\r\n"},                                 // not a fax command
+    {"AT+FXH=3\r", "\r\nERROR\r\n"},                            //
+    {"AT                             +FRS=1\r", "\r\nOK\r\n"},  // 41 octets: read over two events
+    {"AT+FTH=3;+FRH=3\r", "\r\nCONNECT\r\n"},                   // +FTH first (not final), then +FRH
+    {"AT+FTH  = 3\r", "\r\nCONNECT\r\n"},                       // blanks before =
+    {"AT+FTH=1\r", "\r\nERROR\r\n"},                            // only 3
+};
+
+TEST(FaxCommands, EachLineGetsItsClassOneAnswer) {
+  RunFax(FaxService(DSM_UR_9600_BPS, DSM_MOC), nullptr, [] {
+    std::size_t at = 0;
+    for (const auto& row : kCommands) {
+      Pc(row.line);
+      Wait(33);
+      EXPECT_EQ(After(at), row.answer) << row.line;
+    }
+    // ATH: the PC hangs up; the data service manager is told.
+    g_toDsm.clear();
+    Pc("ATH\r");
+    Wait(22);
+    ASSERT_EQ(g_toDsm.size(), 1u);
+    EXPECT_EQ(g_toDsm[0].op, FAX_DISCONNECT_IND);
+    EXPECT_EQ(After(at), "");
+  });
+}
+
+TEST(FaxCommands, AFrameLongerThanNinetyEightOctetsIsRefused) {
+  RunFax(FaxService(DSM_UR_9600_BPS, DSM_MTC), nullptr, [] {
+    std::size_t at = 0;
+    Pc("AT+FTH=3\r");
+    Wait(22);
+    EXPECT_EQ(After(at), "\r\nCONNECT\r\n");
+    std::string frame = "\xFF\x13\x80";
+    frame += std::string(120, '\x55');
+    frame += "\x10\x03";
+    Pc(frame);
+    Wait(44);
+    EXPECT_EQ(After(at), "\r\nERROR\r\n");
+    EXPECT_EQ(p_fax->v_UpMsgCount, 0) << "nothing goes to the network";
+  });
+}
+
+// ---- Sessions against the network ----------------------------------------------------------------
+
+std::string Hdlc(const V& frame) {
+  std::string s;
+  for (u8 b : frame) {
+    s += static_cast<char>(b);
+    if (b == 0x10) s += static_cast<char>(0x10);
+  }
+  return s + "\x10\x03";
+}
+
+// The frame the PC read (DLE shielding removed) between `from` and the next DLE ETX.
+V ReadFrame(std::size_t& from) {
+  V f;
+  const std::size_t start = g_pc.find('\xFF', from);
+  if (start == std::string::npos) return f;
+  std::size_t i = start;
+  for (; i + 1 < g_pc.size(); ++i) {
+    const u8 c = static_cast<u8>(g_pc[i]);
+    if (c == 0x10) {
+      const u8 n = static_cast<u8>(g_pc[i + 1]);
+      ++i;
+      if (n == 0x03) break;
+      if (n == 0x10) f.push_back(0x10);
+      continue;
+    }
+    f.push_back(c);
+  }
+  from = i + 1;
+  return f;
+}
+
+V WithFcs(V f) {
+  std::vector<std::uint8_t> g(f.begin(), f.end());
+  NetFax::append_fcs(g);
+  return V(g.begin(), g.end());
+}
+
+// A T.4 page: EOL codes and some 0x10 octets (the shielding must carry them), long enough for
+// the message phase to start.
+V Page() {
+  V p;
+  for (int line = 0; line < 120; ++line) {
+    const V eol = {0x00, 0x80, 0x10, 0x5A, static_cast<u8>(line), 0x33, 0xC1, 0x10};
+    p.insert(p.end(), eol.begin(), eol.end());
+  }
+  return p;
+}
+
+TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
+  RunFax(
+      FaxService(DSM_UR_9600_BPS, DSM_MOC), std::make_unique<NetFax>(true, NetFax::Rate::k9600),
+      [] {
+        std::size_t at = 0;
+        // Dialled: the remote's flags give CONNECT, its DIS follows.
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", 0, 1100), std::string::npos);
+        std::size_t fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 600), std::string::npos);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dis()));
+        EXPECT_GT(g_net->idle_uplink_blocks, 50u) << "with nothing to send: blocks of length 1, type 0";
+        // DCS (9,600) and the TCF.
+        Pc("AT+FTH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        const V dcs = {0xFF, 0x13, 0x83, 0x00, 0x06, 0x00};
+        Pc(Hdlc(dcs));
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        ASSERT_GE(g_net->frames_received.size(), 1u);
+        EXPECT_EQ(g_net->frames_received.back().octets, WithFcs(dcs));
+        EXPECT_TRUE(g_net->frames_received.back().fcs_ok);
+        Pc("AT+FTM=96\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        Pc(std::string(1800, '\0') + "\x10\x03");
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(g_net->tcf_blocks_received, 75u) << "1.5 s of TCF";
+        EXPECT_TRUE(std::all_of(g_net->tcf_received.begin(), g_net->tcf_received.end(), [](u8 b) { return b == 0; }));
+        // CFR from the remote.
+        Pc("AT+FRH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
+        fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0x84)));
+        // The page.
+        Pc("AT+FTM=96\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 200), std::string::npos);
+        const V page = Page();
+        std::string shielded;
+        for (u8 b : page) {
+          shielded += static_cast<char>(b);
+          if (b == 0x10) shielded += '\x10';
+        }
+        Pc(shielded + "\x10\x03");
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        ASSERT_GE(g_net->page_received.size(), page.size());
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), g_net->page_received.begin()));
+        // EOP, MCF, DCN.
+        Pc("AT+FTH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        Pc(Hdlc({0xFF, 0x13, 0x2F}));
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        Pc("AT+FRH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
+        fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0x8C))) << "MCF";
+        Pc("AT+FTH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        Pc(Hdlc({0xFF, 0x13, 0xFB}));
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_TRUE(g_net->done);
+        EXPECT_EQ(g_net->bad_uplink_blocks, 0u);
+        Pc("ATH\r");
+        Wait(22);
+        EXPECT_TRUE(
+            std::any_of(g_toDsm.begin(), g_toDsm.end(), [](const Sent& s) { return s.op == FAX_DISCONNECT_IND; }));
+      },
+      90);
+}
+
+}  // namespace
