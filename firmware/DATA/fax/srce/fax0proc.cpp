@@ -305,8 +305,13 @@ void Parse() {
 
 // ---- Frames from the network to the PC ------------------------------------------------------------
 
-// Gives a frame to the PC; answers whether it was a final DCS (TCF follows).
-bool FrameToPc(const u8* pp_Frame, u16 vp_Length) {
+// What became of a frame for the PC.
+enum t_fax_ToPc : u8 { FAX_TOPC_PASSED = 0, FAX_TOPC_FINAL_DCS = 1, FAX_TOPC_HELD_BACK = 2 };
+
+// Gives a frame to the PC (a final DCS: the TCF follows). A DCS that needs a channel change is
+// not given: the remote repeats it once the channel has changed, and the PC, which heard CONNECT,
+// still waits for it.
+t_fax_ToPc FrameToPc(const u8* pp_Frame, u16 vp_Length) {
   t_fax& f = *p_fax;
   if (vp_Length > FAX_FRAME_MAX) vp_Length = FAX_FRAME_MAX;
   bool good = fax1_02FcsOf(pp_Frame, vp_Length) == FAX_FCS_GOOD;
@@ -321,11 +326,20 @@ bool FrameToPc(const u8* pp_Frame, u16 vp_Length) {
   }
   if (f.v_BcsTraSubState == 1) Answer(FAX_ANS_CONNECT);
   f.v_BcsTraSubState = final ? 2 : 0;
-  if (dcs && change) return false;  // the remote repeats it once the channel has changed
+  if (dcs && change) return FAX_TOPC_HELD_BACK;
   fax2_02WriteShielded(pp_Frame, vp_Length);
   DleEtx();
   Answer(good ? FAX_ANS_OK : FAX_ANS_ERROR);
-  return final && dcs;
+  return final && dcs ? FAX_TOPC_FINAL_DCS : FAX_TOPC_PASSED;
+}
+
+// The state after a frame went to the PC.
+t_RtkState AfterToPc(t_fax_ToPc vp_What) {
+  if (vp_What == FAX_TOPC_FINAL_DCS) {
+    ++p_fax->v_TcfTraSubState;
+    return s_fax_TcfTra;
+  }
+  return vp_What == FAX_TOPC_HELD_BACK ? s_fax_BcsTra : s_fax_Idle;
 }
 
 void HoldFrame(const t_RtkObject* o) {
@@ -349,11 +363,7 @@ t_RtkState ToPcNow(t_RtkObject* o) {
   const t_fax_DnFrame& h = f.a_DnHeld[f.v_DnHeldRd];
   f.v_DnHeldRd = static_cast<u8>((f.v_DnHeldRd + 1) % FAX_DN_HELD);
   --f.v_DnHeldCount;
-  if (FrameToPc(h.a_Frame, h.v_Length)) {
-    ++f.v_TcfTraSubState;
-    return s_fax_TcfTra;
-  }
-  return s_fax_Idle;
+  return AfterToPc(FrameToPc(h.a_Frame, h.v_Length));
 }
 
 // ---- Commands -----------------------------------------------------------------------------------------
@@ -374,13 +384,12 @@ t_RtkState Frh(const t_RtkObject* o) {
     const t_fax_DnFrame& h = f.a_DnHeld[f.v_DnHeldRd];
     f.v_DnHeldRd = static_cast<u8>((f.v_DnHeldRd + 1) % FAX_DN_HELD);
     --f.v_DnHeldCount;
-    if (FrameToPc(h.a_Frame, h.v_Length)) {
-      ++f.v_TcfTraSubState;
-      return s_fax_TcfTra;
-    }
-    return s_fax_Idle;
+    return AfterToPc(FrameToPc(h.a_Frame, h.v_Length));
   }
   if (f.v_DnStatusFinalFlag) {
+    // The remote's burst ended with its final frame; told once, a further +FRH waits for the
+    // next one (the remote repeats an unanswered command).
+    f.v_DnStatusFinalFlag = false;
     Answer(FAX_ANS_NO_CARRIER);
     return s_fax_Idle;
   }

@@ -109,6 +109,15 @@ V ReadFrame(std::size_t& from) {
   return f;
 }
 
+std::string Shielded(const V& data) {
+  std::string s;
+  for (u8 b : data) {
+    s += static_cast<char>(b);
+    if (b == 0x10) s += '\x10';
+  }
+  return s;
+}
+
 V WithFcs(V f) {
   std::vector<std::uint8_t> g(f.begin(), f.end());
   NetFax::append_fcs(g);
@@ -140,12 +149,17 @@ TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
         // DCS (9,600) and the TCF.
         Pc("AT+FTH=3\r");
         ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        // A TSI (not final: CONNECT for the next frame) whose DLE octets go shielded.
+        const V tsi = {0xFF, 0x03, 0x43, 0x10, 0x31, 0x10, 0x32};
+        Pc(Hdlc(tsi));
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 100), std::string::npos);
         const V dcs = {0xFF, 0x13, 0x83, 0x00, 0x06, 0x00};
         Pc(Hdlc(dcs));
         ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
-        ASSERT_GE(g_net->frames_received.size(), 1u);
-        EXPECT_EQ(g_net->frames_received.back().octets, WithFcs(dcs));
-        EXPECT_TRUE(g_net->frames_received.back().fcs_ok);
+        ASSERT_EQ(g_net->frames_received.size(), 2u);
+        EXPECT_EQ(g_net->frames_received[0].octets, WithFcs(tsi)) << "one DLE for each DLE DLE";
+        EXPECT_EQ(g_net->frames_received[1].octets, WithFcs(dcs));
+        EXPECT_TRUE(g_net->frames_received[0].fcs_ok && g_net->frames_received[1].fcs_ok);
         Pc("AT+FTM=96\r");
         ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
         Pc(std::string(1800, '\0') + "\x10\x03");
@@ -161,16 +175,22 @@ TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
         // The page.
         Pc("AT+FTM=96\r");
         ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 200), std::string::npos);
+        // The PC stalls after a 0x00 (an EOL's first octet): the page goes on with zeros.
         const V page = Page();
-        std::string shielded;
-        for (u8 b : page) {
-          shielded += static_cast<char>(b);
-          if (b == 0x10) shielded += '\x10';
-        }
-        Pc(shielded + "\x10\x03");
+        const std::size_t head = 8 * 80 + 1;  // the first octet after the stall
+        ASSERT_EQ(page[head - 1], 0x00);
+        Pc(Shielded(V(page.begin(), page.begin() + head)));
+        Wait(110);
+        Pc(Shielded(V(page.begin() + head, page.end())) + "\x10\x03");
         ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
-        ASSERT_GE(g_net->page_received.size(), page.size());
-        EXPECT_TRUE(std::equal(page.begin(), page.end(), g_net->page_received.begin()));
+        const V& got = g_net->page_received;
+        ASSERT_GE(got.size(), page.size() + 100);
+        EXPECT_TRUE(std::equal(page.begin(), page.begin() + head, got.begin()));
+        std::size_t zeros = 0;
+        while (head + zeros < got.size() && got[head + zeros] == 0) ++zeros;
+        EXPECT_GT(zeros, 400u) << "zero fill while the PC stalls";
+        EXPECT_TRUE(
+            std::equal(page.begin() + head, page.end(), got.begin() + static_cast<std::ptrdiff_t>(head + zeros)));
         // EOP, MCF, DCN.
         Pc("AT+FTH=3\r");
         ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
@@ -186,6 +206,7 @@ TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
         Pc(Hdlc({0xFF, 0x13, 0xFB}));
         ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
         EXPECT_TRUE(g_net->done);
+        EXPECT_EQ(g_net->frames_received.size(), 4u) << "TSI, DCS, EOP, DCN";
         EXPECT_EQ(g_net->bad_uplink_blocks, 0u);
         Pc("ATH\r");
         Wait(22);
@@ -193,6 +214,110 @@ TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
             std::any_of(g_toDsm.begin(), g_toDsm.end(), [](const Sent& s) { return s.op == FAX_DISCONNECT_IND; }));
       },
       90);
+}
+
+TEST(FaxSession, TheHandsetReceivesAPageFromTheRemoteSender) {
+  RunFax(
+      FaxService(DSM_UR_9600_BPS, DSM_MTC), std::make_unique<NetFax>(false, NetFax::Rate::k9600),
+      [] {
+        std::size_t at = 0;
+        // Answered: 10 s after the network's first synchronisation frames the PC hears CONNECT.
+        Wait(700);  // 8 s
+        EXPECT_EQ(g_pc, "");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", 0, 400), std::string::npos);
+        Pc(Hdlc(NetFax::dis()));
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        ASSERT_EQ(g_net->frames_received.size(), 1u);
+        EXPECT_EQ(g_net->frames_received[0].octets, WithFcs(NetFax::dis()));
+        // DCS, then the TCF to the PC.
+        Pc("AT+FRH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
+        std::size_t fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dcs(NetFax::Rate::k9600)));
+        Pc("AT+FRM=96\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 100), std::string::npos);
+        const std::size_t tcf = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nNO CARRIER\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(g_pc.substr(tcf, at - tcf), std::string(75 * 24, '\0') + "\x10\x03\r\nNO CARRIER\r\n");
+        // CFR; then the page.
+        Pc("AT+FTH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        Pc(Hdlc(NetFax::simple(0x85)));
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        g_net->page_to_send = Page();
+        Pc("AT+FRM=96\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
+        const std::size_t page_at = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nNO CARRIER\r\n", at, 800), std::string::npos);
+        EXPECT_EQ(g_pc.substr(page_at, at - page_at), Shielded(Page()) + "\x10\x03\r\nNO CARRIER\r\n");
+        // EOP, MCF, DCN.
+        Pc("AT+FRH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
+        fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0x2E)));
+        Pc("AT+FTH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        Pc(Hdlc(NetFax::simple(0x8D)));
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_TRUE(g_net->mcf_received);
+        Pc("AT+FRH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
+        fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0xFA)));
+      },
+      90);
+}
+
+TEST(FaxSession, ADcsForAnotherRateWaitsForTheChannelChange) {
+  RunFax(
+      FaxService(DSM_UR_9600_BPS, DSM_MTC), std::make_unique<NetFax>(false, NetFax::Rate::k9600, NetFax::Rate::k4800),
+      [] {
+        std::size_t at = 0;
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", 0, 1500), std::string::npos);
+        Pc(Hdlc(NetFax::dis()));
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        Pc("AT+FRH=3\r");
+        Wait(220);  // the DCS (4,800) and its TCF came on the 9,600 bit/s channel
+        EXPECT_EQ(g_net->frames_sent.size(), 1u);
+        EXPECT_EQ(g_pc.find('\xFF', at), std::string::npos) << "the DCS is held back";
+        // The network changes the channel; the remote repeats its DCS (T4).
+        const u8 tch_f = 1 << 3;
+        EXPECT_TRUE(dsm1_05ModifyReq(tch_f, DSM_CHANNEL_MODE_4800));
+        EXPECT_FALSE(fax12_05Modify(DSM_CHANNEL_MODE_2400)) << "refused while the first change is handled";
+        g_net->set_channel(NetFax::Rate::k4800);
+        std::size_t fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 500), std::string::npos);
+        EXPECT_EQ(g_net->frames_sent.size(), 2u);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dcs(NetFax::Rate::k4800)));
+        Pc("AT+FRM=96\r");
+        ASSERT_NE(at = WaitFor("\r\n+FCERROR\r\n", at, 50), std::string::npos) << "the channel is 4,800 now";
+      },
+      60);
+}
+
+TEST(FaxSession, ARemoteFrameWithABadFcsReachesThePcWithError) {
+  auto net = std::make_unique<NetFax>(true, NetFax::Rate::k9600);
+  net->flip_fcs_once = true;
+  RunFax(FaxService(DSM_UR_9600_BPS, DSM_MOC), std::move(net), [] {
+    std::size_t at = 0;
+    ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", 0, 1100), std::string::npos);
+    std::size_t fr = at;
+    ASSERT_NE(at = WaitFor("\x10\x03\r\nERROR\r\n", at, 600), std::string::npos);
+    V bad = WithFcs(NetFax::dis());
+    bad.back() ^= 0x01;
+    EXPECT_EQ(ReadFrame(fr), bad);
+    // The burst has ended; unanswered, the remote repeats its DIS (T4) and the good one passes.
+    Pc("AT+FRH=3\r");
+    ASSERT_NE(at = WaitFor("\r\nNO CARRIER\r\n", at, 50), std::string::npos);
+    Pc("AT+FRH=3\r");
+    ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 600), std::string::npos);
+    fr = at;
+    ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 600), std::string::npos);
+    EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dis()));
+  });
 }
 
 }  // namespace
