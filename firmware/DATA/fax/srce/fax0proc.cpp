@@ -681,10 +681,6 @@ t_RtkState TcfTraFrh(t_RtkObject* o) {
   TcfTraLeave();
   return Frh(o);
 }
-t_RtkState TcfTraFth(t_RtkObject* o) {
-  TcfTraLeave();
-  return Fth(o);
-}
 
 // ---- TcfRec: the PC's TCF -------------------------------------------------------------------------------
 
@@ -757,14 +753,6 @@ t_RtkState TcfRecLeave() {
   fax2_04DropCurrent();
   return s_fax_Idle;
 }
-t_RtkState TcfRecFrh(t_RtkObject* o) {
-  TcfRecLeave();
-  return Frh(o);
-}
-t_RtkState TcfRecFth(t_RtkObject* o) {
-  TcfRecLeave();
-  return Fth(o);
-}
 
 // ---- MsgTra: the network's page to the PC -------------------------------------------------------------
 
@@ -790,14 +778,6 @@ t_RtkState MsgTraLeave() {
   fax2_05ResetUplink();
   ResetDownData();
   return s_fax_Idle;
-}
-t_RtkState MsgTraFrh(t_RtkObject* o) {
-  MsgTraLeave();
-  return Frh(o);
-}
-t_RtkState MsgTraFth(t_RtkObject* o) {
-  MsgTraLeave();
-  return Fth(o);
 }
 
 // ---- MsgRec: the PC's page to the network -------------------------------------------------------------
@@ -845,12 +825,16 @@ t_RtkState MsgRecLeave() {
   ResetDownData();
   return s_fax_Idle;
 }
-t_RtkState MsgRecFrh(t_RtkObject* o) {
-  MsgRecLeave();
+
+// +FRH or +FTH after leaving the state's procedure.
+template <t_RtkState (*Leave)()>
+t_RtkState LeaveThenFrh(t_RtkObject* o) {
+  Leave();
   return Frh(o);
 }
-t_RtkState MsgRecFth(t_RtkObject* o) {
-  MsgRecLeave();
+template <t_RtkState (*Leave)()>
+t_RtkState LeaveThenFth(t_RtkObject* o) {
+  Leave();
   return Fth(o);
 }
 
@@ -882,15 +866,22 @@ extern const t_OperationDescriptor s_fax_BcsRec[] = {
     RTK_CONTINUE_ROW(s_fax_Common),
 };
 extern const t_OperationDescriptor s_fax_TcfTra[] = {
-    FAX_ROW(FAX_DN_DATA_START, TcfTraStart), FAX_ROW(FAX_DN_DATA_END, TcfTraEnd), FAX_ROW(FAX_RX_MSG_REQ, TcfTraFrm),
-    FAX_ROW(FAX_EVENT_REQ, TcfTraEvent),     FAX_ROW(FAX_RX_HDLC_REQ, TcfTraFrh), FAX_ROW(FAX_TX_HDLC_REQ, TcfTraFth),
-    FAX_ROW(FAX_TX_MSG_REQ, Error),          FAX_ROW(FAX_T30_DATA_REQ, Error),    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),
-    RTK_CONTINUE_ROW(s_fax_Common),
+    FAX_ROW(FAX_DN_DATA_START, TcfTraStart), FAX_ROW(FAX_DN_DATA_END, TcfTraEnd),
+    FAX_ROW(FAX_RX_MSG_REQ, TcfTraFrm),      FAX_ROW(FAX_EVENT_REQ, TcfTraEvent),
+    FAX_ROW(FAX_RX_HDLC_REQ, TcfTraFrh),     FAX_ROW(FAX_TX_HDLC_REQ, LeaveThenFth<TcfTraLeave>),
+    FAX_ROW(FAX_TX_MSG_REQ, Error),          FAX_ROW(FAX_T30_DATA_REQ, Error),
+    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),      RTK_CONTINUE_ROW(s_fax_Common),
 };
 extern const t_OperationDescriptor s_fax_TcfRec[] = {
-    FAX_ROW(FAX_TCF_SENT, TcfSent),         FAX_ROW(FAX_TX_MSG_REQ, TcfRecFtm),  FAX_ROW(FAX_EVENT_REQ, TcfRecEvent),
-    FAX_ROW(FAX_FTM_TIMER, TcfRecFtmTimer), FAX_ROW(FAX_RX_HDLC_REQ, TcfRecFrh), FAX_ROW(FAX_TX_HDLC_REQ, TcfRecFth),
-    FAX_ROW(FAX_RX_MSG_REQ, Error),         FAX_ROW(FAX_T30_DATA_REQ, Error),    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),
+    FAX_ROW(FAX_TCF_SENT, TcfSent),
+    FAX_ROW(FAX_TX_MSG_REQ, TcfRecFtm),
+    FAX_ROW(FAX_EVENT_REQ, TcfRecEvent),
+    FAX_ROW(FAX_FTM_TIMER, TcfRecFtmTimer),
+    FAX_ROW(FAX_RX_HDLC_REQ, LeaveThenFrh<TcfRecLeave>),
+    FAX_ROW(FAX_TX_HDLC_REQ, LeaveThenFth<TcfRecLeave>),
+    FAX_ROW(FAX_RX_MSG_REQ, Error),
+    FAX_ROW(FAX_T30_DATA_REQ, Error),
+    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),
     RTK_CONTINUE_ROW(s_fax_Common),
 };
 extern const t_OperationDescriptor s_fax_MsgTra[] = {
@@ -898,8 +889,8 @@ extern const t_OperationDescriptor s_fax_MsgTra[] = {
     FAX_ROW(FAX_DN_DATA_END, MsgTraDataEnd),
     FAX_ROW(FAX_MSG_REC_IND, MsgRecInd),
     FAX_ROW(FAX_RX_MSG_REQ, RxMsg),
-    FAX_ROW(FAX_RX_HDLC_REQ, MsgTraFrh),
-    FAX_ROW(FAX_TX_HDLC_REQ, MsgTraFth),
+    FAX_ROW(FAX_RX_HDLC_REQ, LeaveThenFrh<MsgTraLeave>),
+    FAX_ROW(FAX_TX_HDLC_REQ, LeaveThenFth<MsgTraLeave>),
     FAX_ROW(FAX_RND_TRIP_TIMER, RndTripTimer),
     FAX_ROW(FAX_TX_MSG_REQ, Error),
     FAX_ROW(FAX_T30_DATA_REQ, Error),
@@ -908,10 +899,18 @@ extern const t_OperationDescriptor s_fax_MsgTra[] = {
     RTK_CONTINUE_ROW(s_fax_Common),
 };
 extern const t_OperationDescriptor s_fax_MsgRec[] = {
-    FAX_ROW(FAX_UP_DATA_END, UpDataEnd), FAX_ROW(FAX_MSG_TRA_IND, MsgTraInd), FAX_ROW(FAX_RX_HDLC_REQ, MsgRecFrh),
-    FAX_ROW(FAX_TX_HDLC_REQ, MsgRecFth), FAX_ROW(FAX_FTM_TIMER, MsgRecTimer), FAX_ROW(FAX_MSG_TIMER, MsgRecTimer),
-    FAX_ROW(FAX_RX_MSG_REQ, Error),      FAX_ROW(FAX_TX_MSG_REQ, Error),      FAX_ROW(FAX_T30_DATA_REQ, Error),
-    FAX_ROW(FAX_EVENT_REQ, Ignore),      FAX_ROW(FAX_DN_STATUS_REQ, Ignore),  RTK_CONTINUE_ROW(s_fax_Common),
+    FAX_ROW(FAX_UP_DATA_END, UpDataEnd),
+    FAX_ROW(FAX_MSG_TRA_IND, MsgTraInd),
+    FAX_ROW(FAX_RX_HDLC_REQ, LeaveThenFrh<MsgRecLeave>),
+    FAX_ROW(FAX_TX_HDLC_REQ, LeaveThenFth<MsgRecLeave>),
+    FAX_ROW(FAX_FTM_TIMER, MsgRecTimer),
+    FAX_ROW(FAX_MSG_TIMER, MsgRecTimer),
+    FAX_ROW(FAX_RX_MSG_REQ, Error),
+    FAX_ROW(FAX_TX_MSG_REQ, Error),
+    FAX_ROW(FAX_T30_DATA_REQ, Error),
+    FAX_ROW(FAX_EVENT_REQ, Ignore),
+    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),
+    RTK_CONTINUE_ROW(s_fax_Common),
 };
 extern const t_OperationDescriptor s_fax_Common[] = {
     FAX_ROW(FAX_RX_SILENCE_REQ, Silence), FAX_ROW(FAX_TX_SILENCE_REQ, Silence), FAX_ROW(FAX_CLOSE_REQ, CloseReq),
