@@ -8,6 +8,7 @@
 
 #include "../../../../firmware/DATA/fax/srce/faxpriv.h"
 #include "fax_rig.h"
+#include "tshark.h"
 
 namespace {
 
@@ -135,6 +136,29 @@ V Page() {
   return p;
 }
 
+// tshark's T.30 dissector reads a frame (without its FCS) as T.38 carries it: each octet with
+// its first-sent bit most significant.
+std::vector<std::uint8_t> AsT38(const V& frame) {
+  std::vector<std::uint8_t> r;
+  for (std::size_t i = 0; i + 2 < frame.size(); ++i) r.push_back(fax1_04Reverse(frame[i]));
+  return r;
+}
+std::string Dissected(const V& frame) {
+  if (!tshark::present()) return "";
+  return tshark::dissect(AsT38(frame), "t30.hdlc");
+}
+void ExpectT30(const std::vector<NetFax::Frame>& frames, const std::vector<std::string>& names) {
+  if (!tshark::present()) return;
+  std::vector<std::vector<std::uint8_t>> pdus;
+  for (const auto& f : frames) pdus.push_back(AsT38(V(f.octets.begin(), f.octets.end())));
+  const auto texts = tshark::dissect_each(pdus, "t30.hdlc");
+  ASSERT_EQ(texts.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_NE(texts[i].find("Facsimile Control: " + names[i]), std::string::npos) << texts[i];
+    EXPECT_EQ(texts[i].find("Expert Info"), std::string::npos) << texts[i];
+  }
+}
+
 TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
   RunFax(
       FaxService(DSM_UR_9600_BPS, DSM_MOC), std::make_unique<NetFax>(true, NetFax::Rate::k9600),
@@ -149,8 +173,8 @@ TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
         // DCS (9,600) and the TCF.
         Pc("AT+FTH=3\r");
         ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
-        // A TSI (not final: CONNECT for the next frame) whose DLE octets go shielded.
-        const V tsi = {0xFF, 0x03, 0x43, 0x10, 0x31, 0x10, 0x32};
+        // An NSS (not final: CONNECT for the next frame) whose DLE octets go shielded.
+        const V tsi = {0xFF, 0x03, 0x23, 0x00, 0x10, 0x31, 0x10, 0x32};
         Pc(Hdlc(tsi));
         ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 100), std::string::npos);
         const V dcs = {0xFF, 0x13, 0x83, 0x00, 0x06, 0x00};
@@ -206,7 +230,10 @@ TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
         Pc(Hdlc({0xFF, 0x13, 0xFB}));
         ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
         EXPECT_TRUE(g_net->done);
-        EXPECT_EQ(g_net->frames_received.size(), 4u) << "TSI, DCS, EOP, DCN";
+        EXPECT_EQ(g_net->frames_received.size(), 4u) << "NSS, DCS, EOP, DCN";
+        ExpectT30(g_net->frames_received,
+                  {"Non-Standard facilities Set-up", "Digital Command Signal", "End Of Procedure", "Disconnect"});
+        EXPECT_NE(Dissected(WithFcs(dcs)).find("Data signalling rate: 9600 bit/s, ITU-T V.29"), std::string::npos);
         EXPECT_EQ(g_net->bad_uplink_blocks, 0u);
         Pc("ATH\r");
         Wait(22);
@@ -267,6 +294,8 @@ TEST(FaxSession, TheHandsetReceivesAPageFromTheRemoteSender) {
         fr = at;
         ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
         EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0xFA)));
+        ExpectT30(g_net->frames_received,
+                  {"Digital Identification Signal", "Confirmation To Receive", "Message Confirmation"});
       },
       90);
 }
@@ -292,6 +321,8 @@ TEST(FaxSession, ADcsForAnotherRateWaitsForTheChannelChange) {
         ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 500), std::string::npos);
         EXPECT_EQ(g_net->frames_sent.size(), 2u);
         EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dcs(NetFax::Rate::k4800)));
+        EXPECT_NE(Dissected(WithFcs(NetFax::dcs(NetFax::Rate::k4800))).find("Data signalling rate: 4800 bit/s"),
+                  std::string::npos);
         Pc("AT+FRM=96\r");
         ASSERT_NE(at = WaitFor("\r\n+FCERROR\r\n", at, 50), std::string::npos) << "the channel is 4,800 now";
       },
