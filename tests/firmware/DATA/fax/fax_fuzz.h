@@ -127,4 +127,60 @@ inline void Block(const u8* pp_Rx, u16 vp_Len) {
   Run();
 }
 
+// The PC's octets in chunks (the first input octet chooses the call), blocks and timer expiries
+// between them.
+inline void CommandInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return;
+  static constexpr u8 k_Rates[3] = {DSM_UR_2400_BPS, DSM_UR_4800_BPS, DSM_UR_9600_BPS};
+  static constexpr t_OperationType k_Timers[5] = {FAX_RND_TRIP_TIMER, FAX_MSG_TIMER, FAX_CONNECT_TIMER, FAX_FTH_TIMER,
+                                                  FAX_FTM_TIMER};
+  Open(data[0] & 1 ? DSM_MTC : DSM_MOC, k_Rates[(data[0] >> 1) % 3]);
+  std::size_t at = 1;
+  const u8 idle[2] = {1, 0};
+  while (at < size) {
+    // A chunk of the PC's octets (up to 63), then some blocks, now and then a timer.
+    const u8 ctl = data[at++];
+    const u16 n = static_cast<u16>(ctl & 63) < size - at ? static_cast<u16>(ctl & 63) : static_cast<u16>(size - at);
+    Pc(data + at, n);
+    at += n;
+    for (int b = 0; b < (ctl >> 6) * 8; ++b) Block(idle, 2);
+    if ((ctl & 0xC0) == 0xC0 && at < size) Dispatch(k_Timers[data[at++] % 5], nullptr), Run();
+  }
+  Send(FAX_CLOSE_REQ, nullptr, 0);
+  Require(p_fax == nullptr);
+  return;
+}
+
+inline const char* const k_Commands[] = {"AT+FRH=3\r",  "AT+FTH=3\r",  "AT+FRM=96\r", "AT+FTM=96\r",
+                                         "AT+FRM=48\r", "AT+FTM=72\r", "AT+FRM=24\r", "ATH\r"};
+
+// The network's blocks (any contents; the first input octet chooses the call), class 1 commands
+// and channel changes between them.
+inline void NetworkInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return;
+  static constexpr u8 k_Rates[3] = {DSM_UR_2400_BPS, DSM_UR_4800_BPS, DSM_UR_9600_BPS};
+  Open(data[0] & 1 ? DSM_MTC : DSM_MOC, k_Rates[(data[0] >> 1) % 3]);
+  std::size_t at = 1;
+  while (at < size) {
+    const u8 ctl = data[at++];
+    if (ctl >= 0xF8) {  // a command from the PC, or a channel change
+      if (ctl == 0xFF) {
+        static constexpr u8 k_Modes[4] = {3, 11, 19, 7};
+        fax12_05Modify(k_Modes[at < size ? data[at++] % 4 : 0]);
+      } else {
+        const char* c = k_Commands[ctl & 7];
+        Pc(reinterpret_cast<const u8*>(c), static_cast<u16>(std::strlen(c)));
+      }
+      continue;
+    }
+    // A block: ctl octets of the input (a whole area at most), repeated (ctl >> 6) + 1 times.
+    const u16 n = static_cast<u16>((ctl & 63) < size - at ? (ctl & 63) : size - at);
+    for (int r = 0; r <= (ctl >> 6); ++r) Block(data + at, n);
+    at += n;
+  }
+  Send(FAX_CLOSE_REQ, nullptr, 0);
+  Require(p_fax == nullptr);
+  return;
+}
+
 }  // namespace fax_fuzz
