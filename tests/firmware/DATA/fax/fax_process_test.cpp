@@ -159,46 +159,57 @@ void ExpectT30(const std::vector<NetFax::Frame>& frames, const std::vector<std::
   }
 }
 
+// A call the handset made, up to the page: the remote's DIS; an NSS and the DCS (its second
+// information octet given) with the TCF from the PC; the remote's CFR; the PC's +FTM answered
+// CONNECT. `at` ends after that CONNECT.
+void ToThePage(std::size_t& at, u8 vp_DcsRate, const char* pp_Ftm) {
+  // Dialled: the remote's flags give CONNECT, its DIS follows.
+  ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", 0, 1100), std::string::npos);
+  std::size_t fr = at;
+  ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 600), std::string::npos);
+  EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dis()));
+  EXPECT_GT(g_net->idle_uplink_blocks, 50u) << "with nothing to send: blocks of length 1, type 0";
+  // DCS (9,600) and the TCF.
+  Pc("AT+FTH=3\r");
+  ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+  // An NSS (not final: CONNECT for the next frame) whose DLE octets go shielded.
+  const V tsi = {0xFF, 0x03, 0x23, 0x00, 0x10, 0x31, 0x10, 0x32};
+  Pc(Hdlc(tsi));
+  ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 100), std::string::npos);
+  const V dcs = {0xFF, 0x13, 0x83, 0x00, vp_DcsRate, 0x00};
+  Pc(Hdlc(dcs));
+  ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+  ASSERT_EQ(g_net->frames_received.size(), 2u);
+  EXPECT_EQ(g_net->frames_received[0].octets, WithFcs(tsi)) << "one DLE for each DLE DLE";
+  EXPECT_EQ(g_net->frames_received[1].octets, WithFcs(dcs));
+  EXPECT_TRUE(g_net->frames_received[0].fcs_ok && g_net->frames_received[1].fcs_ok);
+  Pc(pp_Ftm);
+  ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+  Pc(std::string(1800, '\0') + "\x10\x03");
+  ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+  EXPECT_EQ(g_net->tcf_blocks_received, 75u) << "1.5 s of TCF";
+  EXPECT_TRUE(std::all_of(g_net->tcf_received.begin(), g_net->tcf_received.end(), [](u8 b) { return b == 0; }));
+  // CFR from the remote.
+  Pc("AT+FRH=3\r");
+  ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
+  fr = at;
+  ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
+  EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0x84)));
+  // The page.
+  Pc(pp_Ftm);
+  ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 200), std::string::npos);
+}
+
 TEST(FaxSession, TheHandsetSendsAPageToTheRemoteReceiver) {
   RunFax(
       FaxService(DSM_UR_9600_BPS, DSM_MOC), std::make_unique<NetFax>(true, NetFax::Rate::k9600),
       [] {
         std::size_t at = 0;
-        // Dialled: the remote's flags give CONNECT, its DIS follows.
-        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", 0, 1100), std::string::npos);
-        std::size_t fr = at;
-        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 600), std::string::npos);
-        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dis()));
-        EXPECT_GT(g_net->idle_uplink_blocks, 50u) << "with nothing to send: blocks of length 1, type 0";
-        // DCS (9,600) and the TCF.
-        Pc("AT+FTH=3\r");
-        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
-        // An NSS (not final: CONNECT for the next frame) whose DLE octets go shielded.
+        ToThePage(at, 0x06, "AT+FTM=96\r");
+        if (::testing::Test::HasFatalFailure()) return;
         const V tsi = {0xFF, 0x03, 0x23, 0x00, 0x10, 0x31, 0x10, 0x32};
-        Pc(Hdlc(tsi));
-        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 100), std::string::npos);
         const V dcs = {0xFF, 0x13, 0x83, 0x00, 0x06, 0x00};
-        Pc(Hdlc(dcs));
-        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
-        ASSERT_EQ(g_net->frames_received.size(), 2u);
-        EXPECT_EQ(g_net->frames_received[0].octets, WithFcs(tsi)) << "one DLE for each DLE DLE";
-        EXPECT_EQ(g_net->frames_received[1].octets, WithFcs(dcs));
-        EXPECT_TRUE(g_net->frames_received[0].fcs_ok && g_net->frames_received[1].fcs_ok);
-        Pc("AT+FTM=96\r");
-        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
-        Pc(std::string(1800, '\0') + "\x10\x03");
-        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
-        EXPECT_EQ(g_net->tcf_blocks_received, 75u) << "1.5 s of TCF";
-        EXPECT_TRUE(std::all_of(g_net->tcf_received.begin(), g_net->tcf_received.end(), [](u8 b) { return b == 0; }));
-        // CFR from the remote.
-        Pc("AT+FRH=3\r");
-        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 400), std::string::npos);
-        fr = at;
-        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
-        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0x84)));
-        // The page.
-        Pc("AT+FTM=96\r");
-        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 200), std::string::npos);
+        std::size_t fr = 0;
         // The PC stalls after a 0x00 (an EOL's first octet): the page goes on with zeros.
         const V page = Page();
         const std::size_t head = 8 * 80 + 1;  // the first octet after the stall
@@ -349,6 +360,59 @@ TEST(FaxSession, ARemoteFrameWithABadFcsReachesThePcWithError) {
     ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 600), std::string::npos);
     EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::dis()));
   });
+}
+
+TEST(FaxSession, APageStalledForMoreThanFiveSecondsEndsInError) {
+  RunFax(
+      FaxService(DSM_UR_9600_BPS, DSM_MOC), std::make_unique<NetFax>(true, NetFax::Rate::k9600),
+      [] {
+        std::size_t at = 0;
+        ToThePage(at, 0x06, "AT+FTM=96\r");
+        if (::testing::Test::HasFatalFailure()) return;
+        const V page = Page();
+        Pc(Shielded(V(page.begin(), page.begin() + 8 * 40 + 1)));  // ends in 0x00, then nothing
+        Wait(440);                                                 // 4.7 s
+        EXPECT_EQ(g_pc.find("ERROR", at), std::string::npos) << "zero fill goes on up to 5 s";
+        ASSERT_NE(WaitFor("\r\nERROR\r\n", at, 200), std::string::npos);
+      },
+      60);
+}
+
+TEST(FaxSession, At7200BitsASecondTheBlocksCarry72PageOctetsPer80Ms) {
+  RunFax(
+      FaxService(DSM_UR_9600_BPS, DSM_MOC), std::make_unique<NetFax>(true, NetFax::Rate::k9600),
+      [] {
+        std::size_t at = 0;
+        ToThePage(at, 0x0E, "AT+FTM=72\r");  // the DCS asks for 7,200 bit/s (V.29)
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_NE(Dissected(g_net->frames_received[1].octets).find("Data signalling rate: 7200 bit/s"),
+                  std::string::npos);
+        const V page = Page();
+        Pc(Shielded(page) + "\x10\x03");
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        // Of every 96 octets (four blocks) 24 are the synchronisation word: at 24, 56 and 88.
+        const V& got = g_net->page_received;
+        const V sync = {0x7C, 0xEC, 0x0A, 0x69, 0x83, 0x13, 0xF5, 0x96};
+        V data;
+        std::size_t windows = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          const std::size_t k = i % 96;
+          if ((k >= 24 && k < 32) || (k >= 56 && k < 64) || (k >= 88 && k < 96)) {
+            if (k % 8 == 0 && i + 8 <= got.size() && data.size() < page.size())
+              windows += V(got.begin() + static_cast<std::ptrdiff_t>(i),
+                           got.begin() + static_cast<std::ptrdiff_t>(i + 8)) == sync;
+            continue;
+          }
+          data.push_back(got[i]);
+        }
+        ASSERT_GE(data.size(), page.size());
+        EXPECT_TRUE(std::equal(page.begin(), page.end(), data.begin()));
+        EXPECT_GE(windows, page.size() / 72 * 3) << "three sync-word windows per 72 page octets";
+        // The message phase told the data service manager of the 7,200 bit/s user rate (mode 7).
+        EXPECT_TRUE(std::any_of(g_toDsm.begin(), g_toDsm.end(),
+                                [](const Sent& m) { return m.op == FAX_MODIFY_IND && m.body == V{7}; }));
+      },
+      60);
 }
 
 }  // namespace
