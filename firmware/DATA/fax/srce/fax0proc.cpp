@@ -11,7 +11,7 @@
 #include "rtkconf.h"
 
 extern const t_OperationDescriptor s_fax_Idle[], s_fax_BcsTra[], s_fax_BcsRec[], s_fax_TcfTra[], s_fax_TcfRec[],
-    s_fax_MsgTra[], s_fax_MsgRec[], s_fax_Common[];
+    s_fax_MsgTra[], s_fax_MsgRec[], s_fax_Busy[], s_fax_Common[];
 
 namespace {
 
@@ -858,19 +858,22 @@ extern const t_OperationDescriptor s_fax_BcsTra[] = {
     RTK_CONTINUE_ROW(s_fax_Common),
 };
 extern const t_OperationDescriptor s_fax_BcsRec[] = {
-    FAX_ROW(FAX_CONNECT_TIMER, ConnectTimer), FAX_ROW(FAX_RX_HDLC_REQ, BcsRecFrh),
-    FAX_ROW(FAX_TX_HDLC_REQ, BcsRecFth),      FAX_ROW(FAX_T30_DATA_REQ, FrameFromPc),
-    FAX_ROW(FAX_FTH_TIMER, FthTimer),         FAX_ROW(FAX_RX_MSG_REQ, Error),
-    FAX_ROW(FAX_TX_MSG_REQ, Error),           FAX_ROW(FAX_EVENT_REQ, Event),
-    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),       FAX_ROW(FAX_TCF_SENT, Ignore),
-    RTK_CONTINUE_ROW(s_fax_Common),
+    FAX_ROW(FAX_CONNECT_TIMER, ConnectTimer),
+    FAX_ROW(FAX_RX_HDLC_REQ, BcsRecFrh),
+    FAX_ROW(FAX_TX_HDLC_REQ, BcsRecFth),
+    FAX_ROW(FAX_T30_DATA_REQ, FrameFromPc),
+    FAX_ROW(FAX_FTH_TIMER, FthTimer),
+    FAX_ROW(FAX_RX_MSG_REQ, Error),
+    FAX_ROW(FAX_TX_MSG_REQ, Error),
+    FAX_ROW(FAX_EVENT_REQ, Event),
+    FAX_ROW(FAX_TCF_SENT, Ignore),
+    RTK_CONTINUE_ROW(s_fax_Busy),
 };
 extern const t_OperationDescriptor s_fax_TcfTra[] = {
     FAX_ROW(FAX_DN_DATA_START, TcfTraStart), FAX_ROW(FAX_DN_DATA_END, TcfTraEnd),
     FAX_ROW(FAX_RX_MSG_REQ, TcfTraFrm),      FAX_ROW(FAX_EVENT_REQ, TcfTraEvent),
     FAX_ROW(FAX_RX_HDLC_REQ, TcfTraFrh),     FAX_ROW(FAX_TX_HDLC_REQ, LeaveThenFth<TcfTraLeave>),
-    FAX_ROW(FAX_TX_MSG_REQ, Error),          FAX_ROW(FAX_T30_DATA_REQ, Error),
-    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),      RTK_CONTINUE_ROW(s_fax_Common),
+    FAX_ROW(FAX_TX_MSG_REQ, Error),          RTK_CONTINUE_ROW(s_fax_Busy),
 };
 extern const t_OperationDescriptor s_fax_TcfRec[] = {
     FAX_ROW(FAX_TCF_SENT, TcfSent),
@@ -880,9 +883,7 @@ extern const t_OperationDescriptor s_fax_TcfRec[] = {
     FAX_ROW(FAX_RX_HDLC_REQ, LeaveThenFrh<TcfRecLeave>),
     FAX_ROW(FAX_TX_HDLC_REQ, LeaveThenFth<TcfRecLeave>),
     FAX_ROW(FAX_RX_MSG_REQ, Error),
-    FAX_ROW(FAX_T30_DATA_REQ, Error),
-    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),
-    RTK_CONTINUE_ROW(s_fax_Common),
+    RTK_CONTINUE_ROW(s_fax_Busy),
 };
 extern const t_OperationDescriptor s_fax_MsgTra[] = {
     FAX_ROW(FAX_DN_DATA_START, MsgTraDataStart),
@@ -893,10 +894,8 @@ extern const t_OperationDescriptor s_fax_MsgTra[] = {
     FAX_ROW(FAX_TX_HDLC_REQ, LeaveThenFth<MsgTraLeave>),
     FAX_ROW(FAX_RND_TRIP_TIMER, RndTripTimer),
     FAX_ROW(FAX_TX_MSG_REQ, Error),
-    FAX_ROW(FAX_T30_DATA_REQ, Error),
     FAX_ROW(FAX_EVENT_REQ, Event),
-    FAX_ROW(FAX_DN_STATUS_REQ, Ignore),
-    RTK_CONTINUE_ROW(s_fax_Common),
+    RTK_CONTINUE_ROW(s_fax_Busy),
 };
 extern const t_OperationDescriptor s_fax_MsgRec[] = {
     FAX_ROW(FAX_UP_DATA_END, UpDataEnd),
@@ -907,8 +906,11 @@ extern const t_OperationDescriptor s_fax_MsgRec[] = {
     FAX_ROW(FAX_MSG_TIMER, MsgRecTimer),
     FAX_ROW(FAX_RX_MSG_REQ, Error),
     FAX_ROW(FAX_TX_MSG_REQ, Error),
-    FAX_ROW(FAX_T30_DATA_REQ, Error),
     FAX_ROW(FAX_EVENT_REQ, Ignore),
+    RTK_CONTINUE_ROW(s_fax_Busy),
+};
+// The states that neither give nor hold the network's frames: they are dropped.
+extern const t_OperationDescriptor s_fax_Busy[] = {
     FAX_ROW(FAX_DN_STATUS_REQ, Ignore),
     RTK_CONTINUE_ROW(s_fax_Common),
 };
