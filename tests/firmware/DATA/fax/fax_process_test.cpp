@@ -415,4 +415,35 @@ TEST(FaxSession, At7200BitsASecondTheBlocksCarry72PageOctetsPer80Ms) {
       60);
 }
 
+TEST(FaxSession, ATrainingForAnotherRateWaitsForTheChannelChange) {
+  RunFax(
+      FaxService(DSM_UR_9600_BPS, DSM_MOC), std::make_unique<NetFax>(true, NetFax::Rate::k9600),
+      [] {
+        std::size_t at = 0;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", 0, 1200), std::string::npos);  // the DIS
+        Pc("AT+FTH=3\r");
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        Pc(Hdlc(NetFax::dcs(NetFax::Rate::k4800)));  // 4,800 bit/s asked on a 9,600 bit/s channel
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        Pc("AT+FTM=48\r");
+        Wait(110);
+        EXPECT_EQ(g_pc.substr(at), "") << "the +FTM waits for the channel change";
+        EXPECT_EQ(g_net->tcf_blocks_received, 0u);
+        // The network changes the channel: the held +FTM goes on at 4,800 bit/s.
+        const u8 tch_f = 1 << 3;
+        EXPECT_TRUE(dsm1_05ModifyReq(tch_f, DSM_CHANNEL_MODE_4800));
+        g_net->set_channel(NetFax::Rate::k4800);
+        ASSERT_NE(at = WaitFor("\r\nCONNECT\r\n", at, 50), std::string::npos);
+        Pc(std::string(900, '\0') + "\x10\x03");
+        ASSERT_NE(at = WaitFor("\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(g_net->tcf_blocks_received, 75u);
+        EXPECT_EQ(g_net->tcf_received.size(), 75u * 12) << "12 octets a block at 4,800 bit/s";
+        Pc("AT+FRH=3\r");
+        std::size_t fr = at;
+        ASSERT_NE(at = WaitFor("\x10\x03\r\nOK\r\n", at, 400), std::string::npos);
+        EXPECT_EQ(ReadFrame(fr), WithFcs(NetFax::simple(0x84))) << "the remote's CFR";
+      },
+      60);
+}
+
 }  // namespace
