@@ -325,9 +325,16 @@ void fax2_01Answer(u8 vp_Answer) {
 }
 
 void fax2_02WriteShielded(const u8* pp_Data, u16 vp_Length) {
-  for (u16 i = 0; i < vp_Length; ++i) {
-    const u8 two[2] = {pp_Data[i], pp_Data[i]};
-    dsm3_02WriteData(two, pp_Data[i] == k_Dle ? 2 : 1, DSM_BUFFER_TYPE_DN);
+  // Runs without a DLE go in one copy; each DLE goes twice.
+  u16 from = 0;
+  for (u16 i = 0; i <= vp_Length; ++i) {
+    if (i < vp_Length && pp_Data[i] != k_Dle) continue;
+    if (i > from) dsm3_02WriteData(pp_Data + from, static_cast<u16>(i - from), DSM_BUFFER_TYPE_DN);
+    if (i < vp_Length) {
+      const u8 two[2] = {k_Dle, k_Dle};
+      dsm3_02WriteData(two, 2, DSM_BUFFER_TYPE_DN);
+    }
+    from = static_cast<u16>(i + 1);
   }
 }
 
