@@ -337,7 +337,9 @@ t_RtkState atp12_DsmConnect() {
   atp12_SendCrResult(v_atp_CallType);
   u8 v_Code = ATP_CONNECT;
   if (atp_XLevel() > 0) v_Code = v_atp_BearerRate == 3 ? 10 : 12;  // CONNECT 2400, CONNECT 9600
-  atp1_102SendResult(v_Code, ATP_RSP_PLAIN);
+  // A fax call's CONNECT is the fax adaptor's (class 1): once the remote's first flags arrive (the
+  // handset called) or once the line is ready for the PC's first frame (it was called).
+  if (v_atp_CallType != 4) atp1_102SendResult(v_Code, ATP_RSP_PLAIN);
   atp12_SetPath(ATP_PATH_CSD);
   return atp6_EndSpvCommand(ATP_CONNECTED);
 }

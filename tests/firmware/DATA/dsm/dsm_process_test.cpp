@@ -316,7 +316,7 @@ TEST(DsmModify, ANewChannelMustSuitTheCallsRate) {
     EXPECT_TRUE(Reported(0x7701FFFF));
     Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
     TakeSent();
-    // A fax call follows the adaptor's answer (the stand-in takes the three radio rates).
+    // A fax call follows the adaptor's answer (no adaptor opened here: it takes the three radio rates).
     Send(PROCESS_CMR, DSM_OPEN_REQ, OpenBody(1, Bc(3, 5, 0)));
     EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{FAX_OPEN_REQ}));
     EXPECT_TRUE(dsm1_05ModifyReq(tch_f, 19));
