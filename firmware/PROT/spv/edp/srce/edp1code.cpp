@@ -7,6 +7,7 @@
 // the security supervisor and are wiped here; traces name the procedure only.
 #include <cstring>
 
+#include "accessi.h"
 #include "edp_priv.h"
 #include "rtkconf.h"
 #include "spvdiri.h"
@@ -53,7 +54,7 @@ constexpr u8 k_FieldChars = 8;
 
 // Test-code rows with rules of their own: never from the idle editor, only on a test card.
 constexpr u16 k_RowNeverFromIdle = 44, k_RowTestCardOnly = 185;
-constexpr u8 k_TestCardType = 252;
+constexpr u8 k_TestCardType = ACC_CARD_NONE;  // card type 252, recorded by the access process
 constexpr u8 k_ParamChars = 31;
 constexpr u8 k_AdnList = 0;  // the directory supervisor's list type of the abbreviated-dialling numbers
 
@@ -62,9 +63,6 @@ bool StartsWith(const char* t, const char* p) { return std::strncmp(t, p, std::s
 void Activation(const t_RtkObject* o, u8 vp_Action) { edp_Answer(o, APPI_EDP_ACTIVATION_INT_IND, &vp_Action, 1); }
 
 }  // namespace
-
-// The SIM card type the access process recorded (a test card opens test row 185).
-extern u8 v_acc_SimCardType;
 
 u8 edp1_116SearchPassword(t_RtkObject* o, t_edp_EditorDef* e, u8 vp_Mode) {
   const char* t = EchoOf(e);
