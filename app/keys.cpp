@@ -113,6 +113,9 @@ void print_editor(const t_MsgHeader* m) {
     u16 length = 0;
     std::memcpy(&length, b + 8, sizeof length);
     std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
+  } else if (m->v_OperationType == APPI_EDP_ACTIVATION_INT_IND && n > 0) {
+    // A code recognised in the dialler (95: the IMEI's), sent on to the user interface.
+    std::printf("editor %9.3f s  action    %u\n", now_s(), b[0]);
   } else {
     return;
   }
