@@ -11,8 +11,12 @@
 #include "edp.h"
 #include "edp_rig.h"
 #include "hkbd.h"
+#include "kidtra.h"
 #include "spvdiri.h"
 #include "tatman_steer.h"
+#include "tra.h"
+#include "trace_rig.h"
+#include "tracecodec/stream.h"
 
 namespace {
 
@@ -190,6 +194,37 @@ TEST(EditorCodes, DifferingNewCodesAreRefusedByTheSecuritySupervisor) {
   EXPECT_EQ(err[0].from, EDP);
   EXPECT_EQ(body_of(err[0], 2), (Bytes{16, SPE_CAUSE_NEW_CODES}));
   EXPECT_EQ(d.card->card->files().chv(1).code.substr(0, 4), "1234");
+}
+
+// A PIN change typed in the dialler, with every process's own traces on: the traces name the
+// procedure, never the codes.
+TEST(EditorCodes, TracesHoldNoCodeOfAPinString) {
+  Dialler d;
+  std::vector<std::uint8_t> line;
+  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
+  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
+  kidTra00_Init();
+  kidTra00_ParameterStoreRead(0);
+  for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;
+  d.open(EDP_DIAL_PREP_EDIT);
+  // Slowly, so that the trace link carries every line.
+  for (char c : std::string("**04*2580*7913*7913#")) {
+    d.key(c);
+    d.rig().run_for(board::from_ms(300));
+  }
+  d.rig().run_for(board::from_s(3));
+  ASSERT_EQ(d.to_spe().size(), 1u);
+  std::vector<std::string> lines;
+  tracecodec::TraceLog log([&lines](const std::string& l) { lines.push_back(l); });
+  log.feed(line);
+  log.finish();
+  bool procedure = false;
+  for (const auto& l : lines) {
+    if (l.find("EDP - password string") != std::string::npos) procedure = true;
+    EXPECT_EQ(l.find("2580"), std::string::npos) << l;
+    EXPECT_EQ(l.find("7913"), std::string::npos) << l;
+  }
+  EXPECT_TRUE(procedure) << "the editor process traced the procedure";
 }
 
 TEST(EditorCodes, PhonebookShortcutUpToTheCardsRecords) {
