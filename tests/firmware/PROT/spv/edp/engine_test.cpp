@@ -319,3 +319,31 @@ TEST(EditorEngines, CalculatorStateForTheLook) {
 }
 
 }  // namespace
+
+namespace {
+
+// The look's case keys (UP for upper, DOWN for lower here) switch the last letter, pending or
+// already taken; a character of the keys 1 and 0 has no case, and at the start there is no letter:
+// the key goes back to the look.
+TEST(EditorEngines, TheCaseKeysSwitchTheLastLetter) {
+  edp_rig::KeyEditor rig;
+  Bytes req = init_req(EDP_ALPHANUMERIC_EDIT, 20, "", 3);
+  req[4 + 8] = KBD_DOWN;  // lower-case key
+  req[4 + 9] = KBD_UP;    // upper-case key
+  rig.send(MMI, EDP, APPI_EDP_INIT_EDITOR_REQ, req);
+  rig.settle();
+  rig.clear();
+  rig.keys({"2", "wait", "2", "UP"});  // the pending second letter
+  EXPECT_EQ(last_answer(rig), "echo 'aA'");
+  rig.clear();
+  rig.keys({"wait", "DOWN"});  // the letter already taken
+  EXPECT_EQ(last_answer(rig), "echo 'aa'");
+  rig.clear();
+  rig.keys({"wait", "0", "wait", "UP"});  // '.' has no case
+  EXPECT_EQ(last_answer(rig), "refused 4 0");
+  rig.clear();
+  rig.keys({"wait", "LEFT", "LEFT", "LEFT", "UP"});  // at the start
+  EXPECT_EQ(last_answer(rig), "refused 4 0");
+}
+
+}  // namespace
