@@ -347,3 +347,42 @@ TEST(EditorEngines, TheCaseKeysSwitchTheLastLetter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys with any digit value and press type, from the key handler, into an editor of every
+// engine's type: nothing stops the handset, and no echoed text grows beyond the buffer's
+// 3 x max + 8 characters.
+TEST(EditorEngines, AnyKeyInAnyEditorStaysInsideTheText) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const u8 keys[] = {KBD_DIGIT, KBD_DIGIT, KBD_DIGIT, KBD_STAR, KBD_HASH, KBD_LEFT, KBD_RIGHT, KBD_CLEAR, KBD_CANCEL};
+  for (u8 type = 0; type < EDP_NOT_EDIT; ++type) {
+    if (type >= EDP_T9_MODE_START && type <= EDP_T9_MODE_END) continue;
+    SCOPED_TRACE(int(type));
+    edp_rig::KeyEditor rig;
+    const u16 max = static_cast<u16>(1 + next(12));
+    rig.open(type, "", max, static_cast<u8>(next(8)));
+    std::size_t longest = 0;
+    for (int i = 0; i < 300; ++i) {
+      const u8 key = keys[next(sizeof keys)];
+      const u8 digit = key == KBD_DIGIT ? static_cast<u8>(next(4) == 0 ? next(256) : 1 + next(10)) : 0;
+      rig.send(HKBD, EDP, MOBI_HKBD_KEY_INFO_IND, {key, static_cast<u8>(next(3)), digit});
+      rig.run_ticks(static_cast<std::uint32_t>(next(4) == 0 ? 120 : 2));
+    }
+    std::size_t echoes = 0;
+    for (const Received& r : from_edp(rig, MMI))
+      if (r.type == APPI_EDP_EDITOR_ECHO_IND) {
+        ++echoes;
+        longest = std::max(longest, echo_text(r).size());
+      }
+    EXPECT_GT(echoes, 0u) << "the editor took keys";
+    EXPECT_LE(longest, 3u * max + 8u);
+    EXPECT_EQ(rig.blocking, 0u);
+  }
+}
+
+}  // namespace
