@@ -11,12 +11,8 @@
 #include "edp.h"
 #include "edp_rig.h"
 #include "hkbd.h"
-#include "kidtra.h"
 #include "spvdiri.h"
 #include "tatman_steer.h"
-#include "tra.h"
-#include "trace_rig.h"
-#include "tracecodec/stream.h"
 
 namespace {
 
@@ -43,6 +39,11 @@ struct Dialler : acc_test::Boot {
     rig().send(MMI, EDP, APPI_EDP_INIT_EDITOR_REQ, init_req(type, max, text));
     rig().run_for(board::from_ms(50));
     rig().clear();
+  }
+  // Every editor ends.
+  void end() {
+    rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_ALL}));
+    rig().run_for(board::from_ms(50));
   }
   // One key info as the key handler sends it.
   void key(char c) {
@@ -113,8 +114,7 @@ TEST(EditorCodes, EveryIdentifierCodeIsRecognisedAtItsLastCharacter) {
     d.rig().clear();
     d.key(code.back());
     EXPECT_EQ(d.look(), (Look{"echo '" + code + "'", "act " + std::to_string(r.action)}));
-    d.rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_ALL}));
-    d.rig().run_for(board::from_ms(50));
+    d.end();
   }
 }
 
@@ -123,7 +123,7 @@ TEST(EditorCodes, TheScratchPadKnowsTheIdentifierCodesNotThePinStrings) {
   d.open(EDP_SCRATCH_PAD_EDIT);
   d.type("*#06#");
   EXPECT_EQ(d.look().back(), "act 95");
-  d.rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_ALL}));
+  d.end();
   d.open(EDP_SCRATCH_PAD_EDIT);
   d.type("**04*1234*4321*4321#");
   EXPECT_EQ(d.look().back(), "echo '**04*1234*4321*4321#'");
@@ -165,8 +165,7 @@ TEST(EditorCodes, PinStringsGoToTheSecuritySupervisor) {
     gv_Pin1Status = 0;
     // The supervisor's answer, then the next case in a new editor.
     d.rig().run_for(board::from_s(3));
-    d.rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_ALL}));
-    d.rig().run_for(board::from_ms(50));
+    d.end();
   }
 }
 
@@ -201,11 +200,7 @@ TEST(EditorCodes, DifferingNewCodesAreRefusedByTheSecuritySupervisor) {
 TEST(EditorCodes, TracesHoldNoCodeOfAPinString) {
   Dialler d;
   std::vector<std::uint8_t> line;
-  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
-  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
-  kidTra00_Init();
-  kidTra00_ParameterStoreRead(0);
-  for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;
+  edp_rig::trace_everything(line);
   d.open(EDP_DIAL_PREP_EDIT);
   // Slowly, so that the trace link carries every line.
   for (char c : std::string("**04*2580*7913*7913#")) {
@@ -214,10 +209,7 @@ TEST(EditorCodes, TracesHoldNoCodeOfAPinString) {
   }
   d.rig().run_for(board::from_s(3));
   ASSERT_EQ(d.to_spe().size(), 1u);
-  std::vector<std::string> lines;
-  tracecodec::TraceLog log([&lines](const std::string& l) { lines.push_back(l); });
-  log.feed(line);
-  log.finish();
+  const std::vector<std::string> lines = edp_rig::trace_lines(line);
   bool procedure = false;
   for (const auto& l : lines) {
     if (l.find("EDP - password string") != std::string::npos) procedure = true;
@@ -255,8 +247,7 @@ TEST(EditorCodes, PhonebookShortcutUpToTheCardsRecords) {
       EXPECT_EQ(got.back(), "act 78");
     else
       EXPECT_EQ(got.back(), "echo '" + c.text + "'");
-    d.rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_ALL}));
-    d.rig().run_for(board::from_ms(50));
+    d.end();
   }
 }
 
@@ -294,8 +285,7 @@ TEST(EditorCodes, TestCodesByTheManualTestToolsTable) {
     if (c.tail.size() == 2) {
       EXPECT_EQ(gv_tat_debug_screen, c.debug_screen);
     }
-    d.rig().send(MMI, EDP, APPI_EDP_END_EDITOR_REQ, appi({EDP_END_ALL}));
-    d.rig().run_for(board::from_ms(50));
+    d.end();
   }
 }
 

@@ -12,6 +12,10 @@
 #include "edp.h"
 #include "hkbd.h"
 #include "key_rig.h"
+#include "kidtra.h"
+#include "tra.h"
+#include "trace_rig.h"
+#include "tracecodec/stream.h"
 #include "rtkconf.h"
 
 namespace edp_rig {
@@ -98,5 +102,23 @@ struct KeyEditor : key_rig::Rig {
     run_ticks(10);
   }
 };
+
+// The trace link as the start-up opens it (its line's interrupts straight to the link's
+// routines) with every process's own traces on; the line's octets gather in `line`.
+inline void trace_everything(std::vector<std::uint8_t>& line) {
+  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
+  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
+  kidTra00_Init();
+  kidTra00_ParameterStoreRead(0);
+  for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;
+}
+// The trace lines the octets of the link make.
+inline std::vector<std::string> trace_lines(const std::vector<std::uint8_t>& line) {
+  std::vector<std::string> lines;
+  tracecodec::TraceLog log([&lines](const std::string& l) { lines.push_back(l); });
+  log.feed(line);
+  log.finish();
+  return lines;
+}
 
 }  // namespace edp_rig

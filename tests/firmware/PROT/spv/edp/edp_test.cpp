@@ -17,11 +17,7 @@
 #include "hkbd.h"
 #include "edp_rig.h"
 #include "key_rig.h"
-#include "kidtra.h"
 #include "spvssi.h"
-#include "tra.h"
-#include "trace_rig.h"
-#include "tracecodec/stream.h"
 
 namespace {
 
@@ -345,19 +341,11 @@ TEST(EditorServices, BarringRequestsCarryTheTablesCodes) {
 TEST(EditorServices, TracesHoldNoTypedCode) {
   Services s;
   std::vector<std::uint8_t> line;
-  // The trace link as the start-up opens it, its line's interrupts straight to the link's routines.
-  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
-  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
-  kidTra00_Init();
-  kidTra00_ParameterStoreRead(0);
-  for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;  // every process's own traces
+  edp_rig::trace_everything(line);
   s.enter("2580", "7913", "7913");
   s.step(EDP_CHANGE_PIN_1);
   s.rig().run_for(board::from_s(1));
-  std::vector<std::string> lines;
-  tracecodec::TraceLog log([&lines](const std::string& l) { lines.push_back(l); });
-  log.feed(line);
-  log.finish();
+  const std::vector<std::string> lines = edp_rig::trace_lines(line);
   std::size_t edp = 0;
   for (const auto& l : lines) {
     if (l.find("EDP - ") != std::string::npos) ++edp;
