@@ -91,53 +91,12 @@ void print_key_event(const t_MsgHeader* m) {
   std::fflush(stdout);
 }
 
-// ---- The idle dialler, played until the look's applications and the editing engines exist ----------
+// ---- The idle dialler, played until the look's applications exist --------------------------------
 // After the start the program opens a dialling editor in the editor process, as the idle screen
-// would, with a plain engine in the type's row (digits in at the cursor, CLEAR one character,
-// CANCEL all, the cursor moved left and right); the editor's echoes are printed (their length).
-u8 dialler_add(t_RtkObject*, t_edp_EditorDef* e, u8 digit, u8) {
-  static const char kChars[] = " 1234567890*#";
-  const std::size_t n = std::strlen(e->p_EditResult);
-  if (digit == 0 || digit > 12 || n >= e->v_MaxLength || e->v_CursorPosition > n) return EDP_OP_REFUSED;
-  std::memmove(e->p_EditResult + e->v_CursorPosition + 1, e->p_EditResult + e->v_CursorPosition,
-               n - e->v_CursorPosition + 1);
-  e->p_EditResult[e->v_CursorPosition++] = kChars[digit];
-  return EDP_OP_CHANGED;
-}
-u8 dialler_clear(t_RtkObject*, t_edp_EditorDef* e, u8 mode) {
-  const std::size_t n = std::strlen(e->p_EditResult);
-  if (mode != EDP_CLEAR_ONE) {
-    e->p_EditResult[0] = 0;
-    e->v_CursorPosition = 0;
-    return EDP_OP_CHANGED;
-  }
-  if (e->v_CursorPosition == 0 || e->v_CursorPosition > n) return EDP_OP_REFUSED;
-  std::memmove(e->p_EditResult + e->v_CursorPosition - 1, e->p_EditResult + e->v_CursorPosition,
-               n - e->v_CursorPosition + 1);
-  --e->v_CursorPosition;
-  return EDP_OP_CHANGED;
-}
-u8 dialler_left(t_RtkObject*, t_edp_EditorDef* e, u8) {
-  if (e->v_CursorPosition == 0) return EDP_OP_REFUSED;
-  --e->v_CursorPosition;
-  return EDP_OP_CHANGED;
-}
-u8 dialler_right(t_RtkObject*, t_edp_EditorDef* e, u8) {
-  if (e->v_CursorPosition >= std::strlen(e->p_EditResult)) return EDP_OP_REFUSED;
-  ++e->v_CursorPosition;
-  return EDP_OP_CHANGED;
-}
+// would; the editor's echoes are printed (their length) and the codes it recognises reach the look.
 constexpr u16 kDiallerMax = 40;
 bool g_dialler_open = true;  // set false by keys_attach when keys are pressed
 void open_dialler() {
-  t_edp_AllowedKeys& row = ar_edp_EditorSpecif[EDP_DIAL_PREP_EDIT];
-  if (row.p_PtrAddDigitFunc == nullptr)
-    row = {EDP_STAR_ALLOWED | EDP_HASH_ALLOWED | EDP_CLEAR_ACTION,
-           nullptr,
-           dialler_add,
-           dialler_clear,
-           dialler_left,
-           dialler_right};
   u8 req[12] = {EDP_DIAL_PREP_EDIT, 0};
   std::memcpy(req + 2, &kDiallerMax, sizeof kDiallerMax);
   const u16 no_min = 0xFFFF;
@@ -154,6 +113,9 @@ void print_editor(const t_MsgHeader* m) {
     u16 length = 0;
     std::memcpy(&length, b + 8, sizeof length);
     std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
+  } else if (m->v_OperationType == APPI_EDP_ACTIVATION_INT_IND && n > 0) {
+    // A code recognised in the dialler (95: the IMEI's), sent on to the user interface.
+    std::printf("editor %9.3f s  action    %u\n", now_s(), b[0]);
   } else {
     return;
   }

@@ -91,6 +91,19 @@ TEST(KeyScript, DigitsAreEchoedByTheEditorAndALongClearEmptiesIt) {
   std::filesystem::remove(log);
 }
 
+// The IMEI code typed in the dialler of a registered handset is recognised at its final '#'
+// and goes to the user interface as action 95 (the look's idle dialler shows the IMEI).
+TEST(KeyScript, TheImeiCodeReachesTheUserInterfaceAtItsLastKey) {
+  HandsetRun r = run_handset("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  std::vector<std::string> got;
+  for (const auto& l : r.editor) got.push_back(what(l));
+  // UP only wakes the display; the five characters of the code reach the editor.
+  EXPECT_EQ(got, (std::vector<std::string>{"opened slot 0", "echo length 1", "echo length 2", "echo length 3",
+                                           "echo length 4", "echo length 5", "action 95"}))
+      << r.all;
+}
+
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");

@@ -97,6 +97,8 @@ inline constexpr u8 ACC_MODE_OFF = 0, ACC_MODE_LIMITED = 1, ACC_MODE_FULL = 2, A
 // production test cards on which no network operation is made.
 inline constexpr u8 ACC_CARD_PRESENT = 255, ACC_CARD_NONE = 252, ACC_CARD_TEST_A = 253, ACC_CARD_TEST_B = 251,
                     ACC_CARD_TEST_C = 249;
+// The card type the access process recorded (read by the editor process for its test codes).
+extern u8 v_acc_SimCardType;
 
 // ---- The start-init protocol (interface 0x5E, served by every supervisor process) --------------
 // Request 0x5E00 + ((init id mod 32) << 3), body {init id, flag: 255 answer wanted, 0 none};

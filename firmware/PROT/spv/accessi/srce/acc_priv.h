@@ -38,7 +38,6 @@ enum t_acc_Step : u8 {
 
 extern t_acc_Step v_acc_Step;
 extern u8 v_acc_StartupCause;
-extern u8 v_acc_SimCardType;
 extern u8 v_acc_CurrRegState;
 
 // The state tables (acc1main.cpp).

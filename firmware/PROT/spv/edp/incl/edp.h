@@ -61,11 +61,22 @@ enum : u8 {
   EDP_SCRATCH_PAD_EDIT = 5,
   EDP_ALPHANUMERIC_EDIT = 6,
   EDP_PASSWORD_EDIT = 7,
+  EDP_DATE_EDIT = 8,
+  EDP_TIME_EDIT = 9,
+  EDP_TIME_AUTO_INC_DEC_EDIT = 10,
+  EDP_CALCULATOR = 11,
+  EDP_CONVERSION = 12,
+  EDP_PUCT_EDIT = 13,
   EDP_DIAL_STK_EDIT = 14,
   EDP_PASSWORD_STK_EDIT = 15,
+  EDP_IP_ADDRESS_EDIT = 16,
   EDP_APN_EDIT = 17,
   EDP_T9_MODE_START = 18,
+  EDP_T9_ABC_MODE = 19,
+  EDP_T9_ONLYABC_MODE = 20,
   EDP_T9_MAGIC4 = 21,
+  EDP_T9_PHONENUM_MODE = 22,
+  EDP_T9_MMS_NUM_MODE = 23,
   EDP_T9_MODE_END = 24,
   EDP_FREQ_EDIT = 25,
   EDP_NOT_EDIT = 26,  // a free slot
@@ -100,9 +111,10 @@ typedef struct st_edp_EditorDef {
 } t_edp_EditorDef;
 
 // ---- The editor-type table: where the editing engines plug in ----------------------------
-// What an engine's key operation did: the text changed (an echo follows) or the key was refused
-// (the key goes on to the look with impact EDP_NOT_PROCESSED).
-inline constexpr u8 EDP_OP_REFUSED = 0, EDP_OP_CHANGED = 1;
+// What an engine's key operation did: the key was refused (it goes on to the look with impact
+// EDP_NOT_PROCESSED), the text changed (the process echoes), the key is not for the editor (it
+// goes on with impact EDP_NOT_EDITOR_KEY), or the engine sent what was due itself (nothing more).
+inline constexpr u8 EDP_OP_REFUSED = 0, EDP_OP_CHANGED = 1, EDP_OP_NOT_EDITOR = 2, EDP_OP_DONE = 3;
 // Modes of the clear operation.
 inline constexpr u8 EDP_CLEAR_ONE = 0, EDP_CLEAR_ALL = 1, EDP_CLEAR_RESET = 2;
 typedef void (*t_edp_InitFunc)(t_RtkObject* pp_Obj, t_edp_EditorDef* pp_Editor);
@@ -112,7 +124,10 @@ typedef u8 (*t_edp_MoveFunc)(t_RtkObject* pp_Obj, t_edp_EditorDef* pp_Editor, u8
 
 // Flags of a row (bits from the top).
 inline constexpr u32 EDP_STAR_ALLOWED = 1u << 31, EDP_HASH_ALLOWED = 1u << 30, EDP_SPEED_MOVE_ALLOWED = 1u << 29,
-                     EDP_CLEAR_ACTION = 1u << 27, EDP_STATUS_CALC = 1u << 23;
+                     EDP_CANCEL_PART_ALLOWED = 1u << 28, EDP_CLEAR_ACTION = 1u << 27, EDP_DIGIT_AUTO_REPEAT = 1u << 26,
+                     EDP_CHECK_GSM_STRING = 1u << 25, EDP_CHECK_GSM_DEBUG_STRING = 1u << 24, EDP_STATUS_CALC = 1u << 23,
+                     EDP_KEY_RELEASE = 1u << 22, EDP_WAIT_PAUSE = 1u << 21, EDP_INTERNATIONAL_IN_STR = 1u << 20,
+                     EDP_ONLY_ONE_POINT = 1u << 19;
 typedef struct st_edp_AllowedKeys {
   u32 v_Flags;
   t_edp_InitFunc p_PtrInitFunc;
@@ -120,11 +135,40 @@ typedef struct st_edp_AllowedKeys {
   t_edp_ClearFunc p_PtrClearFunc;  // null: the type has no clear
   t_edp_MoveFunc p_PtrMoveLeft, p_PtrMoveRight;
 } t_edp_AllowedKeys;
-// One row per editor type; a type whose row is empty edits nothing (its keys go on to the look).
-extern t_edp_AllowedKeys ar_edp_EditorSpecif[EDP_NOT_EDIT];
+// One row per editor type (the flag word and the five operations of its engine).
+extern const t_edp_AllowedKeys ar_edp_EditorSpecif[EDP_NOT_EDIT];
 
-// The status of a slot by its text: empty, full, below or at least the minimum length.
-u8 edp1_StatusOf(const t_edp_EditorDef* pp_Editor);
+// The status of a slot: empty, full, below or at least the minimum length (by the text), or by
+// the cursor for the types that follow it (date, time, frequency), or the IP address rules.
+u8 edp1_102SearchStatus(const t_edp_EditorDef* pp_Editor);
+
+// ---- What the engines give the look and the organiser ------------------------------------------
+// The calculator's state for the look's display: 0 right after an operator, 1 the operator last
+// inserted (0-6 of "+-*/%()"), 2 right after a decimal point; another kind comes back unchanged.
+inline constexpr u8 EDP_CALCULATOR_FOPERATOR = 0, EDP_CALCULATOR_CUROPERATOR = 1, EDP_CALCULATOR_FPOINT = 2;
+u8 edp1_GetCurCalculatorState(u8 vp_Kind);
+// The conversion's unit kind and focused field, set by the organiser.
+inline constexpr u8 EDP_CURRENCY = 0, EDP_LENGTH = 1, EDP_WEIGHT = 2, EDP_VOLUME = 3, EDP_AREA = 4, EDP_TEMPERATURE = 5;
+inline constexpr u8 EDP_CONVERSION_FOCUS_EDITOR = 0, EDP_CONVERSION_FOCUS_SPIN1 = 1, EDP_CONVERSION_FOCUS_SPIN2 = 2;
+void edp1_SetCurConversionType(u8 vp_Type);
+void edp1_SetCurConversionFocus(u8 vp_Focus);
+
+// ---- Codes recognised in dialling editors -------------------------------------------------------
+inline constexpr t_OperationType APPI_EDP_ACTIVATION_DBG_STR_IND = 0x3773, APPI_EDP_DBG_STR_ERR = 0x377A,
+                                 APPI_EDP_ACTIVATION_INT_IND = 0x378B;
+// Actions of APPI_EDP_ACTIVATION_INT_IND beside the password procedures.
+inline constexpr u8 EDP_DIRECT_PHONEBOOK_ACCESS = 78, EDP_ERROR_STACK = 80, EDP_AUTO_PASSWORD_VALID = 81,
+                    EDP_SUBLCD_CONTRAST = 89, EDP_LCD_CONTRAST = 90, EDP_FM_RADIO_SEEKTH = 91, EDP_LOOPBACK_TEST = 92,
+                    EDP_GPRS_TOOL = 93, EDP_INTERNAL_MENU = 94, EDP_DISPLAY_IMEI = 95, EDP_DISPLAY_SW = 96,
+                    EDP_DISPLAY_SW_DEV = 97, EDP_DISPLAY_HW = 98, EDP_CALL_END_HIST = 213, EDP_WAP_USER_AGENT = 223;
+// Causes of APPI_EDP_DBG_STR_ERR.
+inline constexpr u8 EDP_DBG_INV_NBR_OF_DIGITS = 0, EDP_DBG_INV_ACC_LEV = 1, EDP_DBG_NO_CAUSE = 2;
+// Results kept for the applications: the last password string typed (0 correct, 1 a code shorter
+// than 4 digits, 2 a PUK shorter than 8 digits, 3 the two new codes differ); a recognised test
+// code opens the debug screen; the code of a password editor (at most 8 characters); PIN1's status
+// as the access application knows it (3: the PUK1 string is not sent).
+extern u8 gv_GsmStringError, gv_tat_debug_screen, gv_Pin1Status;
+extern char input_pwd[9];
 
 // ---- Direct calls from the look (same task) ------------------------------------------------
 // The cursor of the editor opened last; 0 when none is open.

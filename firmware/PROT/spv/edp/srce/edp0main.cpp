@@ -16,7 +16,6 @@
 #include "upv0fct.h"
 #include "upv2tra.h"
 
-t_edp_AllowedKeys ar_edp_EditorSpecif[EDP_NOT_EDIT] = {};
 t_edp_InstanceUserData* gp_edp_Data = nullptr;
 
 namespace {
@@ -121,7 +120,7 @@ u8 Status(const t_edp_EditorDef* e) {
     if (e->v_CursorPosition < e->v_MaxLength - 3) return EDP_NORMAL;
     if (e->v_CursorPosition == e->v_MaxLength - 3) return EDP_FULL;
   }
-  return edp1_StatusOf(e);
+  return edp1_102SearchStatus(e);
 }
 void TraceText(const char* pp_What, const t_edp_EditorDef* e) {
   upv2_1SpvTrace2(PROCESS_EDP, "EDP - %s editor %d type %u length %u", pp_What, Data().v_CurrentEditorInd,
@@ -130,11 +129,12 @@ void TraceText(const char* pp_What, const t_edp_EditorDef* e) {
 
 // The editor part of the confirmations: cursor, cursor type, word length, input length,
 // status, slot (u8 each), then from vp_Tail the characters left, the state and the text.
-void PutEditor(u8* b, const t_edp_EditorDef* e, u8 vp_Slot, u16 vp_Tail) {
+void PutEditor(u8* b, t_edp_EditorDef* e, u8 vp_Slot, u16 vp_Tail) {
   b[0] = static_cast<u8>(e->v_CursorPosition);
   b[1] = k_CursorBar;
   b[2] = e->v_WordLength;
   const u16 len = IsT9(e->v_EditorType) ? e->v_LengthOfInputString : TextLength(e);
+  if (!IsT9(e->v_EditorType)) e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
   b[3] = static_cast<u8>(len > 255 ? 255 : len);
   b[4] = Status(e);
   b[5] = vp_Slot;
@@ -145,9 +145,11 @@ void PutEditor(u8* b, const t_edp_EditorDef* e, u8 vp_Slot, u16 vp_Tail) {
 
 // A message in the echo layout about the current slot, cursor 0xFFFF without the cursor.
 void Indicate(const t_RtkObject* o, t_OperationType vp_Op, bool vp_WithCursor, bool vp_ToLook) {
-  const t_edp_EditorDef* e = Current();
+  t_edp_EditorDef* e = Current();
   if (e == nullptr) return;
   u8 b[k_EchoBody] = {};
+  // The restricted phone editors clear only beyond the length last reported.
+  if (!IsT9(e->v_EditorType)) e->v_LengthOfInputString = static_cast<u8>(TextLength(e) > 255 ? 255 : TextLength(e));
   Put16(b + 0, vp_WithCursor ? e->v_CursorPosition : 0xFFFF);
   b[2] = k_CursorBar;
   b[3] = e->v_WordLength;
@@ -185,8 +187,10 @@ void ForwardKeyInfo(const t_RtkObject* o, u8 vp_Key, u8 vp_Press, u8 vp_Digit, u
 void AfterOp(const t_RtkObject* o, u8 vp_Result, u8 vp_Key, u8 vp_Press, u8 vp_Digit) {
   if (vp_Result == EDP_OP_CHANGED)
     Echo(o);
-  else
+  else if (vp_Result == EDP_OP_REFUSED)
     ForwardKeyInfo(o, vp_Key, vp_Press, vp_Digit, EDP_NOT_PROCESSED);
+  else if (vp_Result == EDP_OP_NOT_EDITOR)
+    ForwardKeyInfo(o, vp_Key, vp_Press, vp_Digit, EDP_NOT_EDITOR_KEY);
 }
 
 // ---- Keypad configurations -------------------------------------------------------------------
@@ -217,7 +221,7 @@ void ResetMultiTap(t_edp_EditorDef* e) {
   e->v_KeyLineInd = 0;
   e->v_CharInd = 0;
   e->v_AlphaNumTimeout = 0;
-  RtkStopTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_EDP), EDP_ALPHANUM_TIMEOUT));
+  RtkStopTimer(edp_AlphaNumTimer(nullptr));
 }
 void FreeBuffers(t_edp_EditorDef* e) {
   const bool secret = edp_IsPassword(e);
@@ -263,17 +267,6 @@ t_RtkState KeyReleased(t_RtkObject* o) {
   return nullptr;
 }
 
-// Switches the letter before the cursor (the last one) to upper or lower case.
-void SwitchCase(t_RtkObject* o, t_edp_EditorDef* e, bool vp_Upper) {
-  const u16 n = TextLength(e);
-  if (n == 0) return;
-  const u16 at = e->v_CursorPosition > 0 && e->v_CursorPosition <= n ? e->v_CursorPosition - 1 : n - 1;
-  char& c = e->p_EditResult[at];
-  if (vp_Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (!vp_Upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  Echo(o);
-}
-
 void KeyToEditor(t_RtkObject* o, t_edp_EditorDef* e, u8 key, u8 press, u8 digit) {
   const t_edp_AllowedKeys& r = Row(e);
   auto move = [&](t_edp_MoveFunc f) {
@@ -287,8 +280,10 @@ void KeyToEditor(t_RtkObject* o, t_edp_EditorDef* e, u8 key, u8 press, u8 digit)
   };
   if (e->v_LeftEvt != 0 && key == e->v_LeftEvt) return move(r.p_PtrMoveLeft);
   if (e->v_RightEvt != 0 && key == e->v_RightEvt) return move(r.p_PtrMoveRight);
-  if (e->v_UpperCaseEvt != 0 && key == e->v_UpperCaseEvt) return SwitchCase(o, e, true);
-  if (e->v_LowerCaseEvt != 0 && key == e->v_LowerCaseEvt) return SwitchCase(o, e, false);
+  if (e->v_UpperCaseEvt != 0 && key == e->v_UpperCaseEvt)
+    return AfterOp(o, edp1_111ChangeUpperLowercase(o, e, 0x00), key, press, digit);
+  if (e->v_LowerCaseEvt != 0 && key == e->v_LowerCaseEvt)
+    return AfterOp(o, edp1_111ChangeUpperLowercase(o, e, 0x80), key, press, digit);
   switch (key) {
     case KBD_CANCEL:
       if (r.p_PtrClearFunc == nullptr) return ForwardKeyInfo(o, key, press, digit, EDP_NOT_EDITOR_KEY);
@@ -432,7 +427,7 @@ t_RtkState ChangeStateEditor(t_RtkObject* o) {
   }
   if (!IsT9(e->v_EditorType)) SendKbdConfig(e);
   if (value != EDP_EDITOR_ACTIF) return nullptr;
-  const t_edp_EditorDef* c = Current();
+  t_edp_EditorDef* c = Current();
   u8 b[k_StateCnfBody] = {};
   b[0] = c->v_EditorState;
   PutEditor(b + 1, c, static_cast<u8>(Data().v_CurrentEditorInd), 7);
@@ -587,12 +582,14 @@ void edp0_0Init() {
   T9ResInit();
 }
 
-u8 edp1_StatusOf(const t_edp_EditorDef* e) {
-  const u16 n = TextLength(e);
-  if (n == 0) return EDP_EMPTY;
-  if (n >= e->v_MaxLength) return EDP_FULL;
-  if (e->v_MinLength != 0xFFFF) return n >= e->v_MinLength ? EDP_START_OF_VALIDATION : EDP_END_OF_VALIDATION;
-  return EDP_NORMAL;
+void edp1_104SendEchoIndication(const t_RtkObject* o) { Echo(o); }
+void edp_Answer(const t_RtkObject* o, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
+  Answer(o, vp_Op, pp_Body, vp_Len);
+}
+u16 edp_TextLength(const t_edp_EditorDef* e) { return TextLength(e); }
+void edp_ResetMultiTap(t_edp_EditorDef* e) { ResetMultiTap(e); }
+t_TimerID edp_AlphaNumTimer(const t_RtkObject*) {
+  return Rtk_TimerId(Rtk_Identity(0, PROCESS_EDP), EDP_ALPHANUM_TIMEOUT);
 }
 
 u16 edp0_GetCursorPos() { return ptr_CurrentEditor != nullptr ? ptr_CurrentEditor->v_CursorPosition : 0; }

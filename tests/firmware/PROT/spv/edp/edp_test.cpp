@@ -2,8 +2,8 @@
 // through the key handler (31) and the editor process to the user interface
 // (51), the editor slots and their requests, and the service procedures
 // against the security (38) and supplementary-services (43) supervisors on the
-// card model. Until the editing engines exist, the tests register a plain
-// editor-type row: digits in at the cursor, clear one or all, cursor left and right.
+// card model. The editors are the real types: numeric editors take digits only,
+// the phone-number editor takes STAR and HASH too.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,130 +15,13 @@
 #include "board/sysdev.h"
 #include "edp.h"
 #include "hkbd.h"
+#include "edp_rig.h"
 #include "key_rig.h"
-#include "kidtra.h"
 #include "spvssi.h"
-#include "tra.h"
-#include "trace_rig.h"
-#include "tracecodec/stream.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-using power_rig::Received;
-constexpr std::uint8_t EDP = 55, MMI = 51, HKBD = 31, SPE = 38, SPS = 43, SAP = PROCESS_SAP;
-
-// ---- The test's editor-type row ------------------------------------------------------------
-u8 Insert(t_RtkObject*, t_edp_EditorDef* e, u8 digit, u8) {
-  static const char chars[] = " 1234567890*#";
-  const std::size_t n = std::strlen(e->p_EditResult);
-  if (digit == 0 || digit > 12 || n >= e->v_MaxLength) return EDP_OP_REFUSED;
-  std::memmove(e->p_EditResult + e->v_CursorPosition + 1, e->p_EditResult + e->v_CursorPosition,
-               n - e->v_CursorPosition + 1);
-  e->p_EditResult[e->v_CursorPosition++] = chars[digit];
-  return EDP_OP_CHANGED;
-}
-u8 Clear(t_RtkObject*, t_edp_EditorDef* e, u8 mode) {
-  std::string t = e->p_EditResult;
-  if (mode == EDP_CLEAR_ONE && e->v_CursorPosition == 0) return EDP_OP_REFUSED;
-  if (mode == EDP_CLEAR_ONE) {
-    t.erase(--e->v_CursorPosition, 1);
-  } else {
-    t.clear();
-    e->v_CursorPosition = 0;
-  }
-  std::memcpy(e->p_EditResult, t.c_str(), t.size() + 1);
-  return EDP_OP_CHANGED;
-}
-u8 Left(t_RtkObject*, t_edp_EditorDef* e, u8) {
-  if (e->v_CursorPosition == 0) return EDP_OP_REFUSED;
-  --e->v_CursorPosition;
-  return EDP_OP_CHANGED;
-}
-u8 Right(t_RtkObject*, t_edp_EditorDef* e, u8) {
-  if (e->v_CursorPosition >= std::strlen(e->p_EditResult)) return EDP_OP_REFUSED;
-  ++e->v_CursorPosition;
-  return EDP_OP_CHANGED;
-}
-struct TestRows {
-  TestRows() {
-    for (u8 t : {EDP_NUMERIC_EDIT, EDP_DIAL_PREP_EDIT, EDP_PASSWORD_EDIT})
-      ar_edp_EditorSpecif[t] = {
-          EDP_STAR_ALLOWED | EDP_HASH_ALLOWED | EDP_CLEAR_ACTION, nullptr, Insert, Clear, Left, Right};
-  }
-  ~TestRows() {
-    for (auto& r : ar_edp_EditorSpecif) r = {};
-  }
-};
-
-// ---- Messages --------------------------------------------------------------------------------
-// An APPI message's body as the rig sends it: 4 octets of APPI header first.
-Bytes appi(Bytes body) {
-  body.insert(body.begin(), 4, 0);
-  return body;
-}
-Bytes init_req(u8 type, u16 max, const std::string& text = "") {
-  Bytes b{type, 0, static_cast<u8>(max & 0xFF), static_cast<u8>(max >> 8), 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-  return appi(b);
-}
-// Octets of an APPI message's body.
-Bytes body_of(const Received& r, std::size_t n) {
-  Bytes out;
-  for (std::size_t i = 4; i < 4 + n && i < r.full.size(); ++i) out.push_back(r.full[i]);
-  return out;
-}
-std::string echo_text(const Received& r) {
-  std::string s;
-  for (std::size_t i = 4 + 18; i < r.full.size() && r.full[i] != 0; ++i) s += static_cast<char>(r.full[i]);
-  return s;
-}
-std::vector<Received> from_edp(power_rig::Rig& rig, std::uint8_t to) {
-  std::vector<Received> out;
-  for (const Received& r : rig.received())
-    if (r.from == EDP && r.process == to) out.push_back(r);
-  return out;
-}
-// What the look received from the editor process, as "op: octets" (key reports) or "echo 'text'".
-std::vector<std::string> to_look(power_rig::Rig& rig) {
-  std::vector<std::string> out;
-  for (const Received& r : from_edp(rig, MMI)) {
-    char head[16];
-    std::snprintf(head, sizeof head, "%04X", r.type);
-    std::string s = head;
-    if (r.type == APPI_EDP_EDITOR_ECHO_IND) {
-      s += " '" + echo_text(r) + "'";
-    } else {
-      const std::size_t n = r.type == APPI_EDP_KEY_INFO_IND ? 4 : 2;
-      for (u8 b : body_of(r, n)) s += " " + std::to_string(b);
-    }
-    out.push_back(s);
-  }
-  return out;
-}
-
-std::uint8_t phy(const char* name) { return *board::find_key(name)->code; }
-
-struct KeyEditor : key_rig::Rig {
-  TestRows rows;
-  void open(u8 type, const std::string& text = "", u16 max = 20) {
-    send(MMI, EDP, APPI_EDP_INIT_EDITOR_REQ, init_req(type, max, text));
-    settle();
-  }
-  void tap(const char* key) {
-    press(phy(key));
-    run_ticks(10);
-    release(phy(key));
-    run_ticks(10);
-  }
-  void hold(const char* key) {
-    press(phy(key));
-    run_ticks(120);
-    release(phy(key));
-    run_ticks(10);
-  }
-};
+using namespace edp_rig;
 
 // ---- Key routing ---------------------------------------------------------------------------------
 TEST(EditorProcess, KeyRoutingFromTheKeyHandlerToTheLook) {
@@ -152,7 +35,7 @@ TEST(EditorProcess, KeyRoutingFromTheKeyHandlerToTheLook) {
   };
   const std::vector<Case> cases = {
       {"star without an editor: a digit 11, not for an editor", -1, "", {}, {"*"}, {"375B 3 11", "3753 3 0 11 1"}},
-      {"hash taken by the editor: still a digit 12", EDP_NUMERIC_EDIT, "", {}, {"#"}, {"375B 3 12", "370B '#'"}},
+      {"hash taken by the editor: still a digit 12", EDP_PHONE_NUMBER_EDIT, "", {}, {"#"}, {"375B 3 12", "370B '#'"}},
       {"long CLEAR in an empty editor: a long CANCEL the editor did not process",
        EDP_NUMERIC_EDIT,
        "",
@@ -347,7 +230,6 @@ TEST(EditorProcess, TheAccessLevelComesOnlyFromTheManualTestTool) {
 
 // ---- Service procedures on the card model ------------------------------------------------------------
 struct Services : acc_test::Boot {
-  TestRows rows;
   Services() : Boot(acc_test::pin_on()) {
     ui(APPI_SEC_PIN_VERIFY_REQ, acc_test::verify(SPE_CHV1, "1234"));
     rig().run_for(board::from_s(20));
@@ -459,19 +341,11 @@ TEST(EditorServices, BarringRequestsCarryTheTablesCodes) {
 TEST(EditorServices, TracesHoldNoTypedCode) {
   Services s;
   std::vector<std::uint8_t> line;
-  // The trace link as the start-up opens it, its line's interrupts straight to the link's routines.
-  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
-  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
-  kidTra00_Init();
-  kidTra00_ParameterStoreRead(0);
-  for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;  // every process's own traces
+  edp_rig::trace_everything(line);
   s.enter("2580", "7913", "7913");
   s.step(EDP_CHANGE_PIN_1);
   s.rig().run_for(board::from_s(1));
-  std::vector<std::string> lines;
-  tracecodec::TraceLog log([&lines](const std::string& l) { lines.push_back(l); });
-  log.feed(line);
-  log.finish();
+  const std::vector<std::string> lines = edp_rig::trace_lines(line);
   std::size_t edp = 0;
   for (const auto& l : lines) {
     if (l.find("EDP - ") != std::string::npos) ++edp;

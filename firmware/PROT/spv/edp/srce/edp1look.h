@@ -1,0 +1,11 @@
+// What the editing engines read of the look and its applications, behind calls of their own
+// (the look's headers name some of the editor process's messages themselves).
+#pragma once
+
+#include "basictypes.h"
+
+bool edp_LookInCall();    // a call is in progress
+bool edp_LookLongKeys();  // the look takes long keys of the idle dialler itself
+u8 edp_LookDateFormat();  // 0 day first, other year first
+u8 edp_LookTimeFormat();  // 0 24-hour, 1 12-hour
+void edp_LookKeyTone(u8 vp_Tone);
