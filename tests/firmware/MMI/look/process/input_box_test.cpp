@@ -20,6 +20,7 @@
 #include "lk2edit.h"
 #include "lk2ibox.h"
 #include "lk2key.h"
+#include "lk1stage.h"
 #include "lk3ebuf.h"
 #include "lkapps.h"
 #include "look_rig.h"
@@ -345,6 +346,96 @@ TEST(LookInputBox, AnAcceptedKeyEndsTheEntryAndWipesACode) {
     EXPECT_EQ(m.to_editor, std::vector<u16>{END_EDITOR_REQ});
     EXPECT_EQ(std::string(gs_Editor.v_EditedString), "") << "the look keeps no copy of the code";
     EXPECT_EQ(m.tones, std::vector<int>{62});
+  });
+}
+
+TEST(LookInputBox, KeypadConfigurationsGoToTheEditorProcess) {
+  using Msgs = std::vector<V>;  // each: key mode, number of keys, the keys
+  enum : u8 {
+    SK1 = 14,
+    SK2 = 15,
+    L = 6,
+    R = 7,
+    U = 4,
+    D = 5,
+    DIG = 3,
+    STAR = 11,
+    HASH = 12,
+    CLR = 2,
+    VUP = 16,
+    VDN = 19
+  };
+  struct Case {
+    const char* what;
+    u8 kind;  // the open editor's kind
+    u32 flags;
+    u8 before, type;
+    Msgs msgs;
+    u8 recorded;
+  };
+  const Case cases[] = {
+      {"the menu keys", ED_DIAL_PREP, 0, KBD_NORMAL, KBD_NORMAL_MENU,
+       Msgs{{0, 7, SK1, SK2, L, R, DIG, STAR, HASH}, {2, 2, U, D}, {3, 1, CLR}}, KBD_NORMAL_MENU},
+      {"the phone-book search", ED_PBSEARCH, 0, KBD_NORMAL, KBD_PB_SEARCH, Msgs{{2, 2, U, D}}, KBD_PB_SEARCH},
+      {"the incoming call", ED_DIAL_PREP, 0, KBD_NORMAL, KBD_GETKEY_ACCEPT_REJECT,
+       Msgs{{1, 3, DIG, STAR, HASH}, {3, 2, VUP, VDN}}, KBD_GETKEY_ACCEPT_REJECT},
+      {"a type not listed is the normal one", ED_DIAL_PREP, 0, KBD_MAIN_MENU, 20,
+       Msgs{{0, 9, SK1, SK2, L, R, U, D, DIG, STAR, HASH}}, KBD_NORMAL},
+      {"input in the scratch pad is the call's", ED_SCRATCHPAD_1, 0, KBD_NORMAL, KBD_INPUT,
+       Msgs{{1, 3, DIG, STAR, HASH}}, KBD_GETKEY_INCALL},
+      {"input elsewhere is the editor's own", ED_DIAL_PREP, 0, KBD_NORMAL, KBD_INPUT, Msgs{}, KBD_NORMAL},
+      {"the same again sends nothing", ED_DIAL_PREP, 0, KBD_CALENDAR, KBD_CALENDAR, Msgs{}, KBD_CALENDAR},
+      {"the normal keys wait while a call keeps its own", ED_DIAL_PREP, FL_INCALL, KBD_GETKEY_INCALL, KBD_NORMAL,
+       Msgs{}, KBD_GETKEY_INCALL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      Open(c.kind, "");
+      gs_look.v_flag |= c.flags;
+      gv_KbdConfig = gs_look.s_me.v_KbdConfig = c.before;
+      look_rig::TakeKbdConfigs();
+      lk2_set_keyboard(c.type);
+      Msgs got;
+      for (const look_rig::Sent& m : look_rig::TakeKbdConfigs()) {
+        EXPECT_EQ(m.to, PROCESS_EDP);
+        got.emplace_back(m.body.begin() + 4, m.body.end());  // past the application header's last 4 octets
+      }
+      EXPECT_EQ(got, c.msgs);
+      EXPECT_EQ(gv_KbdConfig, c.recorded);
+      EXPECT_EQ(gs_look.s_me.v_KbdConfig, c.recorded);
+    });
+  }
+}
+
+TEST(LookInputBox, AStoredScreenSuspendsItsEditorAndGetsItBack) {
+  static constexpr u16 CHANGE_STATE_REQ = 0x3720, CHANGE_STATE_CNF = 0x3721;
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_PWD_PIN1, 0, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    look_rig::g_stages.engine_contexts = true;
+    lk3_0InitEditBuffer();
+    Start(chain);
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf("12", 2));
+    TakeMail();
+    lk6_0StoreContext(LK_CTX_NOCALL, 0);
+    std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].op, CHANGE_STATE_REQ);
+    EXPECT_EQ(V(sent[0].body.begin() + 4, sent[0].body.begin() + 6), (V{2, 0})) << "slot 2 suspended";
+    lk2_11init_menu_edit_fsm();
+    lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+    EXPECT_EQ(TakeMail().to_editor, std::vector<u16>{CHANGE_STATE_REQ});
+    // The editor process answers with the editor as it was: the box comes back.
+    V cnf = {0, 0, 0, 0, 1, 2, 1, 0, 2, 0, 2, 0};  // state, cursor, bar, word, length, status, slot
+    Put16(cnf, 100);
+    cnf.insert(cnf.end(), 6, 0);
+    cnf.insert(cnf.end(), {'1', '2', 0});
+    look_rig::Post(CHANGE_STATE_CNF, cnf);
+    EXPECT_EQ(gs_Editor.v_Started, 1);
+    EXPECT_EQ(gs_Editor.v_EditorId, 2);
+    EXPECT_EQ(Shown(gs_Editor.s_InputBox), "** ");
+    TakeMail();
   });
 }
 
