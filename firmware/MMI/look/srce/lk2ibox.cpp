@@ -552,15 +552,19 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   std::snprintf(left_count, sizeof left_count, "%d", e->v_nbRemain);
   const u16 cw = kreGetTextWidth(KRE_FONTSIZE_12, 0, reinterpret_cast<const u8*>(left_count), 0, 0);
   if (IsLetterType(type) || type == EDP_T9_MAGIC4 || type == EDP_T9_MMS_NUM_MODE) {
-    // Right to left: the language (or "Back" in the popup band), the mode and shift room, the count.
+    // Right to left: "Back" in the popup band (the language's short name belongs to the predictive
+    // text of the editor process, above the look, and is not drawn), the mode and shift room, the count.
     s16 x = right;
-    const char* lang = vp_Mode == 1 ? Sofk(SK_BACK) : "En";
-    const u16 lw = kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>(lang), 0, 0);
-    x = static_cast<s16>(x - lw);
-    BandText(x, by, static_cast<s16>(lw + 1), 16, 7, lang, fmt);
+    if (vp_Mode == 1) {
+      const char* back = Sofk(SK_BACK);
+      const u16 bw = back != nullptr ? kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>(back), 0, 0) : 0;
+      x = static_cast<s16>(x - bw);
+      BandText(x, by, static_cast<s16>(bw + 1), 16, 7, back, fmt);
+    }
     x = static_cast<s16>(x - 16 - (e->s_InputBox.fShift != 0 ? 16 : 11));
     if (type != EDP_T9_MAGIC4)
-      BandText(static_cast<s16>(x - cw - 1), by + 2, static_cast<s16>(cw + 1), 12, 1, left_count, fmt);
+      BandText(static_cast<s16>(x - cw - 1), static_cast<s16>(by + 2), static_cast<s16>(cw + 1), 12, 1, left_count,
+               fmt);
   } else {
     u16 id = e->s_Softkey.v_right;
     if (e->s_Softkey.v_sg == 22 ? id == 44 : IsExitKey(id)) id = SK_BACK;

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "dsc0bitmap.h"
 #include "dsc0low.h"
+#include "glyph_boxes.h"
 #include "dpcpmu.h"
 #include "hmel.h"
 #include "edptypes.h"
@@ -435,6 +437,37 @@ TEST(LookInputBox, AStoredScreenSuspendsItsEditorAndGetsItBack) {
     EXPECT_EQ(gs_Editor.v_Started, 1);
     EXPECT_EQ(gs_Editor.v_EditorId, 2);
     EXPECT_EQ(Shown(gs_Editor.s_InputBox), "** ");
+    TakeMail();
+  });
+}
+
+// The glyphs drawn in the soft-key band in a font of the display driver (the band's colour the paper,
+// the first other colour in it the ink).
+std::string BandGlyphs(u8 font, const std::u16string& candidates, int top) {
+  const u16 paper = vScreenMem[0][111 * 128];
+  u16 ink = paper;
+  for (int i = 111 * 128; i < 128 * 128 && ink == paper; ++i) ink = vScreenMem[0][i];
+  return look_rig::Describe(look_rig::FindGlyphsInColours(font, candidates, {top}, ink, paper));
+}
+
+TEST(LookInputBox, TheSoftKeyBandShowsTheCharactersLeftOrTheExitAsBack) {
+  look_rig::Run([] {
+    // A letter editor: the characters left in the small font, two rows into the band.
+    Open(ED_T9, "abc");
+    gs_Editor.v_nbRemain = 42;
+    InputSoftkey_Display(&gs_Editor, 0);
+    const std::string count = BandGlyphs(1, u"0123456789", 113);
+    EXPECT_EQ(count.substr(0, 2), "4@") << count;
+    EXPECT_NE(count.find(" 2@"), std::string::npos) << count;
+    // Another editor: its "Exit" key reads "Back", no count.
+    Open(ED_PHONE_NUMBER, "0123");
+    gs_Editor.s_Softkey.v_right = 85;
+    InputSoftkey_Display(&gs_Editor, 0);
+    std::string keys = BandGlyphs(7, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 111);
+    std::string letters;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (i == 0 || keys[i - 1] == ' ') letters += keys[i];
+    EXPECT_EQ(letters, "Back") << keys;
     TakeMail();
   });
 }
