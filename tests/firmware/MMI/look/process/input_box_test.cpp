@@ -216,6 +216,41 @@ TEST(LookInputBox, UpAndDownKeepTheColumnInCharacters) {
   }
 }
 
+TEST(LookInputBox, TheBarStaysOnTheScreenAtEitherEdge) {
+  struct Case {
+    const char* what;
+    u16 x, size;
+    int drawn_at;
+  };
+  const Case cases[] = {
+      {"x 0 is drawn at 1", 0, KRE_FONTSIZE_16, 1},
+      {"past the right edge at 126", 140, KRE_FONTSIZE_16, 126},
+      {"the medium dial font may use column 127", 140, KRE_FONTSIZE_DIAL_MEDIUM, 127},
+      {"inside, where it is", 60, KRE_FONTSIZE_16, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      const std::vector<u16> before = Screen();
+      kdxCursor_t cur{};
+      cur.style = KDX_CURSORSTYLE_BAR;
+      cur.state = KDX_CURSORSTATE_HIDE;
+      cur.Op = KDX_CURSOROP_SHOW;
+      cur.area.x = c.x, cur.area.y = 30, cur.area.w = 1, cur.area.h = 16;
+      t_kdxTextStyle_t st{};
+      st.fontsize = c.size;
+      kdxDisplayCursor(&cur.area, &cur, &st);
+      const std::vector<u16> after = Screen();
+      std::set<int> xs;
+      for (int i = 0; i < 128 * 128; ++i)
+        if (before[i] != after[i]) xs.insert(i % 128);
+      EXPECT_EQ(xs, std::set<int>{c.drawn_at});
+      EXPECT_EQ(cur.state, KDX_CURSORSTATE_SHOW);
+      lk_StopTimer(TIMER_DISPLAY_CURSOR);
+    });
+  }
+}
+
 TEST(LookInputBox, TheDiallerOpensFromAScriptAndItsCursorBlinksEvery55Ticks) {
   static const t_mcc chain[] = {Op(MCC_EDIT, 1, 0x8C, 0xFFFF, 0), Mark(1), Op(MCC_GETKEY)};
   look_rig::Run([] {
