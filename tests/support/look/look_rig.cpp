@@ -28,6 +28,7 @@ const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = proc_rig::PeerNothing},
 const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
 
 std::vector<Sent> g_taken;
+std::vector<Sent> g_kbd;  // keypad configurations, apart from the other mail
 std::vector<t_TimerID> g_expired;
 t_lk_Stages g_engine;  // the look's own stage slots, as its start filled them
 int g_usedAtStart;
@@ -184,6 +185,7 @@ void Run(std::function<void()> scenario) {
   g_stages = Stages{};
   for (Fake& f : g_fakes) f = Fake{};
   g_taken.clear();
+  g_kbd.clear();
   g_expired.clear();
   proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
     g_LookCtx = t_FsmCtx{};
@@ -259,7 +261,23 @@ void FakeModule(u8 app, std::vector<t_ce> answers, std::function<bool(const t_mc
 
 int HeldBlocks() { return UsedClusters() - g_usedAtStart; }
 
-std::vector<Sent> TakeSent() { return proc_rig::TakeMail(kPeerTask, g_taken, Record); }
+std::vector<Sent> TakeSent() {
+  std::vector<Sent> all = proc_rig::TakeMail(kPeerTask, g_taken, Record), out;
+  for (Sent& m : all) {
+    if (m.to == kSender && m.op == kKbdConfigReq)
+      g_kbd.push_back(std::move(m));
+    else
+      out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::vector<Sent> TakeKbdConfigs() {
+  for (Sent& m : TakeSent()) g_taken.push_back(std::move(m));  // keep the others for TakeSent
+  std::vector<Sent> out = std::move(g_kbd);
+  g_kbd.clear();
+  return out;
+}
 
 std::vector<std::string> EditTexts(u16 n) {
   std::vector<std::string> out;

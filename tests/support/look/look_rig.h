@@ -92,6 +92,11 @@ struct Sent {
 };
 // The messages the look sent its peers since the last call, in order.
 std::vector<Sent> TakeSent();
+// The keypad configurations the look asked the editor process for (APPI_EDP_CHANGE_KBD_CONFIG_REQ)
+// since the last call. TakeSent leaves them out: every screen asks for one, and the tests that
+// are about them take them here.
+inline constexpr u16 kKbdConfigReq = 0x3768;
+std::vector<Sent> TakeKbdConfigs();
 // The key tones (melody ids of the start requests to the melody process) the look
 // asked for since the last call; any other message sent meanwhile fails the test.
 std::vector<int> TakeTones();

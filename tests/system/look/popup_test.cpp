@@ -18,6 +18,7 @@
 #include "hsc0msg.h"
 #include "lk1look.h"
 #include "lk1text.h"
+#include "lk2edit.h"
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "kre1text.h"

@@ -58,3 +58,13 @@ u16 MCFN_MCC_GETKEY_ACCEPT_REJECT(t_me* pp_Me);
 u16 MCFN_MCC_GETKEY_ACCEPT_REJECT_S(t_me* pp_Me);
 u16 MCFN_MCC_TGETKEY(t_me* pp_Me);
 u16 MCFN_MCC_TGETKEY_S(t_me* pp_Me);
+// The editing instructions and their waits (lk2edins.cpp).
+u16 MCFN_MCC_EBUF(t_me* pp_Me);
+u16 MCFN_MCC_SET_EDIT_PARAM(t_me* pp_Me);
+u16 MCFN_MCC_T9PARAM(t_me* pp_Me);
+u16 MCFN_MCC_EDIT(t_me* pp_Me);
+u16 MCFN_MCC_EDIT_START(t_me* pp_Me);
+u16 MCFN_MCC_EDIT_START_S(t_me* pp_Me);
+u16 MCFN_MCC_EDIT_S(t_me* pp_Me);
+u16 MCFN_MCC_EDIT_CURRENT(t_me* pp_Me);
+u16 MCFN_MCC_EDIT_END(t_me* pp_Me);

@@ -2,11 +2,28 @@
 #pragma once
 
 #include "basictypes.h"
+#include "kre1text.h"
+#include "lk1look.h"
 
 // The keypad configuration of the current screen.
 void lk2_set_keyboard(u8 vp_Config);
-// Keypad configurations a screen asks for.
-inline constexpr u8 KBD_GETKEY_INCALL = 4, KBD_GETKEY_ACCEPT_REJECT = 5;
+// Keypad configurations a screen asks for (KbdConfigType_t); the last one asked for.
+enum : u8 {
+  KBD_NONE = 0,
+  KBD_NORMAL = 1,
+  KBD_NORMAL_MENU = 2,
+  KBD_MAIN_MENU = 3,
+  KBD_GETKEY_INCALL = 4,
+  KBD_GETKEY_ACCEPT_REJECT = 5,
+  KBD_INPUT = 6,
+  KBD_PB_SEARCH = 7,
+  KBD_DSP_TEXT = 8,
+  KBD_MG4_VIEW = 9,
+  KBD_LR_REPEAT = 10,
+  KBD_CALENDAR = 11,
+  KBD_FM_MAIN_TUNING = 12,
+};
+extern u8 gv_KbdConfig;
 // 1 when the running wait takes long presses too.
 extern u8 gv_accept_long_key;
 // The one-character text of a digit value (1-9, 10 '0', 11 '*', 12 '#', 13 'p',
@@ -15,32 +32,128 @@ char* lk2_40DigitToString(u8 vp_Digit);
 // In a call: sends a DTMF digit that waits in the scratch pad.
 void lk2_ChaeckStartDTMF();
 
-// Editor kinds the drawing tells apart (t_EditorTypeIndex).
+// Editor kinds (t_EditorTypeIndex).
 enum : u8 {
+  ED_PWD_PIN1 = 0,
+  ED_PWD_PIN2 = 1,
+  ED_PWD_PUK1 = 2,
+  ED_PWD_PUK2 = 3,
+  ED_PHONE_LOCK = 9,
+  ED_SS_PWD = 11,
   ED_DIAL_PREP = 12,
+  ED_SCRATCHPAD_1 = 13,
+  ED_SS_INCALL = 14,
+  ED_DATE = 18,
+  ED_MANUAL_TIME = 19,
+  ED_TEXT_SMS = 20,
+  ED_T9 = 22,
+  ED_PBNAME = 23,
   ED_PBSEARCH = 24,
+  ED_ADDWORD = 27,
+  ED_PHONE_NUMBER = 28,
+  ED_SMS_PHONE_NUMBER = 31,
+  ED_CALL_PHONE_NUMBER = 34,
   ED_STK_NUMBER = 37,
   ED_STK_PASSWORD = 38,
   ED_STK_ALPHANUM = 39,
   ED_STK_ALPHANUM2 = 40,
+  ED_NEWMEMO = 44,
+  ED_CALCULATOR = 45,
+  ED_CONVERSION = 46,
+  ED_URL = 48,
+  ED_USER_PASSWORD = 54,
+  ED_MG4 = 55,
+  ED_USSD_INPUT = 56,
+  ED_ORGANIZER_TIMER = 57,
+  ED_FREQ = 63,
+  ED_TRACKER_SENDER = 66,
+  ED_NB_KINDS = 67,
 };
 // Display format of an editor kind (high nibble of its format code): the dialled number.
 inline constexpr u8 ED_FORMAT_DIAL = 1;
-// The constant description of an editor kind, as far as the drawing reads it.
+// Mask types (low nibble of the format code) the input box shows differently.
+inline constexpr u8 ED_MASK_PASSWORD = 10, ED_MASK_PHONE = 11;
+// A size that is read from an integer slot of the edit buffer when the editor opens.
+inline constexpr u16 ED_INTEGER1 = 0xFFF1, ED_INTEGER2 = 0xFFF2, ED_INTEGER3 = 0xFFF3, ED_NO_MIN = 0xFFFF;
+// The constant description of an editor kind.
 typedef struct st_editor_spec {
+  u8 v_EditorType;  // the editor process's editor type
+  u16 v_MaxSize, v_MinSize;
   u8 v_Format;  // the mask type; its high nibble the display format
+  u8 v_ConvType;
+  u8 v_LeftEvt, v_RightEvt;
+  u8 v_PinID;
 } t_editor_spec;
-// The input box, as far as the drawing reads it.
+// The input-box layout of an editor kind.
+typedef struct st_editor_ext_info {
+  t_Position_t ClearPos, TotalPos;
+  u8 FrameStyle, ScrollType, CursorType;
+  t_kdxTextStyle_t TextStyle;
+} t_editor_ext_info;
+// The constant rows by kind (null: a kind this handset has no editor for).
+extern const t_editor_spec* const ga_EditorSpecTable[ED_NB_KINDS];
+extern const t_editor_ext_info* const ga_EditorExtInfoTable[ED_NB_KINDS];
+
+// Cursor styles, states and operations.
+enum : u8 {
+  KDX_CURSORSTYLE_NONE = 0,
+  KDX_CURSORSTYLE_BAR = 1,
+  KDX_CURSORSTYLE_CHAR = 2,
+  KDX_CURSORSTYLE_WORD = 3,
+  KDX_CURSORSTYLE_REVERSE = 4,
+  KDX_CURSORSTYLE_UNDERLINE = 5,
+};
+enum : u8 { KDX_CURSORSTATE_OFF = 0, KDX_CURSORSTATE_SHOW = 1, KDX_CURSORSTATE_HIDE = 2, KDX_CURSORSTATE_CHANGE = 3 };
+enum : u8 { KDX_CURSOROP_SHOW = 0, KDX_CURSOROP_HIDE = 1 };
+typedef struct st_kdxCursor {
+  t_Position_t area;       // the cursor's rectangle
+  t_Position_t startarea;  // start of the highlighted word
+  u8 style, state, Op;
+  u16 index;  // bytes of the displayed text before the cursor; 255 hides it after a vertical move
+  u16 wordlength;
+} kdxCursor_t;
+// Redraw marks of the input box.
+enum : u8 {
+  INPUTBOX_TEXT_OBJ = 0,
+  INPUTBOX_CURSOR_OBJ = 1,
+  INPUTBOX_SCROLLBAR_OBJ = 2,
+  INPUTBOX_FRAME_OBJ = 3,
+  NB_INPUTBOX_OBJ = 4
+};
+// The input box of the open editor.
 typedef struct st_InputBox {
+  u8 stObj[NB_INPUTBOX_OBJ];
+  u8 WordLength;
+  u8 T9Mode;      // 0 letters, 1 letters only, 2 predictive, 3 numbers, 4 symbols, 5 other
+  u8 fShift;      // 0 none, 1 shift, 2 caps lock
+  u8 CursorType;  // 0xFF: the kind's
+  u8 FrameStyle;
+  u16 T9State;
+  t_Position_t ClearPos, TotalPos, TextPos, ScrollbarPos;
+  t_kdxTextStyle_t TextStyle;
+  kdxText_t DspData;
+  kdxCursor_t cursor;
+  kdxScrollbar_t Scrollbar;
+  bool pb_search;     // set whenever the text was drawn
   u16 Pb_search_len;  // characters typed in the phone-book search while its text is under 5 bytes
 } InputBox_t;
+inline constexpr u16 ED_TEXT_SIZE = 492;
 // The look's editor record: the kind in use (its description null while no editor is open) and its box.
 typedef struct st_editor {
   u8 v_Editor;
+  u8 v_EditorId;
+  u8 v_EditorMode;  // the kind's editor type
+  u8 v_EditorState;
+  u16 v_MinSize, v_MaxSize;
   u16 v_InputLength;  // bytes of the edited text
-  u8 v_Started;       // 1 while the editor is started
+  s16 v_nbRemain;
+  u8 v_Started;  // 1 while the editor is started
+  u8 v_EdMode;
+  char v_EditedString[ED_TEXT_SIZE];
   const t_editor_spec* p_EditorSpec;
+  t_editor_ext_info v_ExtInfo;
   InputBox_t s_InputBox;
+  t_Softkey s_Softkey;
 } t_editor;
 extern t_editor gs_Editor;
 // Phone-book search by initials switched on (1); the input mode item (2 symbols).
@@ -56,3 +169,39 @@ u8 lk_Check_Search_by_initial_On(s32 vp_Check);
 u8 lk_GetInputStartState();
 // The current editor's display format (high nibble of its mask type); 0 without an editor.
 u8 lk2_EditorDisplayFormat();
+
+// No editor open, no keypad configuration asked for yet (the look's start).
+void lk2_InitEditing();
+
+// ---- Opening and stopping editors -------------------------------------------------------------
+// The kind's row and layout into the record.
+void lk2_PutEditorParam(t_editor* sp_Editor);
+// Asks the editor process for an editor of the kind with the edit buffer's current text; 0 for a
+// kind without a row (nothing sent).
+u8 lk2_20_init_editor(u8 vp_Kind, u8 vp_Mode);
+// Stops the current editor if it has started (a pending DTMF digit of the scratch pad goes first).
+void lk2_21_stop_editor();
+void lk2_send_stop_editor(u8 vp_Id);
+void lk_stop_all_editor();
+// Forgets the look's editor: box and symbol input gone, password text wiped.
+void lk_destroy_editor();
+void lk2_23_ed_change_state(u8 vp_Id, u8 vp_State);
+void lk2_20_t9menu_rsp(u8 vp_Menu, u8 vp_Select);
+void lk_SetInputState(u8 vp_State);
+u8 lk_GetInputState();
+u8 lk_GetInpuFormat();
+u8 lk_GetEditorTypeIndex();
+u8 lk_Count_Inputed_Str_len();
+
+// Digits typed on the idle screen while the dialler opens, and their count; the last text of the
+// phone-book search; the predictive-text window of MCC_T9PARAM; a DTMF digit of the scratch pad.
+inline constexpr u16 LK_EDIT_STRING_SIZE = ED_TEXT_SIZE;
+extern char EditString[LK_EDIT_STRING_SIZE];
+extern u8 SavedPhoneNumLnegth;
+extern char v_EditSaving[21];
+typedef struct st_T9 {
+  s16 xpos, ypos, width, height;
+  u16 maxlength, type;
+} t_T9;
+extern t_T9 T9pos;
+extern u8 IsStartDTMF, DigitType;

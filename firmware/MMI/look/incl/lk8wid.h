@@ -126,7 +126,6 @@ extern const AnimIconFrame_t AnimIconTable[LK_ANIM_ICON_FRAMES];
 
 // The boxed text report (at most 4 lines of 17 bytes).
 void DspTimeReport(const u8* v_String, u8 v_Format, u8 v_LcdId);
-inline constexpr u8 KBD_NORMAL_MENU = 1;
 
 // ---- The idle screen's answers the widgets ask (the idle screen gives them when it is built) ----
 bool Chk_Idle_state();

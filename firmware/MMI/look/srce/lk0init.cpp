@@ -10,6 +10,7 @@
 #include "hcl.h"
 #include "lk1hook.h"
 #include "lk1look.h"
+#include "lk2edit.h"
 #include "lk1stage.h"
 #include "lk1text.h"
 #include "lk4disp.h"
@@ -42,6 +43,7 @@ void lk0_0InitLook() {
   u8 v_Instance;
   Rtk05_3CreateProcessInstance(PROCESS_MMI, &v_Instance);
   v_upv_ConfigMmi |= LK_UPV_MMI_READY;
+  lk2_InitEditing();
   lk2_10init_mmi_root_fsm();
   lk2_11init_menu_edit_fsm();
   lk2_InitPresentation();

@@ -19,7 +19,7 @@ u16 ScrollBackBoxColor = 0x8410, ScrollBackMainColor = 0xE71C, ScrollBackShadowC
 u8 fScreenID[LK_NB_SLIDING_STRIP];
 
 namespace {
-constexpr u8 KBD_NORMAL = 1, KBD_DSP_TEXT = 8;
+
 constexpr u16 K_TEXT_MAX = 0xFFFE;  // the longest text a pool copy holds
 constexpr u32 K_USER_TIMER_LIMIT = 0x01000000;
 

@@ -102,3 +102,8 @@ void aoc0_7SetAocShowTimeFlag(u8 vp_Value);
 extern char ga_StPromptLabel[73], ga_StSubPromptLabel[73], ga_StPromptText[551], ga_StpopupText[551];
 // The access application's greeting step (0 not started, 3 ended).
 extern u8 gv_GreetingStep;
+// The idle dialler's text (the edit-buffer entry a dialler or scratch-pad editor opens with) and
+// the digit value (2 to 9) of a speed dial asked for by a long press.
+inline constexpr u16 LK_EDITED_STRING_SIZE = 130;
+extern char ga_EditedString[LK_EDITED_STRING_SIZE];
+extern u8 Digit_Value;

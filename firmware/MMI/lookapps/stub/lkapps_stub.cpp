@@ -41,6 +41,8 @@ const char* const k_lk_StubbedChains[] = {
 u8 gv_AccKeylockEmergency = 0;
 u16 gv_StFlag = 0;  // neutral: no toolkit help, no command waiting, no long number
 u8 gv_HelpInfo = 0, gv_TypeofCommand = 0, gv_phonenumlong_flag = 0;
+char ga_EditedString[LK_EDITED_STRING_SIZE];
+u8 Digit_Value = 0;
 
 namespace {
 u16 g_Inbox, g_Outbox;

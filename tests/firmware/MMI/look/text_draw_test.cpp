@@ -164,7 +164,7 @@ TEST(TextDraw, GlyphModes) {
 // toolkit editors; the phone-book search by initials draws the second typed
 // initial at the second box (x 71) once.
 TEST(TextDraw, StartOffsetsAndTheSecondInitial) {
-  static const t_editor_spec spec{0};
+  static const t_editor_spec spec{};
   const auto s = reinterpret_cast<const u8*>("ab");
   const u8 s14 = KRE_FONTSIZE_14;
   auto expect_at = [](u8 size, const char* text, std::initializer_list<int> xs, int y) {
@@ -232,7 +232,7 @@ TEST(TextDraw, StartOffsetsAndTheSecondInitial) {
 
 // The search-by-initials checks of the phone-book search editor.
 TEST(TextDraw, SearchByInitialsChecks) {
-  static const t_editor_spec spec{0};
+  static const t_editor_spec spec{};
   gs_Editor = t_editor{};
   gs_Editor.p_EditorSpec = &spec;
   gs_Editor.v_Editor = ED_PBSEARCH;

@@ -118,7 +118,7 @@ TEST(TextObject, DisplayedLinesFollowAlignmentAndCursor) {
 // down shows '.' as the first character of its first displayed line.
 TEST(TextObject, DialledNumberDisplay) {
   task_rig::run_in_task({}, [] {
-    static const t_editor_spec dial{0x10}, plain{0x0B};
+    static const t_editor_spec dial{0, 0, 0, 0x10, 0, 0, 0, 0}, plain{0, 0, 0, 0x0B, 0, 0, 0, 0};
     const u16 w = static_cast<u16>(4 * Cw());
     const struct {
       const t_editor_spec* spec;

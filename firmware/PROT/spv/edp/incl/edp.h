@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "basictypes.h"
+#include "edptypes.h"
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor a_edp_StandbyEd[];  // the process's one state
@@ -46,42 +47,9 @@ inline constexpr u8 EDP_SHORT_PRESS = 0, EDP_LONG_PRESS = 1, EDP_REPEAT_PRESS = 
 inline constexpr u8 EDP_NOT_PROCESSED = 0, EDP_NOT_EDITOR_KEY = 1;
 // Status of an editor.
 inline constexpr u8 EDP_NORMAL = 0, EDP_EMPTY = 1, EDP_FULL = 2, EDP_START_OF_VALIDATION = 3, EDP_END_OF_VALIDATION = 4;
-// Editor states and the state values of APPI_EDP_CHANGE_EDITOR_STATE_REQ.
-inline constexpr u8 EDP_EDITOR_SUSPENDED = 0, EDP_EDITOR_ACTIF = 1, EDP_EDITOR_ACTIF_NOCNF = 2;
-// v_EditorID of APPI_EDP_END_EDITOR_REQ beyond the slots.
-inline constexpr u8 EDP_NB_EDITORS = 4, EDP_END_ALL = 4, EDP_END_CURRENT = 5;
-
-// Editor types.
-enum : u8 {
-  EDP_NUMERIC_EDIT = 0,
-  EDP_DIAL_PREP_EDIT = 1,
-  EDP_DIAL_PREP_RESTRICTED_EDIT = 2,
-  EDP_PHONE_NUMBER_EDIT = 3,
-  EDP_PHONE_NUMBER_RESTRICTED_EDIT = 4,
-  EDP_SCRATCH_PAD_EDIT = 5,
-  EDP_ALPHANUMERIC_EDIT = 6,
-  EDP_PASSWORD_EDIT = 7,
-  EDP_DATE_EDIT = 8,
-  EDP_TIME_EDIT = 9,
-  EDP_TIME_AUTO_INC_DEC_EDIT = 10,
-  EDP_CALCULATOR = 11,
-  EDP_CONVERSION = 12,
-  EDP_PUCT_EDIT = 13,
-  EDP_DIAL_STK_EDIT = 14,
-  EDP_PASSWORD_STK_EDIT = 15,
-  EDP_IP_ADDRESS_EDIT = 16,
-  EDP_APN_EDIT = 17,
-  EDP_T9_MODE_START = 18,
-  EDP_T9_ABC_MODE = 19,
-  EDP_T9_ONLYABC_MODE = 20,
-  EDP_T9_MAGIC4 = 21,
-  EDP_T9_PHONENUM_MODE = 22,
-  EDP_T9_MMS_NUM_MODE = 23,
-  EDP_T9_MODE_END = 24,
-  EDP_FREQ_EDIT = 25,
-  EDP_NOT_EDIT = 26,  // a free slot
-  EDP_MAX_EDITOR_TYPE = 27,
-};
+// The editor types, the editor states (the state values of APPI_EDP_CHANGE_EDITOR_STATE_REQ) and
+// the v_EditorID values of APPI_EDP_END_EDITOR_REQ beyond the slots are in edptypes.h, shared with
+// the look.
 
 // One editor slot.
 typedef struct st_edp_EditorDef {

@@ -578,6 +578,7 @@ void edp0_0Init() {
   ptr_CurrentEditor = nullptr;
   v_edp_PreviousEditorInd = -1;
   gv_PinMismatch = false;
+  lk2_SetEditorCursorCalls({edp0_GetCursorPos, edp0_SetCursorPos});
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, id, reinterpret_cast<t_RtkWord>(d));
   T9ResInit();
 }

@@ -153,7 +153,7 @@ struct LightState {
     FolderCloseId = folder_closed;
     Flip_On_Off_Flag = flip;
     gv_backlight = light, gv_dim = dim, gv_SetExtBacklightMode = ext_mode;
-    static const t_editor_spec spec{0};
+    static const t_editor_spec spec{};
     gs_Editor = t_editor{};
     if (editor) gs_Editor.p_EditorSpec = &spec, gs_Editor.v_Started = 1;
     stopwatch_flag = stopwatch, java_download_flag = download;
@@ -302,7 +302,7 @@ struct ToneState {
     gv_CallStopRingtone = stop_ring, gv_DtmfSet = dtmf, gv_AutoRedialInProgress = redial;
     gv_DigitKeyInIdle = digit_in_idle;
     cal_stub_SetCallStates(calls);
-    static const t_editor_spec spec{0};
+    static const t_editor_spec spec{};
     gs_Editor = t_editor{};
     if (editor != 0xFF) gs_Editor.p_EditorSpec = &spec, gs_Editor.v_Editor = editor;
     gv_Xylophone = 0;

@@ -68,6 +68,9 @@ void RunKeys(const std::vector<KeyRule>& rules) {
         look_rig::Arm(c.screen);
         look_rig::Post(0x3FF8, {}, kSupervisor);  // the screen enters its wait
         ASSERT_NE(gs_look.s_me.v_State, MCC_ZERO_S);
+        // An editor screen: the editor process confirms the editor (an empty text, a bar cursor).
+        if (gs_look.s_me.v_State == MCC_EDIT_START_S)
+          look_rig::Post(0x3719, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
       }
       look_rig::TakeSent();
       look_rig::TakeTones();

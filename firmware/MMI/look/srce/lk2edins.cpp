@@ -1,0 +1,535 @@
+// The editing instructions of the screen scripts and their two waits: the
+// editor being opened (MCC_EDIT_START_S: digits typed on the idle screen
+// meanwhile are collected) and the person typing (MCC_EDIT_S: echoes redraw
+// the box, the idle dialler's long presses start their chains, an accepted key
+// ends the entry, a stored screen gets its editor back through the restore
+// element of the editor).
+#include <cstring>
+
+#include "basictypes.h"
+#include "call.h"
+#include "dpcpmu.h"
+#include "edptypes.h"
+#include "lk0trace.h"
+#include "lk1look.h"
+#include "lk1mcfn.h"
+#include "lk1ops.h"
+#include "lk1stage.h"
+#include "lk1text.h"
+#include "lk2edit.h"
+#include "lk2ibox.h"
+#include "lk2key.h"
+#include "lk3ebuf.h"
+#include "lk4disp.h"
+#include "lk6ctx.h"
+#include "lk6rest.h"
+#include "lk7draw.h"
+#include "lk8wid.h"
+#include "lkapps.h"
+
+namespace {
+// The editor process's messages this file tells apart or sends.
+constexpr t_OperationType APPI_EDP_EDITOR_ECHO_IND = 0x370B, APPI_EDP_CHANGE_EDITOR_STATE_CNF = 0x3721,
+                          MAPI_ATP_DISCONNECT_IND = 0x340B;
+constexpr u8 EDP_LONG = 1;
+constexpr u16 LK_EDIT_REPLAY = 4;
+constexpr u8 LK_ATTR_LONG_KEYS = 0x80;
+
+bool IsTimer(u8 vp_Timer) { return s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerIdentity(vp_Timer); }
+bool Is(t_OperationType vp_Op) { return !s_mes.v_IsTimer && s_mes.v_OperationType == vp_Op; }
+bool IsInd() { return !s_mes.v_IsTimer && s_mes.v_MessageType == LK_MSG_IND; }
+u16 Advance(t_me* pp_Me) {
+  ++pp_Me->p_mcc;
+  return LK_GO_ON;
+}
+u16 KeepForLater() { return lk6_RunUserOperation(MSG_STORE_CONSUME, &s_mes); }
+u16 InterruptingReset() { return lk6_RunUserOperation(MSG_SAVE_CURCTX_PASS, &s_mes); }
+bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
+
+// The body of the event in hand (past the 12-octet application header) and its length.
+const u8* Body(u16* pp_Len) {
+  *pp_Len = 0;
+  if (s_mes.v_IsTimer || s_mes.v_Inparam == nullptr) return nullptr;
+  const auto* h = static_cast<const t_MsgHeader*>(s_mes.v_Inparam);
+  *pp_Len = h->v_Length > 12 ? static_cast<u16>(h->v_Length - 12) : 0;
+  return reinterpret_cast<const u8*>(h) + 12;
+}
+// A zero-terminated copy of at most vp_Size - 1 bytes of a text.
+void CopyText(char* pp_Out, const char* pp_In, std::size_t vp_Size) {
+  const std::size_t n = strnlen(pp_In, vp_Size - 1);
+  std::memcpy(pp_Out, pp_In, n);
+  pp_Out[n] = '\0';
+}
+u8 At(const u8* b, u16 n, u16 i) { return i < n ? b[i] : 0; }
+u16 At16(const u8* b, u16 n, u16 i) { return static_cast<u16>(At(b, n, i) | (At(b, n, static_cast<u16>(i + 1)) << 8)); }
+// The text field of an editor message from octet vp_At, into the record (bounded by both).
+void TakeText(const u8* b, u16 n, u16 vp_At) {
+  std::memset(gs_Editor.v_EditedString, 0, ED_TEXT_SIZE);
+  u16 k = 0;
+  while (vp_At + k < n && k < ED_TEXT_SIZE - 1 && b[vp_At + k] != 0) {
+    gs_Editor.v_EditedString[k] = static_cast<char>(b[vp_At + k]);
+    ++k;
+  }
+}
+
+// The kinds that ask for long presses and count as the idle dialler.
+bool IsDialler(u8 vp_Kind) { return vp_Kind == ED_DIAL_PREP || vp_Kind == ED_SCRATCHPAD_1; }
+
+// ---- The restore element of an editor: a stored screen suspends its editor and resumes it ----
+struct EditRecord {
+  u8 v_Editor, v_EditorId, v_Started;
+};
+EditRecord& RecordOf(void* pp_Data) { return *static_cast<EditRecord*>(pp_Data); }
+void EditStore(void* pp_Data) {
+  EditRecord& r = RecordOf(pp_Data);
+  r.v_Editor = gs_Editor.v_Editor;
+  r.v_EditorId = gs_Editor.v_EditorId;
+  r.v_Started = gs_Editor.v_Started;
+  if (r.v_Started == 1) {
+    lk2_23_ed_change_state(r.v_EditorId, EDP_EDITOR_SUSPENDED);
+    lk_StopTimer(TIMER_DISPLAY_CURSOR);
+  }
+}
+void EditRestore(void* pp_Data) {
+  const EditRecord& r = RecordOf(pp_Data);
+  if (r.v_Started != 1) return;
+  gs_Editor.v_Editor = r.v_Editor;
+  gs_Editor.v_EditorId = r.v_EditorId;
+  gs_Editor.v_Started = 0;  // until the editor process confirms the resumption
+  lk2_23_ed_change_state(r.v_EditorId, EDP_EDITOR_ACTIF);
+}
+void EditDestroy(void* pp_Data, u8 vp_Mode, u8) {
+  const EditRecord& r = RecordOf(pp_Data);
+  // A stored screen that is thrown away takes its suspended editor with it.
+  if (vp_Mode == LK_DESTROY_CLEAR && r.v_Started == 1 &&
+      !(gs_Editor.v_Started == 1 && gs_Editor.v_EditorId == r.v_EditorId))
+    lk2_send_stop_editor(r.v_EditorId);
+}
+void RegisterEditor() {
+  if (lk6_GetRestoreData(RESTORE_EDIT, LK_NO_RESTORE_SLOT) != nullptr) return;
+  t_UserData d{};
+  EditRecord& r = RecordOf(&d);
+  r.v_Editor = gs_Editor.v_Editor;
+  r.v_EditorId = gs_Editor.v_EditorId;
+  r.v_Started = gs_Editor.v_Started;
+  lk6_RegisterRestoreProc(RESTORE_EDIT, &d, EditStore, EditRestore, EditDestroy);
+}
+
+// Box state from the state octets of a confirmation or echo (mode, shift, predictive state).
+void TakeState(const u8* b, u16 n, u16 vp_At) {
+  InputBox_t& x = gs_Editor.s_InputBox;
+  x.T9Mode = At(b, n, vp_At);
+  x.fShift = At(b, n, static_cast<u16>(vp_At + 1));
+  x.T9State = At16(b, n, static_cast<u16>(vp_At + 2));
+}
+void MarkBox() {
+  for (u8& o : gs_Editor.s_InputBox.stObj) o = 1;
+}
+
+// An accepted key or a validation ends the entry (the editor stays for MCC_EDIT_END after MCC_EDIT_START).
+u16 EndEntry(t_me* pp_Me) {
+  lk_StopTimer(TIMER_STK_NO_RESP);
+  if (!pp_Me->v_OpenedWithEditStart) lk2_21_stop_editor();
+  return Advance(pp_Me);
+}
+// The editor stops and a chain of the applications starts in its place.
+u16 StartChain(t_me* pp_Me, const t_mcc* pp_Chain, const char* pp_Text) {
+  lk2_21_stop_editor();
+  gv_accept_long_key = 0;
+  pp_Me->v_OpenedWithEditStart = false;
+  lk2_12start_menu_edit_fsm(pp_Chain, pp_Text);
+  return LK_CONSUMED;
+}
+
+// The idle dialler's long presses; true when one took the echo.
+bool DiallerShortcut(t_me* pp_Me, u8 vp_Press, u16 vp_Cursor, const char* pp_Echo, u16* pp_Answer) {
+  if ((gs_look.v_flag & FL_KEYLOCK) != 0 || vp_Press != EDP_LONG || gv_accept_long_key != 1) return false;
+  const u8 kind = gs_Editor.v_Editor;
+  const std::size_t len = strnlen(ga_EditedString, LK_EDITED_STRING_SIZE);
+  if (IsDialler(kind) && len == 1) {
+    const char c = ga_EditedString[0];
+    if (c == '1') {
+      *pp_Answer = StartChain(pp_Me, mcc_dir_check_vms_dial, "");
+      return true;
+    }
+    if (c >= '2' && c <= '9') {
+      Digit_Value = static_cast<u8>(c - '0');
+      *pp_Answer = StartChain(pp_Me, mcc_dir_check_speed_dial, "");
+      return true;
+    }
+    if (c == '/' && !CheckInCallState()) {
+      *pp_Answer = StartChain(pp_Me, mcc_set_quiet_mode_onoff, "");
+      return true;
+    }
+    if (c == 'P' && (gs_look.v_flag & (FL_CALL_ENDED | FL_INCALL | FL_AT_CALL)) == 0) {
+      *pp_Answer = StartChain(pp_Me, mcc_lk_Popup_keypad_locked_confirm, nullptr);
+      return true;
+    }
+    return false;
+  }
+  // A long press on the last digit of a number of at least four digits calls it.
+  if (InCall() || kind != ED_DIAL_PREP || len < 4 || std::strpbrk(pp_Echo, "P*#") != nullptr || vp_Cursor != len)
+    return false;
+  static char s_Number[LK_EDITED_STRING_SIZE];
+  std::memcpy(s_Number, ga_EditedString, len);
+  s_Number[len] = '\0';
+  if (s_Number[len - 1] == '+') s_Number[len - 1] = '0';
+  *pp_Answer = StartChain(pp_Me, mcc_ed_idle_call, s_Number);
+  return true;
+}
+
+// The echo: the box follows the editor's text, cursor and mode.
+u16 OnEcho(t_me* pp_Me) {
+  if (gs_Editor.v_Started != 1) return LK_CONSUMED;
+  u16 n = 0;
+  const u8* b = Body(&n);
+  const u16 cursor = At16(b, n, 0);
+  char echo[ED_TEXT_SIZE] = {};
+  for (u16 k = 0; 18u + k < n && k < ED_TEXT_SIZE - 1 && b[18 + k] != 0; ++k) echo[k] = static_cast<char>(b[18 + k]);
+  // The dialler's own copy of its text follows the echo.
+  if (IsDialler(gs_Editor.v_Editor)) {
+    CopyText(ga_EditedString, echo, LK_EDITED_STRING_SIZE);
+  }
+  u16 answer = LK_CONSUMED;
+  if (DiallerShortcut(pp_Me, At(b, n, 6), cursor, echo, &answer)) return answer;
+  InputBox_t& x = gs_Editor.s_InputBox;
+  TakeState(b, n, 12);
+  if (gs_Editor.v_Editor == ED_MG4 && x.T9Mode != 4) {
+    gs_Editor.v_EditedString[0] = '\0';
+  } else {
+    gs_Editor.v_InputLength = At16(b, n, 8);
+    gs_Editor.v_nbRemain = static_cast<s16>(At16(b, n, 10));
+    if (At(b, n, 2) != 0xFF) {
+      x.cursor.style = At(b, n, 2);
+      x.cursor.wordlength = At(b, n, 3);
+      x.WordLength = At(b, n, 3);
+    }
+    std::memcpy(gs_Editor.v_EditedString, echo, ED_TEXT_SIZE);
+    if (gs_Editor.v_Editor != ED_PBSEARCH) lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+    kcp_MakeInputBoxTextObj(&x, &gs_Editor);
+    lk_StopTimer(TIMER_DISPLAY_CURSOR);
+    if (cursor == 0xFFFF) {
+      x.cursor.Op = KDX_CURSOROP_HIDE;
+    } else {
+      x.cursor.index = cursor;
+      kdxGetDisplayStartLine(&x.DspData, cursor);
+      kdxGetTextCursorPos(&x.TextPos, &x.TextStyle, &x.DspData, &x.cursor);
+      kcp_SetScrollbarWithText(&x.DspData, &x.Scrollbar);
+      x.cursor.Op = KDX_CURSOROP_SHOW;
+    }
+    MarkBox();
+  }
+  lk_DisplayEditor(&s_mes);
+  if (gs_Editor.v_Editor == ED_PBSEARCH) {
+    // Search as you type: the text goes to the edit buffer for the phone book to look up.
+    lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+    CopyText(v_EditSaving, gs_Editor.v_EditedString, sizeof v_EditSaving);
+  }
+  return LK_CONSUMED;
+}
+
+// A key the editor did not take.
+u16 OnKey(t_me* pp_Me) {
+  if (gs_Editor.v_Started != 1) return LK_CONSUMED;
+  const u8 key = s_mes.v_KeyInfo;
+  const bool accepted = key != KBD_KEY_CLEAR && lk2_33key_in_filter(key, s_mes.v_DigitValue, pp_Me->v_KeyFilter,
+                                                                    pp_Me->v_LongKeyFlag, s_mes.v_TypeOfPress);
+  if (!accepted) {
+    if (key == KBD_KEY_UP || key == KBD_KEY_DOWN || gs_Editor.v_Editor == ED_CALCULATOR ||
+        gs_Editor.v_Editor == ED_CONVERSION)
+      lk_DisplayEditor(&s_mes);
+    else if (!(key == KBD_KEY_DIGIT && s_mes.v_DigitValue == 12 && gs_Editor.v_Editor == ED_ADDWORD))
+      generate_key_tone(LK_TONE_REJECT);
+    return LK_CONSUMED;
+  }
+  if (key != KBD_KEY_VOLUP && key != KBD_KEY_VOLDOWN) generate_key_tone(LK_TONE_ACCEPT);
+  const bool validate = key == KBD_KEY_SOFTKEY1 || key == KBD_KEY_SEND || key == KBD_KEY_INT;
+  const u16 min = gs_Editor.v_MinSize;
+  const char* cur = lk3_3ReadEditBuffer();
+  const std::size_t have = cur != nullptr ? std::strlen(cur) : 0;
+  if (validate && min != ED_NO_MIN && have < min) {
+    const u8 kind = gs_Editor.v_Editor;
+    if (kind >= ED_STK_NUMBER && kind <= ED_STK_ALPHANUM2) {
+      lk_StopTimer(TIMER_STK_NO_RESP);
+      if (key == KBD_KEY_INT && gv_HelpInfo == 1) {
+        if (!pp_Me->v_OpenedWithEditStart) lk2_21_stop_editor();
+        return Advance(pp_Me);
+      }
+      lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
+      lk2_11init_menu_edit_fsm();
+      lk2_12start_menu_edit_fsm(mcc_st_input_display_popup, nullptr);
+    }
+    return LK_CONSUMED;
+  }
+  if ((key == KBD_KEY_VOLUP || key == KBD_KEY_VOLDOWN) && gs_Editor.v_Editor == ED_DIAL_PREP)
+    return InterruptingReset();
+  if (gs_Editor.v_nbRemain < 0 && gs_Editor.v_EditorMode >= EDP_T9_MODE_START &&
+      gs_Editor.v_EditorMode <= EDP_T9_MODE_END && validate) {
+    lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
+    lk2_11init_menu_edit_fsm();
+    lk2_12start_menu_edit_fsm(mcc_ed_text_too_long, nullptr);
+    return LK_CONSUMED;
+  }
+  return EndEntry(pp_Me);
+}
+
+// The digits typed while the dialler opened follow the editor's text in EditString; the entry ends
+// there and the script goes on with them.
+u16 JoinTypedDigits(t_me* pp_Me) {
+  char text[LK_EDIT_STRING_SIZE] = {};
+  CopyText(text, gs_Editor.v_EditedString, sizeof text);
+  const std::size_t used = std::strlen(text);
+  CopyText(text + used, EditString, sizeof text - used);
+  std::memcpy(EditString, text, sizeof EditString);
+  SavedPhoneNumLnegth = 0;
+  lk2_21_stop_editor();
+  lk_StopTimer(TIMER_STK_NO_RESP);
+  return Advance(pp_Me);
+}
+
+// The resumption of a stored screen's editor.
+u16 OnResumed(t_me* pp_Me) {
+  u16 n = 0;
+  const u8* b = Body(&n);
+  gv_accept_long_key = (pp_Me->p_mcc->v_attrib2 & LK_ATTR_LONG_KEYS) != 0 ? 1 : 0;
+  pp_Me->v_backUpActSg = pp_Me->p_mcc->v_attrib1;
+  pp_Me->v_KeyFilter = pp_Me->p_mcc->v_attrib3;
+  lk2_PutEditorParam(&gs_Editor);
+  gs_Editor.v_Started = 1;
+  gs_Editor.v_EditorId = At(b, n, 6);
+  TakeState(b, n, 10);
+  InputBox_t& x = gs_Editor.s_InputBox;
+  x.cursor.index = At(b, n, 1);
+  x.CursorType = At(b, n, 2);
+  x.WordLength = At(b, n, 3);
+  gs_Editor.v_InputLength = At(b, n, 4);
+  gs_Editor.v_nbRemain = static_cast<s16>(At16(b, n, 8));
+  TakeText(b, n, 16);
+  lk_InitInputBox(&x, &gs_Editor);
+  MarkBox();
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+  lk_DisplayEditor(&s_mes);
+  return LK_CONSUMED;
+}
+}  // namespace
+
+// ---- The instructions -----------------------------------------------------------------------
+u16 MCFN_MCC_EBUF(t_me* pp_Me) {
+  switch (pp_Me->p_mcc->v_attrib1) {
+    case 0:
+      lk3_0InitEditBuffer();
+      break;
+    case 1:
+      lk3_1SetEditBufferPosition(0);
+      break;
+    case 2:
+      lk3_1SetEditBufferPosition(-1);
+      break;
+    default:
+      break;
+  }
+  return Advance(pp_Me);
+}
+
+u16 MCFN_MCC_SET_EDIT_PARAM(t_me* pp_Me) {
+  gs_Softkey.v_ext_left = pp_Me->p_mcc->v_attrib2;
+  return Advance(pp_Me);
+}
+
+u16 MCFN_MCC_T9PARAM(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  T9pos.xpos = static_cast<s16>(m->v_attrib1);
+  T9pos.ypos = static_cast<s16>(m->v_attrib2);
+  T9pos.width = static_cast<s16>(m->v_attrib3);
+  T9pos.height = static_cast<s16>(m->v_attrib4);
+  T9pos.maxlength = m->v_attrib5 & 0x0FFF;
+  T9pos.type = m->v_attrib5 & 0xF000;
+  return Advance(pp_Me);
+}
+
+u16 MCFN_MCC_EDIT(t_me* pp_Me) {
+  const t_mcc* m = pp_Me->p_mcc;
+  SavedPhoneNumLnegth = 0;
+  std::memset(EditString, 0, sizeof EditString);
+  gv_accept_long_key = (m->v_attrib2 & LK_ATTR_LONG_KEYS) != 0 ? 1 : 0;
+  pp_Me->v_backUpActSg = m->v_attrib1;
+  const u8 kind = static_cast<u8>(m->v_attrib2 & 0x7F);
+  pp_Me->v_KeyFilter = m->v_attrib3;
+  if (!lk2_20_init_editor(kind, static_cast<u8>(m->v_attrib5))) {
+    // A kind without an editor in this handset: scripts are firmware data.
+    LK_TRACE(92, "MCC_EDIT: no editor kind");
+    return Advance(pp_Me);
+  }
+  const auto Title = [m] { Reg_Draw_Title(lk_get_text(m->v_attrib4), 0, 0); };
+  const char* cur = lk3_3ReadEditBuffer();
+  const auto Dialler = [cur] { CopyText(ga_EditedString, cur != nullptr ? cur : "", LK_EDITED_STRING_SIZE); };
+  switch (kind) {
+    case ED_SS_INCALL:
+      Dialler();
+      lk2_set_keyboard(KBD_GETKEY_INCALL);
+      break;
+    case ED_PWD_PIN1:
+    case ED_PWD_PIN2:
+    case ED_PWD_PUK1:
+    case ED_PWD_PUK2:
+    case ED_PHONE_LOCK:
+    case ED_SS_PWD:
+    case ED_DATE:
+    case ED_MANUAL_TIME:
+    case ED_ADDWORD:
+    case ED_SMS_PHONE_NUMBER:
+    case ED_CALL_PHONE_NUMBER:
+    case ED_STK_NUMBER:
+    case ED_STK_PASSWORD:
+    case ED_STK_ALPHANUM:
+    case ED_STK_ALPHANUM2:
+    case ED_CONVERSION:
+    case ED_MG4:
+    case ED_ORGANIZER_TIMER:
+      lk2_set_keyboard(KBD_INPUT);
+      break;
+    case ED_DIAL_PREP:
+    case ED_SCRATCHPAD_1:
+      Dialler();
+      Title();
+      lk2_set_keyboard(kind == ED_DIAL_PREP ? KBD_INPUT : KBD_GETKEY_INCALL);
+      break;
+    case ED_PBSEARCH:
+      lk2_set_keyboard(KBD_PB_SEARCH);
+      std::memset(v_EditSaving, 0, sizeof v_EditSaving);
+      break;
+    case ED_FREQ:
+      lk2_set_keyboard(KBD_NORMAL);
+      Dialler();
+      lk2_set_keyboard(KBD_GETKEY_INCALL);
+      break;
+    default:
+      Title();
+      lk2_set_keyboard(KBD_INPUT);
+      break;
+  }
+  pp_Me->v_State = MCC_EDIT_START_S;
+  pp_Me->v_MsgToBeRestored = 0;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_EDIT_START(t_me* pp_Me) {
+  pp_Me->v_backUpActSg = pp_Me->p_mcc->v_attrib1;
+  pp_Me->v_OpenedWithEditStart = true;
+  GetMenuColor();
+  return MCFN_MCC_EDIT_START_S(pp_Me);
+}
+
+u16 MCFN_MCC_EDIT_START_S(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) return LK_CONSUMED;
+  if (Is(APPI_EDP_INIT_EDITOR_CNF)) {
+    u16 n = 0;
+    const u8* b = Body(&n);
+    gs_Editor.v_Started = 1;
+    gs_Editor.v_EditorId = At(b, n, 5);
+    TakeState(b, n, 8);
+    InputBox_t& x = gs_Editor.s_InputBox;
+    if (gs_Editor.v_Editor == ED_MG4) {
+      gs_Editor.v_InputLength = 0;
+      x.cursor.index = 0;
+      for (u8& o : x.stObj) o = 0;
+    } else {
+      TakeText(b, n, 14);
+      gs_Editor.v_InputLength = At(b, n, 3);
+      gs_Editor.v_nbRemain = static_cast<s16>(At16(b, n, 6));
+      x.cursor.index = At(b, n, 0);
+      x.CursorType = At(b, n, 1);
+      x.WordLength = At(b, n, 2);
+      x.cursor.Op = KDX_CURSOROP_SHOW;
+      lk_InitInputBox(&x, &gs_Editor);
+      if (pp_Me->p_mcc->v_attrib5 != 1) lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+      MarkBox();
+    }
+    if (SavedPhoneNumLnegth != 0 && gs_Editor.v_Editor == ED_DIAL_PREP) return JoinTypedDigits(pp_Me);
+    RegisterEditor();
+    lk_DisplayEditor(&s_mes);
+    pp_Me->v_State = MCC_EDIT_S;
+    pp_Me->v_MsgToBeRestored = LK_EDIT_REPLAY;
+    return LK_CONSUMED;
+  }
+  if (Is(APPI_EDP_INIT_EDITOR_ERR)) {
+    lk_stop_all_editor();
+    lk6_2ClearContext(LK_CTX_NOCALL);
+    lk6_2ClearContext(LK_CTX_INCALL);
+    lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+    lk3_0InitEditBuffer();
+    lk2_11init_menu_edit_fsm();
+    pp_Me->v_OpenedWithEditStart = false;
+    return LK_PASSED;
+  }
+  if (Is(APPI_EDP_KEY_INFO_IND)) {
+    if (gs_Editor.v_Editor != ED_DIAL_PREP || s_mes.v_KeyInfo != KBD_KEY_DIGIT) return LK_CONSUMED;
+    // Digits typed before the dialler is drawn are collected in order, up to the editor's maximum;
+    // one more is refused with the reject tone. They join the editor's text when it confirms (not
+    // through the stored-message queue, which holds far fewer than a dialler's digits).
+    const std::size_t have = strnlen(gs_Editor.v_EditedString, ED_TEXT_SIZE);
+    if (have + SavedPhoneNumLnegth >= gs_Editor.v_MaxSize || SavedPhoneNumLnegth == 0xFF ||
+        have + SavedPhoneNumLnegth >= LK_EDIT_STRING_SIZE - 1) {
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+    }
+    generate_key_tone(LK_TONE_ACCEPT);
+    EditString[SavedPhoneNumLnegth++] = lk2_40DigitToString(s_mes.v_DigitValue)[0];
+    return LK_CONSUMED;
+  }
+  return KeepForLater();
+}
+
+u16 MCFN_MCC_EDIT_S(t_me* pp_Me) {
+  gs_Editor.v_EditorState = 0;
+  if (s_mes.v_IsTimer) {
+    if (IsTimer(TIMER_DISPLAY_CURSOR)) {
+      if (v_din_LcdlightOn == 4)
+        lk_StartTimer(TIMER_DISPLAY_CURSOR, LK_CURSOR_BLINK_TICKS, 1);
+      else
+        lk_DisplayEditor(&s_mes);
+      return LK_CONSUMED;
+    }
+    if (IsTimer(TIMER_STK_NO_RESP)) return Advance(pp_Me);
+    return LK_CONSUMED;
+  }
+  if (Is(APPI_EDP_EDITOR_ECHO_IND)) return OnEcho(pp_Me);
+  if (Is(APPI_EDP_CHANGE_EDITOR_STATE_CNF)) return OnResumed(pp_Me);
+  if (Is(APPI_EDP_KEY_INFO_IND)) {
+    return OnKey(pp_Me);
+  }
+  if (Is(MAPI_ATP_CONNECT_IND) || Is(MAPI_ATP_DISCONNECT_IND)) {
+    lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
+    lk2_11init_menu_edit_fsm();
+    pp_Me->v_OpenedWithEditStart = false;
+    return LK_PASSED;
+  }
+  if (IsInd()) {
+    if (gs_Editor.v_Editor == ED_ADDWORD) {
+      lk2_21_stop_editor();
+      lk2_20_t9menu_rsp(0, 0);
+      lk_SetInputState(0);
+      lk2_11init_menu_edit_fsm();
+      return LK_PASSED;
+    }
+    return InterruptingReset();
+  }
+  return KeepForLater();
+}
+
+u16 MCFN_MCC_EDIT_CURRENT(t_me* pp_Me) {
+  InputBox_t& x = gs_Editor.s_InputBox;
+  MarkBox();
+  x.cursor.Op = KDX_CURSOROP_SHOW;
+  lk_DisplayEditor(&s_mes);
+  pp_Me->v_State = MCC_EDIT_S;
+  pp_Me->v_MsgToBeRestored = LK_EDIT_REPLAY;
+  return LK_CONSUMED;
+}
+
+u16 MCFN_MCC_EDIT_END(t_me* pp_Me) {
+  lk2_21_stop_editor();
+  pp_Me->v_OpenedWithEditStart = false;
+  return Advance(pp_Me);
+}

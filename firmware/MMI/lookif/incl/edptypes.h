@@ -1,0 +1,53 @@
+// What the editor process (process 55) and the look share of an editor: the
+// editor types, and the editor process's cursor, which the look moves a line
+// up or down in the input box (the editor process installs the two calls at
+// its start; until then the look moves only its own cursor).
+#pragma once
+
+#include "basictypes.h"
+
+// Editor types (t_edp_EditorType).
+enum : u8 {
+  EDP_NUMERIC_EDIT = 0,
+  EDP_DIAL_PREP_EDIT = 1,
+  EDP_DIAL_PREP_RESTRICTED_EDIT = 2,
+  EDP_PHONE_NUMBER_EDIT = 3,
+  EDP_PHONE_NUMBER_RESTRICTED_EDIT = 4,
+  EDP_SCRATCH_PAD_EDIT = 5,
+  EDP_ALPHANUMERIC_EDIT = 6,
+  EDP_PASSWORD_EDIT = 7,
+  EDP_DATE_EDIT = 8,
+  EDP_TIME_EDIT = 9,
+  EDP_TIME_AUTO_INC_DEC_EDIT = 10,
+  EDP_CALCULATOR = 11,
+  EDP_CONVERSION = 12,
+  EDP_PUCT_EDIT = 13,
+  EDP_DIAL_STK_EDIT = 14,
+  EDP_PASSWORD_STK_EDIT = 15,
+  EDP_IP_ADDRESS_EDIT = 16,
+  EDP_APN_EDIT = 17,
+  EDP_T9_MODE_START = 18,
+  EDP_T9_MODE = 18,
+  EDP_T9_ABC_MODE = 19,
+  EDP_T9_ONLYABC_MODE = 20,
+  EDP_T9_MAGIC4 = 21,
+  EDP_T9_PHONENUM_MODE = 22,
+  EDP_T9_MMS_NUM_MODE = 23,
+  EDP_T9_DIGIT_MODE = 24,
+  EDP_T9_MODE_END = 24,
+  EDP_FREQ_EDIT = 25,
+  EDP_NOT_EDIT = 26,  // a free slot
+  EDP_MAX_EDITOR_TYPE = 27,
+};
+// Editor states and the state values of APPI_EDP_CHANGE_EDITOR_STATE_REQ.
+inline constexpr u8 EDP_EDITOR_SUSPENDED = 0, EDP_EDITOR_ACTIF = 1, EDP_EDITOR_ACTIF_NOCNF = 2;
+// v_EditorID of APPI_EDP_END_EDITOR_REQ beyond the slots.
+inline constexpr u8 EDP_NB_EDITORS = 4, EDP_END_ALL = 4, EDP_END_CURRENT = 5;
+
+// The editor process's cursor: the position in the current editor, and setting it (the position
+// in bytes and the characters before it).
+typedef struct st_lk_EditorCursor {
+  u16 (*p_Get)();
+  void (*p_Set)(u16 vp_Pos, u16 vp_Chars);
+} t_lk_EditorCursor;
+void lk2_SetEditorCursorCalls(t_lk_EditorCursor vp_Calls);

@@ -1,0 +1,518 @@
+// The editor's input box and the editing instructions: the text as the kind
+// shows it (masked codes, the dial fonts by length), the cursor's moves by
+// character column and its blink in the drawn screen, opening the dialler from
+// a script, the dialler's long-press shortcuts, digits typed while it opens,
+// the end of an entry and the digit strings of the scripts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "glyph_boxes.h"
+#include "dpcpmu.h"
+#include "hmel.h"
+#include "edptypes.h"
+#include "kre1text.h"
+#include "lk1look.h"
+#include "lk2edit.h"
+#include "lk2ibox.h"
+#include "lk2key.h"
+#include "lk1stage.h"
+#include "lk3ebuf.h"
+#include "lkapps.h"
+#include "look_rig.h"
+#include "rtkconf.h"
+#include "rtkgener.h"
+#include "script_ops.h"
+
+namespace {
+
+using look_rig::V;
+using script_ops::Mark;
+using script_ops::Marked;
+using script_ops::Op;
+
+constexpr u16 INIT_EDITOR_REQ = 0x3718, INIT_EDITOR_CNF = 0x3719, EDITOR_ECHO_IND = 0x370B, END_EDITOR_REQ = 0x3710;
+constexpr u8 kLong = 1;
+
+std::string Shown(const InputBox_t& b) {
+  return b.DspData.textinfo.data ? reinterpret_cast<const char*>(b.DspData.textinfo.data) : "<none>";
+}
+
+// The look's record as an open editor of the kind with the text leaves it.
+void Open(u8 kind, const std::string& text) {
+  gs_Editor = t_editor{};
+  gs_Editor.v_Editor = kind;
+  lk2_PutEditorParam(&gs_Editor);
+  gs_Editor.v_EditorMode = gs_Editor.p_EditorSpec->v_EditorType;
+  std::memcpy(gs_Editor.v_EditedString, text.c_str(), text.size() + 1);
+}
+
+void Put16(V& b, u16 v) {
+  b.push_back(static_cast<u8>(v));
+  b.push_back(static_cast<u8>(v >> 8));
+}
+// The editor process's confirmation of an opened editor (cursor at the end of the text, bar cursor).
+V InitCnf(const std::string& text, u8 slot = 0) {
+  V b = {0, 0, 0, 0, static_cast<u8>(text.size()), 1, 0, static_cast<u8>(text.size()), 0, slot};
+  Put16(b, 100);            // characters left
+  b.insert(b.end(), 6, 0);  // mode, shift, predictive state, characters left
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+// An echo of the text with the cursor at its end, for a press of the type.
+V Echo(const std::string& text, u8 press) {
+  V b = {0, 0, 0, 0};
+  Put16(b, static_cast<u16>(text.size()));
+  b.insert(b.end(), {1, 0, 0, 0, press, 0});
+  Put16(b, static_cast<u16>(text.size()));
+  Put16(b, 100);
+  b.insert(b.end(), 6, 0);
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
+// What the look sent since the last look: the key tones, and the operations sent to the editor
+// process (the screen refreshes of the drawing left aside).
+struct Mail {
+  std::vector<int> tones;
+  std::vector<u16> to_editor;
+};
+Mail TakeMail() {
+  constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
+  Mail out;
+  for (const look_rig::Sent& m : look_rig::TakeSent()) {
+    if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2 && m.body[0] == 0)
+      out.tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
+    else if (m.to == PROCESS_EDP)
+      out.to_editor.push_back(m.op);
+  }
+  return out;
+}
+
+// Runs the chain's first instruction on an event of its own.
+void Start(const t_mcc* chain) {
+  look_rig::Arm(chain);
+  look_rig::Post(script_ops::kSomeInd);
+}
+
+// The screen memory's pixels.
+std::vector<u16> Screen() {
+  u16 w = 0, h = 0;
+  const u16* p = dsc0_ScreenPixels(0, &w, &h);
+  return std::vector<u16>(p, p + w * h);
+}
+
+TEST(LookInputBox, EachKindShowsItsText) {
+  struct Case {
+    const char* what;
+    u8 kind;
+    std::string text, shown;
+    u16 font, x, w;
+    bool ussd;
+  };
+  const std::string puk1 = "**05*12345678*1234*1234#", puk2 = "**052*12345678*1234*1234#";
+  const Case cases[] = {
+      {"a PIN is masked per digit", ED_PWD_PIN1, "1234", "**** ", KRE_FONTSIZE_16, 11, 106, false},
+      {"a PUK service string is masked too, and remembered", ED_PWD_PUK1, puk1, std::string(puk1.size(), '*') + " ",
+       KRE_FONTSIZE_16, 11, 106, true},
+      {"the PUK2 service string likewise", ED_PWD_PUK2, puk2, std::string(puk2.size(), '*') + " ", KRE_FONTSIZE_16, 11,
+       106, true},
+      {"the PUK2 prefix is no service string of PUK1", ED_PWD_PUK1, "**052*1#", "******** ", KRE_FONTSIZE_16, 11, 106,
+       false},
+      {"eight digits dial large", ED_DIAL_PREP, "01234567", "01234567 ", KRE_FONTSIZE_DIAL_LARGE, 2, 124, false},
+      {"nine dial medium", ED_DIAL_PREP, "012345678", "012345678 ", KRE_FONTSIZE_DIAL_MEDIUM, 1, 126, false},
+      {"eighteen still medium", ED_DIAL_PREP, std::string(18, '5'), std::string(18, '5') + " ",
+       KRE_FONTSIZE_DIAL_MEDIUM, 1, 126, false},
+      {"nineteen dial small", ED_DIAL_PREP, std::string(19, '5'), std::string(19, '5') + " ", KRE_FONTSIZE_DIAL_SMALL,
+       4, 120, false},
+      {"a name is shown as typed", 21, "Anna", "Anna ", KRE_FONTSIZE_24, 0, 128, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      gv_USSD_Check = 0;
+      Open(c.kind, c.text);
+      InputBox_t& b = gs_Editor.s_InputBox;
+      lk_InitInputBox(&b, &gs_Editor);
+      EXPECT_EQ(Shown(b), c.shown);
+      EXPECT_EQ(b.TextStyle.fontsize, c.font);
+      EXPECT_EQ(b.TextPos.x, c.x);
+      EXPECT_EQ(b.TextPos.w, c.w);
+      EXPECT_EQ(gv_USSD_Check, c.ussd ? 1 : 0);
+      InputBox_Destroy(&b);
+    });
+  }
+}
+
+TEST(LookInputBox, TheLetterMaskShowsOnlyTheCharacterJustTyped) {
+  struct Case {
+    const char* text;
+    u16 cursor;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"abc", 3, "**c"},
+      {"abc", 1, "a**"},
+      {"abc", 0, "***"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + std::to_string(c.cursor));
+    char out[16];
+    kcp_MakeAbcPasswordFormat(out, c.text, static_cast<u16>(std::strlen(c.text)), c.cursor);
+    EXPECT_STREQ(out, c.out);
+  }
+  // One star per character, whatever its bytes.
+  char out[16];
+  const char* utf8 = "a\xC3\xA9\xE2\x82\xAC";  // a, e-acute, euro sign
+  EXPECT_EQ(kcp_MakePasswordFormat(out, utf8, static_cast<u16>(std::strlen(utf8))), 3);
+  EXPECT_STREQ(out, "***");
+}
+
+TEST(LookInputBox, UpAndDownKeepTheColumnInCharacters) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<u16, u16>> lines;  // offset, length
+    u8 key;
+    u16 from;
+    bool moved;
+    u16 to;
+  };
+  // Line 0 "h\xC3\xA9llo " (7 bytes, 6 characters), line 1 "world" (5 bytes), then the cursor cell.
+  const std::string text = "h\xC3\xA9llo world ";
+  const std::vector<std::pair<u16, u16>> two = {{0, 7}, {7, 5}};
+  const Case cases[] = {
+      {"down from after 'h\xC3\xA9' (3 bytes, 2 characters) lands after 'wo'", two, KBD_KEY_DOWN, 3, true, 9},
+      {"up from after 'wo' lands after 'h\xC3\xA9', past its 2-byte letter", two, KBD_KEY_UP, 9, true, 3},
+      {"up on the first line goes to its start", two, KBD_KEY_UP, 5, true, 0},
+      {"up at the very start is no move", two, KBD_KEY_UP, 0, false, 0},
+      {"down on the last line goes to its end (the cursor cell at most)", two, KBD_KEY_DOWN, 8, true, 12},
+      {"down to a line shorter in bytes than the column lands on its last character", two, KBD_KEY_DOWN, 6, true, 11},
+      {"another key moves nothing", two, KBD_KEY_LEFT, 3, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&] {
+      InputBox_t b{};
+      b.DspData.textinfo.data = static_cast<u8*>(RtkGetMemory(static_cast<u16>(text.size() + 1)));
+      std::memcpy(b.DspData.textinfo.data, text.c_str(), text.size() + 1);
+      b.DspData.textinfo.lines =
+          static_cast<kdxTextLineInfo_t*>(RtkGetMemory(static_cast<u16>(sizeof(kdxTextLineInfo_t) * c.lines.size())));
+      for (std::size_t i = 0; i < c.lines.size(); ++i)
+        b.DspData.textinfo.lines[i] = {c.lines[i].first, c.lines[i].second};
+      b.DspData.textinfo.nb_lines = static_cast<u16>(c.lines.size());
+      b.cursor.index = c.from;
+      EXPECT_EQ(kcp_CursorMoveAt(&b, c.key, c.from), c.moved ? 1 : 0);
+      EXPECT_EQ(b.cursor.index, c.to);
+      kcp_ReleaseTextObj(&b.DspData);
+    });
+  }
+}
+
+TEST(LookInputBox, TheBarStaysOnTheScreenAtEitherEdge) {
+  struct Case {
+    const char* what;
+    u16 x, size;
+    int drawn_at;
+  };
+  const Case cases[] = {
+      {"x 0 is drawn at 1", 0, KRE_FONTSIZE_16, 1},
+      {"past the right edge at 126", 140, KRE_FONTSIZE_16, 126},
+      {"the medium dial font may use column 127", 140, KRE_FONTSIZE_DIAL_MEDIUM, 127},
+      {"inside, where it is", 60, KRE_FONTSIZE_16, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      const std::vector<u16> before = Screen();
+      kdxCursor_t cur{};
+      cur.style = KDX_CURSORSTYLE_BAR;
+      cur.state = KDX_CURSORSTATE_HIDE;
+      cur.Op = KDX_CURSOROP_SHOW;
+      cur.area.x = c.x, cur.area.y = 30, cur.area.w = 1, cur.area.h = 16;
+      t_kdxTextStyle_t st{};
+      st.fontsize = c.size;
+      kdxDisplayCursor(&cur.area, &cur, &st);
+      const std::vector<u16> after = Screen();
+      std::set<int> xs;
+      for (int i = 0; i < 128 * 128; ++i)
+        if (before[i] != after[i]) xs.insert(i % 128);
+      EXPECT_EQ(xs, std::set<int>{c.drawn_at});
+      EXPECT_EQ(cur.state, KDX_CURSORSTATE_SHOW);
+      lk_StopTimer(TIMER_DISPLAY_CURSOR);
+    });
+  }
+}
+
+TEST(LookInputBox, TheDiallerOpensFromAScriptAndItsCursorBlinksEvery55Ticks) {
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, 0x8C, 0xFFFF, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    lk3_0InitEditBuffer();
+    Start(chain);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+    EXPECT_EQ(gv_accept_long_key, 1);
+    const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, 55);
+    EXPECT_EQ(sent[0].op, INIT_EDITOR_REQ);
+    ASSERT_GE(sent[0].body.size(), 16u);
+    EXPECT_EQ(sent[0].body[4], EDP_DIAL_PREP_EDIT);
+    EXPECT_EQ(sent[0].body[6] | sent[0].body[7] << 8, 128);  // the dialler's maximum
+    EXPECT_EQ(sent[0].body[10], 6);                          // left and right keys as the editor's moves
+    EXPECT_EQ(sent[0].body[11], 7);
+
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf("0123"));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+    EXPECT_EQ(look_rig::EditTexts(1), std::vector<std::string>{"0123"});
+    const std::vector<u16> a = Screen();
+    // With the display light off the blink only waits.
+    v_din_LcdlightOn = 4;
+    look_rig::Wait(55);
+    EXPECT_EQ(Screen(), a);
+    v_din_LcdlightOn = 1;
+    look_rig::Wait(55);
+    const std::vector<u16> b = Screen();
+    look_rig::Wait(55);
+    const std::vector<u16> c = Screen();
+    EXPECT_EQ(a, c) << "two blinks bring the screen back";
+    // What changed between the two screenshots is the bar: one column behind the text.
+    std::set<int> xs, ys;
+    for (int i = 0; i < 128 * 128; ++i)
+      if (a[i] != b[i]) xs.insert(i % 128), ys.insert(i / 128);
+    ASSERT_EQ(xs.size(), 1u) << "the bar is one pixel wide";
+    const int text_w = kreGetTextWidth(KRE_FONTSIZE_DIAL_LARGE, 0, reinterpret_cast<const u8*>("0123"), 0, 4);
+    EXPECT_EQ(*xs.begin(), 2 + text_w);
+    // In the dial fonts the bar is the line's height less 2 rows at the top and the bottom.
+    const int h = kreGetFontHeight(KRE_FONTSIZE_DIAL_LARGE);
+    EXPECT_EQ(*ys.begin(), 21 + 2);
+    EXPECT_EQ(*ys.rbegin(), 21 + h - 3);
+    EXPECT_TRUE(TakeMail().to_editor.empty());
+  });
+}
+
+TEST(LookInputBox, TheDiallersLongPressesStartTheirChains) {
+  struct Case {
+    const char* what;
+    std::string text;
+    u32 flags;
+    const t_mcc* chain;  // null: the entry goes on
+    u8 digit;
+  };
+  const Case cases[] = {
+      {"a long '1' calls the voice mail", "1", 0, mcc_dir_check_vms_dial, 0},
+      {"a long '2' is speed dial 2", "2", 0, mcc_dir_check_speed_dial, 2},
+      {"a long '9' is speed dial 9", "9", 0, mcc_dir_check_speed_dial, 9},
+      {"a long press on the fourth digit calls the number", "0123", 0, mcc_ed_idle_call, 0},
+      {"not with a star in the number", "01*3", 0, nullptr, 0},
+      {"not below four digits", "012", 0, nullptr, 0},
+      {"nothing with the key lock on", "1", FL_KEYLOCK, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static const t_mcc chain[] = {Op(MCC_EDIT, 1, 0x8C, 0xFFFF, 0), Mark(1), Op(MCC_GETKEY)};
+    look_rig::Run([&c] {
+      lk3_0InitEditBuffer();
+      Digit_Value = 0;
+      Start(chain);
+      look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+      look_rig::TakeSent();
+      gs_look.v_flag |= c.flags;
+      look_rig::Post(EDITOR_ECHO_IND, Echo(c.text, kLong));
+      const std::vector<u16> sent = TakeMail().to_editor;
+      if (c.chain != nullptr) {
+        EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
+        EXPECT_EQ(sent, std::vector<u16>{END_EDITOR_REQ}) << "the editor stops first";
+        EXPECT_EQ(gv_accept_long_key, 0);
+        EXPECT_EQ(Digit_Value, c.digit);
+        EXPECT_EQ(gs_Editor.v_Started, 0);
+      } else {
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+        EXPECT_EQ(gs_Editor.v_Started, 1);
+        EXPECT_TRUE(sent.empty());
+      }
+      if (c.chain == mcc_ed_idle_call) {
+        EXPECT_EQ(look_rig::EditTexts(1), std::vector<std::string>{"0123"}) << "the number to call";
+      }
+    });
+  }
+}
+
+TEST(LookInputBox, DigitsTypedWhileTheDiallerOpensArriveInOrderUpToItsMaximum) {
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, 0x8C, 0, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    lk3_0InitEditBuffer();
+    Start(chain);
+    look_rig::TakeSent();
+    // 130 digits before the editor process answers: the dialler holds 128, the last two are refused.
+    for (int i = 0; i < 130; ++i) look_rig::PostKey(KBD_KEY_DIGIT, 0, static_cast<u8>(1 + i % 9));
+    std::vector<int> tones(128, 62);
+    tones.insert(tones.end(), {86, 86});
+    EXPECT_EQ(TakeMail().tones, tones);
+    EXPECT_EQ(SavedPhoneNumLnegth, 128);
+    std::string typed;
+    for (int i = 0; i < 128; ++i) typed += static_cast<char>('1' + i % 9);
+    EXPECT_EQ(std::string(EditString), typed);
+    // The editor opens: the digits follow its text, in order, and the entry ends with them.
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+    EXPECT_EQ(SavedPhoneNumLnegth, 0);
+    EXPECT_EQ(std::string(EditString), typed);
+    EXPECT_TRUE(Marked(1));
+    EXPECT_EQ(TakeMail().to_editor, std::vector<u16>{END_EDITOR_REQ});
+  });
+}
+
+TEST(LookInputBox, AnAcceptedKeyEndsTheEntryAndWipesACode) {
+  constexpr u16 kSoftkey1 = 1u << 8;
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_PWD_PIN1, kSoftkey1, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    lk3_0InitEditBuffer();
+    Start(chain);
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf("1234"));
+    EXPECT_EQ(Shown(gs_Editor.s_InputBox), "**** ");
+    look_rig::TakeSent();
+    look_rig::PostKey(KBD_KEY_SOFTKEY1);
+    EXPECT_TRUE(Marked(1)) << "the entry ended and the script went on";
+    const Mail m = TakeMail();
+    EXPECT_EQ(m.to_editor, std::vector<u16>{END_EDITOR_REQ});
+    EXPECT_EQ(std::string(gs_Editor.v_EditedString), "") << "the look keeps no copy of the code";
+    EXPECT_EQ(m.tones, std::vector<int>{62});
+  });
+}
+
+TEST(LookInputBox, KeypadConfigurationsGoToTheEditorProcess) {
+  using Msgs = std::vector<V>;  // each: key mode, number of keys, the keys
+  enum : u8 {
+    SK1 = 14,
+    SK2 = 15,
+    L = 6,
+    R = 7,
+    U = 4,
+    D = 5,
+    DIG = 3,
+    STAR = 11,
+    HASH = 12,
+    CLR = 2,
+    VUP = 16,
+    VDN = 19
+  };
+  struct Case {
+    const char* what;
+    u8 kind;  // the open editor's kind
+    u32 flags;
+    u8 before, type;
+    Msgs msgs;
+    u8 recorded;
+  };
+  const Case cases[] = {
+      {"the menu keys", ED_DIAL_PREP, 0, KBD_NORMAL, KBD_NORMAL_MENU,
+       Msgs{{0, 7, SK1, SK2, L, R, DIG, STAR, HASH}, {2, 2, U, D}, {3, 1, CLR}}, KBD_NORMAL_MENU},
+      {"the phone-book search", ED_PBSEARCH, 0, KBD_NORMAL, KBD_PB_SEARCH, Msgs{{2, 2, U, D}}, KBD_PB_SEARCH},
+      {"the incoming call", ED_DIAL_PREP, 0, KBD_NORMAL, KBD_GETKEY_ACCEPT_REJECT,
+       Msgs{{1, 3, DIG, STAR, HASH}, {3, 2, VUP, VDN}}, KBD_GETKEY_ACCEPT_REJECT},
+      {"a type not listed is the normal one", ED_DIAL_PREP, 0, KBD_MAIN_MENU, 20,
+       Msgs{{0, 9, SK1, SK2, L, R, U, D, DIG, STAR, HASH}}, KBD_NORMAL},
+      {"input in the scratch pad is the call's", ED_SCRATCHPAD_1, 0, KBD_NORMAL, KBD_INPUT,
+       Msgs{{1, 3, DIG, STAR, HASH}}, KBD_GETKEY_INCALL},
+      {"input elsewhere is the editor's own", ED_DIAL_PREP, 0, KBD_NORMAL, KBD_INPUT, Msgs{}, KBD_NORMAL},
+      {"the same again sends nothing", ED_DIAL_PREP, 0, KBD_CALENDAR, KBD_CALENDAR, Msgs{}, KBD_CALENDAR},
+      {"the normal keys wait while a call keeps its own", ED_DIAL_PREP, FL_INCALL, KBD_GETKEY_INCALL, KBD_NORMAL,
+       Msgs{}, KBD_GETKEY_INCALL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      Open(c.kind, "");
+      gs_look.v_flag |= c.flags;
+      gv_KbdConfig = gs_look.s_me.v_KbdConfig = c.before;
+      look_rig::TakeKbdConfigs();
+      lk2_set_keyboard(c.type);
+      Msgs got;
+      for (const look_rig::Sent& m : look_rig::TakeKbdConfigs()) {
+        EXPECT_EQ(m.to, PROCESS_EDP);
+        got.emplace_back(m.body.begin() + 4, m.body.end());  // past the application header's last 4 octets
+      }
+      EXPECT_EQ(got, c.msgs);
+      EXPECT_EQ(gv_KbdConfig, c.recorded);
+      EXPECT_EQ(gs_look.s_me.v_KbdConfig, c.recorded);
+    });
+  }
+}
+
+TEST(LookInputBox, AStoredScreenSuspendsItsEditorAndGetsItBack) {
+  static constexpr u16 CHANGE_STATE_REQ = 0x3720, CHANGE_STATE_CNF = 0x3721;
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_PWD_PIN1, 0, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    look_rig::g_stages.engine_contexts = true;
+    lk3_0InitEditBuffer();
+    Start(chain);
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf("12", 2));
+    TakeMail();
+    lk6_0StoreContext(LK_CTX_NOCALL, 0);
+    std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].op, CHANGE_STATE_REQ);
+    EXPECT_EQ(V(sent[0].body.begin() + 4, sent[0].body.begin() + 6), (V{2, 0})) << "slot 2 suspended";
+    lk2_11init_menu_edit_fsm();
+    lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+    EXPECT_EQ(TakeMail().to_editor, std::vector<u16>{CHANGE_STATE_REQ});
+    // The editor process answers with the editor as it was: the box comes back.
+    V cnf = {0, 0, 0, 0, 1, 2, 1, 0, 2, 0, 2, 0};  // state, cursor, bar, word, length, status, slot
+    Put16(cnf, 100);
+    cnf.insert(cnf.end(), 6, 0);
+    cnf.insert(cnf.end(), {'1', '2', 0});
+    look_rig::Post(CHANGE_STATE_CNF, cnf);
+    EXPECT_EQ(gs_Editor.v_Started, 1);
+    EXPECT_EQ(gs_Editor.v_EditorId, 2);
+    EXPECT_EQ(Shown(gs_Editor.s_InputBox), "** ");
+    TakeMail();
+  });
+}
+
+// The glyphs drawn in the soft-key band in a font of the display driver (the band's colour the paper,
+// the first other colour in it the ink).
+std::string BandGlyphs(u8 font, const std::u16string& candidates, int top) {
+  const u16 paper = vScreenMem[0][111 * 128];
+  u16 ink = paper;
+  for (int i = 111 * 128; i < 128 * 128 && ink == paper; ++i) ink = vScreenMem[0][i];
+  return look_rig::Describe(look_rig::FindGlyphsInColours(font, candidates, {top}, ink, paper));
+}
+
+TEST(LookInputBox, TheSoftKeyBandShowsTheCharactersLeftOrTheExitAsBack) {
+  look_rig::Run([] {
+    // A letter editor: the characters left in the small font, two rows into the band.
+    Open(ED_T9, "abc");
+    gs_Editor.v_nbRemain = 42;
+    InputSoftkey_Display(&gs_Editor, 0);
+    const std::string count = BandGlyphs(1, u"0123456789", 113);
+    EXPECT_EQ(count.substr(0, 2), "4@") << count;
+    EXPECT_NE(count.find(" 2@"), std::string::npos) << count;
+    // Another editor: its "Exit" key reads "Back", no count.
+    Open(ED_PHONE_NUMBER, "0123");
+    gs_Editor.s_Softkey.v_right = 85;
+    InputSoftkey_Display(&gs_Editor, 0);
+    std::string keys = BandGlyphs(7, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 111);
+    std::string letters;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (i == 0 || keys[i - 1] == ' ') letters += keys[i];
+    EXPECT_EQ(letters, "Back") << keys;
+    TakeMail();
+  });
+}
+
+TEST(LookInputBox, DigitStrings) {
+  EXPECT_STREQ(lk2_40DigitToString(10), "0");
+  EXPECT_STREQ(lk2_40DigitToString(12), "#");
+  EXPECT_STREQ(lk2_40DigitToString(11), "*");
+  EXPECT_STREQ(lk2_40DigitToString(1), "1");
+  EXPECT_STREQ(lk2_40DigitToString(17), "");
+}
+
+}  // namespace
