@@ -14,11 +14,9 @@
 #include <cstring>
 #include <memory>
 
-namespace board {
+#include "board/host_stream.h"
 
-namespace {
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-}  // namespace
+namespace board {
 
 std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& endpoint, Uart& uart, std::string* error) {
   std::unique_ptr<SerialEndpoint> ep(new SerialEndpoint(uart));
@@ -27,47 +25,14 @@ std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& endpoint
     return nullptr;
   };
   if (::pipe2(ep->wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe");
-  if (endpoint.rfind("tcp:", 0) == 0) {
-    int port = std::atoi(endpoint.c_str() + 4);
-    if (port < 0 || port > 65535) {
-      if (error) *error = "bad port in " + endpoint;
-      return nullptr;
-    }
-    ep->listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (ep->listen_fd_ < 0) return fail("socket");
-    int one = 1;
-    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    // Fixed socket buffers (inherited by the clients' sockets): what a client
-    // floods or does not read waits in a bounded space before flow control
-    // holds it back.
-    int size = kSocketBuffer;
-    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail("bind " + endpoint);
-    if (::listen(ep->listen_fd_, 4) != 0) return fail("listen");
-    socklen_t len = sizeof a;
-    ::getsockname(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    ep->port_ = ntohs(a.sin_port);
-    ep->where_ = "127.0.0.1:" + std::to_string(ep->port_);
-  } else if (endpoint == "pty") {
-    ep->pty_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (ep->pty_fd_ < 0 || ::grantpt(ep->pty_fd_) != 0 || ::unlockpt(ep->pty_fd_) != 0) return fail("pty");
-    termios t{};
-    if (::tcgetattr(ep->pty_fd_, &t) == 0) {
-      ::cfmakeraw(&t);
-      ::tcsetattr(ep->pty_fd_, TCSANOW, &t);
-    }
-    set_nonblocking(ep->pty_fd_);
-    ep->where_ = ::ptsname(ep->pty_fd_);
-    ep->client_fd_ = ep->pty_fd_;
-  } else {
-    if (error) *error = "unknown endpoint '" + endpoint + "' (tcp:PORT or pty)";
-    return nullptr;
-  }
+  HostStream h;
+  const bool opened = open_host_stream(endpoint, kSocketBuffer, &h, error);
+  ep->listen_fd_ = h.listen_fd;
+  ep->pty_fd_ = h.pty_fd;
+  if (!opened) return nullptr;
+  ep->port_ = h.port;
+  ep->where_ = h.where;
+  if (ep->pty_fd_ >= 0) ep->client_fd_ = ep->pty_fd_;
   // The UART outlives nothing here: both hooks reach the endpoint only while it exists.
   std::weak_ptr<SerialEndpoint*> self = ep->self_;
   uart.set_rx_source([self] {
