@@ -12,27 +12,21 @@ namespace board {
 
 std::unique_ptr<IwfEndpoint> IwfEndpoint::open(const std::string& endpoint, std::string* error) {
   std::unique_ptr<IwfEndpoint> ep(new IwfEndpoint());
-  HostStream h;
-  const bool opened = open_host_stream(endpoint, kSocketBuffer, &h, error);
-  ep->listen_fd_ = h.listen_fd;
-  ep->pty_fd_ = h.pty_fd;
-  if (!opened) return nullptr;
-  ep->port_ = h.port;
-  ep->where_ = h.where;
-  if (ep->pty_fd_ >= 0) ep->client_fd_ = ep->pty_fd_;
+  if (!open_host_stream(endpoint, kSocketBuffer, &ep->host_, error)) return nullptr;
+  if (ep->host_.pty_fd >= 0) ep->client_fd_ = ep->host_.pty_fd;
   return ep;
 }
 
 IwfEndpoint::~IwfEndpoint() {
-  if (client_fd_ >= 0 && client_fd_ != pty_fd_) ::close(client_fd_);
-  for (int fd : {listen_fd_, pty_fd_})
+  if (client_fd_ >= 0 && client_fd_ != host_.pty_fd) ::close(client_fd_);
+  for (int fd : {host_.listen_fd, host_.pty_fd})
     if (fd >= 0) ::close(fd);
 }
 
 void IwfEndpoint::accept_client() {
-  if (listen_fd_ < 0) return;
+  if (host_.listen_fd < 0) return;
   for (;;) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = ::accept4(host_.listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
     if (client_fd_ >= 0) {
       static const char kBusy[] = "busy: the remote party is connected\r\n";
@@ -46,7 +40,7 @@ void IwfEndpoint::accept_client() {
 }
 
 void IwfEndpoint::drop_client() {
-  if (client_fd_ < 0 || client_fd_ == pty_fd_) return;
+  if (client_fd_ < 0 || client_fd_ == host_.pty_fd) return;
   ::close(client_fd_);
   client_fd_ = -1;
   in_.clear();
@@ -59,7 +53,7 @@ void IwfEndpoint::pump(IwfService& service) {
     const ssize_t n = ::read(client_fd_, buf, kInCapacity - in_.size());
     if (n > 0) {
       in_.insert(in_.end(), buf, buf + n);
-    } else if (client_fd_ != pty_fd_ && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))) {
+    } else if (client_fd_ != host_.pty_fd && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))) {
       drop_client();
     }
   }
@@ -83,7 +77,7 @@ void IwfEndpoint::to_remote(const std::uint8_t* data, std::size_t len) {
 
 void IwfEndpoint::flush() {
   if (client_fd_ < 0) {
-    if (listen_fd_ >= 0) out_.clear();  // an unplugged line: nobody hears it
+    if (host_.listen_fd >= 0) out_.clear();  // an unplugged line: nobody hears it
     return;
   }
   while (!out_.empty()) {
@@ -91,9 +85,11 @@ void IwfEndpoint::flush() {
     const std::size_t n = std::min(out_.size(), sizeof buf);
     std::copy(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n), buf);
     // A socket whose client went raises no SIGPIPE: the write fails and the client is dropped.
-    const ssize_t w = client_fd_ == pty_fd_ ? ::write(client_fd_, buf, n) : ::send(client_fd_, buf, n, MSG_NOSIGNAL);
+    const ssize_t w =
+        client_fd_ == host_.pty_fd ? ::write(client_fd_, buf, n) : ::send(client_fd_, buf, n, MSG_NOSIGNAL);
     if (w <= 0) {
-      if (client_fd_ != pty_fd_ && w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) drop_client();
+      if (client_fd_ != host_.pty_fd && w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        drop_client();
       return;
     }
     out_.erase(out_.begin(), out_.begin() + w);

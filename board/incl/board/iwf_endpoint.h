@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host_stream.h"
 #include "board/net_iwf.h"
 
 namespace board {
@@ -28,8 +29,8 @@ class IwfEndpoint {
   IwfEndpoint(const IwfEndpoint&) = delete;
   IwfEndpoint& operator=(const IwfEndpoint&) = delete;
 
-  const std::string& where() const { return where_; }
-  std::uint16_t port() const { return port_; }
+  const std::string& where() const { return host_.where; }
+  std::uint16_t port() const { return host_.port; }
   bool connected() const { return client_fd_ >= 0; }
   // Before a downlink block: accept, read, offer to the service, write.
   void pump(IwfService& service);
@@ -43,9 +44,8 @@ class IwfEndpoint {
   void accept_client();
   void drop_client();
   void flush();
-  std::string where_;
-  std::uint16_t port_ = 0;
-  int listen_fd_ = -1, pty_fd_ = -1, client_fd_ = -1;
+  HostStream host_;  // the listener or the pty
+  int client_fd_ = -1;
   std::vector<std::uint8_t> in_;
   std::deque<std::uint8_t> out_;
   std::uint64_t dropped_out_ = 0, refused_ = 0;
