@@ -24,6 +24,8 @@
 #include "din1exce.h"
 #include "dsp.h"
 #include "board/gsmtap_bridge.h"
+#include "board/net_iwf.h"
+#include "dsm_call.h"
 #include "error_probe.h"
 #include "hfd2bb.h"
 #include "gsmtap_fixture.h"
@@ -906,4 +908,52 @@ TEST_F(DspAirJobs, ADataChannelEndsABlockEvery20MsThroughTheExchangeAreasWhateve
     model().data_downlink = nullptr;
     model().data_uplink = nullptr;
   }
+}
+
+// The DSP model's data blocks between the data service manager's hooks (run by the driver's result
+// treatment on events 0x1C0/0x1E0) and the network's transparent service: characters written into
+// the uplink buffer reach the remote party, the remote party's reach the downlink buffer, in
+// order, at 9,600 bit/s.
+TEST_F(DspAirJobs, ATransparentChannelCarriesCharactersBetweenTheHooksAndTheNetworksService) {
+  InitKernelPoolsForTest();
+  const t_dsm_Service service = dsm_call::Transparent();
+  dsm_call::Call call(service);
+  ASSERT_TRUE(call.ok());
+  ASSERT_TRUE(dsm6_01RA0Open(p_dsm->p_Service));
+  p_dsm->v_Connect = DSM_CONNECT;
+  t_dsm_StatusParam on{0, 0, 0, 0};
+  dsm5_02WriteFlow(&on);
+  v_dsm_Initialised = true;
+  board::IwfTransparent net(board::IwfBearer{});
+  std::vector<std::uint8_t> at_remote, at_user;
+  net.to_remote = [&](const std::uint8_t* d, std::size_t n) { at_remote.insert(at_remote.end(), d, d + n); };
+  model().data_downlink = [&](board::Dsp::DataArea& rx) { net.downlink_block(rx); };
+  model().data_uplink = [&](const board::Dsp::DataArea& tx) { net.uplink_block(tx); };
+  std::vector<std::uint8_t> up(2000), down(2000);
+  for (std::size_t i = 0; i < up.size(); ++i) {
+    up[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    down[i] = static_cast<std::uint8_t>(i * 29 + 7);
+  }
+  ASSERT_EQ(dsm3_02WriteData(up.data(), static_cast<u16>(up.size()), DSM_BUFFER_TYPE_UP), up.size());
+  ASSERT_EQ(net.from_remote(down.data(), down.size()), down.size());
+  v_dsp_Data_Config = 0x05;  // transparent, 8N1
+  t_dsp_StartTch t{};
+  t.TchMode = 1;
+  t.TchType = 9;
+  DSP6_0CtrlStartTch(&t);
+  // 2,000 characters at 960 a second: about 2.1 s of 20 ms blocks (frames of 4.615 ms).
+  for (int f = 0; f < 700 && (at_remote.size() < up.size() || at_user.size() < down.size()); ++f) {
+    frame();
+    u8 b[256];
+    for (u16 n; (n = dsm3_01ReadData(b, sizeof b, DSM_BUFFER_TYPE_DN)) > 0;) at_user.insert(at_user.end(), b, b + n);
+  }
+  EXPECT_EQ(at_remote, up);
+  EXPECT_EQ(at_user, down);
+  EXPECT_GE(model().data_channel().blocks, 2000u / 20);
+  v_dsm_Initialised = false;
+  t_dsp_StopTch s{6, 0};
+  DSP6_1CtrlStopTch(&s);
+  frame();
+  model().data_downlink = nullptr;
+  model().data_uplink = nullptr;
 }
