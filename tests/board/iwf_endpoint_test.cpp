@@ -15,23 +15,13 @@
 
 #include "board/iwf_endpoint.h"
 #include "board/net_iwf.h"
+#include "loopback_client.h"
 
 namespace {
 
 using V = std::vector<std::uint8_t>;
 
-int Connect(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int Connect(std::uint16_t port) { return connect_loopback(port); }
 
 // Waits (on the socket, not on a clock) until it can be read; false after `ms` without data.
 bool Readable(int fd, int ms) {

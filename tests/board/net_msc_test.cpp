@@ -830,60 +830,24 @@ TEST(NetMsc, ADataBearerCapabilityChoosesTheServiceAndTheChannelMode) {
     const char* tshark;  // what tshark reads in the element
   };
   const Case cases[] = {
-      {"UDI 9,600 transparent",
-       "0407a188812115"
-       "6380",
-       3, S::kTransparent, "Connection element: Transparent (0)"},
-      {"3.1 kHz 4,800 transparent",
-       "0407a288812114"
-       "6380",
-       11, S::kTransparent, "User rate: 4.8 kbit/s"},
-      {"UDI 300 7E1",
-       "0407a188812101"
-       "6280",
-       19, S::kTransparent, "Parity information: Even (2)"},
-      {"UDI 9,600 both, transparent preferred",
-       "0407a188812115"
-       "63c0",
-       3, S::kTransparent, "Connection element: Both, transparent preferred (2)"},
-      {"dual rate offered, still TCH/F",
-       "0407c188812115"
-       "6380",
-       3, S::kTransparent, "Dual rate support MS/half rate preferred"},
-      {"UDI 9,600 non-transparent",
-       "0407a188812115"
-       "63a0",
-       3, S::kNonTransparent, "Connection element: Non transparent (RLP) (1)"},
-      {"fax 9,600",
-       "0407a388812115"
-       "6380",
-       3, S::kFax, "Facsimile group 3"},
-      {"fax 4,800",
-       "0407a388812114"
-       "6380",
-       11, S::kFax, "User rate: 4.8 kbit/s"},
+      {"UDI 9,600 transparent", "0407a1888121156380", 3, S::kTransparent, "Connection element: Transparent (0)"},
+      {"3.1 kHz 4,800 transparent", "0407a2888121146380", 11, S::kTransparent, "User rate: 4.8 kbit/s"},
+      {"UDI 300 7E1", "0407a1888121016280", 19, S::kTransparent, "Parity information: Even (2)"},
+      {"UDI 9,600 both, transparent preferred", "0407a18881211563c0", 3, S::kTransparent,
+       "Connection element: Both, transparent preferred (2)"},
+      {"dual rate offered, still TCH/F", "0407c1888121156380", 3, S::kTransparent,
+       "Dual rate support MS/half rate preferred"},
+      {"UDI 9,600 non-transparent", "0407a18881211563a0", 3, S::kNonTransparent,
+       "Connection element: Non transparent (RLP) (1)"},
+      {"fax 9,600", "0407a3888121156380", 3, S::kFax, "Facsimile group 3"},
+      {"fax 4,800", "0407a3888121146380", 11, S::kFax, "User rate: 4.8 kbit/s"},
       {"ends before octet 6c", "0403420180", -1, S::kTransparent, "Information transfer capability: 3.1 kHz audio"},
       {"ends after octet 6b", "0406a18881211563", -1, S::kTransparent, "User rate: 9.6 kbit/s"},
-      {"non-transparent 4,800",
-       "0407a188812114"
-       "63a0",
-       -1, S::kTransparent, "User rate: 4.8 kbit/s"},
-      {"fax 1,200",
-       "0407a388812112"
-       "6380",
-       -1, S::kTransparent, "User rate: 1.2 kbit/s"},
-      {"fax non-transparent",
-       "0407a388812115"
-       "63a0",
-       -1, S::kTransparent, "Non transparent (RLP)"},
-      {"user rate 12 kbit/s",
-       "0407a188812117"
-       "6380",
-       -1, S::kTransparent, "User rate"},
-      {"other capability",
-       "0407a488812115"
-       "6380",
-       -1, S::kTransparent, "Information transfer capability"},
+      {"non-transparent 4,800", "0407a18881211463a0", -1, S::kTransparent, "User rate: 4.8 kbit/s"},
+      {"fax 1,200", "0407a3888121126380", -1, S::kTransparent, "User rate: 1.2 kbit/s"},
+      {"fax non-transparent", "0407a38881211563a0", -1, S::kTransparent, "Non transparent (RLP)"},
+      {"user rate 12 kbit/s", "0407a1888121176380", -1, S::kTransparent, "User rate"},
+      {"other capability", "0407a4888121156380", -1, S::kTransparent, "Information transfer capability"},
   };
   std::vector<V> setups;
   for (const Case& k : cases) {

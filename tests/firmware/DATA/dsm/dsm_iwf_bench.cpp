@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "board/net_iwf.h"
 #include "dsm_call.h"
+#include "dsm_user.h"
 #include "dsp_block.h"
 #include "kernel_harness.h"
 
@@ -44,20 +45,13 @@ void TransferBody() {
   c.network_sends = [](dsp_block::Area& rx) { g_iwf->downlink_block(rx); };
   c.network_receives = [](const dsp_block::Area& tx) { g_iwf->uplink_block(tx); };
   dsp_block::start(c);
-  std::size_t written = 0, offered = 0;
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_CMR), 0x0006);
-  while ((g_atRemote.size() < kTransfer || g_atUser.size() < kTransfer) && v_dsm_Initialised) {
-    if (written < kTransfer)
-      written +=
-          dsm3_02WriteData(g_up.data() + written, static_cast<u16>(std::min<std::size_t>(kTransfer - written, 4000)),
-                           DSM_BUFFER_TYPE_UP);
-    if (offered < kTransfer) offered += g_iwf->from_remote(g_down.data() + offered, kTransfer - offered);
-    u8 b[1024];
-    for (u16 n; (n = dsm3_01ReadData(b, sizeof b, DSM_BUFFER_TYPE_DN)) > 0;) g_atUser.insert(g_atUser.end(), b, b + n);
-    RtkStartTimer(id, 11, 5, RTK_TIMER_ONE_SHOT, 0);
-    t_RtkObject o{};
-    RtkReceive(11, &o);
-  }
+  std::size_t offered = 0;
+  dsm_user::Transfer(
+      g_up, [](const u8* b, u16 n) { g_atUser.insert(g_atUser.end(), b, b + n); },
+      [] { return g_atRemote.size() >= kTransfer && g_atUser.size() >= kTransfer; },
+      [&offered] {
+        if (offered < kTransfer) offered += g_iwf->from_remote(g_down.data() + offered, kTransfer - offered);
+      });
   g_intact = g_atRemote == g_up && g_atUser == g_down;
   dsp_block::stop();
   kh::finish();
