@@ -25,6 +25,7 @@
 #include "board/board.h"
 #include "board/dsp.h"
 #include "board/host_file.h"
+#include "board/iwf_endpoint.h"
 #include "board/net_msc.h"
 #include "hfd2pro.h"
 #include "l23mm.h"
@@ -55,7 +56,9 @@ struct Options {
   bool gprs_only = false;  // --gprs-only: for GPRS alone
   std::string pin;
   board::Cycles switch_off = 0;  // --switch-off AT (0: none)
+  std::string iwf;               // --iwf ENDPOINT: the remote party of data calls
 } g_opt;
+std::unique_ptr<board::IwfEndpoint> g_iwf;
 
 std::unique_ptr<board::NetNetwork> g_network;
 bool g_asked = false, g_pin_sent = false;
@@ -249,6 +252,16 @@ bool net_parse_option(int argc, char** argv, int& i, std::string* error) {
     if (error->empty() && g_opt.net.empty()) *error = "--net: empty file name";
     return true;
   }
+  if (!std::strcmp(argv[i], "--iwf")) {
+    if (const char* v = value()) {
+      g_opt.iwf = v;
+      const std::string e = v;
+      const bool tcp = e.rfind("tcp:", 0) == 0 && e.size() > 4 && e.size() <= 9 &&
+                       e.find_first_not_of("0123456789", 4) == std::string::npos && std::stol(e.substr(4)) <= 65535;
+      if (!tcp && e != "pty") *error = "--iwf: endpoint '" + e + "' (tcp:PORT or pty)";
+    }
+    return true;
+  }
   if (!std::strcmp(argv[i], "--register")) {
     g_opt.reg = true;
     return true;
@@ -291,6 +304,8 @@ void net_usage(std::FILE* f) {
       "                  handset camps in packet idle on a GPRS cell)\n"
       "  --gprs-only     with --register: register for GPRS service alone (the GPRS attach, no\n"
       "                  location updating), as on a network without a circuit-switched core\n"
+      "  --iwf ENDPOINT  with --net: the remote party of data calls on tcp:PORT (127.0.0.1) or pty: the\n"
+      "                  byte stream the network's interworking function carries to and from the call\n"
       "  --switch-off AT with --register: at simulated time AT switch the handset off as the user\n"
       "                  would (deregistration with power down: IMSI detach where the cell asks it)\n",
       f);
@@ -303,6 +318,10 @@ bool net_attach() {
     static t_plh_Observer observer{hook, nullptr};
     plh_stub_AddObserver(&observer);
     send_watch_add(watch);
+  }
+  if (g_opt.net.empty() && !g_opt.iwf.empty()) {
+    std::fprintf(stderr, "handset: --iwf needs --net (the remote party is the built-in network's)\n");
+    return false;
   }
   if (g_opt.net.empty()) return true;
   std::string text, error;
@@ -334,11 +353,24 @@ bool net_attach() {
     std::fprintf(stderr, "handset: --net %s: the cells cannot be put on the air\n", g_opt.net.c_str());
     return false;
   }
+  if (!g_opt.iwf.empty()) {
+    g_iwf = board::IwfEndpoint::open(g_opt.iwf, &error);
+    if (!g_iwf) {
+      std::fprintf(stderr, "handset: --iwf: %s\n", error.c_str());
+      return false;
+    }
+    g_network->set_iwf_remote([](const std::uint8_t* d, std::size_t n) { g_iwf->to_remote(d, n); },
+                              [](board::IwfService& s) { g_iwf->pump(s); });
+    std::fprintf(stderr, "handset: data calls' remote party on %s\n", g_iwf->where().c_str());
+  }
   return true;
 }
 
 board::NetNetwork* net_network() { return g_network.get(); }
-void net_release() { g_network.reset(); }
+void net_release() {
+  g_network.reset();
+  g_iwf.reset();
+}
 
 void net_finish() {
   if (!g_network) return;

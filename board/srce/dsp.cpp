@@ -91,6 +91,8 @@ void Dsp::reset() {
   status_reads_ = 0;
   mem_.clear();
   traffic_ = Traffic{};
+  data_ = DataChannel{};
+  ++data_serial_;
   cipher_inits_.clear();
   facch_sent_.clear();
   facch_up_ok_ = false;

@@ -1,6 +1,7 @@
 // The DSP model's traffic channel: start and stop records, the decode results
 // of traffic blocks (FACCH from the air, else an opaque speech or data frame),
-// the uplink FACCH, and the record of every cipher initialisation.
+// the uplink FACCH, the record of every cipher initialisation, and a data
+// channel's 20 ms blocks through the data service's exchange areas.
 #include <algorithm>
 
 #include "board/air.h"
@@ -15,6 +16,11 @@ constexpr std::uint16_t kTchProc = 0x1003;
 constexpr std::size_t kDecodeWords = 44;
 // List arguments of the data features' tables (RLP, fax) in a feature download record.
 constexpr std::uint16_t kListRlp = 0x0601, kListFax = 0x0701;
+// Words of a data feature's list holding the transmit area (high, low), then the receive area,
+// the rate selector and the character format; the list's length that holds them all.
+constexpr std::size_t kDataParamTx = 6, kDataParamEnd = 12;
+// The data events of a block: the receive area is filled, the transmit area is wanted.
+constexpr std::uint16_t kEventDataDown = 0x01C0, kEventDataUp = 0x01E0;
 
 std::int64_t mod(std::int64_t x, std::int64_t m) { return ((x % m) + m) % m; }
 }  // namespace
@@ -41,7 +47,19 @@ bool Dsp::traffic_record(const std::uint16_t* r, std::size_t len) {
     facch_up_ok_ = false;  // a block encoded for an earlier channel is not sent on this one
     tx_block_fn_ = kNoTxBlock;
     for (std::size_t k = 0; k < 4; ++k) traffic_.cipher[k] = memory(static_cast<std::uint16_t>(0xB44B + k));
+    if (data) {
+      data_start(static_cast<std::uint32_t>(r[5]) << 16 | r[6], static_cast<std::uint32_t>(r[7]) << 16 | r[8], r[9],
+                 r[10]);
+    } else {
+      data_.running = false;
+    }
     return true;
+  }
+  if (cls == 0x41 && len >= 7 && r[2] == 0xB441 && r[3] == 0x0010) {
+    // A data channel's mode change: the new selector and character format.
+    data_.selector = r[5];
+    data_.config = r[6];
+    return false;
   }
   if (cls == 0x41 && len >= 10 && r[2] == 0xB43E && r[3] == 0x0002 && (r[4] == kListRlp || r[4] == kListFax)) {
     // A data channel starts with the download of its RLP or fax feature, told by the list
@@ -53,11 +71,22 @@ bool Dsp::traffic_record(const std::uint16_t* r, std::size_t len) {
     traffic_.id = r[1];
     tx_block_fn_ = kNoTxBlock;
     for (std::size_t k = 0; k < 4; ++k) traffic_.cipher[k] = memory(static_cast<std::uint16_t>(0xB44B + k));
+    // The feature's parameters lie in its list from word 4: job id, W1, the transmit and receive
+    // areas, the rate selector and the character format.
+    data_.running = false;
+    const auto list = fetch(static_cast<std::uint32_t>(r[5]) << 16 | r[6], r[7]);
+    if (list && list->size() >= kDataParamEnd) {
+      const auto& p = *list;
+      data_start(static_cast<std::uint32_t>(p[kDataParamTx]) << 16 | p[kDataParamTx + 1],
+                 static_cast<std::uint32_t>(p[kDataParamTx + 2]) << 16 | p[kDataParamTx + 3], p[kDataParamTx + 4],
+                 p[kDataParamTx + 5]);
+    }
     return false;  // the list is fetched as any feature's
   }
   if ((cls == 0x41 && len >= 6 && r[2] == 0xB440 && r[3] == 0x0002) ||
       (cls == 0x41 && len == 4 && r[2] == 0xB441 && (r[3] == 0x0002 || r[3] == 0x0080))) {
     traffic_.active = false;
+    data_.running = false;
     facch_up_ok_ = false;
     return true;
   }
@@ -121,6 +150,42 @@ void Dsp::traffic_decode(std::uint16_t arfcn, unsigned start, std::uint16_t cm, 
                  ++traffic_.decodes;
                  return m;
                });
+}
+
+void Dsp::data_start(std::uint32_t tx, std::uint32_t rx, std::uint16_t selector, std::uint16_t config) {
+  data_ = DataChannel{true, tx, rx, selector, config, 0};
+  const std::uint64_t serial = ++data_serial_;
+  const std::uint64_t gen = generation_;
+  the_board().events.at(the_board().events.now() + kDataBlockCycles, [this, serial, gen] {
+    if (gen == generation_) data_block(serial);
+  });
+}
+
+void Dsp::data_block(std::uint64_t serial) {
+  if (serial != data_serial_ || !data_.running || !traffic_.active || !traffic_.data) return;
+  std::uint8_t* tx = ram(data_.tx, sizeof(DataArea));
+  std::uint8_t* rx = ram(data_.rx, sizeof(DataArea));
+  if (tx == nullptr || rx == nullptr) {
+    // Areas outside every binding: the DSP's own fault report, never a host access.
+    data_.running = false;
+    fatal(kFatalBadAddress);
+    return;
+  }
+  if (data_.blocks > 0 && data_uplink) {
+    DataArea up{};
+    std::copy(tx, tx + up.size(), up.begin());
+    data_uplink(up);
+  }
+  DataArea down{};
+  if (data_downlink) data_downlink(down);
+  std::copy(down.begin(), down.end(), rx);
+  ++data_.blocks;
+  send({0xA002, kEventDataDown});
+  send({0xA002, kEventDataUp});
+  const std::uint64_t gen = generation_;
+  the_board().events.at(the_board().events.now() + kDataBlockCycles, [this, serial, gen] {
+    if (gen == generation_) data_block(serial);
+  });
 }
 
 void Dsp::traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst, bool half) {

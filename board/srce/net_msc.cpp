@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "board/board.h"
+#include "board/dsp.h"
 
 namespace board {
 
@@ -400,6 +401,37 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           tpdu.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
         a.erase("tpdu");
       }
+      // A data or fax call: its bearer, user rate and connection element.
+      std::optional<IwfBearer> data;
+      if (what == "mt-call") {
+        const std::string bearer = a.count("bearer") ? a["bearer"] : "speech";
+        if (bearer != "speech" && bearer != "data" && bearer != "fax") return fail("mt-call: bearer=speech|data|fax");
+        if (bearer == "speech" && (a.count("rate") || a.count("ce")))
+          return fail("mt-call: rate= and ce= need bearer=data or fax");
+        if (bearer != "speech") {
+          IwfBearer b;
+          b.itc = bearer == "fax" ? 3 : 1;
+          static const std::map<std::string, std::uint8_t> kRates = {
+              {"300", 1}, {"1200", 2}, {"2400", 3}, {"4800", 4}, {"9600", 5}};
+          const std::string rate = a.count("rate") ? a["rate"] : "9600";
+          if (!kRates.count(rate)) return fail("mt-call: rate=300|1200|2400|4800|9600");
+          b.user_rate = kRates.at(rate);
+          const std::string ce = a.count("ce") ? a["ce"] : "t";
+          if (ce != "t" && ce != "nt") return fail("mt-call: ce=t|nt");
+          b.ce = ce == "nt" ? 1 : 0;
+          // The network's own element, walked as a handset's is: what no service carries is refused.
+          const std::vector<std::uint8_t> e = b.encode();
+          const auto d = IwfBearer::decode(e.data(), e.size());
+          if (!d)
+            return fail(
+                "mt-call: no service carries that bearer (fax is transparent at 2400..9600, "
+                "non-transparent data 9600)");
+          data = d;
+        }
+        a.erase("bearer");
+        a.erase("rate");
+        a.erase("ce");
+      }
       if (a.size() != 1u + a.count("from")) return fail(what + ": unknown attribute");
       if (what == "mt-ussd") {
         if (a.count("from")) return fail("mt-ussd: unknown attribute");
@@ -411,7 +443,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       } else if (!tpdu.empty()) {
         s.mt_sms.push_back({static_cast<double>(at), from, "", tpdu});
       } else {
-        s.mt_calls.push_back({static_cast<double>(at), from});
+        s.mt_calls.push_back({static_cast<double>(at), from, data});
       }
     } else if (what == "ussd" || what == "ussd-ask") {
       std::string text;
@@ -692,6 +724,9 @@ void NetMsc::release(std::vector<std::vector<std::uint8_t>>& out) {
   purpose_ = Purpose::kNone;
   authenticated_ = ciphered_ = false;
   call_ = CallState::kNone;
+  data_bearer_.reset();
+  iwf_.reset();
+  data_up_ = false;
   held_ = false;
   sms_open_ = sms_mt_ = false;
   ss_wait_ = SsWait::kNone;
@@ -831,6 +866,7 @@ void NetMsc::rr_message(const std::vector<std::uint8_t>& l3, const NetCell::Cell
     proceed(out, cell);
   } else if (l3[1] == kAssignmentComplete && (call_ == CallState::kMoProceeding || call_ == CallState::kMtConfirmed)) {
     note("ASSIGNMENT COMPLETE");
+    data_up_ = data_bearer_.has_value();
     if (call_ == CallState::kMoProceeding) {
       const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
       out.push_back({t, kCcAlerting});
@@ -991,8 +1027,17 @@ void NetMsc::start_mt(Out& out) {
   paging_for_ = Mt::kNone;
   if (what == Mt::kCall) {
     call_ti_ = 0;  // TI 0, flag 0: the network's transaction
-    out.push_back(setup(0, mt_from_));
-    note("SETUP ti=0 from=" + mt_from_);
+    data_bearer_ = mt_data_;
+    iwf_ = data_bearer_ ? iwf_service_for(*data_bearer_) : nullptr;
+    data_up_ = false;
+    if (data_bearer_ && !iwf_) {
+      // No service carries it here: the call is not offered.
+      note("SETUP not sent: bearer service not implemented");
+      release(out);
+      return;
+    }
+    out.push_back(data_bearer_ ? data_setup(0, mt_from_, *data_bearer_) : setup(0, mt_from_));
+    note("SETUP ti=0 from=" + mt_from_ + (data_bearer_ ? " data" : ""));
     call_ = CallState::kMtPresent;
   } else if (what == Mt::kSms) {
     sapi3_ = true;
@@ -1046,15 +1091,30 @@ void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
         call_ = CallState::kDisconnectSent;
         return;
       }
+      {
+        std::uint8_t cause = 0;
+        if (!start_data_call(l3, &cause)) {
+          cc(kCcDisconnect, cause_ie(cause));
+          note("DISCONNECT cause=" + std::to_string(cause));
+          call_ = CallState::kDisconnectSent;
+          return;
+        }
+      }
       cc(kCcCallProceeding);
       note("CALL PROCEEDING");
-      assign(out, offers_half_rate(l3));
+      if (data_bearer_)
+        assign_data(out);
+      else
+        assign(out, offers_half_rate(l3));
       call_ = CallState::kMoProceeding;
       return;
     case kCcCallConfirmed:
       if (call_ != CallState::kMtPresent) break;
       note("CALL CONFIRMED");
-      assign(out, offers_half_rate(l3));
+      if (data_bearer_)
+        assign_data(out);
+      else
+        assign(out, offers_half_rate(l3));
       call_ = CallState::kMtConfirmed;
       return;
     case kCcAlerting:
@@ -1685,6 +1745,7 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
     const bool ussd_due = next_mt_ussd_ < script_.mt_ussd.size() && now_s >= script_.mt_ussd[next_mt_ussd_].at;
     if (call_due) {
       paging_for_ = Mt::kCall;
+      mt_data_ = script_.mt_calls[next_mt_call_].data;
       mt_from_ = script_.mt_calls[next_mt_call_++].from;
     } else if (sms_due) {
       paging_for_ = Mt::kSms;
@@ -1738,6 +1799,72 @@ void NetMsc::assign(Out& out, bool half) {
   assignment_ = true;
   assignment_half_ = half;
   note(std::string("ASSIGNMENT COMMAND ") + (half ? "tch/h" : "tch/f") + " ts=" + std::to_string(kTchTimeslot));
+}
+
+void NetMsc::assign_data(Out& out) {
+  const std::uint8_t mode = data_bearer_->channel_mode();
+  out.push_back(data_assignment_command(cell_, kTchTimeslot, mode));
+  assignment_ = true;
+  assignment_half_ = false;
+  note("ASSIGNMENT COMMAND tch/f data mode=" + std::to_string(mode) + " ts=" + std::to_string(kTchTimeslot));
+}
+
+bool NetMsc::bearer_of(const std::vector<std::uint8_t>& l3, const std::uint8_t** p, std::size_t* n) {
+  // SETUP and CALL CONFIRMED (9.3.23.1, 9.3.2): an optional repeat indicator, then bearer capability 1.
+  std::size_t i = 2;
+  if (i < l3.size() && (l3[i] >> 4) == 0x0D) ++i;
+  if (i + 2 >= l3.size() || l3[i] != 0x04) return false;
+  const std::size_t len = l3[i + 1];
+  if (len == 0 || i + 2 + len > l3.size()) return false;
+  *p = &l3[i + 2];
+  *n = len;
+  return true;
+}
+
+// A handset's SETUP: a data or fax bearer takes its service, or the call is refused with the cause.
+bool NetMsc::start_data_call(const std::vector<std::uint8_t>& l3, std::uint8_t* cause) {
+  data_bearer_.reset();
+  iwf_.reset();
+  data_up_ = false;
+  const std::uint8_t* p = nullptr;
+  std::size_t n = 0;
+  if (!bearer_of(l3, &p, &n) || IwfBearer::speech(p, n)) return true;  // speech
+  const auto b = IwfBearer::decode(p, n);
+  if (!b) {
+    *cause = 96;  // invalid mandatory information
+    note("SETUP bearer capability refused");
+    return false;
+  }
+  iwf_ = iwf_service_for(*b);
+  if (!iwf_) {
+    *cause = 65;  // bearer service not implemented
+    return false;
+  }
+  data_bearer_ = b;
+  note(std::string("SETUP data ") +
+       (b->service == IwfBearer::Service::kFax              ? "fax"
+        : b->service == IwfBearer::Service::kNonTransparent ? "non-transparent"
+                                                            : "transparent") +
+       " rate=" + std::to_string(b->user_rate));
+  return true;
+}
+
+std::vector<std::uint8_t> NetMsc::data_assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot,
+                                                          std::uint8_t mode) {
+  std::vector<std::uint8_t> m = assignment_command(cell, timeslot, false);
+  m.back() = mode;
+  return m;
+}
+
+std::vector<std::uint8_t> NetMsc::data_setup(std::uint8_t ti, const std::string& from, const IwfBearer& bearer) {
+  std::vector<std::uint8_t> m = setup(ti, from);
+  const std::vector<std::uint8_t> bc = bearer.encode();
+  // Bearer capability 1 in place of the speech one (octets 2..4 of setup(): 0x04 0x01 0xA0).
+  m.erase(m.begin() + 2, m.begin() + 5);
+  std::vector<std::uint8_t> ie{0x04, static_cast<std::uint8_t>(bc.size())};
+  ie.insert(ie.end(), bc.begin(), bc.end());
+  m.insert(m.begin() + 2, ie.begin(), ie.end());
+  return m;
 }
 
 bool NetMsc::offers_half_rate(const std::vector<std::uint8_t>& l3) {
@@ -1881,8 +2008,46 @@ void NetNetwork::after_msc() {
     dedicated_->assign_on_facch(tch);
   }
   if (msc_.take_sapi3()) dedicated_->establish_sapi3();
+  wire_iwf();
   for (const NetMsc::Page& p : msc_.take_pages())
     cells_.page(first_.air.arfcn, p.who, NetCell::paging_group(first_, p.imsi), fn_, 2);
+}
+
+NetNetwork::~NetNetwork() {
+  if (iwf_wired_ == nullptr) return;
+  dsp_board().data_downlink = nullptr;
+  dsp_board().data_uplink = nullptr;
+}
+
+void NetNetwork::set_iwf_remote(std::function<void(const std::uint8_t*, std::size_t)> to_remote,
+                                std::function<void(IwfService&)> before_block) {
+  iwf_to_remote_ = std::move(to_remote);
+  iwf_before_block_ = std::move(before_block);
+}
+
+// A data call's service takes the DSP model's data blocks while its traffic channel stands.
+void NetNetwork::wire_iwf() {
+  IwfService* s = msc_.data_channel_up() ? msc_.iwf() : nullptr;
+  if (s == iwf_wired_) return;
+  iwf_wired_ = s;
+  Dsp& dsp = dsp_board();
+  if (s == nullptr) {
+    dsp.data_downlink = nullptr;
+    dsp.data_uplink = nullptr;
+    return;
+  }
+  s->to_remote = [this](const std::uint8_t* d, std::size_t n) {
+    if (iwf_to_remote_) iwf_to_remote_(d, n);
+  };
+  dsp.data_downlink = [this](Dsp::DataArea& rx) {
+    rx.fill(0);
+    if (iwf_wired_ == nullptr) return;
+    if (iwf_before_block_) iwf_before_block_(*iwf_wired_);
+    iwf_wired_->downlink_block(rx);
+  };
+  dsp.data_uplink = [this](const Dsp::DataArea& tx) {
+    if (iwf_wired_ != nullptr) iwf_wired_->uplink_block(tx);
+  };
 }
 
 bool NetNetwork::uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_tn,

@@ -14,11 +14,9 @@
 #include <cstring>
 #include <memory>
 
-namespace board {
+#include "board/host_stream.h"
 
-namespace {
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-}  // namespace
+namespace board {
 
 std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& endpoint, Uart& uart, std::string* error) {
   std::unique_ptr<SerialEndpoint> ep(new SerialEndpoint(uart));
@@ -27,47 +25,8 @@ std::unique_ptr<SerialEndpoint> SerialEndpoint::open(const std::string& endpoint
     return nullptr;
   };
   if (::pipe2(ep->wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return fail("pipe");
-  if (endpoint.rfind("tcp:", 0) == 0) {
-    int port = std::atoi(endpoint.c_str() + 4);
-    if (port < 0 || port > 65535) {
-      if (error) *error = "bad port in " + endpoint;
-      return nullptr;
-    }
-    ep->listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (ep->listen_fd_ < 0) return fail("socket");
-    int one = 1;
-    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    // Fixed socket buffers (inherited by the clients' sockets): what a client
-    // floods or does not read waits in a bounded space before flow control
-    // holds it back.
-    int size = kSocketBuffer;
-    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    ::setsockopt(ep->listen_fd_, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail("bind " + endpoint);
-    if (::listen(ep->listen_fd_, 4) != 0) return fail("listen");
-    socklen_t len = sizeof a;
-    ::getsockname(ep->listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    ep->port_ = ntohs(a.sin_port);
-    ep->where_ = "127.0.0.1:" + std::to_string(ep->port_);
-  } else if (endpoint == "pty") {
-    ep->pty_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (ep->pty_fd_ < 0 || ::grantpt(ep->pty_fd_) != 0 || ::unlockpt(ep->pty_fd_) != 0) return fail("pty");
-    termios t{};
-    if (::tcgetattr(ep->pty_fd_, &t) == 0) {
-      ::cfmakeraw(&t);
-      ::tcsetattr(ep->pty_fd_, TCSANOW, &t);
-    }
-    set_nonblocking(ep->pty_fd_);
-    ep->where_ = ::ptsname(ep->pty_fd_);
-    ep->client_fd_ = ep->pty_fd_;
-  } else {
-    if (error) *error = "unknown endpoint '" + endpoint + "' (tcp:PORT or pty)";
-    return nullptr;
-  }
+  if (!open_host_stream(endpoint, kSocketBuffer, &ep->host_, error)) return nullptr;
+  if (ep->host_.pty_fd >= 0) ep->client_fd_ = ep->host_.pty_fd;
   // The UART outlives nothing here: both hooks reach the endpoint only while it exists.
   std::weak_ptr<SerialEndpoint*> self = ep->self_;
   uart.set_rx_source([self] {
@@ -96,8 +55,8 @@ SerialEndpoint::~SerialEndpoint() {
   }
   if (thread_.joinable()) thread_.join();
   int c = client_fd_.exchange(-1);
-  if (c >= 0 && c != pty_fd_) ::close(c);
-  for (int fd : {listen_fd_, pty_fd_, wake_pipe_[0], wake_pipe_[1]})
+  if (c >= 0 && c != host_.pty_fd) ::close(c);
+  for (int fd : {host_.listen_fd, host_.pty_fd, wake_pipe_[0], wake_pipe_[1]})
     if (fd >= 0) ::close(fd);
 }
 
@@ -136,18 +95,18 @@ void SerialEndpoint::read_client() {
     in_.insert(in_.end(), buf, buf + n);
     return;
   }
-  if (fd == pty_fd_) return;  // a pty without a reader: nothing to read yet
+  if (fd == host_.pty_fd) return;  // a pty without a reader: nothing to read yet
   if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) drop_client();
 }
 
 void SerialEndpoint::accept_clients() {
-  if (listen_fd_ < 0) return;
+  if (host_.listen_fd < 0) return;
   for (;;) {
-    int c = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    int c = ::accept4(host_.listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (c < 0) return;
     if (client_fd_.load() >= 0) {
       // The line has one far end: a second client is told so, not kept waiting.
-      std::string msg = "handset: " + where_ + " already has a client; connection refused\n";
+      std::string msg = "handset: " + host_.where + " already has a client; connection refused\n";
       [[maybe_unused]] auto n = ::send(c, msg.data(), msg.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       ::close(c);
       ++refused_;
@@ -164,7 +123,7 @@ void SerialEndpoint::accept_clients() {
 
 void SerialEndpoint::drop_client() {
   int fd = client_fd_.load();
-  if (fd < 0 || fd == pty_fd_) return;
+  if (fd < 0 || fd == host_.pty_fd) return;
   {
     // The I/O thread must be out of poll() before the descriptor is closed.
     // It stays out (paused) until the descriptor is gone.
@@ -205,14 +164,14 @@ void SerialEndpoint::flush_out() {
     std::uint8_t buf[1024];
     std::size_t n = std::min(out_.size(), sizeof buf);
     std::copy_n(out_.begin(), n, buf);
-    ssize_t w = fd == pty_fd_ ? ::write(fd, buf, n) : ::send(fd, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t w = fd == host_.pty_fd ? ::write(fd, buf, n) : ::send(fd, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (w > 0) {
       out_.erase(out_.begin(), out_.begin() + w);
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // the client is not reading
-    if (fd == pty_fd_) {
+    if (fd == host_.pty_fd) {
       out_.clear();  // no reader on the pty: an unplugged line
       break;
     }
@@ -258,7 +217,7 @@ bool SerialEndpoint::pump() {
   // A client whose connection was reset (a killed tool) takes what it had not
   // yet got onto the line with it: its socket is not read to the end at the
   // line's pace. A client that closed normally has its bytes delivered first.
-  if (client_before >= 0 && client_before != pty_fd_) {
+  if (client_before >= 0 && client_before != host_.pty_fd) {
     pollfd p{client_before, 0, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))) drop_client();
   }
@@ -305,7 +264,7 @@ void SerialEndpoint::io_loop(std::weak_ptr<SerialEndpoint*> self) {
     pollfd fds[3];
     nfds_t n = 0;
     fds[n++] = {wake_pipe_[0], POLLIN, 0};
-    if (listen_fd_ >= 0) fds[n++] = {listen_fd_, POLLIN, 0};
+    if (host_.listen_fd >= 0) fds[n++] = {host_.listen_fd, POLLIN, 0};
     int client = client_fd_.load();
     short events = static_cast<short>((want_in_ ? POLLIN : 0) | (want_out_ ? POLLOUT : 0));
     if (client >= 0 && events) fds[n++] = {client, events, 0};
@@ -323,7 +282,7 @@ void SerialEndpoint::io_loop(std::weak_ptr<SerialEndpoint*> self) {
     bool ready = false;
     for (nfds_t i = 1; i < n; ++i) {
       short r = fds[i].revents;
-      if (fds[i].fd == pty_fd_ && (r & POLLHUP) && !(r & (POLLIN | POLLOUT))) {
+      if (fds[i].fd == host_.pty_fd && (r & POLLHUP) && !(r & (POLLIN | POLLOUT))) {
         // A pty nobody has opened: look again a little later.
         lock.unlock();
         ::poll(nullptr, 0, 50);

@@ -123,6 +123,14 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20\nmt-call from=12\n", "line 2: mt-call needs at=SECONDS (0..86400)"},
       {"cell arfcn=20\nmt-call at=5 from=12a\n", "line 2: mt-call: from= needs 1..20 digits"},
       {"cell arfcn=20\nmt-call at=5 to=1\n", "line 2: mt-call: unknown attribute"},
+      {"cell arfcn=20\nmt-call at=5 bearer=modem\n", "line 2: mt-call: bearer=speech|data|fax"},
+      {"cell arfcn=20\nmt-call at=5 rate=9600\n", "line 2: mt-call: rate= and ce= need bearer=data or fax"},
+      {"cell arfcn=20\nmt-call at=5 bearer=data rate=2000\n", "line 2: mt-call: rate=300|1200|2400|4800|9600"},
+      {"cell arfcn=20\nmt-call at=5 bearer=data ce=x\n", "line 2: mt-call: ce=t|nt"},
+      {"cell arfcn=20\nmt-call at=5 bearer=fax rate=1200\n",
+       "line 2: mt-call: no service carries that bearer (fax is transparent at 2400..9600, non-transparent data 9600)"},
+      {"cell arfcn=20\nmt-call at=5 bearer=data ce=nt rate=4800\n",
+       "line 2: mt-call: no service carries that bearer (fax is transparent at 2400..9600, non-transparent data 9600)"},
       {"cell arfcn=20\nmt-sms at=5\n", "line 2: mt-sms needs text=TEXT"},
       {"cell arfcn=20\nmt-sms at=5 text=\n", "line 2: mt-sms: text of 1..160 plain characters"},
       {"cell arfcn=20\nmt-sms at=5 text=cost $5\n", "line 2: mt-sms: text of 1..160 plain characters"},
@@ -774,7 +782,6 @@ TEST(NetMsc, TheBearerCapabilityChoosesTheTrafficChannelsRate) {
        false},
       {"dual rate, half rate preferred, no octet 3a", "0401c0", true},
       {"full rate only, no octet 3a", "0401a0", false},
-      {"a data call offering half rate", "0403420180", false},
       {"length past the message", "04204001", false},
   };
   for (const Case& k : cases) {
@@ -804,6 +811,141 @@ TEST(NetMsc, TheBearerCapabilityChoosesTheTrafficChannelsRate) {
       EXPECT_EQ(msc.log().back(), std::string("ASSIGNMENT COMMAND ") + (k.half ? "tch/h" : "tch/f") + " ts=2")
           << k.what;
     }
+  }
+}
+
+// A data or fax call (GSM 04.08 10.5.4.5 walked to octet 6c; GSM 07.01): the handset's SETUP gets
+// CALL PROCEEDING and a TCH/F in the data channel mode of its user rate (10.5.2.6: 3 for 9,600, 11
+// for 4,800, 19 for 2,400 and below; full rate whatever the radio channel requirement offers), and
+// the call's interworking service; an element ending before octet 6c or with values no service
+// carries gets DISCONNECT with cause 96 (invalid mandatory information); a service the network
+// has not gets cause 65 (bearer service not implemented). Every element as tshark reads it.
+TEST(NetMsc, ADataBearerCapabilityChoosesTheServiceAndTheChannelMode) {
+  using S = board::IwfBearer::Service;
+  struct Case {
+    const char* what;
+    const char* bearer;  // bearer capability 1, identifier and length included
+    int mode;            // channel mode of the assignment, -1: refused with cause 96
+    S service;
+    const char* tshark;  // what tshark reads in the element
+  };
+  const Case cases[] = {
+      {"UDI 9,600 transparent", "0407a1888121156380", 3, S::kTransparent, "Connection element: Transparent (0)"},
+      {"3.1 kHz 4,800 transparent", "0407a2888121146380", 11, S::kTransparent, "User rate: 4.8 kbit/s"},
+      {"UDI 300 7E1", "0407a1888121016280", 19, S::kTransparent, "Parity information: Even (2)"},
+      {"UDI 9,600 both, transparent preferred", "0407a18881211563c0", 3, S::kTransparent,
+       "Connection element: Both, transparent preferred (2)"},
+      {"dual rate offered, still TCH/F", "0407c1888121156380", 3, S::kTransparent,
+       "Dual rate support MS/half rate preferred"},
+      {"UDI 9,600 non-transparent", "0407a18881211563a0", 3, S::kNonTransparent,
+       "Connection element: Non transparent (RLP) (1)"},
+      {"fax 9,600", "0407a3888121156380", 3, S::kFax, "Facsimile group 3"},
+      {"fax 4,800", "0407a3888121146380", 11, S::kFax, "User rate: 4.8 kbit/s"},
+      {"ends before octet 6c", "0403420180", -1, S::kTransparent, "Information transfer capability: 3.1 kHz audio"},
+      {"ends after octet 6b", "0406a18881211563", -1, S::kTransparent, "User rate: 9.6 kbit/s"},
+      {"non-transparent 4,800", "0407a18881211463a0", -1, S::kTransparent, "User rate: 4.8 kbit/s"},
+      {"fax 1,200", "0407a3888121126380", -1, S::kTransparent, "User rate: 1.2 kbit/s"},
+      {"fax non-transparent", "0407a38881211563a0", -1, S::kTransparent, "Non transparent (RLP)"},
+      {"user rate 12 kbit/s", "0407a1888121176380", -1, S::kTransparent, "User rate"},
+      {"other capability", "0407a4888121156380", -1, S::kTransparent, "Information transfer capability"},
+  };
+  std::vector<V> setups;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const board::NetScript s = PlainScript("");
+    board::NetMsc msc(s);
+    const auto& cell = s.cells[0];
+    msc.receive_on(0, kCmRequest, cell);
+    const V setup = Hex(std::string("0305") + k.bearer + "5e0581214365f7");
+    setups.push_back(setup);
+    const auto down = Down(msc.receive_on(0, setup, cell));
+    bool carried = k.mode >= 0;
+    if (carried) {
+      board::IwfBearer b;
+      b.service = k.service;
+      carried = board::iwf_service_for(b) != nullptr;
+    }
+    if (k.mode < 0 || !carried) {
+      EXPECT_EQ(down, std::vector<std::string>{k.mode < 0 ? "0:832502e2e0" : "0:832502e2c1"});
+      EXPECT_EQ(msc.iwf(), nullptr);
+      EXPECT_FALSE(msc.take_assignment());
+      continue;
+    }
+    char mode[3];
+    std::snprintf(mode, sizeof mode, "%02x", k.mode);
+    EXPECT_EQ(down, (std::vector<std::string>{"0:8302", std::string("0:062e0ae0140563") + mode}));
+    EXPECT_TRUE(msc.take_assignment());
+    EXPECT_FALSE(msc.assignment_half_rate());
+    ASSERT_NE(msc.iwf(), nullptr);
+    ASSERT_TRUE(msc.data_bearer().has_value());
+    EXPECT_EQ(msc.data_bearer()->service, k.service);
+    // The blocks flow from ASSIGNMENT COMPLETE (then ALERTING, CONNECT) to the release.
+    EXPECT_FALSE(msc.data_channel_up());
+    EXPECT_EQ(Down(msc.receive_on(0, Hex("0629"), cell)), (std::vector<std::string>{"0:8301", "0:8307"}));
+    EXPECT_TRUE(msc.data_channel_up());
+    msc.receive_on(0, Hex("034f"), cell);
+    msc.receive_on(0, Hex("032502e090"), cell);
+    msc.receive_on(0, Hex("032a"), cell);
+    EXPECT_FALSE(msc.data_channel_up());
+    EXPECT_EQ(msc.iwf(), nullptr);
+  }
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(setups, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), setups.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_NE(texts[i].find("Setup"), std::string::npos) << cases[i].what;
+    EXPECT_NE(texts[i].find(cases[i].tshark), std::string::npos) << cases[i].what << "\n" << texts[i];
+  }
+}
+
+// A scripted data or fax call: the network's SETUP carries the bearer as tshark reads it, CALL
+// CONFIRMED gets the data channel, and the service stands from ASSIGNMENT COMPLETE.
+TEST(NetMsc, AScriptedDataCallOffersItsBearerAndAssignsTheDataChannel) {
+  struct Case {
+    const char* line;
+    const char* setup;  // SETUP on TI 0: bearer capability 1, calling party 5551234
+    const char* assignment;
+    const char* tshark;
+  };
+  const Case cases[] = {
+      {"mt-call at=1 from=5551234 bearer=data", "03050407a18881211563805c0581551532f4", "0:062e0ae014056303",
+       "Unrestricted digital information"},
+      {"mt-call at=1 from=5551234 bearer=data rate=2400", "03050407a18881211363805c0581551532f4", "0:062e0ae014056313",
+       "User rate: 2.4 kbit/s"},
+      {"mt-call at=1 from=5551234 bearer=fax rate=4800", "03050407a38881211463805c0581551532f4", "0:062e0ae01405630b",
+       "Facsimile group 3"},
+  };
+  std::vector<V> setups;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    board::NetScript s = PlainScript(std::string(k.line) + "\n");
+    s.subscribers[0].tmsi = 0x0BADCAFE;
+    s.subscribers[0].lac = 1;
+    board::NetMsc msc(s);
+    const auto& cell = s.cells[0];
+    msc.tick(1.0, cell);
+    ASSERT_EQ(msc.take_pages().size(), 1u);
+    const auto down = msc.receive_on(0, Hex("0627070357588605f40badcafe"), cell);
+    if (msc.iwf() == nullptr) {
+      // The fax side not built here: the call is not offered.
+      EXPECT_EQ(Down(down), std::vector<std::string>{"0:060d00"});
+      continue;
+    }
+    ASSERT_EQ(Down(down), std::vector<std::string>{std::string("0:") + k.setup});
+    setups.push_back(down[0].l3);
+    EXPECT_EQ(Down(msc.receive_on(0, Hex("8308"), cell)), std::vector<std::string>{k.assignment});
+    EXPECT_TRUE(msc.take_assignment());
+    EXPECT_FALSE(msc.data_channel_up());
+    msc.receive_on(0, Hex("0629"), cell);
+    EXPECT_TRUE(msc.data_channel_up());
+    EXPECT_EQ(Down(msc.receive_on(0, Hex("8307"), cell)), std::vector<std::string>{"0:030f"});
+  }
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each(setups, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), setups.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].find("Malformed"), std::string::npos) << texts[i];
+    EXPECT_NE(texts[i].find("Connection element: Transparent (0)"), std::string::npos) << texts[i];
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "board/serial_endpoint.h"
 #include "board/uart.h"
+#include "loopback_client.h"
 
 namespace {
 
@@ -196,19 +197,7 @@ TEST(Uart, PolledTransmitBufferIsFiniteAndItsReadyFlagDrops) {
 // writes are complete when the client's calls return, so nothing waits on the
 // wall clock.
 
-int connect_to(std::uint16_t port, int rcvbuf = 0) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (rcvbuf) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int connect_to(std::uint16_t port, int rcvbuf = 0) { return connect_loopback(port, rcvbuf); }
 
 // What the client has been sent so far (without waiting).
 std::vector<std::uint8_t> drain(int fd) {

@@ -369,6 +369,27 @@ class Dsp : public Device {
   std::function<std::vector<std::uint16_t>(std::uint32_t)> speech_payload;
   // FACCH blocks the handset sent (23 octets each).
   const std::vector<std::vector<std::uint8_t>>& facch_sent() const { return facch_sent_; }
+  // ---- Data traffic channel ---------------------------------------------------------------------
+  // A data channel's start (the RLP or fax feature's parameters, or the direct 0xB441 record)
+  // names the data service's two 50-octet exchange areas in ARM RAM, its rate selector (0
+  // transparent data, 1 non-transparent, 2 fax) and its character format; a mode change
+  // (0x4107 ... 0xB441 0x0010) gives a new selector and format. From the start, every 20 ms of
+  // board time while the channel runs, the DSP ends a data block: the transmit area as the
+  // handset left it goes to `data_uplink` (from the second block on: the first block's area is
+  // the preload), the receive area is filled by `data_downlink` (all zero when unset: a block
+  // without characters), and the data events 0x01C0 (receive area filled) and 0x01E0 (transmit
+  // area wanted) are queued, one result interrupt each, in that order.
+  using DataArea = std::array<std::uint8_t, 50>;
+  std::function<void(DataArea& rx)> data_downlink;
+  std::function<void(const DataArea& tx)> data_uplink;
+  static constexpr Cycles kDataBlockCycles = kCyclesPerSecond / 50;  // 20 ms
+  struct DataChannel {
+    bool running = false;          // blocks are being exchanged
+    std::uint32_t tx = 0, rx = 0;  // DSP-visible addresses of the exchange areas
+    std::uint16_t selector = 0, config = 0;
+    unsigned blocks = 0;  // blocks ended since the start
+  };
+  const DataChannel& data_channel() const { return data_; }
 
  private:
   void feed(std::uint16_t w);
@@ -397,6 +418,11 @@ class Dsp : public Device {
   // The uplink FACCH block goes with the traffic block's fourth burst.
   void traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, unsigned burst, bool half);
   Traffic traffic_;
+  DataChannel data_;
+  std::uint64_t data_serial_ = 0;  // a restarted data channel drops the old one's pending block
+  // Starts the data blocks on the exchange areas at DSP addresses tx and rx.
+  void data_start(std::uint32_t tx, std::uint32_t rx, std::uint16_t selector, std::uint16_t config);
+  void data_block(std::uint64_t serial);
   std::vector<CipherInit> cipher_inits_;
   std::vector<std::vector<std::uint8_t>> facch_sent_;
   std::array<std::uint8_t, 24> facch_up_{};

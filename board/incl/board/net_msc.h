@@ -38,7 +38,10 @@
 //   mpty accept|error=CODE     the answer to a buildMPTY invoke in FACILITY (default accept: returnResult)
 //   ect accept|error=CODE      the answer to an explicitCT invoke (default accept: returnResult, then the
 //                              network clears the handset's call, the two other parties now being connected)
-//   mt-call at=SECONDS [from=DIGITS]   the subscriber is paged and called at that simulated time
+//   mt-call at=SECONDS [from=DIGITS] [bearer=speech|data|fax] [rate=300|1200|2400|4800|9600]
+//        [ce=t|nt]             the subscriber is paged and called at that simulated time: a speech
+//                              call, or a data call (UDI, 8N1, transparent t or non-transparent nt,
+//                              default t at 9600) or a group 3 fax call (transparent, default 9600)
 //   cb-page HEX176             a cell broadcast page (GSM 03.41 9.4.1.2, 88 octets) the first cell
 //                              sends on its CBCH (cbch=1), the lines' pages in turn
 //   ussd TEXT...               the answer to every USSD request (default "OK"; 1..160 characters)
@@ -80,7 +83,10 @@
 // COMMAND to a TCH/F on timeslot 2 of the cell, or to sub-channel 0 of a TCH/H
 // there when the bearer capability offers half-rate speech version 1 (the
 // network's only half-rate codec; NetNetwork moves the played channel with
-// it), then ALERTING and CONNECT after ASSIGNMENT COMPLETE;
+// it), then ALERTING and CONNECT after ASSIGNMENT COMPLETE; a data or fax bearer capability
+// (10.5.4.5 up to octet 6c, board::IwfBearer) gets a TCH/F in the data channel mode of its user
+// rate and the call's interworking service (board::iwf_service_for), a bearer no service carries
+// DISCONNECT with cause 65 (bearer service not implemented) and a malformed one cause 96;
 // CONNECT ACKNOWLEDGE makes the call active; START/STOP DTMF are
 // acknowledged; HOLD and RETRIEVE are acknowledged or rejected as scripted (a
 // HOLD of a held call or a RETRIEVE of a call not held gets the reject with
@@ -116,6 +122,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,6 +133,7 @@
 #include "board/air.h"
 #include "board/net_cell.h"
 #include "board/net_dedicated.h"
+#include "board/net_iwf.h"
 #include "board/net_packet.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
@@ -165,6 +173,7 @@ struct NetScript {
   struct MtCall {
     double at = 0;
     std::string from;
+    std::optional<IwfBearer> data;  // a data or fax call's bearer (none: speech)
   };
   std::vector<MtCall> mt_calls;
   std::string ussd_answer = "OK";
@@ -243,6 +252,11 @@ class NetMsc {
   bool take_assignment();  // the traffic channel of the ASSIGNMENT COMMAND just sent
   bool assignment_half_rate() const { return assignment_half_; }  // it is a TCH/H (sub-channel 0)
   bool take_sapi3();                                              // the network establishes SAPI 3
+  // The interworking service of the data call that exists (null for a speech call or none).
+  IwfService* iwf() { return iwf_.get(); }
+  const std::optional<IwfBearer>& data_bearer() const { return data_bearer_; }
+  // A data call's traffic channel stands (ASSIGNMENT COMPLETE): its blocks may flow.
+  bool data_channel_up() const { return data_up_; }
   static constexpr std::uint8_t kTchTimeslot = 2;
 
   // What happened, one line an event ("LU REQUEST imsi=...", ...).
@@ -267,6 +281,14 @@ class NetMsc {
                                                       bool half = false);
   // Whether the bearer capability of a SETUP or CALL CONFIRMED offers half-rate speech version 1.
   static bool offers_half_rate(const std::vector<std::uint8_t>& l3);
+  // Bearer capability 1 of a SETUP or CALL CONFIRMED: its contents (octet 3 onward) and their
+  // length; false when it is absent or passes the message.
+  static bool bearer_of(const std::vector<std::uint8_t>& l3, const std::uint8_t** p, std::size_t* n);
+  // ASSIGNMENT COMMAND to a TCH/F + ACCHs on `timeslot` in a data channel mode (10.5.2.6).
+  static std::vector<std::uint8_t> data_assignment_command(const NetCell::Cell& cell, std::uint8_t timeslot,
+                                                           std::uint8_t mode);
+  // A network SETUP of a data or fax call: bearer capability 1 as the bearer encodes it.
+  static std::vector<std::uint8_t> data_setup(std::uint8_t ti, const std::string& from, const IwfBearer& bearer);
   // A network SETUP (9.3.23) of a speech call on TI `ti` (flag 0), calling party `from` (digits, may be empty).
   static std::vector<std::uint8_t> setup(std::uint8_t ti, const std::string& from);
   // The RELEASE COMPLETE (04.80 2.5) answering a USSD request: returnResult of
@@ -337,6 +359,7 @@ class NetMsc {
   void queue_mt_sms(const NetScript::MtSms& m);
   void start_mt(Out& out);
   void assign(Out& out, bool half);
+  void assign_data(Out& out);
   std::string imsi_of_tmsi(std::uint32_t tmsi) const;
   const NetSubscriber* find(const std::string& imsi) const;
   void note(const std::string& s) { log_.push_back(s); }
@@ -377,6 +400,11 @@ class NetMsc {
   double paged_at_ = -1;
   unsigned pagings_ = 0;
   std::string mt_from_, mt_text_;
+  std::optional<IwfBearer> mt_data_;      // the bearer of the scripted call being paged for
+  std::optional<IwfBearer> data_bearer_;  // the data call's bearer
+  std::unique_ptr<IwfService> iwf_;       // its interworking service
+  bool data_up_ = false;
+  bool start_data_call(const std::vector<std::uint8_t>& l3, std::uint8_t* cause);
   std::uint8_t rp_ref_ = 0;
   // The SS transaction: its TI as the network sends it, what the network waits for.
   enum class SsWait { kNone, kAskAnswer, kMtAnswer };
@@ -409,6 +437,16 @@ class NetNetwork {
   // when the first cell carries no GPRS or the network is not ok.
   NetPacket* carry_packet();
   NetPacket* packet() { return packet_.get(); }
+  // The remote party of data calls (the `--iwf` endpoint): `to_remote` gets the octets the handset
+  // sent; `before_block` runs before each downlink block of a call, to offer the service the
+  // remote party's octets (IwfService::from_remote). The call's service is plugged into the DSP
+  // model's data blocks from its ASSIGNMENT COMPLETE to its release.
+  void set_iwf_remote(std::function<void(const std::uint8_t*, std::size_t)> to_remote,
+                      std::function<void(IwfService&)> before_block);
+  IwfService* iwf() { return iwf_wired_; }
+  ~NetNetwork();
+  NetNetwork(const NetNetwork&) = delete;
+  NetNetwork& operator=(const NetNetwork&) = delete;
   // Which side an uplink burst or block belongs to (true: the packet side), for a packet
   // side whose PDCH is on `pdch_tn`, the dedicated channel (if any) on `dedicated_ts`.
   static bool uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_tn,
@@ -427,6 +465,10 @@ class NetNetwork {
   std::vector<NetPacket::Radio> pcu_;
   std::uint32_t fn_ = 0;
   bool ok_ = false;
+  IwfService* iwf_wired_ = nullptr;  // the service the DSP model's data blocks go to
+  std::function<void(const std::uint8_t*, std::size_t)> iwf_to_remote_;
+  std::function<void(IwfService&)> iwf_before_block_;
+  void wire_iwf();
 };
 
 }  // namespace board

@@ -37,6 +37,7 @@
 #include <thread>
 
 #include "board/clock.h"
+#include "board/host_stream.h"
 #include "board/uart.h"
 
 namespace board {
@@ -56,8 +57,8 @@ class SerialEndpoint {
   SerialEndpoint& operator=(const SerialEndpoint&) = delete;
 
   // Where a client connects: "127.0.0.1:PORT" or the pty's slave path.
-  const std::string& where() const { return where_; }
-  std::uint16_t port() const { return port_; }
+  const std::string& where() const { return host_.where; }
+  std::uint16_t port() const { return host_.port; }
   // Board side: accepts a waiting client (refusing a second one), reads what
   // the line can take next, sends what waits for the client. True when
   // anything moved.
@@ -87,10 +88,7 @@ class SerialEndpoint {
   void io_loop(std::weak_ptr<SerialEndpoint*> self);
 
   Uart& uart_;
-  std::string where_;
-  std::uint16_t port_ = 0;
-  int listen_fd_ = -1;
-  int pty_fd_ = -1;
+  HostStream host_;  // the listener or the pty, where a client connects
   int wake_pipe_[2] = {-1, -1};
   std::atomic<int> client_fd_{-1};
 

@@ -111,11 +111,16 @@ u32 dsp6_CodecFeature(u8 vp_Codec) {
       return DSP6_FEATURE_CODECS;
   }
 }
+// Rate selector of the data configuration (bits 6..5): 0 transparent data, 1 non-transparent
+// (RLP), 2 fax; 3 is written by nobody. Transparent data and fax are both transparent channels
+// (RA0 characters or fax blocks in the exchange areas) and run on the transparent feature; the
+// selector in its parameters tells them apart.
 u8 dsp6_RateSelector() { return static_cast<u8>((v_dsp_Data_Config >> 5) & 3); }
+bool dsp6_RlpSelector(u8 vp_Selector) { return vp_Selector == 1; }
 u32 dsp6_DataFeature(u8 vp_Selector) {
-  return vp_Selector == 1   ? DSP6_FEATURE_DATA1
-         : vp_Selector == 2 ? DSP6_FEATURE_DATA2
-                            : DSP6_FEATURE_DATA1 | DSP6_FEATURE_DATA2;
+  return vp_Selector == 1                       ? DSP6_FEATURE_DATA1
+         : vp_Selector == 2 || vp_Selector == 0 ? DSP6_FEATURE_DATA2
+                                                : DSP6_FEATURE_DATA1 | DSP6_FEATURE_DATA2;
 }
 // The next traffic-channel job id (16-bit counter in steps of 0x800).
 u16 dsp6_NextTchId(u16 vp_Low) {
@@ -238,14 +243,14 @@ void DSP6_0CtrlStartTch(t_dsp_StartTch* pp_Tch) {
 
   if (t.TchMode == 1) {
     const u8 sel = dsp6_RateSelector();
-    if (sel != 1 && sel != 2) {
+    if (sel > 2) {
       dsp0_Blocking(t.TchType == 7 ? 0x19060001 : 0x19060003);
       return;
     }
     v_dsp_TCH_TestMode = 0;
     v_dsp_DSPFeaturesConfig = (v_dsp_DSPFeaturesConfig & ~DSP6_FEATURE_LOOP) | dsp6_DataFeature(sel);
     v_dsp_current_codec = t.Speech_codec;
-    const u16 id = dsp6_NextTchId(sel == 1 ? 0x0603 : 0x0703);
+    const u16 id = dsp6_NextTchId(dsp6_RlpSelector(sel) ? 0x0603 : 0x0703);
     t.ProcId = 0x1003;
     t.QueueType = 3;
     v_dsp_txen = 1;
@@ -260,7 +265,7 @@ void DSP6_0CtrlStartTch(t_dsp_StartTch* pp_Tch) {
       const u16 params[8] = {id, dsp6_W1(), txh, txl, rxh, rxl, sel, cfg};
       v_dsp_Download_Type = sel;
       v_dsp_JobId = id;
-      if (sel == 1)
+      if (dsp6_RlpSelector(sel))
         dsp6_Download(smem_ds_rlp_tmtab, smem_ds_rlp_feature, params);
       else
         dsp6_Download(smem_ds_fax_tmtab, smem_ds_fax_feature, params);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@
 #include "din1exce.h"
 #include "dsp.h"
 #include "board/gsmtap_bridge.h"
+#include "board/net_iwf.h"
+#include "dsm_call.h"
 #include "error_probe.h"
 #include "hfd2bb.h"
 #include "gsmtap_fixture.h"
@@ -820,4 +823,137 @@ TEST_F(DspAirJobs, TheDataFeaturesDownloadStartsTheDataChannelWhateverTheChannel
     frame();
     EXPECT_FALSE(model().traffic().active);
   }
+}
+
+// Messages the DSP has queued for the ARM, read off the host port (class word, then the rest).
+std::vector<Words> port_messages() {
+  std::vector<Words> out;
+  board::Dsp& d = model();
+  while (d.read(board::Dsp::kStatus, 1) & 2) {
+    const std::uint16_t w0 = static_cast<std::uint16_t>(d.read(board::Dsp::kFromDsp, 2));
+    Words m{w0};
+    for (unsigned k = 1; k < (w0 & 0xFFu) && (d.read(board::Dsp::kStatus, 1) & 2); ++k)
+      m.push_back(static_cast<std::uint16_t>(d.read(board::Dsp::kFromDsp, 2)));
+    out.push_back(m);
+  }
+  return out;
+}
+
+TEST_F(DspAirJobs, ADataChannelEndsABlockEvery20MsThroughTheExchangeAreasWhateverItsService) {
+  // Rate selector (bits 6..5): transparent data 0, non-transparent 1, fax 2; 8N1 in bits 4..0.
+  struct Row {
+    const char* name;
+    std::uint16_t config;
+    std::uint8_t type;  // 9 a new channel (feature download), 7 a channel change (direct record)
+  };
+  const Row rows[] = {{"transparent", 0x00 | 0x05, 9},
+                      {"non-transparent", 0x20 | 0x05, 9},
+                      {"fax", 0x40 | 0x05, 9},
+                      {"transparent, channel change", 0x00 | 0x05, 7}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ErrorProbe probe;
+    std::vector<board::Dsp::DataArea> down, up;
+    std::uint8_t next = 1;
+    model().data_downlink = [&](board::Dsp::DataArea& rx) {
+      rx.fill(next++);
+      down.push_back(rx);
+    };
+    model().data_uplink = [&](const board::Dsp::DataArea& tx) { up.push_back(tx); };
+    v_dsp_Data_Config = row.config;
+    t_dsp_StartTch t{};
+    t.TchMode = 1;
+    t.TchType = row.type;
+    DSP6_0CtrlStartTch(&t);
+    EXPECT_FALSE(probe.Reported());  // transparent data is a data channel, not a refusal
+    DSP0_3Send();
+    run_frames(1);
+    port_messages();
+    ASSERT_TRUE(model().data_channel().running);
+    EXPECT_EQ(model().data_channel().selector, row.config >> 5);
+    EXPECT_EQ(model().data_channel().config, row.config & 0x1F);
+    const auto* rx = reinterpret_cast<const std::uint8_t*>(DSM_DATA_RX_BUFFER);
+    auto* tx = reinterpret_cast<std::uint8_t*>(DSM_DATA_TX_BUFFER);
+    // Five blocks in 100 ms; each fills the receive area before its two events, in order, and
+    // hands the transmit area of the block before to the network.
+    auto& ev = board::the_board().events;
+    const board::Cycles start = ev.now();
+    for (unsigned b = 0; b < 5; ++b) {
+      SCOPED_TRACE(b);
+      std::memset(tx, 0xA0 + b, 50);  // what the uplink hook leaves for the next block
+      const std::size_t before = down.size();
+      board::Cycles t0 = ev.now();
+      while (down.size() == before && ev.now() - start < board::from_ms(200)) ev.run_until(ev.now() + 1000);
+      ASSERT_EQ(down.size(), before + 1);
+      EXPECT_LE(ev.now() - t0, board::Dsp::kDataBlockCycles);
+      EXPECT_TRUE(std::equal(down.back().begin(), down.back().end(), rx));
+      EXPECT_EQ(port_messages(), (std::vector<Words>{{0xA002, 0x01C0}, {0xA002, 0x01E0}}));
+      if (b > 0) {
+        ASSERT_EQ(up.size(), b);
+        EXPECT_EQ(up.back()[0], 0xA0 + b);
+      }
+    }
+    EXPECT_EQ(model().data_channel().blocks, 5u);
+    // Released: no block after the stop.
+    t_dsp_StopTch s{6, 0};
+    DSP6_1CtrlStopTch(&s);
+    DSP0_3Send();
+    run_frames(1);
+    port_messages();
+    const std::size_t seen = down.size();
+    ev.run_until(ev.now() + 5 * board::Dsp::kDataBlockCycles);
+    EXPECT_EQ(down.size(), seen);
+    EXPECT_FALSE(model().data_channel().running);
+    EXPECT_TRUE(port_messages().empty());
+    model().data_downlink = nullptr;
+    model().data_uplink = nullptr;
+  }
+}
+
+// The DSP model's data blocks between the data service manager's hooks (run by the driver's result
+// treatment on events 0x1C0/0x1E0) and the network's transparent service: characters written into
+// the uplink buffer reach the remote party, the remote party's reach the downlink buffer, in
+// order, at 9,600 bit/s.
+TEST_F(DspAirJobs, ATransparentChannelCarriesCharactersBetweenTheHooksAndTheNetworksService) {
+  InitKernelPoolsForTest();
+  const t_dsm_Service service = dsm_call::Transparent();
+  dsm_call::Call call(service);
+  ASSERT_TRUE(call.ok());
+  ASSERT_TRUE(dsm6_01RA0Open(p_dsm->p_Service));
+  p_dsm->v_Connect = DSM_CONNECT;
+  t_dsm_StatusParam on{0, 0, 0, 0};
+  dsm5_02WriteFlow(&on);
+  v_dsm_Initialised = true;
+  board::IwfTransparent net(board::IwfBearer{});
+  std::vector<std::uint8_t> at_remote, at_user;
+  net.to_remote = [&](const std::uint8_t* d, std::size_t n) { at_remote.insert(at_remote.end(), d, d + n); };
+  model().data_downlink = [&](board::Dsp::DataArea& rx) { net.downlink_block(rx); };
+  model().data_uplink = [&](const board::Dsp::DataArea& tx) { net.uplink_block(tx); };
+  std::vector<std::uint8_t> up(2000), down(2000);
+  for (std::size_t i = 0; i < up.size(); ++i) {
+    up[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    down[i] = static_cast<std::uint8_t>(i * 29 + 7);
+  }
+  ASSERT_EQ(dsm3_02WriteData(up.data(), static_cast<u16>(up.size()), DSM_BUFFER_TYPE_UP), up.size());
+  ASSERT_EQ(net.from_remote(down.data(), down.size()), down.size());
+  v_dsp_Data_Config = 0x05;  // transparent, 8N1
+  t_dsp_StartTch t{};
+  t.TchMode = 1;
+  t.TchType = 9;
+  DSP6_0CtrlStartTch(&t);
+  // 2,000 characters at 960 a second: about 2.1 s of 20 ms blocks (frames of 4.615 ms).
+  for (int f = 0; f < 700 && (at_remote.size() < up.size() || at_user.size() < down.size()); ++f) {
+    frame();
+    u8 b[256];
+    for (u16 n; (n = dsm3_01ReadData(b, sizeof b, DSM_BUFFER_TYPE_DN)) > 0;) at_user.insert(at_user.end(), b, b + n);
+  }
+  EXPECT_EQ(at_remote, up);
+  EXPECT_EQ(at_user, down);
+  EXPECT_GE(model().data_channel().blocks, 2000u / 20);
+  v_dsm_Initialised = false;
+  t_dsp_StopTch s{6, 0};
+  DSP6_1CtrlStopTch(&s);
+  frame();
+  model().data_downlink = nullptr;
+  model().data_uplink = nullptr;
 }

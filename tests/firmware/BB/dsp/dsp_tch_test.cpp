@@ -198,7 +198,7 @@ TEST_F(DspTch, RefusedStartsAreBlockingAndLeaveTheChannelIdle) {
       {"codec 1", speech(1), 0, 0, 0x19060004},
       {"codec 5", speech(5), 0, 0, 0x19060004},
       {"data type 7, selector 3", data7, 0x60, 0, 0x19060001},
-      {"data, selector 0", data9, 0x00, 0, 0x19060003},
+      {"data, selector 3 (no service writes both bits)", data9, 0x60, 0, 0x19060003},
       {"test mode 1", loop1, 0, 0, 0x19060006},
       {"test mode 2", loop2, 0, 0, 0x19060006},
       {"test mode 10", loop10, 0, 0, 0x19060002},
@@ -228,7 +228,10 @@ TEST_F(DspTch, DataStartDownloadsTheRlpOrFaxFeature) {
     std::uint16_t list_arg;
   };
   // Rate selector in bits 6..5, the data configuration in bits 4..0.
-  const Row rows[] = {{0x20 | 0x05, 0x0603, 1, 1u << 5, 0x0601}, {0x40 | 0x1A, 0x0703, 2, 1u << 6, 0x0701}};
+  // Transparent data (selector 0) runs on the transparent feature as fax does.
+  const Row rows[] = {{0x20 | 0x05, 0x0603, 1, 1u << 5, 0x0601},
+                      {0x40 | 0x1A, 0x0703, 2, 1u << 6, 0x0701},
+                      {0x00 | 0x05, 0x0703, 0, 1u << 6, 0x0701}};
   std::uint16_t counter = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.type);

@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "dsm_call.h"
+#include "dsm_user.h"
 #include "dsp_block.h"
 #include "kernel_harness.h"
 
@@ -108,18 +109,8 @@ void TransferBody() {
   std::vector<u8> up(kTransfer);
   std::mt19937 r(1);
   for (u8& b : up) b = static_cast<u8>(r());
-  std::size_t at = 0;
-  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_CMR), 0x0006);
-  while (g_back < kTransfer && v_dsm_Initialised) {
-    if (at < kTransfer)
-      at += dsm3_02WriteData(up.data() + at, static_cast<u16>(std::min<std::size_t>(kTransfer - at, 4000)),
-                             DSM_BUFFER_TYPE_UP);
-    u8 b[1024];
-    for (u16 n; (n = dsm3_01ReadData(b, sizeof b, DSM_BUFFER_TYPE_DN)) > 0;) g_back += n;
-    RtkStartTimer(id, 11, 5, RTK_TIMER_ONE_SHOT, 0);
-    t_RtkObject o{};
-    RtkReceive(11, &o);
-  }
+  dsm_user::Transfer(
+      up, [](const u8*, u16 n) { g_back += n; }, [] { return g_back >= kTransfer; });
   dsp_block::stop();
   kh::finish();
   for (;;) {
