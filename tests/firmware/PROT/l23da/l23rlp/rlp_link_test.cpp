@@ -1,0 +1,266 @@
+// The radio link protocol (process 4 in task 3) under the data service manager (process 29 in
+// task 11), against the network's RLP peer (board::NetRlp) through 20 ms DSP blocks at interrupt
+// level; a test task plays call control's router, the AT side and the data user (the DSM's
+// buffers). Frames are checked by a decoder of the test's own, built from a table of GSM 04.22's
+// header fields, independent of the peer's.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board/net_rlp.h"
+#include "dsm_rig.h"
+#include "dsp_block.h"
+#include "l23rlp.h"
+
+namespace {
+
+using namespace dsm_rig;
+
+// 9,600 bit/s, 8N1, non-transparent, UDI (GSM 04.08 10.5.4.5).
+const V kNonTransparent9600 = {7, 0xA1, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA0};
+
+t_FsmCtx g_RlpCtx;
+const t_ProcessDescriptor kRlpProc[] = {{{.p_Fsm = &g_RlpCtx}, s_rlp_Close, RTK_PROCESS_FSM, PROCESS_RLP}};
+const t_TaskDescriptor kRlpTaskDesc = {kRlpProc, RLP_TASK, RLP_TASK, 1};
+
+void RlpBody() {
+  rlp0_01Init();
+  Rtk05_1RunProcess(&kRlpTaskDesc);
+}
+
+// The DSM and the RLP as processes, the scenario in the peers' task.
+void RunLink(std::function<void()> scenario) {
+  g_scenarioEnded = false;
+  proc_rig::Run(std::move(scenario), {{RLP_TASK, 70, RlpBody}, {kDsmTask, 60, DsmBody}, {kPeerTask, 50, PeerBody}}, [] {
+    kh::bind(PROCESS_DSM, &kDsmTaskDesc, 0);
+    kh::bind(PROCESS_RLP, &kRlpTaskDesc, 0);
+    for (u8 p : {PROCESS_CMR, PROCESS_FAX, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_MMI, PROCESS_MIS})
+      kh::bind(p, &kPeerTaskDesc, 0);
+    g_DsmCtx = t_FsmCtx{};
+    g_RlpCtx = t_FsmCtx{};
+    g_taken.clear();
+    rap1_7Init();
+  });
+  dsp_block::stop();
+  EXPECT_TRUE(g_scenarioEnded) << "the scenario did not end";
+}
+
+// ---- The test's own frame decoder: a table of header fields -------------------------------------
+struct Field {
+  const char* name;
+  unsigned shift, width;
+};
+constexpr Field kFields[] = {{"C/R", 0, 1}, {"S", 1, 2}, {"N(S)", 3, 6}, {"P/F", 9, 1}, {"N(R)", 10, 6}, {"M", 10, 5}};
+unsigned Get(unsigned h, const char* name) {
+  for (const Field& f : kFields)
+    if (std::string(f.name) == name) return (h >> f.shift) & ((1u << f.width) - 1);
+  return ~0u;
+}
+const std::map<unsigned, std::string> kUCodes = {{0, "UI"},  {3, "DM"},    {7, "SABM"}, {8, "DISC"},
+                                                 {12, "UA"}, {15, "NULL"}, {23, "XID"}, {28, "TEST"}};
+const char* const kSNames[] = {"RR", "RNR", "REJ", "SREJ"};
+// The same naming as RlpFrame::name(), built from the table.
+std::string TableName(const u8* frame) {
+  const unsigned h = frame[0] | (frame[1] << 8);
+  const unsigned cr = Get(h, "C/R"), pf = Get(h, "P/F"), ns = Get(h, "N(S)");
+  std::string n;
+  if (ns == 63) {
+    auto it = kUCodes.find(Get(h, "M"));
+    n = (it == kUCodes.end() ? "U?" : it->second) + (cr ? " cmd" : " rsp");
+  } else {
+    if (ns < 62) n = "I " + std::to_string(ns) + " ";
+    n += std::string(kSNames[Get(h, "S")]) + (cr ? " cmd" : " rsp") + " N(R)=" + std::to_string(Get(h, "N(R)"));
+  }
+  if (pf) n += cr ? " P" : " F";
+  return n;
+}
+
+// ---- The network side -----------------------------------------------------------------------------
+struct Net {
+  board::NetRlp peer;
+  std::vector<std::array<u8, 27>> up_frames;  // every frame the handset sent, raw
+  std::vector<u8> to_remote;
+  std::function<void(const dsp_block::Area&)> watch;
+};
+Net* g_net = nullptr;
+
+dsp_block::Channel Chan(unsigned loss = 0, unsigned dup = 0, std::uint32_t seed = 5) {
+  dsp_block::Channel c;
+  c.network_sends = [](dsp_block::Area& rx) { g_net->peer.downlink_block(rx); };
+  c.network_receives = [](const dsp_block::Area& tx) {
+    if (tx[1] & 1) {
+      std::array<u8, 27> f;
+      std::memcpy(f.data(), tx.data() + 2, 27);
+      g_net->up_frames.push_back(f);
+    }
+    if (g_net->watch) g_net->watch(tx);
+    g_net->peer.uplink_block(tx);
+  };
+  c.down_loss = c.up_loss = loss;
+  c.down_dup = c.up_dup = dup;
+  c.seed = seed;
+  return c;
+}
+
+bool Has(const std::vector<Sent>& sent, u16 op) { return proc_rig::Find(sent, op) != nullptr; }
+
+// Opens the non-transparent call and waits (at most 5 s) for the connection on the AT side.
+std::vector<Sent> Open(Net& net, unsigned loss = 0) {
+  net.peer.to_remote = [&net](const std::uint8_t* d, std::size_t n) {
+    net.to_remote.insert(net.to_remote.end(), d, d + n);
+  };
+  dsp_block::start(Chan(loss));
+  Send(PROCESS_CMR, DSM_OPEN_REQ, OpenBody(1, kNonTransparent9600));
+  std::vector<Sent> all;
+  for (int i = 0; i < 50 && !Has(all, DSM_CONNECT_IND); ++i) {
+    Wait(11);
+    for (auto& s : TakeSent()) all.push_back(s);
+  }
+  return all;
+}
+
+TEST(RlpLink, CallConnectsThroughXidAndSabmAndTheLinesComeOn) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    const auto sent = Open(net);
+    const Sent* cnf = proc_rig::Find(sent, DSM_OPEN_CNF);
+    ASSERT_NE(cnf, nullptr);
+    EXPECT_EQ(cnf->body, (V{1, DSM_RESULT_OK}));
+    EXPECT_TRUE(Has(sent, DSM_CONNECT_IND));
+    EXPECT_TRUE(net.peer.connected());
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+    Wait(30);
+    TakeSent();
+  });
+}
+
+// Every frame kind the handset sends, as header octets (with the P/F bit the exchange gives it).
+TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    Open(net);
+    net.peer.propose_xid({0, 100, 100, 48, 6, 8});  // answered by an XID response
+    Wait(11);
+    net.peer.disconnect();  // answered by UA with F=1
+    Wait(11);
+    TakeSent();
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+    Wait(30);
+    TakeSent();
+  });
+  struct Row {
+    const char* frame;
+    u8 first, second;
+  };
+  const Row rows[] = {{"NULL", 0xF8, 0x3D},
+                      {"XID command P=1", 0xF9, 0x5F},
+                      {"SABM P=1", 0xF9, 0x1F},
+                      {"XID response F=1", 0xF8, 0x5F},
+                      {"UA F=1", 0xF8, 0x33}};
+  for (const Row& r : rows) {
+    bool seen = false;
+    for (const auto& f : net.up_frames) seen = seen || (f[0] == r.first && f[1] == r.second);
+    EXPECT_TRUE(seen) << r.frame;
+  }
+  // The handset's XID answer carries window 61 for the network's 100.
+  EXPECT_EQ(net.peer.handset_xid().iwf_to_ms, 61);
+  EXPECT_EQ(net.peer.handset_xid().ms_to_iwf, 61);
+  // The peer's decoder and the test's table agree on every frame seen.
+  for (const auto& f : net.up_frames) {
+    board::RlpFrame d;
+    ASSERT_TRUE(board::rlp_decode(f.data(), d));
+    EXPECT_EQ(d.name(), TableName(f.data()));
+  }
+}
+
+// With N2 = 6 an unanswered SABM goes out 7 times, then the link fails (the open is refused).
+TEST(RlpLink, UnansweredSabmIsSentSevenTimes) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    net.watch = [&](const dsp_block::Area& tx) {
+      if ((tx[1] & 1) && tx[2] == 0xF9 && tx[3] == 0x1F) net.peer.mute(true);
+    };
+    const auto sent = Open(net);
+    const Sent* cnf = proc_rig::Find(sent, DSM_OPEN_CNF);
+    ASSERT_NE(cnf, nullptr);
+    EXPECT_EQ(cnf->body, (V{1, DSM_RESULT_ERROR}));
+    TakeSent();
+  });
+  int sabms = 0;
+  for (const auto& f : net.up_frames) sabms += f[0] == 0xF9 && f[1] == 0x1F;
+  EXPECT_EQ(sabms, 7);
+}
+
+// A transfer both ways through the DSM's buffers (the data user's side): every character arrives
+// once and in order; answers the simulated seconds the slower direction took.
+double Transfer(Net& net, std::size_t size) {
+  std::vector<u8> up(size), down(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    up[i] = static_cast<u8>(i * 7 + i / 251);
+    down[i] = static_cast<u8>(i * 13 + i / 241 + 1);
+  }
+  std::vector<u8> got;
+  std::size_t up_at = 0, down_at = 0;
+  const std::uint32_t start = dsp_block::blocks();
+  std::uint32_t up_done = 0, down_done = 0;
+  for (int step = 0; step < 40000 && (up_done == 0 || down_done == 0); ++step) {
+    if (up_at < size)
+      up_at += dsm3_02WriteData(up.data() + up_at, static_cast<u16>(std::min<std::size_t>(512, size - up_at)),
+                                DSM_BUFFER_TYPE_UP);
+    {
+      const t_RtkStatusWord w = mc_rtk_save_disable_int();
+      if (down_at < size) down_at += net.peer.from_remote(down.data() + down_at, size - down_at);
+      mc_rtk_restore_int(w);
+    }
+    u8 buf[512];
+    for (u16 n; (n = dsm3_01ReadData(buf, sizeof buf, DSM_BUFFER_TYPE_DN)) > 0;) got.insert(got.end(), buf, buf + n);
+    if (up_done == 0 && net.to_remote.size() >= size) up_done = dsp_block::blocks();
+    if (down_done == 0 && got.size() >= size) down_done = dsp_block::blocks();
+    Wait(2);
+    TakeSent();
+  }
+  EXPECT_EQ(net.to_remote, up) << "uplink: " << net.to_remote.size() << " of " << size;
+  EXPECT_EQ(got, down) << "downlink: " << got.size() << " of " << size;
+  const std::uint32_t end = std::max(up_done, down_done);
+  std::printf("transfer of %zu octets each way: %.1f s uplink, %.1f s downlink (simulated), %zu frames up\n", size,
+              (up_done - start) * 0.020, (down_done - start) * 0.020, net.up_frames.size());
+  return end == 0 ? 0.0 : (end - start) * 0.020;
+}
+
+TEST(RlpLink, HundredKilobytesBothWaysIntactWithFivePercentFrameLoss) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    ASSERT_TRUE(Has(Open(net, 50), DSM_CONNECT_IND));
+    const double s = Transfer(net, 100'000);
+    EXPECT_GT(s, 0.0);
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+    Wait(30);
+    TakeSent();
+  });
+}
+
+TEST(RlpLink, WithoutLossTheUserRateReachesTheNominal960CharactersPerSecond) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    ASSERT_TRUE(Has(Open(net), DSM_CONNECT_IND));
+    constexpr std::size_t kSize = 30'000;
+    const double s = Transfer(net, kSize);
+    ASSERT_GT(s, 0.0);
+    EXPECT_GE(kSize / s, 0.95 * 960) << kSize / s << " characters/s";
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+    Wait(30);
+    TakeSent();
+  });
+}
+
+}  // namespace
