@@ -269,7 +269,10 @@ void NetRlp::downlink_block(IwfBlock& rx) {
     }
   }
   RlpFrame f = u_frame(kNull, 0, 0);
-  if (xid_rsp_due_) {
+  if (!injected_.empty()) {
+    f = injected_.front();
+    injected_.pop_front();
+  } else if (xid_rsp_due_) {
     f = u_frame(kXid, 0, 1);
     f.info = xid_rsp_;
     xid_rsp_due_ = false;

@@ -62,12 +62,17 @@ class NetRlp : public IwfService {
   void answer_sabm_with_dm(bool on) { dm_for_sabm_ = on; }
   // Answers nothing at all (the handset's retries run out).
   void mute(bool on) { mute_ = on; }
+  // Sends this frame in the next block in place of the peer's own choice (frames queue up).
+  void inject(const RlpFrame& f) { injected_.push_back(f); }
   // Sends a break to the handset with the next field.
   void send_break() { break_pending_ = true; }
 
   bool connected() const { return state_ == State::kAbm; }
   const RlpXid& handset_xid() const { return handset_xid_; }
   std::size_t pending() const { return queue_.size(); }
+  // The peer's send and receive state variables.
+  std::uint8_t vs() const { return vs_; }
+  std::uint8_t vr() const { return vr_; }
   // The frames the handset sent and the peer sent, decoded, in order (for protocol tests).
   const std::vector<RlpFrame>& received() const { return received_; }
   const std::vector<RlpFrame>& sent() const { return sent_; }
@@ -110,6 +115,7 @@ class NetRlp : public IwfService {
   std::array<bool, 62> held_{};
   std::array<std::array<std::uint8_t, 25>, 62> rcv_{};
   std::deque<std::uint8_t> queue_;  // characters from the remote party
+  std::deque<RlpFrame> injected_;
   std::uint32_t breaks_in_ = 0;
   bool log_ = false;
   std::vector<RlpFrame> received_, sent_;

@@ -199,6 +199,131 @@ TEST(RlpLink, UnansweredSabmIsSentSevenTimes) {
   EXPECT_EQ(sabms, 7);
 }
 
+board::RlpFrame U(std::uint8_t code, std::uint8_t cr, std::uint8_t pf) {
+  board::RlpFrame f;
+  f.code = code;
+  f.cr = cr;
+  f.pf = pf;
+  return f;
+}
+board::RlpFrame I(int ns, int nr, const char* text) {
+  board::RlpFrame f;
+  f.kind = board::RlpFrame::kIS;
+  f.cr = 1;
+  f.ns = static_cast<std::uint8_t>(ns % 62);
+  f.nr = static_cast<std::uint8_t>(nr % 62);
+  const std::size_t n = std::strlen(text);
+  f.info[0] = static_cast<u8>(n);
+  std::memcpy(&f.info[1], text, n);
+  f.info[1 + n] = 31;
+  return f;
+}
+int Count(const Net& net, std::size_t from, u8 first, u8 second_mask, u8 second) {
+  int n = 0;
+  for (std::size_t i = from; i < net.up_frames.size(); ++i)
+    n += net.up_frames[i][0] == first && (net.up_frames[i][1] & second_mask) == second;
+  return n;
+}
+std::string Downlink() {
+  u8 buf[512];
+  const u16 n = dsm3_01ReadData(buf, sizeof buf, DSM_BUFFER_TYPE_DN);
+  return std::string(reinterpret_cast<const char*>(buf), n);
+}
+void SendToRlp(u16 op, const V& body = {}) {
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DSM), Rtk_Identity(0, PROCESS_RLP), op,
+                          proc_rig::NewMessage(PROCESS_DSM, PROCESS_RLP, op, body));
+}
+
+// A TEST command twice with the same header is passed on once (one response); with another frame
+// between them, twice.
+TEST(RlpLink, ARepeatedHeaderIsPassedOnOnce) {
+  struct Case {
+    bool null_between;
+    int responses;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 2}}) {
+    Net net;
+    g_net = &net;
+    RunLink([&] {
+      ASSERT_TRUE(Has(Open(net), DSM_CONNECT_IND));
+      const std::size_t from = net.up_frames.size();
+      net.peer.inject(U(28, 1, 1));
+      if (c.null_between) net.peer.inject(U(15, 0, 0));
+      net.peer.inject(U(28, 1, 1));
+      Wait(11);
+      EXPECT_EQ(Count(net, from, 0xF8, 0xFF, 0x73), c.responses) << "NULL between: " << c.null_between;
+      Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+      Wait(30);
+      TakeSent();
+    });
+  }
+}
+
+// Out-of-sequence frames raise one REJ until TRCVR (53 ticks) expires; an I frame whose N(R)
+// acknowledges what was never sent is ignored entirely.
+TEST(RlpLink, OutOfSequenceFramesRaiseOneRejUntilTrcvr) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    ASSERT_TRUE(Has(Open(net), DSM_CONNECT_IND));
+    Wait(11);
+    Downlink();
+    const std::size_t from = net.up_frames.size();
+    // The handset's V(R) is the peer's V(S), its V(S) the peer's V(R).
+    const u8 vr = net.peer.vs(), vs = net.peer.vr();
+    net.peer.inject(I(vr + 4, vs, "five"));
+    net.peer.inject(I(vr + 5, vs, "six"));
+    net.peer.inject(I(vr + 6, vs, "seven"));
+    Wait(20);
+    // REJ as an S command or in an I+S frame (S = 2 in bits 1-2 of the first octet).
+    int rejs = 0;
+    for (std::size_t i = from; i < net.up_frames.size(); ++i) rejs += ((net.up_frames[i][0] >> 1) & 3) == 2;
+    EXPECT_EQ(rejs, 1);
+    EXPECT_EQ(Downlink(), "");
+    Wait(60);  // TRCVR has run out
+    net.peer.inject(I(vr + 8, vs, "nine"));
+    Wait(11);
+    rejs = 0;
+    for (std::size_t i = from; i < net.up_frames.size(); ++i) rejs += ((net.up_frames[i][0] >> 1) & 3) == 2;
+    EXPECT_EQ(rejs, 2);
+    // In sequence but acknowledging frames the handset never sent: ignored.
+    net.peer.inject(I(vr, vs + 20, "bad"));
+    Wait(11);
+    EXPECT_EQ(Downlink(), "");
+    EXPECT_TRUE(proc_rig::g_nonBlocking.size() > 0);
+    net.peer.inject(I(vr, vs, "good"));
+    Wait(11);
+    EXPECT_EQ(Downlink(), "good");
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+    Wait(30);
+    TakeSent();
+  });
+}
+
+// A DM answering the SABM of a reset ends in Error, without a UA; the DSM's second reset fails the
+// same way and the AT side is told the link is gone.
+TEST(RlpLink, DmInPenResetReqIsAnErrorWithoutUa) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    ASSERT_TRUE(Has(Open(net), DSM_CONNECT_IND));
+    const std::size_t from = net.up_frames.size();
+    net.peer.answer_sabm_with_dm(true);
+    SendToRlp(RLP_RESET_REQ);
+    std::vector<Sent> sent;
+    for (int i = 0; i < 5; ++i) {
+      Wait(11);
+      for (auto& s : TakeSent()) sent.push_back(s);
+    }
+    EXPECT_GE(Count(net, from, 0xF9, 0xFF, 0x1F), 1) << "SABM";
+    EXPECT_EQ(Count(net, from, 0xF8, 0xFD, 0x31), 0) << "UA";
+    EXPECT_TRUE(Has(sent, DSM_DISCONNECT_IND));
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+    Wait(30);
+    TakeSent();
+  });
+}
+
 // A transfer both ways through the DSM's buffers (the data user's side): every character arrives
 // once and in order; answers the simulated seconds the slower direction took.
 double Transfer(Net& net, std::size_t size) {
