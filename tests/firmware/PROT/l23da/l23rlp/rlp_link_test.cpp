@@ -324,6 +324,39 @@ TEST(RlpLink, DmInPenResetReqIsAnErrorWithoutUa) {
   });
 }
 
+// Relay fields: address 30 at the third octet carries the 22 octets after it; a break from the
+// data user reaches the network as address 29.
+TEST(RlpLink, RelayFieldsCarryDataAndBreaks) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    ASSERT_TRUE(Has(Open(net), DSM_CONNECT_IND));
+    Wait(11);
+    Downlink();
+    const t_dsm_StatusParam brk{0, 0, 0, 1};
+    const u8 before[] = {'u', 'p'}, after[] = {'!'};
+    dsm3_02WriteData(before, 2, DSM_BUFFER_TYPE_UP);
+    dsm5_02WriteFlow(&brk);
+    // The buffer reports a break once a read reaches it: it needs data behind it.
+    dsm3_02WriteData(after, 1, DSM_BUFFER_TYPE_UP);
+    Wait(33);
+    EXPECT_EQ(net.peer.breaks_received(), 1u);
+    ASSERT_GE(net.to_remote.size(), 3u);
+    EXPECT_EQ(std::string(net.to_remote.end() - 3, net.to_remote.end()), "up!");
+    // (Injected last: the peer's own numbering does not know of this frame.)
+    board::RlpFrame f = I(net.peer.vs(), net.peer.vr(), "");
+    f.info.fill(0);
+    f.info[2] = 30;
+    for (int i = 3; i < 25; ++i) f.info[i] = static_cast<u8>('a' + i - 3);
+    net.peer.inject(f);
+    Wait(11);
+    EXPECT_EQ(Downlink(), "abcdefghijklmnopqrstuv");
+    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+    Wait(30);
+    TakeSent();
+  });
+}
+
 // A transfer both ways through the DSM's buffers (the data user's side): every character arrives
 // once and in order; answers the simulated seconds the slower direction took.
 double Transfer(Net& net, std::size_t size) {
