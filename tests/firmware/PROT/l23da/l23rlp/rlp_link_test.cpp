@@ -124,6 +124,28 @@ std::vector<Sent> Open(Net& net, unsigned loss = 0) {
   return all;
 }
 
+// The characters waiting in the downlink buffer.
+std::string Downlink() {
+  u8 buf[512];
+  const u16 n = dsm3_01ReadData(buf, sizeof buf, DSM_BUFFER_TYPE_DN);
+  return std::string(reinterpret_cast<const char*>(buf), n);
+}
+
+// Opens the call and lets the first fields pass (the network's lines), the downlink emptied.
+bool Connected(Net& net) {
+  if (!Has(Open(net), DSM_CONNECT_IND)) return false;
+  Wait(11);
+  Downlink();
+  return true;
+}
+
+// Closes the call (everything still sent is dropped).
+void Hangup() {
+  Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
+  Wait(30);
+  TakeSent();
+}
+
 TEST(RlpLink, CallConnectsThroughXidAndSabmAndTheLinesComeOn) {
   Net net;
   g_net = &net;
@@ -134,9 +156,7 @@ TEST(RlpLink, CallConnectsThroughXidAndSabmAndTheLinesComeOn) {
     EXPECT_EQ(cnf->body, (V{1, DSM_RESULT_OK}));
     EXPECT_TRUE(Has(sent, DSM_CONNECT_IND));
     EXPECT_TRUE(net.peer.connected());
-    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-    Wait(30);
-    TakeSent();
+    Hangup();
   });
 }
 
@@ -151,9 +171,7 @@ TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
     net.peer.disconnect();  // answered by UA with F=1
     Wait(11);
     TakeSent();
-    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-    Wait(30);
-    TakeSent();
+    Hangup();
   });
   struct Row {
     const char* frame;
@@ -224,11 +242,6 @@ int Count(const Net& net, std::size_t from, u8 first, u8 second_mask, u8 second)
     n += net.up_frames[i][0] == first && (net.up_frames[i][1] & second_mask) == second;
   return n;
 }
-std::string Downlink() {
-  u8 buf[512];
-  const u16 n = dsm3_01ReadData(buf, sizeof buf, DSM_BUFFER_TYPE_DN);
-  return std::string(reinterpret_cast<const char*>(buf), n);
-}
 void SendToRlp(u16 op, const V& body = {}) {
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DSM), Rtk_Identity(0, PROCESS_RLP), op,
                           proc_rig::NewMessage(PROCESS_DSM, PROCESS_RLP, op, body));
@@ -252,9 +265,7 @@ TEST(RlpLink, ARepeatedHeaderIsPassedOnOnce) {
       net.peer.inject(U(28, 1, 1));
       Wait(11);
       EXPECT_EQ(Count(net, from, 0xF8, 0xFF, 0x73), c.responses) << "NULL between: " << c.null_between;
-      Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-      Wait(30);
-      TakeSent();
+      Hangup();
     });
   }
 }
@@ -265,9 +276,7 @@ TEST(RlpLink, OutOfSequenceFramesRaiseOneRejUntilTrcvr) {
   Net net;
   g_net = &net;
   RunLink([&] {
-    ASSERT_TRUE(Has(Open(net), DSM_CONNECT_IND));
-    Wait(11);
-    Downlink();
+    ASSERT_TRUE(Connected(net));
     const std::size_t from = net.up_frames.size();
     // The handset's V(R) is the peer's V(S), its V(S) the peer's V(R).
     const u8 vr = net.peer.vs(), vs = net.peer.vr();
@@ -294,9 +303,7 @@ TEST(RlpLink, OutOfSequenceFramesRaiseOneRejUntilTrcvr) {
     net.peer.inject(I(vr, vs, "good"));
     Wait(11);
     EXPECT_EQ(Downlink(), "good");
-    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-    Wait(30);
-    TakeSent();
+    Hangup();
   });
 }
 
@@ -318,9 +325,7 @@ TEST(RlpLink, DmInPenResetReqIsAnErrorWithoutUa) {
     EXPECT_GE(Count(net, from, 0xF9, 0xFF, 0x1F), 1) << "SABM";
     EXPECT_EQ(Count(net, from, 0xF8, 0xFD, 0x31), 0) << "UA";
     EXPECT_TRUE(Has(sent, DSM_DISCONNECT_IND));
-    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-    Wait(30);
-    TakeSent();
+    Hangup();
   });
 }
 
@@ -330,9 +335,7 @@ TEST(RlpLink, RelayFieldsCarryDataAndBreaks) {
   Net net;
   g_net = &net;
   RunLink([&] {
-    ASSERT_TRUE(Has(Open(net), DSM_CONNECT_IND));
-    Wait(11);
-    Downlink();
+    ASSERT_TRUE(Connected(net));
     const t_dsm_StatusParam brk{0, 0, 0, 1};
     const u8 before[] = {'u', 'p'}, after[] = {'!'};
     dsm3_02WriteData(before, 2, DSM_BUFFER_TYPE_UP);
@@ -351,9 +354,7 @@ TEST(RlpLink, RelayFieldsCarryDataAndBreaks) {
     net.peer.inject(f);
     Wait(11);
     EXPECT_EQ(Downlink(), "abcdefghijklmnopqrstuv");
-    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-    Wait(30);
-    TakeSent();
+    Hangup();
   });
 }
 
@@ -400,9 +401,7 @@ TEST(RlpLink, HundredKilobytesBothWaysIntactWithFivePercentFrameLoss) {
     ASSERT_TRUE(Has(Open(net, 50), DSM_CONNECT_IND));
     const double s = Transfer(net, 100'000);
     EXPECT_GT(s, 0.0);
-    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-    Wait(30);
-    TakeSent();
+    Hangup();
   });
 }
 
@@ -415,9 +414,7 @@ TEST(RlpLink, WithoutLossTheUserRateReachesTheNominal960CharactersPerSecond) {
     const double s = Transfer(net, kSize);
     ASSERT_GT(s, 0.0);
     EXPECT_GE(kSize / s, 0.95 * 960) << kSize / s << " characters/s";
-    Send(PROCESS_CMR, DSM_CLOSE_REQ, {1, DSM_CLOSE_ALL});
-    Wait(30);
-    TakeSent();
+    Hangup();
   });
 }
 
