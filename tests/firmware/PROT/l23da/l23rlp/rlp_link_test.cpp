@@ -16,6 +16,7 @@
 #include "dsm_rig.h"
 #include "dsp_block.h"
 #include "l23rlp.h"
+#include "../../../../../firmware/PROT/l23da/l23rlp/srce/rlppriv.h"
 
 namespace {
 
@@ -303,6 +304,47 @@ TEST(RlpLink, OutOfSequenceFramesRaiseOneRejUntilTrcvr) {
     net.peer.inject(I(vr, vs, "good"));
     Wait(11);
     EXPECT_EQ(Downlink(), "good");
+    Hangup();
+  });
+}
+
+// N(S) of an I+S frame the handset sent, or -1 for other frames.
+int SentNs(const std::array<u8, 27>& f) {
+  const unsigned h = f[0] | (f[1] << 8);
+  const unsigned ns = Get(h, "N(S)");
+  return ns < 62 ? static_cast<int>(ns) : -1;
+}
+
+// After the network's SREJ with N(R) = k the handset sends frame k again, before anything else.
+TEST(RlpLink, SrejAsksForThatOneFrameNext) {
+  Net net;
+  g_net = &net;
+  RunLink([&] {
+    ASSERT_TRUE(Connected(net));
+    const u8 first = net.peer.vr();  // the handset's next N(S)
+    net.peer.mute(true);             // nothing acknowledged meanwhile
+    const std::string text(100, 'x');
+    dsm3_02WriteData(reinterpret_cast<const u8*>(text.data()), 100, DSM_BUFFER_TYPE_UP);
+    Wait(22);
+    int top = -1;
+    for (const auto& f : net.up_frames) top = std::max(top, SentNs(f));
+    ASSERT_GE(rlp_Distance(first, static_cast<u8>(top)), 3);
+    const u8 k = static_cast<u8>((first + 2) % 62);
+    net.peer.mute(false);
+    board::RlpFrame srej;
+    srej.kind = board::RlpFrame::kS;
+    srej.s = 3;
+    srej.cr = 1;
+    srej.nr = k;
+    net.peer.inject(srej);
+    const std::size_t from = net.up_frames.size();
+    Wait(11);
+    int next = -1;
+    for (std::size_t i = from; i < net.up_frames.size() && next < 0; ++i)
+      if (SentNs(net.up_frames[i]) >= 0 &&
+          rlp_Distance(first, static_cast<u8>(SentNs(net.up_frames[i]))) <= rlp_Distance(first, static_cast<u8>(top)))
+        next = SentNs(net.up_frames[i]);
+    EXPECT_EQ(next, k);
     Hangup();
   });
 }
