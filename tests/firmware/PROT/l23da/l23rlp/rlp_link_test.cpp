@@ -165,6 +165,7 @@ TEST(RlpLink, CallConnectsThroughXidAndSabmAndTheLinesComeOn) {
 TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
   Net net;
   g_net = &net;
+  net.peer.keep_log(true);
   RunLink([&] {
     Open(net);
     net.peer.propose_xid({0, 100, 100, 48, 6, 8});  // answered by an XID response
@@ -196,6 +197,13 @@ TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
     board::RlpFrame d;
     ASSERT_TRUE(board::rlp_decode(f.data(), d));
     EXPECT_EQ(d.name(), TableName(f.data()));
+  }
+  // And on every frame the peer sent (its encoder checked by the table).
+  ASSERT_FALSE(net.peer.sent().empty());
+  for (const board::RlpFrame& f : net.peer.sent()) {
+    u8 octets[27];
+    board::rlp_encode(f, octets);
+    EXPECT_EQ(TableName(octets), f.name());
   }
 }
 
