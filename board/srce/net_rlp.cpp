@@ -269,10 +269,7 @@ void NetRlp::downlink_block(IwfBlock& rx) {
     }
   }
   RlpFrame f = u_frame(kNull, 0, 0);
-  if (!injected_.empty()) {
-    f = injected_.front();
-    injected_.pop_front();
-  } else if (xid_rsp_due_) {
+  if (xid_rsp_due_) {
     f = u_frame(kXid, 0, 1);
     f.info = xid_rsp_;
     xid_rsp_due_ = false;
@@ -282,6 +279,9 @@ void NetRlp::downlink_block(IwfBlock& rx) {
   } else if (dm_due_) {
     f = u_frame(kDm, 0, dm_f_);
     dm_due_ = false;
+  } else if (!injected_.empty()) {
+    f = injected_.front();
+    injected_.pop_front();
   } else if (disc_due_) {
     f = u_frame(kDisc, 1, 1);
     disc_due_ = false;

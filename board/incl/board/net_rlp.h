@@ -62,7 +62,8 @@ class NetRlp : public IwfService {
   void answer_sabm_with_dm(bool on) { dm_for_sabm_ = on; }
   // Answers nothing at all (the handset's retries run out).
   void mute(bool on) { mute_ = on; }
-  // Sends this frame in the next block in place of the peer's own choice (frames queue up).
+  // Sends this frame in place of the peer's own choice once no XID response, UA or DM is due
+  // (frames queue up).
   void inject(const RlpFrame& f) { injected_.push_back(f); }
   // Sends a break to the handset with the next field.
   void send_break() { break_pending_ = true; }

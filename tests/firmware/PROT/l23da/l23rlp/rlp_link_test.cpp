@@ -81,6 +81,32 @@ std::string TableName(const u8* frame) {
   return n;
 }
 
+// N(S) of an I+S frame the handset sent, or -1 for other frames.
+int SentNs(const std::array<u8, 27>& f) {
+  const unsigned h = f[0] | (f[1] << 8);
+  const unsigned ns = Get(h, "N(S)");
+  return ns < 62 ? static_cast<int>(ns) : -1;
+}
+
+board::RlpFrame U(std::uint8_t code, std::uint8_t cr, std::uint8_t pf) {
+  board::RlpFrame f;
+  f.code = code;
+  f.cr = cr;
+  f.pf = pf;
+  return f;
+}
+board::RlpFrame I(int ns, int nr, const char* text) {
+  board::RlpFrame f;
+  f.kind = board::RlpFrame::kIS;
+  f.cr = 1;
+  f.ns = static_cast<std::uint8_t>(ns % 62);
+  f.nr = static_cast<std::uint8_t>(nr % 62);
+  const std::size_t n = std::strlen(text);
+  f.info[0] = static_cast<u8>(n);
+  std::memcpy(&f.info[1], text, n);
+  f.info[1 + n] = 31;
+  return f;
+}
 // ---- The network side -----------------------------------------------------------------------------
 struct Net {
   board::NetRlp peer;
@@ -207,6 +233,37 @@ TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
   }
 }
 
+// After the UA the handset sends RR S frames, no I+S frame, until the network's first RR.
+TEST(RlpLink, NoInformationBeforeTheNetworksFirstRr) {
+  Net net;
+  g_net = &net;
+  std::size_t sabm_at = 0;
+  RunLink([&] {
+    net.watch = [&](const dsp_block::Area& tx) {
+      if ((tx[1] & 1) && tx[2] == 0xF9 && tx[3] == 0x1F && sabm_at == 0) {
+        sabm_at = net.up_frames.size();
+        for (int i = 0; i < 15; ++i) net.peer.inject(U(15, 0, 0));  // NULL frames after the UA
+      }
+    };
+    ASSERT_TRUE(Connected(net));
+    Hangup();
+  });
+  ASSERT_GT(sabm_at, 0u);
+  std::size_t first_i = 0;
+  for (std::size_t i = sabm_at; i < net.up_frames.size() && first_i == 0; ++i)
+    if (SentNs(net.up_frames[i]) >= 0) first_i = i;
+  ASSERT_GT(first_i, 0u) << "the handset's status field never went out";
+  // UA, 15 NULL frames, then the RR: 16 blocks at least.
+  EXPECT_GE(first_i - sabm_at, 16u);
+  int rrs = 0;
+  for (std::size_t i = sabm_at; i < first_i; ++i) {
+    const std::string n = TableName(net.up_frames[i].data());
+    EXPECT_TRUE(n == "RR cmd N(R)=0" || n == "NULL rsp") << n;
+    rrs += n == "RR cmd N(R)=0";
+  }
+  EXPECT_GE(rrs, 14);
+}
+
 // With N2 = 6 an unanswered SABM goes out 7 times, then the link fails (the open is refused).
 TEST(RlpLink, UnansweredSabmIsSentSevenTimes) {
   Net net;
@@ -226,25 +283,6 @@ TEST(RlpLink, UnansweredSabmIsSentSevenTimes) {
   EXPECT_EQ(sabms, 7);
 }
 
-board::RlpFrame U(std::uint8_t code, std::uint8_t cr, std::uint8_t pf) {
-  board::RlpFrame f;
-  f.code = code;
-  f.cr = cr;
-  f.pf = pf;
-  return f;
-}
-board::RlpFrame I(int ns, int nr, const char* text) {
-  board::RlpFrame f;
-  f.kind = board::RlpFrame::kIS;
-  f.cr = 1;
-  f.ns = static_cast<std::uint8_t>(ns % 62);
-  f.nr = static_cast<std::uint8_t>(nr % 62);
-  const std::size_t n = std::strlen(text);
-  f.info[0] = static_cast<u8>(n);
-  std::memcpy(&f.info[1], text, n);
-  f.info[1 + n] = 31;
-  return f;
-}
 int Count(const Net& net, std::size_t from, u8 first, u8 second_mask, u8 second) {
   int n = 0;
   for (std::size_t i = from; i < net.up_frames.size(); ++i)
@@ -314,13 +352,6 @@ TEST(RlpLink, OutOfSequenceFramesRaiseOneRejUntilTrcvr) {
     EXPECT_EQ(Downlink(), "good");
     Hangup();
   });
-}
-
-// N(S) of an I+S frame the handset sent, or -1 for other frames.
-int SentNs(const std::array<u8, 27>& f) {
-  const unsigned h = f[0] | (f[1] << 8);
-  const unsigned ns = Get(h, "N(S)");
-  return ns < 62 ? static_cast<int>(ns) : -1;
 }
 
 // After the network's SREJ with N(R) = k the handset sends frame k again, before anything else.
