@@ -410,13 +410,19 @@ TEST(RlpLink, DmInPenResetReqIsAnErrorWithoutUa) {
   });
 }
 
-// Relay fields: address 30 at the third octet carries the 22 octets after it; a break from the
-// data user reaches the network as address 29.
+// Relay fields: a status change alone is sent; a break from the data user reaches the network as
+// address 29; address 30 at the third octet carries the 22 octets after it.
 TEST(RlpLink, RelayFieldsCarryDataAndBreaks) {
   Net net;
   g_net = &net;
   RunLink([&] {
     ASSERT_TRUE(Connected(net));
+    // A status change alone forces a field: the user's SB off reaches the network as X (and SB) 1.
+    EXPECT_EQ(net.peer.handset_x(), 0);
+    const t_dsm_StatusParam off{0, 1, 1, 0};
+    dsm5_02WriteFlow(&off);
+    Wait(22);
+    EXPECT_EQ(net.peer.handset_x(), 1);
     const t_dsm_StatusParam brk{0, 0, 0, 1};
     const u8 before[] = {'u', 'p'}, after[] = {'!'};
     dsm3_02WriteData(before, 2, DSM_BUFFER_TYPE_UP);
