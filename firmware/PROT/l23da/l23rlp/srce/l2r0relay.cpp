@@ -14,8 +14,9 @@ namespace {
 
 constexpr u8 k_AddrRest = 30, k_AddrEnd = 31, k_AddrBreak = 29, k_MaxData = 24, k_MoreFields = 5;
 
-// The last status sent to the network (kept from call to call).
-t_dsm_StatusParam s_l2r_LastSent = {255, 255, 255, 255};
+constexpr t_dsm_StatusParam k_NoneSent = {255, 255, 255, 255};
+// The last status sent to the network; forgotten at each link set-up or reset.
+t_dsm_StatusParam s_l2r_LastSent = k_NoneSent;
 
 u8 StatusOctet(const t_dsm_StatusParam& s, u8 vp_Address) {
   return static_cast<u8>(((s.v_SA & 1) << 7) | ((s.v_SB & 1) << 6) | ((s.v_X & 1) << 5) | vp_Address);
@@ -68,7 +69,9 @@ void l2r0_01Up() {
   // The process and the frame steps change the slots and V(D): the whole step runs with the
   // interrupt held off (at most six fields of 24 octets).
   const t_RtkStatusWord w = mc_rtk_save_disable_int();
-  if (c.v_L2rPause || c.a_SndFlag[c.v_VD] != RLP_IDLE) {
+  // Fields are built in ABM only: the link variables reset at set-up would drop what was read
+  // before (it stays in the uplink buffer instead).
+  if (c.v_L2rPause || v_ActiveState != s_rlp_Abm || c.a_SndFlag[c.v_VD] != RLP_IDLE) {
     mc_rtk_restore_int(w);
     return;
   }
@@ -90,6 +93,8 @@ void l2r0_01Up() {
   }
   mc_rtk_restore_int(w);
 }
+
+void l2r0_04ForgetStatus() { s_l2r_LastSent = k_NoneSent; }
 
 void l2r0_03Unpack(const u8* f) {
   t_dsm_StatusParam s{};

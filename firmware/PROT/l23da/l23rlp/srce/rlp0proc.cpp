@@ -61,6 +61,7 @@ void ResetLink(t_RlpContext& c) {
   c.v_LRR = 1;
   std::memset(c.a_SndFlag, RLP_IDLE, sizeof c.a_SndFlag);
   std::memset(c.a_RvdFlag, RLP_IDLE, sizeof c.a_RvdFlag);
+  l2r0_04ForgetStatus();
 }
 
 void ReleaseContext() {

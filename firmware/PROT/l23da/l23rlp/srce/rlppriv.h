@@ -87,6 +87,8 @@ void rlp_StopTimer(t_RlpContext& c, u8 vp_Timer);
 // The relay's downlink step: every received field in sequence from V(R) on goes to the data
 // service manager's downlink buffer, V(R) advancing past it.
 void l2r0_02Down(t_RlpContext& c);
+// After a link set-up or reset the peer knows none of our lines: the next field carries them.
+void l2r0_04ForgetStatus();
 // Unpacks one 25-octet field into the downlink buffer and the network's status.
 void l2r0_03Unpack(const u8* pp_Field);
 
