@@ -137,11 +137,11 @@ dsp_block::Channel Chan(unsigned loss = 0, unsigned dup = 0, std::uint32_t seed 
 bool Has(const std::vector<Sent>& sent, u16 op) { return proc_rig::Find(sent, op) != nullptr; }
 
 // Opens the non-transparent call and waits (at most 5 s) for the connection on the AT side.
-std::vector<Sent> Open(Net& net, unsigned loss = 0) {
+std::vector<Sent> Open(Net& net, unsigned loss = 0, unsigned dup = 0) {
   net.peer.to_remote = [&net](const std::uint8_t* d, std::size_t n) {
     net.to_remote.insert(net.to_remote.end(), d, d + n);
   };
-  dsp_block::start(Chan(loss));
+  dsp_block::start(Chan(loss, dup));
   Send(PROCESS_CMR, DSM_OPEN_REQ, OpenBody(1, kNonTransparent9600));
   std::vector<Sent> all;
   for (int i = 0; i < 50 && !Has(all, DSM_CONNECT_IND); ++i) {
@@ -481,11 +481,12 @@ double Transfer(Net& net, std::size_t size) {
   return end == 0 ? 0.0 : (end - start) * 0.020;
 }
 
+// 5 % of the blocks lost and 1 % repeated (in place of the next one) both ways.
 TEST(RlpLink, HundredKilobytesBothWaysIntactWithFivePercentFrameLoss) {
   Net net;
   g_net = &net;
   RunLink([&] {
-    ASSERT_TRUE(Has(Open(net, 50), DSM_CONNECT_IND));
+    ASSERT_TRUE(Has(Open(net, 50, 10), DSM_CONNECT_IND));
     const double s = Transfer(net, 100'000);
     EXPECT_GT(s, 0.0);
     Hangup();
