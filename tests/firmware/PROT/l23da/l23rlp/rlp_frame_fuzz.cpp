@@ -9,6 +9,7 @@
 
 #include "../../../../../firmware/PROT/l23da/l23rlp/srce/rlppriv.h"
 #include "error_probe.h"
+#include "rlp_walk.h"
 #include "rtkconf.h"
 
 namespace {
@@ -19,7 +20,7 @@ void Require(bool vp_Ok) {
 
 t_RtkState g_state = s_rlp_Close;
 
-// One object for the process: its table's row (continuations followed, the default row last).
+// One object for the process, through its state tables.
 void Dispatch(t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
   t_RtkObject o{};
   o.v_TypeOfObj = pp_Msg != nullptr ? RTK_OBJ_MESSAGE : RTK_OBJ_TIMER;
@@ -29,21 +30,7 @@ void Dispatch(t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
   } else {
     o.u_ReceivedObj.v_TimerID = Rtk_TimerId(Rtk_Identity(0, PROCESS_RLP), vp_Op);
   }
-  const t_OperationDescriptor* r = g_state;
-  for (;;) {
-    if (r->s_OperationType == vp_Op || r->s_OperationType == RTK_OP_DEFAULT) break;
-    if (r->s_OperationType == RTK_OP_CONTINUE) {
-      r = r->NextState;
-      continue;
-    }
-    ++r;
-  }
-  const t_RtkState next = r->u_FsmPtr.p_Handler != nullptr ? r->u_FsmPtr.p_Handler(&o) : nullptr;
-  if (r->NextState == RTK_NEXT_FROM_HANDLER) {
-    if (next != nullptr) g_state = next;
-  } else if (r->NextState != nullptr) {
-    g_state = r->NextState;
-  }
+  g_state = rlp_walk::Walk(g_state, vp_Op, &o);
   if (pp_Msg != nullptr) RtkReleaseMemory(pp_Msg);
 }
 

@@ -9,6 +9,7 @@
 #include "../../../../../firmware/PROT/l23da/l23rlp/srce/rlppriv.h"
 #include "board/board.h"
 #include "kernel_harness.h"
+#include "rlp_walk.h"
 #include "rtkconf.h"
 
 namespace {
@@ -24,17 +25,7 @@ void Dispatch(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
   t_RtkObject o{};
   o.v_TypeOfObj = RTK_OBJ_MESSAGE;
   o.u_ReceivedObj.p_Message = m;
-  const t_OperationDescriptor* r = g_state;
-  for (;;) {
-    if (r->s_OperationType == vp_Op || r->s_OperationType == RTK_OP_DEFAULT) break;
-    if (r->s_OperationType == RTK_OP_CONTINUE) {
-      r = r->NextState;
-      continue;
-    }
-    ++r;
-  }
-  const t_RtkState next = r->u_FsmPtr.p_Handler != nullptr ? r->u_FsmPtr.p_Handler(&o) : nullptr;
-  if (next != nullptr) g_state = next;
+  g_state = rlp_walk::Walk(g_state, vp_Op, &o);
   RtkReleaseMemory(m);
 }
 
