@@ -107,6 +107,11 @@ board::RlpFrame I(int ns, int nr, const char* text) {
   f.info[1 + n] = 31;
   return f;
 }
+void SendToRlp(u16 op, const V& body = {}) {
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DSM), Rtk_Identity(0, PROCESS_RLP), op,
+                          proc_rig::NewMessage(PROCESS_DSM, PROCESS_RLP, op, body));
+}
+
 // ---- The network side -----------------------------------------------------------------------------
 struct Net {
   board::NetRlp peer;
@@ -196,7 +201,15 @@ TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
     Open(net);
     net.peer.propose_xid({0, 100, 100, 48, 6, 8});  // answered by an XID response
     Wait(11);
-    net.peer.disconnect();  // answered by UA with F=1
+    net.peer.inject(U(28, 1, 1));  // TEST command: a TEST response with F=1
+    Wait(11);
+    SendToRlp(RLP_DISCONNECT_REQ);  // DISC with P=1, answered by the peer's UA
+    Wait(11);
+    net.peer.inject(U(8, 1, 1));  // the network's DISC in Adma: UA with F=1
+    Wait(11);
+    SendToRlp(RLP_DEACTIVATE_REQ);
+    Wait(2);
+    net.peer.inject(U(7, 1, 1));  // a SABM in Admi: DM with F=1
     Wait(11);
     TakeSent();
     Hangup();
@@ -205,11 +218,10 @@ TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
     const char* frame;
     u8 first, second;
   };
-  const Row rows[] = {{"NULL", 0xF8, 0x3D},
-                      {"XID command P=1", 0xF9, 0x5F},
-                      {"SABM P=1", 0xF9, 0x1F},
-                      {"XID response F=1", 0xF8, 0x5F},
-                      {"UA F=1", 0xF8, 0x33}};
+  const Row rows[] = {{"NULL", 0xF8, 0x3D},     {"XID command P=1", 0xF9, 0x5F},
+                      {"SABM P=1", 0xF9, 0x1F}, {"XID response F=1", 0xF8, 0x5F},
+                      {"UA F=1", 0xF8, 0x33},   {"TEST response F=1", 0xF8, 0x73},
+                      {"DISC P=1", 0xF9, 0x23}, {"DM F=1", 0xF8, 0x0F}};
   for (const Row& r : rows) {
     bool seen = false;
     for (const auto& f : net.up_frames) seen = seen || (f[0] == r.first && f[1] == r.second);
@@ -288,10 +300,6 @@ int Count(const Net& net, std::size_t from, u8 first, u8 second_mask, u8 second)
   for (std::size_t i = from; i < net.up_frames.size(); ++i)
     n += net.up_frames[i][0] == first && (net.up_frames[i][1] & second_mask) == second;
   return n;
-}
-void SendToRlp(u16 op, const V& body = {}) {
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DSM), Rtk_Identity(0, PROCESS_RLP), op,
-                          proc_rig::NewMessage(PROCESS_DSM, PROCESS_RLP, op, body));
 }
 
 // A TEST command twice with the same header is passed on once (one response); with another frame
