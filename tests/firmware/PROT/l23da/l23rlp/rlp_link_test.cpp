@@ -201,6 +201,9 @@ TEST(RlpLink, HeaderOctetsOfTheFramesTheHandsetSends) {
     Open(net);
     net.peer.propose_xid({0, 100, 100, 48, 6, 8});  // answered by an XID response
     Wait(11);
+    ASSERT_NE(vp_RlpVar, nullptr);
+    EXPECT_EQ(vp_RlpVar->v_RvdW, 61);  // and the link works with 61 both ways
+    EXPECT_EQ(vp_RlpVar->v_SndW, 61);
     net.peer.inject(U(28, 1, 1));  // TEST command: a TEST response with F=1
     Wait(11);
     SendToRlp(RLP_DISCONNECT_REQ);  // DISC with P=1, answered by the peer's UA
