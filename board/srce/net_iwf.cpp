@@ -2,6 +2,9 @@
 // of its service, and the transparent service (RA0 characters towards a byte stream).
 #include "board/net_iwf.h"
 
+#include "board/net_fax.h"
+#include "board/net_rlp.h"
+
 #include <algorithm>
 
 namespace board {
@@ -79,13 +82,18 @@ std::uint8_t IwfBearer::channel_mode() const { return user_rate == 5 ? 0x03 : us
 
 unsigned IwfBearer::bits_per_character() const { return 1u + data_bits + stop_bits + (parity == 3 ? 0u : 1u); }
 
-std::unique_ptr<IwfService> iwf_service_for(const IwfBearer& bearer) {
+std::unique_ptr<IwfService> iwf_service_for(const IwfBearer& bearer, bool handset_calls) {
   switch (bearer.service) {
     case IwfBearer::Service::kTransparent:
       return std::make_unique<IwfTransparent>(bearer);
     case IwfBearer::Service::kNonTransparent:  // the RLP peer with the L2R relay
-    case IwfBearer::Service::kFax:             // the group 3 fax side
-      return nullptr;
+      return std::make_unique<NetRlp>();
+    case IwfBearer::Service::kFax: {  // the group 3 fax side with its scripted remote terminal
+      const NetFax::Rate channel = bearer.user_rate == 3   ? NetFax::Rate::k2400
+                                   : bearer.user_rate == 4 ? NetFax::Rate::k4800
+                                                           : NetFax::Rate::k9600;
+      return std::make_unique<NetFax>(handset_calls, channel, channel);
+    }
   }
   return nullptr;
 }

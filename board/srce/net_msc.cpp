@@ -1028,7 +1028,7 @@ void NetMsc::start_mt(Out& out) {
   if (what == Mt::kCall) {
     call_ti_ = 0;  // TI 0, flag 0: the network's transaction
     data_bearer_ = mt_data_;
-    iwf_ = data_bearer_ ? iwf_service_for(*data_bearer_) : nullptr;
+    iwf_ = data_bearer_ ? iwf_service_for(*data_bearer_, false) : nullptr;
     data_up_ = false;
     if (data_bearer_ && !iwf_) {
       // No service carries it here: the call is not offered.
@@ -1835,7 +1835,7 @@ bool NetMsc::start_data_call(const std::vector<std::uint8_t>& l3, std::uint8_t* 
     note("SETUP bearer capability refused");
     return false;
   }
-  iwf_ = iwf_service_for(*b);
+  iwf_ = iwf_service_for(*b, true);
   if (!iwf_) {
     *cause = 65;  // bearer service not implemented
     return false;

@@ -859,14 +859,8 @@ TEST(NetMsc, ADataBearerCapabilityChoosesTheServiceAndTheChannelMode) {
     const V setup = Hex(std::string("0305") + k.bearer + "5e0581214365f7");
     setups.push_back(setup);
     const auto down = Down(msc.receive_on(0, setup, cell));
-    bool carried = k.mode >= 0;
-    if (carried) {
-      board::IwfBearer b;
-      b.service = k.service;
-      carried = board::iwf_service_for(b) != nullptr;
-    }
-    if (k.mode < 0 || !carried) {
-      EXPECT_EQ(down, std::vector<std::string>{k.mode < 0 ? "0:832502e2e0" : "0:832502e2c1"});
+    if (k.mode < 0) {  // no service carries it: DISCONNECT cause 96
+      EXPECT_EQ(down, std::vector<std::string>{"0:832502e2e0"});
       EXPECT_EQ(msc.iwf(), nullptr);
       EXPECT_FALSE(msc.take_assignment());
       continue;

@@ -68,9 +68,10 @@ struct IwfBearer {
   unsigned bits_per_character() const;
 };
 
-// The service of a call: the transparent one here; the non-transparent (RLP peer) and fax
-// services are chosen in the same place. nullptr when the service is not carried.
-std::unique_ptr<IwfService> iwf_service_for(const IwfBearer& bearer);
+// The service of a call: transparent data, the RLP peer of non-transparent data or the fax
+// side (the handset_calls side of its scripted remote terminal: the remote receives when the
+// handset made the call). nullptr when the service is not carried.
+std::unique_ptr<IwfService> iwf_service_for(const IwfBearer& bearer, bool handset_calls);
 
 // Transparent data (GSM 04.21 RA0, GSM 07.01): asynchronous characters carried in turn, as many
 // a 20 ms block as the user rate's bits allow (at 9,600 bit/s with 10-bit characters 20, 19, 19,
