@@ -118,7 +118,7 @@ class Uml {
 // Moves octets between the client's buffers and the pty, logging them as bridge.py does.
 class Bridge {
  public:
-  explicit Bridge(int fd) : fd_(fd) {}
+  explicit Bridge(int fd) : fd_(fd), sim0_(os_get_tick_count()), real0_(std::chrono::steady_clock::now()) {}
   // Until `done` or `sim_ms` of simulated time or `real_s` of real time.
   void Pump(std::uint32_t sim_ms, int real_s, const std::function<bool()>& done) {
     const std::uint32_t start = os_get_tick_count();
@@ -141,8 +141,12 @@ class Bridge {
       if (w <= 0) break;
       up_.erase(up_.begin(), up_.begin() + w);
     }
+    // The simulated clock never runs ahead of the peer's: the wait for its octets takes up
+    // what the simulation gained.
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - real0_);
+    const long ahead = static_cast<long>(os_get_tick_count() - sim0_) - static_cast<long>(real.count());
     pollfd p{fd_, POLLIN, 0};
-    poll(&p, 1, 5);
+    poll(&p, 1, static_cast<int>(ahead > 0 ? std::min(ahead, 50L) : 1));
     for (ssize_t n; (n = read(fd_, b, sizeof b)) > 0;) {
       Log("S>C", b, static_cast<std::size_t>(n));
       down_.insert(down_.end(), b, b + n);
@@ -169,6 +173,8 @@ class Bridge {
     log += '\n';
   }
   int fd_;
+  std::uint32_t sim0_;
+  std::chrono::steady_clock::time_point real0_;
   std::deque<std::uint8_t> up_, down_;
 };
 
@@ -210,7 +216,8 @@ void RunRow(const Row& r) {
     const std::uint8_t inst =
         enip_appl_attach(ENIP_NTYPE_CSD, 0, Rtk_Identity(0, ip_rig::kApp1), Rtk_Identity(2, PROCESS_DCM), 0);
     // pppd is started once the kernel is up; the client's first requests may meet nobody and are repeated.
-    bridge.Pump(3000, 20, [&] { return uml.Output().find("PPPD READY") != std::string::npos; });
+    bridge.Pump(20000, 20, [&] { return uml.Output().find("PPPD READY") != std::string::npos; });
+    bridge.Pump(1000, 2, [] { return false; });  // pppd opens its line
     t_IPNetDesc d{};
     d.ipn_ntype = ENIP_NTYPE_CSD;
     std::memcpy(d.username, "web", 3);
@@ -229,11 +236,12 @@ void RunRow(const Row& r) {
       bridge_log = bridge.log;
       return;
     }
-    ASSERT_EQ(state(), PPP_ST_UP) << uml.Output();
+    ASSERT_EQ(state(), PPP_ST_UP) << "cause " << int(gStackTaskId[inst].ipa_fcause) << "\n"
+                                  << bridge.log.substr(0, 3000) << uml.Output();
     TIPInterface* itf = enip_iph_find_IF(0xC0000202);
     ASSERT_NE(itf, nullptr) << "the interface of 192.0.2.2";
     char text[20];
-    enip_ipc_inet_ntoa(c_swap_u32(itf->itsDriverInfo.itsDNS1), text, sizeof text);
+    enip_ipc_inet_ntoa(itf->itsDriverInfo.itsDNS1, text, sizeof text);
     std::printf("PPP up: local 192.0.2.2, DNS %s\n", text);
     EXPECT_EQ(itf->itsDriverInfo.itsDNS1, 0xC0000235u) << "192.0.2.53";
 
@@ -265,7 +273,13 @@ void RunRow(const Row& r) {
   });
   uml.Stop(20);
   const std::string out = uml.Output();
-  EXPECT_NE(out.find(r.log_has), std::string::npos) << "pppd's log:\n" << out;
+  const std::size_t log_at = out.find("===== SERVER LOG");
+  if (r.ok) {
+    EXPECT_NE(out.find("remote IP address 192.0.2.2"), std::string::npos) << "IPCP completed";
+  }
+  EXPECT_NE(out.find(r.log_has, log_at == std::string::npos ? 0 : log_at), std::string::npos)
+      << "pppd's log:\n"
+      << out.substr(log_at == std::string::npos ? (out.size() > 2000 ? out.size() - 2000 : 0) : log_at);
   // The octets both ways as tshark reads them.
   const std::string log = uml.dir() + "/bridge.log", pcap = uml.dir() + "/ppp.pcap";
   std::ofstream(log) << bridge_log;
@@ -293,17 +307,17 @@ bool Ready() {
 TEST(PppUmlPeer, EachAuthenticationAgainstPppd) {
   if (!Ready()) GTEST_SKIP() << "no pppd peer here (see the output)";
   const Row rows[] = {
-      {"pap", "secret", true, "PAP peer authentication succeeded for web"},
-      {"chap", "secret", true, "CHAP peer authentication succeeded for web"},
-      {"mschap", "secret", true, "peer authentication succeeded for web"},
-      {"none", "secret", true, "local  IP address 192.0.2.1"},
+      {"pap", "secret", true, "sent [PAP AuthAck"},
+      {"chap", "secret", true, "sent [CHAP Success"},
+      {"mschap", "secret", true, "<auth chap MS>"},
+      {"none", "secret", true, "remote IP address 192.0.2.2"},
   };
   for (const Row& r : rows) RunRow(r);
 }
 
 TEST(PppUmlPeer, AWrongPasswordIsRefusedWithCause3) {
   if (!Ready()) GTEST_SKIP() << "no pppd peer here (see the output)";
-  RunRow({"chap", "other", false, "peer authentication failed"});
+  RunRow({"chap", "other", false, "sent [CHAP Failure"});
 }
 
 }  // namespace
