@@ -114,7 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_frames.clear();
   Require(enip_module_up(&p->itsModule) == ENIP_OK);
   Run();
-  BringTo(static_cast<u8>(data[0] % 6));
+  const u8 phase = static_cast<u8>(data[0] % 6);
+  BringTo(phase);
+  // The scripted frames brought the client where the phase says.
+  Require(gPPP[slot] == p);
+  const AutoState want = phase == 0   ? p->itsLCP.itsProtocol.itsState & ENIP_CLASS_MASK
+                         : phase <= 3 ? p->itsAuth.itsProtocol.itsState & ENIP_CLASS_MASK
+                         : phase == 4 ? p->itsIPCP.itsProtocol.itsState & ENIP_CLASS_MASK
+                                      : ENIP_CLASS_STARTING;
+  Require(want == ENIP_CLASS_STARTING);
+  Require(p->itsModule.itsAuto.itsState == (phase == 5 ? PPP_ST_UP : PPP_ST_ESTABLISHING));
   for (std::size_t at = 1; at < size && gPPP[slot];) {
     const std::size_t n = 1 + data[at] % 64;
     ++at;
