@@ -116,6 +116,46 @@ u8 RequestId(u8* pp_LastID, u8* pp_LastCRID) {
   return *pp_LastCRID;
 }
 
+// The restart timer of a request or terminate phase: an expiry ends the outstanding packet
+// (vp_Sent); true when the next one may go out.
+bool PacketDue(TPPPProtocol* pr, TTimer* t, AutoState vp_Sent, u16 vp_Module) {
+  if (enip_timer_expired(t)) {
+    enip_timer_cancel(t);
+    enip_log_warn(vp_Module, PPP_WARN_TIMEOUT);
+    pr->itsState &= static_cast<AutoState>(~vp_Sent);
+  }
+  return !t->itsfStarted && !(pr->itsState & vp_Sent);
+}
+
+// Codes a control protocol takes in each class; LCP takes codes 7 to 11 too when opened.
+bool CpAccepts(AutoState cls, u8 code, bool afLcp) {
+  switch (cls) {
+    case ENIP_CLASS_DOWN:
+      return code == CP_TERM_REQ;
+    case ENIP_CLASS_STARTING:
+      return code >= 1 && code <= 7;
+    case ENIP_CLASS_UP:
+      return code == CP_CONF_REQ || code == CP_TERM_REQ || code == CP_TERM_ACK || (afLcp && code >= 7 && code <= 11);
+    default:
+      return code == CP_TERM_REQ || code == CP_TERM_ACK;
+  }
+}
+
+// A Configure-Ack of the outstanding request.
+void CpAckReceived(TPPPProtocol* pr, TTimer* t, u8 vp_Id, u8 vp_LastCRID) {
+  if (vp_Id != vp_LastCRID || !(pr->itsState & CP_CR_SENT)) return;
+  enip_timer_cancel(t);
+  CpSetState(pr, pr->itsState | CP_ACK_RCVD);
+}
+
+// The Terminate-Ack of a Terminate-Request: its identifier and data.
+void CpTerminateAck(TPPPProtocol* pr, const TPacket* f) {
+  if (TPacket* a = CpPacket(pr->itsPPP, CP_TERM_ACK, f->itsData[1], f->itsDataLen - 4u)) {
+    std::memcpy(a->itsData + 4, f->itsData + 4, f->itsDataLen - 4u);
+    enip_ppph_write(pr->itsPPP, a, pr->itsProto);
+  }
+}
+
 // ---- LCP -----------------------------------------------------------------------------------------
 void LcpClose(TLCP* l) {
   enip_timer_cancel(&l->itsRestartTimer);
@@ -164,12 +204,7 @@ void LcpStarting(TLCP* l) {
     LcpClose(l);
     return;
   }
-  if (enip_timer_expired(&l->itsRestartTimer)) {
-    enip_timer_cancel(&l->itsRestartTimer);
-    enip_log_warn(PPP_MODULE_LCP, PPP_WARN_TIMEOUT);
-    l->itsProtocol.itsState &= static_cast<AutoState>(~CP_CR_SENT);
-  }
-  if (l->itsRestartTimer.itsfStarted || (l->itsProtocol.itsState & CP_CR_SENT)) return;
+  if (!PacketDue(&l->itsProtocol, &l->itsRestartTimer, CP_CR_SENT, PPP_MODULE_LCP)) return;
   if (l->itsCRCounter == 0) {
     enip_ppph_set_failure_cause(p, PPP_FC_NO_ANSWER);
     LcpClose(l);
@@ -181,12 +216,7 @@ void LcpStarting(TLCP* l) {
 }
 
 void LcpClosing(TLCP* l) {
-  if (enip_timer_expired(&l->itsRestartTimer)) {
-    enip_timer_cancel(&l->itsRestartTimer);
-    enip_log_warn(PPP_MODULE_LCP, PPP_WARN_TIMEOUT);
-    l->itsProtocol.itsState &= static_cast<AutoState>(~CP_TR_SENT);
-  }
-  if (l->itsRestartTimer.itsfStarted || (l->itsProtocol.itsState & CP_TR_SENT)) return;
+  if (!PacketDue(&l->itsProtocol, &l->itsRestartTimer, CP_TR_SENT, PPP_MODULE_LCP)) return;
   if (l->itsTRCounter == 0) {
     LcpClose(l);
     return;
@@ -430,26 +460,13 @@ void LcpEcho(TLCP* l, TPacket* f) {
   enip_packet_release(f);
 }
 
-bool LcpAccepts(AutoState cls, u8 code) {
-  switch (cls) {
-    case ENIP_CLASS_DOWN:
-      return code == CP_TERM_REQ;
-    case ENIP_CLASS_STARTING:
-      return code >= 1 && code <= 7;
-    case ENIP_CLASS_UP:
-      return code == 1 || (code >= 5 && code <= 11);
-    default:
-      return code == CP_TERM_REQ || code == CP_TERM_ACK;
-  }
-}
-
 void LcpFrame(TPPPProtocol* pr, TPacket* f) {
   TLCP* l = Lcp(pr);
   TPPP* p = pr->itsPPP;
   if (!CheckHeader(f, PPP_MODULE_LCP)) return;
   const u8 code = f->itsData[0], id = f->itsData[1];
   const AutoState cls = enip_ppp_proto_class(pr);
-  if (!LcpAccepts(cls, code)) {
+  if (!CpAccepts(cls, code, true)) {
     enip_packet_release(f);
     return;
   }
@@ -459,20 +476,14 @@ void LcpFrame(TPPPProtocol* pr, TPacket* f) {
       LcpReplyRequest(l, f);
       return;
     case CP_CONF_ACK:
-      if (id == l->itsLastCRID && (pr->itsState & CP_CR_SENT)) {
-        enip_timer_cancel(&l->itsRestartTimer);
-        CpSetState(pr, pr->itsState | CP_ACK_RCVD);
-      }
+      CpAckReceived(pr, &l->itsRestartTimer, id, l->itsLastCRID);
       break;
     case CP_CONF_NAK:
     case CP_CONF_REJ:
       LcpNakRej(l, f);
       return;
     case CP_TERM_REQ:
-      if (TPacket* a = CpPacket(p, CP_TERM_ACK, id, f->itsDataLen - 4u)) {
-        std::memcpy(a->itsData + 4, f->itsData + 4, f->itsDataLen - 4u);
-        enip_ppph_write(p, a, PPP_PROTO_LCP);
-      }
+      CpTerminateAck(pr, f);
       pr->itsState |= CP_TA_SENT;
       if (cls == ENIP_CLASS_STARTING || cls == ENIP_CLASS_UP) {
         enip_ppph_set_failure_cause(p, PPP_FC_PEER_TERMINATE);
@@ -533,12 +544,7 @@ void IpcpRun(TPPPProtocol* pr) {
     IpcpClose(c);
     return;
   }
-  if (enip_timer_expired(&c->itsRestartTimer)) {
-    enip_timer_cancel(&c->itsRestartTimer);
-    enip_log_warn(PPP_MODULE_IPCP, PPP_WARN_TIMEOUT);
-    pr->itsState &= static_cast<AutoState>(~CP_CR_SENT);
-  }
-  if (c->itsRestartTimer.itsfStarted || (pr->itsState & CP_CR_SENT)) return;
+  if (!PacketDue(pr, &c->itsRestartTimer, CP_CR_SENT, PPP_MODULE_IPCP)) return;
   if (c->itsCRCounter == 0) {
     enip_ppph_set_failure_cause(pr->itsPPP, PPP_FC_NO_ANSWER);
     IpcpClose(c);
@@ -623,26 +629,13 @@ void IpcpNakRej(TIPCP* c, TPacket* f) {
   enip_ppp_proto_run_again(&c->itsProtocol);
 }
 
-bool IpcpAccepts(AutoState cls, u8 code) {
-  switch (cls) {
-    case ENIP_CLASS_DOWN:
-      return code == CP_TERM_REQ;
-    case ENIP_CLASS_STARTING:
-      return code >= 1 && code <= 7;
-    case ENIP_CLASS_UP:
-      return code == CP_CONF_REQ || code == CP_TERM_REQ || code == CP_TERM_ACK;
-    default:
-      return code == CP_TERM_REQ || code == CP_TERM_ACK;
-  }
-}
-
 void IpcpFrame(TPPPProtocol* pr, TPacket* f) {
   TIPCP* c = Ipcp(pr);
   TPPP* p = pr->itsPPP;
   if (!CheckHeader(f, PPP_MODULE_IPCP)) return;
   const u8 code = f->itsData[0], id = f->itsData[1];
   const AutoState cls = enip_ppp_proto_class(pr);
-  if (!IpcpAccepts(cls, code)) {
+  if (!CpAccepts(cls, code, false)) {
     enip_packet_release(f);
     return;
   }
@@ -652,20 +645,14 @@ void IpcpFrame(TPPPProtocol* pr, TPacket* f) {
       IpcpReplyRequest(c, f);
       return;
     case CP_CONF_ACK:
-      if (id == c->itsLastCRID && (pr->itsState & CP_CR_SENT)) {
-        enip_timer_cancel(&c->itsRestartTimer);
-        CpSetState(pr, pr->itsState | CP_ACK_RCVD);
-      }
+      CpAckReceived(pr, &c->itsRestartTimer, id, c->itsLastCRID);
       break;
     case CP_CONF_NAK:
     case CP_CONF_REJ:
       IpcpNakRej(c, f);
       return;
     case CP_TERM_REQ:
-      if (TPacket* a = CpPacket(p, CP_TERM_ACK, id, f->itsDataLen - 4u)) {
-        std::memcpy(a->itsData + 4, f->itsData + 4, f->itsDataLen - 4u);
-        enip_ppph_write(p, a, PPP_PROTO_IPCP);
-      }
+      CpTerminateAck(pr, f);
       if (cls == ENIP_CLASS_STARTING || cls == ENIP_CLASS_UP) {
         enip_ppph_set_failure_cause(p, PPP_FC_PEER_TERMINATE);
         IpcpClose(c);

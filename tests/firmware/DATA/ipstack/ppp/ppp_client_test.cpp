@@ -66,6 +66,15 @@ Bytes Data(const Frame& f) { return Bytes(f.info.begin() + 4, f.info.end()); }
 const Bytes kPapOption = {0x03, 0x04, 0xC0, 0x23};
 Bytes ChapOption(std::uint8_t algo) { return {0x03, 0x05, 0xC2, 0x23, algo}; }
 
+// A peer asking for that authentication option (and protocol), with further changes.
+std::function<void(Policy&)> Asks(const Bytes& option, std::uint16_t auth, std::function<void(Policy&)> more = {}) {
+  return [option, auth, more](Policy& p) {
+    p.lcp_options = option;
+    p.auth = auth;
+    if (more) more(p);
+  };
+}
+
 ip_rig::Setup Long() {
   ip_rig::Setup s;
   s.limit = board::from_s(60);
@@ -211,11 +220,7 @@ Bytes Echo(std::uint8_t id) { return cp(9, id, {0, 0, 0, 0, 'p', 'i', 'n', 'g'})
 TEST(PppClient, NegotiationTable) {
   RunCases({
       {"CHAP with algorithm 0x81 is Nak'ed with CHAP-MD5 and answered with MD5 (RFC 1994)",
-       [](Policy& p) {
-         p.lcp_options = ChapOption(0x81);
-         p.auth = kChap;
-       },
-       500,
+       Asks(ChapOption(0x81), kChap), 500,
        [](Peer& peer, const Link& l) {
          const auto nak = peer.client_frames(kLcp, 3);
          ASSERT_EQ(nak.size(), 1u);
@@ -344,12 +349,7 @@ TEST(PppClient, NegotiationTable) {
          EXPECT_EQ(gPPP[l.slot], nullptr) << "down within 10 s of the failure";
          EXPECT_EQ(peer.client_frames(kLcp, 5).size(), 2u) << "two Terminate-Requests";
        }},
-      {"PAP: the request carries name and password; the Ack lets IPCP start",
-       [](Policy& p) {
-         p.lcp_options = kPapOption;
-         p.auth = kPap;
-       },
-       500,
+      {"PAP: the request carries name and password; the Ack lets IPCP start", Asks(kPapOption, kPap), 500,
        [](Peer& peer, const Link& l) {
          const auto req = peer.client_frames(kPap, 1);
          ASSERT_EQ(req.size(), 1u);
@@ -357,12 +357,7 @@ TEST(PppClient, NegotiationTable) {
          EXPECT_EQ(l.state(), PPP_ST_UP);
        }},
       {"PAP unanswered: 3 requests 3 s apart, cause 5 3 s after the last",
-       [](Policy& p) {
-         p.lcp_options = kPapOption;
-         p.auth = kPap;
-         p.auth_answer = false;
-       },
-       8800,
+       Asks(kPapOption, kPap, [](Policy& p) { p.auth_answer = false; }), 8800,
        [](Peer& peer, const Link& l) {
          const auto req = peer.client_frames(kPap, 1);
          ASSERT_EQ(req.size(), 3u);
@@ -374,26 +369,12 @@ TEST(PppClient, NegotiationTable) {
          peer.run_ms(500);
          ExpectFailed(l, PPP_FC_NO_ANSWER, 216);
        }},
-      {"PAP Nak: cause 3",
-       [](Policy& p) {
-         p.lcp_options = kPapOption;
-         p.auth = kPap;
-         p.auth_ok = false;
-       },
-       500, [](Peer&, const Link& l) { ExpectFailed(l, PPP_FC_AUTH_REFUSED, 217); }},
-      {"CHAP Failure: cause 3",
-       [](Policy& p) {
-         p.lcp_options = ChapOption(5);
-         p.auth = kChap;
-         p.auth_ok = false;
-       },
-       500, [](Peer&, const Link& l) { ExpectFailed(l, PPP_FC_AUTH_REFUSED, 217); }},
+      {"PAP Nak: cause 3", Asks(kPapOption, kPap, [](Policy& p) { p.auth_ok = false; }), 500,
+       [](Peer&, const Link& l) { ExpectFailed(l, PPP_FC_AUTH_REFUSED, 217); }},
+      {"CHAP Failure: cause 3", Asks(ChapOption(5), kChap, [](Policy& p) { p.auth_ok = false; }), 500,
+       [](Peer&, const Link& l) { ExpectFailed(l, PPP_FC_AUTH_REFUSED, 217); }},
       {"MS-CHAP: the response of RFC 2433's example",
-       [](Policy& p) {
-         p.lcp_options = ChapOption(0x80);
-         p.auth = kChap;
-         p.challenge = {0x10, 0x2D, 0xB5, 0xDF, 0x08, 0x5D, 0x30, 0x41};
-       },
+       Asks(ChapOption(0x80), kChap, [](Policy& p) { p.challenge = {0x10, 0x2D, 0xB5, 0xDF, 0x08, 0x5D, 0x30, 0x41}; }),
        500,
        [](Peer& peer, const Link& l) {
          const auto resp = peer.client_frames(kChap, 2);
@@ -409,30 +390,16 @@ TEST(PppClient, NegotiationTable) {
        },
        "web", "MyPw"},
       {"MS-CHAP with a 24-character password succeeds",
-       [](Policy& p) {
-         p.lcp_options = ChapOption(0x80);
-         p.auth = kChap;
-         p.challenge = {1, 2, 3, 4, 5, 6, 7, 8};
-       },
-       500, [](Peer&, const Link& l) { EXPECT_EQ(l.state(), PPP_ST_UP); }, "web", std::string(24, 'p')},
+       Asks(ChapOption(0x80), kChap, [](Policy& p) { p.challenge = {1, 2, 3, 4, 5, 6, 7, 8}; }), 500,
+       [](Peer&, const Link& l) { EXPECT_EQ(l.state(), PPP_ST_UP); }, "web", std::string(24, 'p')},
       {"MS-CHAP with a 25-character password fails with cause 6",
-       [](Policy& p) {
-         p.lcp_options = ChapOption(0x80);
-         p.auth = kChap;
-         p.challenge = {1, 2, 3, 4, 5, 6, 7, 8};
-       },
-       500,
+       Asks(ChapOption(0x80), kChap, [](Policy& p) { p.challenge = {1, 2, 3, 4, 5, 6, 7, 8}; }), 500,
        [](Peer& peer, const Link& l) {
          ExpectFailed(l, PPP_FC_NO_CREDENTIALS, 219);
          EXPECT_TRUE(peer.client_frames(kChap, 2).empty());
        },
        "web", std::string(25, 'p')},
-      {"a 31-character user name is sent",
-       [](Policy& p) {
-         p.lcp_options = kPapOption;
-         p.auth = kPap;
-       },
-       500,
+      {"a 31-character user name is sent", Asks(kPapOption, kPap), 500,
        [](Peer& peer, const Link& l) {
          const auto req = peer.client_frames(kPap, 1);
          ASSERT_EQ(req.size(), 1u);
@@ -441,24 +408,14 @@ TEST(PppClient, NegotiationTable) {
          EXPECT_EQ(l.state(), PPP_ST_UP);
        },
        std::string(31, 'u'), "pw"},
-      {"a 32-character user name is no credential: cause 6",
-       [](Policy& p) {
-         p.lcp_options = kPapOption;
-         p.auth = kPap;
-       },
-       500,
+      {"a 32-character user name is no credential: cause 6", Asks(kPapOption, kPap), 500,
        [](Peer& peer, const Link& l) {
          EXPECT_TRUE(peer.client_frames(kPap, 1).empty());
          ExpectFailed(l, PPP_FC_NO_CREDENTIALS, 219);
        },
        std::string(32, 'u'), "pw"},
       {"CHAP: an unanswered response is repeated every 3 s; a new challenge is answered with its identifier",
-       [](Policy& p) {
-         p.lcp_options = ChapOption(5);
-         p.auth = kChap;
-         p.auth_answer = false;
-       },
-       6500,
+       Asks(ChapOption(5), kChap, [](Policy& p) { p.auth_answer = false; }), 6500,
        [](Peer& peer, const Link& l) {
          auto resp = peer.client_frames(kChap, 2);
          ASSERT_EQ(resp.size(), 3u);
