@@ -435,6 +435,31 @@ TEST(PppClient, NegotiationTable) {
          peer.run_ms(300);
          EXPECT_EQ(l.state(), PPP_ST_UP);
        }},
+      {"with the magic number in use, an Echo-Request of a wrong magic ends the link with cause 10",
+       [](Policy& p) {
+         p.lcp_options = {0x05, 0x06, 0x12, 0x34, 0x56, 0x78};
+         p.hook = [](Peer& peer, const Frame& f) {
+           TPPP* ppp = static_cast<TPPP*>(gPPP[0]);
+           if (ppp && peer.to_client.empty()) ppp->itsLCP.itsOptions |= LCP_MAGIC;  // before the first answer
+           (void)f;
+           return false;
+         };
+       },
+       500,
+       [](Peer& peer, const Link& l) {
+         ASSERT_EQ(l.state(), PPP_ST_UP) << "the peer's magic acknowledged";
+         EXPECT_TRUE(peer.client_frames(kLcp, 4).empty()) << "nothing rejected";
+         peer.send(kLcp, cp(9, 0x61, {0x12, 0x34, 0x56, 0x78, 'a'}));
+         peer.run_ms(100);
+         const auto reply = peer.client_frames(kLcp, 10);
+         ASSERT_EQ(reply.size(), 1u) << "the peer's own magic is answered";
+         EXPECT_EQ(reply[0].info[1], 0x61);
+         peer.send(kLcp, cp(9, 0x62, {0x0B, 0xAD, 0xBE, 0xEF, 'b'}));
+         peer.run_ms(500);
+         EXPECT_EQ(peer.client_frames(kLcp, 10).size(), 1u) << "no answer to a wrong magic";
+         EXPECT_EQ(gStackTaskId[l.instance].ipa_fcause, PPP_FC_LOOPBACK);
+         EXPECT_EQ(gPPP[l.slot], nullptr) << "LCP down at once";
+       }},
       {"the peer's Terminate-Request: Terminate-Ack, cause 2", [](Policy&) {}, 500,
        [](Peer& peer, const Link& l) {
          ASSERT_EQ(l.state(), PPP_ST_UP);
