@@ -215,7 +215,8 @@ bool ReadOctet(TPPP* p, u8 c) {
     p->itsReading->itsDataLen = 0;
   }
   TPacket* f = p->itsReading;
-  if (f->itsDataLen >= p->itsMRU + 6u) {
+  const u32 room = f->itsBufferLen - static_cast<u32>(f->itsData - f->itsBuffer);
+  if (f->itsDataLen >= p->itsMRU + 6u || f->itsDataLen >= room) {
     BadFrame(p);
     p->itsRState = PPP_RX_HUNT;
     return false;
