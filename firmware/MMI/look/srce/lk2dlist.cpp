@@ -48,7 +48,6 @@ using lk2w::ResetStoring;
 
 namespace {
 constexpr u16 LK_LIST_REPLAY = 4;
-constexpr u8 kFont = 7;
 constexpr u32 kPreviewTicks = 44, kMmsPreviewTicks = 22, kTonePreviewTicks = 11;
 constexpr u32 kSlideStepTicks = 8, kSlidePauseTicks = 109;
 constexpr u8 kPreviewPriority = 4, kKeyTonePriority = 2, kMaxPreviewVolume = 5;
