@@ -19,6 +19,7 @@
 #include "lcd.h"
 #include "lk0trace.h"
 #include "lk1look.h"
+#include "lk1stage.h"
 #include "lk1ops.h"
 #include "lk1text.h"
 #include "lk2edit.h"
@@ -681,6 +682,13 @@ u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me) {
     return KeepForLater();
   }
   if (op == kSmsReceiveInd) return t == LONGLIST_SMS_INBOX ? ResetStoring() : LK_CONSUMED;
+  if (op == APPI_CALL_ASYNC_DISCONNECT_IND && LongMessages(t)) {
+    // The call that interrupted the message list ended: the copy of the list stored meanwhile
+    // gives way to this one, kept as the screen to come back to.
+    const u8 place = lk6_IsStateStored(LK_CTX_NOCALL, pp_Me->v_State);
+    if (place != 0) lk6_ClearOneContext(LK_CTX_NOCALL, place);
+    return lk6_RunUserOperation(MSG_SAVE_NOCALL_PASS, &s_mes);
+  }
   if (op == APPI_CALL_USER_ALERT_IND) hmel1_21SendStopMessage(0, 3);
   return ResetStoring();
 }

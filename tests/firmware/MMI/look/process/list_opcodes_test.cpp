@@ -424,4 +424,38 @@ TEST(LookLongList, AFoundAnswerThatMarksNothingEndsTheRowsLookUp) {
   });
 }
 
+// The end of a call that interrupted an inbox: the older stored copy of the inbox screen gives way to
+// the shown one, which becomes the stored no-call screen (one copy, not two).
+TEST(LookLongList, ACallsEndReplacesTheOlderStoredCopyOfTheInbox) {
+  look_rig::Run([] {
+    g_stages.engine_contexts = true;
+    GetMenuColor();
+    gv_SmsListType = 0;
+    lkapps_stub_SetMessageList(0, {{"A", "1", true, 0}, {"B", "2", true, 0}});
+    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
+    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+    auto show = [&area] {
+      lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, nullptr, 2, 0, 0);
+      lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+      look_rig::Arm(chain);
+      look_rig::Post(kSomeInd);
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
+    };
+    show();
+    lk6_0StoreContext(LK_CTX_NOCALL, 1);  // the inbox interrupted once
+    ASSERT_EQ(gv_IndexContextNoCall, 1);
+    show();
+    // What the stacks hold when the event passed on reaches the root machine.
+    int count = -1, state = -1;
+    g_stages.on_root = [&count, &state] {
+      count = gv_IndexContextNoCall;
+      state = ga_ContextNoCall[0].v_State;
+    };
+    look_rig::Post(0x2DF3);  // APPI_CALL_ASYNC_DISCONNECT_IND
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(state, MCC_LONG_LIST_SMS_INBOX_S);
+    look_rig::TakeSent();
+  });
+}
+
 }  // namespace
