@@ -677,8 +677,7 @@ t_RtkState dcm4_12ActivationPdpActivateCnf(t_RtkObject* pp_Obj) {
     }
   }
   if (AnyStartingOrStarted(c)) return a_dcm_PdpActivated;
-  for (t_dcm_ConnectedApplications* a : c->p_ConnectedApplications)
-    if (a && a->v_TransactionState == DCM_TS_STOP_REQUESTED) return ReleaseBearer(c);
+  // Nobody is left to use the context: it goes, each application answered on its end.
   return ReleaseBearer(c);
 }
 

@@ -363,6 +363,20 @@ typedef struct st_PCORequest {
 } t_PCORequest;
 inline constexpr u32 PCO_REQ_IP_ADDRESS = 0x01, PCO_REQ_DNS1 = 0x02, PCO_REQ_DNS2 = 0x04, PCO_REQ_PAP = 0x10,
                      PCO_REQ_CHAP_MD5 = 0x20, PCO_REQ_CHAP_49 = 0x40;
+// What the network's PCO told (bits of v_NetworkResponseFlag: 0x02 peer address, 0x04 own
+// address, 0x08 DNS1, 0x10 DNS2); addresses with the first octet on the wire on top.
+typedef struct st_PCONetworkInfo {
+  u32 v_NetworkResponseFlag;
+  u32 v_DNS1_IPAddr;
+  u32 v_DNS2_IPAddr;
+  u32 v_Remote_IPAddr;
+  u32 v_Local_IPAddr;
+} t_PCONetworkInfo;
+inline constexpr u32 PCO_NET_PEER = 0x02, PCO_NET_OWN = 0x04, PCO_NET_DNS1 = 0x08, PCO_NET_DNS2 = 0x10;
+// Reads the IPCP containers of a network PCO; containers and options are walked within their
+// own lengths and the PCO's, a zero length or one beyond its container ends the walk. false for
+// a null output.
+bool _bsd_decode_pco(const struct st_Pco* pp_Pco, t_PCONetworkInfo* pp_Info);
 // Encodes the PCO of a PDP context request (3GPP TS 24.008 10.5.6.3); all-ones when it does not fit.
 u32 _bsd_encode_pco(const t_PCORequest* pp_Request, struct st_Pco* pp_Pco);
 

@@ -117,6 +117,13 @@ s32 _bsd_stack_up(const t_IPNetDesc* pp_Desc, u16* pp_Instance) {
       result = -1;
     }
   }
+  // The name servers the network gave go to the entry's driver.
+  t_PCONetworkInfo info{};
+  if (result == 0 && pp_Desc->ipn_PCO && _bsd_decode_pco(pp_Desc->ipn_PCO, &info) && e.ipa_drv_id < ENIP_NB_DRIVERS &&
+      gPPP[e.ipa_drv_id]) {
+    if (info.v_NetworkResponseFlag & PCO_NET_DNS1) gIPDriverInfo[e.ipa_drv_id].itsDNS1 = info.v_DNS1_IPAddr;
+    if (info.v_NetworkResponseFlag & PCO_NET_DNS2) gIPDriverInfo[e.ipa_drv_id].itsDNS2 = info.v_DNS2_IPAddr;
+  }
   os_release_mutex(gStackMutex);
   return result;
 }
@@ -205,4 +212,60 @@ u32 _bsd_encode_pco(const t_PCORequest* pp_Request, t_Pco* pp_Pco) {
     return 0xFFFFFFFF;
   }
   return pp_Pco->v_Length;
+}
+
+namespace {
+u32 Address(const u8* pp_Octets) {
+  return static_cast<u32>(pp_Octets[0]) << 24 | static_cast<u32>(pp_Octets[1]) << 16 |
+         static_cast<u32>(pp_Octets[2]) << 8 | pp_Octets[3];
+}
+
+// The options of one IPCP packet (code, then the options within vp_Length octets).
+void DecodeIpcp(u8 vp_Code, const u8* pp_Options, u16 vp_Length, t_PCONetworkInfo* pp_Info) {
+  if (vp_Code < 1 || vp_Code > 3) return;
+  u16 at = 0;
+  while (at + 2 <= vp_Length) {
+    const u8 type = pp_Options[at], len = pp_Options[at + 1];
+    if (len < 2 || at + len > vp_Length) return;
+    if (len == 6) {
+      const u32 a = Address(pp_Options + at + 2);
+      if (type == 3 && vp_Code == 1) {
+        pp_Info->v_Remote_IPAddr = a;
+        pp_Info->v_NetworkResponseFlag |= PCO_NET_PEER;
+      } else if (type == 3) {
+        pp_Info->v_Local_IPAddr = a;
+        pp_Info->v_NetworkResponseFlag |= PCO_NET_OWN;
+      } else if (type == 0x81) {
+        pp_Info->v_DNS1_IPAddr = a;
+        pp_Info->v_NetworkResponseFlag |= PCO_NET_DNS1;
+      } else if (type == 0x83) {
+        pp_Info->v_DNS2_IPAddr = a;
+        pp_Info->v_NetworkResponseFlag |= PCO_NET_DNS2;
+      }
+    }
+    at = static_cast<u16>(at + len);
+  }
+}
+}  // namespace
+
+bool _bsd_decode_pco(const t_Pco* pp_Pco, t_PCONetworkInfo* pp_Info) {
+  if (!pp_Info) return false;
+  *pp_Info = {};
+  if (!pp_Pco) return true;
+  const u16 end = pp_Pco->v_Length < SM_MAX_PCO ? pp_Pco->v_Length : SM_MAX_PCO;
+  const u8* v = pp_Pco->a_PcoValue;
+  u16 at = 1;  // behind the configuration protocol octet
+  while (at + 3 <= end) {
+    const u16 protocol = static_cast<u16>(v[at] << 8 | v[at + 1]);
+    const u8 len = v[at + 2];
+    if (len == 0 || at + 3 + len > end) break;
+    const u8* c = v + at + 3;
+    // An IPCP packet: code, identifier, its own length (the 4-octet header counted), options.
+    if (protocol == 0x8021 && len >= 4) {
+      const u16 plen = static_cast<u16>(c[2] << 8 | c[3]);
+      if (plen >= 4 && plen <= len) DecodeIpcp(c[0], c + 4, static_cast<u16>(plen - 4), pp_Info);
+    }
+    at = static_cast<u16>(at + 3 + len);
+  }
+  return true;
 }

@@ -71,3 +71,92 @@ TEST(IpStackPco, RequestsThatCannotBeEncodedFail) {
 }
 
 }  // namespace
+
+namespace {
+
+t_Pco NetworkPco(const Bytes& value) {
+  t_Pco p{};
+  p.v_Length = static_cast<std::uint8_t>(value.size());
+  std::memcpy(p.a_PcoValue, value.data(), value.size());
+  return p;
+}
+
+TEST(IpStackPco, NetworkAnswersAreWalkedWithinTheirLengths) {
+  struct Case {
+    const char* what;
+    Bytes value;
+    std::uint32_t flags, own, dns1, dns2, peer;
+  };
+  const Case cases[] = {
+      {"a Nak with IP-Compression before the address still gives the own address",
+       {0x80, 0x80, 0x21, 16, 3, 0x60, 0, 16, 2, 6, 0, 0x2D, 0x0F, 0x01, 3, 6, 10, 0, 0, 7},
+       PCO_NET_OWN,
+       0x0A000007,
+       0,
+       0,
+       0},
+      {"an Ack with both name servers",
+       {0x80, 0x80, 0x21, 16, 2, 0x60, 0, 16, 0x81, 6, 192, 0, 2, 53, 0x83, 6, 192, 0, 2, 54},
+       PCO_NET_DNS1 | PCO_NET_DNS2,
+       0,
+       0xC0000235,
+       0xC0000236,
+       0},
+      {"a request gives the peer's address, PAP before it skipped",
+       {0x80, 0xC0, 0x23, 5, 2, 0x5F, 0, 5, 0, 0x80, 0x21, 10, 1, 0x01, 0, 10, 3, 6, 10, 0, 0, 1},
+       PCO_NET_PEER,
+       0,
+       0,
+       0,
+       0x0A000001},
+      {"a zero-length container ends the walk",
+       {0x80, 0x00, 0x0D, 0, 0x80, 0x21, 10, 2, 1, 0, 10, 3, 6, 1, 2, 3, 4},
+       0,
+       0,
+       0,
+       0,
+       0},
+      {"a container beyond the PCO ends the walk",
+       {0x80, 0x80, 0x21, 40, 2, 1, 0, 10, 3, 6, 1, 2, 3, 4},
+       0,
+       0,
+       0,
+       0,
+       0},
+      {"an option beyond its packet is not read", {0x80, 0x80, 0x21, 10, 2, 1, 0, 10, 3, 8, 1, 2, 3, 4}, 0, 0, 0, 0, 0},
+      {"a Reject tells nothing", {0x80, 0x80, 0x21, 10, 4, 1, 0, 10, 3, 6, 1, 2, 3, 4}, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const t_Pco pco = NetworkPco(c.value);
+    t_PCONetworkInfo info{};
+    ASSERT_TRUE(_bsd_decode_pco(&pco, &info));
+    EXPECT_EQ(info.v_NetworkResponseFlag, c.flags);
+    EXPECT_EQ(info.v_Local_IPAddr, c.own);
+    EXPECT_EQ(info.v_DNS1_IPAddr, c.dns1);
+    EXPECT_EQ(info.v_DNS2_IPAddr, c.dns2);
+    EXPECT_EQ(info.v_Remote_IPAddr, c.peer);
+  }
+  EXPECT_FALSE(_bsd_decode_pco(nullptr, nullptr));
+}
+
+// Every PCO of a seeded random walk is read without reaching beyond it (checked by the
+// sanitizer build) and gives only addresses it holds.
+TEST(IpStackPco, RandomNetworkAnswersStayWithinThePco) {
+  std::uint32_t seed = 0x2545F491;
+  for (int n = 0; n < 20000; ++n) {
+    t_Pco pco{};
+    seed = seed * 1664525u + 1013904223u;
+    pco.v_Length = static_cast<std::uint8_t>(seed >> 24);
+    for (std::size_t i = 0; i < sizeof pco.a_PcoValue; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint8_t r = static_cast<std::uint8_t>(seed >> 24);
+      pco.a_PcoValue[i] = (i % 7 == 1) ? 0x80 : (i % 7 == 2 ? 0x21 : r % 24);
+    }
+    t_PCONetworkInfo info{};
+    ASSERT_TRUE(_bsd_decode_pco(&pco, &info));
+    EXPECT_EQ(info.v_NetworkResponseFlag & ~0x1Eu, 0u);
+  }
+}
+
+}  // namespace
