@@ -353,3 +353,25 @@ TEST(DcmCsd, SetupErrorEndsTheStartWithItsCause) {
 }
 
 }  // namespace
+
+namespace {
+
+// The handset's own IP stack over the context: the activation names the IP stack as the N-PDUs'
+// user; a link that cannot come up ends the start with the stack's cause and the context goes.
+TEST(DcmGprs, StackModeZeroNamesTheIpStackAndALinkThatCannotComeUpEndsTheStart) {
+  Dcm d;
+  d.gprs(DCM_GPRS_AVAILABLE);
+  d.start(kApp1, 1, GprsProfile("internet", DCM_STACK_IP));
+  EXPECT_EQ(ActivateReq(d.rig.last_to(PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ)).v_Process, PROCESS_PPP);
+  d.answer(PROCESS_SPG, 1, APPI_GCALL_PDP_ACTIVATE_CNF, ActivateCnf(5, {10, 0, 0, 7}));
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_COUNTER_IND), 1u);
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_CNF), 0u);
+  ASSERT_NE(d.rig.last_to(PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ), nullptr) << "nobody left on the context";
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_ERR), 0u) << "answered once the context is gone";
+  d.answer(PROCESS_SPG, 1, APPI_GCALL_PDP_DEACTIVATE_CNF, Appi({5, 0, 0, 0}));
+  EXPECT_EQ(d.err(kApp1, MAPI_DCM_START_TRANSACTION_ERR), (Bytes{1, DCM_CAUSE_SELECT_IP, 3}));
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_STOP_COUNTER_IND), 1u);
+  EXPECT_EQ(d.rig.blocking, 0u);
+}
+
+}  // namespace
