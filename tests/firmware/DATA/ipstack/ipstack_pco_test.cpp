@@ -1,11 +1,13 @@
 // The PCO of a PDP context request built for the data call manager: the containers of
-// 3GPP TS 24.008 10.5.6.3 with PAP (RFC 1334), CHAP (RFC 1994) and IPCP (RFC 1332, RFC 1877).
+// 3GPP TS 24.008 10.5.6.3 with PAP (RFC 1334), CHAP (RFC 1994) and IPCP (RFC 1332, RFC 1877),
+// the encoding also read by tshark; the network's answer read within its lengths.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/tshark.h"
 #include "ipstack.h"
 #include "l23sm.h"
 
@@ -58,6 +60,20 @@ TEST(IpStackPco, ContainersInTheirOrder) {
     EXPECT_EQ(_bsd_encode_pco(&q, &pco), c.value.size());
     EXPECT_EQ(Value(pco), c.value);
   }
+}
+
+TEST(IpStackPco, ChapWithoutPapAsksForChapInLcpThenGivesChallengeAndResponse) {
+  t_PCORequest q = Request(PCO_REQ_CHAP_MD5, "u", "");
+  for (std::uint8_t i = 0; i < 10; ++i) q.CHAP_Challenge[i] = static_cast<std::uint8_t>(i + 1);
+  for (std::uint8_t i = 0; i < 16; ++i) q.CHAP_Response[i] = static_cast<std::uint8_t>(0xA0 + i);
+  t_Pco pco{};
+  ASSERT_NE(_bsd_encode_pco(&q, &pco), 0xFFFFFFFFu);
+  Bytes want = {0x80, 0xC0, 0x21, 9, 1,    0x5E, 0,    9,  3, 5,    0xC2, 0x23, 5,  // LCP: CHAP with MD5
+                0xC2, 0x23, 15,   1, 0x5F, 0,    15,   10, 1, 2,    3,    4,    5,
+                6,    7,    8,    9, 10,   0xC2, 0x23, 22, 2, 0x5F, 0,    22,   16};
+  for (std::uint8_t i = 0; i < 16; ++i) want.push_back(static_cast<std::uint8_t>(0xA0 + i));
+  want.push_back('u');
+  EXPECT_EQ(Value(pco), want);
 }
 
 TEST(IpStackPco, RequestsThatCannotBeEncodedFail) {
@@ -157,6 +173,29 @@ TEST(IpStackPco, RandomNetworkAnswersStayWithinThePco) {
     ASSERT_TRUE(_bsd_decode_pco(&pco, &info));
     EXPECT_EQ(info.v_NetworkResponseFlag & ~0x1Eu, 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The PCO inside an Activate PDP Context Request (3GPP TS 24.008 9.5.1), read by tshark.
+TEST(IpStackPco, WiresharkReadsTheContainersInAnActivationRequest) {
+  if (!tshark::found()) GTEST_SKIP() << "tshark is not installed";
+  const t_PCORequest q = Request(0x17, "web", "secret");
+  t_Pco pco{};
+  ASSERT_NE(_bsd_encode_pco(&q, &pco), 0xFFFFFFFFu);
+  // SM, TI 0; NSAPI 5, LLC SAPI 3, QoS (3 octets), PDP address IETF IPv4 dynamic, the PCO.
+  Bytes pdu = {0x0A, 0x41, 0x05, 0x03, 0x03, 0x23, 0x12, 0x1F, 0x02, 0x01, 0x21, 0x27, pco.v_Length};
+  pdu.insert(pdu.end(), pco.a_PcoValue, pco.a_PcoValue + pco.v_Length);
+  const std::string v = tshark::dissect(pdu, "gsm_a_dtap");
+  EXPECT_EQ(v.find("Malformed"), std::string::npos) << v;
+  EXPECT_NE(v.find("Activate PDP Context Request"), std::string::npos) << v;
+  EXPECT_NE(v.find("Password Authentication Protocol (0xc023)"), std::string::npos) << v;
+  EXPECT_NE(v.find("Internet Protocol Control Protocol (0x8021)"), std::string::npos) << v;
+  EXPECT_NE(v.find("Peer-ID: web"), std::string::npos) << v;
+  EXPECT_NE(v.find("Primary DNS Server IP Address"), std::string::npos) << v;
+  EXPECT_NE(v.find("Secondary DNS Server IP Address"), std::string::npos) << v;
 }
 
 }  // namespace
