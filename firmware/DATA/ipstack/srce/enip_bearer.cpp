@@ -141,7 +141,7 @@ s32 _bsd_stack_down(u16 vp_Instance) {
     users += gStackTaskId[i].ipa_pid != ENIP_NO_PID && gStackTaskId[i].ipa_ntype == e.ipa_ntype &&
              gStackTaskId[i].ipa_drv_id == e.ipa_drv_id;
   if (users > 1) {
-    PostMessageToApp(IPSTACK_EV_LINK_DOWN, ENIP_NO_ADDRESS, static_cast<u8>(vp_Instance), false);
+    PostMessageToApp(IPSTACK_EV_LINK_FAILURE, ENIP_NO_ADDRESS, static_cast<u8>(vp_Instance), false);
     FreeLinkEntry(e);
   } else {
     LinkDown(e.ipa_ntype, static_cast<u8>(vp_Instance));
