@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "board/board.h"
+#include "dcmi.h"
 #include "dmm.h"
 #include "l23sndcp.h"
+#include "plh.h"
 #include "plh_stub.h"
+#include "process_takeover.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "send_watch.h"
@@ -256,6 +259,10 @@ bool pdp_tun_attach() {
     g_tun.fd = -1;
     return false;
   }
+  // The relay stands in the data call manager's place: its process records what it receives,
+  // as a placeholder does, and the relay observes it.
+  static const t_OperationDescriptor a_DcmPlace[] = {RTK_DEFAULT_ROW(plh_Consume, nullptr)};
+  take_process_over(PROCESS_DCM, DCM_NB_INSTANCES, a_DcmPlace, nullptr);
   static t_plh_Observer observer{Hook, nullptr};
   plh_stub_AddObserver(&observer);
   send_watch_add(WatchStart);

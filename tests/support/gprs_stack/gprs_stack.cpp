@@ -1,8 +1,8 @@
 // `gprs_stack`: the handset's whole firmware as `handset` runs it (RR camping in packet idle,
 // MM, the SIM processes, GMM and SM, the GPRS context supervisor, SNDCP, LLC, the MAC and the
-// RLC uplink and downlink) with a stand-in of the data call manager, and the scripted network's
-// packet side and SGSN of the --net file on the air. The stand-in is linked in place of the
-// firmware's stub of that module (gprs_standins.h): it runs in the data call manager's task. A
+// RLC uplink and downlink) in the data call manager's place, and the scripted network's packet
+// side and SGSN of the --net file on the air. The program takes the place of the firmware's data
+// call manager once it has started (gprs_standins.h): it runs in the manager's task. A
 // test-only program: it takes every option of `handset`, plus
 //   --pdp APN   once the GPRS attach is complete, the data call manager's
 //               APPI_GCALL_PDP_ACTIVATE_REQ to the GPRS context supervisor for APN (IPv4, the
@@ -27,7 +27,7 @@
 //               the SGSN's I frames lost on the way (per thousand); its T201 sends them again.
 //   --radio     accepted and ignored: the frames always go over the air.
 //   --sms-over-gprs
-//               the data call manager's stand-in reports the packet service available, so a
+//               the data call manager is told that the packet service is available, so a
 //               short message asked with `--sms-bearer gprs` goes on LLC SAPI 7.
 //   --cell-level ARFCN=DBM@AT
 //               at simulated time AT the cell on ARFCN is received at DBM (a level step of the
@@ -73,7 +73,6 @@
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
 #include "dcmi.h"
-#include "dcmi_steer.h"
 #include "dmm.h"
 #include "l23sndcp.h"
 #include "l23sm.h"
@@ -585,7 +584,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!std::strcmp(argv[i], "--sms-over-gprs")) {
-      dcm_SetGprsNetworkAvailability(DCM_GPRS_AVAILABLE);
+      gprs_stack::ReportPacketServiceAvailable();
       continue;
     }
     if (!std::strcmp(argv[i], "--cell-level") && i + 1 < argc) {
@@ -636,6 +635,7 @@ int main(int argc, char** argv) {
   script.i_frame_loss = g_stack.i_loss;
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
   args.push_back(nullptr);
+  gprs_stack::TakeDcmPlace();
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());
   Report();
   g_stack.packet = nullptr;

@@ -40,6 +40,7 @@ Rig::Rig() {
   power_rig::record_process(PROCESS_SMR);
   power_rig::record_process(PROCESS_SN);
   power_rig::record_process(PROCESS_ACC);
+  power_rig::record_process(PROCESS_DCM);  // the tests play the data call manager
   run();
   from_acc(SPV_GCALL_START_INIT_PDP_REQ, {SPG_INIT_PDP, SPV_START_INIT_ANSWER});
   const auto cnf = got(PROCESS_ACC, SPV_START_INIT_CNF);

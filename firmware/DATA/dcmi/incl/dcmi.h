@@ -7,6 +7,7 @@
 #include "basictypes.h"
 #include "rtkgener.h"
 #include "spvgprsi.h"
+#include "upv3bcd.h"
 
 extern const t_OperationDescriptor a_dcm_Controller[];  // initial state
 void dcm0_0InitProcess();                               // creates the process instance
@@ -23,9 +24,20 @@ inline constexpr t_OperationType MAPI_DCM_START_TRANSACTION_REQ = 0x3100, MAPI_D
                                  MAPI_DCM_STOP_COUNTER_IND = 0x3133;
 // The octet counters of an open context {application id}; answered {octets sent u32, received u32}.
 inline constexpr t_OperationType MAPI_DCM_READ_COUNTER_REQ = 0x3148, MAPI_DCM_READ_COUNTER_CNF = 0x3149;
+inline constexpr t_OperationType MAPI_DCM_BEARER_STATUS_IND = 0x311B, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ = 0x3140,
+                                 MAPI_DCM_STOP_ALL_TRANSACTIONS_CNF = 0x3141;
+// Internal: the controller starts the transaction instances; a transaction has ended.
+inline constexpr t_OperationType DCM_INIT_INSTANCE_REQ = 0x3150, DCM_END_COMMUNICATION_IND = 0x315B;
+// Instance 0 is the controller, 1 to 7 the transactions.
+inline constexpr u8 DCM_NB_INSTANCES = 8, DCM_NB_TRANSACTIONS = 7, DCM_MAX_APPLICATIONS = 3;
+// Causes: selector 25 the data call manager's own, 26 the IP stack's.
+inline constexpr u8 DCM_CAUSE_SELECT = 25, DCM_CAUSE_SELECT_IP = 26;
+inline constexpr u8 DCM_CAUSE_REFUSED = 0, DCM_CAUSE_NO_RESOURCE = 1, DCM_CAUSE_BAD_PARAMETERS = 2,
+                    DCM_CAUSE_STOPPED = 3, DCM_CAUSE_BEARER_NOT_AVAILABLE = 4, DCM_CAUSE_PCO = 226;
 inline constexpr u8 DCM_BEARER_CSD = 0, DCM_BEARER_GPRS = 2;
-// Stack modes: 0 the handset's IP stack over the bearer, 2 the bearer alone (the PPP server).
-inline constexpr u8 DCM_STACK_IP = 0, DCM_STACK_BEARER_ONLY = 2;
+// Stack modes: 0 the handset's IP stack over the bearer, 2 the bearer alone (the PPP server);
+// 1 is accepted at the start but no bearer serves it.
+inline constexpr u8 DCM_STACK_IP = 0, DCM_STACK_OTHER = 1, DCM_STACK_BEARER_ONLY = 2;
 
 typedef struct st_dcm_LoginPassword {
   char a_UserName[33];
@@ -35,6 +47,23 @@ typedef union un_dcm_IdOrPco {
   t_dcm_LoginPassword s_LoginPassword;
   t_spg_Pco s_Pco;
 } t_dcm_IdOrPco;
+
+// A circuit-switched bearer profile (152 octets).
+typedef struct st_dcm_CsdBearerProfile {
+  t_upv_PhoneNumber s_CalledNumber;  // 44
+  t_upv_BcList s_BcList;             // 30
+  u8 a_Pad0[6];
+  t_dcm_LoginPassword s_LoginPassword;
+  u8 a_Pad1[2];
+  u16 v_CsdBearerProfileMask;  // bit 0 number, 1 bearer capabilities, 2 user name, 3 password given
+  u8 a_Pad2[2];
+} t_dcm_CsdBearerProfile;
+static_assert(sizeof(t_dcm_CsdBearerProfile) == 152);
+inline constexpr u16 DCM_CSD_MASK_NUMBER = 0x01, DCM_CSD_MASK_BC = 0x02, DCM_CSD_MASK_USER = 0x04,
+                     DCM_CSD_MASK_PASSWORD = 0x08;
+inline constexpr u16 DCM_GPRS_MASK_QOS = 0x01, DCM_GPRS_MASK_QOS_MIN = 0x02, DCM_GPRS_MASK_ADDRESS = 0x04,
+                     DCM_GPRS_MASK_TYPE = 0x08, DCM_GPRS_MASK_APN = 0x10, DCM_GPRS_MASK_USER = 0x20,
+                     DCM_GPRS_MASK_PASSWORD = 0x40, DCM_GPRS_MASK_HCOMP = 0x80, DCM_GPRS_MASK_DCOMP = 0x100;
 
 // A GPRS bearer profile (404 octets; the fields at octets 0, 8, 16, 36, 40, 144, 396-401).
 typedef struct st_dcm_GprsBearerProfile {
@@ -65,7 +94,10 @@ typedef struct st_dcm_Profile {
   u8 v_BearerType;  // DCM_BEARER_*
   u8 v_StackMode;   // DCM_STACK_*
   u16 v_NetworkType;
-  t_dcm_GprsBearerProfile s_GprsBearerProfile;
+  union {
+    t_dcm_GprsBearerProfile s_GprsBearerProfile;
+    t_dcm_CsdBearerProfile s_CsdBearerProfile;
+  };
 } t_dcm_Profile;
 static_assert(sizeof(t_dcm_Profile) == 408);
 
@@ -113,6 +145,7 @@ typedef struct st_dcm_MapiTransactionInfo {
   u8 v_ApplicationId;
   u8 a_Pad[3];
 } t_dcm_MapiTransactionInfo;
+// STOP_COUNTER_IND, READ_COUNTER_CNF.
 typedef struct st_dcm_MapiCounterTransactionInfo {
   t_MsgHeader s_Header;
   u32 v_TxNbBytes;

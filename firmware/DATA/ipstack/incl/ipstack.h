@@ -325,7 +325,7 @@ typedef struct st_ipstack_ProcessId {
   u8 v_ProcessName;
   u8 v_Instance;
 } t_ipstack_ProcessId;
-struct st_spg_Pco;
+struct st_Pco;  // the PCO record of session management (l23sm.h)
 typedef struct st_IPNetDesc {
   u16 ipn_ntype;
   u16 ipn_nsapi;
@@ -336,8 +336,49 @@ typedef struct st_IPNetDesc {
   u16 password_len;
   char username[32];
   char password[32];
-  const struct st_spg_Pco* ipn_PCO;
+  const struct st_Pco* ipn_PCO;  // what the network returned; null for a circuit-switched link
 } t_IPNetDesc;
+
+// ---- Bearer links (enip_bearer.cpp) --------------------------------------------------------------
+// Attaches the described application to the stack and brings its link up (or shares the link of
+// the same type and NSAPI): 0 with *pp_Instance its application entry, -1 with the BSD error
+// recorded for the entry; the outcome follows as IPSTACK_NOTIFICATION_IND to the data call
+// manager instance of the description.
+s32 _bsd_stack_up(const t_IPNetDesc* pp_Desc, u16* pp_Instance);
+// Detaches an application: the link goes down with its last user. -1 on failure.
+s32 _bsd_stack_down(u16 vp_Instance);
+
+// A PCO request of the data call manager (bits of optionFlags: 0x01 IP address, 0x02 primary DNS,
+// 0x04 secondary DNS, 0x10 PAP, 0x20 CHAP MD5, 0x40 CHAP with the 49-octet response).
+typedef struct st_PCORequest {
+  u32 optionFlags;
+  u8 CHAP_Challenge[16];
+  u8 CHAP_Response[49];
+  u16 Challenge_len;
+  u16 requestedMRUValue;
+  u8 username_len;
+  u8 password_len;
+  u8 username[32];
+  u8 password[32];
+} t_PCORequest;
+inline constexpr u32 PCO_REQ_IP_ADDRESS = 0x01, PCO_REQ_DNS1 = 0x02, PCO_REQ_DNS2 = 0x04, PCO_REQ_PAP = 0x10,
+                     PCO_REQ_CHAP_MD5 = 0x20, PCO_REQ_CHAP_49 = 0x40;
+// What the network's PCO told (bits of v_NetworkResponseFlag: 0x02 peer address, 0x04 own
+// address, 0x08 DNS1, 0x10 DNS2); addresses with the first octet on the wire on top.
+typedef struct st_PCONetworkInfo {
+  u32 v_NetworkResponseFlag;
+  u32 v_DNS1_IPAddr;
+  u32 v_DNS2_IPAddr;
+  u32 v_Remote_IPAddr;
+  u32 v_Local_IPAddr;
+} t_PCONetworkInfo;
+inline constexpr u32 PCO_NET_PEER = 0x02, PCO_NET_OWN = 0x04, PCO_NET_DNS1 = 0x08, PCO_NET_DNS2 = 0x10;
+// Reads the IPCP containers of a network PCO; containers and options are walked within their
+// own lengths and the PCO's, a zero length or one beyond its container ends the walk. false for
+// a null output.
+bool _bsd_decode_pco(const struct st_Pco* pp_Pco, t_PCONetworkInfo* pp_Info);
+// Encodes the PCO of a PDP context request (3GPP TS 24.008 10.5.6.3); all-ones when it does not fit.
+u32 _bsd_encode_pco(const t_PCORequest* pp_Request, struct st_Pco* pp_Pco);
 
 // Circuit-switched link binding (link type 8) over the data service manager's buffers.
 bool os_load_config(const char* pp_Name, TOSHelpConfig* pp_Config);
