@@ -353,6 +353,7 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_SMS_READ_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_ERR, atp6_SpvAnswer),               \
       ATP_ROW(0x6F09 /* APPI_CALL_EMERGENCY_NUMBERS_CNF */, atp6_SpvAnswer),                                        \
       ATP_ROW(0x5149 /* MAPI_SMPB_LIST_STATUS_CNF */, atp6_SpvAnswer),                                              \
+      ATP_ROW(APPI_SMS_MESTATUS_MSG_LIST_CNF, atp6_SpvAnswer),                                                      \
       ATP_ROW(0x5109 /* MAPI_SMPB_READ_CNF */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x510A /* MAPI_SMPB_READ_ERR */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x5121 /* MAPI_SMPB_SAVE_CNF */, atp6_SpvAnswer),                                                     \

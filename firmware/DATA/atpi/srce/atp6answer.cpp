@@ -348,6 +348,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     }
     case APPI_SMS_STATUS_MSG_LIST_CNF:
       return atp1_44SmsStatusMsgListCnf(b, n);
+    case APPI_SMS_MESTATUS_MSG_LIST_CNF:
+      return atp6_83SMS_ME_StatusCnf(b, n);
     case APPI_SMS_READ_MSG_CNF:
     case APPI_SMS_READ_MSG_ERR:
     case APPI_SMS_READ_MSG_PDU_CNF:
