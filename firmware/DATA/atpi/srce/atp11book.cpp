@@ -36,6 +36,7 @@ struct t_atp_Storage {
 };
 // The two storages that are not lists of the directory supervisor.
 constexpr u16 k_En = 0xFF00, k_Me = 0x2222;
+constexpr u16 k_MeNameChars = 20;  // the handset store's names, in characters
 // The lists offered: dialled, emergency, fixed dialling, missed, own numbers, received, the
 // handset's phonebook, the card's phonebook.
 constexpr t_atp_Storage k_Storages[] = {
@@ -270,9 +271,11 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
     const t_spd_AppiDeleteReq d{v_atp_BookList, static_cast<u8>(v_Index)};
     return atp6_AskSpv(PROCESS_SPD, APPI_DIR_DELETE_REQ, &d, sizeof d);
   }
-  // The name: text in the default alphabet when it is all ASCII, else the UCS-2 form.
-  u16 a_Chars[60], v_Count = 0;
-  if (!atp_Utf8Decode(atp_Param(3), a_Chars, 60, &v_Count)) return atp5_117ReturnCMEError(25);
+  // The name: text in the default alphabet when it is all ASCII, else the UCS-2 form (the
+  // parameter holds at most k_NameParam octets, so as many characters).
+  constexpr u16 k_NameParam = 120;
+  u16 a_Chars[k_NameParam], v_Count = 0;
+  if (!atp_Utf8Decode(atp_Param(3), a_Chars, k_NameParam, &v_Count)) return atp5_117ReturnCMEError(25);
   bool v_Ascii = true;
   for (u16 i = 0; i < v_Count; ++i) v_Ascii = v_Ascii && a_Chars[i] < 0x80;
   // A UCS-2 name takes two octets a character and one for its coding.
@@ -280,8 +283,14 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
   // characters).
   constexpr u16 k_Field = sizeof q.s_Record.a_Name;
   const u16 v_Width = s.v_NameLength < k_Field - 1 ? s.v_NameLength : static_cast<u16>(k_Field - 1);
-  const u16 v_Room = v_Ascii ? v_Width : static_cast<u16>(v_Width > 0 ? (v_Width - 1) / 2 : 0);
-  if (v_Count > v_Room) return atp5_117ReturnCMEError(24);
+  const u16 v_Room = v_atp_BookList == k_Me ? k_MeNameChars
+                     : v_Ascii              ? v_Width
+                                            : static_cast<u16>(v_Width > 0 ? (v_Width - 1) / 2 : 0);
+  // The handset's store keeps the first characters of a longer name; a card's list refuses it.
+  if (v_Count > v_Room) {
+    if (v_atp_BookList != k_Me) return atp5_117ReturnCMEError(24);
+    v_Count = v_Room;
+  }
   if (v_Ascii) {
     std::memcpy(q.s_Record.a_Name, atp_Param(3), v_Count);
     q.s_Record.v_Alphabet = 4;
@@ -465,12 +474,11 @@ t_RtkState atp11_EmergencyCnf(const u8* pp_Body, u16 vp_Len) {
 }
 
 // The handset's phonebook store: its count of records used (of 300), numbers of 42 digits,
-// names of 50 characters.
+// names of 20 characters.
 t_RtkState atp11_MeStatusCnf(const u8* pp_Body, u16 vp_Len) {
   u16 v_Used = 0;
   if (vp_Len >= 2) std::memcpy(&v_Used, pp_Body, 2);
-  return ListStatus(
-      {v_Used, SMPB_FIXED_TOTAL_INDEX, sizeof(t_smb_Record::a_Number) - 1, sizeof(t_smb_Record::a_Name) - 1});
+  return ListStatus({v_Used, SMPB_FIXED_TOTAL_INDEX, sizeof(t_smb_Record::a_Number) - 1, k_MeNameChars});
 }
 
 // The list-status refusal: a list still being read from the card is 27.007's SIM busy (the PC
@@ -514,8 +522,8 @@ t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
 t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   if (!vp_Error) return atp6_EndSpvCommand(ATP_OK);
   const u8 c = vp_Len >= 1 ? pp_Body[0] : 0;
-  // 27.007: memory full 20, invalid index 21, not found 22.
-  return atp6_EndSpvCommand(atp5_117ReturnCMEError(c == SMPB_ERR_FULL ? 20 : c == SMPB_ERR_NOT_FOUND ? 22 : 21));
+  // 27.007: memory full 20, else invalid index 21 (a deletion of a free record too).
+  return atp6_EndSpvCommand(atp5_117ReturnCMEError(c == SMPB_ERR_FULL ? 20 : 21));
 }
 
 namespace {
