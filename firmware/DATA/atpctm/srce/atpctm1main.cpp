@@ -147,6 +147,9 @@ void atpctm1_102FindATCommand() {
 void AddCharacter(u8 c) {
   u16& n = v_atpctm_ReceivedCommandLength;
   u8* b = a_atpctm_ReceivedCommand;
+  // A complete line waits for its turn (a line or a sequence still runs): what the PC types
+  // behind it is not taken, so that lines never run merged.
+  if (n > 0 && b[n - 1] == s_atpctm_AtpConf.v_CR && (v_atpctm_LineWaiting || v_atpctm_SeqRunning)) return;
   if (c == s_atpctm_AtpConf.v_BackSpace) {
     if (n > 0 && !v_atpctm_LineTooLong) --n;
     return;
@@ -220,7 +223,18 @@ void ContinueSequence(u8 vp_ErrorType, const char* pp_Text) {
   SendString(PROCESS_ATPCTM, vp_ErrorType, pp_Text, static_cast<u16>(std::strlen(pp_Text)));
 }
 
+// A custom command waits for a supervisor at most as long as the parser does for its commands
+// (180 s); then the line ends with ERROR.
+constexpr u32 k_SequenceWaitTicks = 19500;
+t_TimerID SequenceTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_ATPCTM), MAPI_ATPCTM_SEQUENCE_TIMER); }
+void StartSequenceTimer() {
+  RtkStopTimer(SequenceTimer());
+  RtkStartTimer(SequenceTimer(), Rtk06_3DetermineTaskNumber(PROCESS_ATPCTM), k_SequenceWaitTicks, RTK_TIMER_ONE_SHOT,
+                0);
+}
+
 void EndSequence() {
+  RtkStopTimer(SequenceTimer());
   v_atpctm_SeqRunning = false;
   v_atpctm_CurrentCmd = 0;
   s_atpctm_CmdSeq.v_Count = 0;
@@ -524,6 +538,7 @@ t_RtkState atpctm4_2PlayCmdSequence(t_RtkObject* o) {
         atpctm1_121SendLineThroughATP("*PROPRIETARYZ command received");
         const u8 r[2] = {2, 1};
         SendAppiTo(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, r, sizeof r);
+        StartSequenceTimer();
         return a_atpctm_Wait;
       }
       case ATPCTM_CMD_CHECKSTATE:  // atpctm4_102CheckState
@@ -564,10 +579,18 @@ bool ProprietaryZWaits() {
 // sequence with ERROR (it would otherwise wait for ever). Other answers are the parser's.
 t_RtkState atpctm3_100SwitchClassCnf(t_RtkObject* o) {
   if (!ProprietaryZWaits()) return atpctm1_1ProcessCrossingMsg(o);
+  RtkStopTimer(SequenceTimer());
   if (o->u_ReceivedObj.p_Message->v_OperationType == APPI_NET_GPRS_SWITCH_CLASS_CNF)
     ContinueSequence(ATPCTM_STRING_TEXT, "OK");
   else
     ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
+  return a_atpctm_RunCmd;
+}
+
+// atpctm4_6SequenceTimeout: the supervisor never answered: the line ends with ERROR.
+t_RtkState atpctm4_6SequenceTimeout(t_RtkObject*) {
+  if (!ProprietaryZWaits()) return nullptr;
+  ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
   return a_atpctm_RunCmd;
 }
 
@@ -610,6 +633,7 @@ extern const t_OperationDescriptor a_atpctm_Wait[] = {
     RTK_ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm4_5StandardATCmdOver, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atpctm3_100SwitchClassCnf, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atpctm3_100SwitchClassCnf, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(MAPI_ATPCTM_SEQUENCE_TIMER, atpctm4_6SequenceTimeout, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm1_6Consume, nullptr),
     RTK_CONTINUE_ROW(a_atpctm_Common),
 };

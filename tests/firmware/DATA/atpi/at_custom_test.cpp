@@ -76,6 +76,12 @@ TEST(AtCustom, LineTypedDuringASequenceWaitsForIt) {
   ASSERT_EQ(a.substr(0, echo.size()), echo);
   EXPECT_EQ(a.substr(echo.size()),
             shown("*CALLATP command local") + shown("ATP state: IDLE") + OK + shown("+CMEE: 0") + OK);
+  // Of three lines typed meanwhile the first waits and runs; the others are not taken.
+  const std::string three = "AT*CALLATP\rAT+CMEE?\rATE0\rAT+CMEE=2\r";
+  const std::string b = pc.raw(three, board::from_ms(800));
+  ASSERT_EQ(b.substr(0, three.size()), three);
+  EXPECT_EQ(b.substr(three.size()), shown("*CALLATP command local") + OK + shown("+CMEE: 0") + OK);
+  EXPECT_EQ(pc.answer("AT+CMEE?"), shown("+CMEE: 0") + OK) << "echo still on, +CMEE=2 not run";
 }
 
 // *PROPRIETARYZ asks the network supervisor for GPRS class switch {2, 1}; its answer, or its
@@ -97,6 +103,15 @@ TEST(AtCustom, ProprietaryZWaitsForTheClassSwitch) {
     pc.rig.run_for(board::from_ms(400));
     EXPECT_EQ(g_pc, final) << answer;
   }
+  // No answer at all: the line ends with ERROR once the parser's own supervisor wait (180 s) is
+  // over, and the next line runs.
+  EXPECT_EQ(pc.answer("AT*PROPRIETARYZ;*PROPRIETARYX"), shown("*PROPRIETARYZ command received"));
+  g_pc.clear();
+  pc.rig.run_for(board::from_s(179));
+  EXPECT_EQ(g_pc, "");
+  pc.rig.run_for(board::from_s(2));
+  EXPECT_EQ(g_pc, ERROR);
+  EXPECT_EQ(pc.answer("AT"), OK);
 }
 
 }  // namespace
