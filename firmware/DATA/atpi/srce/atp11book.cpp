@@ -93,12 +93,6 @@ u8 ReadFrom(u16 vp_From) {
   return atp6_AskSpv(PROCESS_SPD, APPI_DIR_READ_REQ, &q, sizeof q);
 }
 
-// The two indications that tell the applications the PC changes stored data.
-void SyncIndications() {
-  atp_SendAppi(PROCESS_MMI, APPI_EGSTO_SYNC_IND, nullptr, 0);
-  atp_SendAppi(10, APPI_ENV_EGSTO_SYNC_IND, nullptr, 0);
-}
-
 // A whole decimal number (no sign, at most 5 digits).
 bool WholeNumber(u8 vp_Index, u32* pp_Value) {
   const char* p = atp_Param(vp_Index);
@@ -110,6 +104,13 @@ bool WholeNumber(u8 vp_Index, u32* pp_Value) {
 }
 
 }  // namespace
+
+// The two indications that tell the applications the PC changes stored data: to the user
+// interface and to the environment manager.
+void atp6_SyncIndications() {
+  atp_SendAppi(PROCESS_MMI, APPI_EGSTO_SYNC_IND, nullptr, 0);
+  atp_SendAppi(PROCESS_ENV, APPI_ENV_EGSTO_SYNC_IND, nullptr, 0);
+}
 
 // ---- UTF-8 text and the list's names --------------------------------------------------------
 // The PC's text as UCS-2 characters; false when it is not UTF-8 or longer than vp_Max.
@@ -229,7 +230,7 @@ u8 CpbrSet(const t_atp_ListInfo& s) {
   if (v_Last > v_Max) v_Last = v_Max;
   v_atp_First = static_cast<u16>(v_First);
   v_atp_LastIndex = static_cast<u16>(v_Last);
-  SyncIndications();
+  atp6_SyncIndications();
   return ReadFrom(v_atp_First);
 }
 
@@ -244,7 +245,7 @@ u8 CpbfSet(const t_atp_ListInfo& s) {
   std::memcpy(a_atp_FindText, atp_Param(0), n);
   v_atp_First = 1;
   v_atp_LastIndex = s.v_Total;
-  SyncIndications();
+  atp6_SyncIndications();
   return ReadFrom(1);
 }
 
@@ -263,7 +264,7 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
   q.v_RecordIdPhysical = static_cast<u8>(v_Index);
   if (c.v_NumberOfParam == 1) {
     if (v_Index == 0) return ATP_ERROR;
-    SyncIndications();
+    atp6_SyncIndications();
     if (v_atp_BookList == k_Me) {
       const u16 id = static_cast<u16>(v_Index);
       return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_DELETE_REQ, &id, sizeof id);
@@ -325,7 +326,7 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
     q.s_Record.s_PhoneNum.a_PhoneNumber[i] = p[i] == 'P' ? 'p' : (p[i] == 'W' ? 'w' : p[i]);
   q.s_Record.s_PhoneNum.v_TonNpi = static_cast<u8>(v_Type == 255 ? 129 : v_Type);
   q.s_Record.s_PhoneNum.v_Config = v_Type == 255 ? 0 : 0xFF;
-  SyncIndications();
+  atp6_SyncIndications();
   if (v_atp_BookList == k_Me) {
     // The handset's store: the number as text, '+' first when international.
     t_smb_Record m{};

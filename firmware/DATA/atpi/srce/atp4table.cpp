@@ -93,6 +93,14 @@ enum : u16 {
   F_CMGS,  // +CMGS and +CMGW
   F_CMSS,
   F_CGSMS,
+  F_ORGR,  // the organiser's +SCXR, +TOXR, +ANXR, +RCXR
+  F_ORGW,
+  F_ORGD,
+  F_LOXR,
+  F_LOXD,
+  F_LOXE,
+  F_LOXT,
+  F_LOXC,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -232,23 +240,23 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
     ROW("GPRSCELL", 1, SET | READ, F_GPRSCELL, OPT(D, 5)),                                                    // 121
     ROW("INFO", 30, ALL, F_NB),                                                                               // 122
-    ROW("SCXR", 30, ALL, F_NB),                                                                               // 123
-    ROW("SCXW", 30, ALL, F_NB),                                                                               // 124
-    ROW("SCXD", 30, ALL, F_NB),                                                                               // 125
-    ROW("TOXR", 30, ALL, F_NB),                                                                               // 126
-    ROW("TOXW", 30, ALL, F_NB),                                                                               // 127
-    ROW("TOXD", 30, ALL, F_NB),                                                                               // 128
-    ROW("ANXR", 30, ALL, F_NB),                                                                               // 129
-    ROW("ANXW", 30, ALL, F_NB),                                                                               // 130
-    ROW("ANXD", 30, ALL, F_NB),                                                                               // 131
-    ROW("RCXR", 30, ALL, F_NB),                                                                               // 132
-    ROW("RCXW", 30, ALL, F_NB),                                                                               // 133
-    ROW("RCXD", 30, ALL, F_NB),                                                                               // 134
-    ROW("LOXR", 30, ALL, F_NB),                                                                               // 135
-    ROW("LOXD", 30, ALL, F_NB),                                                                               // 136
-    ROW("LOXE", 30, ALL, F_NB),                                                                               // 137
-    ROW("LOXT", 30, ALL, F_NB),                                                                               // 138
-    ROW("LOXC", 30, ALL, F_NB),                                                                               // 139
+    ROW("SCXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 123
+    ROW("SCXW", 16, SET, F_ORGW),                                                                             // 124
+    ROW("SCXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 125
+    ROW("TOXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 126
+    ROW("TOXW", 27, SET, F_ORGW),                                                                             // 127
+    ROW("TOXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 128
+    ROW("ANXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 129
+    ROW("ANXW", 13, SET, F_ORGW),                                                                             // 130
+    ROW("ANXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 131
+    ROW("RCXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 132
+    ROW("RCXW", 18, SET, F_ORGW),                                                                             // 133
+    ROW("RCXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 134
+    ROW("LOXR", 2, ALL, F_LOXR, MAN(D, 3), MAN(D, 3)),                                                        // 135
+    ROW("LOXD", 2, SET, F_LOXD, MAN(D, 3), MAN(D, 3)),                                                        // 136
+    ROW("LOXE", 1, SET, F_LOXE, MAN(D, 3)),                                                                   // 137
+    ROW("LOXT", 0, SET, F_LOXT),                                                                              // 138
+    ROW("LOXC", 0, SET, F_LOXC),                                                                              // 139
     ROW("FSIF", 30, ALL, F_NB),                                                                               // 140
     ROW("FSCD", 30, ALL, F_NB),                                                                               // 141
     ROW("FSDI", 30, ALL, F_NB),                                                                               // 142
@@ -366,6 +374,14 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CMGS */ {{atp5_63CMGSWSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CMSS */ {{atp5_64CMSSSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CGSMS */ {{atp5_75CGSMSSetCmd, atp3_74CGSMSTestCmd, atp3_75CGSMSReadCmd}},
+    /* F_ORGR */ {{atp13_OrgRead, atp13_OrgStatus, atp13_OrgStatus}},
+    /* F_ORGW */ {{atp13_OrgWrite, nullptr, nullptr}},
+    /* F_ORGD */ {{atp13_OrgDelete, nullptr, nullptr}},
+    /* F_LOXR */ {{atp13_LogRead, atp13_LogStatus, atp13_LogStatus}},
+    /* F_LOXD */ {{atp13_LogDelete, nullptr, nullptr}},
+    /* F_LOXE */ {{atp13_LogErase, nullptr, nullptr}},
+    /* F_LOXT */ {{atp13_LogTimes, nullptr, nullptr}},
+    /* F_LOXC */ {{atp13_LogCosts, nullptr, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

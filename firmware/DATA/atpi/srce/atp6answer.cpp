@@ -288,6 +288,7 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   u16 n = 0;
   const u8* b = Body(m, &n);
   const bool v_Err = (op & 7) == 2;
+  if (atp13_IsOrgAnswer(op)) return atp13_OrgAnswer(op, b, n);
   switch (op) {
     case APPI_SEC_PIN_STATUS_CNF:
       return PinStatusCnf(b, n);
