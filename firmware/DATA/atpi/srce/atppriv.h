@@ -290,6 +290,7 @@ u8 atp5_50CMGDSetCmd();
 // The SMS supervisor's list-status answer of +CPMS (two requests: stored, then all records).
 t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len);
 // ---- The PC tool's organiser and call-log commands (atp13org.cpp) ---------------------------------
+u8 atp5_121FactoryCommand();
 u8 atp13_OrgStatus();
 u8 atp13_OrgRead();
 u8 atp13_OrgWrite();
