@@ -51,6 +51,15 @@ void Digits(t_Split& s, t_atpctm_ATCmd& c) {
   c.v_ParamsLength = static_cast<u16>(s.i - c.v_ParamStart);
 }
 
+// Behind a read or test form only the line's end or a ";" may follow.
+bool EndOfCommand(t_Split& s) {
+  SkipBlanks(s);
+  if (s.i == s.end) return true;
+  if (s.p[s.i] != ';') return false;
+  ++s.i;
+  return true;
+}
+
 // An extended command from its prefix; false on a syntax error.
 bool Extended(t_Split& s, t_atpctm_ATCmd& c) {
   c.v_CmdType = ATPCTM_TYPE_EXTENDED;
@@ -74,11 +83,7 @@ bool Extended(t_Split& s, t_atpctm_ATCmd& c) {
   if (v == '?') {
     c.v_ActionType = ATPCTM_ACTION_READ;
     ++s.i;
-    SkipBlanks(s);
-    if (s.i == s.end) return true;
-    if (s.p[s.i] != ';') return false;
-    ++s.i;
-    return true;
+    return EndOfCommand(s);
   }
   if (v != '=') return false;
   ++s.i;
@@ -86,11 +91,7 @@ bool Extended(t_Split& s, t_atpctm_ATCmd& c) {
   if (s.i < s.end && s.p[s.i] == '?') {
     c.v_ActionType = ATPCTM_ACTION_TEST;
     ++s.i;
-    SkipBlanks(s);
-    if (s.i == s.end) return true;
-    if (s.p[s.i] != ';') return false;
-    ++s.i;
-    return true;
+    return EndOfCommand(s);
   }
   c.v_ActionType = ATPCTM_ACTION_SET;
   if (!Params(s, c)) return false;
