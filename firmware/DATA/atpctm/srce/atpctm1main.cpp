@@ -58,6 +58,8 @@ constexpr u32 k_ErrWrapper = 0x74C00100;  // a wrapper shorter than the message 
 // The custom command sequence of the line being run (p_atpctm_CmdSeq, v_atpctm_CurrentCmd).
 t_atpctm_CmdSeq s_atpctm_CmdSeq;
 u8 a_atpctm_SeqLine[ATP_LINE_MAX];  // the line the sequence's entries point into
+u16 v_atpctm_SeqLineLength = 0;
+bool v_atpctm_LastWasSequence = false;  // the last line run was a sequence (for "A/")
 u16 v_atpctm_CurrentCmd = 0;
 bool v_atpctm_SeqRunning = false;
 bool v_atpctm_HideOnce = false;  // the parser's next output (a command's result) is not shown
@@ -244,6 +246,14 @@ void EndSequence() {
 // atpctm4_1UserAtCmdProcess: a line with a custom command is run here as a sequence, any
 // other goes to the parser as it is (a syntax error too: the parser reports it).
 void atpctm4_1UserAtCmdProcess(const u8* pp_Line, u16 vp_Length) {
+  // "A/" repeats the line before it: a sequence is run again here (the parser only knows the
+  // last command the sequence gave it); the parser repeats any other line itself.
+  if (vp_Length == 2 && pp_Line[1] == '/') {
+    if (v_atpctm_LastWasSequence) {
+      pp_Line = a_atpctm_SeqLine;
+      vp_Length = v_atpctm_SeqLineLength;
+    }
+  }
   u16 v_Custom = 0;
   if (atpctm1_104IsolateCommands(pp_Line, vp_Length, s_atpctm_AtpConf.v_CR, &s_atpctm_CmdSeq) == ATPCTM_ISOLATE_OK) {
     for (u16 i = 0; i < s_atpctm_CmdSeq.v_Count; ++i)
@@ -251,10 +261,13 @@ void atpctm4_1UserAtCmdProcess(const u8* pp_Line, u16 vp_Length) {
   }
   if (v_Custom == 0) {
     s_atpctm_CmdSeq.v_Count = 0;
+    if (vp_Length > 2) v_atpctm_LastWasSequence = false;
     SendLineToParser(pp_Line, vp_Length);
     return;
   }
-  std::memcpy(a_atpctm_SeqLine, pp_Line, vp_Length);
+  if (pp_Line != a_atpctm_SeqLine) std::memcpy(a_atpctm_SeqLine, pp_Line, vp_Length);
+  v_atpctm_SeqLineLength = vp_Length;
+  v_atpctm_LastWasSequence = true;
   v_atpctm_CurrentCmd = 0;
   v_atpctm_SeqRunning = true;
   v_atpctm_HideOnce = v_atpctm_HideAll = v_atpctm_HideArmed = v_atpctm_CallAtpPass = false;
@@ -653,5 +666,6 @@ void atpctm1_0InitInstance() {
   v_atpctm_PermissionToAsk = 0;
   v_atpctm_LineWaiting = false;
   EndSequence();
+  v_atpctm_LastWasSequence = false;
   p_atpctm_NextState = nullptr;
 }

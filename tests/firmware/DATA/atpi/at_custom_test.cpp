@@ -69,6 +69,15 @@ TEST(AtCustom, EchoOfTheSequenceSetting) {
   EXPECT_EQ(pc.answer("AT"), OK);
 }
 
+// "A/" repeats the whole line before it, a sequence as well as a plain line.
+TEST(AtCustom, RepeatRunsTheSequenceAgain) {
+  AtLine pc;
+  EXPECT_EQ(pc.answer("AT+CMEE=1;*CHECKSTATE"), shown("ATP state: IDLE") + OK);
+  EXPECT_EQ(pc.raw("A/"), "A/" + shown("ATP state: IDLE") + OK);
+  EXPECT_EQ(pc.answer("AT+CMEE?"), shown("+CMEE: 1") + OK);
+  EXPECT_EQ(pc.raw("A/"), "A/" + shown("+CMEE: 1") + OK);
+}
+
 TEST(AtCustom, LineTypedDuringASequenceWaitsForIt) {
   AtLine pc;
   const std::string a = pc.raw("AT*CALLATP;*CHECKSTATE\rAT+CMEE?\r", board::from_ms(800));
