@@ -600,9 +600,11 @@ t_RtkState atpctm3_100SwitchClassCnf(t_RtkObject* o) {
   return a_atpctm_RunCmd;
 }
 
-// atpctm4_6SequenceTimeout: the supervisor never answered: the line ends with ERROR.
+// atpctm4_6SequenceTimeout: the supervisor never answered: the line ends with ERROR, and what
+// the PC typed meanwhile is dropped (it would wait for ever behind a silent supervisor).
 t_RtkState atpctm4_6SequenceTimeout(t_RtkObject*) {
   if (!ProprietaryZWaits()) return nullptr;
+  ClearBuffer();
   ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
   return a_atpctm_RunCmd;
 }

@@ -115,11 +115,12 @@ TEST(AtCustom, ProprietaryZWaitsForTheClassSwitch) {
   // No answer at all: the line ends with ERROR once the parser's own supervisor wait (180 s) is
   // over, and the next line runs.
   EXPECT_EQ(pc.answer("AT*PROPRIETARYZ;*PROPRIETARYX"), shown("*PROPRIETARYZ command received"));
+  EXPECT_EQ(pc.raw("AT*PROPRIETARYZ\r"), "AT*PROPRIETARYZ\r") << "typed meanwhile: waits";
   g_pc.clear();
   pc.rig.run_for(board::from_s(179));
   EXPECT_EQ(g_pc, "");
   pc.rig.run_for(board::from_s(2));
-  EXPECT_EQ(g_pc, ERROR);
+  EXPECT_EQ(g_pc, ERROR) << "and what was typed meanwhile is dropped";
   EXPECT_EQ(pc.answer("AT"), OK);
 }
 
