@@ -225,8 +225,9 @@ void ContinueSequence(u8 vp_ErrorType, const char* pp_Text) {
   SendString(PROCESS_ATPCTM, vp_ErrorType, pp_Text, static_cast<u16>(std::strlen(pp_Text)));
 }
 
-// A custom command waits for a supervisor at most as long as the parser does for its commands
-// (180 s); then the line ends with ERROR.
+// A step of a sequence (a custom command's supervisor, a standard command in the parser) is
+// answered at most as late as the parser waits for its supervisors (180 s); then the line ends
+// with ERROR.
 constexpr u32 k_SequenceWaitTicks = 19500;
 t_TimerID SequenceTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_ATPCTM), MAPI_ATPCTM_SEQUENCE_TIMER); }
 void StartSequenceTimer() {
@@ -527,6 +528,7 @@ t_RtkState atpctm4_2PlayCmdSequence(t_RtkObject* o) {
   const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
   if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_ATPCTM) return atpctm1_1ProcessCrossingMsg(o);
   v_atpctm_HideOnce = false;  // the previous command's result has passed
+  RtkStopTimer(SequenceTimer());
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   char a_Text[16] = "ERROR";
@@ -542,6 +544,7 @@ t_RtkState atpctm4_2PlayCmdSequence(t_RtkObject* o) {
   }
   if (v_ErrorType == ATPCTM_STRING_TEXT && v_atpctm_CurrentCmd < s_atpctm_CmdSeq.v_Count) {
     const t_atpctm_ATCmd& c = s_atpctm_CmdSeq.a_Cmd[v_atpctm_CurrentCmd++];
+    StartSequenceTimer();  // every step is answered in time, or the line ends
     switch (c.v_CmdNumber) {
       case ATPCTM_CMD_PROPRIETARYX:  // atpctm4_100ProprietaryXCmd
         atpctm1_121SendLineThroughATP("*PROPRIETARYX command received");
@@ -551,7 +554,6 @@ t_RtkState atpctm4_2PlayCmdSequence(t_RtkObject* o) {
         atpctm1_121SendLineThroughATP("*PROPRIETARYZ command received");
         const u8 r[2] = {2, 1};
         SendAppiTo(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, r, sizeof r);
-        StartSequenceTimer();
         return a_atpctm_Wait;
       }
       case ATPCTM_CMD_CHECKSTATE:  // atpctm4_102CheckState
@@ -600,11 +602,13 @@ t_RtkState atpctm3_100SwitchClassCnf(t_RtkObject* o) {
   return a_atpctm_RunCmd;
 }
 
-// atpctm4_6SequenceTimeout: the supervisor never answered: the line ends with ERROR, and what
-// the PC typed meanwhile is dropped (it would wait for ever behind a silent supervisor).
+// atpctm4_6SequenceTimeout: a step never got its answer (a silent supervisor, a parser that
+// took no command): the line ends with ERROR, and what the PC typed meanwhile is dropped (it
+// would wait for ever behind it).
 t_RtkState atpctm4_6SequenceTimeout(t_RtkObject*) {
-  if (!ProprietaryZWaits()) return nullptr;
+  if (!v_atpctm_SeqRunning) return nullptr;
   ClearBuffer();
+  v_atpctm_HideOnce = v_atpctm_HideAll = v_atpctm_HideArmed = v_atpctm_CallAtpPass = false;
   ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
   return a_atpctm_RunCmd;
 }
@@ -655,6 +659,7 @@ extern const t_OperationDescriptor a_atpctm_Wait[] = {
 
 extern const t_OperationDescriptor a_atpctm_Nomsg[] = {
     RTK_ROW(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm2_100QueryAtpStateCnf, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(MAPI_ATPCTM_SEQUENCE_TIMER, atpctm4_6SequenceTimeout, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm1_6Consume, nullptr),
     RTK_CONTINUE_ROW(a_atpctm_Common),
 };
