@@ -16,7 +16,10 @@
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor a_atpctm_Idle[];  // initial state
-void atpctm1_0InitInstance();                        // creates the process instance
+// A custom command sequence runs: its next entry, a standard command or *PROPRIETARYZ waits,
+// *CHECKSTATE waits for the parser's state.
+extern const t_OperationDescriptor a_atpctm_RunCmd[], a_atpctm_Wait[], a_atpctm_Nomsg[];
+void atpctm1_0InitInstance();  // creates the process instance
 
 // ---- The AT parser's interface with the user interface (MAPI_ATP_*, header 12 octets) ----
 inline constexpr u16 MAPI_ATP_CONNECT_IND = 0x3403, MAPI_ATP_CONNECT_RSP = 0x3404, MAPI_ATP_CONNECT_RJT = 0x3405,
@@ -44,7 +47,7 @@ inline constexpr u16 MAPI_ATPCTM_OUTGOING_MESSAGE_IND = 0x3503, MAPI_ATPCTM_CMD_
                      MAPI_ATPCTM_CONNECT_TIMER = 0x351E, MAPI_ATPCTM_CMD_COMPLETE_REQ = 0x3520,
                      MAPI_ATPCTM_S1_RESET_TIMER = 0x3526, MAPI_ATPCTM_SEND_STRING_REQ = 0x3528,
                      MAPI_ATPCTM_BYTE_COUNT_TIMER = 0x352E, MAPI_ATPCTM_DEMO_OP_TYPE_IND = 0x3533,
-                     MAPI_ATPCTM_MAX_OP_TYPE_IND = 0x353B;
+                     MAPI_ATPCTM_SEQUENCE_TIMER = 0x3536, MAPI_ATPCTM_MAX_OP_TYPE_IND = 0x353B;
 
 // The wrapper of every message the parser sends: the routing fields, then the
 // whole message to send (its own kernel header first).
@@ -80,6 +83,20 @@ inline constexpr u16 ATP_LINE_MAX = 350;
 inline constexpr u16 ATP_LINE_REFUSED = ATP_LINE_MAX - 1;
 // Characters of an SMS text entry.
 inline constexpr u8 ATP_CTRL_Z = 0x1A, ATP_ESC = 0x1B;
+
+// ---- Command splitting and custom command sequences -------------------------------------
+// A line holding one of the custom commands is run here, command by command, with one final
+// result; the custom commands by their index (ATPCTM_CMD_NO_INTERCEPTION: a standard one).
+inline constexpr u16 ATPCTM_CMD_NO_INTERCEPTION = 0, ATPCTM_CMD_PROPRIETARYX = 1, ATPCTM_CMD_PROPRIETARYZ = 2,
+                     ATPCTM_CMD_CHECKSTATE = 3, ATPCTM_CMD_CALLATP = 4, ATPCTM_CMD_MAX_CUSTOM_CMD = 5;
+// Command types and action types of a split command.
+inline constexpr u8 ATPCTM_TYPE_EXTENDED = 5, ATPCTM_TYPE_S_REGISTER = 8, ATPCTM_TYPE_BASIC = 11;
+inline constexpr u8 ATPCTM_ACTION_ACTION = 13, ATPCTM_ACTION_SET = 14, ATPCTM_ACTION_READ = 15, ATPCTM_ACTION_TEST = 16;
+// Results of the splitting: done, a syntax error, a line shorter than 3 or 4 characters.
+inline constexpr u8 ATPCTM_ISOLATE_OK = 0, ATPCTM_ISOLATE_ERROR = 1, ATPCTM_ISOLATE_SHORTER_3 = 2,
+                    ATPCTM_ISOLATE_SHORTER_4 = 3;
+// The parser's result code in MAPI_ATPCTM_COMMAND_END_IND that fails a sequence (ERROR).
+inline constexpr u8 ATPCTM_RESULT_ERROR = 4;
 
 // Seen from the tests and the parser: what this process collected.
 extern u16 v_atpctm_ReceivedCommandLength;

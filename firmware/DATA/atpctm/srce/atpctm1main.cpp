@@ -15,11 +15,13 @@
 #include <cstring>
 
 #include "atpctm.h"
+#include "atpctmpriv.h"
 
 #include "din3def.h"
 #include "mis.h"
 #include "plh.h"
 #include "rtkconf.h"
+#include "spvneti.h"
 #include "upv0fct.h"
 
 u16 v_atpctm_ReceivedCommandLength;
@@ -52,6 +54,22 @@ u8 v_atpctm_PermissionToAsk = 0;
 bool v_atpctm_PermissionForParser = false;
 
 constexpr u32 k_ErrWrapper = 0x74C00100;  // a wrapper shorter than the message it names
+
+// The custom command sequence of the line being run (p_atpctm_CmdSeq, v_atpctm_CurrentCmd).
+t_atpctm_CmdSeq s_atpctm_CmdSeq;
+u8 a_atpctm_SeqLine[ATP_LINE_MAX];  // the line the sequence's entries point into
+u16 v_atpctm_SeqLineLength = 0;
+bool v_atpctm_LastWasSequence = false;  // the last line run was a sequence (for "A/")
+u16 v_atpctm_CurrentCmd = 0;
+bool v_atpctm_SeqRunning = false;
+bool v_atpctm_HideOnce = false;  // the parser's next output (a command's result) is not shown
+bool v_atpctm_HideAll = false;   // nothing the parser prints is shown
+// Hiding all starts when the parser takes the hidden command (it asks the permission for it):
+// lines shown before are still on their way through the parser.
+bool v_atpctm_HideArmed = false;
+bool v_atpctm_CallAtpPass = false;  // *CALLATP's hidden command has been sent
+// The state an interception function chose for the process (null: the current one).
+t_RtkState p_atpctm_NextState = nullptr;
 
 void Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
 
@@ -103,7 +121,7 @@ bool IsT(u8 c) { return c == 'T' || c == 't'; }
 // atpctm1_102FindATCommand: the buffer always begins a line ("A", "A/", "AT..."); a line is
 // complete with "A/" or with a CR behind "AT".
 void atpctm1_102FindATCommand() {
-  if (v_atpctm_LineWaiting) return;
+  if (v_atpctm_LineWaiting || v_atpctm_SeqRunning) return;
   const u16 n = v_atpctm_ReceivedCommandLength;
   const u8* b = a_atpctm_ReceivedCommand;
   if (n < 2 || !IsA(b[0])) return;
@@ -131,6 +149,9 @@ void atpctm1_102FindATCommand() {
 void AddCharacter(u8 c) {
   u16& n = v_atpctm_ReceivedCommandLength;
   u8* b = a_atpctm_ReceivedCommand;
+  // A complete line waits for its turn (a line or a sequence still runs): what the PC types
+  // behind it is not taken, so that lines never run merged.
+  if (n > 0 && b[n - 1] == s_atpctm_AtpConf.v_CR && (v_atpctm_LineWaiting || v_atpctm_SeqRunning)) return;
   if (c == s_atpctm_AtpConf.v_BackSpace) {
     if (n > 0 && !v_atpctm_LineTooLong) --n;
     return;
@@ -161,6 +182,100 @@ void AddCharacter(u8 c) {
   if (n == 2 && c == '/') atpctm1_102FindATCommand();
 }
 
+void SendAppiTo(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
+  SendAppi(PROCESS_ATPCTM, vp_To, vp_Op, pp_Body, vp_Len);
+}
+
+// A line for the parser to run (MAPI_ATPCTM_CMD_COMPLETE_REQ {link, control, length, line}).
+void SendLineToParser(const u8* pp_Line, u16 vp_Length) {
+  u8 b[4 + ATP_LINE_MAX + 8];
+  if (vp_Length > ATP_LINE_MAX + 8) return;
+  b[0] = s_atpctm_AtpConf.v_ManTransactionId;
+  b[1] = 0x80;
+  std::memcpy(&b[2], &vp_Length, 2);
+  std::memcpy(&b[4], pp_Line, vp_Length);
+  SendAppiTo(PROCESS_ATP_PS, MAPI_ATPCTM_CMD_COMPLETE_REQ, b, static_cast<u16>(4 + vp_Length));
+}
+
+// MAPI_ATPCTM_SEND_STRING_REQ {length, error type, text} to vp_To.
+void SendString(u8 vp_To, u8 vp_ErrorType, const char* pp_Text, u16 vp_Length) {
+  u8 b[3 + 64];
+  if (vp_Length > sizeof b - 3) vp_Length = sizeof b - 3;
+  std::memcpy(&b[0], &vp_Length, 2);
+  b[2] = vp_ErrorType;
+  std::memcpy(&b[3], pp_Text, vp_Length);
+  SendAppiTo(vp_To, MAPI_ATPCTM_SEND_STRING_REQ, b, static_cast<u16>(3 + vp_Length));
+}
+
+// atpctm1_121SendLineThroughATP: the text framed by S3 S4 on both sides, shown to the PC.
+void atpctm1_121SendLineThroughATP(const char* pp_Text) {
+  char a[64];
+  const u16 n = static_cast<u16>(std::strlen(pp_Text));
+  if (n + 4u > sizeof a) return;
+  a[0] = static_cast<char>(s_atpctm_AtpConf.v_CR);
+  a[1] = static_cast<char>(s_atpctm_AtpConf.v_LF);
+  std::memcpy(&a[2], pp_Text, n);
+  a[n + 2] = static_cast<char>(s_atpctm_AtpConf.v_CR);
+  a[n + 3] = static_cast<char>(s_atpctm_AtpConf.v_LF);
+  SendString(PROCESS_ATP_PS, ATPCTM_STRING_TEXT, a, static_cast<u16>(n + 4));
+}
+
+// The sequence goes on with the next entry, or ends with this text ("OK", "ERROR").
+void ContinueSequence(u8 vp_ErrorType, const char* pp_Text) {
+  SendString(PROCESS_ATPCTM, vp_ErrorType, pp_Text, static_cast<u16>(std::strlen(pp_Text)));
+}
+
+// A step of a sequence (a custom command's supervisor, a standard command in the parser) is
+// answered at most as late as the parser waits for its supervisors (180 s); then the line ends
+// with ERROR.
+constexpr u32 k_SequenceWaitTicks = 19500;
+t_TimerID SequenceTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_ATPCTM), MAPI_ATPCTM_SEQUENCE_TIMER); }
+void StartSequenceTimer() {
+  RtkStopTimer(SequenceTimer());
+  RtkStartTimer(SequenceTimer(), Rtk06_3DetermineTaskNumber(PROCESS_ATPCTM), k_SequenceWaitTicks, RTK_TIMER_ONE_SHOT,
+                0);
+}
+
+void EndSequence() {
+  RtkStopTimer(SequenceTimer());
+  v_atpctm_SeqRunning = false;
+  v_atpctm_CurrentCmd = 0;
+  s_atpctm_CmdSeq.v_Count = 0;
+  v_atpctm_HideOnce = v_atpctm_HideAll = v_atpctm_HideArmed = v_atpctm_CallAtpPass = false;
+}
+
+// atpctm4_1UserAtCmdProcess: a line with a custom command is run here as a sequence, any
+// other goes to the parser as it is (a syntax error too: the parser reports it).
+void atpctm4_1UserAtCmdProcess(const u8* pp_Line, u16 vp_Length) {
+  // "A/" repeats the line before it: a sequence is run again here (the parser only knows the
+  // last command the sequence gave it); the parser repeats any other line itself.
+  if (vp_Length == 2 && pp_Line[1] == '/') {
+    if (v_atpctm_LastWasSequence) {
+      pp_Line = a_atpctm_SeqLine;
+      vp_Length = v_atpctm_SeqLineLength;
+    }
+  }
+  u16 v_Custom = 0;
+  if (atpctm1_104IsolateCommands(pp_Line, vp_Length, s_atpctm_AtpConf.v_CR, &s_atpctm_CmdSeq) == ATPCTM_ISOLATE_OK) {
+    for (u16 i = 0; i < s_atpctm_CmdSeq.v_Count; ++i)
+      if (s_atpctm_CmdSeq.a_Cmd[i].v_CmdNumber != ATPCTM_CMD_NO_INTERCEPTION) ++v_Custom;
+  }
+  if (v_Custom == 0) {
+    s_atpctm_CmdSeq.v_Count = 0;
+    if (vp_Length > 2) v_atpctm_LastWasSequence = false;
+    SendLineToParser(pp_Line, vp_Length);
+    return;
+  }
+  if (pp_Line != a_atpctm_SeqLine) std::memcpy(a_atpctm_SeqLine, pp_Line, vp_Length);
+  v_atpctm_SeqLineLength = vp_Length;
+  v_atpctm_LastWasSequence = true;
+  v_atpctm_CurrentCmd = 0;
+  v_atpctm_SeqRunning = true;
+  v_atpctm_HideOnce = v_atpctm_HideAll = v_atpctm_HideArmed = v_atpctm_CallAtpPass = false;
+  ContinueSequence(ATPCTM_STRING_TEXT, "OK");
+  p_atpctm_NextState = a_atpctm_RunCmd;
+}
+
 // ---- Interception functions --------------------------------------------------------------
 // Each gets the routing fields and the message and sets *keep to stop it.
 typedef void (*t_atpctm_Intercept)(u8* pp_TxProcess, u8* pp_RxProcess, u16 vp_Op, t_MsgHeader* pp_Msg, bool* pp_Keep);
@@ -175,6 +290,10 @@ void atpctm2_1ManageAtpPermissionInd(u8*, u8*, u16, t_MsgHeader* pp_Msg, bool* p
   const u8 v_Event = upv_BodyLen(pp_Msg) > 0 ? upv_Body(pp_Msg)[0] : ATP_PERMISSION_COMMAND_LINE;
   if (v_Event == ATP_PERMISSION_COMMAND_LINE) {
     *pp_Keep = true;
+    if (v_atpctm_HideArmed) {
+      v_atpctm_HideArmed = false;
+      v_atpctm_HideAll = true;
+    }
     SendAppi(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_GET_PERMISSION_RSP, &s_atpctm_AtpConf.v_InhibitMask, 1);
     return;
   }
@@ -189,8 +308,21 @@ void atpctm2_1ManageAtpPermissionInd(u8*, u8*, u16, t_MsgHeader* pp_Msg, bool* p
 
 void atpctm2_0Pass(u8*, u8*, u16, t_MsgHeader*, bool*) {}
 
+// atpctm2_2HideOutput: while a sequence runs, the results of its standard commands (and all
+// of *CALLATP's command) are not shown.
+void atpctm2_2HideOutput(u8*, u8*, u16, t_MsgHeader*, bool* pp_Keep) {
+  if (!v_atpctm_SeqRunning) return;
+  if (v_atpctm_HideAll) {
+    *pp_Keep = true;
+  } else if (v_atpctm_HideOnce) {
+    v_atpctm_HideOnce = false;
+    *pp_Keep = true;
+  }
+}
+
 constexpr t_atpctm_MsgInterceptDef as_atpctm_OutMsg[] = {
     {MAPI_ATP_GET_PERMISSION_IND, atpctm2_1ManageAtpPermissionInd},
+    {MOBI_MIS_DATA_REQ, atpctm2_2HideOutput},
     {MAPI_ATPCTM_DEMO_OP_TYPE_IND, atpctm2_0Pass},
     {MAPI_ATPCTM_MAX_OP_TYPE_IND, nullptr},
 };
@@ -205,13 +337,7 @@ void atpctm3_1MapiAtpGetPermRsp(u8*, u8*, u16, t_MsgHeader* pp_Msg, bool* pp_Kee
     s_atpctm_AtpConf.v_InhibitMask = upv_BodyLen(pp_Msg) > 0 ? upv_Body(pp_Msg)[0] : 0;
     if (v_atpctm_LineWaiting) {
       v_atpctm_LineWaiting = false;
-      u8 b[4 + ATP_LINE_MAX];
-      b[0] = s_atpctm_AtpConf.v_ManTransactionId;
-      b[1] = 0x80;
-      std::memcpy(&b[2], &v_atpctm_ATCmdLength, 2);
-      std::memcpy(&b[4], a_atpctm_ATCmdString, v_atpctm_ATCmdLength);
-      SendAppi(PROCESS_ATPCTM, PROCESS_ATP_PS, MAPI_ATPCTM_CMD_COMPLETE_REQ, b,
-               static_cast<u16>(4 + v_atpctm_ATCmdLength));
+      atpctm4_1UserAtCmdProcess(a_atpctm_ATCmdString, v_atpctm_ATCmdLength);
     }
   }
   // A request remembered meanwhile is asked now.
@@ -301,11 +427,14 @@ t_RtkState atpctm1_1ProcessCrossingMsg(t_RtkObject* o) {
   u8 v_Tx = Rtk_IdentityProcess(m->s_Transmitter), v_Rx = PROCESS_ATP_PS;
   bool v_Keep = false;
   Intercept(as_atpctm_InMsg, &v_Tx, &v_Rx, m->v_OperationType, m, &v_Keep);
-  if (v_Keep) return nullptr;
-  RtkLinkMemory(m);
-  m->s_Receiver = Rtk_Identity(Rtk_IdentityInstance(m->s_Receiver), v_Rx);
-  Rtk05_10SendFilledMsgToProcess(m);
-  return nullptr;
+  if (!v_Keep) {
+    RtkLinkMemory(m);
+    m->s_Receiver = Rtk_Identity(Rtk_IdentityInstance(m->s_Receiver), v_Rx);
+    Rtk05_10SendFilledMsgToProcess(m);
+  }
+  const t_RtkState v_Next = p_atpctm_NextState;
+  p_atpctm_NextState = nullptr;
+  return v_Next;
 }
 
 // atpctm1_4ConfigChange: the parser's editing characters and link.
@@ -323,6 +452,10 @@ t_RtkState atpctm1_4ConfigChange(t_RtkObject* o) {
   if (c.v_ManTransactionId == 0xFF) {  // the link went: nothing of it is run
     ClearBuffer();
     v_atpctm_LineWaiting = false;
+    if (v_atpctm_SeqRunning) {
+      EndSequence();
+      return a_atpctm_Idle;
+    }
   }
   return nullptr;
 }
@@ -358,15 +491,177 @@ t_RtkState atpctm1_5BuildATCommand(t_RtkObject* o) {
 
 t_RtkState atpctm1_6Consume(t_RtkObject*) { return nullptr; }
 
+// ---- Custom command sequences ------------------------------------------------------------
+// atpctm4_4ProcessStandardATCmd: the command rebuilt as a line of its own, run by the parser.
+t_RtkState atpctm4_4ProcessStandardATCmd(const t_atpctm_ATCmd& c) {
+  u8 a[ATP_LINE_MAX + 8];
+  const u16 n = atpctm1_105RebuildCommand(a_atpctm_SeqLine, &c, s_atpctm_AtpConf.v_CR, a, sizeof a);
+  if (n == 0) {  // longer than any line the parser takes
+    ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
+    return nullptr;
+  }
+  SendLineToParser(a, n);
+  return a_atpctm_Wait;
+}
+
+// atpctm4_103CallAtp: first pass: "AT+CMEE?" run with all its output hidden; second pass
+// (the entry runs again after it): the local line.
+t_RtkState atpctm4_103CallAtp() {
+  if (!v_atpctm_CallAtpPass) {
+    v_atpctm_CallAtpPass = true;
+    v_atpctm_HideArmed = true;
+    --v_atpctm_CurrentCmd;  // the entry runs again once the parser is done
+    const u8 a[] = {'A', 'T', '+', 'C', 'M', 'E', 'E', '?', s_atpctm_AtpConf.v_CR};
+    SendLineToParser(a, sizeof a);
+    return a_atpctm_Wait;
+  }
+  v_atpctm_CallAtpPass = false;
+  v_atpctm_HideAll = v_atpctm_HideArmed = false;
+  atpctm1_121SendLineThroughATP("*CALLATP command local");
+  ContinueSequence(ATPCTM_STRING_TEXT, "OK");
+  return nullptr;
+}
+
+// atpctm4_2PlayCmdSequence: the next entry runs while the previous ones succeeded; else the
+// request's text is the line's one final result.
+t_RtkState atpctm4_2PlayCmdSequence(t_RtkObject* o) {
+  const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
+  if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_ATPCTM) return atpctm1_1ProcessCrossingMsg(o);
+  v_atpctm_HideOnce = false;  // the previous command's result has passed
+  RtkStopTimer(SequenceTimer());
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  char a_Text[16] = "ERROR";
+  u8 v_ErrorType = ATPCTM_STRING_ERROR;
+  if (n >= 3) {
+    u16 v_Len;
+    std::memcpy(&v_Len, b, 2);
+    if (v_Len > n - 3) v_Len = static_cast<u16>(n - 3);
+    if (v_Len > sizeof a_Text - 1) v_Len = sizeof a_Text - 1;
+    std::memcpy(a_Text, b + 3, v_Len);
+    a_Text[v_Len] = '\0';
+    v_ErrorType = b[2];
+  }
+  if (v_ErrorType == ATPCTM_STRING_TEXT && v_atpctm_CurrentCmd < s_atpctm_CmdSeq.v_Count) {
+    const t_atpctm_ATCmd& c = s_atpctm_CmdSeq.a_Cmd[v_atpctm_CurrentCmd++];
+    StartSequenceTimer();  // every step is answered in time, or the line ends
+    switch (c.v_CmdNumber) {
+      case ATPCTM_CMD_PROPRIETARYX:  // atpctm4_100ProprietaryXCmd
+        atpctm1_121SendLineThroughATP("*PROPRIETARYX command received");
+        ContinueSequence(ATPCTM_STRING_TEXT, "OK");
+        return nullptr;
+      case ATPCTM_CMD_PROPRIETARYZ: {  // atpctm4_101ProprietaryZCmd
+        atpctm1_121SendLineThroughATP("*PROPRIETARYZ command received");
+        const u8 r[2] = {2, 1};
+        SendAppiTo(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, r, sizeof r);
+        return a_atpctm_Wait;
+      }
+      case ATPCTM_CMD_CHECKSTATE:  // atpctm4_102CheckState
+        SendAppiTo(PROCESS_ATP_PS, MAPI_ATPCTM_QUERY_ATP_STATE_REQ, nullptr, 0);
+        return a_atpctm_Nomsg;
+      case ATPCTM_CMD_CALLATP:
+        return atpctm4_103CallAtp();
+      default:
+        return atpctm4_4ProcessStandardATCmd(c);
+    }
+  }
+  EndSequence();
+  atpctm1_121SendLineThroughATP(a_Text);
+  atpctm1_102FindATCommand();  // a line typed meanwhile
+  return a_atpctm_Idle;
+}
+
+// atpctm4_5StandardATCmdOver: the parser's result is hidden (once, unless all is hidden) and
+// the sequence goes on, or ends with ERROR when the command failed.
+t_RtkState atpctm4_5StandardATCmdOver(t_RtkObject* o) {
+  const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
+  const u8 v_Result = upv_BodyLen(m) > 0 ? upv_Body(m)[0] : ATPCTM_RESULT_ERROR;
+  if (!v_atpctm_HideAll && !v_atpctm_HideArmed) v_atpctm_HideOnce = true;
+  if (v_Result == ATPCTM_RESULT_ERROR)
+    ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
+  else
+    ContinueSequence(ATPCTM_STRING_TEXT, "OK");
+  return a_atpctm_RunCmd;
+}
+
+// The entry before the current one is *PROPRIETARYZ: its class switch is answered.
+bool ProprietaryZWaits() {
+  return v_atpctm_CurrentCmd > 0 &&
+         s_atpctm_CmdSeq.a_Cmd[v_atpctm_CurrentCmd - 1].v_CmdNumber == ATPCTM_CMD_PROPRIETARYZ;
+}
+
+// atpctm3_100SwitchClassCnf: *PROPRIETARYZ's answer is kept here; an error answer ends the
+// sequence with ERROR (it would otherwise wait for ever). Other answers are the parser's.
+t_RtkState atpctm3_100SwitchClassCnf(t_RtkObject* o) {
+  if (!ProprietaryZWaits()) return atpctm1_1ProcessCrossingMsg(o);
+  RtkStopTimer(SequenceTimer());
+  if (o->u_ReceivedObj.p_Message->v_OperationType == APPI_NET_GPRS_SWITCH_CLASS_CNF)
+    ContinueSequence(ATPCTM_STRING_TEXT, "OK");
+  else
+    ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
+  return a_atpctm_RunCmd;
+}
+
+// atpctm4_6SequenceTimeout: a step never got its answer (a silent supervisor, a parser that
+// took no command): the line ends with ERROR, and what the PC typed meanwhile is dropped (it
+// would wait for ever behind it).
+t_RtkState atpctm4_6SequenceTimeout(t_RtkObject*) {
+  if (!v_atpctm_SeqRunning) return nullptr;
+  ClearBuffer();
+  v_atpctm_HideOnce = v_atpctm_HideAll = v_atpctm_HideArmed = v_atpctm_CallAtpPass = false;
+  ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
+  return a_atpctm_RunCmd;
+}
+
+// atpctm2_100QueryAtpStateCnf: "ATP state: " and the parser's state.
+t_RtkState atpctm2_100QueryAtpStateCnf(t_RtkObject* o) {
+  static constexpr const char* k_State[] = {"INIT", "IDLE", "SPVWAIT", "BLOCKED", "OVERFLOW", "DATA", "OBEX"};
+  const t_MsgHeader* m = o->u_ReceivedObj.p_Message;
+  const u8 v_State = upv_BodyLen(m) > 0 ? upv_Body(m)[0] : 0xFF;
+  char a[40] = "ATP state: ";
+  if (v_State < sizeof k_State / sizeof k_State[0]) std::strcat(a, k_State[v_State]);
+  atpctm1_121SendLineThroughATP(a);
+  ContinueSequence(ATPCTM_STRING_TEXT, "OK");
+  return a_atpctm_RunCmd;
+}
+
 }  // namespace
 
-extern const t_OperationDescriptor a_atpctm_Idle[] = {
+// What every state does with the parser's messages, the PC's characters and the rest.
+const t_OperationDescriptor a_atpctm_Common[] = {
     RTK_ROW(MAPI_ATPCTM_OUTGOING_MESSAGE_IND, atpctm1_2OutgoingMsg, nullptr),
-    RTK_ROW(MAPI_ATPCTM_CONFIG_ATP_IND, atpctm1_4ConfigChange, nullptr),
+    RTK_ROW(MAPI_ATPCTM_CONFIG_ATP_IND, atpctm1_4ConfigChange, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(MOBI_MIS_DATA_IND, atpctm1_5BuildATCommand, nullptr),
+    RTK_DEFAULT_ROW(atpctm1_1ProcessCrossingMsg, RTK_NEXT_FROM_HANDLER),
+};
+
+extern const t_OperationDescriptor a_atpctm_Idle[] = {
     RTK_ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm1_6Consume, nullptr),
     RTK_ROW(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm1_6Consume, nullptr),
-    RTK_DEFAULT_ROW(atpctm1_1ProcessCrossingMsg, nullptr),
+    RTK_CONTINUE_ROW(a_atpctm_Common),
+};
+
+extern const t_OperationDescriptor a_atpctm_RunCmd[] = {
+    RTK_ROW(MAPI_ATPCTM_SEND_STRING_REQ, atpctm4_2PlayCmdSequence, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm1_6Consume, nullptr),
+    RTK_ROW(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm1_6Consume, nullptr),
+    RTK_CONTINUE_ROW(a_atpctm_Common),
+};
+
+extern const t_OperationDescriptor a_atpctm_Wait[] = {
+    RTK_ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm4_5StandardATCmdOver, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atpctm3_100SwitchClassCnf, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atpctm3_100SwitchClassCnf, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(MAPI_ATPCTM_SEQUENCE_TIMER, atpctm4_6SequenceTimeout, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm1_6Consume, nullptr),
+    RTK_CONTINUE_ROW(a_atpctm_Common),
+};
+
+extern const t_OperationDescriptor a_atpctm_Nomsg[] = {
+    RTK_ROW(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm2_100QueryAtpStateCnf, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(MAPI_ATPCTM_SEQUENCE_TIMER, atpctm4_6SequenceTimeout, RTK_NEXT_FROM_HANDLER),
+    RTK_ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm1_6Consume, nullptr),
+    RTK_CONTINUE_ROW(a_atpctm_Common),
 };
 
 void atpctm1_0InitInstance() {
@@ -377,4 +672,7 @@ void atpctm1_0InitInstance() {
   v_atpctm_PermissionWaited = 0;
   v_atpctm_PermissionToAsk = 0;
   v_atpctm_LineWaiting = false;
+  EndSequence();
+  v_atpctm_LastWasSequence = false;
+  p_atpctm_NextState = nullptr;
 }

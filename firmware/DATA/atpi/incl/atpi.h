@@ -67,7 +67,7 @@ typedef struct st_atp_Function {
 extern const t_atp_Function as_atp_Function[];
 
 typedef struct st_atp_ParamList {
-  u8 v_ParamLength;
+  u16 v_ParamLength;
   u8 v_ParamType;       // 1 unquoted, 3 quoted
   const char* p_Param;  // zero-terminated, quotes removed
 } t_atp_ParamList;
@@ -85,6 +85,34 @@ extern t_atp_CurrentCommandInfo s_atp_CurrentCommandInfo;
 
 // The row of a command name in the full table; ATP_NO_COMMAND when none.
 u8 atp4_102RowOfName(const char* pp_Name);
+
+// ---- The PC tool's organiser and call-log requests to the user interface (process 51) ------------
+// Each is answered by its operation type + 1. Records are their fields in order without gaps:
+// numbers of one octet (years of two, host order), then the texts in fixed fields ended by a
+// zero. A schedule: day of week, day, month, year, second, minute, hour, alarm flag, the alarm's
+// day of week, day, month, year, second, minute, hour, memo. A to-do: enable, state, level,
+// ud_state, alarm flag, the alarm's seven, the done date's seven and the date's seven fields,
+// memo. An anniversary: day of week, day, month, year, alarm flag, the alarm's seven, memo. A
+// call reminder: the schedule's fifteen numbers, number, name, memo. Answers: a read {index,
+// record, status u16}, a write {index, status u16}, a deletion {status u16}, a status {used,
+// maximum, the text sizes (u16 each), status u16}; status 600 is success.
+inline constexpr u16 APPI_SCH_READ_SCXR_REQ = 0x3480, APPI_SCH_EXEC_SCXR_REQ = 0x3488, APPI_SCH_EXEC_SCXW_REQ = 0x3490,
+                     APPI_SCH_EXEC_SCXD_REQ = 0x3498, APPI_SCH_READ_TOXR_REQ = 0x34A0, APPI_SCH_EXEC_TOXR_REQ = 0x34A8,
+                     APPI_SCH_EXEC_TOXW_REQ = 0x34B0, APPI_SCH_EXEC_TOXD_REQ = 0x34B8, APPI_SCH_READ_ANXR_REQ = 0x34C0,
+                     APPI_SCH_EXEC_ANXR_REQ = 0x34C8, APPI_SCH_EXEC_ANXW_REQ = 0x34D0, APPI_SCH_EXEC_ANXD_REQ = 0x34D8,
+                     APPI_SCH_READ_RCXR_REQ = 0x34E0, APPI_SCH_EXEC_RCXR_REQ = 0x34E8, APPI_SCH_EXEC_RCXW_REQ = 0x78F0,
+                     APPI_SCH_EXEC_RCXD_REQ = 0x78F8;
+// Call logs: the status {missed, its maximum, received, its maximum, dialled, its maximum}; an
+// entry {type, day, month, year u16, second, minute, hour, number[48], call seconds, minutes,
+// hours, cost u16, status u16}; a deletion or erasure {status u16}; the times {total, sent,
+// received, last: u32 each, status u16}; the costs {total, last, maximum: u32 each, unit
+// price[20], currency[5], status u16}.
+inline constexpr u16 APPI_PB_READ_LOXR_REQ = 0x2A68, APPI_PB_EXEC_LOXR_REQ = 0x2A70, APPI_PB_EXEC_LOXD_REQ = 0x2A78,
+                     APPI_PB_EXEC_LOXE_REQ = 0x2A80, APPI_PB_EXEC_LOXT_REQ = 0x2A88, APPI_PB_EXEC_LOXC_REQ = 0x2A90;
+inline constexpr u16 ATP_ORG_OK = 600;
+inline constexpr u16 ATP_ORG_MEMO_SIZE = 300, ATP_ORG_NAME_SIZE = 132, ATP_ORG_NUMBER_SIZE = 44,
+                     ATP_ORG_RECORD_MAX = 512;
+inline constexpr u16 ATP_LOG_NUMBER_SIZE = 48, ATP_LOG_UNIT_PRICE_SIZE = 20, ATP_LOG_CURRENCY_SIZE = 5;
 
 // ---- State visible to the other modules and the tests ----------------------------------------
 extern u8 gv_atp_SIMCheckFlag;  // 1 after the SIM card was removed

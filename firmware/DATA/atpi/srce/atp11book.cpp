@@ -36,6 +36,7 @@ struct t_atp_Storage {
 };
 // The two storages that are not lists of the directory supervisor.
 constexpr u16 k_En = 0xFF00, k_Me = 0x2222;
+constexpr u16 k_MeNameChars = 20;  // the handset store's names, in characters
 // The lists offered: dialled, emergency, fixed dialling, missed, own numbers, received, the
 // handset's phonebook, the card's phonebook.
 constexpr t_atp_Storage k_Storages[] = {
@@ -92,12 +93,6 @@ u8 ReadFrom(u16 vp_From) {
   return atp6_AskSpv(PROCESS_SPD, APPI_DIR_READ_REQ, &q, sizeof q);
 }
 
-// The two indications that tell the applications the PC changes stored data.
-void SyncIndications() {
-  atp_SendAppi(PROCESS_MMI, APPI_EGSTO_SYNC_IND, nullptr, 0);
-  atp_SendAppi(10, APPI_ENV_EGSTO_SYNC_IND, nullptr, 0);
-}
-
 // A whole decimal number (no sign, at most 5 digits).
 bool WholeNumber(u8 vp_Index, u32* pp_Value) {
   const char* p = atp_Param(vp_Index);
@@ -109,6 +104,13 @@ bool WholeNumber(u8 vp_Index, u32* pp_Value) {
 }
 
 }  // namespace
+
+// The two indications that tell the applications the PC changes stored data: to the user
+// interface and to the environment manager.
+void atp6_SyncIndications() {
+  atp_SendAppi(PROCESS_MMI, APPI_EGSTO_SYNC_IND, nullptr, 0);
+  atp_SendAppi(PROCESS_ENV, APPI_ENV_EGSTO_SYNC_IND, nullptr, 0);
+}
 
 // ---- UTF-8 text and the list's names --------------------------------------------------------
 // The PC's text as UCS-2 characters; false when it is not UTF-8 or longer than vp_Max.
@@ -228,7 +230,7 @@ u8 CpbrSet(const t_atp_ListInfo& s) {
   if (v_Last > v_Max) v_Last = v_Max;
   v_atp_First = static_cast<u16>(v_First);
   v_atp_LastIndex = static_cast<u16>(v_Last);
-  SyncIndications();
+  atp6_SyncIndications();
   return ReadFrom(v_atp_First);
 }
 
@@ -243,7 +245,7 @@ u8 CpbfSet(const t_atp_ListInfo& s) {
   std::memcpy(a_atp_FindText, atp_Param(0), n);
   v_atp_First = 1;
   v_atp_LastIndex = s.v_Total;
-  SyncIndications();
+  atp6_SyncIndications();
   return ReadFrom(1);
 }
 
@@ -262,7 +264,7 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
   q.v_RecordIdPhysical = static_cast<u8>(v_Index);
   if (c.v_NumberOfParam == 1) {
     if (v_Index == 0) return ATP_ERROR;
-    SyncIndications();
+    atp6_SyncIndications();
     if (v_atp_BookList == k_Me) {
       const u16 id = static_cast<u16>(v_Index);
       return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_DELETE_REQ, &id, sizeof id);
@@ -270,9 +272,11 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
     const t_spd_AppiDeleteReq d{v_atp_BookList, static_cast<u8>(v_Index)};
     return atp6_AskSpv(PROCESS_SPD, APPI_DIR_DELETE_REQ, &d, sizeof d);
   }
-  // The name: text in the default alphabet when it is all ASCII, else the UCS-2 form.
-  u16 a_Chars[60], v_Count = 0;
-  if (!atp_Utf8Decode(atp_Param(3), a_Chars, 60, &v_Count)) return atp5_117ReturnCMEError(25);
+  // The name: text in the default alphabet when it is all ASCII, else the UCS-2 form (the
+  // parameter holds at most k_NameParam octets, so as many characters).
+  constexpr u16 k_NameParam = 120;
+  u16 a_Chars[k_NameParam], v_Count = 0;
+  if (!atp_Utf8Decode(atp_Param(3), a_Chars, k_NameParam, &v_Count)) return atp5_117ReturnCMEError(25);
   bool v_Ascii = true;
   for (u16 i = 0; i < v_Count; ++i) v_Ascii = v_Ascii && a_Chars[i] < 0x80;
   // A UCS-2 name takes two octets a character and one for its coding.
@@ -280,8 +284,14 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
   // characters).
   constexpr u16 k_Field = sizeof q.s_Record.a_Name;
   const u16 v_Width = s.v_NameLength < k_Field - 1 ? s.v_NameLength : static_cast<u16>(k_Field - 1);
-  const u16 v_Room = v_Ascii ? v_Width : static_cast<u16>(v_Width > 0 ? (v_Width - 1) / 2 : 0);
-  if (v_Count > v_Room) return atp5_117ReturnCMEError(24);
+  const u16 v_Room = v_atp_BookList == k_Me ? k_MeNameChars
+                     : v_Ascii              ? v_Width
+                                            : static_cast<u16>(v_Width > 0 ? (v_Width - 1) / 2 : 0);
+  // The handset's store keeps the first characters of a longer name; a card's list refuses it.
+  if (v_Count > v_Room) {
+    if (v_atp_BookList != k_Me) return atp5_117ReturnCMEError(24);
+    v_Count = v_Room;
+  }
   if (v_Ascii) {
     std::memcpy(q.s_Record.a_Name, atp_Param(3), v_Count);
     q.s_Record.v_Alphabet = 4;
@@ -316,7 +326,7 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
     q.s_Record.s_PhoneNum.a_PhoneNumber[i] = p[i] == 'P' ? 'p' : (p[i] == 'W' ? 'w' : p[i]);
   q.s_Record.s_PhoneNum.v_TonNpi = static_cast<u8>(v_Type == 255 ? 129 : v_Type);
   q.s_Record.s_PhoneNum.v_Config = v_Type == 255 ? 0 : 0xFF;
-  SyncIndications();
+  atp6_SyncIndications();
   if (v_atp_BookList == k_Me) {
     // The handset's store: the number as text, '+' first when international.
     t_smb_Record m{};
@@ -465,12 +475,11 @@ t_RtkState atp11_EmergencyCnf(const u8* pp_Body, u16 vp_Len) {
 }
 
 // The handset's phonebook store: its count of records used (of 300), numbers of 42 digits,
-// names of 50 characters.
+// names of 20 characters.
 t_RtkState atp11_MeStatusCnf(const u8* pp_Body, u16 vp_Len) {
   u16 v_Used = 0;
   if (vp_Len >= 2) std::memcpy(&v_Used, pp_Body, 2);
-  return ListStatus(
-      {v_Used, SMPB_FIXED_TOTAL_INDEX, sizeof(t_smb_Record::a_Number) - 1, sizeof(t_smb_Record::a_Name) - 1});
+  return ListStatus({v_Used, SMPB_FIXED_TOTAL_INDEX, sizeof(t_smb_Record::a_Number) - 1, k_MeNameChars});
 }
 
 // The list-status refusal: a list still being read from the card is 27.007's SIM busy (the PC
@@ -514,8 +523,8 @@ t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
 t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   if (!vp_Error) return atp6_EndSpvCommand(ATP_OK);
   const u8 c = vp_Len >= 1 ? pp_Body[0] : 0;
-  // 27.007: memory full 20, invalid index 21, not found 22.
-  return atp6_EndSpvCommand(atp5_117ReturnCMEError(c == SMPB_ERR_FULL ? 20 : c == SMPB_ERR_NOT_FOUND ? 22 : 21));
+  // 27.007: memory full 20, else invalid index 21 (a deletion of a free record too).
+  return atp6_EndSpvCommand(atp5_117ReturnCMEError(c == SMPB_ERR_FULL ? 20 : 21));
 }
 
 namespace {

@@ -353,7 +353,15 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(APPI_SMS_READ_MSG_CNF, atp6_SpvAnswer), ATP_ROW(APPI_SMS_READ_MSG_ERR, atp6_SpvAnswer),               \
       ATP_ROW(0x6F09 /* APPI_CALL_EMERGENCY_NUMBERS_CNF */, atp6_SpvAnswer),                                        \
       ATP_ROW(0x5149 /* MAPI_SMPB_LIST_STATUS_CNF */, atp6_SpvAnswer),                                              \
-      ATP_ROW(0x5109 /* MAPI_SMPB_READ_CNF */, atp6_SpvAnswer),                                                     \
+      ATP_ROW(APPI_SMS_MESTATUS_MSG_LIST_CNF, atp6_SpvAnswer), /* the organiser and call-log answers */             \
+      ATP_ROW(0x3481, atp6_SpvAnswer), ATP_ROW(0x3489, atp6_SpvAnswer), ATP_ROW(0x3491, atp6_SpvAnswer),            \
+      ATP_ROW(0x3499, atp6_SpvAnswer), ATP_ROW(0x34A1, atp6_SpvAnswer), ATP_ROW(0x34A9, atp6_SpvAnswer),            \
+      ATP_ROW(0x34B1, atp6_SpvAnswer), ATP_ROW(0x34B9, atp6_SpvAnswer), ATP_ROW(0x34C1, atp6_SpvAnswer),            \
+      ATP_ROW(0x34C9, atp6_SpvAnswer), ATP_ROW(0x34D1, atp6_SpvAnswer), ATP_ROW(0x34D9, atp6_SpvAnswer),            \
+      ATP_ROW(0x34E1, atp6_SpvAnswer), ATP_ROW(0x34E9, atp6_SpvAnswer), ATP_ROW(0x78F1, atp6_SpvAnswer),            \
+      ATP_ROW(0x78F9, atp6_SpvAnswer), ATP_ROW(0x2A69, atp6_SpvAnswer), ATP_ROW(0x2A71, atp6_SpvAnswer),            \
+      ATP_ROW(0x2A79, atp6_SpvAnswer), ATP_ROW(0x2A81, atp6_SpvAnswer), ATP_ROW(0x2A89, atp6_SpvAnswer),            \
+      ATP_ROW(0x2A91, atp6_SpvAnswer), ATP_ROW(0x5109 /* MAPI_SMPB_READ_CNF */, atp6_SpvAnswer),                    \
       ATP_ROW(0x510A /* MAPI_SMPB_READ_ERR */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x5121 /* MAPI_SMPB_SAVE_CNF */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x5122 /* MAPI_SMPB_SAVE_ERR */, atp6_SpvAnswer),                                                     \

@@ -87,12 +87,13 @@ void ClearParams() {
 bool AddParam(const u8* pp_Text, u16 vp_Len, u8 vp_Type) {
   t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
   if (c.v_NumberOfParam >= ATP_MAX_PARAMS) return false;
-  if (vp_Len > 255 || static_cast<std::size_t>(v_atp_ParamTextUsed) + vp_Len + 1 > sizeof a_atp_ParamText) return false;
+  // Within the line's own bound (a memo of the organiser takes up to 299 octets).
+  if (static_cast<std::size_t>(v_atp_ParamTextUsed) + vp_Len + 1 > sizeof a_atp_ParamText) return false;
   char* t = a_atp_ParamText + v_atp_ParamTextUsed;
   if (vp_Len > 0) std::memcpy(t, pp_Text, vp_Len);
   t[vp_Len] = 0;
   v_atp_ParamTextUsed = static_cast<u16>(v_atp_ParamTextUsed + vp_Len + 1);
-  c.a_ParamList[c.v_NumberOfParam++] = t_atp_ParamList{static_cast<u8>(vp_Len), vp_Type, t};
+  c.a_ParamList[c.v_NumberOfParam++] = t_atp_ParamList{vp_Len, vp_Type, t};
   return true;
 }
 

@@ -93,6 +93,15 @@ enum : u16 {
   F_CMGS,  // +CMGS and +CMGW
   F_CMSS,
   F_CGSMS,
+  F_ORGR,  // the organiser's +SCXR, +TOXR, +ANXR, +RCXR
+  F_ORGW,
+  F_ORGD,
+  F_LOXR,
+  F_LOXD,
+  F_LOXE,
+  F_LOXT,
+  F_LOXC,
+  F_FACTORY,  // the factory commands that act on the handset
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -146,18 +155,18 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("&S", 1, SET, F_IGNORE, OPT(D, 3)),                                                                   // 34
     ROW("&V", 1, SET, F_AV, OPT(D, 3)),                                                                       // 35
     ROW("&W", 1, SET, F_AW, OPT(D, 3)),                                                                       // 36
-    ROW("KEY", 30, ALL, F_NB),                                                                                // 37
-    ROW("RADIO", 30, ALL, F_NB),                                                                              // 38
-    ROW("SLEEP", 30, ALL, F_NB),                                                                              // 39
+    ROW("KEY", 30, ALL, F_FACTORY),                                                                           // 37
+    ROW("RADIO", 30, ALL, F_FACTORY),                                                                         // 38
+    ROW("SLEEP", 30, ALL, F_FACTORY),                                                                         // 39
     ROW("TEST", 30, ALL, F_NB),                                                                               // 40
-    ROW("KEYTRACE", 30, ALL, F_NB),                                                                           // 41
+    ROW("KEYTRACE", 30, ALL, F_FACTORY),                                                                      // 41
     ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
     ROW("BANDSEL", 1, SET, F_BANDSEL, MAN(D, 3)),                                                             // 43
     ROW("SWVER", 30, ALL, F_NB),                                                                              // 44
     ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
     ROW("BATGETLEVEL", 30, ALL, F_NB),                                                                        // 46
-    ROW("BATUPDATE", 30, ALL, F_NB),                                                                          // 47
-    ROW("SOS", 30, ALL, F_NB),                                                                                // 48
+    ROW("BATUPDATE", 0, SET, F_FACTORY),                                                                      // 47
+    ROW("SOS", 0, SET, F_FACTORY),                                                                            // 48
     ROW("CPIN", 2, ALL, F_CPIN, MAN(TXT, 16), OPT(TXT, 8)),                                                   // 49
     ROW("CBC", 0, SET | TEST, F_CBC),                                                                         // 50
     ROW("CBST", 3, ALL, F_CBST, OPT(D, 3), OPT(D, 1), OPT(D, 1)),                                             // 51
@@ -232,23 +241,23 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
     ROW("GPRSCELL", 1, SET | READ, F_GPRSCELL, OPT(D, 5)),                                                    // 121
     ROW("INFO", 30, ALL, F_NB),                                                                               // 122
-    ROW("SCXR", 30, ALL, F_NB),                                                                               // 123
-    ROW("SCXW", 30, ALL, F_NB),                                                                               // 124
-    ROW("SCXD", 30, ALL, F_NB),                                                                               // 125
-    ROW("TOXR", 30, ALL, F_NB),                                                                               // 126
-    ROW("TOXW", 30, ALL, F_NB),                                                                               // 127
-    ROW("TOXD", 30, ALL, F_NB),                                                                               // 128
-    ROW("ANXR", 30, ALL, F_NB),                                                                               // 129
-    ROW("ANXW", 30, ALL, F_NB),                                                                               // 130
-    ROW("ANXD", 30, ALL, F_NB),                                                                               // 131
-    ROW("RCXR", 30, ALL, F_NB),                                                                               // 132
-    ROW("RCXW", 30, ALL, F_NB),                                                                               // 133
-    ROW("RCXD", 30, ALL, F_NB),                                                                               // 134
-    ROW("LOXR", 30, ALL, F_NB),                                                                               // 135
-    ROW("LOXD", 30, ALL, F_NB),                                                                               // 136
-    ROW("LOXE", 30, ALL, F_NB),                                                                               // 137
-    ROW("LOXT", 30, ALL, F_NB),                                                                               // 138
-    ROW("LOXC", 30, ALL, F_NB),                                                                               // 139
+    ROW("SCXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 123
+    ROW("SCXW", 16, SET, F_ORGW),                                                                             // 124
+    ROW("SCXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 125
+    ROW("TOXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 126
+    ROW("TOXW", 27, SET, F_ORGW),                                                                             // 127
+    ROW("TOXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 128
+    ROW("ANXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 129
+    ROW("ANXW", 13, SET, F_ORGW),                                                                             // 130
+    ROW("ANXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 131
+    ROW("RCXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 132
+    ROW("RCXW", 18, SET, F_ORGW),                                                                             // 133
+    ROW("RCXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 134
+    ROW("LOXR", 2, ALL, F_LOXR, MAN(D, 3), MAN(D, 3)),                                                        // 135
+    ROW("LOXD", 2, SET, F_LOXD, MAN(D, 3), MAN(D, 3)),                                                        // 136
+    ROW("LOXE", 1, SET, F_LOXE, MAN(D, 3)),                                                                   // 137
+    ROW("LOXT", 0, SET, F_LOXT),                                                                              // 138
+    ROW("LOXC", 0, SET, F_LOXC),                                                                              // 139
     ROW("FSIF", 30, ALL, F_NB),                                                                               // 140
     ROW("FSCD", 30, ALL, F_NB),                                                                               // 141
     ROW("FSDI", 30, ALL, F_NB),                                                                               // 142
@@ -258,22 +267,22 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("FSFW", 30, ALL, F_NB),                                                                               // 146
     ROW("FSSL", 30, ALL, F_NB),                                                                               // 147
     ROW("FSCI", 30, ALL, F_NB),                                                                               // 148
-    ROW("TRACE", 30, ALL, F_NB),                                                                              // 149
-    ROW("BLOCKING", 30, ALL, F_NB),                                                                           // 150
-    ROW("BLTON", 30, ALL, F_NB),                                                                              // 151
-    ROW("BLTOFF", 30, ALL, F_NB),                                                                             // 152
-    ROW("KYDON", 30, ALL, F_NB),                                                                              // 153
-    ROW("KYDOFF", 30, ALL, F_NB),                                                                             // 154
-    ROW("VIBON", 30, ALL, F_NB),                                                                              // 155
-    ROW("VIBOFF", 30, ALL, F_NB),                                                                             // 156
-    ROW("TSMDON", 30, ALL, F_NB),                                                                             // 157
-    ROW("TSMDOFF", 30, ALL, F_NB),                                                                            // 158
-    ROW("SIMPTST", 30, ALL, F_NB),                                                                            // 159
+    ROW("TRACE", 30, ALL, F_FACTORY),                                                                         // 149
+    ROW("BLOCKING", 0, SET, F_FACTORY),                                                                       // 150
+    ROW("BLTON", 0, SET, F_FACTORY),                                                                          // 151
+    ROW("BLTOFF", 0, SET, F_FACTORY),                                                                         // 152
+    ROW("KYDON", 0, SET, F_FACTORY),                                                                          // 153
+    ROW("KYDOFF", 0, SET, F_FACTORY),                                                                         // 154
+    ROW("VIBON", 0, SET, F_FACTORY),                                                                          // 155
+    ROW("VIBOFF", 0, SET, F_FACTORY),                                                                         // 156
+    ROW("TSMDON", 0, SET, F_FACTORY),                                                                         // 157
+    ROW("TSMDOFF", 0, SET, F_FACTORY),                                                                        // 158
+    ROW("SIMPTST", 0, SET, F_FACTORY),                                                                        // 159
     ROW("IMEINUM", 30, ALL, F_NB),                                                                            // 160
-    ROW("KEYCHKON", 30, ALL, F_NB),                                                                           // 161
-    ROW("KEYCHKOFF", 30, ALL, F_NB),                                                                          // 162
+    ROW("KEYCHKON", 0, SET, F_FACTORY),                                                                       // 161
+    ROW("KEYCHKOFF", 0, SET, F_FACTORY),                                                                      // 162
     ROW("BLUETH", 30, ALL, F_NB),                                                                             // 163
-    ROW("BTSGFSK", 30, ALL, F_NB),                                                                            // 164
+    ROW("BTSGFSK", 30, ALL, F_FACTORY),                                                                       // 164
     // 27.007 phone functionality: modem programs switch the phone on with it at start.
     ROW("CFUN", 2, ALL, F_CFUN, OPT(D, 1), OPT(D, 1)),  // 165
 };
@@ -366,6 +375,15 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_CMGS */ {{atp5_63CMGSWSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CMSS */ {{atp5_64CMSSSetCmd, atp5_99IgnoredCommand, nullptr}},
     /* F_CGSMS */ {{atp5_75CGSMSSetCmd, atp3_74CGSMSTestCmd, atp3_75CGSMSReadCmd}},
+    /* F_ORGR */ {{atp13_OrgRead, atp13_OrgStatus, atp13_OrgStatus}},
+    /* F_ORGW */ {{atp13_OrgWrite, nullptr, nullptr}},
+    /* F_ORGD */ {{atp13_OrgDelete, nullptr, nullptr}},
+    /* F_LOXR */ {{atp13_LogRead, atp13_LogStatus, atp13_LogStatus}},
+    /* F_LOXD */ {{atp13_LogDelete, nullptr, nullptr}},
+    /* F_LOXE */ {{atp13_LogErase, nullptr, nullptr}},
+    /* F_LOXT */ {{atp13_LogTimes, nullptr, nullptr}},
+    /* F_LOXC */ {{atp13_LogCosts, nullptr, nullptr}},
+    /* F_FACTORY */ {{atp5_121FactoryCommand, atp5_121FactoryCommand, atp5_121FactoryCommand}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

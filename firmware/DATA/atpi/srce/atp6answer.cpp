@@ -288,6 +288,7 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   u16 n = 0;
   const u8* b = Body(m, &n);
   const bool v_Err = (op & 7) == 2;
+  if (atp13_IsOrgAnswer(op)) return atp13_OrgAnswer(op, b, n);
   switch (op) {
     case APPI_SEC_PIN_STATUS_CNF:
       return PinStatusCnf(b, n);
@@ -348,6 +349,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
     }
     case APPI_SMS_STATUS_MSG_LIST_CNF:
       return atp1_44SmsStatusMsgListCnf(b, n);
+    case APPI_SMS_MESTATUS_MSG_LIST_CNF:
+      return atp6_83SMS_ME_StatusCnf(b, n);
     case APPI_SMS_READ_MSG_CNF:
     case APPI_SMS_READ_MSG_ERR:
     case APPI_SMS_READ_MSG_PDU_CNF:

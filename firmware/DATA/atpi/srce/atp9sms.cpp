@@ -242,44 +242,98 @@ u8 atp3_64CNMIReadCmd() {
 }
 
 // ---- +CPMS, +CMGD (the card's store, served by the SMS supervisor) -----------------------------------
-// The message storage is the card's ("SM") for all three uses; the handset's store is not
-// offered here. Its counts come from two list-status requests: the messages stored, then the
-// records of the file.
+// The message storage is the card's ("SM") or the handset's message store in the user interface
+// ("ME"), the same for all three uses (a mix is not offered). Its counts come from two
+// list-status requests: for the card the messages stored, then the records of the file; for the
+// handset's store the total (status 31), then the messages stored (status 15).
 namespace {
 constexpr u8 k_AllBoxes = 15, k_AllStatuses = 0x1F, k_StoredStatuses = 15;
-u8 v_atp_CpmsUsed = 0;
-bool v_atp_CpmsAskedTotal = false;
+u8 v_atp_CpmsUsed = 0, v_atp_CpmsTotal = 0;
+bool v_atp_CpmsAskedSecond = false;
+bool v_atp_CpmsMe = false;  // the handset's store is selected
+
+const char* CpmsName() { return v_atp_CpmsMe ? "ME" : "SM"; }
 }  // namespace
 
 u8 atp5_52CPMSSetCmd() {
-  for (u8 i = 0; i < s_atp_CurrentCommandInfo.v_NumberOfParam; ++i)
-    if (atp_Given(i) && !atp5_106StringCmp(atp_Param(i), "SM")) return Cms(303);
-  v_atp_CpmsAskedTotal = false;
+  bool v_Me = v_atp_CpmsMe, v_Given = false;
+  for (u8 i = 0; i < s_atp_CurrentCommandInfo.v_NumberOfParam; ++i) {
+    if (!atp_Given(i)) continue;
+    bool v_ThisMe;
+    if (atp5_106StringCmp(atp_Param(i), "SM"))
+      v_ThisMe = false;
+    else if (atp5_106StringCmp(atp_Param(i), "ME"))
+      v_ThisMe = true;
+    else
+      return Cms(303);
+    if (v_Given && v_ThisMe != v_Me) return Cms(303);
+    v_Me = v_ThisMe;
+    v_Given = true;
+  }
+  v_atp_CpmsMe = v_Me;
+  v_atp_CpmsAskedSecond = false;
+  if (v_atp_CpmsMe) return atp6_82SMS_ME_StatusReq(k_AllStatuses);
   const u8 b[2] = {k_AllBoxes, k_StoredStatuses};
   return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
 }
-u8 atp3_52CPMSReadCmd() { return atp5_52CPMSSetCmd(); }
-u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"SM\"),(\"SM\"),(\"SM\")"); }
+u8 atp3_52CPMSReadCmd() {
+  v_atp_CpmsAskedSecond = false;
+  if (v_atp_CpmsMe) return atp6_82SMS_ME_StatusReq(k_AllStatuses);
+  const u8 b[2] = {k_AllBoxes, k_StoredStatuses};
+  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
+}
+u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"ME\",\"SM\"),(\"ME\",\"SM\"),(\"ME\",\"SM\")"); }
+
+// atp6_82SMS_ME_StatusReq: the handset's message store counts the messages of one status.
+u8 atp6_82SMS_ME_StatusReq(u8 vp_Status) {
+  const t_spm_AppiStatusMsgListReq q{k_AllBoxes, vp_Status};
+  return atp6_AskSpv(PROCESS_MMI, APPI_SMS_MESTATUS_MSG_LIST_REQ, &q, sizeof q);
+}
+
+namespace {
+// atp6_84SMS_CPMS_ReadCmd: the line of both forms, then OK.
+t_RtkState CpmsAnswer(unsigned vp_Used, unsigned vp_Total) {
+  char t[64];
+  const char* m = CpmsName();
+  if (s_atp_CurrentCommandInfo.v_CommandType == ATP_FORM_READ)
+    std::snprintf(t, sizeof t, "\"%s\",%u,%u,\"%s\",%u,%u,\"%s\",%u,%u", m, vp_Used, vp_Total, m, vp_Used, vp_Total, m,
+                  vp_Used, vp_Total);
+  else
+    std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u,%u", vp_Used, vp_Total, vp_Used, vp_Total, vp_Used, vp_Total);
+  atp_ExtendedAnswer(t);
+  return atp6_EndSpvCommand(ATP_OK);
+}
+}  // namespace
 
 t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len) {
   if (vp_Len < sizeof(t_spm_AppiStatusMsgListCnf)) return atp6_EndSpvCommand(Cms(500));
   t_spm_AppiStatusMsgListCnf c;
   std::memcpy(&c, pp_Body, sizeof c);
-  if (!v_atp_CpmsAskedTotal) {
+  if (!v_atp_CpmsAskedSecond) {
     v_atp_CpmsUsed = c.v_NbMsgInList;
-    v_atp_CpmsAskedTotal = true;
+    v_atp_CpmsAskedSecond = true;
     const u8 b[2] = {k_AllBoxes, k_AllStatuses};
     atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
     return nullptr;
   }
-  const unsigned used = v_atp_CpmsUsed, total = c.v_NbMsgInList;
-  char t[64];
-  if (s_atp_CurrentCommandInfo.v_CommandType == ATP_FORM_READ)
-    std::snprintf(t, sizeof t, "\"SM\",%u,%u,\"SM\",%u,%u,\"SM\",%u,%u", used, total, used, total, used, total);
-  else
-    std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u,%u", used, total, used, total, used, total);
-  atp_ExtendedAnswer(t);
-  return atp6_EndSpvCommand(ATP_OK);
+  return CpmsAnswer(v_atp_CpmsUsed, c.v_NbMsgInList);
+}
+
+// atp6_83SMS_ME_StatusCnf: the total, then the messages stored; an answer for another status
+// than the one asked (or too short) gives ERROR.
+t_RtkState atp6_83SMS_ME_StatusCnf(const u8* pp_Body, u16 vp_Len) {
+  t_spm_AppiStatusMsgListCnf c;
+  if (vp_Len < sizeof c) return atp6_EndSpvCommand(ATP_ERROR);
+  std::memcpy(&c, pp_Body, sizeof c);
+  const u8 v_Asked = v_atp_CpmsAskedSecond ? k_StoredStatuses : k_AllStatuses;
+  if (c.v_ListStatus != v_Asked) return atp6_EndSpvCommand(ATP_ERROR);
+  if (!v_atp_CpmsAskedSecond) {
+    v_atp_CpmsTotal = c.v_NbMsgInList;
+    v_atp_CpmsAskedSecond = true;
+    atp6_82SMS_ME_StatusReq(k_StoredStatuses);
+    return nullptr;
+  }
+  return CpmsAnswer(c.v_NbMsgInList, v_atp_CpmsTotal);
 }
 
 u8 atp5_50CMGDSetCmd() {

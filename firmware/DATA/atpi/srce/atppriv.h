@@ -289,6 +289,27 @@ u8 atp3_52CPMSReadCmd();
 u8 atp5_50CMGDSetCmd();
 // The SMS supervisor's list-status answer of +CPMS (two requests: stored, then all records).
 t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len);
+// ---- The PC tool's organiser and call-log commands (atp13org.cpp) ---------------------------------
+u8 atp5_121FactoryCommand();
+u8 atp13_OrgStatus();
+u8 atp13_OrgRead();
+u8 atp13_OrgWrite();
+u8 atp13_OrgDelete();
+u8 atp13_LogStatus();
+u8 atp13_LogRead();
+u8 atp13_LogDelete();
+u8 atp13_LogErase();
+u8 atp13_LogTimes();
+u8 atp13_LogCosts();
+bool atp13_IsOrgAnswer(u16 vp_Op);
+t_RtkState atp13_OrgAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
+// The indications that tell the handset's applications the PC changes stored data.
+void atp6_SyncIndications();
+
+// The handset's message store in the user interface (+CPMS "ME"): {list, status} -> {list, status, count}.
+inline constexpr u16 APPI_SMS_MESTATUS_MSG_LIST_REQ = 0x7558, APPI_SMS_MESTATUS_MSG_LIST_CNF = 0x7559;
+u8 atp6_82SMS_ME_StatusReq(u8 vp_Status);
+t_RtkState atp6_83SMS_ME_StatusCnf(const u8* pp_Body, u16 vp_Len);
 u8 atp5_60CMGRSetCmd();
 u8 atp5_62CMGLSetCmd();
 u8 atp3_46CMGLTestCmd();

@@ -192,8 +192,8 @@ TEST(AtBook, HandsetPhonebook) {
   Book b;
   run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
                    {"AT+CPBS?", info("+CPBS: \"ME\",0,300") + OK},
-                   {"AT+CPBR=?", info("+CPBR: (1-300),42,50") + OK},
-                   {"AT+CPBW=?", info("+CPBW: (1-300),42,(129,145),50") + OK},
+                   {"AT+CPBR=?", info("+CPBR: (1-300),42,20") + OK},
+                   {"AT+CPBW=?", info("+CPBW: (1-300),42,(129,145),20") + OK},
                    {"AT+CPBW=,\"0123456\",129,\"Alice\"", OK},
                    {"AT+CPBW=250,\"+33612345678\",145,\"Zo\xC3\xAB\"", OK},
                    {"AT+CPBS?", info("+CPBS: \"ME\",2,300") + OK},
@@ -205,8 +205,25 @@ TEST(AtBook, HandsetPhonebook) {
                    {"AT+CMEE=1", OK},
                    {"AT+CPBW=301,\"1\"", cme(21)},
                    {"AT+CPBW=2,\"12a\"", cme(27)},
-                   {"AT+CPBW=250", cme(22)},
+                   {"AT+CPBW=250", cme(21)},
+                   {"AT+CPBW=5", cme(21)},
                    {"AT+CPBS?", info("+CPBS: \"ME\",1,300") + OK}});
+}
+
+// Names longer than the store's 20 characters keep their first 20 (as UCS-2 characters, the
+// text's alphabet whatever it is); a range past the records read lists to the last one.
+TEST(AtBook, HandsetPhonebookNamesAndRanges) {
+  Book b;
+  const std::string k_Latin25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+  std::string k_Accents25;
+  for (int i = 0; i < 25; ++i) k_Accents25 += "\xC3\xA9";  // U+00E9, two octets in UTF-8
+  run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
+                   {"AT+CPBW=1,\"1\",129,\"" + k_Latin25 + "\"", OK},
+                   {"AT+CPBW=2,\"2\",129,\"" + k_Accents25 + "\"", OK},
+                   {"AT+CPBW=3,\"3\",129,\"" + std::string(120, 'z') + "\"", OK},
+                   {"AT+CPBR=1,400", info("+CPBR: 1,\"1\",129,\"" + k_Latin25.substr(0, 20) + "\"") +
+                                         info("+CPBR: 2,\"2\",129,\"" + k_Accents25.substr(0, 40) + "\"") +
+                                         info("+CPBR: 3,\"3\",129,\"" + std::string(20, 'z') + "\"") + OK}});
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_P(AtLines, AnswerAsV250) {
 }
 
 const std::string k_Many30 = [] {
-  std::string s = "AT+KEYTRACE=";
+  std::string s = "AT+BLUETH=";
   for (int i = 0; i < 30; ++i) s += i ? ",1" : "1";
   return s;
 }();
@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TwoBasicCommandsRunBoth", {{"ATE1V0", "0\r"}, {"ATE1V1", OK}}},
         LineCase{"ExtendedCommandsAfterOneAnotherRunBoth",
                  {{"AT+CMEE=2;+CSCS?", "\r\n+CSCS: \"GSM\"\r\n" + OK},
-                  {"AT+CMEE=1;+KEYTRACE=?", "\r\n+CME ERROR: 4\r\n"},
-                  {"AT+CMEE=2;+KEYTRACE=?", "\r\n+CME ERROR: operation not supported\r\n"}}},
+                  {"AT+CMEE=1;+BLUETH=?", "\r\n+CME ERROR: 4\r\n"},
+                  {"AT+CMEE=2;+BLUETH=?", "\r\n+CME ERROR: operation not supported\r\n"}}},
         LineCase{"ThirtyParametersParseThirtyOneDoNot",
                  {{"AT+CMEE=1", OK}, {k_Many30, "\r\n+CME ERROR: 4\r\n"}, {k_Many31, "\r\n+CME ERROR: 3\r\n"}}},
         LineCase{"UnknownCommands",

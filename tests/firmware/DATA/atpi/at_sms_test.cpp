@@ -107,6 +107,39 @@ TEST(AtSms, ServiceCentreAndSavedSettings) {
                  {"AT+CRES=256", ERROR}});
 }
 
+// The handset's message store: the user interface's part played here (its request and answer
+// layouts: {list, status} -> {list, status, count}); the total first, then the messages stored.
+TEST(AtSms, HandsetStoreCounts) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_MMI);
+  pc.rig.settle();
+  pc.rig.clear();
+  auto answer = [&](std::uint8_t asked, std::uint8_t status, std::uint8_t count) {
+    const power_rig::Received* r = pc.rig.last_to(PROCESS_MMI, 0x7558);  // APPI_SMS_MESTATUS_MSG_LIST_REQ
+    ASSERT_NE(r, nullptr);
+    ASSERT_GE(r->full.size(), 6u);
+    EXPECT_EQ(r->full[5], asked) << "the status asked";
+    pc.rig.clear();
+    pc.appi_to_atpctm(PROCESS_MMI, 0x7559, {r->full[4], status, count});
+  };
+  EXPECT_EQ(pc.line("AT+CPMS=\"ME\",\"me\""), "AT+CPMS=\"ME\",\"me\"\r");
+  g_pc.clear();
+  answer(0x1F, 0x1F, 100);  // the store's capacity
+  EXPECT_EQ(g_pc, "") << "the messages stored still to come";
+  answer(15, 15, 7);
+  EXPECT_EQ(g_pc, info("+CPMS: 7,100,7,100,7,100") + OK);
+  pc.line("AT+CPMS?");
+  g_pc.clear();
+  answer(0x1F, 0x1F, 100);
+  answer(15, 15, 0);
+  EXPECT_EQ(g_pc, info("+CPMS: \"ME\",0,100,\"ME\",0,100,\"ME\",0,100") + OK);
+  // An answer for another status than the one asked ends the command with ERROR.
+  pc.line("AT+CPMS?");
+  g_pc.clear();
+  answer(0x1F, 15, 3);
+  EXPECT_EQ(g_pc, ERROR);
+}
+
 // The card's store: the SMS supervisor's part played here (its request and answer layouts).
 TEST(AtSms, StorageCountsAndDeletion) {
   AtLine pc;
@@ -119,7 +152,9 @@ TEST(AtSms, StorageCountsAndDeletion) {
     pc.rig.clear();
     pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_CNF, {r->full[4], status, count});
   };
-  run_steps(pc, {{"AT+CPMS=?", info("+CPMS: (\"SM\"),(\"SM\"),(\"SM\")") + OK}, {"AT+CPMS=\"ME\"", CMS303}});
+  run_steps(pc, {{"AT+CPMS=?", info("+CPMS: (\"ME\",\"SM\"),(\"ME\",\"SM\"),(\"ME\",\"SM\")") + OK},
+                 {"AT+CPMS=\"ME\",\"SM\"", CMS303},
+                 {"AT+CPMS=\"MT\"", CMS303}});
   pc.rig.clear();
   EXPECT_EQ(pc.line("AT+CPMS=\"sm\",\"SM\""), "AT+CPMS=\"sm\",\"SM\"\r");
   g_pc.clear();
