@@ -44,7 +44,7 @@ t_dcm_Profile CsdProfile(const Bytes& bc) {
   p.v_StackMode = DCM_STACK_IP;
   t_dcm_CsdBearerProfile& c = p.s_CsdBearerProfile;
   std::strcpy(c.s_CalledNumber.a_PhoneNumber, "0123456789");
-  std::memcpy(&c.s_BcList, bc.data(), bc.size());
+  if (!bc.empty()) std::memcpy(&c.s_BcList, bc.data(), bc.size());
   c.v_CsdBearerProfileMask = DCM_CSD_MASK_NUMBER | DCM_CSD_MASK_BC;
   return p;
 }
