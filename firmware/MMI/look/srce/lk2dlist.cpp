@@ -108,23 +108,25 @@ void Preview() {
   }
 }
 
-// One step of the current item's text slide (the strip copied at the step's offset into the row).
-void SlideStep() {
-  List_t& l = DspList;
-  l.TextSlidingCount = static_cast<s16>(l.TextSlidingCount + l.TempTextCount);
-  const t_Position_t& p = l.TextSlidingPos;
-  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, kSlidingStrip,
-                 static_cast<u16>(l.TextSlidingCount < 0 ? 0 : l.TextSlidingCount), 0, p.w, p.h);
+// One step of a current item's text slide (the strip copied at the step's offset into its row):
+// a pause at both ends, a pixel a step between them.
+void SlideStep(s16& vp_Count, s16& vp_Step, u16 vp_Width, const t_Position_t& p) {
+  vp_Count = static_cast<s16>(vp_Count + vp_Step);
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, kSlidingStrip, static_cast<u16>(vp_Count < 0 ? 0 : vp_Count), 0, p.w, p.h);
   lk4_9LcdInvalidate(0, static_cast<s16>(p.y), LCD_WIDTH, static_cast<s16>(p.h), 0, 0);
-  if (l.TextSlidingCount <= 0) {
-    l.TempTextCount = 1;
+  if (vp_Count <= 0) {
+    vp_Step = 1;
     lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
-  } else if (l.TextSlidingCount < static_cast<s16>(l.TextSlidingWidth)) {
+  } else if (vp_Count < static_cast<s16>(vp_Width)) {
     lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlideStepTicks, 1);
   } else {
-    l.TempTextCount = -1;
+    vp_Step = -1;
     lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
   }
+}
+void SlideStep() {
+  List_t& l = DspList;
+  SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
 }
 
 u16 Back(t_me* pp_Me) {
@@ -394,20 +396,7 @@ u8 g_SearchRecord[kSearchRecord];
 
 void LongSlideStep() {
   LongList_t& l = DspLongList;
-  l.TextSlidingCount = static_cast<s16>(l.TextSlidingCount + l.TempTextCount);
-  const t_Position_t& p = l.TextSlidingPos;
-  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, kSlidingStrip,
-                 static_cast<u16>(l.TextSlidingCount < 0 ? 0 : l.TextSlidingCount), 0, p.w, p.h);
-  lk4_9LcdInvalidate(0, static_cast<s16>(p.y), LCD_WIDTH, static_cast<s16>(p.h), 0, 0);
-  if (l.TextSlidingCount <= 0) {
-    l.TempTextCount = 1;
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
-  } else if (l.TextSlidingCount < static_cast<s16>(l.TextSlidingWidth)) {
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlideStepTicks, 1);
-  } else {
-    l.TempTextCount = -1;
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
-  }
+  SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
 }
 
 void MoveLong(u16 vp_Key) {
