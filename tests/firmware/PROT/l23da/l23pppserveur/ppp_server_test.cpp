@@ -7,6 +7,8 @@
 // compressions rejected).
 #include <gtest/gtest.h>
 
+#include "ppp_peer.h"
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -27,37 +29,10 @@ constexpr std::uint8_t kPort = 3, kCid = 1, kNsapi = 5;
 constexpr std::size_t kHeader = sizeof(t_MsgHeader);
 
 // ---- The PC's side of the framing -------------------------------------------------------------
-std::uint16_t fcs16(const Bytes& b) {  // RFC 1662 appendix C, bit by bit
-  std::uint16_t f = 0xFFFF;
-  for (std::uint8_t c : b) {
-    f ^= c;
-    for (int i = 0; i < 8; ++i) f = (f & 1) ? static_cast<std::uint16_t>((f >> 1) ^ 0x8408) : f >> 1;
-  }
-  return f;
-}
-Bytes frame(std::uint16_t proto, const Bytes& info) {
-  Bytes raw = {0xFF, 0x03, static_cast<std::uint8_t>(proto >> 8), static_cast<std::uint8_t>(proto)};
-  raw.insert(raw.end(), info.begin(), info.end());
-  const std::uint16_t f = static_cast<std::uint16_t>(~fcs16(raw));
-  raw.push_back(static_cast<std::uint8_t>(f));
-  raw.push_back(static_cast<std::uint8_t>(f >> 8));
-  Bytes out = {0x7E};
-  for (std::uint8_t c : raw) {
-    if (c < 0x20 || c == 0x7D || c == 0x7E) {
-      out.push_back(0x7D);
-      out.push_back(static_cast<std::uint8_t>(c ^ 0x20));
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back(0x7E);
-  return out;
-}
-Bytes packet(std::uint8_t code, std::uint8_t id, const Bytes& data) {
-  Bytes p = {code, id, static_cast<std::uint8_t>((data.size() + 4) >> 8), static_cast<std::uint8_t>(data.size() + 4)};
-  p.insert(p.end(), data.begin(), data.end());
-  return p;
-}
+// The PC's frames and packets, and the check sequence, as the RFCs give them (the test peer's).
+using ppp_peer::frame;
+Bytes packet(std::uint8_t code, std::uint8_t id, const Bytes& data) { return ppp_peer::cp(code, id, data); }
+std::uint16_t fcs16(const Bytes& b) { return ppp_peer::fcs16(b.data(), b.size()); }
 Bytes cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
