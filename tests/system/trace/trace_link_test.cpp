@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "loopback_client.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -268,19 +270,7 @@ TEST(TraceLink, CaptureOfARealRunDecodesWithTheReader) {
 // The client's actions run as board events (connections and writes on loopback
 // are complete when the calls return), so these runs stay in simulated time.
 
-int connect_port(std::uint16_t port, int sndbuf = 0) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (sndbuf) ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(port);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int connect_port(std::uint16_t port, int sndbuf = 0) { return connect_loopback(port, 0, sndbuf); }
 
 struct PortRig : Handset {
   std::unique_ptr<board::SerialEndpoint> ep;
