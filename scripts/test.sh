@@ -52,7 +52,8 @@ summary "$log"
 echo "== fuzz targets"
 # One time budget for all targets together (seconds), shared out evenly; a
 # target's seed corpus, when it has one, is the directory <name>_corpus beside it.
-# As many targets run at once as there are cores, each for its share.
+# As many targets run at once as there are cores, each for its share; an input that runs over
+# a minute (a handset that stopped on a blocking error halts for ever) fails its target.
 targets=()
 for f in "${FUZZ_DIR:-build-san}"/tests/fuzz_*; do [ -x "$f" ] && targets+=("$f"); done
 budget=${FUZZ_BUDGET:-150}
@@ -63,7 +64,7 @@ fuzz_one() {  # fuzz_one PROGRAM: runs it for its share; output and exit code in
   name=$(basename "$f"); name=${name#fuzz_}
   corpus=$(find tests -type d -name "${name}_corpus" -print -quit)
   work=$(mktemp -d)
-  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$each" -print_final_stats=1 "$work" ${corpus:+"$corpus"} \
+  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$each" -timeout=60 -print_final_stats=1 "$work" ${corpus:+"$corpus"} \
     >"$fuzz_out/$name.out" 2>&1 || rc=$?
   echo "$rc" >"$fuzz_out/$name.rc"
   rm -rf "$work"

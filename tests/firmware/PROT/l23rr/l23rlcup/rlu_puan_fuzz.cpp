@@ -24,6 +24,8 @@ void Require(bool vp_Ok) {
 }
 }  // namespace
 
+constexpr unsigned kMaxOutstanding = 16;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_rig = new rlu_rig::Rig();  // the handset runs for the whole run
   g_rig->free_run();
@@ -36,7 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t steer = data[0];
   rlu_rig::Rig& rig = *g_rig;
   const t_RtkState s = rig.state();
-  if (s == s_rlu_UplinkIdle || s == s_rlu_TbfForbidden) {
+  // LLC holds frames back while the RLC uplink has many it has not sent (its buffers and the
+  // data memory manager's flow control): without a TBF for long, frames would otherwise pile
+  // up until the pools run dry.
+  unsigned outstanding = 0;
+  for (const auto& entry : rig.frames)
+    if (entry.second.sent == 0 && entry.second.flushed == 0) ++outstanding;
+  if ((s == s_rlu_UplinkIdle || s == s_rlu_TbfForbidden) && outstanding < kMaxOutstanding) {
     rig.frame(rlu_test::Bytes(60 + 40 * (steer & 7), g_round++), (steer & 1) == 0);
     rig.from_mac(RAL_UP_MAC_IS_READY_IND, rlu_rig::bytes_of(t_mac_RalUpMacIsReadyInd{1, 0}));
   }
