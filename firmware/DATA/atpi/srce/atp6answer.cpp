@@ -218,8 +218,16 @@ t_RtkState RegistrationErr(const u8* b, u16 n) {
 }  // namespace
 
 // ---- Waiting ------------------------------------------------------------------------------------
+// The supervisor whose last request from the PC has had no answer yet (0 none): one that is
+// not ready keeps (saves) what it cannot serve, so another request would only pile up in its
+// queue until its memory ran out. Until it answers something, the PC's requests for it fail.
+u8 v_atp_UnansweredSpv = 0;
+
 u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
+  if (vp_To != 0 && vp_To == v_atp_UnansweredSpv)
+    return (vp_Op >> 8) == (APPI_SMS_READ_MSG_REQ >> 8) ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100);
   atp_SendAppi(vp_To, vp_Op, pp_Body, vp_Len);
+  v_atp_UnansweredSpv = vp_To;
   v_atp_WaitOp = vp_Op;
   atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, k_SpvWaitTicks);
   v_atp_ReturnState = ATP_RETURN_SPV_WAIT;
@@ -257,6 +265,7 @@ t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
 t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   const u16 op = m->v_OperationType;
+  if (Rtk_IdentityProcess(m->s_Transmitter) == v_atp_UnansweredSpv) v_atp_UnansweredSpv = 0;
   if (v_atp_WaitOp == 0 || (op & ~7u) != v_atp_WaitOp) {
     // Not what the command waits for: a registration report and the sessions' reports are
     // still kept; the network's release of the PC's call ends the command.
