@@ -282,7 +282,9 @@ u8 atp3_52CPMSReadCmd() {
   const u8 b[2] = {k_AllBoxes, k_StoredStatuses};
   return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
 }
-u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"ME\",\"SM\"),(\"ME\",\"SM\"),(\"ME\",\"SM\")"); }
+// The card's store only: the handset's ("ME") is selectable, but the messaging application that
+// counts it is not part of this handset yet, and a PC offered it would wait for its answer.
+u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"SM\"),(\"SM\"),(\"SM\")"); }
 
 // atp6_82SMS_ME_StatusReq: the handset's message store counts the messages of one status.
 u8 atp6_82SMS_ME_StatusReq(u8 vp_Status) {
