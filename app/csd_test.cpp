@@ -1,6 +1,7 @@
 // The PC and the remote party of `handset --csd-test` (see csd_test.h).
 #include "csd_test.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,12 @@
 #include "boot.h"
 #include "dsm.h"
 #include "net.h"
+#include "plh_stub.h"
+#include "rtkconf.h"
+#include "rtkgener.h"
 #include "send_watch.h"
+#include "spvgcalli.h"
+#include "upv0fct.h"
 
 namespace app {
 
@@ -26,7 +32,7 @@ struct Options {
   enum class End { kAth, kDtr, kRemote } end = End::kAth;
 } g_opt;
 
-enum class Step { kBoot, kDtrMode, kCbst, kDial, kOnline, kEscape, kHangup, kOver };
+enum class Step { kBoot, kDtrMode, kCbst, kRinging, kDial, kOnline, kEscape, kHangup, kOver };
 
 struct State {
   Step step = Step::kBoot;
@@ -111,8 +117,14 @@ void result(const std::string& code) {
       return;
     case Step::kCbst:
       if (code != "OK") return void(g.step = Step::kOver);
+      if (g_opt.number == "ring") return void(g.step = Step::kRinging);
       g.step = Step::kDial;
       type("ATD" + g_opt.number + "\r");
+      return;
+    case Step::kRinging:
+      if (code != "RING") return;
+      g.step = Step::kDial;
+      type("ATA\r");
       return;
     case Step::kDial:
       if (code.rfind("CONNECT", 0) != 0) return void(g.step = Step::kOver);
@@ -134,7 +146,7 @@ void result(const std::string& code) {
 }
 
 bool is_result(const std::string& l) {
-  return l == "OK" || l == "ERROR" || l == "NO CARRIER" || l == "BUSY" || l == "NO ANSWER" ||
+  return l == "OK" || l == "ERROR" || l == "RING" || l == "NO CARRIER" || l == "BUSY" || l == "NO ANSWER" ||
          l.rfind("CONNECT", 0) == 0 || l.rfind("+CME ERROR", 0) == 0;
 }
 
@@ -160,7 +172,30 @@ void from_handset(std::uint8_t byte) {
   if (is_result(l)) result(l);
 }
 
+// The user interface's part of a call offered: it leaves a data call to the PC. Its answer is
+// sent from a timer of the browser controller's stand-in (a send watcher sends nothing).
+constexpr u8 k_UiTimerProcess = PROCESS_WCTR;
+constexpr t_OperationType k_LeaveCallTimer = 0x7E40;
+u8 g_offered_call = 0;
+
+void on_timer(std::uint8_t process, t_RtkObject* obj) {
+  if (obj->v_TypeOfObj != RTK_OBJ_TIMER || process != k_UiTimerProcess) return;
+  if ((obj->u_ReceivedObj.v_TimerID & 0xFFFF) != k_LeaveCallTimer || g_offered_call == 0) return;
+  const t_spc_AppiSetupRjt r = {SPC_SELECT_SPV, 17, g_offered_call, 1};
+  g_offered_call = 0;
+  send_appi(PROCESS_MMI, PROCESS_SPC, APPI_CALL_SETUP_RJT, &r, sizeof r);
+}
+
 void on_send(const t_MsgHeader* m) {
+  if (m->v_OperationType == APPI_CALL_SETUP_IND && Rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI &&
+      Rtk_IdentityProcess(m->s_Transmitter) == PROCESS_SPC) {
+    const u16 n = upv_BodyLen(m);
+    if (n <= offsetof(t_spc_AppiSetupInd, v_CallId)) return;
+    g_offered_call = upv_Body(m)[offsetof(t_spc_AppiSetupInd, v_CallId)];
+    RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, k_UiTimerProcess), k_LeaveCallTimer),
+                  Rtk06_3DetermineTaskNumber(k_UiTimerProcess), 1, RTK_TIMER_ONE_SHOT, 0);
+    return;
+  }
   if (m->v_OperationType != DSM_DISCONNECT_IND) return;
   if (g.disconnect_inds++ == 0) g.disconnect_s = now_s();
 }
@@ -182,12 +217,12 @@ void print_side(const char* name, const std::vector<std::uint8_t>& sent, const s
 
 bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (std::strcmp(argv[i], "--csd-test") != 0) return false;
-  if (i + 1 >= argc) return *error = "--csd-test needs NUMBER[,bytes=N][,end=ath|dtr|remote]", true;
+  if (i + 1 >= argc) return *error = "--csd-test needs NUMBER|ring[,bytes=N][,end=ath|dtr|remote]", true;
   std::string v = argv[++i];
   std::size_t at = v.find(',');
   g_opt.number = v.substr(0, at);
-  if (g_opt.number.empty() || g_opt.number.size() > 20 ||
-      g_opt.number.find_first_not_of("0123456789+") != std::string::npos)
+  if (g_opt.number != "ring" && (g_opt.number.empty() || g_opt.number.size() > 20 ||
+                                 g_opt.number.find_first_not_of("0123456789+") != std::string::npos))
     return *error = "--csd-test: '" + g_opt.number + "' is not a number to dial", true;
   while (at != std::string::npos) {
     const std::size_t next = v.find(',', at + 1);
@@ -212,12 +247,12 @@ bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
 }
 
 void csd_test_usage(std::FILE* f) {
-  std::fprintf(
-      f,
-      "  --csd-test NUMBER[,bytes=N][,end=ath|dtr|remote]  with --net --register: a PC on the AT line dials a\n"
-      "                     non-transparent data call to NUMBER and exchanges N octets each way with\n"
-      "                     the network's remote party, then hangs up (ATH or DTR drop); prints both\n"
-      "                     streams' outcome and rate in simulated time\n");
+  std::fprintf(f,
+               "  --csd-test NUMBER|ring[,bytes=N][,end=ath|dtr|remote]  with --net --register: a PC on the AT\n"
+               "                     line dials a non-transparent data call to NUMBER (ring: answers the\n"
+               "                     network's call with ATA on RING), exchanges N octets each way with the\n"
+               "                     network's remote party, then the call ends (ATH, DTR drop, the network's\n"
+               "                     DISC); prints both streams' outcome and rate in simulated time\n");
 }
 
 bool csd_test_wanted() { return g_opt.on; }
@@ -242,6 +277,8 @@ bool csd_test_attach() {
         check_done();
       });
   send_watch_add(on_send);
+  static t_plh_Observer observer{on_timer, nullptr};
+  plh_stub_AddObserver(&observer);
   board::SystemDevices& d = board::sys();
   d.uart0.add_tx_listener(from_handset);
   boot_modem_line([&d] {

@@ -1,7 +1,8 @@
-// `handset --csd-test NUMBER[,bytes=N][,end=ath|dtr|remote]`: the program plays a PC on the AT line
+// `handset --csd-test NUMBER|ring[,bytes=N][,end=ath|dtr|remote]`: the program plays a PC on the AT line
 // (UART0, DTR up) and the remote party of the scripted network's data calls, in simulated time.
 // From 20 s after power-on the PC sets &D2 and asks for a non-transparent 9,600 bit/s call (AT+CBST=7,0,1),
-// dials NUMBER and, on CONNECT, sends N octets (default 102,400) of a fixed pseudo-random stream
+// dials NUMBER (with `ring`: waits for RING of the network's call, an `mt-call` line, and answers
+// with ATA) and, on CONNECT, sends N octets (default 102,400) of a fixed pseudo-random stream
 // while the remote party sends N others; the PC holds to the handset's RTS, the remote party to
 // what the network's service takes. When both have arrived (or 600 s after CONNECT) the call is
 // ended: `end=ath` (default) by "+++" between silences of 1.5 s and ATH, `end=dtr` by dropping

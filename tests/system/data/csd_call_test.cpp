@@ -2,10 +2,10 @@
 // time: `handset --csd-test` plays the PC on the AT line and the call's remote party behind the
 // network's interworking function (the RLP peer with its L2R relay). The PC asks for
 // non-transparent 9,600 bit/s (AT+CBST=7,0,1), dials, and on CONNECT both sides send 100 kB of
-// pseudo-random octets; each stream must arrive whole and in order, also when the traffic
-// channel loses 5 % of its data blocks (RLP recovers them), and the call ends by "+++" and ATH or
-// by a short DTR drop, or by the network ending the link (the data service manager's
-// DSM_DISCONNECT_IND, NO CARRIER).
+// pseudo-random octets (or the PC answers the network's data call with ATA on RING); each stream must arrive whole and
+// in order, also when the traffic channel loses 5 % of its data blocks (RLP recovers them), and the call ends by "+++"
+// and ATH or by a short DTR drop, or by the network ending the link (the data service manager's DSM_DISCONNECT_IND, NO
+// CARRIER).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,8 +41,9 @@ class CsdCall : public system_shell::CardDirTest {
 
 struct Case {
   const char* name;
-  const char* net;  // extra lines of the network script
-  const char* end;  // how the call ends
+  const char* net;     // extra lines of the network script
+  const char* number;  // dialled, or "ring": the network's call answered with ATA on RING
+  const char* end;     // how the call ends
   const char* results;
   bool disconnect_ind;  // the data service manager reports the link's loss
   double min_rate;      // characters per simulated second each way (0: not measured)
@@ -53,18 +54,21 @@ struct Case {
 // (&D2) or the link's loss released the call. The data service manager reports only a link that
 // ends under it (the network's DISC); a call the PC ends closes it through call control.
 const Case kCases[] = {
-    {"clean channel, ATH", "", "end=ath", "csd-test: OK | OK | CONNECT 9600 | OK | OK |", false, 0.95 * 960},
-    {"5 % block loss, DTR drop", "data-loss permille=50 seed=7\n", "end=dtr",
+    {"clean channel, ATH", "", "1234", "end=ath", "csd-test: OK | OK | CONNECT 9600 | OK | OK |", false, 0.95 * 960},
+    {"5 % block loss, DTR drop", "data-loss permille=50 seed=7\n", "1234", "end=dtr",
      "csd-test: OK | OK | CONNECT 9600 | NO CARRIER |", false, 0},
-    {"2 % block loss, the network ends the link", "data-loss permille=20 seed=3\n", "end=remote",
+    {"2 % block loss, the network ends the link", "data-loss permille=20 seed=3\n", "1234", "end=remote",
      "csd-test: OK | OK | CONNECT 9600 | NO CARRIER |", true, 0},
+    // The network's call (its SETUP carries no signal: the handset rings once the channel is there).
+    {"a call from the network answered with ATA", "mt-call at=25 bearer=data ce=nt\ndata-loss permille=10\n", "ring",
+     "end=ath", "csd-test: OK | OK | RING | CONNECT 9600 | OK | OK |", false, 0},
 };
 
 TEST_F(CsdCall, HundredKilobytesEachWayArriveWholeAndTheCallEnds) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_ / "flash.img");
-    const std::string out = Run(c.net, std::string("1234,bytes=102400,") + c.end, "400s");
+    const std::string out = Run(c.net, std::string(c.number) + ",bytes=102400," + c.end, "400s");
     EXPECT_NE(out.find(c.results), std::string::npos) << out;
     EXPECT_NE(out.find("csd-test: up 102400 of 102400 octets, intact and in order"), std::string::npos) << out;
     EXPECT_NE(out.find("csd-test: down 102400 of 102400 octets, intact and in order"), std::string::npos) << out;
