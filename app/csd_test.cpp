@@ -107,20 +107,21 @@ void end_call() {
   ev.after(board::kCyclesPerSecond * 3 / 2, [] { type("+++"); });
 }
 
+// The command after an OK, or the end of the script on any other result.
+void after_ok(const std::string& code, Step next, const std::string& line) {
+  if (code != "OK") return void(g.step = Step::kOver);
+  g.step = next;
+  type(line);
+}
+
 void result(const std::string& code) {
   g.results.push_back(code);
   switch (g.step) {
     case Step::kDtrMode:
-      if (code != "OK") return void(g.step = Step::kOver);
-      g.step = Step::kCbst;
-      type("AT+CBST=7,0,1\r");
-      return;
+      return after_ok(code, Step::kCbst, "AT+CBST=7,0,1\r");
     case Step::kCbst:
-      if (code != "OK") return void(g.step = Step::kOver);
-      if (g_opt.number == "ring") return void(g.step = Step::kRinging);
-      g.step = Step::kDial;
-      type("ATD" + g_opt.number + "\r");
-      return;
+      if (code == "OK" && g_opt.number == "ring") return void(g.step = Step::kRinging);
+      return after_ok(code, Step::kDial, "ATD" + g_opt.number + "\r");
     case Step::kRinging:
       if (code != "RING") return;
       g.step = Step::kDial;
@@ -133,10 +134,7 @@ void result(const std::string& code) {
       board::sys().uart0.rx_kick();
       return;
     case Step::kEscape:
-      if (code != "OK") return void(g.step = Step::kOver);
-      g.step = Step::kHangup;
-      type("ATH\r");
-      return;
+      return after_ok(code, Step::kHangup, "ATH\r");
     case Step::kHangup:
       g.step = Step::kOver;
       return;
