@@ -46,6 +46,7 @@ struct State {
   std::size_t line_at = 0;
   unsigned disconnect_inds = 0;
   double disconnect_s = -1;
+  double closed_s = -1;  // the data service manager's last DSM_CLOSE_CNF
 } g;
 
 double now_s() { return static_cast<double>(board::the_board().events.now()) / board::kCyclesPerSecond; }
@@ -194,6 +195,7 @@ void on_send(const t_MsgHeader* m) {
                   Rtk06_3DetermineTaskNumber(k_UiTimerProcess), 1, RTK_TIMER_ONE_SHOT, 0);
     return;
   }
+  if (m->v_OperationType == DSM_CLOSE_CNF && Rtk_IdentityProcess(m->s_Transmitter) == PROCESS_DSM) g.closed_s = now_s();
   if (m->v_OperationType != DSM_DISCONNECT_IND) return;
   if (g.disconnect_inds++ == 0) g.disconnect_s = now_s();
 }
@@ -304,6 +306,10 @@ void csd_test_finish() {
                 g.disconnect_s - g.end_s);
   else
     std::printf("csd-test: no DSM_DISCONNECT_IND\n");
+  if (g.closed_s >= 0 && g.closed_s >= g.end_s && g.end_s >= 0)
+    std::printf("csd-test: data service closed %.3f s after the end\n", g.closed_s - g.end_s);
+  else
+    std::printf("csd-test: data service not closed after the end\n");
   if (board::NetNetwork* net = net_network())
     std::printf("csd-test: data blocks lost %llu\n", static_cast<unsigned long long>(net->data_blocks_lost()));
 }

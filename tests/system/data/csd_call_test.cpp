@@ -74,6 +74,7 @@ TEST_F(CsdCall, HundredKilobytesEachWayArriveWholeAndTheCallEnds) {
     EXPECT_NE(out.find("csd-test: down 102400 of 102400 octets, intact and in order"), std::string::npos) << out;
     EXPECT_EQ(out.find("csd-test: DSM_DISCONNECT_IND at") != std::string::npos, c.disconnect_ind) << out;
     EXPECT_NE(out.find("  RELEASE COMPLETE"), std::string::npos) << "the call is cleared\n" << out;
+    EXPECT_NE(out.find("csd-test: data service closed"), std::string::npos) << out;
     EXPECT_EQ(out.find("restart"), std::string::npos) << out;
     if (c.min_rate > 0) {
       EXPECT_GE(Rate(out, "up"), c.min_rate) << out;
