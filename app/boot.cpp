@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <span>
 #include <string>
@@ -351,6 +352,36 @@ void reset_action(board::ResetKind kind) {
 
 }  // namespace
 
+void boot_modem_line(std::function<void()> line_ready) {
+  // The PC's modem line: the AT port opens when the serial driver starts and sees DTR. The
+  // boot's start-mode handshake on UART0 (the 'I' prompts, the first byte back choosing a start
+  // mode) is no modem's: it is answered here with the normal start (0), and the line reaches
+  // the PC only once the start-up has run, so the PC never sees the prompts and nothing it types
+  // is taken as a start mode (its first line would be lost, or a test mode chosen).
+  board::SystemDevices& d = board::sys();
+  d.set_dtr(true);
+  // 0: waiting for the prompt, 1: answered, waiting for the boot's echo of the answer, 2: over.
+  static int handshake = 0;
+  static std::function<void()> ready;
+  ready = std::move(line_ready);
+  d.uart0.add_tx_listener([&d](std::uint8_t byte) {
+    if (handshake == 0 && byte == DIN_HANDSHAKE_PROMPT) {
+      handshake = 1;
+      const std::uint8_t normal = 0;
+      d.uart0.feed(std::span<const std::uint8_t>(&normal, 1));
+      return;
+    }
+    if (handshake == 1 && byte == DIN_HANDSHAKE_PROMPT) {  // the answer came too early: again
+      const std::uint8_t normal = 0;
+      d.uart0.feed(std::span<const std::uint8_t>(&normal, 1));
+      return;
+    }
+    if (handshake != 1) return;
+    handshake = 2;
+    board::the_board().cpu.post([] { ready(); });
+  });
+}
+
 bool boot_power_on(int argc, char** argv) {
   board::SystemDevices& d = board::sys();
   d.power_on({g_opt.state_dir, g_opt.cause});
@@ -376,36 +407,13 @@ bool boot_power_on(int argc, char** argv) {
     return false;
   }
   if (!g_opt.at.empty()) {
-    // The PC's modem line: the AT port opens when the serial driver starts and sees DTR. The
-    // boot's start-mode handshake on UART0 (the 'I' prompts, the first byte back choosing a start
-    // mode) is no modem's: it is answered here with the normal start (0), and the line reaches
-    // the PC only once the start-up has run, so the PC never sees the prompts and nothing it types
-    // is taken as a start mode (its first line would be lost, or a test mode chosen).
-    d.set_dtr(true);
-    // 0: waiting for the prompt, 1: answered, waiting for the boot's echo of the answer, 2: over.
-    static int handshake = 0;
-    d.uart0.add_tx_listener([&d](std::uint8_t byte) {
-      if (handshake == 0 && byte == DIN_HANDSHAKE_PROMPT) {
-        handshake = 1;
-        const std::uint8_t normal = 0;
-        d.uart0.feed(std::span<const std::uint8_t>(&normal, 1));
-        return;
+    boot_modem_line([&d] {
+      std::string error;
+      if (!d.bind_uart0(g_opt.at, &error)) {
+        std::fprintf(stderr, "handset: AT line: %s\n", error.c_str());
+        std::exit(1);
       }
-      if (handshake == 1 && byte == DIN_HANDSHAKE_PROMPT) {  // the answer came too early: again
-        const std::uint8_t normal = 0;
-        d.uart0.feed(std::span<const std::uint8_t>(&normal, 1));
-        return;
-      }
-      if (handshake != 1) return;
-      handshake = 2;
-      board::the_board().cpu.post([&d] {
-        std::string error;
-        if (!d.bind_uart0(g_opt.at, &error)) {
-          std::fprintf(stderr, "handset: AT line: %s\n", error.c_str());
-          std::exit(1);
-        }
-        std::fprintf(stderr, "handset: AT commands on %s\n", d.uart0_endpoint()->where().c_str());
-      });
+      std::fprintf(stderr, "handset: AT commands on %s\n", d.uart0_endpoint()->where().c_str());
     });
   } else if (!g_opt.uart0.empty()) {
     std::string error;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace app {
@@ -14,6 +15,10 @@ void boot_usage(std::FILE* f);
 // Powers the board on (state directory, power-on cause, reset action, UART0
 // endpoint, start-mode answer). Returns false with a message on failure.
 bool boot_power_on(int argc, char** argv);
+// UART0 as a PC's modem line: DTR held up from power-on, the boot's start-mode handshake
+// answered with the normal start; `line_ready` runs (at task level) once the start-up has run and
+// the line is the PC's. Call before boot_start.
+void boot_modem_line(std::function<void()> line_ready);
 // Runs the reset vector: start-up, handshake, the kernel. Returns when the
 // board halts.
 void boot_start();

@@ -28,6 +28,7 @@
 #include "ip_pcap.h"
 #include "pdp_tun.h"
 #include "stk_auto.h"
+#include "csd_test.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -64,6 +65,7 @@ void usage(std::FILE* f) {
   app::ip_pcap_usage(f);
   app::pdp_tun_usage(f);
   app::stk_auto_usage(f);
+  app::csd_test_usage(f);
   app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -137,6 +139,10 @@ constexpr OptionRule kOptionRules[] = {
     {"--switch-off", "--register", false},
     {"--ussd-answer", "--register", false},
     {"--cb", "--register", false},
+    {"--csd-test", "--register", false},
+    {"--csd-test", "--at", true},
+    {"--csd-test", "--uart0", true},
+    {"--csd-test", "--iwf", true},
 };
 
 // The first rule the given options break, as one line; empty when none.
@@ -206,7 +212,8 @@ int handset_main(int argc, char** argv) {
                app::trace_parse_option(argc, argv, i, &error) || app::ip_pcap_parse_option(argc, argv, i, &error) ||
                app::pdp_tun_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
                app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
-               app::cm_parse_option(argc, argv, i, &error) || app::stk_auto_parse_option(argc, argv, i, &error)) {
+               app::cm_parse_option(argc, argv, i, &error) || app::stk_auto_parse_option(argc, argv, i, &error) ||
+               app::csd_test_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -255,6 +262,7 @@ int handset_main(int argc, char** argv) {
   if (!app::air_attach()) return 1;
   app::cm_attach();
   app::stk_auto_attach();
+  if (!app::csd_test_attach()) return 1;
   if (!app::trace_attach()) return 1;
   if (!app::ip_pcap_attach()) return 1;
   if (!app::pdp_tun_attach()) return 1;
@@ -272,6 +280,7 @@ int handset_main(int argc, char** argv) {
   app::screen_finish();
   app::boot_report_start_sequence();
   app::stk_auto_finish();
+  app::csd_test_finish();
   app::net_finish();
   app::air_finish();
   if (audio_out != nullptr) {

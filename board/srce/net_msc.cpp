@@ -242,6 +242,17 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       });
       if (it == s.cells.end()) return fail("gprs-change: no GPRS cell on that arfcn above");
       s.change_mark_bumps.emplace_back(static_cast<std::uint16_t>(arfcn), static_cast<std::uint32_t>(fn));
+    } else if (what == "data-loss") {
+      std::map<std::string, std::string> a;
+      std::string bad;
+      long permille = 0, seed = 1;
+      if (!attributes(in, &a, &bad) || !a.count("permille") || a.size() > 2 || (a.size() == 2 && !a.count("seed")))
+        return fail("data-loss needs permille=N [seed=S]");
+      if (!parse_num(a["permille"], 0, 1000, &permille) ||
+          (a.count("seed") && !parse_num(a["seed"], 1, 0x7FFFFFFF, &seed)))
+        return fail("data-loss: permille 0..1000, seed 1..2147483647");
+      s.data_loss_permille = static_cast<std::uint16_t>(permille);
+      s.data_loss_seed = static_cast<std::uint32_t>(seed);
     } else if (what == "pcu") {
       // The packet side's radio link from a frame on: coding schemes and faults (NetPacket::Radio).
       std::map<std::string, std::string> a;
@@ -1962,7 +1973,13 @@ bool NetMsc::text_ok(const std::string& text, std::size_t max) {
 
 // ---- The network on an environment -------------------------------------------------------------------
 
-NetNetwork::NetNetwork(Air& air, const NetScript& script) : air_(air), cells_(air), msc_(script), pcu_(script.pcu) {
+NetNetwork::NetNetwork(Air& air, const NetScript& script)
+    : air_(air),
+      cells_(air),
+      msc_(script),
+      pcu_(script.pcu),
+      data_loss_permille_(script.data_loss_permille),
+      data_loss_state_(script.data_loss_seed) {
   for (const NetCell::Cell& c : script.cells)
     if (!cells_.add(c)) return;
   for (const auto& b : script.change_mark_bumps)
@@ -2044,10 +2061,24 @@ void NetNetwork::wire_iwf() {
     if (iwf_wired_ == nullptr) return;
     if (iwf_before_block_) iwf_before_block_(*iwf_wired_);
     iwf_wired_->downlink_block(rx);
+    if (data_block_lost()) rx.fill(0);
   };
   dsp.data_uplink = [this](const Dsp::DataArea& tx) {
-    if (iwf_wired_ != nullptr) iwf_wired_->uplink_block(tx);
+    if (iwf_wired_ != nullptr && !data_block_lost()) iwf_wired_->uplink_block(tx);
   };
+}
+
+// One draw of the channel's loss (xorshift32: the same run every time for a seed).
+bool NetNetwork::data_block_lost() {
+  if (data_loss_permille_ == 0) return false;
+  std::uint32_t x = data_loss_state_;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  data_loss_state_ = x;
+  const bool lost = x % 1000 < data_loss_permille_;
+  if (lost) ++data_blocks_lost_;
+  return lost;
 }
 
 bool NetNetwork::uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_tn,

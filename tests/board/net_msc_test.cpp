@@ -165,6 +165,10 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20\nnotify ect state=held\n",
        "line 2: notify waiting|held|retrieved|mpty|ect state=active|alerting [number=DIGITS]"},
       {"cell arfcn=20\nnotify ect state=active number=12a\n", "line 2: notify ect: number= needs 1..20 digits"},
+      {"cell arfcn=20\ndata-loss 50\n", "line 2: data-loss needs permille=N [seed=S]"},
+      {"cell arfcn=20\ndata-loss permille=50 rate=3\n", "line 2: data-loss needs permille=N [seed=S]"},
+      {"cell arfcn=20\ndata-loss permille=1001\n", "line 2: data-loss: permille 0..1000, seed 1..2147483647"},
+      {"cell arfcn=20\ndata-loss permille=5 seed=0\n", "line 2: data-loss: permille 0..1000, seed 1..2147483647"},
       {"# nothing\n", "no cell"},
   };
   for (const Case& c : cases) {
@@ -318,6 +322,11 @@ TEST(NetScript, ParsesTheCallAndMessageStatements) {
                       nullptr));
   EXPECT_FALSE(s.mo_call_answer);
   EXPECT_EQ(s.mo_call_cause, 17);
+  EXPECT_EQ(s.data_loss_permille, 0) << "a clean channel unless a data-loss line says otherwise";
+  board::NetScript lossy;
+  ASSERT_TRUE(lossy.parse(Script("data-loss permille=50 seed=9\n"), nullptr));
+  EXPECT_EQ(lossy.data_loss_permille, 50);
+  EXPECT_EQ(lossy.data_loss_seed, 9u);
   ASSERT_TRUE(s.clear_after.has_value());
   EXPECT_EQ(*s.clear_after, 30.0);
   ASSERT_EQ(s.mt_calls.size(), 2u);

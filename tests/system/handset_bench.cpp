@@ -1,6 +1,6 @@
 // The whole handset program (handset_main(), as `handset` runs it) on the
 // built-in network, in simulated seconds per wall-clock second: camped standby
-// for an hour, a call of ten minutes, and the host time of a boot up to the
+// for an hour, a call of ten minutes, a data call of 100 kB each way, and the host time of a boot up to the
 // end of the start sequence (the cost every test case pays first). Each run
 // is a fresh process (a forked child), as every handset run is; its output
 // goes nowhere.
@@ -168,6 +168,17 @@ void BM_CallTenMinutes(benchmark::State& s) {
       },
       true, false, false);
 }
+// Registered, then a non-transparent data call from the AT line carrying 100 kB each way
+// (`--csd-test`: the PC and the remote party played by the program; about 86 s of the run's 130).
+void BM_DataCallHundredKilobytes(benchmark::State& s) {
+  measure(
+      s,
+      [](const Dir& d) -> std::vector<std::string> {
+        return {"--net",      d.file("net.txt"),   "--register", "--pin", "1234",
+                "--csd-test", "1234,bytes=102400", "--for",      "130s"};
+      },
+      true, false, false);
+}
 // Power-on to the end of the start sequence, on a blank flash (the store is
 // formatted, as in most test cases) and on the image a first boot left.
 std::vector<std::string> boot_args(const Dir&) { return {"--for", "10s"}; }
@@ -176,6 +187,7 @@ void BM_BootToStartEndKeptImage(benchmark::State& s) { measure(s, boot_args, fal
 
 BENCHMARK(BM_CampedStandbyHour)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallTenMinutes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataCallHundredKilobytes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BootToStartEndBlankFlash)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BootToStartEndKeptImage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

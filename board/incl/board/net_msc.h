@@ -206,6 +206,11 @@ struct NetScript {
   std::vector<std::pair<std::uint16_t, std::uint32_t>> change_mark_bumps;  // (arfcn, frame) of gprs-change lines
   NetSgsn::Script sgsn;                                                    // the gprs-*, pdp-* and ptmsi lines
   std::vector<NetPacket::Radio> pcu;  // the pcu lines: the packet side's coding schemes and faults
+  // The traffic channel's data blocks lost, per mille in each direction (`data-loss permille=N
+  // seed=S`): a lost downlink block reaches the handset emptied, a lost uplink block never reaches
+  // the interworking service; drawn from a xorshift generator seeded with S.
+  std::uint16_t data_loss_permille = 0;
+  std::uint32_t data_loss_seed = 1;
 
   // The SGSN's script with the routing area of the first GPRS cell (MCC, MNC, LAC, RAC).
   NetSgsn::Script sgsn_script() const;
@@ -444,6 +449,8 @@ class NetNetwork {
   void set_iwf_remote(std::function<void(const std::uint8_t*, std::size_t)> to_remote,
                       std::function<void(IwfService&)> before_block);
   IwfService* iwf() { return iwf_wired_; }
+  // Data blocks the channel lost (`data-loss`), both directions.
+  std::uint64_t data_blocks_lost() const { return data_blocks_lost_; }
   ~NetNetwork();
   NetNetwork(const NetNetwork&) = delete;
   NetNetwork& operator=(const NetNetwork&) = delete;
@@ -468,6 +475,10 @@ class NetNetwork {
   IwfService* iwf_wired_ = nullptr;  // the service the DSP model's data blocks go to
   std::function<void(const std::uint8_t*, std::size_t)> iwf_to_remote_;
   std::function<void(IwfService&)> iwf_before_block_;
+  std::uint16_t data_loss_permille_ = 0;
+  std::uint32_t data_loss_state_ = 1;
+  std::uint64_t data_blocks_lost_ = 0;
+  bool data_block_lost();
   void wire_iwf();
 };
 

@@ -451,6 +451,14 @@ t_RtkState ErrorInConnect(t_RtkObject*) {
   return s_dsm_Error;
 }
 
+// The link ended while data flowed (the network's DISC, or the RLP gave up): the AT side is told,
+// and call control clears the call and closes the DSM. Dropping it would leave the PC online on a
+// call that carries nothing.
+t_RtkState LinkDownInConnect(t_RtkObject*) {
+  DisconnectInd(RLP_DISCONNECT);
+  return nullptr;
+}
+
 t_RtkState ErrorInError(t_RtkObject*) {
   if (!v_dsm_TestSimCard) DisconnectInd(RLP_DISCONNECT);
   v_dsm_RlpInReset = false;
@@ -529,6 +537,7 @@ extern const t_OperationDescriptor s_dsm_Connect[] = {
     DSM_ROW(DSM_XID_TIMER, XidTimer),
     DSM_ROW(DSM_CONNECT_TIMER, ConnectTimerInConnect),
     DSM_ROW(RLP_ERROR_IND, ErrorInConnect),
+    DSM_ROW(RLP_DISCONNECT_IND, LinkDownInConnect),
     DSM_ROW(FAX_DISCONNECT_IND, FaxDisconnect),
     DSM_ROW(FAX_MODIFY_IND, FaxModify),
     RTK_CONTINUE_ROW(s_dsm_CommonRlp),

@@ -240,26 +240,42 @@ TEST(DsmRlp, ProtocolCloseWaitsForTheLinkOrTheCloseTimer) {
   }
 }
 
-TEST(DsmRlp, ALinkErrorResetsAndASecondOneIsReportedToTheAtSide) {
-  RunDsm([] {
-    v_dsm_TestSimCard = false;
+// An RLP call connected (the XID exchange first unless the card is a test card), the connection
+// timer run out: data flows.
+void ToConnect(bool test_card) {
+  v_dsm_TestSimCard = test_card;
+  if (test_card) {
+    OpenNt();
+  } else {
     ToXid();
     Send(PROCESS_RLP, RLP_XID_IND, {DSM_XID_RSP, 0, 61, 61, 48, 6, 8, 0});
-    TakeSent();
-    Send(PROCESS_RLP, RLP_CONNECT_CNF, {1});
-    Wait(11);
-    TakeSent();
+  }
+  TakeSent();
+  Send(PROCESS_RLP, RLP_CONNECT_CNF, {1});
+  Wait(11);
+  TakeSent();
+}
+
+// The link's loss told through the router (to the AT side, and the data call manager).
+void ExpectDisconnectInd(const std::vector<Sent>& sent) {
+  ASSERT_GE(sent.size(), 1u);
+  for (const Sent& s : sent) {
+    EXPECT_EQ(s.op, DSM_DISCONNECT_IND);
+    ASSERT_FALSE(s.body.empty());
+    EXPECT_EQ(s.body.back(), RLP_DISCONNECT) << "the cause: the link, not the fax adaptor";
+    EXPECT_TRUE(s.to == PROCESS_ATPCTM || s.to == PROCESS_DCM) << int(s.to);
+  }
+}
+
+TEST(DsmRlp, ALinkErrorResetsAndASecondOneIsReportedToTheAtSide) {
+  RunDsm([] {
+    ToConnect(false);
     Send(PROCESS_RLP, RLP_ERROR_IND);
     EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{RLP_RESET_REQ}));
     EXPECT_TRUE(v_dsm_RlpInReset);
     EXPECT_EQ(State(), s_dsm_Error);
     Send(PROCESS_RLP, RLP_ERROR_IND);
-    const auto sent = TakeSent();
-    ASSERT_GE(sent.size(), 1u);
-    for (const Sent& s : sent) {
-      EXPECT_EQ(s.op, DSM_DISCONNECT_IND);
-      EXPECT_TRUE(s.to == PROCESS_ATPCTM || s.to == PROCESS_DCM) << int(s.to);
-    }
+    ExpectDisconnectInd(TakeSent());
     EXPECT_FALSE(v_dsm_RlpInReset);
     // A reset indication is not answered in Error; the reset's end returns to Connect.
     Send(PROCESS_RLP, RLP_RESET_IND);
@@ -269,6 +285,24 @@ TEST(DsmRlp, ALinkErrorResetsAndASecondOneIsReportedToTheAtSide) {
     Send(PROCESS_RLP, RLP_RESET_IND);
     EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{RLP_RESET_RSP}));
   });
+}
+
+TEST(DsmRlp, TheLinksEndWhileDataFlowIsReportedToTheAtSide) {
+  for (bool test_card : {false, true}) {
+    SCOPED_TRACE(test_card);
+    RunDsm([&] {
+      ToConnect(test_card);
+      ASSERT_EQ(State(), s_dsm_Connect);
+      // The network's DISC: the link is gone under a call that stays up until call control clears it.
+      Send(PROCESS_RLP, RLP_DISCONNECT_IND);
+      ExpectDisconnectInd(TakeSent());
+      EXPECT_FALSE(Reported(0x77011202));
+      EXPECT_EQ(State(), s_dsm_Connect);
+      Send(PROCESS_CMR, DSM_CLOSE_REQ, {3, DSM_CLOSE_ALL});
+      EXPECT_EQ(Ops(TakeSent()), (std::vector<u16>{RLP_CLOSE_REQ, DSM_CLOSE_CNF}));
+      EXPECT_EQ(State(), s_dsm_Close);
+    });
+  }
 }
 
 TEST(DsmStatus, OnlyValuesInRangeBecomeTheUsersParameters) {

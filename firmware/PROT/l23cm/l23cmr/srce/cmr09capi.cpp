@@ -370,15 +370,20 @@ u16 cmr09_28BldSmsReceiveInd(u8 vp_Bearer, const u8* pp_Rp, u16 vp_RpLen, t_Proc
 }
 
 bool cmr09_29ChannelSyncInfo(const u8* pp_SyncParams, u8* pp_Info) {
-  // Octet 1 of the saved MMCM_SYNC_IND parameters is the channel mode: only a
-  // speech mode (1 or 2) is worth telling the supervisor.
+  // Octet 1 of the saved MMCM_SYNC_IND parameters is the channel mode: a speech
+  // mode (1 or 2) is worth telling the supervisor.
   if (pp_SyncParams == nullptr || pp_Info == nullptr) return false;
   // RR's own resource assignment (synchronisation 0: channel type, then the channel mode of
   // GSM 04.08 10.5.2.6) tells the same when it puts a traffic channel in a speech mode
   // (versions 1 to 3): the first traffic channel of a call comes this way.
   const bool speech_assignment =
       pp_SyncParams[0] == 0 && (pp_SyncParams[2] == 0x01 || pp_SyncParams[2] == 0x21 || pp_SyncParams[2] == 0x41);
-  if (pp_SyncParams[0] != 1 && pp_SyncParams[0] != 2 && !speech_assignment) return false;
+  // A data mode (0x03, 0x0B, 0x13 for 9,600, 4,800, 2,400 bit/s and below, 0x0F for 14,400) is the
+  // traffic channel of a data or fax call: the supervisor alerts an offered call the network sent
+  // without a signal only once it is told the channel is there, so a data call would never ring.
+  const u8 m = pp_SyncParams[2];
+  const bool data_assignment = pp_SyncParams[0] == 0 && (m == 0x03 || m == 0x0B || m == 0x13 || m == 0x0F);
+  if (pp_SyncParams[0] != 1 && pp_SyncParams[0] != 2 && !speech_assignment && !data_assignment) return false;
   std::memcpy(pp_Info, pp_SyncParams, CMR_SYNC_INFO_SIZE);
   return true;
 }

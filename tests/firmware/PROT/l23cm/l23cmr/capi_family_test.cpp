@@ -363,7 +363,7 @@ TEST(CapiFamilies, InformationIndicationHeads) {
   }
   // The channel-synchronisation information is sent only while a speech
   // channel mode (1 full rate, 2 half rate) is known, or RR assigns a traffic
-  // channel in a speech mode.
+  // channel in a speech or data mode (a data call is alerted on it).
   struct Sync {
     u8 saved[3];
     bool sent;
@@ -371,9 +371,11 @@ TEST(CapiFamilies, InformationIndicationHeads) {
   for (const Sync& sy : {Sync{{1, 0x21, 0x05}, true}, Sync{{2, 0x00, 0x01}, true}, Sync{{255, 255, 255}, false},
                          Sync{{0, 0x00, 0x00}, false}, Sync{{3, 0x00, 0x00}, false},
                          // RR's resource assignment: a speech mode (GSM 04.08 10.5.2.6: 0x01, 0x21, 0x41)
-                         // tells the channel is there, signalling only (0x00) or data (0x03) does not.
+                         // or a data mode (0x03, 0x0B, 0x13, 0x0F) tells the channel is there,
+                         // signalling only (0x00) or a reserved value (0x05) does not.
                          Sync{{0, 0x01, 0x01}, true}, Sync{{0, 0x01, 0x41}, true}, Sync{{0, 0x01, 0x00}, false},
-                         Sync{{0, 0x01, 0x03}, false}}) {
+                         Sync{{0, 0x01, 0x03}, true}, Sync{{0, 0x01, 0x0B}, true}, Sync{{0, 0x01, 0x13}, true},
+                         Sync{{0, 0x01, 0x0F}, true}, Sync{{0, 0x01, 0x05}, false}}) {
     u8 info[CMR_SYNC_INFO_SIZE] = {0xEE, 0xEE, 0xEE};
     EXPECT_EQ(cmr09_29ChannelSyncInfo(sy.saved, info), sy.sent) << int(sy.saved[0]);
     if (sy.sent) {

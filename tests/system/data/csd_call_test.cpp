@@ -1,0 +1,88 @@
+// A non-transparent data call through the whole handset on the built-in network, in simulated
+// time: `handset --csd-test` plays the PC on the AT line and the call's remote party behind the
+// network's interworking function (the RLP peer with its L2R relay). The PC asks for
+// non-transparent 9,600 bit/s (AT+CBST=7,0,1), dials, and on CONNECT both sides send 100 kB of
+// pseudo-random octets (or the PC answers the network's data call with ATA on RING); each stream must arrive whole and
+// in order, also when the traffic channel loses 5 % of its data blocks (RLP recovers them), and the call ends by "+++"
+// and ATH or by a short DTR drop, or by the network ending the link (the data service manager's DSM_DISCONNECT_IND, NO
+// CARRIER).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "system_shell.h"
+
+namespace {
+
+class CsdCall : public system_shell::CardDirTest {
+ protected:
+  CsdCall() : CardDirTest("csd_call_") {}
+  std::string Run(const std::string& net_extra, const std::string& csd, const std::string& duration) {
+    std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
+                                       "subscriber card\n"
+                                    << net_extra;
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for " + duration + " --flash " +
+                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                            (dir_ / "net.txt").string() + " --register --pin 1234 --csd-test " + csd;
+    return system_shell::output(cmd + " 2>&1");
+  }
+  // The characters per simulated second the program printed for one side ("up" or "down").
+  static double Rate(const std::string& out, const std::string& side) {
+    std::smatch m;
+    const std::regex re("csd-test: " + side + " [0-9]+ of [0-9]+ octets, intact and in order, ([0-9.]+) characters/s");
+    if (!std::regex_search(out, m, re)) return 0;
+    return std::atof(m[1].str().c_str());
+  }
+};
+
+struct Case {
+  const char* name;
+  const char* net;     // extra lines of the network script
+  const char* number;  // dialled, or "ring": the network's call answered with ATA on RING
+  const char* end;     // how the call ends
+  const char* results;
+  bool disconnect_ind;  // the data service manager reports the link's loss
+  double min_rate;      // characters per simulated second each way (0: not measured)
+};
+
+// 9,600 bit/s of 10-bit characters is 960 characters a second. Results: AT&D2, AT+CBST, ATD, then
+// the escape and ATH (V.250: OK once the call is released) or NO CARRIER when a short DTR drop
+// (&D2) or the link's loss released the call. The data service manager reports only a link that
+// ends under it (the network's DISC); a call the PC ends closes it through call control.
+const Case kCases[] = {
+    {"clean channel, ATH", "", "1234", "end=ath", "csd-test: OK | OK | CONNECT 9600 | OK | OK |", false, 0.95 * 960},
+    {"5 % block loss, DTR drop", "data-loss permille=50 seed=7\n", "1234", "end=dtr",
+     "csd-test: OK | OK | CONNECT 9600 | NO CARRIER |", false, 0},
+    {"2 % block loss, the network ends the link", "data-loss permille=20 seed=3\n", "1234", "end=remote",
+     "csd-test: OK | OK | CONNECT 9600 | NO CARRIER |", true, 0},
+    // The network's call (its SETUP carries no signal: the handset rings once the channel is there).
+    {"a call from the network answered with ATA", "mt-call at=25 bearer=data ce=nt\ndata-loss permille=10\n", "ring",
+     "end=ath", "csd-test: OK | OK | RING | CONNECT 9600 | OK | OK |", false, 0},
+};
+
+TEST_F(CsdCall, HundredKilobytesEachWayArriveWholeAndTheCallEnds) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ / "flash.img");
+    const std::string out = Run(c.net, std::string(c.number) + ",bytes=102400," + c.end, "400s");
+    EXPECT_NE(out.find(c.results), std::string::npos) << out;
+    EXPECT_NE(out.find("csd-test: up 102400 of 102400 octets, intact and in order"), std::string::npos) << out;
+    EXPECT_NE(out.find("csd-test: down 102400 of 102400 octets, intact and in order"), std::string::npos) << out;
+    EXPECT_EQ(out.find("csd-test: DSM_DISCONNECT_IND at") != std::string::npos, c.disconnect_ind) << out;
+    EXPECT_NE(out.find("  RELEASE COMPLETE"), std::string::npos) << "the call is cleared\n" << out;
+    EXPECT_NE(out.find("csd-test: data service closed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+    if (c.min_rate > 0) {
+      EXPECT_GE(Rate(out, "up"), c.min_rate) << out;
+      EXPECT_GE(Rate(out, "down"), c.min_rate) << out;
+    } else {
+      EXPECT_EQ(out.find("csd-test: data blocks lost 0\n"), std::string::npos) << "the channel lost blocks\n" << out;
+    }
+  }
+}
+
+}  // namespace
