@@ -13,6 +13,7 @@
 #include "../../../../firmware/DATA/fax/srce/faxpriv.h"
 #include "error_probe.h"
 #include "rtkconf.h"
+#include "state_walk.h"
 
 bool dsm0_10NewRecord(const t_dsm_Service* pp_Service);
 void dsm0_11FreeRecord();
@@ -36,19 +37,7 @@ inline void Dispatch(t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
   } else {
     o.u_ReceivedObj.v_TimerID = Rtk_TimerId(Rtk_Identity(0, PROCESS_FAX), vp_Op);
   }
-  const t_OperationDescriptor* r = g_state;
-  for (int hops = 0; hops < 16; ++hops) {
-    while (r->s_OperationType != RTK_OP_DEFAULT && r->s_OperationType != RTK_OP_CONTINUE && r->s_OperationType != vp_Op)
-      ++r;
-    if (r->s_OperationType != RTK_OP_CONTINUE) break;
-    r = r->NextState;
-  }
-  const t_RtkState next = r->u_FsmPtr.p_Handler != nullptr ? r->u_FsmPtr.p_Handler(&o) : nullptr;
-  if (r->NextState == RTK_NEXT_FROM_HANDLER) {
-    if (next != nullptr) g_state = next;
-  } else if (r->NextState != nullptr) {
-    g_state = r->NextState;
-  }
+  g_state = state_walk::Walk(g_state, vp_Op, &o);
   if (pp_Msg != nullptr) RtkReleaseMemory(pp_Msg);
 }
 
@@ -61,20 +50,12 @@ inline void DrainPc() {
 // The adaptor's messages to itself, dispatched in order; everything else freed.
 inline void Run() {
   for (int round = 0; round < 512; ++round) {
-    bool any = false;
-    for (u8 t = 0; t < RTK_NB_TASK; ++t) {
-      while (RtkNumberMsgInMailBox(t, 1) > 0) {
-        t_RtkObject o{};
-        RtkReceive(t, &o);
-        if (o.v_TypeOfObj != RTK_OBJ_MESSAGE) continue;
-        any = true;
-        t_MsgHeader* m = o.u_ReceivedObj.p_Message;
-        if (Rtk_IdentityProcess(m->s_Receiver) == PROCESS_FAX)
-          Dispatch(m->v_OperationType, m);
-        else
-          RtkReleaseMemory(m);
-      }
-    }
+    const bool any = state_walk::DrainMailboxes(1, [](t_MsgHeader* m) {
+      if (Rtk_IdentityProcess(m->s_Receiver) == PROCESS_FAX)
+        Dispatch(m->v_OperationType, m);
+      else
+        RtkReleaseMemory(m);
+    });
     DrainPc();
     if (!any) return;
   }

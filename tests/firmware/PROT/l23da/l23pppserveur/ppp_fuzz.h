@@ -12,6 +12,7 @@
 #include "dmm.h"
 #include "error_probe.h"
 #include "rtkconf.h"
+#include "state_walk.h"
 
 namespace ppp_fuzz {
 
@@ -30,70 +31,45 @@ inline void Dispatch(t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
     pp_Msg->v_OperationType = vp_Op;
     o.u_ReceivedObj.p_Message = pp_Msg;
   }
-  const t_OperationDescriptor* r = g_state;
-  for (; r->s_OperationType != RTK_OP_DEFAULT && r->s_OperationType != vp_Op; ++r) {
-    if (r->s_OperationType != RTK_OP_SAVE) continue;
-    for (const t_OperationType* t = r->u_FsmPtr.p_SaveList; t != nullptr && *t != RTK_SAVE_LIST_END; ++t)
-      if (*t == vp_Op) {  // kept for the next state; the fuzz target has no later use for it
-        if (pp_Msg != nullptr) RtkReleaseMemory(pp_Msg);
-        return;
-      }
-  }
-  const t_RtkState next = r->u_FsmPtr.p_Handler != nullptr ? r->u_FsmPtr.p_Handler(&o) : nullptr;
-  if (r->NextState == RTK_NEXT_FROM_HANDLER) {
-    if (next != nullptr) g_state = next;
-  } else if (r->NextState != nullptr) {
-    g_state = r->NextState;
-  }
+  g_state = state_walk::Walk(g_state, vp_Op, &o);  // a saved message has no later use here
   if (pp_Msg != nullptr) RtkReleaseMemory(pp_Msg);
 }
 
 // Messages the server sent, handled as their receivers would; pieces to MIS read and confirmed.
 inline void Run() {
-  for (int round = 0; round < 256; ++round) {
-    bool any = false;
-    for (u8 t = 0; t < RTK_NB_TASK; ++t) {
-      while (RtkNumberMsgInMailBox(t, 1) > 0) {
-        t_RtkObject o{};
-        RtkReceive(t, &o);
-        if (o.v_TypeOfObj != RTK_OBJ_MESSAGE) continue;
-        any = true;
-        t_MsgHeader* m = o.u_ReceivedObj.p_Message;
-        const t_OperationType op = m->v_OperationType;
-        if (op == MOBI_MIS_DATA_TO_SEND_REQ) {
-          const auto* r = reinterpret_cast<const t_mis_DataToSendReq*>(m);
-          Require(r->v_Length <= PPP_OUT_MAX);
-          std::vector<u8> piece(r->v_Length);
-          u8 ctrl = 0;
-          u16 got = 0;
-          while (got < r->v_Length) {
-            const u16 n = r->p_ReadFunctionToCall(static_cast<u16>(r->v_Length - got), &ctrl, piece.data() + got);
-            if (n == 0) break;
-            got = static_cast<u16>(got + n);
-          }
-          Require(got == r->v_Length);
-          RtkReleaseMemory(m);
-          auto* c = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + 4));
-          std::memset(c, 0, sizeof(t_MsgHeader) + 4);
-          c->v_Length = sizeof(t_MsgHeader) + 4;
-          Dispatch(MOBI_MIS_DATA_TO_SEND_CNF, c);
-          continue;
-        }
-        if (op == MOBI_MIS_DATA_REQ) {
-          const auto* d = reinterpret_cast<const t_mis_Data*>(m);
-          const u8* o = reinterpret_cast<const u8*>(m) + MIS_DATA_HEADER;
-          Require(d->v_Length >= 2 && d->v_Length <= PPP_OUT_MAX && o[0] == PPP_FLAG && o[d->v_Length - 1] == PPP_FLAG);
-        }
-        if (op == SN_NPDU_REQ) {
-          const auto* n = reinterpret_cast<const t_sn_NpduReq*>(m);
-          Require(n->v_NpduLength <= PPP_FRAME_MAX);
-          dmm0_5ReleaseMemory(n->p_NpduPtr);
-        }
-        RtkReleaseMemory(m);
+  state_walk::DrainMailboxes(256, [](t_MsgHeader* m) {
+    const t_OperationType op = m->v_OperationType;
+    if (op == MOBI_MIS_DATA_TO_SEND_REQ) {
+      const auto* r = reinterpret_cast<const t_mis_DataToSendReq*>(m);
+      Require(r->v_Length <= PPP_OUT_MAX);
+      std::vector<u8> piece(r->v_Length);
+      u8 ctrl = 0;
+      u16 got = 0;
+      while (got < r->v_Length) {
+        const u16 n = r->p_ReadFunctionToCall(static_cast<u16>(r->v_Length - got), &ctrl, piece.data() + got);
+        if (n == 0) break;
+        got = static_cast<u16>(got + n);
       }
+      Require(got == r->v_Length);
+      RtkReleaseMemory(m);
+      auto* c = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + 4));
+      std::memset(c, 0, sizeof(t_MsgHeader) + 4);
+      c->v_Length = sizeof(t_MsgHeader) + 4;
+      Dispatch(MOBI_MIS_DATA_TO_SEND_CNF, c);
+      return;
     }
-    if (!any) return;
-  }
+    if (op == MOBI_MIS_DATA_REQ) {
+      const auto* d = reinterpret_cast<const t_mis_Data*>(m);
+      const u8* o = reinterpret_cast<const u8*>(m) + MIS_DATA_HEADER;
+      Require(d->v_Length >= 2 && d->v_Length <= PPP_OUT_MAX && o[0] == PPP_FLAG && o[d->v_Length - 1] == PPP_FLAG);
+    }
+    if (op == SN_NPDU_REQ) {
+      const auto* n = reinterpret_cast<const t_sn_NpduReq*>(m);
+      Require(n->v_NpduLength <= PPP_FRAME_MAX);
+      dmm0_5ReleaseMemory(n->p_NpduPtr);
+    }
+    RtkReleaseMemory(m);
+  });
 }
 
 inline t_MsgHeader* NewMsg(u16 vp_Length) {

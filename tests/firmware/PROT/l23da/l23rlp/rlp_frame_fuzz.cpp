@@ -9,8 +9,8 @@
 
 #include "../../../../../firmware/PROT/l23da/l23rlp/srce/rlppriv.h"
 #include "error_probe.h"
-#include "rlp_walk.h"
 #include "rtkconf.h"
+#include "state_walk.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void Dispatch(t_OperationType vp_Op, t_MsgHeader* pp_Msg) {
   } else {
     o.u_ReceivedObj.v_TimerID = Rtk_TimerId(Rtk_Identity(0, PROCESS_RLP), vp_Op);
   }
-  g_state = rlp_walk::Walk(g_state, vp_Op, &o);
+  g_state = state_walk::Walk(g_state, vp_Op, &o);
   if (pp_Msg != nullptr) RtkReleaseMemory(pp_Msg);
 }
 
@@ -44,23 +44,12 @@ t_MsgHeader* Message(const u8* pp_Body, u16 vp_Len) {
 
 // What the process sent: frames to itself handled, everything else (to the DSM) freed.
 void Drain() {
-  for (int round = 0; round < 64; ++round) {
-    bool any = false;
-    for (u8 t = 0; t < RTK_NB_TASK; ++t) {
-      while (RtkNumberMsgInMailBox(t, 1) > 0) {
-        t_RtkObject o{};
-        RtkReceive(t, &o);
-        if (o.v_TypeOfObj != RTK_OBJ_MESSAGE) continue;
-        any = true;
-        t_MsgHeader* m = o.u_ReceivedObj.p_Message;
-        if (Rtk_IdentityProcess(m->s_Receiver) == PROCESS_RLP)
-          Dispatch(m->v_OperationType, m);
-        else
-          RtkReleaseMemory(m);
-      }
-    }
-    if (!any) return;
-  }
+  state_walk::DrainMailboxes(64, [](t_MsgHeader* m) {
+    if (Rtk_IdentityProcess(m->s_Receiver) == PROCESS_RLP)
+      Dispatch(m->v_OperationType, m);
+    else
+      RtkReleaseMemory(m);
+  });
 }
 
 void Check() {

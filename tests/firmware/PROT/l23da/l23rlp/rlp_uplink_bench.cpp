@@ -9,7 +9,7 @@
 #include "../../../../../firmware/PROT/l23da/l23rlp/srce/rlppriv.h"
 #include "board/board.h"
 #include "kernel_harness.h"
-#include "rlp_walk.h"
+#include "state_walk.h"
 #include "rtkconf.h"
 
 namespace {
@@ -25,7 +25,7 @@ void Dispatch(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
   t_RtkObject o{};
   o.v_TypeOfObj = RTK_OBJ_MESSAGE;
   o.u_ReceivedObj.p_Message = m;
-  g_state = rlp_walk::Walk(g_state, vp_Op, &o);
+  g_state = state_walk::Walk(g_state, vp_Op, &o);
   RtkReleaseMemory(m);
 }
 
