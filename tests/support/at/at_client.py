@@ -69,6 +69,19 @@ class AtClient:
         return self.read_until(until)
 
 
+def wait_at_line(handset, err_path, seconds=20.0):
+    """The pty a starting `handset --at pty` names on its error output ("AT commands on DEVICE"),
+    or None when it names none within SECONDS or ends first."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and handset.poll() is None:
+        with open(err_path, errors="replace") as f:
+            m = re.search(r"AT commands on (\S+)", f.read())
+        if m:
+            return m.group(1)
+        time.sleep(0.1)
+    return None
+
+
 def main():
     if len(sys.argv) < 3:
         print("usage: at_client.py DEVICE LINE...", file=sys.stderr)

@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from at_client import wait_at_line  # noqa: E402
+
 INIT = ["Q0V1", "E0", "I3", "+FCLASS=1", "+FTM=?"]
 
 
@@ -61,15 +64,7 @@ def main():
                                stdout=subprocess.DEVNULL, stderr=err)
     failures, skipped = [], None
     try:
-        device = None
-        end = time.monotonic() + 20
-        while device is None and time.monotonic() < end and handset.poll() is None:
-            with open(err_path, errors="replace") as f:
-                m = re.search(r"AT commands on (\S+)", f.read())
-            if m:
-                device = m.group(1)
-            else:
-                time.sleep(0.1)
+        device = wait_at_line(handset, err_path)
         if device is None:
             failures.append("the handset printed no AT line")
             return 1

@@ -27,6 +27,9 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from at_client import wait_at_line  # noqa: E402
+
 # The answer to each command of gammu's init block and of identify, by the command line sent.
 # A response is: the echo, then CR LF-framed information lines, then the final result.
 INFO = r"(?:\r\n[^\r\n]+\r\n)*"
@@ -242,15 +245,7 @@ def run_all(gammu, handset_path, work, actions, failures, extra=(), registered=F
     handset = subprocess.Popen([handset_path, "--at", "pty", "--realtime", "--for", "10min", "--flash", flash] +
                                list(extra), stdout=subprocess.DEVNULL, stderr=err)
     try:
-        device = None
-        end = time.monotonic() + 20
-        while device is None and time.monotonic() < end and handset.poll() is None:
-            with open(err_path, errors="replace") as f:
-                m = re.search(r"AT commands on (\S+)", f.read())
-            if m:
-                device = m.group(1)
-            else:
-                time.sleep(0.1)
+        device = wait_at_line(handset, err_path)
         if device is None:
             failures.append("the handset printed no AT line")
             return

@@ -29,13 +29,6 @@ constexpr u32 k_CloseTicks = 109, k_DelayTicks = 9, k_ConnectedTicks = 11;
 
 void Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
 
-const u8* Body(const t_RtkObject* o) { return reinterpret_cast<const u8*>(o->u_ReceivedObj.p_Message + 1); }
-u16 BodyLength(const t_RtkObject* o) {
-  const u16 n = o->u_ReceivedObj.p_Message->v_Length;
-  return n > sizeof(t_MsgHeader) ? static_cast<u16>(n - sizeof(t_MsgHeader)) : 0;
-}
-u8 BodyOctet(const t_RtkObject* o, u16 vp_At) { return BodyLength(o) > vp_At ? Body(o)[vp_At] : 0; }
-
 void Send(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + vp_Len)));
   m->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + vp_Len);
@@ -162,8 +155,8 @@ bool CheckXid(const t_dsm_XidParameters& x) {
 
 t_dsm_XidParameters XidOf(const t_RtkObject* o) {
   t_dsm_XidParameters x{};
-  const u16 n = BodyLength(o);
-  std::memcpy(&x, Body(o), n < sizeof x ? n : sizeof x);
+  const u16 n = Rtk_MsgBodyLength(o);
+  std::memcpy(&x, Rtk_MsgBody(o), n < sizeof x ? n : sizeof x);
   return x;
 }
 
@@ -180,9 +173,9 @@ t_RtkState Refused() {
 }
 
 t_RtkState OpenReq(t_RtkObject* o) {
-  const u8* b = Body(o);
-  const u16 n = BodyLength(o);
-  vl_TransactionId = BodyOctet(o, 0);
+  const u8* b = Rtk_MsgBody(o);
+  const u16 n = Rtk_MsgBodyLength(o);
+  vl_TransactionId = Rtk_MsgBodyOctet(o, 0);
   // TI, length of the rest, 1, then the bearer capability's length octet and contents.
   if (n < 4 || b[3] + 4u > n || b[1] + 2u > n) {
     Report(DSM_ERR_BAD_OPEN);
@@ -232,8 +225,8 @@ t_RtkState Confirm(u8 vp_Result = DSM_RESULT_OK) {
 }
 
 t_RtkState CloseReq(t_RtkObject* o) {
-  vl_TransactionId = BodyOctet(o, 0);
-  const u8 kind = BodyOctet(o, 1) == DSM_CLOSE_ALL ? DSM_CLOSE_ALL : DSM_CLOSE_PROTOCOL;
+  vl_TransactionId = Rtk_MsgBodyOctet(o, 0);
+  const u8 kind = Rtk_MsgBodyOctet(o, 1) == DSM_CLOSE_ALL ? DSM_CLOSE_ALL : DSM_CLOSE_PROTOCOL;
   if (p_dsm == nullptr) {
     CloseCnf(DSM_RESULT_OK);
     return s_dsm_Close;
@@ -261,8 +254,8 @@ t_RtkState CloseReq(t_RtkObject* o) {
 
 // A close in Error never disconnects the link.
 t_RtkState CloseReqInError(t_RtkObject* o) {
-  vl_TransactionId = BodyOctet(o, 0);
-  const u8 kind = BodyOctet(o, 1) == DSM_CLOSE_ALL ? DSM_CLOSE_ALL : DSM_CLOSE_PROTOCOL;
+  vl_TransactionId = Rtk_MsgBodyOctet(o, 0);
+  const u8 kind = Rtk_MsgBodyOctet(o, 1) == DSM_CLOSE_ALL ? DSM_CLOSE_ALL : DSM_CLOSE_PROTOCOL;
   if (p_dsm == nullptr || p_dsm->v_ServiceType != DSM_SERVICE_RLP) {
     Report(DSM_ERR_CLOSE_IN_ERROR);
     CloseCnf(DSM_RESULT_ERROR);
@@ -279,13 +272,13 @@ t_RtkState CloseReqInError(t_RtkObject* o) {
 }
 
 t_RtkState CloseInClose(t_RtkObject* o) {
-  vl_TransactionId = BodyOctet(o, 0);
+  vl_TransactionId = Rtk_MsgBodyOctet(o, 0);
   CloseCnf(DSM_RESULT_OK);
   return nullptr;
 }
 
 t_RtkState ModifyInClose(t_RtkObject* o) {
-  const u8 b[2] = {vl_TransactionId, BodyOctet(o, 0)};
+  const u8 b[2] = {vl_TransactionId, Rtk_MsgBodyOctet(o, 0)};
   Send(PROCESS_CMR, DSM_MODIFY_CNF, b, 2);
   return nullptr;
 }
@@ -342,7 +335,7 @@ t_RtkState ProtocolEvent(t_RtkObject*) {
 }
 
 t_RtkState TransparentOpenCnf(t_RtkObject* o) {
-  if (BodyOctet(o, 0) != 1 || p_dsm == nullptr) return Refused();
+  if (Rtk_MsgBodyOctet(o, 0) != 1 || p_dsm == nullptr) return Refused();
   OpenCnf(DSM_RESULT_OK);
   p_dsm->v_Connect = DSM_CARRIER;
   return s_dsm_Connect;
@@ -417,7 +410,7 @@ t_RtkState Connected() {
 }
 
 t_RtkState ConnectCnf(t_RtkObject* o) {
-  if (BodyOctet(o, 0) == 1) return Connected();
+  if (Rtk_MsgBodyOctet(o, 0) == 1) return Connected();
   if (StartRetry(p_dsm->p_ConnectTimer)) return nullptr;
   return Refused();
 }
@@ -486,7 +479,7 @@ t_RtkState FaxDisconnect(t_RtkObject*) {
 }
 
 t_RtkState FaxModify(t_RtkObject* o) {
-  const u8 mode = BodyOctet(o, 0);
+  const u8 mode = Rtk_MsgBodyOctet(o, 0);
   rap1_10SendAppiBody(PROCESS_DSM, PROCESS_MMI, 0, DSM_MODIFY_IND, &mode, 1);
   return nullptr;
 }

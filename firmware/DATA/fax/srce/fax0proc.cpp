@@ -27,13 +27,6 @@ u8 a_fax_TcfBuffer[FAX_TCF_SIZE];
 // ---- Small helpers ---------------------------------------------------------------------------------
 
 void Report(u32 vp_Code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_Code); }
-const u8* Body(const t_RtkObject* o) { return reinterpret_cast<const u8*>(o->u_ReceivedObj.p_Message + 1); }
-u16 BodyLength(const t_RtkObject* o) {
-  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
-  const u16 n = o->u_ReceivedObj.p_Message->v_Length;
-  return n > sizeof(t_MsgHeader) ? static_cast<u16>(n - sizeof(t_MsgHeader)) : 0;
-}
-u8 BodyOctet(const t_RtkObject* o, u16 vp_At) { return BodyLength(o) > vp_At ? Body(o)[vp_At] : 0; }
 
 void Send(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + vp_Len)));
@@ -60,8 +53,8 @@ void StopTimer(u16 vp_Op, t_fax_Timer& t) {
 }
 
 // The parameter and the final mark of a command message.
-u8 Param(const t_RtkObject* o) { return BodyOctet(o, 0); }
-bool Final(const t_RtkObject* o) { return BodyOctet(o, 1) != 0; }
+u8 Param(const t_RtkObject* o) { return Rtk_MsgBodyOctet(o, 0); }
+bool Final(const t_RtkObject* o) { return Rtk_MsgBodyOctet(o, 1) != 0; }
 
 // Whether a +FRM/+FTM modulation suits the channel.
 bool CarrierOk(u8 vp_Mod) {
@@ -344,14 +337,14 @@ t_RtkState AfterToPc(t_fax_ToPc vp_What) {
 
 void HoldFrame(const t_RtkObject* o) {
   t_fax& f = *p_fax;
-  const u16 n = BodyLength(o) >= 2 ? static_cast<u16>(Body(o)[0] | (Body(o)[1] << 8)) : 0;
-  if (n < 5 || n > FAX_FRAME_MAX || BodyLength(o) < 2 + n) return;
+  const u16 n = Rtk_MsgBodyLength(o) >= 2 ? static_cast<u16>(Rtk_MsgBody(o)[0] | (Rtk_MsgBody(o)[1] << 8)) : 0;
+  if (n < 5 || n > FAX_FRAME_MAX || Rtk_MsgBodyLength(o) < 2 + n) return;
   if (f.v_DnHeldCount == FAX_DN_HELD) {  // the oldest goes
     f.v_DnHeldRd = static_cast<u8>((f.v_DnHeldRd + 1) % FAX_DN_HELD);
     --f.v_DnHeldCount;
   }
   t_fax_DnFrame& h = f.a_DnHeld[(f.v_DnHeldRd + f.v_DnHeldCount) % FAX_DN_HELD];
-  std::memcpy(h.a_Frame, Body(o) + 2, n);
+  std::memcpy(h.a_Frame, Rtk_MsgBody(o) + 2, n);
   h.v_Length = n;
   ++f.v_DnHeldCount;
 }
@@ -431,14 +424,14 @@ t_RtkState Unexpected(t_RtkObject*) {
 // ---- Open and close -----------------------------------------------------------------------------------
 
 t_RtkState OpenReq(t_RtkObject* o) {
-  if (BodyLength(o) < sizeof(t_dsm_Service)) {
+  if (Rtk_MsgBodyLength(o) < sizeof(t_dsm_Service)) {
     Report(0x79020403);
     const u8 r = 0;
     Send(PROCESS_DSM, FAX_OPEN_CNF, &r, 1);
     return nullptr;
   }
   t_dsm_Service s;
-  std::memcpy(&s, Body(o), sizeof s);
+  std::memcpy(&s, Rtk_MsgBody(o), sizeof s);
   const t_RtkStatusWord w = mc_rtk_save_disable_int();
   std::memset(&s_fax_Record, 0, sizeof s_fax_Record);
   p_fax = &s_fax_Record;
@@ -574,13 +567,13 @@ t_RtkState BcsRecFth(t_RtkObject* o) { return Fth(o); }
 
 t_RtkState FrameFromPc(t_RtkObject* o) {
   t_fax& f = *p_fax;
-  const u16 n = BodyOctet(o, 0);
-  if (n < 3 || n > FAX_FRAME_MAX || BodyLength(o) < 2 + n) {
+  const u16 n = Rtk_MsgBodyOctet(o, 0);
+  if (n < 3 || n > FAX_FRAME_MAX || Rtk_MsgBodyLength(o) < 2 + n) {
     Answer(FAX_ANS_ERROR);
     return nullptr;
   }
   u8 frame[FAX_FRAME_MAX + 2];
-  std::memcpy(frame, Body(o) + 2, n);
+  std::memcpy(frame, Rtk_MsgBody(o) + 2, n);
   fax1_03AppendFcs(frame, n);
   const bool final = (frame[1] & 0x10) != 0;
   const bool dcs = (frame[2] & 0xFE) == 0x82;

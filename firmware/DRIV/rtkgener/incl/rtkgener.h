@@ -101,6 +101,20 @@ typedef struct st_RtkObject {
   u8 v_TypeOfObj;
 } t_RtkObject;
 
+// What follows a received message's header, its length from the header's length (0 for a timer
+// or events, or a header claiming less than itself) and one octet of it (0 past the end).
+inline const u8* Rtk_MsgBody(const t_RtkObject* o) {
+  return reinterpret_cast<const u8*>(o->u_ReceivedObj.p_Message + 1);
+}
+inline u16 Rtk_MsgBodyLength(const t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return 0;
+  const u16 n = o->u_ReceivedObj.p_Message->v_Length;
+  return n > sizeof(t_MsgHeader) ? static_cast<u16>(n - sizeof(t_MsgHeader)) : 0;
+}
+inline u8 Rtk_MsgBodyOctet(const t_RtkObject* o, u16 vp_At) {
+  return Rtk_MsgBodyLength(o) > vp_At ? Rtk_MsgBody(o)[vp_At] : 0;
+}
+
 inline constexpr t_OperationType RTK_OP_DEFAULT = 0xFFFF;   // ends every table
 inline constexpr t_OperationType RTK_OP_SAVE = 0xFFFE;      // save row
 inline constexpr t_OperationType RTK_OP_CONTINUE = 0xFFFD;  // continue in another table

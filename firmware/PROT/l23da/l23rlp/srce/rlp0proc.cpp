@@ -37,12 +37,6 @@ void FlushOut() {
   v_OutCount = 0;
 }
 
-const u8* Body(const t_RtkObject* o) { return reinterpret_cast<const u8*>(o->u_ReceivedObj.p_Message + 1); }
-u16 BodyLength(const t_RtkObject* o) {
-  const u16 n = o->u_ReceivedObj.p_Message->v_Length;
-  return n > sizeof(t_MsgHeader) ? static_cast<u16>(n - sizeof(t_MsgHeader)) : 0;
-}
-
 t_RlpContext& C() { return *vp_RlpVar; }
 
 // ---- Link variables ------------------------------------------------------------------------------
@@ -141,7 +135,7 @@ t_RtkState ConnectReq(t_RtkObject*) {
 }
 t_RtkState ConnectRsp(t_RtkObject* o) {
   t_RlpContext& c = C();
-  if (BodyLength(o) >= 1 && Body(o)[0] == 1) {
+  if (Rtk_MsgBodyLength(o) >= 1 && Rtk_MsgBody(o)[0] == 1) {
     c.v_UaState = RLP_SEND;
     c.v_UaFBit = 1;
     ResetLink(c);
@@ -179,12 +173,12 @@ t_RtkState DisconnectReq(t_RtkObject*) {
 // finds a response still queued replaces its parameters.
 t_RtkState XidReq(t_RtkObject* o) {
   t_RlpContext& c = C();
-  if (BodyLength(o) < sizeof(t_dsm_XidParameters)) {
+  if (Rtk_MsgBodyLength(o) < sizeof(t_dsm_XidParameters)) {
     Report(RLP_ERR_SHORT);
     return nullptr;
   }
   t_dsm_XidParameters x;
-  std::memcpy(&x, Body(o), sizeof x);
+  std::memcpy(&x, Rtk_MsgBody(o), sizeof x);
   const u8 info[13] = {0x11,   x.v_Version, 0x21,   x.v_IWFToMS, 0x31,   x.v_MSToIWF, 0x41,
                        x.v_T1, 0x51,        x.v_N2, 0x61,        x.v_T2, 0x00};
   std::memset(c.a_XidCData, 0, RLP_INFO_SIZE);
@@ -215,11 +209,11 @@ struct t_Frame {
 // Decodes the header of a received frame into the context's last-frame fields; false for a frame
 // the process drops (short, an unknown U code, an N(R) that is no sequence number).
 bool Decode(const t_RtkObject* o, t_Frame& f) {
-  if (BodyLength(o) < RLP_FRAME_SIZE) {
+  if (Rtk_MsgBodyLength(o) < RLP_FRAME_SIZE) {
     Report(RLP_ERR_SHORT);
     return false;
   }
-  const u8* b = Body(o);
+  const u8* b = Rtk_MsgBody(o);
   const u16 h = static_cast<u16>(b[0] | (b[1] << 8));
   f.v_CR = h & 1;
   f.v_PF = (h >> 9) & 1;
