@@ -11,6 +11,7 @@
 
 #include "accessi.h"
 #include "din3def.h"
+#include "hcl.h"
 #include "hfd2pro.h"
 #include "rap.h"
 #include "rtkconf.h"
@@ -429,7 +430,16 @@ t_RtkState LocalInformation() {
       rap1_10SendAppiBody(PROCESS_STK, PROCESS_SPP, 0, r.v_Req, nullptr, 0);
       return ar_stk_SPVWait;
     }
-  // Date and time (the clock process) are not carried out yet.
+  // Date, time and time zone: the clock process answers.
+  if (c.v_Qualifier == 3) {
+    if (!ProfileBit(8, 2)) return Refuse(STK_RES_BEYOND);
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader))));
+    if (m == nullptr) return Refuse(STK_RES_UNABLE, 0);
+    m->v_Length = static_cast<u16>(sizeof(t_MsgHeader));
+    v_stk_LocalInfoAsked = true;
+    Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_STK), Rtk_Identity(0, PROCESS_CLK), MOBI_CLK_TIME_DATE_REQ, m);
+    return ar_stk_SPVWait;
+  }
   return Refuse(c.v_Qualifier <= 5 ? STK_RES_BEYOND : STK_RES_TYPE);
 }
 
@@ -455,6 +465,25 @@ t_RtkState LocalInfoCnf(t_RtkObject* o) {
     x.Tlv(0x16, r.s_NetworkMeasurementResult.a_Contents, nmr);
     x.Tlv(0x1D, r.s_BcchChannelList.a_Contents, bcch);
     return Answer(st == 1 ? STK_RES_LIMITED : STK_RES_OK, &x);
+  }
+  if (m->v_OperationType == MOBI_CLK_TIME_DATE_CNF) {
+    // The clock's answer carries the kernel header. Date-time and time zone (GSM 11.14 12.39):
+    // year modulo 100, month, day, hour, minute, second as the semi-octets of the SMS service
+    // centre time stamp (GSM 03.40 9.2.3.11: the first digit in the low nibble), time zone
+    // unknown (0xFF).
+    t_clk_TimeDateCnf r{};
+    const u16 len = m->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(m->v_Length - sizeof(t_MsgHeader)) : 0;
+    if (len < sizeof r.s_DateTime) return Refuse(STK_RES_UNABLE, 0);
+    std::memcpy(&r, m + 1, len < sizeof r ? len : sizeof r);
+    const t_gda_DateBitField& d = r.s_DateTime;
+    const u8 v[6] = {static_cast<u8>(d.v_YearBitField % 100), static_cast<u8>(d.v_MonthBitField),
+                     static_cast<u8>(d.v_DayBitField),        static_cast<u8>(d.v_HourBitField),
+                     static_cast<u8>(d.v_MinutesBitField),    0};
+    u8 dt[7];
+    for (u8 i = 0; i < 6; ++i) dt[i] = static_cast<u8>((v[i] % 10) << 4 | v[i] / 10);
+    dt[6] = 0xFF;
+    x.Tlv(0x26, dt, 7);
+    return Answer(STK_RES_OK, &x);
   }
   if (m->v_OperationType == APPI_PAP_TIMING_ADVANCE_CNF) {
     t_spp_TimingAdvanceCnf r{};
@@ -2063,6 +2092,7 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_PAP_NET_MEASURE_INF_CNF, LocalInfoCnf),
     STK_ROW(APPI_PAP_TIMING_ADVANCE_CNF, LocalInfoCnf),
     STK_ROW(APPI_PAP_READ_LANGUAGE_CNF, LocalInfoCnf),
+    STK_ROW(MOBI_CLK_TIME_DATE_CNF, LocalInfoCnf),
     STK_ROW(APPI_PAP_READ_LANGUAGE_IND, LanguageInd),
     STK_ROW(APPI_PAP_SAVE_LANGUAGE_IND, LanguageInd),
     RTK_CONTINUE_ROW(ar_stk_Common),

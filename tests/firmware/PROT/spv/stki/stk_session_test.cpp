@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "../accessi/acc_boot.h"
 #include "stk_hex.h"
+#include "hcl.h"
 #include "hfd2pro.h"
 #include "spvcomi.h"
 #include "spvmsgi.h"
@@ -490,6 +492,27 @@ TEST(StkSession, LocalInformationFromThePhoneParameters) {
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u) << c.what;
     EXPECT_EQ(s.sim().terminal_responses()[0], hex(c.response)) << c.what;
   }
+}
+
+// PROVIDE LOCAL INFORMATION of date, time and time zone (qualifier 3) from the clock process:
+// the clock set to 2026-12-20 07:30 answers, and the date-time object (GSM 11.14 12.39) holds
+// year, month, day, hour, minute and second as the service centre time stamp's semi-octets
+// (GSM 03.40 9.2.3.11, the first digit low): 62 21 02 70 03 00, the time zone unknown (FF).
+TEST(StkSession, LocalInformationDateAndTimeFromTheClock) {
+  // The PMU's counter (seconds from 2007-01-01 00:00 UTC) holds the time before the handset starts.
+  std::tm t{}, e{};
+  t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 20, t.tm_hour = 7, t.tm_min = 30;
+  e.tm_year = 107, e.tm_mday = 1;
+  const auto counter = static_cast<std::uint32_t>(timegm(&t) - timegm(&e));
+  Session s({"profile D0 09 81 03 01 26 03 82 02 81 82"}, "",
+            [counter] { board::i2c_board().pmu.set_rtc_seconds(counter); });
+  // The clock keeps requests until the environment manager has started it (this rig has no
+  // environment manager of its own): the toolkit's request is answered then.
+  EXPECT_TRUE(s.sim().terminal_responses().empty());
+  s.rig().send(ENV, PROCESS_CLK, HCL_CLK_INIT_REQ, {1});
+  s.rig().run_for(board::from_s(3));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 26 03", "01 00", "26 07 62 21 02 70 03 00 FF")));
 }
 
 // SET UP EVENT LIST of language selection (event 7): the language in use is asked from the
