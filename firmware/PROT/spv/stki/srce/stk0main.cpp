@@ -773,6 +773,14 @@ t_RtkState SendShortMessage() {
   return ar_stk_MMIWait;
 }
 
+// SEND DTMF in progress: registered for the end of the digits and for a hold of the call.
+bool v_stk_OngoingDtmf = false;
+void DtmfRegistrations(u8 vp_Mode) {
+  v_stk_OngoingDtmf = vp_Mode == RAP_MODE_REGISTER;
+  rap1_3RegisterForMsg(PROCESS_STK, APPI_CALL_DTMF_SEND_FINISH_IND, nullptr, 0, vp_Mode);
+  rap1_3RegisterForMsg(PROCESS_STK, APPI_CALL_HOLD_IND, nullptr, 0, vp_Mode);
+}
+
 // SEND DTMF (GSM 11.14 6.4.24): the digits (BCD, 0xC a pause) go on the active call; without one
 // the terminal is not in a speech call (0x20/7).
 t_spc_AppiDtmfSendReq s_stk_DtmfReq{};
@@ -787,12 +795,17 @@ t_RtkState SendDtmf() {
   s_stk_DtmfReq = {};
   upv3_4BcdToStrWithDtmf(Value(c.s_Dtmf), c.s_Dtmf.v_Length, s_stk_DtmfReq.a_DtmfBuffer, 44, 1);
   NotifyUser(STK_CMD_SEND_DTMF);
+  // The call put on hold while the digits go ends the command as the end of its call would.
+  DtmfRegistrations(RAP_MODE_REGISTER);
   return ar_stk_MMIWait;
 }
-// APPI_CALL_DTMF_SEND_FINISH_IND {transaction, cause select, cause}.
+// APPI_CALL_DTMF_SEND_FINISH_IND {transaction, cause select, cause}; APPI_CALL_HOLD_IND during
+// SEND DTMF: the terminal is no longer in a speech call (0x20/7).
 t_RtkState DtmfFinished(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  if (v_TypeOfCommand != STK_CMD_SEND_DTMF) return nullptr;
+  if (v_TypeOfCommand != STK_CMD_SEND_DTMF || !v_stk_OngoingDtmf) return nullptr;
+  DtmfRegistrations(RAP_MODE_UNREGISTER);
+  if (m->v_OperationType == APPI_CALL_HOLD_IND) return Refuse(STK_RES_UNABLE, 7);
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
@@ -2065,6 +2078,7 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(APPI_CALL_MO_CONNECT_IND, CallAnswer),
     STK_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, CallAnswer),
     STK_ROW(APPI_CALL_DTMF_SEND_FINISH_IND, DtmfFinished),
+    STK_ROW(APPI_CALL_HOLD_IND, DtmfFinished),
     STK_ROW(APPI_CALL_HOLD_CNF, PrepareAnswer),
     STK_ROW(APPI_CALL_HOLD_ERR, PrepareAnswer),
     STK_ROW(APPI_CALL_MPTY_CNF, PrepareAnswer),
@@ -2113,6 +2127,7 @@ void stk30_20EnvelopeAnswer(const u8* pp_Body, u16 vp_Len, u8* pp_Sw1, const u8*
 
 void stk0_0InitProcess() {
   ChooseProfile();
+  v_stk_OngoingDtmf = false;
   ReleaseItems();
   v_TypeOfCommand = 0;
   v_stk_NbEnvelopesToSend = 0;

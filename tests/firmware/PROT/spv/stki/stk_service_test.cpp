@@ -343,14 +343,21 @@ TEST(StkService, SendDtmfNeedsAnActiveCall) {
   struct Case {
     const char* what;
     u8 status;
-    std::string dtmf;    // the DTMF string object
-    bool notified;       // the user is told, the digits go to the call supervisor
-    std::string result;  // the terminal response's result object
+    std::string dtmf;                                    // the DTMF string object
+    bool notified;                                       // the user is told, the digits go to the call supervisor
+    std::string result;                                  // the terminal response's result object
+    std::uint16_t end = APPI_CALL_DTMF_SEND_FINISH_IND;  // what the call supervisor answers
+    Bytes end_body = {0, 0, 0};
   } cases[] = {
       {"only a held call", 4, "AC 02 21 FC", false, "03 02 20 07"},
       {"no call", 0, "AC 02 21 FC", false, "03 02 20 07"},
       {"an empty string", 0, "AC 00", false, "03 01 00"},
       {"an active call", 2, "AC 02 21 FC", true, "03 01 00"},
+      // The call put on hold while the digits go: no longer in a speech call.
+      {"held while sending", 2, "AC 02 21 FC", true, "03 02 20 07", APPI_CALL_HOLD_IND, {1}},
+      // The call supervisor's failure of cause 65/7 is the same; another failure is 0x20/0.
+      {"failed: no speech call", 2, "AC 02 21 FC", true, "03 02 20 07", APPI_CALL_DTMF_SEND_FINISH_IND, {0, 65, 7}},
+      {"failed otherwise", 2, "AC 02 21 FC", true, "03 02 20 00", APPI_CALL_DTMF_SEND_FINISH_IND, {0, 65, 3}},
   };
   for (const auto& c : cases) {
     Toolkit s({}, 0);
@@ -367,7 +374,7 @@ TEST(StkService, SendDtmfNeedsAnActiveCall) {
       const auto req = s.to(PROCESS_SPC, APPI_CALL_DTMF_SEND_REQ);
       ASSERT_EQ(req.size(), 1u) << c.what;
       EXPECT_STREQ(reinterpret_cast<const char*>(req[0].full.data() + 4), "12P") << c.what;
-      s.appi_send(PROCESS_SPC, PROCESS_STK, APPI_CALL_DTMF_SEND_FINISH_IND, {0, 0, 0});
+      s.appi_send(PROCESS_SPC, PROCESS_STK, c.end, c.end_body);
       s.rig().run_for(board::from_s(2));
     }
     a_spc_CallIdListStatus[0] = 0;
