@@ -15,6 +15,7 @@
 #include "hfd2pro.h"
 #include "rap.h"
 #include "rtkconf.h"
+#include "spvcbi.h"
 #include "spvcomi.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
@@ -1632,6 +1633,25 @@ t_RtkState SmsPpDownload(t_RtkObject* o) {
   return SendEnvelope(e);
 }
 
+// APPI_CB_DOWNLOAD_IND {page length, the page}: the cell broadcast page (GSM 03.41 9.3, 88
+// octets) for the SIM (GSM 11.14 7.1.2), network to SIM; a page longer than its body is cut.
+t_RtkState CbDownload(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  upv0_30StoreRcvMsg(o, &s_stk_RcvObject);
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  u16 pl = n >= 1 ? b[0] : 0;
+  if (pl > n - 1) pl = static_cast<u16>(n - 1);
+  if (pl > SPB_PAGE) pl = SPB_PAGE;
+  if (pl == 0) return nullptr;
+  t_stk_EnvBuilder env;
+  env.Devices(DEV_NETWORK, DEV_SIM);
+  env.s_Objects.Tlv(0x0C, b + 1, static_cast<u8>(pl));
+  t_stk_Envelope e{};
+  env.Close(0xD2, 2, &e);
+  return SendEnvelope(e);
+}
+
 t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok);
 t_RtkState CtrlBack();
 t_RtkState EnvBack() { return v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack(); }
@@ -1963,6 +1983,7 @@ t_RtkState Default(t_RtkObject* o) {
 const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
                                         APPI_STK_MENU_SELECTION_REQ,
                                         APPI_SMS_PP_DATA_DOWNLOAD_IND,
+                                        APPI_CB_DOWNLOAD_IND,
                                         APPI_STK_USER_ACTIVITY_IND,
                                         APPI_STK_IDLE_SCREEN_AVAILABLE_IND,
                                         APPI_STK_WAP_BROWSER_DEACTIVATED_IND,
@@ -2034,6 +2055,7 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     STK_ROW(MOBI_SAP_SIM_TOOLKIT_IND, SimToolkitInd),
     STK_ROW(APPI_STK_MENU_SELECTION_REQ, MenuSelectionReq),
     STK_ROW(APPI_SMS_PP_DATA_DOWNLOAD_IND, SmsPpDownload),
+    STK_ROW(APPI_CB_DOWNLOAD_IND, CbDownload),
     STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
     STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
     STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),

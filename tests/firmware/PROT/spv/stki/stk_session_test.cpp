@@ -13,6 +13,7 @@
 #include "stk_hex.h"
 #include "hcl.h"
 #include "hfd2pro.h"
+#include "spvcbi.h"
 #include "spvcomi.h"
 #include "spvmsgi.h"
 #include "stki.h"
@@ -249,6 +250,29 @@ TEST(StkSession, SmsPpDownloadAnsweredWithAnError) {
   const auto rjt = s.to(PROCESS_SPM, APPI_SMS_PP_DATA_DOWNLOAD_RJT);
   ASSERT_EQ(rjt.size(), 1u);
   EXPECT_EQ(appi(rjt[0], 5), (Bytes{71, 17, 2, 0xAB, 0xCD}));
+}
+
+// Cell broadcast data download (GSM 11.14 7.1.2): the cell broadcast supervisor's page (88
+// octets, GSM 03.41 9.3) goes to the card as envelope D2: device identities network -> SIM and
+// the cell broadcast page object 0C of length 58; the card's 90 00 ends it with nothing sent.
+TEST(StkSession, CellBroadcastPageDownloadedToTheCard) {
+  Session s({});
+  Bytes page(88, 0x0D);
+  const Bytes head = {0x40, 0x10, 0x10, 0x01, 0xF6, 0x11};  // serial, identifier 0x1001, DCS, page 1 of 1
+  std::copy(head.begin(), head.end(), page.begin());
+  Bytes body = {88};
+  body.insert(body.end(), page.begin(), page.end());
+  s.appi_send(PROCESS_SPB, STK, APPI_CB_DOWNLOAD_IND, body);
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  Bytes want = hex("D2 5E 02 02 83 81 0C 58");
+  want.insert(want.end(), page.begin(), page.end());
+  EXPECT_EQ(s.sim().envelopes()[0], want);
+  // A page said longer than the message carries is cut to what came.
+  s.appi_send(PROCESS_SPB, STK, APPI_CB_DOWNLOAD_IND, {200, 0x40, 0x10, 0x10, 0x01, 0xF6, 0x11});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 2u);
+  EXPECT_EQ(s.sim().envelopes()[1], hex("D2 0C 02 02 83 81 0C 06 40 10 10 01 F6 11"));
 }
 
 TEST(StkSession, EventListsAndTheUserActivityEvent) {
