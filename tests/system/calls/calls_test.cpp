@@ -468,6 +468,44 @@ TEST_F(Calls, TheCentreSendsAMessageAgainWhileTheHandsetRefusesIt) {
             (std::vector<std::string>{"111", "111", "111"}));
 }
 
+// PROVIDE LOCAL INFORMATION through the whole stack, once registered (the menu's item selected by
+// `--stk-auto`): location (GSM 11.14 12.19: MCC 001 / MNC 01 as 00 F1 10 after GSM 04.08
+// 10.5.1.3, LAC 1, cell 1) and date-time (12.39: the clock of a blank board, 2007-01-01 00:00,
+// as semi-octets 70 10 10 00 00 00, time zone FF), answered 0x00; the network measurements and
+// the timing advance, which RR is asked for through the phone-parameters supervisor, each get
+// one response. Tags as the handset writes them with its configuration (comprehension required).
+TEST_F(Calls, ToolkitLocalInformationOnTheRegisteredHandset) {
+  Net("");
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"profile", "D0158103012500820281828504 4D656E75 8F0401 4C6F63"},
+      {"envelope", "D009810302260082028182"},
+      {"response", "D009810303260282028182"},
+      {"response", "D009810304260582028182"},
+      {"response", "D009810305260382028182"},
+  };
+  {
+    std::ofstream card(dir_ / "sim.txt", std::ios::app);
+    for (const auto& [trigger, cmd] : steps) {
+      std::string h = cmd;
+      h.erase(std::remove(h.begin(), h.end(), ' '), h.end());
+      card << "toolkit " << trigger << " " << h << "\n";
+    }
+  }
+  const std::string out = Handset("--stk-auto --sim-capture " + (dir_ / "pli.pcap").string(), "plig.pcap", "60s");
+  std::vector<std::string> got;
+  for (std::size_t at = out.find("stk: terminal response "); at != std::string::npos;
+       at = out.find("stk: terminal response ", at + 1))
+    got.push_back(out.substr(at + 23, out.find('\n', at) - at - 23));
+  ASSERT_EQ(got.size(), 5u) << out;
+  EXPECT_EQ(got[0], "810301250082028281830100");
+  EXPECT_EQ(got[1], "810302260082028281830100930700F11000010001");
+  EXPECT_EQ(got[2].substr(0, 18), "810303260282028281");
+  EXPECT_EQ(got[3].substr(0, 18), "810304260582028281");
+  EXPECT_EQ(got[4], "810305260382028281830100A607701010000000FF");
+  EXPECT_TRUE(
+      Fields("pli.pcap", "etsi_cat && (_ws.malformed || _ws.expert.severity == error)", "-e frame.number").empty());
+}
+
 // The SIM toolkit through the whole stack with `--stk-auto` playing its user: the card's
 // script (GSM 11.14) offers SET UP MENU after the terminal profile; the menu's first item,
 // selected once registered, gives SEND SHORT MESSAGE, then SEND USSD, SET UP CALL and DISPLAY
