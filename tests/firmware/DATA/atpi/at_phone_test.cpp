@@ -121,10 +121,14 @@ TEST(AtPhone, BootedCardWaitsForItsPinOnTheLine) {
   ASSERT_FALSE(b.ended()) << "the start waits for PIN1";
   AtLine pc(b.rig());
   run_steps(pc, {{"AT", OK}, {"AT+CPIN?", info("+CPIN: SIM PIN") + OK}});
+  // The card's message store waits for PIN1 too: 27.005's "SIM PIN required".
+  run_steps(pc, {{"AT+CPMS?", "\r\n+CMS ERROR: 311\r\n"}, {"AT+CMGD=1", "\r\n+CMS ERROR: 311\r\n"}});
   EXPECT_EQ(pc.raw("AT+CPIN=\"1234\"\r", board::from_s(3)), "AT+CPIN=\"1234\"\r" + OK);
   for (int i = 0; i < 100 && !b.ended(); ++i) b.rig().run_for(board::from_ms(100));
   EXPECT_TRUE(b.ended()) << "the start goes on once PIN1 is verified";
   run_steps(pc, {{"AT+CPIN?", info("+CPIN: READY") + OK}, {"AT+CPIN=\"1234\"", ERROR}});
+  const std::string cpms = pc.answer("AT+CPMS?");
+  EXPECT_EQ(cpms.rfind("\r\n+CPMS: \"SM\",", 0), 0u) << cpms;
 }
 
 // The same card, its PIN1 entered on the keypad (the user interface asks the security
