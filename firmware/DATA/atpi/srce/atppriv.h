@@ -334,6 +334,9 @@ t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 // The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.
 t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj);
+// The SMS supervisor's status report indication: +CDS (the report) or +CDSI (its record) as
+// +CNMI ds asks.
+t_RtkState atp12_StatusReportInd(t_RtkObject* pp_Obj);
 // A code verified or unblocked by another application: PIN1 / PIN2 no longer awaited.
 t_RtkState atp6_PinVerifyInd(t_RtkObject* pp_Obj);
 // The cell-broadcast supervisor's page: +CBM as +CNMI asks.
