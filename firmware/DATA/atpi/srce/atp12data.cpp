@@ -44,13 +44,11 @@ bool v_atp_Redialled = false;            // it was dialled again once already
 constexpr const char* k_RingType[12] = {"ASYNC",  "SYNC",       "REL ASYNC",  "REL SYNC",      "FAX",           "VOICE",
                                         "VOICE/", "ALT VOICE/", "ALT /VOICE", "ALT VOICE/FAX", "ALT FAX/VOICE", "GPRS"};
 
-// The call waiting for the user interface's permission: its prepared answer and the state to
-// come back to.
+// The call waiting for the user interface's permission: its prepared answer.
 bool v_atp_OfferWaits = false;
 t_spc_AppiSetupRsp s_atp_OfferAnswer{};
 u8 v_atp_OfferType = 0;
 u8 v_atp_OfferReference = 0;
-t_RtkState p_atp_OfferState = nullptr;
 
 void ClearCall() {
   atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
@@ -256,13 +254,12 @@ t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj) {
   v_atp_OfferType = v_Type;
   v_atp_OfferReference = r.v_CallType;
   v_atp_OfferWaits = true;
-  p_atp_OfferState = CurrentState();
   atp2_AskPermission(ATP_PERMISSION_INCOMING_CALL);
   return nullptr;
 }
 
 // atp1_97MapiAtpGetPermissionRsp for event 1: an inhibit value of 1 refuses the call, any other
-// takes it; the parser goes back to the state it was in when it asked.
+// takes it.
 t_RtkState atp12_OfferAnswered(bool vp_Accepted) {
   if (!v_atp_OfferWaits) return nullptr;  // the caller gave up meanwhile
   v_atp_OfferWaits = false;
@@ -277,7 +274,8 @@ t_RtkState atp12_OfferAnswered(bool vp_Accepted) {
   v_atp_BearerRate = static_cast<u8>(a.s_BcList.s_BcList1.a_Contents[4] & 15);
   v_atp_CallOfPc = true;
   atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RSP, &a, sizeof a);
-  return p_atp_OfferState != CurrentState() ? p_atp_OfferState : nullptr;
+  // Asking changed no state; one entered meanwhile (a drain of output) is kept.
+  return nullptr;
 }
 
 namespace {
