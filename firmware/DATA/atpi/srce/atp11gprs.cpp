@@ -173,6 +173,14 @@ u8 ClassCode() {
   const u8* p = hfd2_30ReadBlockNameInRamImage(k_ClassBlock);
   return p != nullptr ? static_cast<u8>(p[11] & 7) : 2;
 }
+// The counter type of block 0x0700 (bits 8-7 of its word 5): 1 when the call-cost application
+// counts the session by its time; the PC's octets are then not counted.
+bool ByteCounterOn() {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(k_ClassBlock);
+  if (p == nullptr) return true;
+  const u8 v_Type = static_cast<u8>((p[10] & 1) << 1 | p[11] >> 7);
+  return v_Type != 1;
+}
 constexpr const char* k_ClassText[5] = {"CC", "CG", "B", "C", "A"};
 
 // "+CGREG: [n,]stat[,"LAC","CI"]" framed by S3 S4; with n only for the command itself.
@@ -563,7 +571,10 @@ void OpenConfirmed(u8 vp_Cid) {
     c.v_State = k_PppOpen;
     const u8 v_Id = static_cast<u8>(vp_Cid + 15);
     SendToMmi(MAPI_ATP_COM_START_IND, &v_Id, 1);
-    atp_StartTimer(MAPI_ATPCTM_BYTE_COUNT_TIMER, k_ByteCountTicks);
+    if (ByteCounterOn()) {
+      SendCid(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ, vp_Cid);
+      atp_StartTimer(MAPI_ATPCTM_BYTE_COUNT_TIMER, k_ByteCountTicks);
+    }
     SendToMmi(MAPI_ATP_PDP_ACT_ICON_ON_IND, nullptr, 0);
     return;
   }

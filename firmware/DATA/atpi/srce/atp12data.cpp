@@ -36,11 +36,19 @@ u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
 bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
 bool v_atp_KillPending = false;   // the user interface's MAPI_ATP_KILL_COM_REQ awaits its answer
 u8 v_atp_KillId = 0;
-char a_atp_DTMF[SPC_DTMF_SIZE] = {};  // the dial string's digits after its first pause
-u8 v_atp_CallType = 0;                // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
+char a_atp_DTMF[SPC_DTMF_SIZE] = {};     // the dial string's digits after its first pause
+u8 v_atp_CallType = 0;                   // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
+t_spc_AppiMoSetupReq s_atp_LastSetup{};  // the PC's last data call set-up, for its redial
+bool v_atp_Redialled = false;            // it was dialled again once already
 // The service and ring types of 27.007 (+CR, +CRING) by call type.
 constexpr const char* k_RingType[12] = {"ASYNC",  "SYNC",       "REL ASYNC",  "REL SYNC",      "FAX",           "VOICE",
                                         "VOICE/", "ALT VOICE/", "ALT /VOICE", "ALT VOICE/FAX", "ALT FAX/VOICE", "GPRS"};
+
+// The call waiting for the user interface's permission: its prepared answer.
+bool v_atp_OfferWaits = false;
+t_spc_AppiSetupRsp s_atp_OfferAnswer{};
+u8 v_atp_OfferType = 0;
+u8 v_atp_OfferReference = 0;
 
 void ClearCall() {
   atp_StopTimer(MAPI_ATPCTM_RING_TIMER);
@@ -50,16 +58,24 @@ void ClearCall() {
   v_atp_CallOfPc = false;
 }
 
+// The information transfer capability the PC asks for (octet 3 of 24.008 10.5.4.5): 3.1 kHz audio
+// (2) also for autobauding, 3 for a fax (+FCLASS=1).
+u8 AskedCapability() {
+  const u32 v_Info = atp8_ReadBearer().v_InfoTrans;
+  if (atp_Field(ATP_BLK_BITFIELDS1, 15, 1) == 1) return 3;
+  return static_cast<u8>(v_Info == 5 ? 2 : v_Info);
+}
+
 // atp5_101FillBcList: the bearer capability contents of a data call from +CBST and +FCLASS.
 void FillBcList(t_upv_BcList* pp_List) {
   *pp_List = t_upv_BcList{};
   upv3_72ResetBearer(&pp_List->s_BcList1);
   upv3_72ResetBearer(&pp_List->s_BcList2);
-  const u32 v_Rate = atp_Field(ATP_BLK_BITFIELDS, 22, 4), v_Async = atp_Field(ATP_BLK_BITFIELDS, 18, 1),
-            v_Mode = atp_Field(ATP_BLK_BITFIELDS, 17, 1), v_Info = atp_Field(ATP_BLK_BITFIELDS, 16, 3),
-            v_Ce = atp_Field(ATP_BLK_BITFIELDS, 13, 2);
+  const t_atp_Bearer s = atp8_ReadBearer();
+  const u32 v_Rate = s.v_Rate, v_Async = s.v_SyncAsync, v_Mode = s.v_TransferMode, v_Info = s.v_InfoTrans,
+            v_Ce = s.v_ConnElm;
   const bool v_Fax = atp_Field(ATP_BLK_BITFIELDS1, 15, 1) == 1;
-  const u32 v_Cap = v_Fax ? 3 : (v_Info == 5 ? 2 : v_Info);
+  const u32 v_Cap = AskedCapability();
   u8* b = pp_List->s_BcList1.a_Contents;
   b[0] = static_cast<u8>(0xA0 | v_Mode << 3 | (v_Cap & 7));  // full rate only
   b[1] = v_Fax || v_Ce == 0 ? 0xB8 : 0x88;                   // duplex, structure
@@ -171,6 +187,7 @@ bool SendRing() {
 
 void atp12_LinkEnded() {
   ClearCall();
+  v_atp_OfferWaits = false;
   v_atp_KillPending = false;
 }
 
@@ -204,33 +221,60 @@ void atp12_SendCrResult(u8 vp_CallType) {
 }
 
 // ---- Calls offered to the PC ------------------------------------------------------------------------
+namespace {
+// atp1_169RejectIncomingCSCall: cause 2 when the PC is busy with a call, else 26.
+void RejectCall(u8 vp_CallId, u8 vp_Reference, bool vp_Busy) {
+  const t_spc_AppiSetupRjt j{18, static_cast<u8>(vp_Busy ? 2 : 26), vp_CallId, vp_Reference};
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RJT, &j, sizeof j);
+}
+}  // namespace
+
 // atp1_4IncomingCall: a data or fax call the negotiation accepts is offered to the PC while it has
-// no call and no session; the others are refused (cause 2 when the PC is busy, else 26).
+// no call, no session and no permission request pending: the user interface is asked first (event
+// 1); the others are refused (cause 2 when the PC is busy, else 26).
 t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   if (v_atp_ManTransactionId == 0xFF || upv_BodyLen(m) < offsetof(t_spc_AppiSetupInd, s_CallingNumber)) return nullptr;
   t_spc_AppiSetupInd r{};
   std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
-  const bool v_Busy = v_atp_CurrentCallId != k_NoCall || atp11_OpenSession() != 0;
+  const bool v_Busy = v_atp_CurrentCallId != k_NoCall || atp11_OpenSession() != 0 || v_atp_OfferWaits;
   t_spc_AppiSetupRsp a{};
   u8 v_Type = 0;
   const bool v_Speech = (r.s_BcList.s_BcList1.a_Contents[0] & 7) == 0 && r.s_BcList.v_RepeatIndicator == 0;
-  if (v_Busy || !NegotiateBearer(r.s_BcList, &a.s_BcList, &v_Type)) {
+  if (v_Busy || atp_PermissionPending() || !NegotiateBearer(r.s_BcList, &a.s_BcList, &v_Type)) {
     // A speech call is the handset's: the parser leaves it alone.
     if (v_Speech && !v_Busy) return nullptr;
-    const t_spc_AppiSetupRjt j{18, static_cast<u8>(v_Busy ? 2 : 26), r.v_CallId, r.v_CallType};
-    atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RJT, &j, sizeof j);
+    RejectCall(r.v_CallId, r.v_CallType, v_Busy);
     return nullptr;
   }
   a.v_CallId = r.v_CallId;
   a.v_CallType = r.v_CallType;
   a.v_ALSLineId = r.v_ALSLineId;
-  v_atp_CurrentCallId = r.v_CallId;
+  s_atp_OfferAnswer = a;
+  v_atp_OfferType = v_Type;
+  v_atp_OfferReference = r.v_CallType;
+  v_atp_OfferWaits = true;
+  atp2_AskPermission(ATP_PERMISSION_INCOMING_CALL);
+  return nullptr;
+}
+
+// atp1_97MapiAtpGetPermissionRsp for event 1: an inhibit value of 1 refuses the call, any other
+// takes it.
+t_RtkState atp12_OfferAnswered(bool vp_Accepted) {
+  if (!v_atp_OfferWaits) return nullptr;  // the caller gave up meanwhile
+  v_atp_OfferWaits = false;
+  const t_spc_AppiSetupRsp& a = s_atp_OfferAnswer;
+  if (!vp_Accepted || v_atp_CurrentCallId != k_NoCall) {
+    RejectCall(a.v_CallId, v_atp_OfferReference, v_atp_CurrentCallId != k_NoCall);
+    return nullptr;
+  }
+  v_atp_CurrentCallId = a.v_CallId;
   v_atp_CurrentCallStatus = k_CallOffered;
-  v_atp_CallType = v_Type;
+  v_atp_CallType = v_atp_OfferType;
   v_atp_BearerRate = static_cast<u8>(a.s_BcList.s_BcList1.a_Contents[4] & 15);
   v_atp_CallOfPc = true;
   atp_SendAppi(PROCESS_SPC, APPI_CALL_SETUP_RSP, &a, sizeof a);
+  // Asking changed no state; one entered meanwhile (a drain of output) is kept.
   return nullptr;
 }
 
@@ -295,17 +339,20 @@ u8 atp12_DialData(const char* pp_Number, const char* pp_Dtmf) {
   r.s_CalledNumber.v_TonNpi = static_cast<u8>(v_International ? 145 : atp_Field(ATP_BLK_BITFIELDS, 30, 8));
   FillBcList(&r.s_BcList);
   r.s_LlcList = t_spc_LlcList{};
-  const u32 v_Info = atp_Field(ATP_BLK_BITFIELDS, 16, 3);
+  const t_atp_Bearer s = atp8_ReadBearer();
+  const u32 v_Info = s.v_InfoTrans;
   if (v_Info == 1 || v_Info == 5) {
     const u8 k_Udi[6] = {0x88, 0x90, 0x21, 0x48, 0x40, 0xBB}, k_Auto[6] = {0x90, 0x90, 0x23, 0x48, 0x00, 0xBB};
     r.s_LlcList.v_Llc1Length = 6;
     std::memcpy(r.s_LlcList.a_Llc1Contents, v_Info == 1 ? k_Udi : k_Auto, 6);
   }
   r.v_CugIndex = 0xFFFF;
-  v_atp_BearerRate = static_cast<u8>(atp_Field(ATP_BLK_BITFIELDS, 22, 4));
+  v_atp_BearerRate = static_cast<u8>(s.v_Rate);
   const bool v_Fax = atp_Field(ATP_BLK_BITFIELDS1, 15, 1) == 1;
-  v_atp_CallType = v_Fax ? 4 : (atp_Field(ATP_BLK_BITFIELDS, 13, 2) == 0 ? 0 : 2);
+  v_atp_CallType = v_Fax ? 4 : (s.v_ConnElm == 0 ? 0 : 2);
   v_atp_CallOfPc = true;
+  s_atp_LastSetup = r;
+  v_atp_Redialled = false;
   return atp6_AskSpv(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
 }
 
@@ -319,8 +366,50 @@ t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len) {
   return nullptr;
 }
 
+namespace {
+// atp1_160BearerSupported: the negotiation takes the bearer as it is.
+bool BearerSupported(const t_upv_BcList& pp_List) {
+  t_upv_BcList a{};
+  u8 v_Type = 0;
+  if (!NegotiateBearer(pp_List, &a, &v_Type)) return false;
+  const t_upv_Bc& o = pp_List.s_BcList1;
+  return a.s_BcList1.v_Length == o.v_Length && std::memcmp(a.s_BcList1.a_Contents, o.a_Contents, o.v_Length) == 0;
+}
+}  // namespace
+
+// atp1_8SetupErr: a bearer the network or the card does not take (cause select 71, cause 4, no
+// further reason) comes back with the one that would go: a data bearer of the kind the PC asked
+// for that this handset supports is dialled again once; a speech bearer makes the call the
+// handset's. Any other error ends the dial.
 t_RtkState atp12_SetupErr(const u8* pp_Body, u16 vp_Len) {
   const u8 v_Select = vp_Len >= 2 ? pp_Body[0] : 0, v_Cause = vp_Len >= 2 ? pp_Body[1] : 0;
+  constexpr u16 k_Echoed =
+      offsetof(t_spc_AppiMoSetupErr, u_RestrictionData) + sizeof(t_spc_AppiMoSetupErr{}.u_RestrictionData);
+  if (v_Select == 71 && v_Cause == 4 && vp_Len >= k_Echoed &&
+      pp_Body[offsetof(t_spc_AppiMoSetupErr, v_RestrictionType)] == 0 && v_atp_CurrentCallId == k_NoCall) {
+    t_spc_AppiMoSetupErr e;
+    std::memcpy(&e, pp_Body, k_Echoed);
+    const t_upv_Bc& b = e.u_RestrictionData.s_BcList.s_BcList1;
+    if (b.v_Length >= 1 && b.v_Length <= UPV_BC_SIZE && (b.a_Contents[0] & 7) == 0) {
+      ClearCall();
+      char a_Number[sizeof s_atp_LastSetup.s_CalledNumber.a_PhoneNumber + 1] = {};
+      std::memcpy(a_Number, s_atp_LastSetup.s_CalledNumber.a_PhoneNumber, sizeof a_Number - 1);
+      atp8_SpeechToHandset(a_Number);
+      atp6_EndSpvCommand(ATP_OK);
+      return a_atp_Blocked;
+    }
+    if (!v_atp_Redialled && b.v_Length <= UPV_BC_SIZE && (b.a_Contents[0] & 7) == AskedCapability() &&
+        BearerSupported(e.u_RestrictionData.s_BcList)) {
+      v_atp_Redialled = true;
+      t_spc_AppiMoSetupReq r = s_atp_LastSetup;
+      r.s_BcList = e.u_RestrictionData.s_BcList;
+      r.s_BcList.v_RepeatIndicator = 0;
+      upv3_72ResetBearer(&r.s_BcList.s_BcList2);
+      v_atp_BearerRate = static_cast<u8>(b.a_Contents[4] & 15);
+      atp6_AskSpv(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
+      return nullptr;
+    }
+  }
   atp_Set8(0x110A, v_Select);
   atp_Set8(0x110B, v_Cause);
   ClearCall();
@@ -371,6 +460,10 @@ bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result) {
   const bool v_Async = vp_Op == APPI_CALL_ASYNC_DISCONNECT_IND;
   const u16 v_IdAt =
       v_Async ? offsetof(t_spc_AppiAsyncDisconnectInd, v_CallId) : offsetof(t_spc_AppiCallDisconnectCnf, v_CallId);
+  if (vp_Len > v_IdAt && v_atp_OfferWaits && pp_Body[v_IdAt] == s_atp_OfferAnswer.v_CallId) {
+    v_atp_OfferWaits = false;  // released before the user interface answered: nothing to take
+    return false;
+  }
   if (vp_Len <= v_IdAt || v_atp_CurrentCallId == k_NoCall || pp_Body[v_IdAt] != v_atp_CurrentCallId) return false;
   if (v_Async) {
     atp_Set8(0x110A, pp_Body[0]);

@@ -433,6 +433,52 @@ t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// atp12_StatusReportInd: a SMS-STATUS-REPORT the SMS supervisor received {the sent message's
+// record, the report's record (0: not on the card), status, centre, the decoded TPDU}. +CNMI ds 1
+// prints it (27.005 3.4.1: PDU mode "+CDS: <length>" and the centre's field and TPDU in
+// hexadecimal; text mode "+CDS: <fo>,<mr>,<ra>,<tora>,<scts>,<dt>,<st>"), ds 2 its record as
+// "+CDSI: "SM",<index>"; ds 0 and +CNMI mode 0 nothing.
+t_RtkState atp12_StatusReportInd(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (upv_BodyLen(m) < sizeof(t_spm_AppiReceiveStatusReportInd)) return nullptr;
+  t_spm_AppiReceiveStatusReportInd r;
+  std::memcpy(&r, upv_Body(m), sizeof r);
+  const u8* p = hfd2_30ReadBlockNameInRamImage(k_CnmiBlock);
+  const u8 v_Mode = p != nullptr ? static_cast<u8>(p[0] >> 6) : 0, v_Ds = p != nullptr ? p[0] & 3 : 0;
+  if (v_Mode == 0 || v_Ds == 0) return nullptr;
+  char t[48];
+  if (v_Ds == 2) {
+    if (r.v_SRPosInSim == 0) return nullptr;  // kept nowhere the PC could read it
+    std::snprintf(t, sizeof t, "+CDSI: \"SM\",%u", r.v_SRPosInSim);
+    Report(t);
+    return nullptr;
+  }
+  if (v_Ds != 1) return nullptr;
+  t_spm_Sms s_Msg;
+  std::memset(&s_Msg, 0, sizeof s_Msg);
+  s_Msg.v_Status = SPM_STATUS_SR_TO_BE_READ;
+  s_Msg.s_ServCentAdd = r.s_ServCentAdd;
+  s_Msg.u_SmsTPDU.u_MsgTPDU.s_StatusReport = r.s_SRTPDU;
+  s_Msg.u_SmsTPDU.u_MsgTPDU.s_StatusReport.s_RecipAdd.a_PhoneNumber[sizeof r.s_SRTPDU.s_RecipAdd.a_PhoneNumber - 1] = 0;
+  s_Msg.s_ServCentAdd.a_PhoneNumber[sizeof r.s_ServCentAdd.a_PhoneNumber - 1] = 0;
+  char* w = atp3_215AddCRLF(a_atp_Result);
+  if (atp_SmsTextMode()) {
+    w = atp_SmsTextRecord(s_Msg, ATP_SMS_TEXT_REPORT, atp_AddText(w, "+CDS: "), a_atp_Result + ATP_RESULT_SIZE - 4);
+  } else {
+    u8 a_Pdu[SPM_PDU_SIZE];
+    std::memset(a_Pdu, 0xFF, sizeof a_Pdu);
+    if (spm2_35EncodeSms(&s_Msg, a_Pdu) != SPM_OK) return nullptr;
+    // Length-led: octet 0 the octets that follow, octet 1 the centre's length, then the TPDU.
+    if (a_Pdu[1] > 11 || a_Pdu[0] <= 1u + a_Pdu[1] || a_Pdu[0] > SPM_PDU_SIZE - 1u) return nullptr;
+    const u8 v_Tpdu = static_cast<u8>(a_Pdu[0] - 1u - a_Pdu[1]);
+    std::snprintf(t, sizeof t, "+CDS: %u", v_Tpdu);
+    w = atp3_215AddCRLF(atp_AddText(w, t));
+    w = atp_HexOctets(w, a_Pdu + 1, static_cast<u16>(1u + a_Pdu[1] + v_Tpdu));
+  }
+  atp_SendUpTo(atp3_215AddCRLF(w));
+  return nullptr;
+}
+
 // A message's user data (TP-UDL and TP-UD as the codec keeps them) as text for the PC
 // (UTF-8): the default alphabet's text, UCS-2 converted (8-bit data is the callers' to write
 // in hexadecimal).

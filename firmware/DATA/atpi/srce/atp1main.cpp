@@ -369,9 +369,10 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(0x5102 /* MAPI_SMPB_DELETE_ERR */, atp6_SpvAnswer)
 // The new-message indication of the SMS supervisor and the cell-broadcast page (both to the
 // customisation process).
-#define ATP_SMS_REPORT_ROWS                                        \
-  ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd), \
-      ATP_STAY(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp1_51SmsCbReceiveMsgInd)
+#define ATP_SMS_REPORT_ROWS                                                          \
+  ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),                   \
+      ATP_STAY(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp1_51SmsCbReceiveMsgInd), \
+      ATP_STAY(APPI_SMS_RECEIVE_STATUS_REPORT_IND, atp12_StatusReportInd)
 
 }  // namespace
 

@@ -33,6 +33,7 @@ bool v_atp_CarryA = false;  // an "A" ended the previous chunk
 u8 p_LastCmd[ATP_LINE_MAX];
 u16 v_atp_LastCmdLength = 0;
 bool v_atp_PermissionPending = false;
+u8 v_atp_PermissionEvent = ATP_PERMISSION_COMMAND_LINE;  // what the pending request asks for
 // The parameters' texts, each zero-terminated.
 char a_atp_ParamText[ATP_LINE_MAX + ATP_MAX_PARAMS + 2];
 u16 v_atp_ParamTextUsed = 0;
@@ -569,10 +570,7 @@ u8 atp2_1ParseLine(u8 vp_Inhibit) {
   return RunCommands(k, vp_Inhibit);
 }
 
-void AskPermission() {
-  v_atp_PermissionPending = true;
-  atp1_168SendMapiAtpGetPermissionInd(ATP_PERMISSION_COMMAND_LINE);
-}
+void AskPermission() { atp2_AskPermission(ATP_PERMISSION_COMMAND_LINE); }
 
 void SaveLastLine() {
   if (v_atp_LengthReceivedCommand > sizeof p_LastCmd) return;
@@ -705,11 +703,20 @@ t_RtkState atp1_53ReceiveSmsMsg(const u8* pp_Data, u16 vp_Len) {
 
 bool atp_PermissionPending() { return v_atp_PermissionPending; }
 
+// atp1_168SendMapiAtpGetPermissionInd: one request at a time, for a line (event 0) or for a
+// call offered to the PC (event 1).
+void atp2_AskPermission(u8 vp_Event) {
+  v_atp_PermissionPending = true;
+  v_atp_PermissionEvent = vp_Event;
+  atp1_168SendMapiAtpGetPermissionInd(vp_Event);
+}
+
 void atp1_103ResetLine() {
   v_atp_LengthReceivedCommand = 0;
   v_atp_RestLength = 0;
   v_atp_CarryA = false;
   v_atp_PermissionPending = false;
+  v_atp_PermissionEvent = ATP_PERMISSION_COMMAND_LINE;
   v_atp_ReturnState = ATP_RETURN_STAY;
   v_atp_Result = ATP_OK;
   v_atp_ErrorType = 0;
@@ -792,7 +799,12 @@ t_RtkState atp1_97MapiAtpGetPermissionRsp(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   if (!v_atp_PermissionPending) return nullptr;  // an answer nobody waits for
   v_atp_PermissionPending = false;
-  v_atp_InhibitActions = upv_BodyLen(m) > 0 ? upv_Body(m)[0] : 0;
+  const u8 v_Inhibit = upv_BodyLen(m) > 0 ? upv_Body(m)[0] : 0;
+  if (v_atp_PermissionEvent == ATP_PERMISSION_INCOMING_CALL) {
+    v_atp_PermissionEvent = ATP_PERMISSION_COMMAND_LINE;
+    return atp12_OfferAnswered(v_Inhibit != 1);
+  }
+  v_atp_InhibitActions = v_Inhibit;
   const u8 v_SmsBefore = v_atp_GetSMSMsg;
   const u8 r = atp2_1ParseLine(v_atp_InhibitActions);
   v_atp_Result = r;

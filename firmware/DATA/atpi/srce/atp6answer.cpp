@@ -379,6 +379,10 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return atp6_EndSpvCommand(ATP_OK);
     case APPI_SMS_STATUS_MSG_LIST_ERR:
     case APPI_SMS_DELETE_MSG_ERR:
+      // While PIN1 is awaited the card's store is out of reach for that reason: 27.005's 311
+      // (the supervisor, whose start waits for the card, only says it is not ready).
+      if (v_atp_Pin1Status == SPE_ENABLED && v_atp_Password1Status == 1)
+        return atp6_EndSpvCommand(atp5_119ReturnCMSError(311));
       return atp6_EndSpvCommand(atp5_119ReturnCMSError(n >= 2 ? atp1_117ExtractCMSError(b[0], b[1]) : 500));
     case MOBI_CLK_TIME_DATE_SETUP_ERR:
       return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));

@@ -20,21 +20,6 @@ namespace {
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
 bool NameIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
 
-// The data-call fields of block 0x1101.
-struct Bearer {
-  u32 v_Rate, v_SyncAsync, v_TransferMode, v_InfoTrans, v_ConnElm;
-};
-// On a network of MCC 505 (Australia) autobauding (the information transfer 5 of +CBST=0)
-// is not offered: the bearer in force is then 9600 bit/s, 3.1 kHz audio, asynchronous,
-// non-transparent. Only in RAM: the user's setting stays stored for other networks.
-Bearer ReadBearer() {
-  const Bearer b{atp_Field(ATP_BLK_BITFIELDS, 22, 4), atp_Field(ATP_BLK_BITFIELDS, 18, 1),
-                 atp_Field(ATP_BLK_BITFIELDS, 17, 1), atp_Field(ATP_BLK_BITFIELDS, 16, 3),
-                 atp_Field(ATP_BLK_BITFIELDS, 13, 2)};
-  if (v_atp_VisitedMcc == 0x05F5 && b.v_InfoTrans == 5) return {5, 1, 0, 2, 1};
-  return b;
-}
-
 // The calls of the call-id status list that a hang-up releases (bit n-1: call id n).
 u8 CallsPresent() {
   u8 a_List[SPC_NB_CALLS] = {};
@@ -53,17 +38,32 @@ constexpr u8 k_MaxDial = 42;
 // A voice or emergency call goes to the user interface, which places it; the PC's link is
 // released meanwhile (the parser waits Blocked until the user interface gives it back).
 u8 HandToUserInterface(const char* pp_Number) {
-  u8 b[k_MaxDial + 1] = {};
-  std::memcpy(b, pp_Number, std::strlen(pp_Number) < k_MaxDial ? std::strlen(pp_Number) : k_MaxDial);
-  b[k_MaxDial] = v_atp_ManTransactionId;
-  atp_SendAppi(PROCESS_MMI, MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND, b, sizeof b);
-  atp1_124MapiDisconnectInd();
+  atp8_SpeechToHandset(pp_Number);
   atp1_102SendResult(ATP_OK, ATP_RSP_PLAIN);
   v_atp_ReturnState = ATP_RETURN_BLOCKED;
   return ATP_NOTHING_TO_PRINT;
 }
 
 }  // namespace
+
+// On a network of MCC 505 (Australia) autobauding (the information transfer 5 of +CBST=0)
+// is not offered: the bearer in force is then 9600 bit/s, 3.1 kHz audio, asynchronous,
+// non-transparent. Only in RAM: the user's setting stays stored for other networks.
+t_atp_Bearer atp8_ReadBearer() {
+  const t_atp_Bearer b{atp_Field(ATP_BLK_BITFIELDS, 22, 4), atp_Field(ATP_BLK_BITFIELDS, 18, 1),
+                       atp_Field(ATP_BLK_BITFIELDS, 17, 1), atp_Field(ATP_BLK_BITFIELDS, 16, 3),
+                       atp_Field(ATP_BLK_BITFIELDS, 13, 2)};
+  if (v_atp_VisitedMcc == 0x05F5 && b.v_InfoTrans == 5) return {5, 1, 0, 2, 1};
+  return b;
+}
+
+void atp8_SpeechToHandset(const char* pp_Number) {
+  u8 b[k_MaxDial + 1] = {};
+  std::memcpy(b, pp_Number, std::strlen(pp_Number) < k_MaxDial ? std::strlen(pp_Number) : k_MaxDial);
+  b[k_MaxDial] = v_atp_ManTransactionId;
+  atp_SendAppi(PROCESS_MMI, MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND, b, sizeof b);
+  atp1_124MapiDisconnectInd();
+}
 
 // ---- D ------------------------------------------------------------------------------------------
 u8 atp5_1DCommand() {
@@ -162,7 +162,7 @@ u8 atp5_13OCommand() {
 
 // ---- +CBST ----------------------------------------------------------------------------------------
 u8 atp5_10SetCBSTParameter() {
-  Bearer b = ReadBearer();
+  t_atp_Bearer b = atp8_ReadBearer();
   u32 v_Speed, v_Name, v_Ce;
   if (!atp_ParamNumber(0, 0, &v_Speed) || !atp_ParamNumber(1, 0, &v_Name) || !atp_ParamNumber(2, 1, &v_Ce))
     return ATP_ERROR;
@@ -202,7 +202,7 @@ u8 atp3_10CBSTTestCmd() {
   return atp_ExtendedAnswer(v_atp_VisitedMcc == 0x05F5 ? "(7,71),(0),(1)" : "(0,7,71),(0),(1)");
 }
 u8 atp3_11CBSTReadCmd() {
-  const Bearer b = ReadBearer();
+  const t_atp_Bearer b = atp8_ReadBearer();
   u32 v_Speed;
   const bool v_Audio = b.v_InfoTrans == 2 || b.v_InfoTrans == 5;
   if (b.v_Rate == 3)

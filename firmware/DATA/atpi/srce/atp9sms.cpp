@@ -218,7 +218,7 @@ u8 atp5_61CNMISetCmd() {
   // In the order 27.005 gives them: out of range ERROR, not offered +CMS ERROR: 303.
   for (u8 i = 0; i < 4; ++i) {
     if (v[i] > 3) return ATP_ERROR;
-    if (v[i] == 3 || (i == 2 && v[i] == 1) || (i == 3 && v[i] != 0)) return Cms(303);
+    if (v[i] == 3 || (i == 2 && v[i] == 1)) return Cms(303);
   }
   if (v[4] > 1) return ATP_ERROR;
   // Unsolicited reports are never buffered here, so bfr has nothing to flush or clear.
@@ -232,7 +232,7 @@ u8 atp5_61CNMISetCmd() {
   hfd2_31SaveBlockNameInRamImage(k_CnmiBlock, b);
   return ATP_OK;
 }
-u8 atp3_63CNMITestCmd() { return atp_ExtendedAnswer("(0,1,2),(0,1,2),(0,2),(0),(0,1)"); }
+u8 atp3_63CNMITestCmd() { return atp_ExtendedAnswer("(0,1,2),(0,1,2),(0,2),(0,1,2),(0,1)"); }
 u8 atp3_64CNMIReadCmd() {
   const u8* p = hfd2_30ReadBlockNameInRamImage(k_CnmiBlock);
   const u8 b0 = p != nullptr ? p[0] : 0, b1 = p != nullptr ? p[1] : 0;

@@ -59,6 +59,8 @@ void atp1_103ResetLine();
 t_RtkState atp1_1ReceivedData(t_RtkObject* pp_Obj);
 t_RtkState atp1_97MapiAtpGetPermissionRsp(t_RtkObject* pp_Obj);
 bool atp_PermissionPending();
+// Asks the user interface's permission (ATP_PERMISSION_COMMAND_LINE or _INCOMING_CALL).
+void atp2_AskPermission(u8 vp_Event);
 // The state after a line whose result was sent (or held): from the return state.
 t_RtkState atp_StateAfterLine(u8 vp_Result);
 
@@ -332,6 +334,9 @@ t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
 t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 // The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.
 t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj);
+// The SMS supervisor's status report indication: +CDS (the report) or +CDSI (its record) as
+// +CNMI ds asks.
+t_RtkState atp12_StatusReportInd(t_RtkObject* pp_Obj);
 // A code verified or unblocked by another application: PIN1 / PIN2 no longer awaited.
 t_RtkState atp6_PinVerifyInd(t_RtkObject* pp_Obj);
 // The cell-broadcast supervisor's page: +CBM as +CNMI asks.
@@ -445,6 +450,14 @@ void atp12_SetPath(u8 vp_Path);
 // The PC's circuit-switched data call: the set-up with the bearer of +CBST (return state 1), the
 // call supervisor's and the data service manager's answers, the call's end.
 u8 atp12_DialData(const char* pp_Number, const char* pp_Dtmf);
+// The data-call fields of block 0x1101 in force (+CBST, with the network's override).
+struct t_atp_Bearer {
+  u32 v_Rate, v_SyncAsync, v_TransferMode, v_InfoTrans, v_ConnElm;
+};
+t_atp_Bearer atp8_ReadBearer();
+// A voice call of the PC placed by the handset: the number (and the link) to the user
+// interface, the link announced released.
+void atp8_SpeechToHandset(const char* pp_Number);
 // The call supervisor's connection of the PC's call: the DTMF digits of its dial string go.
 void atp12_MoConnectInd(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len);
@@ -471,6 +484,8 @@ void atp12_LinkEnded();
 // The calls offered to the PC: the call supervisor's set-up (the bearer negotiated), the alert and
 // the ring timer (RING, +CRING; the S0th ring answers), ATA and its answer.
 t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj);
+// The user interface's answer to the permission asked for the offered call: the next state.
+t_RtkState atp12_OfferAnswered(bool vp_Accepted);
 t_RtkState atp12_AlertInd(t_RtkObject* pp_Obj);
 t_RtkState atp12_RingTimer(t_RtkObject* pp_Obj);
 u8 atp12_ACommand();

@@ -220,6 +220,44 @@ TEST(AtData, GprsDialConnectsAndTheSessionEndsWithNoCarrier) {
   EXPECT_EQ(s.last(PROCESS_PPPS, PPP_OPEN_REQ), nullptr);
 }
 
+// An open session's octet counters are read at once and each second (1.0 s timer) from the data
+// call manager, unless the counter type of block 0x0700 (bits 8-7 of its word 5) is 1: the
+// call-cost application counts the session's time, no octets are counted.
+TEST(AtData, ByteCounterFollowsTheCounterType) {
+  Session s;
+  auto reads = [&] {
+    std::size_t n = 0;
+    for (const power_rig::Received& r : s.pc.rig.received_by(PROCESS_DCM))
+      if (r.type == MAPI_DCM_READ_COUNTER_REQ) {
+        EXPECT_EQ(r.full[0], 1) << "context 1";
+        ++n;
+      }
+    return n;
+  };
+  for (std::uint8_t type : {0, 1, 2, 3}) {
+    s.pc.rig.call_in(PROCESS_STK, [type] {
+      u8 b[56];
+      std::memcpy(b, hfd2_30ReadBlockNameInRamImage(0x0700), sizeof b);
+      b[10] = static_cast<u8>((b[10] & ~1) | (type >> 1));
+      b[11] = static_cast<u8>((b[11] & 0x7F) | (type & 1) << 7);
+      hfd2_31SaveBlockNameInRamImage(0x0700, b);
+    });
+    s.pc.rig.settle();
+    EXPECT_EQ(s.pc.answer("ATD*99#"), CONNECT);
+    s.pc.rig.clear();
+    s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
+    const bool counted = type != 1;
+    EXPECT_EQ(reads(), counted ? 1u : 0u) << "type " << int(type) << ": read once at the opening";
+    s.pc.rig.run_for(board::from_ms(2100));
+    EXPECT_EQ(reads(), counted ? 3u : 0u) << "type " << int(type) << ": and each second";
+    s.answer(PROCESS_PPPS, PPP_CLOSE_IND, {1});
+    EXPECT_EQ(g_pc, NO_CARRIER);
+    s.pc.rig.clear();
+    s.pc.rig.run_for(board::from_ms(1500));
+    EXPECT_EQ(reads(), 0u) << "type " << int(type) << ": the counter stops with the session";
+  }
+}
+
 // +CR=1 reports the service before CONNECT (27.007 +CR: GPRS for a GPRS dial, REL ASYNC for a
 // non-transparent data call); +CGDATA has no report.
 TEST(AtData, ServiceReportBeforeConnect) {
@@ -734,6 +772,140 @@ TEST(AtData, OfferedCallWithCringAndAta) {
   d.from_spc(APPI_CALL_ANSWER_ERR, {16, 6});
   EXPECT_EQ(g_pc, NO_CARRIER);
   EXPECT_EQ(d.pc.answer("ATA"), ERROR) << "the call is gone";
+}
+
+// A call the negotiation takes is offered only once the user interface allows it (permission
+// event 1): an inhibit value of 1 refuses it with cause 26, another takes it; a second call while
+// the answer is awaited is refused as busy (2); a call released before the answer is not taken.
+TEST(AtData, OfferedCallWaitsForTheUserInterfacesPermission) {
+  DataCall d;
+  plh_stub_SetSilent(PROCESS_MMI, true);  // the test plays the user interface
+  power_rig::record_process(PROCESS_MMI);
+  d.pc.rig.settle();
+  const std::vector<std::uint8_t> bc = {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6};
+  auto asked = [&](std::uint8_t id) {
+    d.pc.rig.clear();
+    d.from_spc(APPI_CALL_SETUP_IND, setup_ind(id, bc));
+    const power_rig::Received* r = d.pc.rig.last_to(PROCESS_MMI, MAPI_ATP_GET_PERMISSION_IND);
+    EXPECT_NE(r, nullptr) << "permission asked for call " << int(id);
+    if (r != nullptr) {
+      EXPECT_EQ(power_rig::body(r, k_Appi + 1), (Bytes{0, 0, 0, 0, ATP_PERMISSION_INCOMING_CALL}));
+    }
+    EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP), nullptr) << "not before the answer";
+    EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT), nullptr);
+  };
+  auto permit = [&](std::uint8_t inhibit) {
+    d.pc.rig.clear();
+    d.pc.appi_to_atpctm(PROCESS_MMI, MAPI_ATP_GET_PERMISSION_RSP, {inhibit});
+    d.pc.rig.run_for(board::from_ms(200));
+  };
+  // Refused by the user interface.
+  asked(4);
+  d.pc.rig.clear();
+  d.from_spc(APPI_CALL_SETUP_IND, setup_ind(5, bc));
+  const power_rig::Received* busy = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT);
+  ASSERT_NE(busy, nullptr) << "a second call while the first waits";
+  EXPECT_EQ(power_rig::body(busy, k_Appi + 3), (Bytes{0, 0, 0, 0, 18, 2, 5}));
+  permit(1);
+  const power_rig::Received* j = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT);
+  ASSERT_NE(j, nullptr);
+  EXPECT_EQ(power_rig::body(j, k_Appi + 3), (Bytes{0, 0, 0, 0, 18, 26, 4}));
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP), nullptr);
+  // The caller gives up before the answer: nothing is taken.
+  asked(6);
+  d.released(16, 6);
+  EXPECT_EQ(g_pc, "") << "not the PC's call yet";
+  permit(0);
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP), nullptr);
+  // Allowed: the call is taken and rings.
+  asked(7);
+  permit(0);
+  const power_rig::Received* a = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->full[k_Appi], 7);
+  plh_stub_SetSilent(PROCESS_MMI, false);
+  d.from_spc(APPI_CALL_USER_ALERT_IND, {7, 1});
+  EXPECT_EQ(g_pc, "\r\nRING\r\n");
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
+}
+
+// The call supervisor's error with cause select 71, cause 4 (the bearer not taken) echoes the
+// bearer that would go: one of the transfer capability the PC asked for that the handset supports
+// is dialled again once, with the same number and DTMF digits; a speech bearer makes it the
+// handset's voice call (OK, the line to the user interface); any other ends the dial.
+TEST(AtData, BearerRefusalRedialsOrHandsTheCallOver) {
+  DataCall d;
+  power_rig::record_process(PROCESS_MMI);
+  d.pc.rig.settle();
+  auto error = [&](std::uint8_t select, std::uint8_t cause, std::uint8_t further, const Bytes& bc) {
+    t_spc_AppiMoSetupErr e{};
+    e.v_CauseSelect = select;
+    e.v_Cause = cause;
+    e.v_CallType = 3;
+    e.v_RestrictionType = further;
+    std::memcpy(e.u_RestrictionData.s_CalledNumber.a_PhoneNumber, "0123456", 7);
+    e.u_RestrictionData.s_BcList.s_BcList1.v_Length = static_cast<u8>(bc.size());
+    std::memcpy(e.u_RestrictionData.s_BcList.s_BcList1.a_Contents, bc.data(), bc.size());
+    Bytes b(sizeof e);
+    std::memcpy(b.data(), &e, sizeof e);
+    d.pc.rig.clear();
+    d.from_spc(APPI_CALL_MO_SETUP_ERR, b);
+  };
+  auto setup_bc = [&]() {
+    const power_rig::Received* r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    t_spc_AppiMoSetupReq q{};
+    if (r == nullptr || r->full.size() < k_Appi + sizeof q) return Bytes{};
+    std::memcpy(&q, &r->full[k_Appi], sizeof q);
+    EXPECT_EQ(std::string(q.s_CalledNumber.a_PhoneNumber), "0123456");
+    EXPECT_EQ(std::string(q.a_DtmfBuffer), "") << "DTMF digits kept for after the connection";
+    return Bytes(q.s_BcList.s_BcList1.a_Contents, q.s_BcList.s_BcList1.a_Contents + q.s_BcList.s_BcList1.v_Length);
+  };
+  const Bytes autobaud = {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA8}, v32 = {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6};
+  run_steps(d.pc, {{"AT+CBST=0,0,1", OK}});
+  struct Case {
+    const char* what;
+    std::uint8_t select, cause, further;
+    Bytes echoed;
+  };
+  // Each ends the dial with NO CARRIER.
+  const Case ends[] = {
+      {"unrestricted digital for a 3.1 kHz audio call", 71, 4, 0, {0xA1, 0x88, 0x89, 0x21, 0x15, 0x63, 0xA0}},
+      {"transparent data", 71, 4, 0, {0xA2, 0xB8, 0x81, 0x21, 0x15, 0x63, 0x86}},
+      {"a further reason given", 71, 4, 1, v32},
+      {"another cause", 71, 5, 0, v32}};
+  for (const Case& c : ends) {
+    d.pc.rig.clear();
+    EXPECT_EQ(d.pc.answer("ATD0123456"), "") << c.what;
+    error(c.select, c.cause, c.further, c.echoed);
+    EXPECT_EQ(g_pc, NO_CARRIER) << c.what;
+    EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), nullptr) << c.what;
+  }
+  // 9600 bit/s V.32 for the autobauding call: dialled again, and only once.
+  d.pc.rig.clear();
+  EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+  EXPECT_EQ(setup_bc(), autobaud);
+  error(71, 4, 0, v32);
+  EXPECT_EQ(g_pc, "");
+  EXPECT_EQ(setup_bc(), v32);
+  error(71, 4, 0, v32);
+  EXPECT_EQ(g_pc, NO_CARRIER) << "the redial is refused too";
+  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), nullptr);
+  // Redialled and put through.
+  EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+  error(71, 4, 0, v32);
+  d.from_spc(APPI_CALL_MO_SETUP_CNF, {1});
+  d.from_dsm(DSM_CONNECT_IND);
+  EXPECT_EQ(g_pc, "\r\nCONNECT 9600\r\n");
+  d.released(16);
+  EXPECT_EQ(g_pc, NO_CARRIER);
+  // Speech: the handset places the call.
+  EXPECT_EQ(d.pc.answer("ATD0123456"), "");
+  error(71, 4, 0, {0xA0});
+  EXPECT_EQ(g_pc, OK);
+  const power_rig::Received* r = d.pc.rig.last_to(PROCESS_MMI, MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r->full[k_Appi])), "0123456");
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_BLOCKED);
 }
 
 }  // namespace

@@ -267,6 +267,55 @@ TEST(AtMsg, TheSendingBearerIsCircuitSwitchedOrPacket) {
   EXPECT_EQ(acc_test::spv_at(*r, 1), 1) << "the GPRS bearer asked";
 }
 
+// A SMS-STATUS-REPORT for the message sent with TP-MR 42 to 1234 (3GPP TS 23.040 9.2.2.3:
+// delivered, TP-ST 0), through the centre 12345, as the network delivers it; the card's record 1
+// holds that message, the report is stored in record 2. +CNMI ds 1 prints it (PDU mode: the
+// TPDU's length, then the centre's field and the TPDU, read back by tshark's gsm_sms; text mode:
+// 27.005's fields), ds 2 its record (+CDSI), ds 0 nothing.
+TEST(AtMsg, StatusReportsAreReportedAsDsAsks) {
+  const std::string sc = "0491214365", tpdu = "062A04812143213011512304482130115123144800";
+  struct Case {
+    std::vector<std::string> lines;
+    std::string report;  // "" nothing
+  };
+  // Each report is stored in the card's next free record, the first in record 2.
+  const std::vector<Case> cases = {
+      {{"AT+CMGF=0", "AT+CNMI=2,0,0,2"}, "\r\n+CDSI: \"SM\",2\r\n"},
+      {{"AT+CNMI=2,0,0,1"}, "\r\n+CDS: 21\r\n" + sc + tpdu + "\r\n"},
+      {{"AT+CMGF=1"}, "\r\n+CDS: 6,42,\"1234\",129,\"12/03/11,15:32:40-04\",\"12/03/11,15:32:41-04\",0\r\n"},
+      {{"AT+CNMI=2,0,0,0"}, ""},
+      {{"AT+CNMI=0,0,0,1"}, ""},
+  };
+  std::string records = spm_test::sms_record(0x05, "0491214365 31 2a 04812143 0000 a7 05e8329bfd06");
+  for (int i = 0; i < 6; ++i) records += spm_test::sms_record(0, "");
+  SpmRig s(acc_test::with_data(acc_test::pin_off(), "6f3c", records));
+  AtLine pc{s.rig()};
+  for (const Case& c : cases) {
+    for (const std::string& l : c.lines) EXPECT_EQ(pc.answer(l), OK) << l;
+    g_pc.clear();
+    s.deliver(unhex(sc + tpdu));
+    pc.rig.run_for(board::from_ms(400));
+    SCOPED_TRACE(c.lines.back());
+    EXPECT_EQ(g_pc, c.report);
+    if (c.report.rfind("\r\n+CDS: 21", 0) == 0 && g_pc == c.report && tshark::present()) {
+      // The network's RP-DATA (GSM 04.11 7.3.1.1) around the printed centre and TPDU.
+      const Bytes printed = unhex(g_pc.substr(std::string("\r\n+CDS: 21\r\n").size(), 2 * (5 + 21)));
+      Bytes rp = {0x01, 0x01};
+      rp.insert(rp.end(), printed.begin(), printed.begin() + 5);
+      rp.push_back(0x00);
+      rp.push_back(21);
+      rp.insert(rp.end(), printed.begin() + 5, printed.end());
+      std::string out = tshark::read_pdus({rp}, "gsm_a_rp",
+                                          "-T fields -E separator=, -e gsm_sms.tp-mti -e gsm_sms.tp-mr -e "
+                                          "gsm_sms.tp-ra -e gsm_sms.dis_field.st_error -e gsm_sms.dis.field_st_reason");
+      while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+      EXPECT_EQ(out, "2,42,1234,0,0") << "delivered: no error, received by the SME";
+      const std::string text = tshark::dissect(rp, "gsm_a_rp");
+      EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(AtMsg, NewMessagesAreReportedAsTheIndicationSettingsAsk) {
   Msg m;
   struct Case {

@@ -17,6 +17,7 @@
 #include "gda3date.h"
 #include "hcl.h"
 #include "spn_rig.h"
+#include "spvgcalli.h"
 #include "spvneti.h"
 #include "spvseci.h"
 
@@ -120,10 +121,14 @@ TEST(AtPhone, BootedCardWaitsForItsPinOnTheLine) {
   ASSERT_FALSE(b.ended()) << "the start waits for PIN1";
   AtLine pc(b.rig());
   run_steps(pc, {{"AT", OK}, {"AT+CPIN?", info("+CPIN: SIM PIN") + OK}});
+  // The card's message store waits for PIN1 too: 27.005's "SIM PIN required".
+  run_steps(pc, {{"AT+CPMS?", "\r\n+CMS ERROR: 311\r\n"}, {"AT+CMGD=1", "\r\n+CMS ERROR: 311\r\n"}});
   EXPECT_EQ(pc.raw("AT+CPIN=\"1234\"\r", board::from_s(3)), "AT+CPIN=\"1234\"\r" + OK);
   for (int i = 0; i < 100 && !b.ended(); ++i) b.rig().run_for(board::from_ms(100));
   EXPECT_TRUE(b.ended()) << "the start goes on once PIN1 is verified";
   run_steps(pc, {{"AT+CPIN?", info("+CPIN: READY") + OK}, {"AT+CPIN=\"1234\"", ERROR}});
+  const std::string cpms = pc.answer("AT+CPMS?");
+  EXPECT_EQ(cpms.rfind("\r\n+CPMS: \"SM\",", 0), 0u) << cpms;
 }
 
 // The same card, its PIN1 entered on the keypad (the user interface asks the security
@@ -316,6 +321,40 @@ TEST(AtNetwork, Mcc505TakesTheNineThousandSixHundredBearerInRamOnly) {
   pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
                     bytes_of(registered("262", "07", 1, 2, SPN_STATE_FULL_SERVICE, 1)));
   run_steps(pc, {{"AT+CBST?", info("+CBST: 0,0,1") + OK}});
+}
+
+// On a network of MCC 505 the autobauding setting dials 9600 bit/s V.32, 3.1 kHz audio,
+// non-transparent (24.008 10.5.4.5 octets 3-6c), without the autobauding low-layer compatibility;
+// elsewhere the stored setting's bearer.
+TEST(AtNetwork, Mcc505DialsTheNineThousandSixHundredBearer) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_SPC);
+  run_steps(pc, {{"AT+CBST=0,0,1", OK}});
+  struct Case {
+    const char* mcc;
+    Bytes bc;
+    std::uint8_t llc_length;
+  };
+  const Case cases[] = {{"505", {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6}, 0},
+                        {"262", {0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA8}, 6}};
+  for (const Case& c : cases) {
+    pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
+                      bytes_of(registered(c.mcc, "01", 1, 2, SPN_STATE_FULL_SERVICE, 1)));
+    pc.rig.clear();
+    EXPECT_EQ(pc.answer("ATD0123456"), "") << c.mcc;
+    const power_rig::Received* r = pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    ASSERT_NE(r, nullptr) << c.mcc;
+    t_spc_AppiMoSetupReq q;
+    std::memcpy(&q, &r->full[4], sizeof q);
+    EXPECT_EQ(Bytes(q.s_BcList.s_BcList1.a_Contents, q.s_BcList.s_BcList1.a_Contents + q.s_BcList.s_BcList1.v_Length),
+              c.bc)
+        << c.mcc;
+    EXPECT_EQ(q.s_LlcList.v_Llc1Length, c.llc_length) << c.mcc;
+    g_pc.clear();
+    pc.appi_to_atpctm(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, {16, 9});
+    pc.rig.run_for(board::from_ms(200));
+    EXPECT_EQ(g_pc, "\r\nNO CARRIER\r\n");
+  }
 }
 
 TEST(AtNetwork, CopsSelectsAndReportsTheOperator) {

@@ -39,7 +39,7 @@ TEST(AtSms, ServiceModeAndHeaders) {
 
 TEST(AtSms, NewMessageIndications) {
   AtLine pc;
-  run_steps(pc, {{"AT+CNMI=?", info("+CNMI: (0,1,2),(0,1,2),(0,2),(0),(0,1)") + OK},
+  run_steps(pc, {{"AT+CNMI=?", info("+CNMI: (0,1,2),(0,1,2),(0,2),(0,1,2),(0,1)") + OK},
                  {"AT+CNMI?", info("+CNMI: 0,0,0,0,0") + OK},
                  {"AT+CNMI=2,1", OK},
                  {"AT+CNMI?", info("+CNMI: 2,1,0,0,0") + OK},
@@ -49,9 +49,13 @@ TEST(AtSms, NewMessageIndications) {
                  {"AT+CNMI=3", CMS303},
                  {"AT+CNMI=1,4", ERROR},
                  {"AT+CNMI=1,1,1", CMS303},
-                 {"AT+CNMI=1,1,0,1", CMS303},
+                 {"AT+CNMI=1,1,0,3", CMS303},
+                 {"AT+CNMI=1,1,0,4", ERROR},
                  {"AT+CNMI=1,1,0,0,2", ERROR},
-                 {"AT+CNMI?", info("+CNMI: 1,2,2,0,1") + OK}});
+                 {"AT+CNMI?", info("+CNMI: 1,2,2,0,1") + OK},
+                 // Status reports: 1 the report itself, 2 its record.
+                 {"AT+CNMI=2,1,0,2", OK},
+                 {"AT+CNMI?", info("+CNMI: 2,1,0,2,0") + OK}});
 }
 
 TEST(AtSms, TextModeParameters) {
