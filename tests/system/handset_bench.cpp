@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "board/net_iwf.h"
 #include "board/net_msc.h"
 #include "child_result.h"
+#include "dcmi.h"
 #include "handset.h"
 #include "henif.h"
 #include "ppp_peer.h"
@@ -200,7 +202,9 @@ void BM_BootToStartEndKeptImage(benchmark::State& s) { measure(s, boot_args, fal
 // of 1,400 octets in flight to the handset's address; the handset's stack answers each. Goodput is
 // the IP octets of the echo replies per simulated second between the first and the last reply;
 // it is shown against the 960 octets a second of 9,600 bit/s and against the octets per second
-// the link carried uplink in the same span (PPP framing, escapes and all).
+// the link carried uplink in the same span (PPP framing, escapes and all). After the last reply the
+// peer ends the link (LCP Terminate-Request): the run holds only when the program printed the
+// manager's confirmation with the peer's address and name server and then its asynchronous stop.
 struct PppResult {
   double wall_s = 0, sim_s = 0;
   double goodput = 0;    // IP octets per simulated second of the replies
@@ -220,6 +224,7 @@ struct PppBench {
   double first_s = -1, last_s = -1, up_s = -1;
   std::size_t up_at_first = 0, up_at_last = 0;
   bool hooked = false;
+  bool hung_up = false, async_stop = false;
   std::chrono::steady_clock::time_point t0;
 };
 PppBench* g_ppp = nullptr;
@@ -299,12 +304,16 @@ void ppp_from_handset(const std::uint8_t* d, std::size_t n) {
       b.first_s = b.last_s;
       b.up_at_first = b.up_at_last;
     }
-    if (b.replies == kEchoes) ppp_finish(0);
+    if (b.replies == kEchoes && !b.hung_up) {
+      b.hung_up = true;
+      b.peer.send(ppp_peer::kLcp, ppp_peer::cp(5, 0x77, {}));
+    }
   }
 }
 
 void ppp_before_block(board::IwfService& s) {
   PppBench& b = *g_ppp;
+  if (b.async_stop) ppp_finish(0);  // a block after the application heard of the link's end
   if (b.peer.ipcp_open()) {
     if (b.up_s < 0) b.up_s = sim_now();
     while (b.sent < kEchoes && b.sent - b.replies < kInFlight) {
@@ -320,8 +329,11 @@ void ppp_before_block(board::IwfService& s) {
 
 // The first object a placeholder receives comes after the network's attachment: the remote
 // party of its data calls becomes the PPP peer.
-void ppp_hook(std::uint8_t, t_RtkObject*) {
+void ppp_hook(std::uint8_t process, t_RtkObject* obj) {
   PppBench& b = *g_ppp;
+  if (process == PROCESS_WNET && obj->v_TypeOfObj == RTK_OBJ_MESSAGE &&
+      obj->u_ReceivedObj.p_Message->v_OperationType == MAPI_DCM_ASYNC_STOP_TRANSACTION_IND && b.hung_up)
+    b.async_stop = true;
   if (b.hooked || app::net_network() == nullptr) return;
   b.hooked = true;
   b.peer.out = [](const ppp_peer::Bytes& o) { g_ppp->pending.insert(g_ppp->pending.end(), o.begin(), o.end()); };
@@ -339,7 +351,8 @@ void BM_CsdPppGoodput(benchmark::State& s) {
     last = child_result::run<PppResult>([&](int fd) {
       g_fd = fd;
       const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
+      const int out = open(dir.file("dcm.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
       dup2(null, 2);
       static PppBench bench;
       g_ppp = &bench;
@@ -368,7 +381,14 @@ void BM_CsdPppGoodput(benchmark::State& s) {
     });
     fs::remove(dir.file("flash.img"));
     if (last.status != 0 || last.replies != kEchoes) {
-      s.SkipWithError("the PPP link did not carry every echo (no link, or the run ended first)");
+      s.SkipWithError("the PPP link did not carry every echo, or its end did not reach the application");
+      return;
+    }
+    std::ifstream in(dir.file("dcm.out"));
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (printed.find("address 192.0.2.2, DNS 192.0.2.53") == std::string::npos ||
+        printed.find("dcm-test: ASYNC_STOP_IND") == std::string::npos) {
+      s.SkipWithError("no confirmation with the peer's address and name server, or no asynchronous stop");
       return;
     }
     s.SetIterationTime(last.wall_s);

@@ -140,7 +140,7 @@ void RunRow(const Row& r) {
   std::ofstream(dir + "/net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n";
   std::ofstream(dir + "/sim.txt") << board::SimFiles::default_profile();
   Handset h;
-  ASSERT_TRUE(h.Start(dir, {"--realtime", "--for", "40s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
+  ASSERT_TRUE(h.Start(dir, {"--realtime", "--for", "32s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
                             "--net", dir + "/net.txt", "--register", "--pin", "1234", "--iwf", "pty", "--dcm-test",
                             "csd:1234,user=web,password=secret"}));
   // The handset names its pty on its standard error.
@@ -169,6 +169,7 @@ void RunRow(const Row& r) {
   const double cnf = At(out, "CNF"), stop = At(out, "ASYNC_STOP_IND");
   ASSERT_GT(cnf, 0) << out << server;
   ASSERT_GT(stop, cnf) << "pppd's hang-up reaches the application\n" << out;
+  std::printf("%s: CNF at %.1f s, ASYNC_STOP_IND at %.1f s of the handset's run\n", r.auth, cnf, stop);
   EXPECT_LT(stop - cnf, 15.0) << out;  // maxconnect 8 s after IPCP, LCP terminate and the link's end
   EXPECT_NE(out.find("  RELEASE COMPLETE"), std::string::npos) << "the call is cleared\n" << out;
   EXPECT_EQ(out.find("secret"), std::string::npos) << "no password in the handset's output";
