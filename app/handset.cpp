@@ -29,6 +29,7 @@
 #include "pdp_tun.h"
 #include "stk_auto.h"
 #include "csd_test.h"
+#include "dcm_test.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -66,6 +67,7 @@ void usage(std::FILE* f) {
   app::pdp_tun_usage(f);
   app::stk_auto_usage(f);
   app::csd_test_usage(f);
+  app::dcm_test_usage(f);
   app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -143,6 +145,11 @@ constexpr OptionRule kOptionRules[] = {
     {"--csd-test", "--at", true},
     {"--csd-test", "--uart0", true},
     {"--csd-test", "--iwf", true},
+    {"--dcm-test", "--register", false},
+    {"--ppp-test", "--register", false},
+    {"--dcm-test", "--csd-test", true},
+    {"--ppp-test", "--csd-test", true},
+    {"--dcm-test", "--ppp-test", true},
 };
 
 // The first rule the given options break, as one line; empty when none.
@@ -213,7 +220,7 @@ int handset_main(int argc, char** argv) {
                app::pdp_tun_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
                app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
                app::cm_parse_option(argc, argv, i, &error) || app::stk_auto_parse_option(argc, argv, i, &error) ||
-               app::csd_test_parse_option(argc, argv, i, &error)) {
+               app::csd_test_parse_option(argc, argv, i, &error) || app::dcm_test_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -263,6 +270,7 @@ int handset_main(int argc, char** argv) {
   app::cm_attach();
   app::stk_auto_attach();
   if (!app::csd_test_attach()) return 1;
+  if (!app::dcm_test_attach()) return 1;
   if (!app::trace_attach()) return 1;
   if (!app::ip_pcap_attach()) return 1;
   if (!app::pdp_tun_attach()) return 1;
@@ -281,6 +289,7 @@ int handset_main(int argc, char** argv) {
   app::boot_report_start_sequence();
   app::stk_auto_finish();
   app::csd_test_finish();
+  app::dcm_test_finish();
   app::net_finish();
   app::air_finish();
   if (audio_out != nullptr) {

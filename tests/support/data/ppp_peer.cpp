@@ -81,6 +81,7 @@ Peer::Peer(Policy p) : policy(std::move(p)) {}
 
 void Peer::write_raw(const Bytes& octets) {
   downlink_log.insert(downlink_log.end(), octets.begin(), octets.end());
+  if (out) return out(octets);
   std::size_t at = 0;
   while (at < octets.size()) {
     const std::uint16_t n =
@@ -111,6 +112,17 @@ void Peer::serve() {
     uplink_log.insert(uplink_log.end(), buf, buf + n);
     deframer_.feed(buf, n);
   }
+  dispatch();
+  RtkSetEvent(ip_rig::kIpTask, IPSTACK_LINK_EVENT);
+}
+
+void Peer::feed(const std::uint8_t* p, std::size_t n) {
+  uplink_log.insert(uplink_log.end(), p, p + n);
+  deframer_.feed(p, n);
+  dispatch();
+}
+
+void Peer::dispatch() {
   std::vector<Bytes> raw;
   raw.swap(deframer_.raw);
   for (const Bytes& r : raw) {
@@ -124,7 +136,6 @@ void Peer::serve() {
     from_client.push_back(f);
     if (!policy.silent) on_frame(from_client.back());
   }
-  RtkSetEvent(ip_rig::kIpTask, IPSTACK_LINK_EVENT);
 }
 
 void Peer::run_ms(std::uint32_t ms) {

@@ -68,6 +68,10 @@ class Peer {
   void serve();
   // Octets straight into the downlink buffer (raw, for framing tests), then the event.
   void write_raw(const Bytes& octets);
+  // A peer on a byte stream instead of the buffers (the scripted network's interworking side):
+  // what the peer sends goes to `out`, and feed() takes what the client sent.
+  std::function<void(const Bytes&)> out{};
+  void feed(const std::uint8_t* p, std::size_t n);
   void send(std::uint16_t proto, const Bytes& info);
 
   std::vector<Frame> from_client;  // every client frame, in order
@@ -82,6 +86,7 @@ class Peer {
 
  private:
   void on_frame(const Frame& f);
+  void dispatch();
   void send_lcp_request();
   void after_lcp();
   void start_ipcp();

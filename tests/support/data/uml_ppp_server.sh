@@ -1,7 +1,8 @@
 #!/bin/sh
 # init inside user-mode Linux for the PPP client's interop test: the PPP modules, a pppd server
 # on ttyS1 (the handset's byte stream on a pty) asking for $AUTH (pap, chap, mschap or none) of
-# user "web" with password $SECRET, a socat UDP echo on port 7, then pppd's log and power off.
+# user "web" with password $SECRET (with $HANGUP: pppd ends the link that many seconds after it is
+# up), a socat UDP echo on port 7, then pppd's log and power off.
 mount -t proc proc /proc; mount -t sysfs sys /sys
 for d in /run /var/run /var/log /etc/ppp /tmp; do mount -t tmpfs tmp $d 2>/dev/null; done
 M=/usr/lib/uml/modules/$(ls /usr/lib/uml/modules | head -n 1)/kernel
@@ -15,6 +16,6 @@ ip link set lo up 2>/dev/null
 socat UDP4-RECVFROM:7,fork EXEC:cat 2>/dev/null &
 echo "===== PPPD READY"
 pppd /dev/ttyS1 115200 local nodetach passive $A name handset 192.0.2.1:192.0.2.2 ms-dns 192.0.2.53 \
-     nodefaultroute noipv6 debug logfile /run/server.log maxfail 1 lcp-max-configure 30
+     nodefaultroute noipv6 debug logfile /run/server.log maxfail 1 lcp-max-configure 30 ${HANGUP:+maxconnect $HANGUP}
 echo "===== SERVER LOG"; cat /run/server.log
 poweroff -f

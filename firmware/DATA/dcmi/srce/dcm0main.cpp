@@ -1,6 +1,7 @@
 // The data call manager (process 49, task 14): the process, its controller (instance 0), which
 // takes every request from outside and keeps the bearer availability, and the handlers every
 // table shares.
+#include <cstddef>
 #include <cstring>
 
 #include "basictypes.h"
@@ -155,8 +156,10 @@ t_RtkState dcm1_6CtrlComEndInd(t_RtkObject* pp_Obj) {
 }
 t_RtkState dcm1_7CtrlRegistrationInd(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
-  const u8* b = dcm_AppiBody(dcm_Msg(pp_Obj), 1);
-  if (b && b[0] == 2) s_dcm_BearersInfos.v_GsmNetworkRegistrationState = 1;
+  // The indication carries the registration record: its state, not its first octet (the MCC).
+  constexpr u16 k_State = offsetof(t_spn_AppiRegistrationCnf, v_RegState);
+  const u8* b = dcm_AppiBody(dcm_Msg(pp_Obj), k_State + 1);
+  if (b && b[k_State] == 2) s_dcm_BearersInfos.v_GsmNetworkRegistrationState = 1;
   dcm2_1SetAndSendModifiedBearers();
   return nullptr;
 }

@@ -78,8 +78,16 @@ struct Dcm {
     rig.send(PROCESS_SPN, PROCESS_DCM, APPI_NET_GPRS_AVAILABILITY_IND, Appi({state, 0, 0, 0}));
     run();
   }
-  void registered() {
-    rig.send(PROCESS_SPN, PROCESS_DCM, APPI_NET_REGISTRATION_IND, Appi({2, 0, 0, 0}));
+  // The network supervisor's registration record (MCC 001, MNC 01, state 2 "registered"); the
+  // MCC's first octet is no state.
+  void registered(std::uint8_t state = 2) {
+    t_spn_AppiRegistrationCnf r{};
+    r.v_MccValue = 0x0001;
+    r.v_MncValue = 0x0001;
+    r.v_LacIdentity = 1;
+    r.v_RegState = state;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
+    rig.send(PROCESS_SPN, PROCESS_DCM, APPI_NET_REGISTRATION_IND, Appi(Bytes(b, b + sizeof r)));
     run();
   }
   void start(std::uint8_t app, std::uint8_t id, const t_dcm_Profile& p, std::uint8_t profiles = 1) {
@@ -340,6 +348,25 @@ TEST(DcmCsd, LowLayerCompatibilityOnlyForTheModemBearer) {
     EXPECT_EQ(q.v_ALSLineId, 255);
     EXPECT_STREQ(q.s_CalledNumber.a_PhoneNumber, "0123456789");
     EXPECT_EQ(Bytes(q.s_LlcList.a_Llc1Contents, q.s_LlcList.a_Llc1Contents + q.s_LlcList.v_Llc1Length), c.llc);
+  }
+}
+
+// The registration indication's state decides (3GPP: "registered" only), whatever its MCC.
+TEST(DcmCsd, OnlyARegisteredStateMakesTheBearerAvailable) {
+  struct Case {
+    std::uint8_t state;
+    bool dialled;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(int(c.state));
+    Dcm d;
+    d.registered(c.state);
+    d.start(kApp1, 1, CsdProfile({}));
+    EXPECT_EQ(d.count(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), c.dialled ? 1u : 0u);
+    EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_ERR), c.dialled ? 0u : 1u);
+    if (!c.dialled) {
+      EXPECT_EQ(d.err(kApp1, MAPI_DCM_START_TRANSACTION_ERR), (Bytes{1, DCM_CAUSE_SELECT, DCM_CAUSE_REFUSED}));
+    }
   }
 }
 

@@ -1303,6 +1303,21 @@ void spc0_SendAppi(u8 vp_To, u8 vp_Instance, t_OperationType vp_Op, const void* 
   rap1_10SendAppiBody(PROCESS_SPC, vp_To, vp_Instance, vp_Op, pp_Body, vp_Len);
 }
 
+namespace {
+// The data call manager's copy of an indication of a call it set up goes to its transaction
+// instance alone: through the router an indication it broadcasts would reach its registered
+// applications instead, and the manager would never learn that its call connected or ended.
+void SendToDcm(u8 vp_Instance, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
+  const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(total));
+  if (m == nullptr) return;
+  std::memset(m, 0, total);
+  if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + UPV_APPI_HEADER_SIZE, pp_Body, vp_Len);
+  m->v_Length = total;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SPC), Rtk_Identity(vp_Instance, PROCESS_DCM), vp_Op, m);
+}
+}  // namespace
+
 u8 spc3_01SendMsgAppiInd(u8 vp_Slot, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
   const u16 total = static_cast<u16>(UPV_APPI_HEADER_SIZE + vp_Len);
   auto* m = static_cast<t_upv_AppiMsgHeader*>(RtkGetMemory(total));
@@ -1314,7 +1329,7 @@ u8 spc3_01SendMsgAppiInd(u8 vp_Slot, t_OperationType vp_Op, const void* pp_Body,
   const t_spc_Call* c = Call(vp_Slot);
   if (c != nullptr && c->s_SetupOwner.v_ProcessName == PROCESS_DCM &&
       (vp_Op == APPI_CALL_ASYNC_DISCONNECT_IND || vp_Op == APPI_CALL_MO_CONNECT_IND))
-    spc0_SendAppi(PROCESS_DCM, c->s_SetupOwner.v_ProcessInst, vp_Op, pp_Body, vp_Len);
+    SendToDcm(c->s_SetupOwner.v_ProcessInst, vp_Op, pp_Body, vp_Len);
   return sent;
 }
 

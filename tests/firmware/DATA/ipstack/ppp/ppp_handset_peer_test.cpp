@@ -1,0 +1,217 @@
+// The whole handset's data call to pppd: `handset --realtime --iwf pty --dcm-test csd:1234,user=web,...`
+// registers on the built-in network, the data call manager dials a non-transparent data call and
+// brings the IP stack's PPP client up over it; the network's interworking side carries the call's
+// octets to a pty, which the test bridges to pppd inside user-mode Linux (the network-side server:
+// `passive auth require-pap|require-chap|require-mschap ms-dns 192.0.2.53`,
+// tests/support/data/uml_ppp_server.sh), logging them as ../shared/peers/bridge.py does. One row per
+// authentication: the manager confirms with the interface's address 192.0.2.2 and name server
+// 192.0.2.53, pppd's log shows the peer authenticated; pppd ends the link 8 s after it is up
+// (maxconnect), and the manager tells the application with an asynchronous stop; the call is
+// cleared. The link octets through ppplog2pcap.py to tshark: every FCS-16 good, none malformed.
+//
+// Real time (the handset paced by the wall clock); these cases run with the peer tests (label peer,
+// ctest entry peer_ppp_uml) and skip elsewhere and without user-mode Linux.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "board/sim_card.h"
+#include "tshark.h"
+#include "uml_peer.h"
+
+namespace {
+
+using uml_peer::Count;
+using uml_peer::ReadFile;
+
+// The handset program in a child, its standard output and error in a file.
+class Handset {
+ public:
+  bool Start(const std::string& dir, const std::vector<std::string>& args) {
+    out_ = dir + "/handset.out";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      const int o = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(o, 2);
+      std::vector<std::string> a = {std::string(HANDSET_BINARY_DIR) + "/app/handset"};
+      a.insert(a.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& s : a) argv.push_back(s.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid_ > 0;
+  }
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+    pid_ = -1;
+    return false;
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  ~Handset() { Kill(); }
+  std::string Output() const { return ReadFile(out_); }
+
+ private:
+  pid_t pid_ = -1;
+  std::string out_;
+};
+
+void Log(std::string& log, const char* dir, const std::uint8_t* p, std::size_t n) {
+  log += dir;
+  log += ' ';
+  char h[3];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(h, sizeof h, "%02x", p[i]);
+    log += h;
+  }
+  log += '\n';
+}
+
+// Copies octets between the handset's pty (the data call's remote party) and pppd's, logging
+// "C>S" for the handset's (the PPP client's) and "S>C" for pppd's, until the handset's run ends.
+std::string Bridge(Handset& h, int handset_fd, int pppd_fd, int real_s) {
+  std::string log;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(real_s);
+  std::uint8_t b[1024];
+  while (h.Running() && std::chrono::steady_clock::now() < end) {
+    pollfd p[2] = {{handset_fd, POLLIN, 0}, {pppd_fd, POLLIN, 0}};
+    if (poll(p, 2, 100) <= 0) continue;
+    if (p[0].revents & POLLIN) {
+      const ssize_t n = read(handset_fd, b, sizeof b);
+      if (n > 0) {
+        Log(log, "C>S", b, static_cast<std::size_t>(n));
+        (void)!write(pppd_fd, b, static_cast<std::size_t>(n));
+      }
+    }
+    if (p[1].revents & POLLIN) {
+      const ssize_t n = read(pppd_fd, b, sizeof b);
+      if (n > 0) {
+        Log(log, "S>C", b, static_cast<std::size_t>(n));
+        (void)!write(handset_fd, b, static_cast<std::size_t>(n));
+      }
+    }
+    if ((p[0].revents | p[1].revents) & (POLLHUP | POLLERR)) poll(nullptr, 0, 20);
+  }
+  return log;
+}
+
+double At(const std::string& out, const std::string& what) {
+  std::smatch m;
+  if (!std::regex_search(out, m, std::regex("dcm-test: " + what + " at ([0-9.]+) s"))) return -1;
+  return std::stod(m[1].str());
+}
+
+struct Row {
+  const char* auth;     // pppd's require-...
+  const char* log_has;  // what pppd's log shows of the authentication
+};
+
+void RunRow(const Row& r) {
+  SCOPED_TRACE(r.auth);
+  uml_peer::Uml uml;
+  ASSERT_TRUE(uml.Start(r.auth, "secret", {"HANGUP=8"})) << "user-mode Linux did not start";
+  const std::string dir = uml.dir();
+  std::ofstream(dir + "/net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n";
+  std::ofstream(dir + "/sim.txt") << board::SimFiles::default_profile();
+  Handset h;
+  ASSERT_TRUE(h.Start(dir, {"--realtime", "--for", "32s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
+                            "--net", dir + "/net.txt", "--register", "--pin", "1234", "--iwf", "pty", "--dcm-test",
+                            "csd:1234,user=web,password=secret"}));
+  // The handset names its pty on its standard error.
+  std::string pts;
+  for (int i = 0; i < 100 && pts.empty() && h.Running(); ++i) {
+    std::smatch m;
+    const std::string out = h.Output();
+    if (std::regex_search(out, m, std::regex("data calls' remote party on (/dev/pts/[0-9]+)"))) pts = m[1].str();
+    if (pts.empty()) poll(nullptr, 0, 50);
+  }
+  ASSERT_FALSE(pts.empty()) << h.Output();
+  const int fd = open(pts.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << pts;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  const std::string log = Bridge(h, fd, uml.master(), 90);
+  close(fd);
+  h.Kill();
+  uml.Stop(20);
+  const std::string out = h.Output();
+  const std::string server = uml.Output();
+
+  EXPECT_NE(out.find("address 192.0.2.2, DNS 192.0.2.53"), std::string::npos) << out;
+  const double cnf = At(out, "CNF"), stop = At(out, "ASYNC_STOP_IND");
+  ASSERT_GT(cnf, 0) << out << server;
+  ASSERT_GT(stop, cnf) << "pppd's hang-up reaches the application\n" << out;
+  std::printf("%s: CNF at %.1f s, ASYNC_STOP_IND at %.1f s of the handset's run\n", r.auth, cnf, stop);
+  EXPECT_LT(stop - cnf, 15.0) << out;  // maxconnect 8 s after IPCP, LCP terminate and the link's end
+  EXPECT_NE(out.find("  RELEASE COMPLETE"), std::string::npos) << "the call is cleared\n" << out;
+  EXPECT_EQ(out.find("secret"), std::string::npos) << "no password in the handset's output";
+  EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+  const std::size_t log_at = server.find("===== SERVER LOG");
+  EXPECT_NE(server.find("remote IP address 192.0.2.2", log_at == std::string::npos ? 0 : log_at), std::string::npos)
+      << server;
+  EXPECT_NE(server.find(r.log_has, log_at == std::string::npos ? 0 : log_at), std::string::npos) << server;
+  EXPECT_NE(server.find("Connect time expired"), std::string::npos) << server;
+
+  const std::string log_file = dir + "/bridge.log", pcap = dir + "/ppp.pcap";
+  std::ofstream(log_file) << log;
+  const std::string cmd = "/usr/bin/python3 " + uml_peer::PeersDir() + "/ppplog2pcap.py " + tshark::quoted(log_file) +
+                          " " + tshark::quoted(pcap) + " > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string v = tshark::read(pcap, "-o ppp.fcs_type:16-Bit -V");
+  EXPECT_GT(Count(v, "[FCS Status: Good]"), 6u);
+  EXPECT_EQ(Count(v, "[FCS Status: Bad]"), 0u) << v;
+  EXPECT_EQ(Count(v, "Malformed"), 0u) << v;
+  EXPECT_GE(Count(v, "Termination Request"), 1u) << "pppd's hang-up is on the link";
+}
+
+bool Ready() {
+  if (!std::getenv("HANDSET_PPP_PEER")) {
+    std::printf("runs with the peer tests (ctest -L peer: peer_ppp_uml)\n");
+    return false;
+  }
+  if (access(uml_peer::kUml, X_OK) != 0 || access(uml_peer::kPppd, X_OK) != 0) {
+    std::printf("user-mode Linux (%s) or pppd (%s) is not installed\n", uml_peer::kUml, uml_peer::kPppd);
+    return false;
+  }
+  return tshark::present();
+}
+
+TEST(PppUmlPeer, TheHandsetsDataCallManagerDialsPppdAndHearsItsHangUp) {
+  if (!Ready()) GTEST_SKIP() << "no pppd peer here (see the output)";
+  const Row rows[] = {
+      {"pap", "sent [PAP AuthAck"},
+      {"chap", "sent [CHAP Success"},
+      {"mschap", "<auth chap MS>"},
+  };
+  for (const Row& r : rows) RunRow(r);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// `handset --dcm-test` / `--ppp-test` through the whole handset on the built-in network, in
+// simulated time: the program starts one transaction of the data call manager as an application
+// would. Without a PPP server behind the network's interworking side (no --iwf) the
+// circuit-switched form dials the data call, the PPP client's LCP requests go unanswered and,
+// after the client's 18 s of LCP, the start ends with the IP stack's selector 26 and the call is
+// cleared. Bad forms of the option are refused before the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "system_shell.h"
+
+namespace {
+
+class DcmTestOption : public system_shell::CardDirTest {
+ protected:
+  DcmTestOption() : CardDirTest("dcm_test_") {}
+  std::string Run(const std::string& option, const std::string& value, const std::string& duration) {
+    std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
+                                       "subscriber card\n";
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for " + duration + " --flash " +
+                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                            (dir_ / "net.txt").string() + " --register --pin 1234 " + option + " '" + value + "'";
+    return system_shell::output(cmd + " 2>&1");
+  }
+  static double At(const std::string& out, const std::string& what) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("dcm-test: " + what + " at ([0-9.]+) s"))) return -1;
+    return std::stod(m[1].str());
+  }
+};
+
+// Both spellings of the circuit-switched form: the call is set up, no PPP server answers.
+TEST_F(DcmTestOption, AnUnansweredPppLinkEndsTheStartWithTheStacksCauseAndTheCallIsCleared) {
+  for (const char* option :
+       {"--dcm-test csd:1234,user=web,password=secret", "--ppp-test 1234,user=web,password=secret"}) {
+    SCOPED_TRACE(option);
+    std::filesystem::remove(dir_ / "flash.img");
+    std::string o(option);
+    const auto space = o.find(' ');
+    const std::string out = Run(o.substr(0, space), o.substr(space + 1), "90s");
+    EXPECT_NE(out.find("dcm-test: circuit-switched transaction asked"), std::string::npos) << out;
+    EXPECT_NE(out.find("  SETUP"), std::string::npos) << "the call is dialled\n" << out;
+    const double counter = At(out, "START_COUNTER_IND");
+    const double err = At(out, "ERR");
+    ASSERT_GT(counter, 0) << "the call connected\n" << out;
+    ASSERT_GT(err, 0) << out;
+    // 18 s of LCP (10 requests 3 s apart bounded by the total) after the data link came up.
+    EXPECT_GE(err - counter, 17.0) << out;
+    EXPECT_LE(err - counter, 25.0) << out;
+    EXPECT_NE(out.find("selector 26"), std::string::npos) << out;
+    EXPECT_NE(out.find("  RELEASE COMPLETE"), std::string::npos) << "the call is cleared\n" << out;
+    EXPECT_NE(out.find("dcm-test: 0 CNF, 1 ERR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("secret"), std::string::npos) << "the password is never printed\n" << out;
+    EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+  }
+}
+
+TEST_F(DcmTestOption, BadFormsAreRefusedBeforeTheRun) {
+  const struct {
+    const char* option;
+    const char* value;
+  } cases[] = {
+      {"--dcm-test", "csd:12a4"},       {"--dcm-test", "csd:"},
+      {"--dcm-test", "gprs:apn="},      {"--dcm-test", "wlan:x"},
+      {"--dcm-test", "csd:1234,pin=1"}, {"--ppp-test", "1234,user=abcdefghijklmnopqrstuvwxyz0123456"},  // 32 characters
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.value);
+    const std::string out = Run(c.option, c.value, "1s");
+    EXPECT_NE(out.find("usage:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("transaction asked"), std::string::npos) << "no run\n" << out;
+  }
+}
+
+}  // namespace
