@@ -1,0 +1,332 @@
+// The letter editors (types 18-24): the field's life with its editor, the key
+// parser that turns a classified key into an input-module call, the input-mode
+// cycle and menu answers, and the conversion of the field into the editor's
+// edited string and remaining room.
+#include <cstring>
+
+#include "edp_priv.h"
+#include "edp1look.h"
+#include "edpt9h.h"
+#include "hfd2blk.h"
+#include "hkbd.h"
+#include "rap.h"
+#include "rtkconf.h"
+#include "Unicode.h"
+#include "upv0fct.h"
+
+namespace {
+
+void MakeCurrent(t_edp_EditorDef* e) {
+  SetT9FieldInfo(e->t9FieldInfo);
+  SetT9InputState(e->t9PhoneState);
+}
+// The editor process to itself: a menu answer.
+void SelfMenuRsp(u8 vp_Menu, u8 vp_Select) {
+  const u8 b[2] = {vp_Menu, vp_Select};
+  rap1_10SendAppiBody(PROCESS_EDP, PROCESS_EDP, 0, APPI_EDP_T9_ENTERMENU_RSP, b, sizeof b);
+}
+void ToLook(t_OperationType op, const void* b, u16 n) { rap1_10SendAppiBody(PROCESS_EDP, PROCESS_MMI, 0, op, b, n); }
+void EnterMenuInd(u8 vp_Menu) {
+  const u8 b[2] = {vp_Menu, 0};
+  ToLook(APPI_EDP_T9_ENTERMENU_IND, b, sizeof b);
+}
+void StoreInputMode(u8 v) {
+  const u8* s = hee_SettingParam::s_hee_PhoneSettings::ram();
+  if (s == nullptr) return;
+  u8 b[hee_SettingParam::s_hee_PhoneSettings::length];
+  std::memcpy(b, s, sizeof b);
+  b[EDP_T9_INPUTMODE_OCTET] = v;
+  hee_SettingParam::s_hee_PhoneSettings::save(b);
+}
+int ModuleOfItem(u8 item) {
+  switch (item) {
+    case EDP_T9_MENU_ABC:
+      return ENGLISH_SP_MODULE;
+    case EDP_T9_MENU_QUICK:
+      return GetCurT9Module();
+    case EDP_T9_MENU_SYMBOLIC:
+      return SYMBOLS_MODULE;
+    default:
+      return NUMBER_MODULE;
+  }
+}
+void SaveText(t_edp_EditorDef* e) {
+  const T9FieldInfo* f = e->t9FieldInfo;
+  if (f == nullptr || e->p_BackupStr == nullptr) return;
+  const u16 n = f->nBufLen < e->v_TextSize ? f->nBufLen : e->v_TextSize;
+  std::memcpy(e->p_BackupStr, f->psTxtBuf, n * sizeof(u16));
+  e->v_BackupLength = n;
+  e->v_BackupCurPos = f->nCursor < n ? f->nCursor : n;
+}
+void RestoreText(t_edp_EditorDef* e) {
+  T9FieldInfo* f = e->t9FieldInfo;
+  if (f == nullptr || e->p_BackupStr == nullptr) return;
+  const u16 n = e->v_BackupLength <= f->nBufLenMax ? e->v_BackupLength : f->nBufLenMax;
+  std::memcpy(f->psTxtBuf, e->p_BackupStr, n * sizeof(u16));
+  f->nBufLen = n;
+  f->nCursor = e->v_BackupCurPos <= n ? e->v_BackupCurPos : n;
+  f->nWordLen = 0;
+  f->psTxtBuf[n] = ' ';
+  f->psTxtBuf[n + 1] = 0;
+}
+u16 Utf8Of(const u16* s, u16 n, u8* out, u16 room) {
+  u16 o = 0;
+  for (u16 i = 0; i < n; ++i) {
+    u8 tmp[4];
+    const u16 k = ConvertUCS2toUTF8(&s[i], 1, tmp);
+    if (out != nullptr) {
+      if (o + k >= room) break;
+      std::memcpy(out + o, tmp, k);
+    }
+    o = static_cast<u16>(o + k);
+  }
+  return o;
+}
+bool Predictive(int m) { return m >= T9_MODULE_START && m < NB_MODULE; }
+
+}  // namespace
+
+// ---- Conversion of the field into the editor -----------------------------------------------------
+void ConvertT9Info(t_edp_EditorDef* e) {
+  if (e == nullptr || e->t9FieldInfo == nullptr) return;
+  MakeCurrent(e);
+  T9FieldInfo* f = e->t9FieldInfo;
+  const int m = GetCurModule();
+  if (e->v_EditorType == EDP_T9_MAGIC4 && m != SYMBOLS_MODULE) {
+    e->v_CursorPosition = e->v_WordLength = e->v_LengthOfInputString = 0;
+    e->nbRemain = 0;
+    if (e->p_EditResult != nullptr) e->p_EditResult[0] = 0;
+    return;
+  }
+  const u16 len = f->nBufLen;
+  const u16 octets = Utf8Of(f->psTxtBuf, len, reinterpret_cast<u8*>(e->p_EditResult), e->v_TextSize);
+  if (e->p_EditResult != nullptr) e->p_EditResult[octets < e->v_TextSize ? octets : e->v_TextSize - 1] = 0;
+  const u16 cur = f->nCursor <= len ? f->nCursor : len;
+  e->v_CursorPosition = Utf8Of(f->psTxtBuf, cur, nullptr, 0);
+  const u16 w = f->nWordLen <= cur ? f->nWordLen : cur;
+  e->v_WordLength = static_cast<u8>(Utf8Of(f->psTxtBuf + cur - w, w, nullptr, 0));
+  s32 remain = 0;
+  switch (e->v_ConvType) {
+    case 1: {
+      remain = static_cast<s32>(e->v_MaxLength) - octets;
+      const bool thai = (f->nLdbNum & 0xFF) == T9L_THAI;
+      if (thai && (m >= ABC_MODULE_START || m == DIGIT_MODULE || m == PHONENUM_MODULE)) remain /= 3;
+      gv_AddWordLen = e->v_CursorPosition;
+      e->v_LengthOfInputString = static_cast<u8>(octets > 255 ? 255 : octets);
+      break;
+    }
+    case 2:
+      remain = UI_GetRemainCharDalcor(f->psTxtBuf, len, e->v_MaxLength, UI_REMAIN_ALPHA_ID);
+      e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
+      break;
+    case 3:
+      remain = UI_GetRemainChar(f->psTxtBuf, len, e->v_MaxLength, UI_REMAIN_SMS_7BIT);
+      e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
+      break;
+    case 4:
+      remain = UI_GetRemainChar(f->psTxtBuf, len, e->v_MaxLength, UI_REMAIN_GSM_ALPHABET);
+      e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
+      break;
+    default:
+      remain = static_cast<s32>(f->nBufLenMax) - len;
+      e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
+      break;
+  }
+  if (remain < 0) remain = 0;
+  e->nbRemain = static_cast<s16>(remain);
+  // The engine may not pass the editor's limit in the editor's coding (nor the field's buffers).
+  T9SetBufferLengthMax(static_cast<u16>(len + remain));
+}
+
+void edp4_GetT9State(const t_edp_EditorDef* e, t_edp_State* st) {
+  std::memset(st, 0, sizeof *st);
+  if (e == nullptr || e->v_EditorType < EDP_T9_MODE_START || e->v_EditorType > EDP_T9_MODE_END ||
+      e->t9PhoneState == nullptr)
+    return;
+  const int m = e->t9PhoneState->iCurModule;
+  st->v_Mode = m == SYMBOLS_MODULE      ? EDP_T9_SYMBOL
+               : m == NUMBER_MODULE     ? EDP_T9_NUMBER
+               : m == ENGLISH_SP_MODULE ? EDP_T9_ABC
+               : m == ONLY_ABC_MODULE   ? EDP_T9_ONLYABC
+               : m <= PHONENUM_MODULE   ? EDP_T9_EXT
+                                        : EDP_T9_QUICK;
+  const u32 b = e->t9FieldInfo != nullptr ? e->t9FieldInfo->dwStateBits : 0;
+  st->v_Shift = (b & T9STATECAPS) ? 2 : (b & T9STATESHIFT) ? 1 : 0;
+  st->v_T9State = e->t9State;
+  st->v_nbRemain = static_cast<u16>(e->nbRemain);
+}
+
+namespace {
+void SendModeInd(const t_edp_EditorDef* e, u8 type) {
+  u8 b[8] = {type, 0};
+  t_edp_State st;
+  edp4_GetT9State(e, &st);
+  b[2] = st.v_Mode;
+  b[3] = st.v_Shift;
+  std::memcpy(b + 4, &st.v_T9State, 2);
+  std::memcpy(b + 6, &st.v_nbRemain, 2);
+  ToLook(APPI_EDP_T9_MODECHANGE_IND, b, sizeof b);
+}
+}  // namespace
+
+// ---- Life of the field -------------------------------------------------------------------------
+void edp4_InitT9(t_RtkObject*, t_edp_EditorDef* e) {
+  const T9STATUS st = T9Initialize(e, reinterpret_cast<const u8*>(e->p_EditResult));
+  e->t9InputState = EDP_T9_INPUT_STATE;
+  if (st == T9STATNONE || st == T9STAT_LDB_FALLBACK) ConvertT9Info(e);
+}
+
+void T9Destroy(t_edp_EditorDef* e) {
+  if (e == nullptr) return;
+  if (e->t9FieldInfo != nullptr) {
+    MakeCurrent(e);
+    RemoveT9Timer();
+    DestroyPhone();
+  }
+  if (e->t9PhoneState != nullptr) {
+    if (e->t9PhoneState->pAuxState != nullptr) RtkReleaseMemory(e->t9PhoneState->pAuxState);
+    RtkReleaseMemory(e->t9PhoneState);
+  }
+  if (e->t9FieldInfo != nullptr) RtkReleaseMemory(e->t9FieldInfo);
+  if (CurFieldInfo == e->t9FieldInfo) SetT9FieldInfo(nullptr);
+  if (CurPhoneState == e->t9PhoneState) SetT9InputState(nullptr);
+  e->t9FieldInfo = nullptr;
+  e->t9PhoneState = nullptr;
+  e->LastKey = 0;
+  if (IsMyWordMode()) SetMyWordMode(0);
+  // A messaging editor that ended without releasing the shared character must not block later ones.
+  tempT9buf = 0;
+}
+
+void EditT9StateChange(u8 mode, t_edp_EditorDef* e) {
+  if (e == nullptr || e->t9FieldInfo == nullptr || mode != 1) return;
+  MakeCurrent(e);
+  const int m = GetCurModule();
+  T9SetKey(m == DIGIT_MODULE ? 0 : m == PHONENUM_MODULE ? 1 : m == SYMBOLS_MODULE ? 2 : m == NUMBER_MODULE ? 3 : 8);
+}
+
+// ---- Keys ------------------------------------------------------------------------------------------
+int edp4_T9KeyInfoParser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press, u8 vp_Digit) {
+  if (e == nullptr || e->t9FieldInfo == nullptr) return 0;
+  MakeCurrent(e);
+  if (tempT9buf == 0xFFFF) return T9R_QUIET;
+  int k = 0;
+  if (!TargetToT9Key(vp_Key, vp_Digit, &k)) return 0;
+  T9KeyTone = 255;
+  const int m = GetCurModule();
+  const bool empty = T9GetBufferLength() == 0;
+  const bool cancel = m == SYMBOLS_MODULE && (k == T9PK_SOFT2 || (k == T9PK_CLEAR && empty));
+  const u8 t = e->v_EditorType;
+  int r = 0;
+  if (cancel) {
+    RestoreText(e);
+    // The item the cancel came from: the symbols give way to the numbers (the cycle goes on).
+    SelfMenuRsp(1, gv_CurT9Mode == EDP_T9_MENU_SYMBOLIC ? u8{EDP_T9_MENU_NUMBER} : gv_CurT9Mode);
+    r = T9R_CANCELLED;
+  } else if (k == T9PK_SOFT2 && (t == EDP_T9_MODE || t == EDP_T9_ABC_MODE || t == EDP_T9_MMS_NUM_MODE)) {
+    if (vp_Press == EDP_LONG_PRESS) {
+      if (m != ONLY_ABC_MODULE) {
+        gv_LastT9Mode = gv_CurT9Mode;
+        EnterMenuInd(1);
+      }
+    } else {
+      gv_LastT9Mode = gv_CurT9Mode;
+      gv_CurT9Mode = static_cast<u8>((gv_CurT9Mode + 1) % 4);
+      SelfMenuRsp(1, gv_CurT9Mode);
+    }
+    r = T9R_QUIET;
+  } else if (k == T9PK_OK) {
+    if (GetStateChange() == 2) {
+      e->t9InputState = EDP_T9_ADDWORD_STATE;
+      SetMyWordMode(1);
+      EnterMenuInd(EDP_T9_ADDWORD_STATE);
+      r = T9R_QUIET;
+    } else {
+      return 0;
+    }
+  } else if (k == T9PK_CLEAR && empty && T9GetCursorPos() == 0 && vp_Press == EDP_SHORT_PRESS) {
+    return -1;  // leaves the editor (a long CANCEL to the user interface)
+  } else {
+    e->t9PhoneState->TimerID = Rtk_TimerId(Rtk_Identity(0, PROCESS_EDP), EDP_ALPHANUM_TIMEOUT);
+    const MODULE* mod = e->t9PhoneState->Module;
+    if (vp_Press == EDP_LONG_PRESS) {
+      if (k == T9PK_STAR) gv_LastT9Mode = gv_CurT9Mode;
+      r = mod->HandlePressHoldButton(k);
+    } else {
+      r = mod->HandleButtonUp(k);
+    }
+    if (r == 0 && (k == T9PK_LEFT || k == T9PK_RIGHT)) r = T9R_CURSOR;
+    if (r == 0 && (k == T9PK_UP || k == T9PK_DOWN)) {
+      if (Predictive(m))
+        r = T9R_CURSOR;
+      else
+        RemoveT9Timer();
+    }
+    if (r == T9R_MODE && GetCurModule() == SYMBOLS_MODULE && m != SYMBOLS_MODULE) SaveText(e);
+  }
+  if ((r >= 1 && r <= 14) || r == T9R_CANCELLED) {
+    ConvertT9Info(e);
+    if (r != T9R_NO_CAND) ResetStateChange();
+  }
+  if (T9KeyTone == 255 && r != 0)
+    edp_LookKeyTone(static_cast<u8>(vp_Key == KBD_DIGIT && vp_Digit <= 10 ? 91 + vp_Digit : 62));
+  else if (T9KeyTone < 255)
+    edp_LookKeyTone(T9KeyTone);
+  e->t9State = static_cast<u16>(r < 0 ? 0 : r);
+  return r;
+}
+
+// ---- Menu answers ------------------------------------------------------------------------------
+void edp_SetT9Mode(t_RtkObject*, t_edp_EditorDef* e, u8 MenuType, u8 select) {
+  if (e == nullptr || e->t9FieldInfo == nullptr) return;
+  MakeCurrent(e);
+  switch (MenuType) {
+    case 0:
+      e->t9InputState = EDP_T9_INPUT_STATE;
+      break;
+    case 1:
+      if (select <= EDP_T9_MENU_NUMBER) {
+        const int before = GetCurModule();
+        gv_CurT9Mode = select;
+        if (ChangeT9Mode(ModuleOfItem(select)) || GetCurModule() == ModuleOfItem(select)) {
+          if (e->v_EditorType == EDP_T9_MODE || e->v_EditorType == EDP_T9_MAGIC4)
+            StoreInputMode(select == EDP_T9_MENU_ABC ? 0 : 1);
+          if (GetCurModule() == SYMBOLS_MODULE && before != SYMBOLS_MODULE) SaveText(e);
+          ConvertT9Info(e);
+          SendModeInd(e, 0);
+        }
+      } else if (select == EDP_T9_MENU_ADDWORD) {
+        SetStateChange(2);
+        SetMyWordMode(1);
+        T9SetWordLen(0);
+        e->t9InputState = EDP_T9_ADDWORD_STATE;
+      } else if (select == EDP_T9_MENU_LANSEL) {
+        e->t9InputState = EDP_T9_LANSELMENU_STATE;
+      }
+      break;
+    case 2: {
+      if (select >= T9Res_GetNbLangs()) break;
+      gv_SaveT9Mode = select;
+      const u8* s = hee_SettingParam::s_hee_PhoneSettings::ram();
+      if (s != nullptr) {
+        u8 b[hee_SettingParam::s_hee_PhoneSettings::length];
+        std::memcpy(b, s, sizeof b);
+        b[EDP_T9_LANG_OCTET] = select;
+        hee_SettingParam::s_hee_PhoneSettings::save(b);
+      }
+      T9Res_SetCurrIndex(select);
+      const int t9 = GetT9ModeIndex(static_cast<int>(T9Res_GetLangCode(select) & 0xFF));
+      if (t9 < NB_MODULE) ChangeT9Language(t9);
+      ConvertT9Info(e);
+      e->t9InputState = EDP_T9_INPUT_STATE;
+      break;
+    }
+    case 3:
+      gv_CurT9Mode = select;
+      e->t9InputState = EDP_T9_INPUT_STATE;
+      break;
+    default:
+      break;
+  }
+  if (e->t9InputState == EDP_T9_INPUT_STATE) ResetStateChange();
+}
