@@ -276,5 +276,12 @@ void edp_SetT9Mode(t_RtkObject* pp_ReceivedMsg, t_edp_EditorDef* pp_Editor, u8 M
 void ConvertT9Info(t_edp_EditorDef* pp_Editor);
 void edp4_GetT9State(const t_edp_EditorDef* pp_Editor, t_edp_State* edp_State);
 void EditT9StateChange(u8 mode, t_edp_EditorDef* pp_Editor);
+// The add-word dialogue: the asking editor and its field, kept while the word is typed; the answer
+// (menu response 3) adds the word editor's text to the user dictionary, saves it and puts it into
+// the asking editor where room remains (0: not all of it fitted, or the editor takes no such word).
+extern t_edp_EditorDef* TempEditor;
+extern T9FieldInfo* TempFieldInfo;
+extern GeneralPhoneState* TempPhoneState;
+u8 edp4_addword_save(u8 ConvType, t_edp_EditorDef* pp_WordEditor);
 void setTempT9Buf(u16 val);
 u16 getTempT9Buf();

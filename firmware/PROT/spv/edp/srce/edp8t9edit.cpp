@@ -84,7 +84,20 @@ u16 Utf8Of(const u16* s, u16 n, u8* out, u16 room) {
 }
 bool Predictive(int m) { return m >= T9_MODULE_START && m < NB_MODULE; }
 
+// The add-word dialogue starts: the asking editor and its field are kept for the answer.
+void StartAddWord(t_edp_EditorDef* e) {
+  e->t9InputState = EDP_T9_ADDWORD_STATE;
+  TempEditor = e;
+  TempFieldInfo = e->t9FieldInfo;
+  TempPhoneState = e->t9PhoneState;
+  SetMyWordMode(1);
+}
+
 }  // namespace
+
+t_edp_EditorDef* TempEditor = nullptr;
+T9FieldInfo* TempFieldInfo = nullptr;
+GeneralPhoneState* TempPhoneState = nullptr;
 
 // ---- Conversion of the field into the editor -----------------------------------------------------
 void ConvertT9Info(t_edp_EditorDef* e) {
@@ -193,7 +206,14 @@ void T9Destroy(t_edp_EditorDef* e) {
   e->t9FieldInfo = nullptr;
   e->t9PhoneState = nullptr;
   e->LastKey = 0;
-  if (IsMyWordMode()) SetMyWordMode(0);
+  // An add-word dialogue in progress ends with either of its editors.
+  if (TempEditor == e || IsMyWordMode()) {
+    if (TempPhoneState != nullptr && TempPhoneState != e->t9PhoneState) TempPhoneState->fStateChange = 0;
+    SetMyWordMode(0);
+    TempEditor = nullptr;
+    TempFieldInfo = nullptr;
+    TempPhoneState = nullptr;
+  }
   // A messaging editor that ended without releasing the shared character must not block later ones.
   tempT9buf = 0;
 }
@@ -237,8 +257,7 @@ int edp4_T9KeyInfoParser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Pres
     r = T9R_QUIET;
   } else if (k == T9PK_OK) {
     if (GetStateChange() == 2) {
-      e->t9InputState = EDP_T9_ADDWORD_STATE;
-      SetMyWordMode(1);
+      StartAddWord(e);
       EnterMenuInd(EDP_T9_ADDWORD_STATE);
       r = T9R_QUIET;
     } else {
@@ -297,9 +316,8 @@ void edp_SetT9Mode(t_RtkObject*, t_edp_EditorDef* e, u8 MenuType, u8 select) {
         }
       } else if (select == EDP_T9_MENU_ADDWORD) {
         SetStateChange(2);
-        SetMyWordMode(1);
         T9SetWordLen(0);
-        e->t9InputState = EDP_T9_ADDWORD_STATE;
+        StartAddWord(e);
       } else if (select == EDP_T9_MENU_LANSEL) {
         e->t9InputState = EDP_T9_LANSELMENU_STATE;
       }
@@ -324,9 +342,60 @@ void edp_SetT9Mode(t_RtkObject*, t_edp_EditorDef* e, u8 MenuType, u8 select) {
     case 3:
       gv_CurT9Mode = select;
       e->t9InputState = EDP_T9_INPUT_STATE;
+      if (!edp4_addword_save(e->v_ConvType, e)) EnterMenuInd(EDP_T9_TOO_LONG_ERR);
       break;
     default:
       break;
   }
   if (e->t9InputState == EDP_T9_INPUT_STATE) ResetStateChange();
+}
+
+// ---- Adding a word -----------------------------------------------------------------------------
+u8 edp4_addword_save(u8 ConvType, t_edp_EditorDef* pp_WordEditor) {
+  t_edp_EditorDef* asking = TempEditor;
+  if (pp_WordEditor == nullptr || pp_WordEditor->t9FieldInfo == nullptr || asking == nullptr ||
+      asking->t9FieldInfo != TempFieldInfo || asking->t9FieldInfo == nullptr) {
+    SetMyWordMode(0);
+    TempEditor = nullptr;
+    return 0;
+  }
+  MakeCurrent(pp_WordEditor);
+  // The word: the add-word field's text (at most 32 characters, the dictionary's longest).
+  u16 word[33];
+  const u16 n = T9GetBufferLength() < 32 ? T9GetBufferLength() : 32;
+  std::memcpy(word, T9GetBuffer(), n * sizeof(u16));
+  T9Event ev{};
+  ev.mType = T9EVTUDB;
+  ev.data.ctrl.mCtrlID = T9CTRLADDWORD;
+  if (n != 0 && T9HandleEvent(T9GetFieldInfo(), &ev) == T9STATNONE) T9Res_WriteUdbData(&HostUdb);
+  SetMyWordMode(0);
+  TempEditor = nullptr;
+  asking->t9InputState = EDP_T9_INPUT_STATE;
+
+  ConvertT9Info(asking);  // the asking field is current from here
+  const bool magic4 = asking->v_EditorType == EDP_T9_MAGIC4;
+  u8 ok = 1;
+  if (!magic4 && T9GetWordLen() == 0 && asking->nbRemain <= 0 && n != 0) ok = 0;
+  if (ok && ConvType == 4 && UI_IsGsmString(word, n) == 0xFFFF) ok = 0;
+  if (ok) {
+    // The word replaces the word being composed, character by character while room remains.
+    T9FieldInfo* f = T9GetFieldInfo();
+    const u16 w = f->nWordLen <= f->nCursor ? f->nWordLen : f->nCursor;
+    std::memmove(f->psTxtBuf + f->nCursor - w, f->psTxtBuf + f->nCursor, (f->nBufLen - f->nCursor) * sizeof(u16));
+    f->nCursor = static_cast<u16>(f->nCursor - w);
+    f->nBufLen = static_cast<u16>(f->nBufLen - w);
+    f->nWordLen = 0;
+    f->psTxtBuf[f->nBufLen] = ' ';
+    f->psTxtBuf[f->nBufLen + 1] = 0;
+    ConvertT9Info(asking);
+    u16 put = 0;
+    while (put < n && (magic4 || asking->nbRemain > 0) && T9InsertText(&word[put], 1) == 1) {
+      ++put;
+      ConvertT9Info(asking);
+    }
+    ok = magic4 || put == n ? 1 : 0;
+  }
+  T9SetWordLen(0);
+  MakeCurrent(pp_WordEditor);
+  return ok;
 }

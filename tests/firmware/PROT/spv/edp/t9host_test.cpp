@@ -360,4 +360,35 @@ TEST(LetterEditor, TypedLettersAreEchoedAndClearInAnEmptyEditorLeavesIt) {
   EXPECT_TRUE(left);
 }
 
+TEST(LetterEditor, AnAddedWordTooLongForTheRoomLeftIsCutAndReported) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    T9UdbInfo empty{};
+    empty.wDataSize = T9UDB_SIZE;
+    empty.wSymbolClass = T9SYMCLASS_UNICODE;
+    T9Res_WriteUdbData(&empty);
+  });
+  // The asking editor has room for two more characters; the menu's add-word item starts the dialogue.
+  r.open(EDP_T9_MODE, "abcd", 6);
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_T9_ENTERMENU_RSP, edp_rig::appi({1, EDP_T9_MENU_ADDWORD}));
+  r.settle();
+  // The word's editor (only letters) holds the new word; the answer adds it.
+  r.open(EDP_T9_ONLYABC_MODE, "zqxw", 20);
+  r.clear();
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_T9_ENTERMENU_RSP, edp_rig::appi({3, 1}));
+  r.settle();
+  const power_rig::Received* ind = r.last_to(edp_rig::MMI, APPI_EDP_T9_ENTERMENU_IND);
+  ASSERT_NE(ind, nullptr);
+  EXPECT_EQ(edp_rig::body_of(*ind, 1), edp_rig::Bytes{EDP_T9_TOO_LONG_ERR});
+  // The dictionary in block 0x1972 has the word; the asking editor got what fitted.
+  const auto* udb = reinterpret_cast<const T9UdbInfo*>(hee_OrganizerAlarmEtcParam::a_hee_t9user_database::ram());
+  ASSERT_NE(udb, nullptr);
+  EXPECT_EQ(udb->wWordCount, 1);
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_END_EDITOR_REQ, edp_rig::appi({1}));
+  r.settle();
+  ASSERT_NE(edp1_200GetEditedResult(), nullptr);
+  EXPECT_STREQ(edp1_200GetEditedResult(), "abcdzq");
+}
+
 }  // namespace
