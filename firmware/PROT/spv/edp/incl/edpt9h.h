@@ -237,7 +237,8 @@ T9STATUS T9ConvertChar(T9FieldInfo* pFieldInfo, u16* psConvertChar);
 extern T9STATUS (*SymbolReqHook)(T9FieldInfo*, T9Request*);
 
 // ---- Letter editors (types 18-24) -------------------------------------------------------------
-inline constexpr t_OperationType APPI_EDP_T9_ENTERMENU_IND = 0x3793, APPI_EDP_T9_MODECHANGE_IND = 0x379B;
+inline constexpr t_OperationType APPI_EDP_T9_ENTERMENU_IND = 0x3793, APPI_EDP_T9_MODECHANGE_IND = 0x379B,
+                                 APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND = 0x37A3;
 enum : u8 {
   EDP_T9_MENU_ABC = 0,
   EDP_T9_MENU_QUICK = 1,
@@ -272,6 +273,12 @@ inline constexpr u16 EDP_T9_LANG_OCTET = 68, EDP_T9_INPUTMODE_OCTET = 71;
 
 void edp4_InitT9(t_RtkObject* pp_ReceivedMsg, t_edp_EditorDef* pp_Editor);
 int edp4_T9KeyInfoParser(t_RtkObject* pp_ReceivedMsg, t_edp_EditorDef* pp_Editor, u8 vp_Key, u8 vp_Press, u8 vp_Digit);
+// The messaging editor (type 21): every edit goes on to the messaging kit (Mg4InputParser); the
+// field holds the word being typed. Its packed-size timer (0x37FE) and the engine's timer.
+int edp4_T9Magic4Parser(t_RtkObject* pp_ReceivedMsg, t_edp_EditorDef* pp_Editor, u8 vp_Key, u8 vp_Press, u8 vp_Digit);
+void edp4_Mg4PackedTimer(t_edp_EditorDef* pp_Editor);
+void edp4_Mg4EngineTimer(t_edp_EditorDef* pp_Editor);
+T9FieldInfo* edp4_CurrentField();
 void edp_SetT9Mode(t_RtkObject* pp_ReceivedMsg, t_edp_EditorDef* pp_Editor, u8 MenuType, u8 select);
 void ConvertT9Info(t_edp_EditorDef* pp_Editor);
 void edp4_GetT9State(const t_edp_EditorDef* pp_Editor, t_edp_State* edp_State);

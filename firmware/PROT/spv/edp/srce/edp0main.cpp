@@ -12,6 +12,7 @@
 #include "edpt9.h"
 #include "edpt9h.h"
 #include "hkbd.h"
+#include "mg4.h"
 #include "rap.h"
 #include "rtkconf.h"
 #include "upv0fct.h"
@@ -326,7 +327,8 @@ t_RtkState KeyInfo(t_RtkObject* o) {
   e->v_TypeOfPress = press;
   if (IsT9(e->v_EditorType)) {
     // The letter editors: the input module's result; clear in an empty editor leaves it.
-    const int r = edp4_T9KeyInfoParser(o, e, key, press, digit);
+    const int r = e->v_EditorType == EDP_T9_MAGIC4 ? edp4_T9Magic4Parser(o, e, key, press, digit)
+                                                   : edp4_T9KeyInfoParser(o, e, key, press, digit);
     if (r < 0)
       ForwardKeyInfo(o, KBD_CANCEL, EDP_LONG_PRESS, 0, EDP_NOT_PROCESSED);
     else if (r == 0)
@@ -502,6 +504,7 @@ t_RtkState AlphaNumTimeoutExpiry(t_RtkObject*) {
     ActivateTimer(v_edp_T9TimerID);
     t_edp_EditorDef* e = Current();
     if (e != nullptr && IsT9(e->v_EditorType)) {
+      edp4_Mg4EngineTimer(e);
       ConvertT9Info(e);
       Indicate(nullptr, APPI_EDP_EDITOR_ECHO_IND, true, true);
     }
@@ -510,7 +513,10 @@ t_RtkState AlphaNumTimeoutExpiry(t_RtkObject*) {
   EndAlphaNumTimeout(APPI_EDP_EDITOR_ECHO_IND);
   return nullptr;
 }
-t_RtkState Mg4PackedTimer(t_RtkObject*) { return nullptr; }  // the messaging-kit editor's parser is not here
+t_RtkState Mg4PackedTimer(t_RtkObject*) {
+  edp4_Mg4PackedTimer(Current());
+  return nullptr;
+}
 t_RtkState T9MenuRsp(t_RtkObject* o) {
   t_edp_EditorDef* e = Current();
   if (e == nullptr || !IsT9(e->v_EditorType)) {
@@ -604,6 +610,7 @@ void edp0_0Init() {
   v_edp_PreviousEditorInd = -1;
   gv_PinMismatch = false;
   lk2_SetEditorCursorCalls({edp0_GetCursorPos, edp0_SetCursorPos});
+  mg4_SetFieldCall(edp4_CurrentField);
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, id, reinterpret_cast<t_RtkWord>(d));
   T9ResInit();
 }

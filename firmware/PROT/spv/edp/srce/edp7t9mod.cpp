@@ -6,6 +6,7 @@
 
 #include "edpt9h.h"
 #include "hkbd.h"
+#include "mg4.h"
 #include "rtkconf.h"
 #include "upv0fct.h"
 
@@ -67,8 +68,10 @@ void CaseCycle() {
   }
   SetStateChange(1);
 }
+// The messaging editor limited to the GSM default alphabet.
+bool GsmOnly() { return mms_num_check == EDP_T9_MAGIC4 && gv_SmsMmsCharacterSupportIndex == 0; }
 void HostLetters() {
-  if (Lang() == T9L_ENGLISH) {
+  if (Lang() == T9L_ENGLISH || (GsmOnly() && Lang() != T9L_GREEK)) {
     SymbolReqHook = GetNextSymOnKey;
     T9ControlEvent(T9CTRLHOSTLETTERS);
   } else {
@@ -303,7 +306,7 @@ int PhonalUp(int k) {
 }
 
 // ---- Symbol module -----------------------------------------------------------------------------------
-const u16 (*SymTable())[T9SYM_PER_PAGE] { return BasicLatin; }
+const u16 (*SymTable())[T9SYM_PER_PAGE] { return GsmOnly() ? BasicLatin_ForGSMAlphabet : BasicLatin; }
 int SymbolInit(void*) {
   v_SymPage = 0;
   v_SymIndex = 255;
@@ -608,7 +611,7 @@ u8 GetSymTotalPage() { return T9SYM_PAGES; }
 u8 GetSymTotalTable() { return 1; }
 u16 GetSym(u8 index, u8* pOutStr) {
   if (index >= T9SYM_PER_PAGE) return 0;
-  const u16 c = BasicLatin[v_SymPage][index];
+  const u16 c = SymTable()[v_SymPage][index];
   if (pOutStr != nullptr) pOutStr[ConvertUCS2toUTF8(&c, 1, pOutStr)] = 0;
   return c;
 }

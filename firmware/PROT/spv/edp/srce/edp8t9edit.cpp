@@ -9,6 +9,7 @@
 #include "edpt9h.h"
 #include "hfd2blk.h"
 #include "hkbd.h"
+#include "mg4.h"
 #include "rap.h"
 #include "rtkconf.h"
 #include "Unicode.h"
@@ -92,6 +93,26 @@ void StartAddWord(t_edp_EditorDef* e) {
   TempPhoneState = e->t9PhoneState;
   SetMyWordMode(1);
 }
+
+// The messaging editor's packed-size timer.
+t_TimerID PackedTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_EDP), MG4_PACKED_TIMER); }
+void StartPacked() {
+  RtkStopTimer(PackedTimer());
+  RtkStartTimer(PackedTimer(), Rtk06_3DetermineTaskNumber(PROCESS_EDP), EDP_ALPHANUM_TICKS, RTK_TIMER_ONE_SHOT, 0);
+}
+void StopPacked() { RtkStopTimer(PackedTimer()); }
+// The messaging editor's word at the time a menu or the add-word dialogue opens.
+u16 BackupWord[33];
+void SaveWord() {
+  const T9FieldInfo* f = CurFieldInfo;
+  std::memset(BackupWord, 0, sizeof BackupWord);
+  if (f == nullptr || f->psTxtBuf == nullptr) return;
+  const u16 w = f->nWordLen <= f->nCursor ? f->nWordLen : f->nCursor;
+  const u16 n = w < 32 ? w : 32;
+  std::memcpy(BackupWord, f->psTxtBuf + f->nCursor - w, n * sizeof(u16));
+}
+u16 FirstChar() { return CurFieldInfo != nullptr && CurFieldInfo->psTxtBuf != nullptr ? CurFieldInfo->psTxtBuf[0] : 0; }
+bool LetterOrNumber(int m) { return m == ENGLISH_SP_MODULE || m == ONLY_ABC_MODULE || m == NUMBER_MODULE; }
 
 }  // namespace
 
@@ -187,6 +208,10 @@ void edp4_InitT9(t_RtkObject*, t_edp_EditorDef* e) {
   const T9STATUS st = T9Initialize(e, reinterpret_cast<const u8*>(e->p_EditResult));
   e->t9InputState = EDP_T9_INPUT_STATE;
   if (st == T9STATNONE || st == T9STAT_LDB_FALLBACK) ConvertT9Info(e);
+  if (e->v_EditorType == EDP_T9_MAGIC4) {
+    Mg4_ContextActive();
+    if (mg4_CalculateMsgSize(&gv_Mg4BlockInput, &gv_isLastTpdu, 1)) StartPacked();
+  }
 }
 
 void T9Destroy(t_edp_EditorDef* e) {
@@ -195,6 +220,10 @@ void T9Destroy(t_edp_EditorDef* e) {
     MakeCurrent(e);
     RemoveT9Timer();
     DestroyPhone();
+  }
+  if (e->v_EditorType == EDP_T9_MAGIC4) {
+    StopPacked();
+    Mg4_ContextDestroy();
   }
   if (e->t9PhoneState != nullptr) {
     if (e->t9PhoneState->pAuxState != nullptr) RtkReleaseMemory(e->t9PhoneState->pAuxState);
@@ -219,8 +248,25 @@ void T9Destroy(t_edp_EditorDef* e) {
 }
 
 void EditT9StateChange(u8 mode, t_edp_EditorDef* e) {
-  if (e == nullptr || e->t9FieldInfo == nullptr || mode != 1) return;
+  if (e == nullptr || e->t9FieldInfo == nullptr) return;
   MakeCurrent(e);
+  if (e->v_EditorType == EDP_T9_MAGIC4 && GetCurModule() != SYMBOLS_MODULE) {
+    if (mode == 1) {
+      Mg4_ContextActive();
+      StartPacked();
+      if (e->t9InputState == EDP_T9_ADDWORD_STATE) {
+        if (Mg4InputParser(6, 0, EDP_SHORT_PRESS, 0) != 0) {
+          EnterMenuInd(EDP_T9_TOO_LONG_ERR);
+          StopPacked();
+        }
+        e->t9InputState = EDP_T9_INPUT_STATE;
+      }
+    } else {
+      Mg4_ContextDeactive();
+      StopPacked();
+    }
+  }
+  if (mode != 1) return;
   const int m = GetCurModule();
   T9SetKey(m == DIGIT_MODULE ? 0 : m == PHONENUM_MODULE ? 1 : m == SYMBOLS_MODULE ? 2 : m == NUMBER_MODULE ? 3 : 8);
 }
@@ -398,4 +444,124 @@ u8 edp4_addword_save(u8 ConvType, t_edp_EditorDef* pp_WordEditor) {
   T9SetWordLen(0);
   MakeCurrent(pp_WordEditor);
   return ok;
+}
+
+// ---- The messaging editor ------------------------------------------------------------------------
+T9FieldInfo* edp4_CurrentField() { return CurFieldInfo; }
+
+int edp4_T9Magic4Parser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press, u8 vp_Digit) {
+  if (e == nullptr || e->t9FieldInfo == nullptr) return 0;
+  MakeCurrent(e);
+  if (tempT9buf == 0xFFFF) return T9R_QUIET;
+  int k = 0;
+  if (!TargetToT9Key(vp_Key, vp_Digit, &k)) return 0;
+  T9KeyTone = 255;
+  const int m = GetCurModule();
+  const bool empty = T9GetBufferLength() == 0;
+  int r = 0;
+  if (m == SYMBOLS_MODULE && (k == T9PK_SOFT2 || (k == T9PK_CLEAR && empty))) {
+    RestoreText(e);
+    SelfMenuRsp(1, gv_CurT9Mode == EDP_T9_MENU_SYMBOLIC ? u8{EDP_T9_MENU_NUMBER} : gv_CurT9Mode);
+    r = T9R_CANCELLED;
+  } else if (k == T9PK_SOFT2) {
+    if (vp_Press == EDP_LONG_PRESS) {
+      if (m != ONLY_ABC_MODULE) {
+        StopPacked();
+        SaveWord();
+        gv_LastT9Mode = gv_CurT9Mode;
+        EnterMenuInd(1);
+      }
+    } else {
+      gv_LastT9Mode = gv_CurT9Mode;
+      gv_CurT9Mode = static_cast<u8>((gv_CurT9Mode + 1) % 4);
+      SelfMenuRsp(1, gv_CurT9Mode);
+    }
+    return T9R_QUIET;
+  } else if (k == T9PK_OK) {
+    if (m == ENGLISH_SP_MODULE && GetT9KeyState()) {
+      ActivateTimer(v_edp_T9TimerID);
+      Mg4InputParser(8, static_cast<u16>(k), vp_Press, FirstChar());
+      return T9R_QUIET;
+    }
+    if (GetStateChange() == 2) {
+      SaveWord();
+      StopPacked();
+      StartAddWord(e);
+      EnterMenuInd(EDP_T9_ADDWORD_STATE);
+      return T9R_QUIET;
+    }
+    return 0;
+  } else if (k == T9PK_CLEAR && empty && vp_Press == EDP_SHORT_PRESS &&
+             !mg4_CalculateMsgSize(&gv_Mg4BlockInput, &gv_isLastTpdu, 1)) {
+    return -1;  // nothing left of the message: leaves the editor
+  } else {
+    e->t9PhoneState->TimerID = Rtk_TimerId(Rtk_Identity(0, PROCESS_EDP), EDP_ALPHANUM_TIMEOUT);
+    const bool same = static_cast<int>(e->LastKey) == k;
+    const bool pending = GetT9KeyState() != 0;
+    if (Predictive(m)) {
+      SaveWord();
+    } else if (LetterOrNumber(m) && k != T9PK_CLEAR && !same) {
+      // Another key: the word so far goes into the message (a pending letter is taken first).
+      if (pending) ActivateTimer(v_edp_T9TimerID);
+      ClientT9BuffInit();
+    }
+    if (LetterOrNumber(m) && (k == T9PK_LEFT || k == T9PK_RIGHT || k == T9PK_UP || k == T9PK_DOWN)) {
+      r = T9R_CURSOR;
+    } else {
+      const MODULE* mod = e->t9PhoneState->Module;
+      if (vp_Press == EDP_LONG_PRESS) {
+        if (k == T9PK_STAR) gv_LastT9Mode = gv_CurT9Mode;
+        r = mod->HandlePressHoldButton(k);
+        if (k == T9PK_CLEAR) r = 9;
+      } else {
+        r = mod->HandleButtonUp(k);
+        if (k == T9PK_CLEAR && r == 0) r = T9R_CLEAR;  // the letter before the field, in the message
+      }
+      if (r == T9R_TEXT && same && pending && m == ENGLISH_SP_MODULE) r = 11;
+    }
+    e->LastKey = static_cast<u16>(k);
+    if (r == T9R_MODE && GetCurModule() == SYMBOLS_MODULE && m != SYMBOLS_MODULE) SaveText(e);
+  }
+  const int now = GetCurModule();
+  if (r == T9R_MODE || r == T9R_CASE) {
+    if (now == SYMBOLS_MODULE)
+      StopPacked();
+    else
+      StartPacked();
+  }
+  if (r != 0 && r != T9R_QUIET && (now != SYMBOLS_MODULE || r == T9R_MODE)) {
+    const u16 tone = Mg4InputParser(static_cast<u16>(r), static_cast<u16>(k), vp_Press, FirstChar());
+    if (tone != 0) SetKeyTon(static_cast<u8>(tone));
+    if (gv_Mg4BlockInput && (r == T9R_TEXT || r == 11)) {
+      EnterMenuInd(EDP_T9_TOO_LONG_ERR);
+      StopPacked();
+    }
+    if (gv_isLastTpdu) StartPacked();
+  }
+  if ((r >= 1 && r <= 14) || r == T9R_CANCELLED) {
+    ConvertT9Info(e);
+    if (r != T9R_NO_CAND) ResetStateChange();
+  }
+  if (T9KeyTone == 255 && r != 0)
+    edp_LookKeyTone(static_cast<u8>(vp_Key == KBD_DIGIT && vp_Digit <= 10 ? 91 + vp_Digit : 62));
+  else if (T9KeyTone < 255)
+    edp_LookKeyTone(T9KeyTone);
+  e->t9State = static_cast<u16>(r < 0 ? 0 : r);
+  return r;
+}
+
+void edp4_Mg4PackedTimer(t_edp_EditorDef* e) {
+  if (e == nullptr || e->v_EditorType != EDP_T9_MAGIC4 || e->t9FieldInfo == nullptr) return;
+  MakeCurrent(e);
+  const u8 shown = mg4_CalculateMsgSize(&gv_Mg4BlockInput, &gv_isLastTpdu, 1);
+  const u8 b[2] = {shown, static_cast<u8>(gv_isLastTpdu ? 1 : 0)};
+  ToLook(APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND, b, sizeof b);
+  if (shown) StartPacked();
+}
+
+void edp4_Mg4EngineTimer(t_edp_EditorDef* e) {
+  if (e == nullptr || e->v_EditorType != EDP_T9_MAGIC4 || e->t9FieldInfo == nullptr) return;
+  MakeCurrent(e);
+  e->t9State = 8;
+  Mg4InputParser(8, 0, EDP_SHORT_PRESS, FirstChar());
 }

@@ -15,6 +15,8 @@
 #include "hfd2blk.h"
 #include "hkbd.h"
 #include "key_rig.h"
+#include "mg4.h"
+#include "mg4_steer.h"
 #include "rtkconf.h"
 
 namespace {
@@ -389,6 +391,53 @@ TEST(LetterEditor, AnAddedWordTooLongForTheRoomLeftIsCutAndReported) {
   r.settle();
   ASSERT_NE(edp1_200GetEditedResult(), nullptr);
   EXPECT_STREQ(edp1_200GetEditedResult(), "abcdzq");
+}
+
+TEST(MessagingEditor, EveryEditGoesToTheKitWithThePackedSizeTimer) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+  });
+  r.open(EDP_T9_MAGIC4, "", 160);
+  EXPECT_TRUE(mg4_steer_Active());
+  // The first word starts in upper case; the space, then the next word and its next candidate.
+  r.keys({"4", "6", "6", "3"});
+  EXPECT_EQ(mg4_steer_Text(), "Good");
+  const unsigned calls = mg4_steer_Calls();
+  EXPECT_GE(calls, 4u);
+  r.keys({"HASH", "4", "6", "6", "3"});
+  EXPECT_EQ(mg4_steer_Text(), "Good good");
+  r.keys({"DOWN"});
+  EXPECT_EQ(mg4_steer_Text(), "Good home");
+  // The message lives in the kit: the editor's own text stays empty.
+  EXPECT_STREQ(edp1_200GetEditedResult(), "");
+  // The packed size goes to the user interface every 109 ticks while there is a message, from the
+  // editor's activation on.
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_CHANGE_EDITOR_STATE_REQ, edp_rig::appi({0, EDP_EDITOR_ACTIF}));
+  r.settle();
+  r.clear();
+  r.run_ticks(230);
+  int sizes = 0;
+  for (const auto& m : edp_rig::from_edp(r, edp_rig::MMI)) sizes += m.type == APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND;
+  EXPECT_GE(sizes, 2);
+  EXPECT_LE(sizes, 3);
+}
+
+TEST(MessagingEditor, TheSharedBlockingMarkIsReleasedWhenTheEditorEnds) {
+  Booted r;
+  r.in_task([] { SetSetting(EDP_T9_INPUTMODE_OCTET, 1); });
+  r.open(EDP_T9_MAGIC4, "", 160);
+  r.in_task([] { setTempT9Buf(0xFFFF); });
+  r.keys({"4", "6"});
+  EXPECT_EQ(mg4_steer_Text(), "");  // keys are ignored while the kit blocks them
+  // The kit never gives the mark back; the editor's end releases it, so later editors take keys.
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_END_EDITOR_REQ, edp_rig::appi({EDP_END_ALL}));
+  r.settle();
+  EXPECT_EQ(getTempT9Buf(), 0);
+  r.open(EDP_T9_MODE, "", 20, 3);
+  r.keys({"4", "6", "6", "3"});
+  EXPECT_STREQ(edp1_200GetEditedResult(), "good");
 }
 
 }  // namespace
