@@ -281,6 +281,9 @@ void edp4_Mg4EngineTimer(t_edp_EditorDef* pp_Editor);
 T9FieldInfo* edp4_CurrentField();
 void edp_SetT9Mode(t_RtkObject* pp_ReceivedMsg, t_edp_EditorDef* pp_Editor, u8 MenuType, u8 select);
 void ConvertT9Info(t_edp_EditorDef* pp_Editor);
+// The cursor of a letter editor: 3 a word under composition, 2 a pending multi-tap letter, 1 the bar;
+// 255 for other types.
+u8 edp4_GetCursorType(const t_edp_EditorDef* pp_Editor);
 void edp4_GetT9State(const t_edp_EditorDef* pp_Editor, t_edp_State* edp_State);
 void EditT9StateChange(u8 mode, t_edp_EditorDef* pp_Editor);
 // The add-word dialogue: the asking editor and its field, kept while the word is typed; the answer

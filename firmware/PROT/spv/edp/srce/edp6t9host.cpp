@@ -253,6 +253,12 @@ T9STATUS T9Initialize(t_edp_EditorDef* pData, const u8* pInitStr) {
     Ctrl(T9CTRLCAPSOFF);
     Ctrl(T9CTRLSHIFTOFF);
   }
+  // The word being added is typed in the language of the field that asked for it.
+  if (pData->v_EditorType == EDP_T9_ONLYABC_MODE && IsMyWordMode() && TempFieldInfo != nullptr &&
+      pData->v_MaskType != 10 && (TempFieldInfo->nLdbNum & 0xFF) != (f->nLdbNum & 0xFF)) {
+    ps->iPrimaryConfiguredLanguage = ps->iPrimaryInputLanguage = TempFieldInfo->nLdbNum & 0xFF;
+    ps->Module->HandleInit(nullptr);
+  }
   if (pInitStr != nullptr && *pInitStr != 0) T9PutInitText(pInitStr);
   gv_ModeNoChange = 0;
   return st;
@@ -267,7 +273,8 @@ T9STATUS ProcessT9Key(u16 sKeyID) {
   e.data.key.mKey = sKeyID;
   const T9STATUS st = Event(e);
   // A space behind the end of a sentence: the next word starts in upper case.
-  if (sKeyID == T9KEYSPACE && st == T9STATNONE && f->nCursor >= 2 && (f->dwStateBits & T9STATECAPS) == 0) {
+  if (sKeyID == T9KEYSPACE && st == T9STATNONE && f->nCursor >= 2 &&
+      (f->dwStateBits & (T9STATECAPS | T9STATESHIFT)) == 0) {
     const u16 c = f->psTxtBuf[f->nCursor - 2];
     if (c == '.' || c == '?' || c == '!') HandleKeyEvent(f, T9KEYSHIFT);
   }

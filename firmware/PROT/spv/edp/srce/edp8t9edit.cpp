@@ -203,6 +203,15 @@ void SendModeInd(const t_edp_EditorDef* e, u8 type) {
 }
 }  // namespace
 
+u8 edp4_GetCursorType(const t_edp_EditorDef* e) {
+  if (e == nullptr || e->v_EditorType < EDP_T9_MODE_START || e->v_EditorType > EDP_T9_MODE_END) return 255;
+  if (e->t9PhoneState == nullptr || e->t9FieldInfo == nullptr) return 1;
+  const int m = e->t9PhoneState->iCurModule;
+  if (Predictive(m)) return e->t9FieldInfo->nWordLen != 0 ? 3 : 1;
+  if (m == ENGLISH_SP_MODULE || m == ONLY_ABC_MODULE) return CurFieldInfo == e->t9FieldInfo && GetT9KeyState() ? 2 : 1;
+  return 1;
+}
+
 // ---- Life of the field -------------------------------------------------------------------------
 void edp4_InitT9(t_RtkObject*, t_edp_EditorDef* e) {
   const T9STATUS st = T9Initialize(e, reinterpret_cast<const u8*>(e->p_EditResult));
@@ -272,6 +281,34 @@ void EditT9StateChange(u8 mode, t_edp_EditorDef* e) {
 }
 
 // ---- Keys ------------------------------------------------------------------------------------------
+namespace {
+// Soft key 2 short: letters → predictive → symbols → numbers → letters, through the menu answer.
+void StepInputMode() {
+  gv_LastT9Mode = gv_CurT9Mode;
+  gv_CurT9Mode = static_cast<u8>((gv_CurT9Mode + 1) % 4);
+  SelfMenuRsp(1, gv_CurT9Mode);
+}
+// Cancel of the symbol choice: the text saved on entry comes back, the cycle goes on from the symbols
+// to the numbers.
+int CancelSymbols(t_edp_EditorDef* e) {
+  RestoreText(e);
+  SelfMenuRsp(1, gv_CurT9Mode == EDP_T9_MENU_SYMBOLIC ? u8{EDP_T9_MENU_NUMBER} : gv_CurT9Mode);
+  return T9R_CANCELLED;
+}
+// The end of a key: the field converted into the editor, the key tone, the result kept.
+int Finish(t_edp_EditorDef* e, int r, u8 vp_Key, u8 vp_Digit) {
+  if ((r >= 1 && r <= 14) || r == T9R_CANCELLED) {
+    ConvertT9Info(e);
+    if (r != T9R_NO_CAND) ResetStateChange();
+  }
+  if (T9KeyTone == 255 && r != 0)
+    edp_LookKeyTone(static_cast<u8>(vp_Key == KBD_DIGIT && vp_Digit <= 10 ? 91 + vp_Digit : 62));
+  else if (T9KeyTone < 255)
+    edp_LookKeyTone(T9KeyTone);
+  e->t9State = static_cast<u16>(r < 0 ? 0 : r);
+  return r;
+}
+}  // namespace
 int edp4_T9KeyInfoParser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press, u8 vp_Digit) {
   if (e == nullptr || e->t9FieldInfo == nullptr) return 0;
   MakeCurrent(e);
@@ -285,10 +322,7 @@ int edp4_T9KeyInfoParser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Pres
   const u8 t = e->v_EditorType;
   int r = 0;
   if (cancel) {
-    RestoreText(e);
-    // The item the cancel came from: the symbols give way to the numbers (the cycle goes on).
-    SelfMenuRsp(1, gv_CurT9Mode == EDP_T9_MENU_SYMBOLIC ? u8{EDP_T9_MENU_NUMBER} : gv_CurT9Mode);
-    r = T9R_CANCELLED;
+    r = CancelSymbols(e);
   } else if (k == T9PK_SOFT2 && (t == EDP_T9_MODE || t == EDP_T9_ABC_MODE || t == EDP_T9_MMS_NUM_MODE)) {
     if (vp_Press == EDP_LONG_PRESS) {
       if (m != ONLY_ABC_MODULE) {
@@ -296,9 +330,7 @@ int edp4_T9KeyInfoParser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Pres
         EnterMenuInd(1);
       }
     } else {
-      gv_LastT9Mode = gv_CurT9Mode;
-      gv_CurT9Mode = static_cast<u8>((gv_CurT9Mode + 1) % 4);
-      SelfMenuRsp(1, gv_CurT9Mode);
+      StepInputMode();
     }
     r = T9R_QUIET;
   } else if (k == T9PK_OK) {
@@ -329,16 +361,7 @@ int edp4_T9KeyInfoParser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Pres
     }
     if (r == T9R_MODE && GetCurModule() == SYMBOLS_MODULE && m != SYMBOLS_MODULE) SaveText(e);
   }
-  if ((r >= 1 && r <= 14) || r == T9R_CANCELLED) {
-    ConvertT9Info(e);
-    if (r != T9R_NO_CAND) ResetStateChange();
-  }
-  if (T9KeyTone == 255 && r != 0)
-    edp_LookKeyTone(static_cast<u8>(vp_Key == KBD_DIGIT && vp_Digit <= 10 ? 91 + vp_Digit : 62));
-  else if (T9KeyTone < 255)
-    edp_LookKeyTone(T9KeyTone);
-  e->t9State = static_cast<u16>(r < 0 ? 0 : r);
-  return r;
+  return Finish(e, r, vp_Key, vp_Digit);
 }
 
 // ---- Menu answers ------------------------------------------------------------------------------
@@ -460,9 +483,7 @@ int edp4_T9Magic4Parser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press
   const bool empty = T9GetBufferLength() == 0;
   int r = 0;
   if (m == SYMBOLS_MODULE && (k == T9PK_SOFT2 || (k == T9PK_CLEAR && empty))) {
-    RestoreText(e);
-    SelfMenuRsp(1, gv_CurT9Mode == EDP_T9_MENU_SYMBOLIC ? u8{EDP_T9_MENU_NUMBER} : gv_CurT9Mode);
-    r = T9R_CANCELLED;
+    r = CancelSymbols(e);
   } else if (k == T9PK_SOFT2) {
     if (vp_Press == EDP_LONG_PRESS) {
       if (m != ONLY_ABC_MODULE) {
@@ -472,9 +493,7 @@ int edp4_T9Magic4Parser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press
         EnterMenuInd(1);
       }
     } else {
-      gv_LastT9Mode = gv_CurT9Mode;
-      gv_CurT9Mode = static_cast<u8>((gv_CurT9Mode + 1) % 4);
-      SelfMenuRsp(1, gv_CurT9Mode);
+      StepInputMode();
     }
     return T9R_QUIET;
   } else if (k == T9PK_OK) {
@@ -538,16 +557,7 @@ int edp4_T9Magic4Parser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press
     }
     if (gv_isLastTpdu) StartPacked();
   }
-  if ((r >= 1 && r <= 14) || r == T9R_CANCELLED) {
-    ConvertT9Info(e);
-    if (r != T9R_NO_CAND) ResetStateChange();
-  }
-  if (T9KeyTone == 255 && r != 0)
-    edp_LookKeyTone(static_cast<u8>(vp_Key == KBD_DIGIT && vp_Digit <= 10 ? 91 + vp_Digit : 62));
-  else if (T9KeyTone < 255)
-    edp_LookKeyTone(T9KeyTone);
-  e->t9State = static_cast<u16>(r < 0 ? 0 : r);
-  return r;
+  return Finish(e, r, vp_Key, vp_Digit);
 }
 
 void edp4_Mg4PackedTimer(t_edp_EditorDef* e) {

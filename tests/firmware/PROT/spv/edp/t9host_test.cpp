@@ -21,20 +21,8 @@
 
 namespace {
 
-constexpr u8 kCaller = PROCESS_WCTR;  // a placeholder process calls the host's functions
 using Settings = hee_SettingParam::s_hee_PhoneSettings;
-
-struct Booted : edp_rig::KeyEditor {
-  void in_task(std::function<void()> fn) {
-    bool done = false;
-    call_in(kCaller, [&] {
-      fn();
-      done = true;
-    });
-    settle();
-    ASSERT_TRUE(done);
-  }
-};
+using Booted = edp_rig::KeyEditor;
 
 void SetSetting(u16 octet, u8 value) {
   u8 b[Settings::length];
@@ -161,6 +149,14 @@ TEST(PredictiveHost, StarCyclesTheCaseExceptWhereThereIsNone) {
       EXPECT_EQ(Keys({"*"}), T9R_CASE);
       EXPECT_EQ(T9GetMode() & kCase, want);
     }
+    // Hebrew and Arabic have no letter case: star only beeps (the refusal tone).
+    for (u16 lang : {u16{0x10D}, u16{0x101}}) {
+      SetT9Language(lang);
+      T9KeyTone = 255;
+      EXPECT_EQ(Keys({"*"}), T9R_QUIET);
+      EXPECT_EQ(T9KeyTone, 86);
+      EXPECT_EQ(T9GetMode() & kCase, 0u);
+    }
     // Thai has no letter case: star is a multi-tap key of its own there.
     SetT9Language(0x11E);
     EXPECT_EQ(T9GetMode() & kCase, 0u);
@@ -255,6 +251,7 @@ TEST(PredictiveHost, KeyPathTimersAndText) {
       EXPECT_NE(T9GetMode() & T9STATESHIFT, 0u);
       Keys({"4", "6", "6", "3"});
       EXPECT_EQ(FieldText(), "end. Good");
+      EXPECT_EQ(edp4_GetCursorType(&ed.e), 3);  // a word under composition
       // A change to the current module does nothing and runs no handler.
       ResetStateChange();
       EXPECT_EQ(ChangeT9Mode(GetCurModule()), 0);
@@ -266,12 +263,16 @@ TEST(PredictiveHost, KeyPathTimersAndText) {
       const u32 before = HostTimers();
       Keys({"2"});
       EXPECT_EQ(GetT9KeyState(), 1);
+      EXPECT_EQ(edp4_GetCursorType(&ed.e), 2);  // a pending letter
       EXPECT_EQ(HostTimers(), before + 1);
       Keys({"3"});
       EXPECT_EQ(HostTimers(), before + 1);
       EXPECT_EQ(FieldText(), "ad");
       RemoveT9Timer();
       EXPECT_EQ(GetT9KeyState(), 0);
+      EXPECT_EQ(edp4_GetCursorType(&ed.e), 1);
+      t_edp_EditorDef other{};
+      EXPECT_EQ(edp4_GetCursorType(&other), 255);
     }
     {
       // Insertions stop at the field's maximum; put at the maximum is refused.
