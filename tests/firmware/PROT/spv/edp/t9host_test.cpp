@@ -441,4 +441,26 @@ TEST(MessagingEditor, TheSharedBlockingMarkIsReleasedWhenTheEditorEnds) {
   EXPECT_STREQ(edp1_200GetEditedResult(), "good");
 }
 
+TEST(LetterEditor, HeldSoftKeyTwoAsksForTheMenuAndALanguageChoiceIsStoredAndUsed) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+  });
+  r.open(EDP_T9_MODE, "", 20, 3);
+  r.clear();
+  r.keys({"long:SOFT2"});
+  const power_rig::Received* ind = r.last_to(edp_rig::MMI, APPI_EDP_T9_ENTERMENU_IND);
+  ASSERT_NE(ind, nullptr);
+  EXPECT_EQ(edp_rig::body_of(*ind, 1), edp_rig::Bytes{1});  // the options menu
+  // The look answers with the language list's second entry: Indonesian, stored and predicting.
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_T9_ENTERMENU_RSP, edp_rig::appi({2, 1}));
+  r.settle();
+  EXPECT_EQ(Settings::ram()[EDP_T9_LANG_OCTET], 1);
+  EXPECT_EQ(GetCurModule(), INDONESIAN_T9_MODULE);
+  EXPECT_EQ(T9GetLanguage(), 0x121);
+  r.keys({"9", "2", "6", "4"});  // y a n g
+  EXPECT_STREQ(edp1_200GetEditedResult(), "yang");
+}
+
 }  // namespace
