@@ -288,6 +288,7 @@ int HandlePhoneKey(int iPhoneKey) {
   ResetStateChange();
   const u32 before = F()->dwStateBits;
   const T9STATUS st = ProcessT9Key(k);
+  Terminate();
   if (F()->dwStateBits != before) SetStateChange(1);
   if (st == T9STATNONE || st >= 17) return 1;
   if (st == T9STAT_NO_WORD) {
@@ -379,6 +380,7 @@ T9STATUS T9Timeout(u32 iTimerID) {
   e.mType = T9EVTTIMEOUT;
   e.data.timeout.nTimerID = static_cast<u16>(iTimerID);
   const T9STATUS st = Event(e);
+  Terminate();
   const int l = f->nLdbNum & 0xFF;
   if ((l == T9L_ARABIC || l == T9L_HEBREW) && f->nCursor > 0) {
     const BidiCharType t = GetBidiCharType(f->psTxtBuf[f->nCursor - 1], 0);

@@ -321,6 +321,44 @@ TEST(PredictiveHost, RemainingRoomByConversion) {
   });
 }
 
+// Any keys in any letter editor, short or held: the text stays within the field's maximum and the
+// buffers, the cursor within the text, with a space and a zero behind the text.
+TEST(PredictiveHost, RandomKeysStayInsideTheField) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    const int keys[] = {T9PK_CLEAR, T9PK_1,  T9PK_2,    T9PK_3,     T9PK_4,    T9PK_5,    T9PK_6,
+                        T9PK_7,     T9PK_8,  T9PK_9,    T9PK_0,     T9PK_HASH, T9PK_STAR, T9PK_LEFT,
+                        T9PK_RIGHT, T9PK_UP, T9PK_DOWN, T9PK_SOFT2, T9PK_OK};
+    u32 seed = 12345;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 16;
+    };
+    for (u8 type = EDP_T9_MODE_START; type <= EDP_T9_MODE_END; ++type) {
+      Editor ed(type, 4, "ab", 0, static_cast<u8>(type % 5));
+      for (int i = 0; i < 400; ++i) {
+        const int k = keys[next() % (sizeof keys / sizeof keys[0])];
+        const bool held = next() % 4 == 0;
+        const MODULE* m = CurPhoneState->Module;
+        if (held)
+          m->HandlePressHoldButton(k);
+        else
+          m->HandleButtonUp(k);
+        if (next() % 5 == 0) ActivateTimer(v_edp_T9TimerID);
+        ConvertT9Info(&ed.e);
+        const T9FieldInfo* f = T9GetFieldInfo();
+        ASSERT_LE(f->nBufLenMax, 4) << int(type) << " step " << i;
+        ASSERT_LE(f->nBufLen, f->nBufLenMax) << int(type) << " step " << i;
+        ASSERT_LE(f->nCursor, f->nBufLen) << int(type) << " step " << i;
+        ASSERT_EQ(f->psTxtBuf[f->nBufLen], ' ') << int(type) << " step " << i;
+        ASSERT_EQ(f->psTxtBuf[f->nBufLen + 1], 0) << int(type) << " step " << i;
+        ASSERT_LT(std::strlen(ed.e.p_EditResult), ed.e.v_TextSize);
+      }
+    }
+  });
+}
+
 // ---- The letter editors in the editor process ---------------------------------------------------
 TEST(LetterEditor, SoftKeyTwoCyclesTheModesAndStoresThem) {
   Booted r;
