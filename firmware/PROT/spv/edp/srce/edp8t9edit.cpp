@@ -295,6 +295,20 @@ int CancelSymbols(t_edp_EditorDef* e) {
   SelfMenuRsp(1, gv_CurT9Mode == EDP_T9_MENU_SYMBOLIC ? u8{EDP_T9_MENU_NUMBER} : gv_CurT9Mode);
   return T9R_CANCELLED;
 }
+// The start of a key: the editor's field becomes current; a key while the messaging kit blocks input
+// (quietly) or one without a phone key (not handled) ends here with *pr.
+bool StartKey(t_edp_EditorDef* e, u8 vp_Key, u8 vp_Digit, int* pk, int* pr) {
+  *pr = 0;
+  if (e == nullptr || e->t9FieldInfo == nullptr) return false;
+  MakeCurrent(e);
+  if (tempT9buf == 0xFFFF) {
+    *pr = T9R_QUIET;
+    return false;
+  }
+  if (!TargetToT9Key(vp_Key, vp_Digit, pk)) return false;
+  T9KeyTone = 255;
+  return true;
+}
 // The end of a key: the field converted into the editor, the key tone, the result kept.
 int Finish(t_edp_EditorDef* e, int r, u8 vp_Key, u8 vp_Digit) {
   if ((r >= 1 && r <= 14) || r == T9R_CANCELLED) {
@@ -310,12 +324,8 @@ int Finish(t_edp_EditorDef* e, int r, u8 vp_Key, u8 vp_Digit) {
 }
 }  // namespace
 int edp4_T9KeyInfoParser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press, u8 vp_Digit) {
-  if (e == nullptr || e->t9FieldInfo == nullptr) return 0;
-  MakeCurrent(e);
-  if (tempT9buf == 0xFFFF) return T9R_QUIET;
-  int k = 0;
-  if (!TargetToT9Key(vp_Key, vp_Digit, &k)) return 0;
-  T9KeyTone = 255;
+  int k = 0, early = 0;
+  if (!StartKey(e, vp_Key, vp_Digit, &k, &early)) return early;
   const int m = GetCurModule();
   const bool empty = T9GetBufferLength() == 0;
   const bool cancel = m == SYMBOLS_MODULE && (k == T9PK_SOFT2 || (k == T9PK_CLEAR && empty));
@@ -473,12 +483,8 @@ u8 edp4_addword_save(u8 ConvType, t_edp_EditorDef* pp_WordEditor) {
 T9FieldInfo* edp4_CurrentField() { return CurFieldInfo; }
 
 int edp4_T9Magic4Parser(t_RtkObject*, t_edp_EditorDef* e, u8 vp_Key, u8 vp_Press, u8 vp_Digit) {
-  if (e == nullptr || e->t9FieldInfo == nullptr) return 0;
-  MakeCurrent(e);
-  if (tempT9buf == 0xFFFF) return T9R_QUIET;
-  int k = 0;
-  if (!TargetToT9Key(vp_Key, vp_Digit, &k)) return 0;
-  T9KeyTone = 255;
+  int k = 0, early = 0;
+  if (!StartKey(e, vp_Key, vp_Digit, &k, &early)) return early;
   const int m = GetCurModule();
   const bool empty = T9GetBufferLength() == 0;
   int r = 0;
