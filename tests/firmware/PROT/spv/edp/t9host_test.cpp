@@ -186,6 +186,31 @@ TEST(PredictiveHost, MultiTapMapsEnglishAndGsm) {
   EXPECT_EQ(cycle(0x121, 7, 9), (std::vector<u16>{'p', 'q', 'r', 's', 0xDF, 0x3A3, 0x39E, '7', 'p'}));
 }
 
+// The messaging editor limited to the GSM alphabet takes its letters and symbols from the GSM maps,
+// also in another language than English.
+TEST(PredictiveHost, TheGsmLimitedMessagingEditorUsesTheGsmMaps) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 0);
+    SetSetting(EDP_T9_LANG_OCTET, 1);  // Indonesian
+    gv_SmsMmsCharacterSupportIndex = 0;
+    {
+      Editor ed(EDP_T9_MAGIC4, 20, "", 3);
+      ASSERT_EQ(GetCurModule(), ENGLISH_SP_MODULE);
+      EXPECT_EQ(T9GetLanguage() & 0xFF, 0x21);
+      Keys({"2", "2", "2", "2"});
+      EXPECT_EQ(FieldText(), "\xC3\xA4");  // ä
+      ASSERT_EQ(ChangeT9Mode(SYMBOLS_MODULE), 1);
+      Keys({"U"});  // page 5: ¿ ¡ ¤ and no more
+      u8 out[4];
+      EXPECT_EQ(GetSym(2, out), 0xA4);
+      EXPECT_EQ(GetSym(3, out), ' ');
+    }
+    gv_SmsMmsCharacterSupportIndex = 1;
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+  });
+}
+
 TEST(PredictiveHost, SymbolsAndTheirPages) {
   Booted r;
   r.in_task([] {
