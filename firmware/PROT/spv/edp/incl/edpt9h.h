@@ -234,6 +234,9 @@ int GetCurT9Module();
 T9STATUS T9HandleRequest(T9FieldInfo* pFieldInfo, T9Request* pRequest);
 u32 T9ReadLdbData(T9FieldInfo* pFieldInfo, u32 dwOffset, u8* pbDst, u32 nSize);
 T9STATUS T9ConvertChar(T9FieldInfo* pFieldInfo, u16* psConvertChar);
+// The character itself when it is in the GSM default alphabet, else its nearest character there
+// (accents dropped, small Greek letters as capitals); 0xFFFF when there is none.
+u16 UnicodeToGSM(u16 sUnicode);
 extern T9STATUS (*SymbolReqHook)(T9FieldInfo*, T9Request*);
 
 // ---- Letter editors (types 18-24) -------------------------------------------------------------

@@ -437,11 +437,39 @@ u32 T9ReadLdbData(T9FieldInfo* f, u32 dwOffset, u8* pbDst, u32 nSize) {
   return T9Res_ReadData(f->nLdbNum, dwOffset, nSize, pbDst);
 }
 
+namespace {
+struct GsmRow {
+  u16 sUnicode, sGsm;
+};
+constexpr GsmRow UnicodeGSMTable[] = {
+#include "edp6t9gsm.inc"
+};
+}  // namespace
+
+u16 UnicodeToGSM(u16 sUnicode) {
+  if (sUnicode != 0 && UI_IsGsmChar(sUnicode) != UI_NO_GSM_CODE) return sUnicode;
+  u32 lo = 0, hi = sizeof UnicodeGSMTable / sizeof UnicodeGSMTable[0];
+  while (lo < hi) {
+    const u32 mid = (lo + hi) / 2;
+    if (UnicodeGSMTable[mid].sUnicode < sUnicode)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < sizeof UnicodeGSMTable / sizeof UnicodeGSMTable[0] && UnicodeGSMTable[lo].sUnicode == sUnicode
+             ? UnicodeGSMTable[lo].sGsm
+             : 0xFFFF;
+}
+
 T9STATUS T9ConvertChar(T9FieldInfo* f, u16* c) {
   if (f == nullptr || c == nullptr) return T9STATERROR;
   if (f->wSymbolClass == T9SYMCLASS_GSM) return T9STATNONE;
-  if (f->wSymbolClass == T9SYMCLASS_LATIN1 || f->wSymbolClass == T9SYMCLASS_UNICODE)
-    return UI_IsGsmChar(*c) != 0xFFFF ? T9STATNONE : T9STAT_NO_CHAR;
+  if (f->wSymbolClass == T9SYMCLASS_LATIN1 || f->wSymbolClass == T9SYMCLASS_UNICODE) {
+    const u16 g = UnicodeToGSM(*c);
+    if (g == 0xFFFF) return T9STAT_NO_CHAR;
+    *c = g;
+    return T9STATNONE;
+  }
   return T9STATERROR;
 }
 

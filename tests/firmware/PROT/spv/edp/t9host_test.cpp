@@ -211,6 +211,28 @@ TEST(PredictiveHost, TheGsmLimitedMessagingEditorUsesTheGsmMaps) {
   });
 }
 
+TEST(PredictiveHost, GsmReplacementsOfOtherCharacters) {
+  // GSM 03.38's default alphabet keeps its characters; the others lose their accents, small Greek
+  // letters become capitals (or the Latin capital of the same shape); CJK has no replacement.
+  const std::pair<u16, u16> rows[] = {{'a', 'a'},       {0x393, 0x393}, {0xE9, 0xE9},   {0xC1, 'A'},
+                                      {0x107, 'c'},     {0x3B3, 0x393}, {0x3B1, 'A'},   {0xAB, '<'},
+                                      {0xF7, '/'},      {'`', '\''},    {0x2019, '\''}, {0x4E00, 0xFFFF},
+                                      {0x0301, 0xFFFF}, {0x0159, 'r'},  {0x3C2, 0x3A3}};
+  for (const auto& [in, out] : rows) EXPECT_EQ(UnicodeToGSM(in), out) << std::hex << in;
+  T9FieldInfo f{};
+  u16 c = 0xC1;
+  f.wSymbolClass = T9SYMCLASS_UNICODE;
+  EXPECT_EQ(T9ConvertChar(&f, &c), T9STATNONE);
+  EXPECT_EQ(c, 'A');
+  c = 0x4E00;
+  EXPECT_EQ(T9ConvertChar(&f, &c), T9STAT_NO_CHAR);
+  f.wSymbolClass = T9SYMCLASS_GSM;
+  EXPECT_EQ(T9ConvertChar(&f, &c), T9STATNONE);
+  EXPECT_EQ(c, 0x4E00);
+  f.wSymbolClass = 2;
+  EXPECT_EQ(T9ConvertChar(&f, &c), T9STATERROR);
+}
+
 TEST(PredictiveHost, SymbolsAndTheirPages) {
   Booted r;
   r.in_task([] {
