@@ -165,6 +165,7 @@ T9STATUS InitializePhone(GeneralPhoneState* ps, int iModule, u16 nbMaxChar) {
   ps->iPrimaryConfiguredLanguage = ps->iPrimaryInputLanguage = prim;
   ps->iSecondaryConfiguredLanguage = GetT9SecondaryInputLanguage(iModule);
   ps->iLastModule = ps->iCurModule = iModule;
+  ps->iSaveModule = NB_MODULE;  // none saved yet
   const MODULE* m = iT9Module[iModule].Module;
   if (prim == T9L_THAI || prim == T9L_VIETNAMESE) m = &LatinT9Module;
   ps->Module = iT9Module[iModule].Module;

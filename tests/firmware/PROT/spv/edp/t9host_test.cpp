@@ -322,6 +322,17 @@ TEST(PredictiveHost, KeyPathTimersAndText) {
       EXPECT_EQ(edp4_GetCursorType(&other), 255);
     }
     {
+      // Held hash: from the numbers back to the module before them (the letters when there was
+      // none), and from any other module to the numbers.
+      Editor ed(EDP_T9_MMS_NUM_MODE, 20);
+      ASSERT_EQ(GetCurModule(), NUMBER_MODULE);
+      const int expected[] = {ENGLISH_SP_MODULE, NUMBER_MODULE, ENGLISH_SP_MODULE};
+      for (int want : expected) {
+        EXPECT_EQ(Keys({"long:#"}), T9R_MODE);
+        EXPECT_EQ(GetCurModule(), want);
+      }
+    }
+    {
       // Insertions stop at the field's maximum; put at the maximum is refused.
       Editor ed(EDP_T9_DIGIT_MODE, 5, "abc");
       const u16 xyz[] = {'x', 'y', 'z', 0};
