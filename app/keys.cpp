@@ -16,6 +16,7 @@
 #include "board/sysdev.h"
 #include "edp.h"
 #include "hkbd.h"
+#include "mg4_steer.h"
 #include "options.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -94,11 +95,13 @@ void print_key_event(const t_MsgHeader* m) {
 // ---- The idle dialler, played until the look's applications exist --------------------------------
 // After the start the program opens a dialling editor in the editor process, as the idle screen
 // would; the editor's echoes are printed (their length) and the codes it recognises reach the look.
-constexpr u16 kDiallerMax = 40;
-bool g_dialler_open = true;  // set false by keys_attach when keys are pressed
+constexpr u16 kDiallerMax = 40, kMessageMax = 160;
+bool g_dialler_open = true;     // set false by keys_attach when keys are pressed
+bool g_message_editor = false;  // --keys-editor message: the messaging editor instead of the dialler
 void open_dialler() {
-  u8 req[12] = {EDP_DIAL_PREP_EDIT, 0};
-  std::memcpy(req + 2, &kDiallerMax, sizeof kDiallerMax);
+  u8 req[12] = {g_message_editor ? u8{EDP_T9_MAGIC4} : u8{EDP_DIAL_PREP_EDIT}, 0};
+  const u16 max = g_message_editor ? kMessageMax : kDiallerMax;
+  std::memcpy(req + 2, &max, sizeof max);
   const u16 no_min = 0xFFFF;
   std::memcpy(req + 4, &no_min, sizeof no_min);
   send_appi(kUserInterface, kEditor, APPI_EDP_INIT_EDITOR_REQ, req, sizeof req);
@@ -112,7 +115,10 @@ void print_editor(const t_MsgHeader* m) {
   } else if (m->v_OperationType == APPI_EDP_EDITOR_ECHO_IND && n > 10) {
     u16 length = 0;
     std::memcpy(&length, b + 8, sizeof length);
-    std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
+    if (g_message_editor)  // the message is the messaging kit's
+      std::printf("editor %9.3f s  message   '%s'\n", now_s(), mg4_steer_Text().c_str());
+    else
+      std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
   } else if (m->v_OperationType == APPI_EDP_ACTIVATION_INT_IND && n > 0) {
     // A code recognised in the dialler (95: the IMEI's), sent on to the user interface.
     std::printf("editor %9.3f s  action    %u\n", now_s(), b[0]);
@@ -267,6 +273,13 @@ bool keys_parse_script(const std::string& script, std::vector<KeyStep>* steps, s
 }
 
 bool keys_parse_option(int argc, char** argv, int& i, std::string* error) {
+  if (std::strcmp(argv[i], "--keys-editor") == 0) {
+    if (i + 1 >= argc || std::strcmp(argv[i + 1], "message") != 0)
+      return *error = "--keys-editor takes 'message'", true;
+    ++i;
+    g_message_editor = true;
+    return true;
+  }
   if (std::strcmp(argv[i], "--keys") != 0) return false;
   if (i + 1 >= argc) return *error = "--keys needs a script", true;
   g_scripts.push_back(argv[++i]);
@@ -279,7 +292,9 @@ void keys_usage(std::FILE* f) {
       "                     (0-9 * # UP DOWN LEFT RIGHT SEND END CLEAR SOFT1 SOFT2 VOLUP VOLDOWN\n"
       "                     HEADSET INT), long:KEY (held 1.5 s), down:KEY, up:KEY, wait:2s / 500ms;\n"
       "                     e.g. \"1 2 3 SEND wait:2s END long:CLEAR\"; several --keys run in turn.\n"
-      "                     With --realtime the PC keyboard drives the keys too (key map printed).\n",
+      "                     With --realtime the PC keyboard drives the keys too (key map printed).\n"
+      "  --keys-editor message  the keys go to a messaging editor (predictive text) instead of the\n"
+      "                     dialler; its message is printed after each change.\n",
       f);
 }
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -102,6 +103,23 @@ TEST(KeyScript, TheImeiCodeReachesTheUserInterfaceAtItsLastKey) {
   EXPECT_EQ(got, (std::vector<std::string>{"opened slot 0", "echo length 1", "echo length 2", "echo length 3",
                                            "echo length 4", "echo length 5", "action 95"}))
       << r.all;
+}
+
+// A message written by keys on the registered handset: soft key 2 switches the messaging editor from
+// letters (a fresh handset's stored input mode) to predictive text, which predicts the words, the
+// first one capitalised, and the next-candidate key turns the second into "home". (The look's
+// messaging screens and the message's sending are not built: the program opens the editor itself.)
+TEST(KeyScript, AMessageIsWrittenWithPredictiveText) {
+  HandsetRun r =
+      run_handset("--register --pin 1234 --for 10s --keys-editor message --keys \"UP SOFT2 4 6 6 3 # 4 6 6 3 DOWN\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  std::vector<std::string> got;
+  for (const auto& l : r.editor) got.push_back(what(l));
+  ASSERT_FALSE(got.empty()) << r.all;
+  EXPECT_EQ(got.front(), "opened slot 0") << r.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good'"), got.end()) << r.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good good'"), got.end()) << r.all;
+  EXPECT_EQ(got.back(), "message 'Good home'") << r.all;
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

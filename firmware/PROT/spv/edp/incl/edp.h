@@ -76,6 +76,8 @@ typedef struct st_edp_EditorDef {
   s16 nbRemain;
   u16* p_BackupStr;
   u16 v_BackupLength, v_BackupCurPos;
+  struct T9FieldInfo_s* t9FieldInfo;         // letter editors (types 18-24): the engine's field
+  struct GeneralPhoneState_s* t9PhoneState;  // and the input modules' state
 } t_edp_EditorDef;
 
 // ---- The editor-type table: where the editing engines plug in ----------------------------

@@ -10,7 +10,9 @@
 #include "din3def.h"
 #include "edp_priv.h"
 #include "edpt9.h"
+#include "edpt9h.h"
 #include "hkbd.h"
+#include "mg4.h"
 #include "rap.h"
 #include "rtkconf.h"
 #include "upv0fct.h"
@@ -231,6 +233,7 @@ void FreeBuffers(t_edp_EditorDef* e) {
   ReleaseBuffer(reinterpret_cast<void**>(&e->p_BackupStr), 2u * e->v_TextSize, secret);
 }
 void StopEditor(t_edp_EditorDef* e) {
+  if (IsT9(e->v_EditorType)) T9Destroy(e);
   SendKbdConfig(e);
   ResetMultiTap(e);
   FreeBuffers(e);
@@ -322,6 +325,18 @@ t_RtkState KeyInfo(t_RtkObject* o) {
     return nullptr;
   }
   e->v_TypeOfPress = press;
+  if (IsT9(e->v_EditorType)) {
+    // The letter editors: the input module's result; clear in an empty editor leaves it.
+    const int r = e->v_EditorType == EDP_T9_MAGIC4 ? edp4_T9Magic4Parser(o, e, key, press, digit)
+                                                   : edp4_T9KeyInfoParser(o, e, key, press, digit);
+    if (r < 0)
+      ForwardKeyInfo(o, KBD_CANCEL, EDP_LONG_PRESS, 0, EDP_NOT_PROCESSED);
+    else if (r == 0)
+      ForwardKeyInfo(o, key, press, digit, EDP_NOT_PROCESSED);
+    else if (r != T9R_QUIET)
+      Echo(o);
+    return nullptr;
+  }
   KeyToEditor(o, e, key, press, digit);
   return nullptr;
 }
@@ -426,6 +441,7 @@ t_RtkState ChangeStateEditor(t_RtkObject* o) {
     if (back != static_cast<s8>(id) && Used(Slot(back))) MakeCurrent(back);
   }
   if (!IsT9(e->v_EditorType)) SendKbdConfig(e);
+  if (IsT9(e->v_EditorType)) EditT9StateChange(e->v_EditorState == EDP_EDITOR_ACTIF ? 1 : 0, e);
   if (value != EDP_EDITOR_ACTIF) return nullptr;
   t_edp_EditorDef* c = Current();
   u8 b[k_StateCnfBody] = {};
@@ -486,14 +502,29 @@ t_RtkState AlphaNumTimeoutExpiry(t_RtkObject*) {
   // The predictive-text engine's timer runs under the same identity.
   if (gpTimer != nullptr) {
     ActivateTimer(v_edp_T9TimerID);
+    t_edp_EditorDef* e = Current();
+    if (e != nullptr && IsT9(e->v_EditorType)) {
+      edp4_Mg4EngineTimer(e);
+      ConvertT9Info(e);
+      Indicate(nullptr, APPI_EDP_EDITOR_ECHO_IND, true, true);
+    }
     return nullptr;
   }
   EndAlphaNumTimeout(APPI_EDP_EDITOR_ECHO_IND);
   return nullptr;
 }
-t_RtkState Mg4PackedTimer(t_RtkObject*) { return nullptr; }  // the messaging-kit editor's parser is not here
-t_RtkState T9MenuRsp(t_RtkObject*) {
-  upv2_1SpvTrace2(PROCESS_EDP, "EDP - predictive-text menu answer: no predictive-text editor");
+t_RtkState Mg4PackedTimer(t_RtkObject*) {
+  edp4_Mg4PackedTimer(Current());
+  return nullptr;
+}
+t_RtkState T9MenuRsp(t_RtkObject* o) {
+  t_edp_EditorDef* e = Current();
+  if (e == nullptr || !IsT9(e->v_EditorType)) {
+    upv2_1SpvTrace2(PROCESS_EDP, "EDP - predictive-text menu answer: no predictive-text editor");
+    return nullptr;
+  }
+  edp_SetT9Mode(o, e, At(o, 0), At(o, 1));
+  Indicate(nullptr, APPI_EDP_EDITOR_ECHO_IND, true, true);
   return nullptr;
 }
 
@@ -579,6 +610,7 @@ void edp0_0Init() {
   v_edp_PreviousEditorInd = -1;
   gv_PinMismatch = false;
   lk2_SetEditorCursorCalls({edp0_GetCursorPos, edp0_SetCursorPos});
+  mg4_SetFieldCall(edp4_CurrentField);
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, id, reinterpret_cast<t_RtkWord>(d));
   T9ResInit();
 }

@@ -10,6 +10,7 @@
 
 #include "edp1look.h"
 #include "edp_priv.h"
+#include "edpt9h.h"
 #include "org.h"
 #include "rtkconf.h"
 
@@ -994,7 +995,8 @@ constexpr u32 k_AlphaFlags =
     EDP_STAR_ALLOWED | EDP_HASH_ALLOWED | EDP_SPEED_MOVE_ALLOWED | EDP_CLEAR_ACTION | EDP_DIGIT_AUTO_REPEAT;
 constexpr u32 k_StarHash = EDP_STAR_ALLOWED | EDP_HASH_ALLOWED | EDP_CLEAR_ACTION;
 constexpr u32 k_FieldFlags = EDP_CLEAR_ACTION | EDP_STATUS_CALC;
-constexpr t_edp_AllowedKeys k_T9Row = {k_AlphaFlags, nullptr, nullptr, nullptr, nullptr, nullptr};
+// The letter editors take their keys through the predictive-text key parser (edp8t9edit.cpp).
+constexpr t_edp_AllowedKeys k_T9Row = {k_AlphaFlags, edp4_InitT9, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,16 @@ inline std::vector<std::string> to_look(power_rig::Rig& rig) {
 inline std::uint8_t phy(const char* name) { return *board::find_key(name)->code; }
 
 struct KeyEditor : key_rig::Rig {
+  // Runs fn in a task of the handset (a placeholder process's) and waits for it.
+  void in_task(std::function<void()> fn) {
+    bool done = false;
+    call_in(PROCESS_WCTR, [&] {
+      fn();
+      done = true;
+    });
+    settle();
+    ASSERT_TRUE(done);
+  }
   void open(u8 type, const std::string& text = "", u16 max = 20, u8 mask = 0, u8 pin = 0) {
     send(MMI, EDP, APPI_EDP_INIT_EDITOR_REQ, init_req(type, max, text, mask, pin));
     settle();

@@ -1,0 +1,15 @@
+// Steering of the messaging editor kit's stand-in: the message it holds and its limit.
+#pragma once
+
+#include <string>
+
+#include "basictypes.h"
+
+// The message as UTF-8 (the committed text and the field's word behind it).
+std::string mg4_steer_Text();
+// Segments a message may take (3 at start); the kit blocks input beyond them.
+void mg4_steer_SetMaxSegments(u8 vp_Segments);
+// Calls of Mg4InputParser so far, and whether the kit's editor context is active.
+unsigned mg4_steer_Calls();
+bool mg4_steer_Active();
+void mg4_steer_Reset();
