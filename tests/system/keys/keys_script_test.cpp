@@ -7,10 +7,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "board/lcd.h"
+#include "dsc0low.h"
+#include "glyph_boxes.h"
+#include "kre1text.h"
 
 namespace {
 
@@ -102,6 +109,35 @@ TEST(KeyScript, TheImeiCodeReachesTheUserInterfaceAtItsLastKey) {
   EXPECT_EQ(got, (std::vector<std::string>{"opened slot 0", "echo length 1", "echo length 2", "echo length 3",
                                            "echo length 4", "echo length 5", "action 95"}))
       << r.all;
+}
+
+// The same code shows the handset's IMEI, the card-independent one of its own record: a
+// blank flash holds 14 zero digits, whose check digit (3GPP TS 23.003, Annex B) is 0. The
+// screenshot's report shows "IMEI:" and the 15 digits on the next line, white on the report's
+// ground, in the report's text font.
+TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".png");
+  HandsetRun r = run_handset("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\" --screenshot " + shot.string());
+  ASSERT_EQ(r.status, 0) << r.all;
+  int w = 0, h = 0;
+  std::vector<std::uint16_t> px;
+  std::string err;
+  ASSERT_TRUE(board::read_png_rgb565(shot.string(), &w, &h, &px, &err)) << err;
+  std::filesystem::remove(shot);
+  ASSERT_EQ(w, 128);
+  ASSERT_EQ(h, 128);
+  std::memcpy(vScreenMem[0], px.data(), sizeof vScreenMem[0]);
+  const std::uint16_t ground = px[100 * 128 + 2];  // the report's ground, below its text
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  // The lines of the report's text area (below the title band), each as found at its top.
+  std::set<std::string> lines;
+  for (int top = 34; top < 98; ++top) {
+    std::string line;
+    for (const auto& b : look_rig::FindGlyphsInColours(font, u"IMEI:0123456789", {top}, DSC_WHITE, ground))
+      line += static_cast<char>(b.code);
+    if (!line.empty()) lines.insert(line);
+  }
+  EXPECT_EQ(lines, (std::set<std::string>{"IMEI:", "000000000000000"}));
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
