@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -95,6 +96,39 @@ TEST(KeyScript, DigitsAreEchoedByTheEditorAndALongClearEmptiesIt) {
                                            "echo length 0 (cleared)"}))
       << r.all;
   EXPECT_FALSE(read_file(log).empty());
+  std::filesystem::remove(log);
+}
+
+// The same keys seen in the trace log of the editor process. A blank flash stores the trace
+// switch off; a PC tool switches it on for good in a customer-mode start (the trace reader's
+// trace-store on, then the settings section written to flash), and the next start of that flash
+// image has its trace link open: with the editor process's application traces asked for, the log
+// shows the dialler opened and three key echoes (2, 3, the short CLEAR), then the editor cleared.
+TEST(KeyScript, TheEditorsEchoesAreInTheTraceLogOfAHandsetWhoseTraceSwitchIsOn) {
+  const std::string tmp = testing::TempDir() + "keys-trace-" + std::to_string(::getpid());
+  const std::string image = tmp + ".img", log = tmp + ".log";
+  std::filesystem::remove(image);
+  const std::string handset = std::string(HANDSET_BINARY_DIR) + "/app/handset --flash " + image;
+  ASSERT_EQ(std::system((handset + " --no-sim --start-mode customer --for 3s --trace-cmd \"trace-store on\" "
+                                   "--trace-cmd \"tat-update 13\" > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system((handset + " --for 6s --keys \"1 2 3 long:CLEAR\" --trace-log " + log +
+                         " --trace-cmd \"appl-on EDP\" > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::vector<std::string> got;
+  const std::string text = read_file(log);
+  for (std::size_t at = 0; (at = text.find("EDP - ", at)) != std::string::npos;) {
+    const std::size_t end = text.find('"', at);
+    got.push_back(text.substr(at + 6, end - at - 6));
+    at = end;
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"init editor 0 type 1 length 0", "echo editor 0 type 1 length 1",
+                                           "echo editor 0 type 1 length 2", "echo editor 0 type 1 length 1",
+                                           "echo editor 0 type 1 length 0"}))
+      << text;
+  std::filesystem::remove(image);
   std::filesystem::remove(log);
 }
 
