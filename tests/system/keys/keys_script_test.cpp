@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,32 +105,69 @@ TEST(KeyScript, DigitsAreEchoedByTheEditorAndALongClearEmptiesIt) {
 // trace-store on, then the settings section written to flash), and the next start of that flash
 // image has its trace link open: with the editor process's application traces asked for, the log
 // shows the dialler opened and three key echoes (2, 3, the short CLEAR), then the editor cleared.
-TEST(KeyScript, TheEditorsEchoesAreInTheTraceLogOfAHandsetWhoseTraceSwitchIsOn) {
-  const std::string tmp = testing::TempDir() + "keys-trace-" + std::to_string(::getpid());
-  const std::string image = tmp + ".img", log = tmp + ".log";
-  std::filesystem::remove(image);
-  const std::string handset = std::string(HANDSET_BINARY_DIR) + "/app/handset --flash " + image;
-  ASSERT_EQ(std::system((handset + " --no-sim --start-mode customer --for 3s --trace-cmd \"trace-store on\" "
-                                   "--trace-cmd \"tat-update 13\" > /dev/null 2>&1")
-                            .c_str()),
-            0);
-  ASSERT_EQ(std::system((handset + " --for 6s --keys \"1 2 3 long:CLEAR\" --trace-log " + log +
-                         " --trace-cmd \"appl-on EDP\" > /dev/null 2>&1")
-                            .c_str()),
-            0);
+// A flash image whose stored trace switch is on: a blank flash stores it off, and a PC tool
+// switches it on for good in a customer-mode start (the trace reader's trace-store on, then the
+// settings section written to flash); every later start of the image has its trace link open.
+struct TracedImage {
+  std::string image, log;
+  explicit TracedImage(const std::string& name) {
+    const std::string tmp = testing::TempDir() + "keys-" + name + "-" + std::to_string(::getpid());
+    image = tmp + ".img", log = tmp + ".log";
+    std::filesystem::remove(image);
+    EXPECT_EQ(std::system((handset() + " --no-sim --start-mode customer --for 3s --trace-cmd \"trace-store on\" "
+                                       "--trace-cmd \"tat-update 13\" > /dev/null 2>&1")
+                              .c_str()),
+              0);
+  }
+  ~TracedImage() {
+    std::filesystem::remove(image);
+    std::filesystem::remove(log);
+  }
+  std::string handset() const { return std::string(HANDSET_BINARY_DIR) + "/app/handset --flash " + image; }
+  // Runs the handset with the options and the trace log; the log's text.
+  std::string run(const std::string& args) const {
+    EXPECT_EQ(std::system((handset() + " " + args + " --trace-log " + log + " > /dev/null 2>&1").c_str()), 0) << args;
+    return read_file(log);
+  }
+};
+
+// The editor process's own traces in a log: the texts behind "EDP - ".
+std::vector<std::string> EditorTraces(const std::string& text) {
   std::vector<std::string> got;
-  const std::string text = read_file(log);
   for (std::size_t at = 0; (at = text.find("EDP - ", at)) != std::string::npos;) {
     const std::size_t end = text.find('"', at);
     got.push_back(text.substr(at + 6, end - at - 6));
     at = end;
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"init editor 0 type 1 length 0", "echo editor 0 type 1 length 1",
-                                           "echo editor 0 type 1 length 2", "echo editor 0 type 1 length 1",
-                                           "echo editor 0 type 1 length 0"}))
+  return got;
+}
+
+// The same keys seen in the trace log: with the editor process's application traces asked for,
+// the log shows the dialler opened and three key echoes (2, 3, the short CLEAR), then the editor
+// cleared.
+TEST(KeyScript, TheEditorsEchoesAreInTheTraceLogOfAHandsetWhoseTraceSwitchIsOn) {
+  TracedImage t("trace");
+  const std::string text = t.run("--for 6s --keys \"1 2 3 long:CLEAR\" --trace-cmd \"appl-on EDP\"");
+  EXPECT_EQ(EditorTraces(text),
+            (std::vector<std::string>{"init editor 0 type 1 length 0", "echo editor 0 type 1 length 1",
+                                      "echo editor 0 type 1 length 2", "echo editor 0 type 1 length 1",
+                                      "echo editor 0 type 1 length 0"}))
       << text;
-  std::filesystem::remove(image);
-  std::filesystem::remove(log);
+}
+
+// A PIN change typed in the dialler ("**04*old*new*new#", GSM 02.30) goes to the security
+// supervisor, and neither the editor process's nor the security supervisor's traces hold any of
+// the codes, as text or as bytes.
+TEST(KeyScript, APinChangeTypedInTheDiallerLeavesNoCodeInTheTraceLog) {
+  TracedImage t("codes");
+  const std::string text = t.run(
+      "--register --pin 1234 --for 12s --keys \"UP * * 0 4 * 1 2 3 4 * 5 6 7 8 * 5 6 7 8 #\" "
+      "--trace-cmd \"appl-on EDP\" --trace-cmd \"appl-on SPE\"");
+  const auto traces = EditorTraces(text);
+  ASSERT_FALSE(traces.empty()) << text;
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "password string: procedure 13, result 0"), traces.end()) << text;
+  for (const char* code : {"1234", "5678", "31 32 33 34", "35 36 37 38", "31323334", "35363738"})
+    EXPECT_EQ(text.find(code), std::string::npos) << code << "\n" << text;
 }
 
 // The IMEI code typed in the dialler of a registered handset is recognised at its final '#'
