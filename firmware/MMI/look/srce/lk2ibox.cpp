@@ -14,6 +14,7 @@
 #include "lk2key.h"
 #include "lk4disp.h"
 #include "lk7draw.h"
+#include "lk7icon.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
 #include "rtkgener.h"
@@ -532,17 +533,45 @@ void BandText(s16 x, s16 y, s16 w, s16 h, u8 font, const char* text, u16 fmt) {
                      0, 0, 0);
 }
 const char* Sofk(u16 id) { return reinterpret_cast<const char*>(lk_get_sofk(id)); }
+// The input mode's icon of the band: letters, predictive, numbers, symbols; none (a blank box) for
+// the letters-only mode and the others.
+constexpr u16 k_NoModeIcon = 0xFFFF;
+u16 ModeIcon(u8 vp_Mode) {
+  switch (vp_Mode) {
+    case 0:
+      return ICON_T9_ABC;
+    case 2:
+      return ICON_T9_QUICK;
+    case 3:
+      return ICON_T9_NUMBER;
+    case 4:
+      return ICON_T9_SYMBOL;
+    default:
+      return k_NoModeIcon;
+  }
+}
+// An icon of the band at (x, y), or a blank 16 x 16 box in the band's colour.
+void BandIcon(u16 vp_Icon, s16 x, s16 y, bool vp_Light, u16 vp_Ground) {
+  if (vp_Icon == k_NoModeIcon) {
+    FillBoxColorInvalid(x, y, 16, 16, vp_Ground);
+    return;
+  }
+  lk_GetIconInfo(vp_Icon);
+  Ix_pos = x, Iy_pos = y, Irop = vp_Light ? KRE_ROP_SET_ONLY : KRE_ROP_INK_WHITE;
+  lk7_DrawCurrentIcon(0);
+}
 }  // namespace
 
 void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   const bool light = LcdPattern != 0;
   t_Position_t band{};
+  const u16 ground = vp_Mode == 1 ? (light ? 0xFFFF : 0) : SoftColor;
   if (vp_Mode == 1) {
     band.x = 5, band.y = 95, band.w = 117, band.h = 13;
-    FillBoxColorInvalid(5, 95, 117, 13, light ? 0xFFFF : 0);
+    FillBoxColorInvalid(5, 95, 117, 13, ground);
   } else {
     band.x = 0, band.y = 111, band.w = 128, band.h = 17;
-    FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
+    FillBoxColorInvalid(0, 111, 128, 17, ground);
   }
   const u16 fmt = light ? 0x81 : 0x91;
   const s16 bx = static_cast<s16>(band.x), by = static_cast<s16>(band.y);
@@ -553,7 +582,7 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   const u16 cw = kreGetTextWidth(KRE_FONTSIZE_12, 0, reinterpret_cast<const u8*>(left_count), 0, 0);
   if (IsLetterType(type) || type == EDP_T9_MAGIC4 || type == EDP_T9_MMS_NUM_MODE) {
     // Right to left: "Back" in the popup band (the language's short name belongs to the predictive
-    // text of the editor process, above the look, and is not drawn), the mode and shift room, the count.
+    // text of the editor process, above the look, and is not drawn), the mode and shift icons, the count.
     s16 x = right;
     if (vp_Mode == 1) {
       const char* back = Sofk(SK_BACK);
@@ -561,7 +590,20 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
       x = static_cast<s16>(x - bw);
       BandText(x, by, static_cast<s16>(bw + 1), 16, 7, back, fmt);
     }
-    x = static_cast<s16>(x - 16 - (e->s_InputBox.fShift != 0 ? 16 : 11));
+    // The mode icon, then the shift icon of the letter modes (over the letters-only mode's blank box
+    // by 5 pixels); without a shift icon a blank box 5 pixels left of the next position (the
+    // add-word editor keeps its position: the box goes first, so the mode icon stays whole).
+    const u8 mode = e->s_InputBox.T9Mode, shift = e->s_InputBox.fShift;
+    const bool shown = mode <= 2 && (shift == 1 || shift == 2);
+    const s16 mx = static_cast<s16>(x - 16);
+    if (shown) {
+      x = static_cast<s16>(mx - (mode == 1 ? 11 : 16));
+    } else {
+      x = e->v_Editor == ED_ADDWORD ? mx : static_cast<s16>(mx - 11);
+      BandIcon(k_NoModeIcon, static_cast<s16>(x - 5), by, light, ground);
+    }
+    BandIcon(ModeIcon(mode), mx, by, light, ground);
+    if (shown) BandIcon(shift == 1 ? ICON_T9_SHIFT : ICON_T9_CAPS, x, by, light, ground);
     if (type != EDP_T9_MAGIC4)
       BandText(static_cast<s16>(x - cw - 1), static_cast<s16>(by + 2), static_cast<s16>(cw + 1), 12, 1, left_count,
                fmt);

@@ -507,6 +507,58 @@ TEST(LookInputBox, TheSoftKeyBandShowsTheCharactersLeftOrTheExitAsBack) {
   });
 }
 
+// The letter editors' band, right to left: the input mode's icon 16 pixels in from the right edge's
+// 4, then the shift icon of the letter modes; the icons' colours are the artwork's (data/icons.txt),
+// where no icon goes the band keeps its colour.
+TEST(LookInputBox, TheLetterBandShowsTheModeAndShiftIcons) {
+  constexpr auto rgb = [](u32 c) {
+    return static_cast<u16>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+  };
+  const u16 abc = rgb(0xE8D4A0), quick = rgb(0xB0A0D8), number = rgb(0x301068), symbol = rgb(0x684430),
+            shift = rgb(0xA078E8), caps = rgb(0xD8ACB0);
+  constexpr u16 kGround = 0;  // the band's own colour
+  // The mode icon takes x 108-123, the shift icon 92-107 (97-112 in the letters-only mode); the
+  // characters left end 1 pixel left of the last of them (before 92, or before 97 without a shift icon).
+  const struct {
+    u8 mode, shift;
+    u16 at115, at110, at100;
+  } cases[] = {
+      {0, 0, abc, abc, kGround},
+      {0, 1, abc, abc, shift},
+      {0, 2, abc, abc, caps},
+      {2, 1, quick, quick, shift},
+      {2, 0, quick, quick, kGround},
+      {3, 1, number, number, kGround},
+      {4, 0, symbol, symbol, kGround},
+      {5, 0, kGround, kGround, kGround},
+      // Letters only: no mode icon; the shift icon 11 pixels further left, over the blank box by 5.
+      {1, 1, kGround, shift, shift},
+      {1, 0, kGround, kGround, kGround},
+  };
+  look_rig::Run([&] {
+    const u8 skin = LcdPattern;
+    LcdPattern = 1;  // the light skin: icons drawn as they are
+    for (const auto& c : cases) {
+      Open(ED_T9, "abc");
+      gs_Editor.s_InputBox.T9Mode = c.mode;
+      gs_Editor.s_InputBox.fShift = c.shift;
+      InputSoftkey_Display(&gs_Editor, 0);
+      const u16 ground = vScreenMem[0][112 * 128 + 126];
+      auto at = [](int x) { return vScreenMem[0][115 * 128 + x]; };
+      auto want = [ground](u16 colour) { return colour == kGround ? ground : colour; };
+      SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " shift " << int(c.shift));
+      EXPECT_NE(ground, shift);
+      EXPECT_EQ(at(115), want(c.at115));
+      EXPECT_EQ(at(123), want(c.at115));  // the mode icon's last column, 4 pixels in from the edge
+      EXPECT_EQ(at(124), ground);
+      EXPECT_EQ(at(110), want(c.at110));
+      EXPECT_EQ(at(100), want(c.at100));
+    }
+    LcdPattern = skin;
+    TakeMail();
+  });
+}
+
 TEST(LookInputBox, DigitStrings) {
   EXPECT_STREQ(lk2_40DigitToString(10), "0");
   EXPECT_STREQ(lk2_40DigitToString(12), "#");
