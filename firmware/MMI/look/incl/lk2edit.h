@@ -29,8 +29,14 @@ extern u8 gv_accept_long_key;
 // The one-character text of a digit value (1-9, 10 '0', 11 '*', 12 '#', 13 'p',
 // 14 'w', 15 '+', 16 '?'; other values ""), in a buffer the next call overwrites.
 char* lk2_40DigitToString(u8 vp_Digit);
-// In a call: sends a DTMF digit that waits in the scratch pad.
-void lk2_ChaeckStartDTMF();
+// In a call: ends the DTMF tone of a digit that waits in the scratch pad (the call module's
+// stop operation of that digit); false.
+bool lk2_ChaeckStartDTMF();
+// Whether the idle dialler's digit key event belongs to a DTMF tone of the machine's wait: always in
+// the in-call key waits (the accept/reject wait only while a speech call waits), in an in-call
+// scratch-pad editor on a press unless the text is full (the digit is then pending), on a release
+// only for a pending digit.
+bool lk2_102IsCurrentState_EDIT_X_S(const t_me* pp_Me, u8 vp_Pressed);
 
 // Editor kinds (t_EditorTypeIndex).
 enum : u8 {

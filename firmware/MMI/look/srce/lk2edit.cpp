@@ -10,6 +10,7 @@
 
 #include "basictypes.h"
 #include "call.h"
+#include "ed0if.h"
 #include "edptypes.h"
 #include "lk0trace.h"
 #include "lk1look.h"
@@ -368,7 +369,47 @@ char* lk2_40DigitToString(u8 vp_Digit) {
   return s_Text;
 }
 
-void lk2_ChaeckStartDTMF() { IsStartDTMF = 0; }
+bool lk2_ChaeckStartDTMF() {
+  if (IsStartDTMF != 0) {
+    // The stop operations of the call module's DTMF table: 12 '0', 13-21 '1'-'9', 22 '*', 23 '#'.
+    u8 op = 0xFF;
+    if (DigitType >= 1 && DigitType <= 9)
+      op = static_cast<u8>(12 + DigitType);
+    else if (DigitType == 10)
+      op = 12;
+    else if (DigitType == 11)
+      op = 22;
+    else if (DigitType == 12)
+      op = 23;
+    if (op != 0xFF) cal1_22DtmfReq(op);
+  }
+  IsStartDTMF = 0;
+  return false;
+}
+
+bool lk2_102IsCurrentState_EDIT_X_S(const t_me* pp_Me, u8 vp_Pressed) {
+  if (gv_KeyInfo != KBD_KEY_DIGIT) return false;
+  if (pp_Me->v_State == MCC_GETKEY_INCALL_S ||
+      (pp_Me->v_State == MCC_GETKEY_ACCEPT_REJECT_S && cal4_28IsSpeechCallInState(CALL_WAITING_STATE))) {
+    IsStartDTMF = 0;
+    return true;
+  }
+  if (pp_Me->v_State != MCC_EDIT_S || gs_Editor.v_Started != 1 ||
+      (gs_Editor.v_Editor != ED_SCRATCHPAD_1 && gs_Editor.v_Editor != ED_SS_INCALL))
+    return false;
+  if (vp_Pressed == 1) {
+    if (gs_Editor.v_MaxSize <= gs_Editor.v_InputLength) {
+      IsStartDTMF = 0;
+      return false;
+    }
+    IsStartDTMF = 1;
+    DigitType = gv_DigitValue;
+    return true;
+  }
+  if (IsStartDTMF == 0) return false;
+  IsStartDTMF = 0;
+  return true;
+}
 
 u8 lk_Check_Search_by_initial_On(s32 check) {
   if (!gs_Editor.p_EditorSpec || gv_CurT9Mode == LK_T9MODE_SYMBOLS || gs_Editor.v_Editor != ED_PBSEARCH) return 0;
