@@ -481,6 +481,23 @@ u8 kcp_CursorMove(InputBox_t* b, u8 vp_Key) {
   return 1;
 }
 
+void lk_edit_display_initial() {
+  t_editor& e = EditorOf();
+  if (e.v_Editor != ED_PBSEARCH || gv_Searchbyinitials != 1) return;
+  // The prompts under the two boxes: "First" on the left while nothing is typed, "Last" on the right
+  // until a second initial is typed.
+  const struct {
+    s32 check;
+    u16 x, label;
+  } prompts[] = {{4, 71, LK_LABEL_INITIAL_LAST}, {6, 7, LK_LABEL_INITIAL_FIRST}};
+  for (const auto& p : prompts) {
+    if (!lk_Check_Search_by_initial_On(p.check)) continue;
+    t_Position_t at{};
+    at.x = p.x, at.y = 93, at.w = 62, at.h = 16;
+    lk_DisplayText(&at, &e.s_InputBox.TextStyle, lk_get_text(p.label));
+  }
+}
+
 void InputBox_Display(InputBox_t* b) {
   t_editor& e = EditorOf();
   const u16 len = static_cast<u16>(strnlen(e.v_EditedString, ED_TEXT_SIZE));
@@ -501,6 +518,7 @@ void InputBox_Display(InputBox_t* b) {
     b->stObj[INPUTBOX_TEXT_OBJ] = 0;
     b->cursor.state = KDX_CURSORSTATE_HIDE;
   }
+  if (b->T9Mode != 4) lk_edit_display_initial();
   if (b->stObj[INPUTBOX_SCROLLBAR_OBJ]) {
     if (b->ScrollbarPos.w != 0) {
       ClearScreen(&b->ScrollbarPos);

@@ -559,6 +559,62 @@ TEST(LookInputBox, TheLetterBandShowsTheModeAndShiftIcons) {
   });
 }
 
+// The phone-book search by initials: "First" under the left box while nothing is typed, "Last" under
+// the right one until a second initial is typed, in the box's text font at y 93; not in the symbols
+// mode, not without the search by initials, not in another editor.
+TEST(LookInputBox, TheInitialsSearchShowsItsPrompts) {
+  const struct {
+    const char* what;
+    u8 kind;
+    std::string text;
+    u8 initials, mode;
+    bool first, last;
+  } cases[] = {
+      {"nothing typed", ED_PBSEARCH, "", 1, 0, true, true},
+      {"one initial", ED_PBSEARCH, "A", 1, 0, false, true},
+      {"two initials", ED_PBSEARCH, "AB", 1, 0, false, false},
+      {"the search by initials off", ED_PBSEARCH, "", 0, 0, false, false},
+      {"the symbols mode", ED_PBSEARCH, "", 1, 4, false, false},
+      {"another editor", ED_PHONE_NUMBER, "", 1, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      Open(c.kind, c.text);
+      InputBox_t& b = gs_Editor.s_InputBox;
+      lk_InitInputBox(&b, &gs_Editor);
+      gs_Editor.v_InputLength = static_cast<u16>(c.text.size());
+      b.T9Mode = c.mode;
+      gv_Searchbyinitials = c.initials;
+      for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+      for (u8& o : b.stObj) o = 0;
+      InputBox_Display(&b);
+      std::string line;
+      const u8 font = kreFontIdTable[b.TextStyle.fontsize * DSC_NB_FONT_STYLE];
+      // The prompts' rows: the glyphs in the ink the text style draws with, found in the rows of y 93.
+      u16 ink = DSC_WHITE;
+      for (int i = 93 * 128; i < 109 * 128 && ink == DSC_WHITE; ++i) ink = vScreenMem[0][i];
+      std::vector<int> tops;
+      for (int y = 93; y < 109; ++y) tops.push_back(y);
+      std::set<std::string> words;
+      for (int top : tops) {
+        std::string w;
+        int last_x = -100;
+        for (const auto& g : look_rig::FindGlyphsInColours(font, u"FirstLa", {top}, ink, DSC_WHITE)) {
+          if (g.x - last_x > 12 && !w.empty()) words.insert(w), w.clear();
+          w += static_cast<char>(g.code);
+          last_x = g.x;
+        }
+        if (!w.empty()) words.insert(w);
+      }
+      EXPECT_EQ(words.count("First") == 1, c.first) << ::testing::PrintToString(words);
+      EXPECT_EQ(words.count("Last") == 1, c.last) << ::testing::PrintToString(words);
+      gv_Searchbyinitials = 0;
+      InputBox_Destroy(&b);
+    });
+  }
+}
+
 TEST(LookInputBox, DigitStrings) {
   EXPECT_STREQ(lk2_40DigitToString(10), "0");
   EXPECT_STREQ(lk2_40DigitToString(12), "#");
