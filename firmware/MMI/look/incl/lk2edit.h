@@ -160,6 +160,10 @@ typedef struct st_editor {
   t_editor_ext_info v_ExtInfo;
   InputBox_t s_InputBox;
   t_Softkey s_Softkey;
+  // The multi-entry open: copies (pool blocks) of the edit-buffer entries behind the first, put back
+  // behind the editor's text when it confirms, released with the editor at the latest.
+  char* v_Restore_str[5];
+  u8 v_Restore_Num;
 } t_editor;
 extern t_editor gs_Editor;
 // Phone-book search by initials switched on (1); the input mode item (2 symbols).
@@ -187,6 +191,10 @@ void lk2_PutEditorParam(t_editor* sp_Editor);
 u8 lk2_20_init_editor(u8 vp_Kind, u8 vp_Mode);
 // Stops the current editor if it has started (a pending DTMF digit of the scratch pad goes first).
 void lk2_21_stop_editor();
+// The multi-entry open's kept copies: released; or put back into the edit buffer behind the text
+// (the first entry), the buffer then at its first entry, and released.
+void lk2_ReleaseRestoreStrings();
+void lk2_PutBackRestoreStrings(const char* pp_Text);
 void lk2_send_stop_editor(u8 vp_Id);
 void lk_stop_all_editor();
 // Forgets the look's editor: box and symbol input gone, password text wiped.

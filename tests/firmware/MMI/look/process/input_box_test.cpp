@@ -297,6 +297,51 @@ TEST(LookInputBox, TheDiallerOpensFromAScriptAndItsCursorBlinksEvery55Ticks) {
   });
 }
 
+// The multi-entry open (a5 1): the edit buffer's first entry is the initial text, the entries behind
+// it (five at most) are kept while the editor opens and put back behind the confirmed text; a refusal
+// or the editor's end releases the copies (no block outlives the editor).
+TEST(LookInputBox, TheMultiEntryOpenKeepsTheEntriesBehindTheText) {
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, 21, 0xFFFF, 0, nullptr, 1), Mark(1), Op(MCC_GETKEY)};
+  auto fill = [](std::initializer_list<const char*> texts) {
+    lk3_0InitEditBuffer();
+    bool first = true;
+    for (const char* t : texts) {
+      lk3_1SetEditBufferPosition(first ? LK3_FIRST : LK3_NEXT);
+      lk3_2WriteEditBuffer(t);
+      first = false;
+    }
+    lk3_1SetEditBufferPosition(LK3_FIRST);
+  };
+  look_rig::Run([&fill] {
+    const int held = look_rig::HeldBlocks();
+    fill({"Anna", "one", "two", "three", "four", "five", "six"});
+    Start(chain);
+    const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_GE(sent[0].body.size(), 20u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].body.data()) + 16, 4), "Anna");
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 5);
+    // The buffer is emptied meanwhile (another screen's texts); the confirmation puts the kept ones back.
+    lk3_0InitEditBuffer();
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf("Anna"));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+    EXPECT_EQ(look_rig::EditTexts(6), (std::vector<std::string>{"Anna", "one", "two", "three", "four", "five"}));
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 0);
+    EXPECT_EQ(gs_Editor.v_Restore_str[0], nullptr);
+    // A refused open releases its copies.
+    fill({"Bob", "x", "y"});
+    Start(chain);
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 2);
+    look_rig::Post(0x371A /* APPI_EDP_INIT_EDITOR_ERR */, {0, 0, 0, 0});
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 0);
+    lk_destroy_editor();
+    lk3_0InitEditBuffer();
+    look_rig::TakeSent();
+    TakeMail();
+    EXPECT_EQ(look_rig::HeldBlocks(), held);
+  });
+}
+
 TEST(LookInputBox, TheDiallersLongPressesStartTheirChains) {
   struct Case {
     const char* what;
