@@ -17,6 +17,7 @@
 #include "lk7icon.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
+#include "lk9org.h"
 #include "rtkgener.h"
 
 u8 gv_USSD_Check;
@@ -646,6 +647,14 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   BandText(static_cast<s16>(bx + 4), by, 60, 16, 7, Sofk(l), fmt);
 }
 
+namespace {
+constexpr t_OperationType k_EditorEchoInd = 0x370B;  // APPI_EDP_EDITOR_ECHO_IND
+// The organiser's field editors: date, time, timer and the FM radio's frequency.
+bool IsFieldKind(u8 vp_Kind) {
+  return vp_Kind == ED_DATE || vp_Kind == ED_MANUAL_TIME || vp_Kind == ED_ORGANIZER_TIMER || vp_Kind == ED_FREQ;
+}
+}  // namespace
+
 void lk_DisplayEditor(t_mes* m) {
   t_editor& e = EditorOf();
   InputBox_t& b = e.s_InputBox;
@@ -658,6 +667,14 @@ void lk_DisplayEditor(t_mes* m) {
   switch (m->v_OperationType) {
     case APPI_EDP_KEY_INFO_IND:
       if (e.v_Editor == ED_PBSEARCH) return;
+      // The organiser's field editors refuse a key their editor did not take; the calculator and the
+      // converter take it themselves.
+      if (IsFieldKind(e.v_Editor)) {
+        generate_key_tone(86);
+        return;
+      }
+      if (e.v_Editor == ED_CALCULATOR) return CalculatorKeyInput(m->v_KeyInfo);
+      if (e.v_Editor == ED_CONVERSION) return ConversionKeyInput(m->v_KeyInfo);
       if (kcp_CursorMove(&b, m->v_KeyInfo)) {
         lk_StopTimer(TIMER_DISPLAY_CURSOR);
         kdxGetDisplayStartLine(&b.DspData, b.cursor.index);
@@ -677,6 +694,13 @@ void lk_DisplayEditor(t_mes* m) {
         generate_key_tone(86);
       }
       return;
+    case k_EditorEchoInd:
+      // The date, time, timer, converter and frequency screens redraw only their box on an echo.
+      if (IsFieldKind(e.v_Editor) || e.v_Editor == ED_CONVERSION) {
+        InputBox_Display(&b);
+        return;
+      }
+      [[fallthrough]];
     default:
       if (e.v_Editor == ED_DIAL_PREP || e.v_Editor == ED_SCRATCHPAD_1) {
         t_Position_t body{};

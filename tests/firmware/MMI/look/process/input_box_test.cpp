@@ -660,6 +660,56 @@ TEST(LookInputBox, TheInitialsSearchShowsItsPrompts) {
   }
 }
 
+// How the editor is redrawn by kind: an echo in the organiser's field editors (date, time, timer,
+// frequency) and the converter redraws the box only, not the soft-key band; a key their editor did not
+// take is refused with tone 86, while the calculator takes it itself (Send evaluates, tone 62).
+TEST(LookInputBox, FieldEditorsRedrawTheirBoxAndRefuseKeysTheEditorLeft) {
+  constexpr u16 kMark = 0x1234;  // painted over the band before the redraw
+  const struct {
+    const char* what;
+    u8 kind;
+    bool band_redrawn;
+  } echoes[] = {
+      {"date", ED_DATE, false},      {"time", ED_MANUAL_TIME, false},     {"timer", ED_ORGANIZER_TIMER, false},
+      {"frequency", ED_FREQ, false}, {"converter", ED_CONVERSION, false}, {"a name", 21, true}};
+  look_rig::Run([&echoes] {
+    for (const auto& c : echoes) {
+      SCOPED_TRACE(c.what);
+      Open(c.kind, "12");
+      lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
+      for (int i = 111 * 128; i < 128 * 128; ++i) vScreenMem[0][i] = kMark;
+      t_mes m{};
+      m.v_OperationType = EDITOR_ECHO_IND;
+      lk_DisplayEditor(&m);
+      EXPECT_EQ(vScreenMem[0][120 * 128 + 2] != kMark, c.band_redrawn);
+      InputBox_Destroy(&gs_Editor.s_InputBox);
+      TakeMail();
+    }
+    const struct {
+      const char* what;
+      u8 kind, key;
+      int tone;
+    } keys[] = {{"date", ED_DATE, KBD_KEY_DOWN, 86},
+                {"frequency", ED_FREQ, KBD_KEY_DOWN, 86},
+                {"timer", ED_ORGANIZER_TIMER, KBD_KEY_SEND, 86},
+                {"calculator, Send", ED_CALCULATOR, KBD_KEY_SEND, 62},
+                {"calculator, Down", ED_CALCULATOR, KBD_KEY_DOWN, 86}};
+    for (const auto& c : keys) {
+      SCOPED_TRACE(c.what);
+      Open(c.kind, "12");
+      lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
+      lk3_0InitEditBuffer();
+      lk3_2WriteEditBuffer("1+2");
+      t_mes m{};
+      m.v_OperationType = APPI_EDP_KEY_INFO_IND;
+      m.v_KeyInfo = c.key;
+      lk_DisplayEditor(&m);
+      EXPECT_EQ(TakeMail().tones, std::vector<int>{c.tone});
+      InputBox_Destroy(&gs_Editor.s_InputBox);
+    }
+  });
+}
+
 TEST(LookInputBox, DigitStrings) {
   EXPECT_STREQ(lk2_40DigitToString(10), "0");
   EXPECT_STREQ(lk2_40DigitToString(12), "#");
