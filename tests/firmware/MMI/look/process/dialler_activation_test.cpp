@@ -110,6 +110,7 @@ TEST(IdleDialler, KeptIndicationsAndTheirConditions) {
     EXPECT_TRUE(cond(4, 3));   // long press of key 3
     EXPECT_FALSE(cond(5, 3));  // not a short one
     // A released folder key changes the folder state only.
+    const u8 folder_before = FolderCloseId;
     auto folder = msg({255, 240});
     ip(ED_IP_KEY_RELEASED, folder);
     EXPECT_EQ(FolderCloseId, 1);
@@ -117,6 +118,7 @@ TEST(IdleDialler, KeptIndicationsAndTheirConditions) {
     folder = msg({255, 241});
     ip(ED_IP_KEY_RELEASED, folder);
     EXPECT_EQ(FolderCloseId, 0);
+    FolderCloseId = folder_before;
     // The echo's text: "2" alone is a speed dial (digit kept), "1" the mailbox, "12" neither.
     const struct {
       const char* text;

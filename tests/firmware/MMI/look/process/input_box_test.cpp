@@ -5,7 +5,9 @@
 // the end of an entry and the digit strings of the scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -630,22 +632,24 @@ TEST(LookInputBox, TheInitialsSearchShowsItsPrompts) {
       lk_InitInputBox(&b, &gs_Editor);
       gs_Editor.v_InputLength = static_cast<u16>(c.text.size());
       b.T9Mode = c.mode;
-      gv_Searchbyinitials = c.initials;
-      for (auto& p : vScreenMem[0]) p = DSC_WHITE;
-      for (u8& o : b.stObj) o = 0;
-      InputBox_Display(&b);
-      std::string line;
+      // The box drawn without the prompts, then with them (when they apply): what the second drawing
+      // added, black on white, holds the prompts' glyphs.
+      auto draw = [](u8 initials) {
+        gv_Searchbyinitials = initials;
+        for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+        InputBox_t& box = gs_Editor.s_InputBox;
+        for (u8& o : box.stObj) o = 0;
+        InputBox_Display(&box);
+        return std::vector<u16>(vScreenMem[0], vScreenMem[0] + 128 * 128);
+      };
+      const std::vector<u16> without = draw(0), with = draw(c.initials);
+      for (int i = 0; i < 128 * 128; ++i) vScreenMem[0][i] = with[i] != without[i] ? DSC_BLACK : DSC_WHITE;
       const u8 font = kreFontIdTable[b.TextStyle.fontsize * DSC_NB_FONT_STYLE];
-      // The prompts' rows: the glyphs in the ink the text style draws with, found in the rows of y 93.
-      u16 ink = DSC_WHITE;
-      for (int i = 93 * 128; i < 109 * 128 && ink == DSC_WHITE; ++i) ink = vScreenMem[0][i];
-      std::vector<int> tops;
-      for (int y = 93; y < 109; ++y) tops.push_back(y);
       std::set<std::string> words;
-      for (int top : tops) {
+      for (int top = 93; top < 109; ++top) {
         std::string w;
         int last_x = -100;
-        for (const auto& g : look_rig::FindGlyphsInColours(font, u"FirstLa", {top}, ink, DSC_WHITE)) {
+        for (const auto& g : look_rig::FindGlyphsInFont(font, u"FirstLa", {top})) {
           if (g.x - last_x > 12 && !w.empty()) words.insert(w), w.clear();
           w += static_cast<char>(g.code);
           last_x = g.x;
