@@ -8,10 +8,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "board/lcd.h"
+#include "dsc0low.h"
+#include "glyph_boxes.h"
+#include "kre1text.h"
 
 namespace {
 
@@ -92,6 +100,76 @@ TEST(KeyScript, DigitsAreEchoedByTheEditorAndALongClearEmptiesIt) {
   std::filesystem::remove(log);
 }
 
+// The same keys seen in the trace log of the editor process. A blank flash stores the trace
+// switch off; a PC tool switches it on for good in a customer-mode start (the trace reader's
+// trace-store on, then the settings section written to flash), and the next start of that flash
+// image has its trace link open: with the editor process's application traces asked for, the log
+// shows the dialler opened and three key echoes (2, 3, the short CLEAR), then the editor cleared.
+// A flash image whose stored trace switch is on: a blank flash stores it off, and a PC tool
+// switches it on for good in a customer-mode start (the trace reader's trace-store on, then the
+// settings section written to flash); every later start of the image has its trace link open.
+struct TracedImage {
+  std::string image, log;
+  explicit TracedImage(const std::string& name) {
+    const std::string tmp = testing::TempDir() + "keys-" + name + "-" + std::to_string(::getpid());
+    image = tmp + ".img", log = tmp + ".log";
+    std::filesystem::remove(image);
+    EXPECT_EQ(std::system((handset() + " --no-sim --start-mode customer --for 3s --trace-cmd \"trace-store on\" "
+                                       "--trace-cmd \"tat-update 13\" > /dev/null 2>&1")
+                              .c_str()),
+              0);
+  }
+  ~TracedImage() {
+    std::filesystem::remove(image);
+    std::filesystem::remove(log);
+  }
+  std::string handset() const { return std::string(HANDSET_BINARY_DIR) + "/app/handset --flash " + image; }
+  // Runs the handset with the options and the trace log; the log's text.
+  std::string run(const std::string& args) const {
+    EXPECT_EQ(std::system((handset() + " " + args + " --trace-log " + log + " > /dev/null 2>&1").c_str()), 0) << args;
+    return read_file(log);
+  }
+};
+
+// The editor process's own traces in a log: the texts behind "EDP - ".
+std::vector<std::string> EditorTraces(const std::string& text) {
+  std::vector<std::string> got;
+  for (std::size_t at = 0; (at = text.find("EDP - ", at)) != std::string::npos;) {
+    const std::size_t end = text.find('"', at);
+    got.push_back(text.substr(at + 6, end - at - 6));
+    at = end;
+  }
+  return got;
+}
+
+// The same keys seen in the trace log: with the editor process's application traces asked for,
+// the log shows the dialler opened and three key echoes (2, 3, the short CLEAR), then the editor
+// cleared.
+TEST(KeyScript, TheEditorsEchoesAreInTheTraceLogOfAHandsetWhoseTraceSwitchIsOn) {
+  TracedImage t("trace");
+  const std::string text = t.run("--for 6s --keys \"1 2 3 long:CLEAR\" --trace-cmd \"appl-on EDP\"");
+  EXPECT_EQ(EditorTraces(text),
+            (std::vector<std::string>{"init editor 0 type 1 length 0", "echo editor 0 type 1 length 1",
+                                      "echo editor 0 type 1 length 2", "echo editor 0 type 1 length 1",
+                                      "echo editor 0 type 1 length 0"}))
+      << text;
+}
+
+// A PIN change typed in the dialler ("**04*old*new*new#", GSM 02.30) goes to the security
+// supervisor, and neither the editor process's nor the security supervisor's traces hold any of
+// the codes, as text or as bytes.
+TEST(KeyScript, APinChangeTypedInTheDiallerLeavesNoCodeInTheTraceLog) {
+  TracedImage t("codes");
+  const std::string text = t.run(
+      "--register --pin 1234 --for 12s --keys \"UP * * 0 4 * 1 2 3 4 * 5 6 7 8 * 5 6 7 8 #\" "
+      "--trace-cmd \"appl-on EDP\" --trace-cmd \"appl-on SPE\"");
+  const auto traces = EditorTraces(text);
+  ASSERT_FALSE(traces.empty()) << text;
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "password string: procedure 13, result 0"), traces.end()) << text;
+  for (const char* code : {"1234", "5678", "31 32 33 34", "35 36 37 38", "31323334", "35363738"})
+    EXPECT_EQ(text.find(code), std::string::npos) << code << "\n" << text;
+}
+
 // The IMEI code typed in the dialler of a registered handset is recognised at its final '#'
 // and goes to the user interface as action 95 (the look's idle dialler shows the IMEI).
 TEST(KeyScript, TheImeiCodeReachesTheUserInterfaceAtItsLastKey) {
@@ -120,6 +198,35 @@ TEST(KeyScript, AMessageIsWrittenWithPredictiveText) {
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good'"), got.end()) << r.all;
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good good'"), got.end()) << r.all;
   EXPECT_EQ(got.back(), "message 'Good home'") << r.all;
+}
+
+// The same code shows the handset's IMEI, the card-independent one of its own record: a
+// blank flash holds 14 zero digits, whose check digit (3GPP TS 23.003, Annex B) is 0. The
+// screenshot's report shows "IMEI:" and the 15 digits on the next line, white on the report's
+// ground, in the report's text font.
+TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".png");
+  HandsetRun r = run_handset("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\" --screenshot " + shot.string());
+  ASSERT_EQ(r.status, 0) << r.all;
+  int w = 0, h = 0;
+  std::vector<std::uint16_t> px;
+  std::string err;
+  ASSERT_TRUE(board::read_png_rgb565(shot.string(), &w, &h, &px, &err)) << err;
+  std::filesystem::remove(shot);
+  ASSERT_EQ(w, 128);
+  ASSERT_EQ(h, 128);
+  std::memcpy(vScreenMem[0], px.data(), sizeof vScreenMem[0]);
+  const std::uint16_t ground = px[100 * 128 + 2];  // the report's ground, below its text
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  // The lines of the report's text area (below the title band), each as found at its top.
+  std::set<std::string> lines;
+  for (int top = 34; top < 98; ++top) {
+    std::string line;
+    for (const auto& b : look_rig::FindGlyphsInColours(font, u"IMEI:0123456789", {top}, DSC_WHITE, ground))
+      line += static_cast<char>(b.code);
+    if (!line.empty()) lines.insert(line);
+  }
+  EXPECT_EQ(lines, (std::set<std::string>{"IMEI:", "000000000000000"}));
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

@@ -420,7 +420,8 @@ TEST_P(TraceStore, TraceReaderWritesTheStoredSwitchThroughTheTestToolAccess) {
   r.command(700, "tat-update 13");
   r.run(1500);
   EXPECT_EQ(s_din_InitStatus & DIN_TAT_IN_PROGRESS, DIN_TAT_IN_PROGRESS) << "customer-mode start";
-  EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[15] + tracecodec::kTraceSwitchOffset), on ? 1 : 0);
+  // The switch's first byte: 0 for the trace link on, 1 (the DCD mode of UART1) for off.
+  EXPECT_EQ(dfd0_ReadByte(a_AddressValidSection[15] + tracecodec::kTraceSwitchOffset), on ? 0 : 1);
   EXPECT_EQ(hfd2_1GetSectionStatus(15), 0);
 }
 INSTANTIATE_TEST_SUITE_P(Switch, TraceStore, ::testing::Values(false, true));

@@ -125,7 +125,8 @@ std::optional<std::vector<std::uint8_t>> build_command(const std::string& text, 
     put32(kSettingsRamAddress + kTraceSwitchOffset);
     put32(1);
     body.push_back(0);  // target: RAM image
-    body.push_back(w[1] == "on" ? 1 : 0);
+    // The block's first byte 0 opens the trace link; any other value gives UART1 to the DCD mode.
+    body.push_back(w[1] == "on" ? 0 : 1);
     return kernel_message(op::kTatSaveReq, body, kParameterStoreProcess);
   }
   if (c == "tat-save") {

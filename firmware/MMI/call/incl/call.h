@@ -15,7 +15,10 @@ extern u8 gv_SendDtmfDisp;
 // True while a call is in a state that keeps the display lit.
 bool cal4_43IsCallInStateLcdOn();
 // Call states the user interface asks about.
-enum : u8 { CALL_MO_SETUP_STATE = 1, CALL_MT_SETUP_STATE = 2, CALL_MT_ALERT_STATE = 4 };
+enum : u8 { CALL_MO_SETUP_STATE = 1, CALL_MT_SETUP_STATE = 2, CALL_MT_ALERT_STATE = 4, CALL_WAITING_STATE = 7 };
+// The DTMF request of an operation of the call module's DTMF table: 0-11 start the tone of
+// '0'-'9', '*', '#'; 12-23 stop the same digits; another operation sends nothing.
+void cal1_22DtmfReq(u8 vp_Op);
 // True when a call is in that state; true when any call exists.
 bool cal4_3IsCallInState(u8 vp_State);
 bool cal4_4AreAnyCallsPresent();

@@ -2,6 +2,9 @@
 // record what they receive, its functions do nothing and its values are neutral.
 #include "call_stub.h"
 
+#include <utility>
+#include <vector>
+
 #include "basictypes.h"
 #include "call.h"
 
@@ -31,3 +34,8 @@ u16 gv_Mute = 0;  // neutral: not muted, no call waiting, none recorded
 u8 gv_waitstate_flag = 0, gv_call_on_rec = 0;
 void cal4_30CliShowMode(u8) {}
 u8 gv_IgnoreLongPress_Aftershort = 0;  // neutral: every long press counts
+namespace {
+std::vector<u8> g_DtmfOps;  // recorded: the call application's DTMF request is not built
+}  // namespace
+void cal1_22DtmfReq(u8 vp_Op) { g_DtmfOps.push_back(vp_Op); }
+std::vector<u8> cal_stub_TakeDtmfOps() { return std::exchange(g_DtmfOps, {}); }

@@ -2,6 +2,8 @@
 // is in progress unless a test says that one is.
 #pragma once
 
+#include <vector>
+
 #include "basictypes.h"
 
 void cal_stub_SetInCallState(bool vp_InCall);
@@ -11,3 +13,5 @@ void cal_stub_SetCallStates(u32 vp_States);
 void cal_stub_SetLcdOnCall(bool vp_LcdOn);
 // The speech calls present, as a set of call states (none unless a test says so).
 void cal_stub_SetSpeechCallStates(u32 vp_States);
+// The DTMF operations asked of the call application (cal1_22DtmfReq) since the last call.
+std::vector<u8> cal_stub_TakeDtmfOps();

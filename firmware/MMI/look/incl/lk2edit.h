@@ -29,8 +29,14 @@ extern u8 gv_accept_long_key;
 // The one-character text of a digit value (1-9, 10 '0', 11 '*', 12 '#', 13 'p',
 // 14 'w', 15 '+', 16 '?'; other values ""), in a buffer the next call overwrites.
 char* lk2_40DigitToString(u8 vp_Digit);
-// In a call: sends a DTMF digit that waits in the scratch pad.
-void lk2_ChaeckStartDTMF();
+// In a call: ends the DTMF tone of a digit that waits in the scratch pad (the call module's
+// stop operation of that digit); false.
+bool lk2_ChaeckStartDTMF();
+// Whether the idle dialler's digit key event belongs to a DTMF tone of the machine's wait: always in
+// the in-call key waits (the accept/reject wait only while a speech call waits), in an in-call
+// scratch-pad editor on a press unless the text is full (the digit is then pending), on a release
+// only for a pending digit.
+bool lk2_102IsCurrentState_EDIT_X_S(const t_me* pp_Me, u8 vp_Pressed);
 
 // Editor kinds (t_EditorTypeIndex).
 enum : u8 {
@@ -154,6 +160,10 @@ typedef struct st_editor {
   t_editor_ext_info v_ExtInfo;
   InputBox_t s_InputBox;
   t_Softkey s_Softkey;
+  // The multi-entry open: copies (pool blocks) of the edit-buffer entries behind the first, put back
+  // behind the editor's text when it confirms, released with the editor at the latest.
+  char* v_Restore_str[5];
+  u8 v_Restore_Num;
 } t_editor;
 extern t_editor gs_Editor;
 // Phone-book search by initials switched on (1); the input mode item (2 symbols).
@@ -181,6 +191,10 @@ void lk2_PutEditorParam(t_editor* sp_Editor);
 u8 lk2_20_init_editor(u8 vp_Kind, u8 vp_Mode);
 // Stops the current editor if it has started (a pending DTMF digit of the scratch pad goes first).
 void lk2_21_stop_editor();
+// The multi-entry open's kept copies: released; or put back into the edit buffer behind the text
+// (the first entry), the buffer then at its first entry, and released.
+void lk2_ReleaseRestoreStrings();
+void lk2_PutBackRestoreStrings(const char* pp_Text);
 void lk2_send_stop_editor(u8 vp_Id);
 void lk_stop_all_editor();
 // Forgets the look's editor: box and symbol input gone, password text wiped.

@@ -54,6 +54,10 @@ u8 kcp_CursorMove(InputBox_t* sp_Box, u8 vp_Key);
 
 // Draws the marked elements of the box.
 void InputBox_Display(InputBox_t* sp_Box);
+// The phone-book search by initials: the prompts under its two boxes ("First" on the left while
+// nothing is typed, "Last" on the right until a second initial is typed).
+inline constexpr u16 LK_LABEL_INITIAL_FIRST = 3267, LK_LABEL_INITIAL_LAST = 3268;
+void lk_edit_display_initial();
 // The soft-key band of an input screen (mode 1: the popup band).
 void InputSoftkey_Display(t_editor* sp_Editor, u32 vp_Mode);
 // Redraws the editor after an event (a blink expiry, an echo, a key the editor did not take, a start).

@@ -25,13 +25,17 @@ void lk1_InitHooks() {
   task_func_tab[group] = prefix##0_5task;            \
   ga_CnfErrTable[group] = ga_##prefix##_cnf_err_tab; \
   ga_CnfErrTableSize[group] = requests;
+#define LK_APP_BUILT LK_APP
 #include "lkapps.def"
+#undef LK_APP_BUILT
 #undef LK_APP
 }
 
 void lk1_InitApplications() {
 #define LK_APP(prefix, group, requests) prefix##0_0init();
+#define LK_APP_BUILT LK_APP
 #include "lkapps.def"
+#undef LK_APP_BUILT
 #undef LK_APP
 }
 

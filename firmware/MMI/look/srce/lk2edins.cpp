@@ -443,7 +443,10 @@ u16 MCFN_MCC_EDIT_START_S(t_me* pp_Me) {
       x.WordLength = At(b, n, 2);
       x.cursor.Op = KDX_CURSOROP_SHOW;
       lk_InitInputBox(&x, &gs_Editor);
-      if (pp_Me->p_mcc->v_attrib5 != 1) lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+      if (pp_Me->p_mcc->v_attrib5 != 1)
+        lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+      else
+        lk2_PutBackRestoreStrings(gs_Editor.v_EditedString);  // the entries behind the text go back
       MarkBox();
     }
     if (SavedPhoneNumLnegth != 0 && gs_Editor.v_Editor == ED_DIAL_PREP) return JoinTypedDigits(pp_Me);
@@ -455,6 +458,7 @@ u16 MCFN_MCC_EDIT_START_S(t_me* pp_Me) {
   }
   if (Is(APPI_EDP_INIT_EDITOR_ERR)) {
     lk_stop_all_editor();
+    lk2_ReleaseRestoreStrings();  // a refused multi-entry open keeps no copies
     lk6_2ClearContext(LK_CTX_NOCALL);
     lk6_2ClearContext(LK_CTX_INCALL);
     lk6_ClearOneContext(LK_CTX_CURRENT, 0);

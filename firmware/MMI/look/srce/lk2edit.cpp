@@ -10,6 +10,7 @@
 
 #include "basictypes.h"
 #include "call.h"
+#include "ed0if.h"
 #include "edptypes.h"
 #include "lk0trace.h"
 #include "lk1look.h"
@@ -218,7 +219,21 @@ void lk2_PutEditorParam(t_editor* e) {
 u8 lk2_20_init_editor(u8 vp_Kind, u8 vp_Mode) {
   const t_editor_spec* s = vp_Kind < ED_NB_KINDS ? ga_EditorSpecTable[vp_Kind] : nullptr;
   if (s == nullptr) return 0;
-  (void)vp_Mode;  // the multi-entry open is used by no script: its entries stay in the edit buffer
+  lk2_ReleaseRestoreStrings();
+  if (vp_Mode == 1) {
+    // Multi-entry: the first entry is the initial text; up to five entries behind it are kept.
+    lk3_1SetEditBufferPosition(LK3_FIRST);
+    const t_EditBuffer& eb = gs_InterfaceLookSg.s_EditBuffer;
+    for (u16 i = 1; i < eb.v_NumEntries && gs_Editor.v_Restore_Num < 5; ++i) {
+      const t_EBEntry* e = eb.a_Entry != nullptr ? eb.a_Entry[i] : nullptr;
+      if (e == nullptr || e->a_Buffer == nullptr) break;
+      const std::size_t k = strnlen(e->a_Buffer, ED_TEXT_SIZE - 1);
+      auto* copy = static_cast<char*>(RtkGetMemory(static_cast<u16>(k + 1)));
+      std::memcpy(copy, e->a_Buffer, k);
+      copy[k] = '\0';
+      gs_Editor.v_Restore_str[gs_Editor.v_Restore_Num++] = copy;
+    }
+  }
   const u16 max = SizeOf(s->v_MaxSize), min = SizeOf(s->v_MinSize);
   u8 b[12 + ED_TEXT_SIZE] = {};
   b[0] = s->v_EditorType;
@@ -251,7 +266,27 @@ void lk2_send_stop_editor(u8 vp_Id) {
   gs_look.v_flag |= 1u << 24;
 }
 
+void lk2_ReleaseRestoreStrings() {
+  for (char*& p : gs_Editor.v_Restore_str) {
+    if (p != nullptr) RtkReleaseMemory(p);
+    p = nullptr;
+  }
+  gs_Editor.v_Restore_Num = 0;
+}
+
+void lk2_PutBackRestoreStrings(const char* pp_Text) {
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  lk3_2WriteEditBuffer(pp_Text);
+  for (u8 i = 0; i < gs_Editor.v_Restore_Num; ++i) {
+    lk3_1SetEditBufferPosition(LK3_NEXT);
+    lk3_2WriteEditBuffer(gs_Editor.v_Restore_str[i]);
+  }
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  lk2_ReleaseRestoreStrings();
+}
+
 void lk_destroy_editor() {
+  lk2_ReleaseRestoreStrings();
   WipeSecret();
   gs_Editor.v_Started = 0;
   lk_StopTimer(TIMER_TITLE_SLIDING);
@@ -368,7 +403,47 @@ char* lk2_40DigitToString(u8 vp_Digit) {
   return s_Text;
 }
 
-void lk2_ChaeckStartDTMF() { IsStartDTMF = 0; }
+bool lk2_ChaeckStartDTMF() {
+  if (IsStartDTMF != 0) {
+    // The stop operations of the call module's DTMF table: 12 '0', 13-21 '1'-'9', 22 '*', 23 '#'.
+    u8 op = 0xFF;
+    if (DigitType >= 1 && DigitType <= 9)
+      op = static_cast<u8>(12 + DigitType);
+    else if (DigitType == 10)
+      op = 12;
+    else if (DigitType == 11)
+      op = 22;
+    else if (DigitType == 12)
+      op = 23;
+    if (op != 0xFF) cal1_22DtmfReq(op);
+  }
+  IsStartDTMF = 0;
+  return false;
+}
+
+bool lk2_102IsCurrentState_EDIT_X_S(const t_me* pp_Me, u8 vp_Pressed) {
+  if (gv_KeyInfo != KBD_KEY_DIGIT) return false;
+  if (pp_Me->v_State == MCC_GETKEY_INCALL_S ||
+      (pp_Me->v_State == MCC_GETKEY_ACCEPT_REJECT_S && cal4_28IsSpeechCallInState(CALL_WAITING_STATE))) {
+    IsStartDTMF = 0;
+    return true;
+  }
+  if (pp_Me->v_State != MCC_EDIT_S || gs_Editor.v_Started != 1 ||
+      (gs_Editor.v_Editor != ED_SCRATCHPAD_1 && gs_Editor.v_Editor != ED_SS_INCALL))
+    return false;
+  if (vp_Pressed == 1) {
+    if (gs_Editor.v_MaxSize <= gs_Editor.v_InputLength) {
+      IsStartDTMF = 0;
+      return false;
+    }
+    IsStartDTMF = 1;
+    DigitType = gv_DigitValue;
+    return true;
+  }
+  if (IsStartDTMF == 0) return false;
+  IsStartDTMF = 0;
+  return true;
+}
 
 u8 lk_Check_Search_by_initial_On(s32 check) {
   if (!gs_Editor.p_EditorSpec || gv_CurT9Mode == LK_T9MODE_SYMBOLS || gs_Editor.v_Editor != ED_PBSEARCH) return 0;

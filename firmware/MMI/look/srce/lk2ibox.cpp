@@ -14,8 +14,10 @@
 #include "lk2key.h"
 #include "lk4disp.h"
 #include "lk7draw.h"
+#include "lk7icon.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
+#include "lk9org.h"
 #include "rtkgener.h"
 
 u8 gv_USSD_Check;
@@ -480,6 +482,23 @@ u8 kcp_CursorMove(InputBox_t* b, u8 vp_Key) {
   return 1;
 }
 
+void lk_edit_display_initial() {
+  t_editor& e = EditorOf();
+  if (e.v_Editor != ED_PBSEARCH || gv_Searchbyinitials != 1) return;
+  // The prompts under the two boxes: "First" on the left while nothing is typed, "Last" on the right
+  // until a second initial is typed.
+  const struct {
+    s32 check;
+    u16 x, label;
+  } prompts[] = {{4, 71, LK_LABEL_INITIAL_LAST}, {6, 7, LK_LABEL_INITIAL_FIRST}};
+  for (const auto& p : prompts) {
+    if (!lk_Check_Search_by_initial_On(p.check)) continue;
+    t_Position_t at{};
+    at.x = p.x, at.y = 93, at.w = 62, at.h = 16;
+    lk_DisplayText(&at, &e.s_InputBox.TextStyle, lk_get_text(p.label));
+  }
+}
+
 void InputBox_Display(InputBox_t* b) {
   t_editor& e = EditorOf();
   const u16 len = static_cast<u16>(strnlen(e.v_EditedString, ED_TEXT_SIZE));
@@ -500,6 +519,7 @@ void InputBox_Display(InputBox_t* b) {
     b->stObj[INPUTBOX_TEXT_OBJ] = 0;
     b->cursor.state = KDX_CURSORSTATE_HIDE;
   }
+  if (b->T9Mode != 4) lk_edit_display_initial();
   if (b->stObj[INPUTBOX_SCROLLBAR_OBJ]) {
     if (b->ScrollbarPos.w != 0) {
       ClearScreen(&b->ScrollbarPos);
@@ -532,17 +552,45 @@ void BandText(s16 x, s16 y, s16 w, s16 h, u8 font, const char* text, u16 fmt) {
                      0, 0, 0);
 }
 const char* Sofk(u16 id) { return reinterpret_cast<const char*>(lk_get_sofk(id)); }
+// The input mode's icon of the band: letters, predictive, numbers, symbols; none (a blank box) for
+// the letters-only mode and the others.
+constexpr u16 k_NoModeIcon = 0xFFFF;
+u16 ModeIcon(u8 vp_Mode) {
+  switch (vp_Mode) {
+    case 0:
+      return ICON_T9_ABC;
+    case 2:
+      return ICON_T9_QUICK;
+    case 3:
+      return ICON_T9_NUMBER;
+    case 4:
+      return ICON_T9_SYMBOL;
+    default:
+      return k_NoModeIcon;
+  }
+}
+// An icon of the band at (x, y), or a blank 16 x 16 box in the band's colour.
+void BandIcon(u16 vp_Icon, s16 x, s16 y, bool vp_Light, u16 vp_Ground) {
+  if (vp_Icon == k_NoModeIcon) {
+    FillBoxColorInvalid(x, y, 16, 16, vp_Ground);
+    return;
+  }
+  lk_GetIconInfo(vp_Icon);
+  Ix_pos = x, Iy_pos = y, Irop = vp_Light ? KRE_ROP_SET_ONLY : KRE_ROP_INK_WHITE;
+  lk7_DrawCurrentIcon(0);
+}
 }  // namespace
 
 void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   const bool light = LcdPattern != 0;
   t_Position_t band{};
+  const u16 ground = vp_Mode == 1 ? (light ? 0xFFFF : 0) : SoftColor;
   if (vp_Mode == 1) {
     band.x = 5, band.y = 95, band.w = 117, band.h = 13;
-    FillBoxColorInvalid(5, 95, 117, 13, light ? 0xFFFF : 0);
+    FillBoxColorInvalid(5, 95, 117, 13, ground);
   } else {
     band.x = 0, band.y = 111, band.w = 128, band.h = 17;
-    FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
+    FillBoxColorInvalid(0, 111, 128, 17, ground);
   }
   const u16 fmt = light ? 0x81 : 0x91;
   const s16 bx = static_cast<s16>(band.x), by = static_cast<s16>(band.y);
@@ -553,7 +601,7 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   const u16 cw = kreGetTextWidth(KRE_FONTSIZE_12, 0, reinterpret_cast<const u8*>(left_count), 0, 0);
   if (IsLetterType(type) || type == EDP_T9_MAGIC4 || type == EDP_T9_MMS_NUM_MODE) {
     // Right to left: "Back" in the popup band (the language's short name belongs to the predictive
-    // text of the editor process, above the look, and is not drawn), the mode and shift room, the count.
+    // text of the editor process, above the look, and is not drawn), the mode and shift icons, the count.
     s16 x = right;
     if (vp_Mode == 1) {
       const char* back = Sofk(SK_BACK);
@@ -561,7 +609,20 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
       x = static_cast<s16>(x - bw);
       BandText(x, by, static_cast<s16>(bw + 1), 16, 7, back, fmt);
     }
-    x = static_cast<s16>(x - 16 - (e->s_InputBox.fShift != 0 ? 16 : 11));
+    // The mode icon, then the shift icon of the letter modes (over the letters-only mode's blank box
+    // by 5 pixels); without a shift icon a blank box 5 pixels left of the next position (the
+    // add-word editor keeps its position: the box goes first, so the mode icon stays whole).
+    const u8 mode = e->s_InputBox.T9Mode, shift = e->s_InputBox.fShift;
+    const bool shown = mode <= 2 && (shift == 1 || shift == 2);
+    const s16 mx = static_cast<s16>(x - 16);
+    if (shown) {
+      x = static_cast<s16>(mx - (mode == 1 ? 11 : 16));
+    } else {
+      x = e->v_Editor == ED_ADDWORD ? mx : static_cast<s16>(mx - 11);
+      BandIcon(k_NoModeIcon, static_cast<s16>(x - 5), by, light, ground);
+    }
+    BandIcon(ModeIcon(mode), mx, by, light, ground);
+    if (shown) BandIcon(shift == 1 ? ICON_T9_SHIFT : ICON_T9_CAPS, x, by, light, ground);
     if (type != EDP_T9_MAGIC4)
       BandText(static_cast<s16>(x - cw - 1), static_cast<s16>(by + 2), static_cast<s16>(cw + 1), 12, 1, left_count,
                fmt);
@@ -586,6 +647,14 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   BandText(static_cast<s16>(bx + 4), by, 60, 16, 7, Sofk(l), fmt);
 }
 
+namespace {
+constexpr t_OperationType k_EditorEchoInd = 0x370B;  // APPI_EDP_EDITOR_ECHO_IND
+// The organiser's field editors: date, time, timer and the FM radio's frequency.
+bool IsFieldKind(u8 vp_Kind) {
+  return vp_Kind == ED_DATE || vp_Kind == ED_MANUAL_TIME || vp_Kind == ED_ORGANIZER_TIMER || vp_Kind == ED_FREQ;
+}
+}  // namespace
+
 void lk_DisplayEditor(t_mes* m) {
   t_editor& e = EditorOf();
   InputBox_t& b = e.s_InputBox;
@@ -598,6 +667,14 @@ void lk_DisplayEditor(t_mes* m) {
   switch (m->v_OperationType) {
     case APPI_EDP_KEY_INFO_IND:
       if (e.v_Editor == ED_PBSEARCH) return;
+      // The organiser's field editors refuse a key their editor did not take; the calculator and the
+      // converter take it themselves.
+      if (IsFieldKind(e.v_Editor)) {
+        generate_key_tone(86);
+        return;
+      }
+      if (e.v_Editor == ED_CALCULATOR) return CalculatorKeyInput(m->v_KeyInfo);
+      if (e.v_Editor == ED_CONVERSION) return ConversionKeyInput(m->v_KeyInfo);
       if (kcp_CursorMove(&b, m->v_KeyInfo)) {
         lk_StopTimer(TIMER_DISPLAY_CURSOR);
         kdxGetDisplayStartLine(&b.DspData, b.cursor.index);
@@ -617,6 +694,13 @@ void lk_DisplayEditor(t_mes* m) {
         generate_key_tone(86);
       }
       return;
+    case k_EditorEchoInd:
+      // The date, time, timer, converter and frequency screens redraw only their box on an echo.
+      if (IsFieldKind(e.v_Editor) || e.v_Editor == ED_CONVERSION) {
+        InputBox_Display(&b);
+        return;
+      }
+      [[fallthrough]];
     default:
       if (e.v_Editor == ED_DIAL_PREP || e.v_Editor == ED_SCRATCHPAD_1) {
         t_Position_t body{};

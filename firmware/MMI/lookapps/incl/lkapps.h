@@ -14,12 +14,16 @@
   bool prefix##0_4if(void* v_inparam, const t_mcc* pp_Mcc);              \
   void prefix##0_5task(const t_mcc* pp_Mcc);                             \
   extern const t_ce ga_##prefix##_cnf_err_tab[requests];
+#define LK_APP_BUILT LK_APP
 #include "lkapps.def"
+#undef LK_APP_BUILT
 #undef LK_APP
 
 #define LK_CHAIN(name) extern const t_mcc name[];
 #include "lkchains.def"
 #undef LK_CHAIN
+// The chains of the built modules that the engine starts.
+extern const t_mcc mcc_ed_activation_int_ind[];
 
 // The names of the chains that are still stand-ins (one MCC_EXIT each), ended
 // by a null pointer.

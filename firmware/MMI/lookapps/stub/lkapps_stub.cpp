@@ -24,7 +24,9 @@
   bool prefix##0_4if(void*, const t_mcc*) { return false; }     \
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
+#define LK_APP_BUILT(prefix, group, requests)
 #include "lkapps.def"
+#undef LK_APP_BUILT
 #undef LK_APP
 
 #define LK_CHAIN(name) const t_mcc name[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};

@@ -13,7 +13,8 @@
 //   proc-start PROC...              mark processes for process traces
 //   proc-end                        end process traces
 //   raw OP [HEXBYTES]               any request with a hex body
-//   trace-store on|off              the stored trace switch in the settings RAM image (test-tool poke)
+//   trace-store on|off              the stored trace switch in the settings RAM image (test-tool poke;
+//                                   block 0x0F71's first byte: 0 the trace link on, 1 off)
 //   tat-save ADDRESS HEXBYTES       the bytes into a section's RAM image at the test tool's address
 //                                   of it (at most kTatSaveMax; the store refuses what leaves the image)
 //   tat-update INDEX                write a section's RAM image to flash (settings: index 13)

@@ -52,9 +52,14 @@ const t_edp_PasswordStr ar_edp_PasswordStr[] = {
 constexpr u8 k_FirstUnblockRow = 2;
 constexpr u8 k_FieldChars = 8;
 
-// Test-code rows with rules of their own: never from the idle editor, only on a test card.
-constexpr u16 k_RowNeverFromIdle = 44, k_RowTestCardOnly = 185;
-constexpr u8 k_TestCardType = ACC_CARD_NONE;  // card type 252, recorded by the access process
+// Test-code rows with rules of their own: never from the idle editor, only with an ordinary card.
+constexpr u16 k_RowNeverFromIdle = 44, k_RowOrdinaryCardOnly = 185;
+// An ordinary card: one the access process has recognised (not "present, not yet known", not
+// "no card") and that is none of the test cards on which it makes no network operation.
+bool OrdinaryCard(u8 vp_Type) {
+  return vp_Type != ACC_CARD_PRESENT && vp_Type != ACC_CARD_NONE && vp_Type != ACC_CARD_TEST_A &&
+         vp_Type != ACC_CARD_TEST_B && vp_Type != ACC_CARD_TEST_C;
+}
 constexpr u8 k_ParamChars = 31;
 constexpr u8 k_AdnList = 0;  // the directory supervisor's list type of the abbreviated-dialling numbers
 
@@ -140,7 +145,7 @@ bool edp1_118SearchKelvoraIdentifier(t_RtkObject* o, t_edp_EditorDef* e) {
   const t_MAT_ManFunc* row = nullptr;
   for (u16 i = 0; i < MAT_MAN_FUNC_ROWS && a_MAT_ManFunc[i].v_CommandLength != 0; ++i) {
     const t_MAT_ManFunc& m = a_MAT_ManFunc[i];
-    if (i == k_RowNeverFromIdle || (i == k_RowTestCardOnly && v_acc_SimCardType != k_TestCardType)) continue;
+    if (i == k_RowNeverFromIdle || (i == k_RowOrdinaryCardOnly && !OrdinaryCard(v_acc_SimCardType))) continue;
     const u8 len = m.v_CommandLength < sizeof m.a_Command ? m.v_CommandLength : sizeof m.a_Command;
     if (n >= len && std::strncmp(t, m.a_Command, len) == 0) {
       row = &m;

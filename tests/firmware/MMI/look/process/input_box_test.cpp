@@ -5,7 +5,9 @@
 // the end of an entry and the digit strings of the scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -297,6 +299,51 @@ TEST(LookInputBox, TheDiallerOpensFromAScriptAndItsCursorBlinksEvery55Ticks) {
   });
 }
 
+// The multi-entry open (a5 1): the edit buffer's first entry is the initial text, the entries behind
+// it (five at most) are kept while the editor opens and put back behind the confirmed text; a refusal
+// or the editor's end releases the copies (no block outlives the editor).
+TEST(LookInputBox, TheMultiEntryOpenKeepsTheEntriesBehindTheText) {
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, 21, 0xFFFF, 0, nullptr, 1), Mark(1), Op(MCC_GETKEY)};
+  auto fill = [](std::initializer_list<const char*> texts) {
+    lk3_0InitEditBuffer();
+    bool first = true;
+    for (const char* t : texts) {
+      lk3_1SetEditBufferPosition(first ? LK3_FIRST : LK3_NEXT);
+      lk3_2WriteEditBuffer(t);
+      first = false;
+    }
+    lk3_1SetEditBufferPosition(LK3_FIRST);
+  };
+  look_rig::Run([&fill] {
+    const int held = look_rig::HeldBlocks();
+    fill({"Anna", "one", "two", "three", "four", "five", "six"});
+    Start(chain);
+    const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_GE(sent[0].body.size(), 20u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].body.data()) + 16, 4), "Anna");
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 5);
+    // The buffer is emptied meanwhile (another screen's texts); the confirmation puts the kept ones back.
+    lk3_0InitEditBuffer();
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf("Anna"));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+    EXPECT_EQ(look_rig::EditTexts(6), (std::vector<std::string>{"Anna", "one", "two", "three", "four", "five"}));
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 0);
+    EXPECT_EQ(gs_Editor.v_Restore_str[0], nullptr);
+    // A refused open releases its copies.
+    fill({"Bob", "x", "y"});
+    Start(chain);
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 2);
+    look_rig::Post(0x371A /* APPI_EDP_INIT_EDITOR_ERR */, {0, 0, 0, 0});
+    EXPECT_EQ(gs_Editor.v_Restore_Num, 0);
+    lk_destroy_editor();
+    lk3_0InitEditBuffer();
+    look_rig::TakeSent();
+    TakeMail();
+    EXPECT_EQ(look_rig::HeldBlocks(), held);
+  });
+}
+
 TEST(LookInputBox, TheDiallersLongPressesStartTheirChains) {
   struct Case {
     const char* what;
@@ -504,6 +551,166 @@ TEST(LookInputBox, TheSoftKeyBandShowsTheCharactersLeftOrTheExitAsBack) {
       if (i == 0 || keys[i - 1] == ' ') letters += keys[i];
     EXPECT_EQ(letters, "Back") << keys;
     TakeMail();
+  });
+}
+
+// The letter editors' band, right to left: the input mode's icon 16 pixels in from the right edge's
+// 4, then the shift icon of the letter modes; the icons' colours are the artwork's (data/icons.txt),
+// where no icon goes the band keeps its colour.
+TEST(LookInputBox, TheLetterBandShowsTheModeAndShiftIcons) {
+  constexpr auto rgb = [](u32 c) {
+    return static_cast<u16>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+  };
+  const u16 abc = rgb(0xE8D4A0), quick = rgb(0xB0A0D8), number = rgb(0x301068), symbol = rgb(0x684430),
+            shift = rgb(0xA078E8), caps = rgb(0xD8ACB0);
+  constexpr u16 kGround = 0;  // the band's own colour
+  // The mode icon takes x 108-123, the shift icon 92-107 (97-112 in the letters-only mode); the
+  // characters left end 1 pixel left of the last of them (before 92, or before 97 without a shift icon).
+  const struct {
+    u8 mode, shift;
+    u16 at115, at110, at100;
+  } cases[] = {
+      {0, 0, abc, abc, kGround},
+      {0, 1, abc, abc, shift},
+      {0, 2, abc, abc, caps},
+      {2, 1, quick, quick, shift},
+      {2, 0, quick, quick, kGround},
+      {3, 1, number, number, kGround},
+      {4, 0, symbol, symbol, kGround},
+      {5, 0, kGround, kGround, kGround},
+      // Letters only: no mode icon; the shift icon 11 pixels further left, over the blank box by 5.
+      {1, 1, kGround, shift, shift},
+      {1, 0, kGround, kGround, kGround},
+  };
+  look_rig::Run([&] {
+    const u8 skin = LcdPattern;
+    LcdPattern = 1;  // the light skin: icons drawn as they are
+    for (const auto& c : cases) {
+      Open(ED_T9, "abc");
+      gs_Editor.s_InputBox.T9Mode = c.mode;
+      gs_Editor.s_InputBox.fShift = c.shift;
+      InputSoftkey_Display(&gs_Editor, 0);
+      const u16 ground = vScreenMem[0][112 * 128 + 126];
+      auto at = [](int x) { return vScreenMem[0][115 * 128 + x]; };
+      auto want = [ground](u16 colour) { return colour == kGround ? ground : colour; };
+      SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " shift " << int(c.shift));
+      EXPECT_NE(ground, shift);
+      EXPECT_EQ(at(115), want(c.at115));
+      EXPECT_EQ(at(123), want(c.at115));  // the mode icon's last column, 4 pixels in from the edge
+      EXPECT_EQ(at(124), ground);
+      EXPECT_EQ(at(110), want(c.at110));
+      EXPECT_EQ(at(100), want(c.at100));
+    }
+    LcdPattern = skin;
+    TakeMail();
+  });
+}
+
+// The phone-book search by initials: "First" under the left box while nothing is typed, "Last" under
+// the right one until a second initial is typed, in the box's text font at y 93; not in the symbols
+// mode, not without the search by initials, not in another editor.
+TEST(LookInputBox, TheInitialsSearchShowsItsPrompts) {
+  const struct {
+    const char* what;
+    u8 kind;
+    std::string text;
+    u8 initials, mode;
+    bool first, last;
+  } cases[] = {
+      {"nothing typed", ED_PBSEARCH, "", 1, 0, true, true},
+      {"one initial", ED_PBSEARCH, "A", 1, 0, false, true},
+      {"two initials", ED_PBSEARCH, "AB", 1, 0, false, false},
+      {"the search by initials off", ED_PBSEARCH, "", 0, 0, false, false},
+      {"the symbols mode", ED_PBSEARCH, "", 1, 4, false, false},
+      {"another editor", ED_PHONE_NUMBER, "", 1, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      Open(c.kind, c.text);
+      InputBox_t& b = gs_Editor.s_InputBox;
+      lk_InitInputBox(&b, &gs_Editor);
+      gs_Editor.v_InputLength = static_cast<u16>(c.text.size());
+      b.T9Mode = c.mode;
+      // The box drawn without the prompts, then with them (when they apply): what the second drawing
+      // added, black on white, holds the prompts' glyphs.
+      auto draw = [](u8 initials) {
+        gv_Searchbyinitials = initials;
+        for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+        InputBox_t& box = gs_Editor.s_InputBox;
+        for (u8& o : box.stObj) o = 0;
+        InputBox_Display(&box);
+        return std::vector<u16>(vScreenMem[0], vScreenMem[0] + 128 * 128);
+      };
+      const std::vector<u16> without = draw(0), with = draw(c.initials);
+      for (int i = 0; i < 128 * 128; ++i) vScreenMem[0][i] = with[i] != without[i] ? DSC_BLACK : DSC_WHITE;
+      const u8 font = kreFontIdTable[b.TextStyle.fontsize * DSC_NB_FONT_STYLE];
+      std::set<std::string> words;
+      for (int top = 93; top < 109; ++top) {
+        std::string w;
+        int last_x = -100;
+        for (const auto& g : look_rig::FindGlyphsInFont(font, u"FirstLa", {top})) {
+          if (g.x - last_x > 12 && !w.empty()) words.insert(w), w.clear();
+          w += static_cast<char>(g.code);
+          last_x = g.x;
+        }
+        if (!w.empty()) words.insert(w);
+      }
+      EXPECT_EQ(words.count("First") == 1, c.first) << ::testing::PrintToString(words);
+      EXPECT_EQ(words.count("Last") == 1, c.last) << ::testing::PrintToString(words);
+      gv_Searchbyinitials = 0;
+      InputBox_Destroy(&b);
+    });
+  }
+}
+
+// How the editor is redrawn by kind: an echo in the organiser's field editors (date, time, timer,
+// frequency) and the converter redraws the box only, not the soft-key band; a key their editor did not
+// take is refused with tone 86, while the calculator takes it itself (Send evaluates, tone 62).
+TEST(LookInputBox, FieldEditorsRedrawTheirBoxAndRefuseKeysTheEditorLeft) {
+  constexpr u16 kMark = 0x1234;  // painted over the band before the redraw
+  const struct {
+    const char* what;
+    u8 kind;
+    bool band_redrawn;
+  } echoes[] = {
+      {"date", ED_DATE, false},      {"time", ED_MANUAL_TIME, false},     {"timer", ED_ORGANIZER_TIMER, false},
+      {"frequency", ED_FREQ, false}, {"converter", ED_CONVERSION, false}, {"a name", 21, true}};
+  look_rig::Run([&echoes] {
+    for (const auto& c : echoes) {
+      SCOPED_TRACE(c.what);
+      Open(c.kind, "12");
+      lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
+      for (int i = 111 * 128; i < 128 * 128; ++i) vScreenMem[0][i] = kMark;
+      t_mes m{};
+      m.v_OperationType = EDITOR_ECHO_IND;
+      lk_DisplayEditor(&m);
+      EXPECT_EQ(vScreenMem[0][120 * 128 + 2] != kMark, c.band_redrawn);
+      InputBox_Destroy(&gs_Editor.s_InputBox);
+      TakeMail();
+    }
+    const struct {
+      const char* what;
+      u8 kind, key;
+      int tone;
+    } keys[] = {{"date", ED_DATE, KBD_KEY_DOWN, 86},
+                {"frequency", ED_FREQ, KBD_KEY_DOWN, 86},
+                {"timer", ED_ORGANIZER_TIMER, KBD_KEY_SEND, 86},
+                {"calculator, Send", ED_CALCULATOR, KBD_KEY_SEND, 62},
+                {"calculator, Down", ED_CALCULATOR, KBD_KEY_DOWN, 86}};
+    for (const auto& c : keys) {
+      SCOPED_TRACE(c.what);
+      Open(c.kind, "12");
+      lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
+      lk3_0InitEditBuffer();
+      lk3_2WriteEditBuffer("1+2");
+      t_mes m{};
+      m.v_OperationType = APPI_EDP_KEY_INFO_IND;
+      m.v_KeyInfo = c.key;
+      lk_DisplayEditor(&m);
+      EXPECT_EQ(TakeMail().tones, std::vector<int>{c.tone});
+      InputBox_Destroy(&gs_Editor.s_InputBox);
+    }
   });
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../accessi/acc_boot.h"
+#include "accessi.h"
 #include "edp.h"
 #include "edp_rig.h"
 #include "hkbd.h"
@@ -254,7 +255,7 @@ TEST(EditorCodes, PhonebookShortcutUpToTheCardsRecords) {
 TEST(EditorCodes, TestCodesByTheManualTestToolsTable) {
   Dialler d;
   // Rows: a code with a 2-digit and a 1-digit parameter open to level 2, one for level 3 only,
-  // the debug screen's code, and rows 44 (never from the idle editor) and 185 (test cards only).
+  // the debug screen's code, and rows 44 (never from the idle editor) and 185 (ordinary cards only).
   tatman_steer::set_commands({{0, "*#1234", 2, 2, 1, 0},
                               {1, "*#77", 3, 0, 0, 0},
                               {2, "*#5173*6", 2, 0, 0, 0},
@@ -272,7 +273,6 @@ TEST(EditorCodes, TestCodesByTheManualTestToolsTable) {
       {"access level too low", "*#77#", {"echo '*#77#'", "dbg err 1"}},
       {"the debug screen's code", "*#5173*6#", {"echo '*#5173*6#'", "dbg row 2 ''"}, 1},
       {"row 44 never from here", "*#44#", {"echo '*#44#'"}},
-      {"row 185 not with this card", "*#185#", {"echo '*#185#'"}},
       {"not ended by '#'", "*#1234567", {"echo '*#1234567'"}},
   };
   for (const Case& c : cases) {
@@ -287,6 +287,37 @@ TEST(EditorCodes, TestCodesByTheManualTestToolsTable) {
     }
     d.end();
   }
+}
+
+// Row 185 of the manual test tool's table is open only while the card recorded by the access
+// process is an ordinary one: not a test card (253, 251, 249), not "no card" (252), not "present,
+// not yet known" (255).
+TEST(EditorCodes, Row185OnlyWithAnOrdinaryCard) {
+  Dialler d;
+  tatman_steer::set_commands({{185, "*#185", 0, 0, 0, 0}});
+  const u8 kept = v_acc_SimCardType;
+  const struct {
+    u8 card;
+    bool taken;
+  } cases[] = {{0, true},
+               {128, true},
+               {4, true},
+               {ACC_CARD_NONE, false},
+               {ACC_CARD_PRESENT, false},
+               {ACC_CARD_TEST_A, false},
+               {ACC_CARD_TEST_B, false},
+               {ACC_CARD_TEST_C, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.card));
+    v_acc_SimCardType = c.card;
+    d.open(EDP_DIAL_PREP_EDIT);
+    d.type("*#185#");
+    const Look got = d.look();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), c.taken ? "dbg row 185 ''" : "echo '*#185#'");
+    d.end();
+  }
+  v_acc_SimCardType = kept;
 }
 
 TEST(EditorCodes, APukEditorTakesAnUnblockString) {

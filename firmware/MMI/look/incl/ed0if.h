@@ -1,0 +1,46 @@
+// The idle dialler application (application 9 of the engine): where the
+// editor process's key, echo and activation indications are kept for the
+// screen scripts, the key conditions every application's scripts test, and
+// the screens of the codes the editor process recognises in the dialler.
+// Built so far: the stored indications, the conditions on them and the IMEI
+// screen of action 95; its requests and the other hidden screens are not.
+#pragma once
+
+#include "basictypes.h"
+#include "lk1mcc.h"
+
+// The indication cases of ed0_3ip (the MCC_IP instruction's a2).
+enum : u16 {
+  ED_IP_KEY_PRESSED = 0,
+  ED_IP_ACTIVATION = 1,
+  ED_IP_ECHO = 2,
+  ED_IP_KEY_INFO = 3,
+  ED_IP_KEY_RELEASED = 4,
+  ED_IP_DBG_STR = 5,
+  ED_IP_DBG_CAUSE = 6,
+  ED_IP_REMOTE_HEADSET = 7,
+  ED_IP_TEST_DISPLAY = 8,
+};
+// The local tasks of ed0_5task (a2).
+enum : u16 {
+  TASK_ED_IMEI_TEXT = 0,  // the IMEI as the screen shows it, into the edit buffer
+};
+// The action of the editor process's activation indication that shows the IMEI ("*#06#").
+inline constexpr u8 ED_ACTION_DISPLAY_IMEI = 95;
+// How long the IMEI report stays up, in seconds (a key takes it away before).
+inline constexpr u16 ED_IMEI_REPORT_SECONDS = 30;
+
+// What the dialler keeps of the indications.
+extern u8 gv_KeyInfo, gv_DigitValue, gv_TypeOfPress, gv_EchoTypeOfPress, gv_Action, gv_Cause;
+extern u8 gv_RemoteHeadsetKeyPressed;
+extern u16 v_ScreenNum_ForErrStack;
+inline constexpr unsigned ED_DBG_STR_SIZE = 46, ED_DISP_PARAM_SIZE = 105;
+extern u8 gs_ActivationDbgStr[ED_DBG_STR_SIZE];
+extern u8 ga_DispParam[ED_DISP_PARAM_SIZE];
+
+// The IMEI text of the screen: "IMEI:", a line break and the 15 digits (type allocation code, serial
+// number and the check digit of 3GPP TS 23.003), into pp_Out (at least ED_IMEI_TEXT_SIZE).
+inline constexpr unsigned ED_IMEI_TEXT_SIZE = 24;
+void ed0_11ImeiText(char* pp_Out);
+
+extern const t_mcc mcc_ed_display_imei[];

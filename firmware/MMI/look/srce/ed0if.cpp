@@ -1,0 +1,198 @@
+// The idle dialler application's indications, conditions and the IMEI screen.
+#include "ed0if.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "basictypes.h"
+#include "hee.h"
+#include "lk1hook.h"
+#include "lk1mcc.h"
+#include "lk3ebuf.h"
+#include "lk8wid.h"
+#include "lk0state.h"
+#include "lkapps.h"
+#include "rtkgener.h"
+
+u8 gv_KeyInfo, gv_DigitValue, gv_TypeOfPress, gv_EchoTypeOfPress, gv_Action, gv_Cause;
+u8 gv_RemoteHeadsetKeyPressed;
+u16 v_ScreenNum_ForErrStack;
+u8 gs_ActivationDbgStr[ED_DBG_STR_SIZE];
+u8 ga_DispParam[ED_DISP_PARAM_SIZE];
+
+namespace {
+
+// The message's body (past its 12-octet header) and its length; null for a timer.
+const u8* Body(void* pp_In, u16* pp_Len) {
+  *pp_Len = 0;
+  if (pp_In == nullptr) return nullptr;
+  const auto* h = static_cast<const t_MsgHeader*>(pp_In);
+  *pp_Len = h->v_Length > 12 ? static_cast<u16>(h->v_Length - 12) : 0;
+  return reinterpret_cast<const u8*>(h) + 12;
+}
+u8 At(const u8* b, u16 n, u16 i) { return b != nullptr && i < n ? b[i] : 0; }
+
+// A copy of the body into a fixed record, cut at the record's size, the rest zero.
+void Keep(u8* pp_To, unsigned vp_Size, const u8* b, u16 n) {
+  std::memset(pp_To, 0, vp_Size);
+  if (b != nullptr) std::memcpy(pp_To, b, n < vp_Size ? n : vp_Size);
+}
+
+// Logical key codes 1..23 of the dialler; what the editor process sends is its key code.
+constexpr u8 kLongPress = 1;
+// The folder's key-released marks of the editor process.
+constexpr u8 kFolderKey = 255, kFolderOpen = 241, kFolderClosed = 240;
+
+}  // namespace
+
+void ed0_0init() {
+  gv_Cause = 2;
+  gv_Action = gv_DigitValue = gv_KeyInfo = gv_TypeOfPress = gv_EchoTypeOfPress = 0;
+  gv_RemoteHeadsetKeyPressed = 0;
+  v_ScreenNum_ForErrStack = 0;
+  std::memset(ga_EditedString, 0, sizeof ga_EditedString);
+  std::memset(gs_ActivationDbgStr, 0, sizeof gs_ActivationDbgStr);
+  std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+}
+
+// The dialler's requests and answers are not built: nothing is sent, no answer is kept.
+bool ed0_1bs(const t_mcc*) { return false; }
+bool ed0_2rp(void*, u8, const t_mcc*) { return false; }
+
+void ed0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
+  u16 n = 0;
+  const u8* b = Body(v_inparam, &n);
+  switch (pp_Mcc->v_attrib2) {
+    case ED_IP_KEY_PRESSED:
+      gv_KeyInfo = At(b, n, 0);
+      gv_DigitValue = At(b, n, 1);
+      break;
+    case ED_IP_ACTIVATION:
+      gv_Action = At(b, n, 0);
+      v_ScreenNum_ForErrStack = 0;
+      break;
+    case ED_IP_ECHO: {
+      // The echo: the type of press of the last key at 6, the text's length at 8, the text from 18.
+      const u16 len = static_cast<u16>(At(b, n, 8) | At(b, n, 9) << 8);
+      std::memset(ga_EditedString, 0, sizeof ga_EditedString);
+      for (u16 k = 0; k < len && k + 1u < sizeof ga_EditedString && 18u + k < n && b[18 + k] != 0; ++k)
+        ga_EditedString[k] = static_cast<char>(b[18 + k]);
+      gv_EchoTypeOfPress = At(b, n, 6);
+      break;
+    }
+    case ED_IP_KEY_INFO:  // key, type of press, digit
+      gv_KeyInfo = At(b, n, 0);
+      gv_TypeOfPress = At(b, n, 1);
+      gv_DigitValue = At(b, n, 2);
+      break;
+    case ED_IP_KEY_RELEASED:
+      if (At(b, n, 0) == kFolderKey && (At(b, n, 1) == kFolderOpen || At(b, n, 1) == kFolderClosed)) {
+        FolderCloseId = At(b, n, 1) == kFolderClosed ? 1 : 0;
+        break;
+      }
+      gv_KeyInfo = At(b, n, 0);
+      gv_DigitValue = At(b, n, 1);
+      break;
+    case ED_IP_DBG_STR:  // the whole indication: header, row index, parameter string
+      Keep(gs_ActivationDbgStr, sizeof gs_ActivationDbgStr, b == nullptr ? nullptr : b - 12,
+           b == nullptr ? 0 : static_cast<u16>(n + 12));
+      break;
+    case ED_IP_DBG_CAUSE:
+      gv_Cause = At(b, n, 0);
+      break;
+    case ED_IP_REMOTE_HEADSET:
+      gv_RemoteHeadsetKeyPressed = 1;
+      break;
+    case ED_IP_TEST_DISPLAY:
+      Keep(ga_DispParam, sizeof ga_DispParam, b, n);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ed0_4if(void*, const t_mcc* pp_Mcc) {
+  const u16 a3 = pp_Mcc->v_attrib3;
+  switch (pp_Mcc->v_attrib2) {
+    case 0:
+      return gv_Action == a3;
+    case 1:
+      return gv_KeyInfo == a3;
+    case 2:
+      return gv_DigitValue == a3;
+    case 3:
+      return gv_KeyInfo != a3;
+    case 4:
+      return gv_KeyInfo == a3 && gv_TypeOfPress == kLongPress;
+    case 5:
+      return gv_KeyInfo == a3 && gv_TypeOfPress != kLongPress;
+    case 6:
+      return gv_Cause == a3;
+    case 7:
+      return gv_RemoteHeadsetKeyPressed == a3;
+    case 13: {
+      // A single digit: 2-9 a speed dial (a3 2, the digit kept), 1 the voice mailbox (a3 1).
+      const char c = ga_EditedString[0];
+      if (c == '\0' || ga_EditedString[1] != '\0') return false;
+      if (a3 == 2 && c >= '2' && c <= '9') {
+        Digit_Value = static_cast<u8>(c - '0');
+        return true;
+      }
+      return a3 == 1 && c == '1';
+    }
+    case 16:
+      return GetAbortedId() == 1;
+    case 22:
+      return true;
+    default:  // the conditions on states not built here are never true
+      return false;
+  }
+}
+
+void ed0_5task(const t_mcc* pp_Mcc) {
+  if (pp_Mcc->v_attrib2 == TASK_ED_IMEI_TEXT) {
+    char text[ED_IMEI_TEXT_SIZE];
+    ed0_11ImeiText(text);
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(text);
+  }
+}
+
+// The answers the dialler's requests await (none of them is sent yet).
+const t_ce ga_ed_cnf_err_tab[8] = {{0x3781, 0}, {0x3D00, 0}, {0, 0},      {0, 0},
+                                   {0, 0},      {0x3D0A, 0}, {0x3D0A, 0}, {0x2931, 0}};
+
+void ed0_11ImeiText(char* pp_Out) {
+  // The IMEI of the handset's own record (not the card's): TAC, FAC, SNR as BCD, first
+  // digit in the high half of each byte, then its check digit.
+  t_hee_Imei imei;
+  hee2_01ImeiReturn(&imei);
+  u8 bcd[7];
+  std::memcpy(bcd, imei.v_hee_Tac, 3);
+  bcd[3] = imei.v_hee_Fac;
+  std::memcpy(bcd + 4, imei.v_hee_Snr, 3);
+  u8 check = 0;
+  hee2_18ComputeCheckDigit(bcd, &check);
+  static const char kDigits[] = "0123456789ABCDEF";  // a half byte above 9 (a spoilt record) is shown as it is
+  char* w = pp_Out;
+  std::memcpy(w, "IMEI:\n", 6);  // the 15 digits on a line of their own
+  w += 6;
+  for (unsigned i = 0; i < 14; ++i) *w++ = kDigits[(i % 2 == 0 ? bcd[i / 2] >> 4 : bcd[i / 2]) & 0x0F];
+  *w++ = static_cast<char>('0' + check);
+  *w = '\0';
+}
+
+// The code recognised in the dialler: kept, and action 95 shows the IMEI; the other
+// actions' screens (versions, test menus, PIN procedures, phonebook access) are not built.
+const t_mcc mcc_ed_activation_int_ind[] = {
+    {MCC_IP, SG_ED, ED_IP_ACTIVATION, 0, 0, nullptr, 0},
+    {MCC_IF, SG_ED, 0, ED_ACTION_DISPLAY_IMEI, 0, mcc_ed_display_imei, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
+// The IMEI as an information report.
+const t_mcc mcc_ed_display_imei[] = {
+    {MCC_TASK, SG_ED, TASK_ED_IMEI_TEXT, 0, 0, nullptr, 0},
+    {MCC_TPRESENT, REPORTTYPE_INFO, ED_IMEI_REPORT_SECONDS, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
