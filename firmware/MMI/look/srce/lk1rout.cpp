@@ -212,6 +212,7 @@ void Message(t_Rout& r) {
   u16 v_Len = 0;
   const u8* p_Body = Body(&v_Len);
   if (lk1_ServeWakeKey()) {
+    if (!(Org_IsAutopowerOn() && gv_OrgClockNotInit != 0)) ResumePausedAnimation(r);
     r.v_Result = LK_ROUT_CONSUMED;
     return;
   }
@@ -297,7 +298,7 @@ void Timer(t_Rout& r) {
   u8 n = static_cast<u8>(id & 0xFF);
   r.v_Result = LK_ROUT_CONSUMED;
   // The title slide, the indicators' flash and the frame animation.
-  if (lk1_ServeEngineTimer()) n = 0xFF;
+  if ((n == TIMER_ANIMATION && PauseAnimationInTheDark()) || lk1_ServeEngineTimer()) n = 0xFF;
   switch (n) {
     case TIMER_AOC:
     case TIMER_STK_HELP:

@@ -23,6 +23,9 @@
 #include "lcd.h"
 #include "din3def.h"
 #include "lk9mcfn.h"
+#include "lk9image.h"
+#include "lk9ind.h"
+#include "dpcpmu.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "call.h"
@@ -47,6 +50,7 @@ constexpr u16 LK_TEST_TEXT_ON = 548, LK_TEST_TEXT_OFF = 549;
 constexpr u8 LK_KEY_TONE_REDIAL = 66, LK_TONE_REDIAL = 88;
 constexpr u8 LK_MELODY_SMS_ALERT_BASE = 112;
 constexpr u32 LK_ERR_ICON_NO_FRAME = 0x86010104;
+constexpr u32 LK_RESUME_ANIMATION_TICKS = 6;
 
 bool VibratorOn() { return (hw_read16(LK_VIBRATOR_PORT) & LK_VIBRATOR_BIT) != 0; }
 
@@ -189,6 +193,40 @@ void lk_VibTimer() {
 }
 
 void lk_TestTimer() { TestTimer(); }
+
+bool PauseAnimationInTheDark() {
+  if (AnimationTimerId != IDLE_ANIMATION || v_din_LcdlightOn != LK_DISPLAY_LIGHT_OFF) return false;
+  // Nobody sees the idle animation with the light off: it waits for the key that wakes the display.
+  lk_StopTimer(TIMER_ANIMATION);
+  gs_lk_PausedAnimation.v_Id = AnimationTimerId;
+  gs_lk_PausedAnimation.v_Frame = AnimationTimerV;
+  gs_lk_PausedAnimation.v_Duration = aduration;
+  AnimationTimerId = NO_AINMATION;
+  AnimationTimerV = 0;
+  aduration = 0;
+  return true;
+}
+
+void ResumePausedAnimation(const t_Rout& r) {
+  const t_lk_PausedAnimation a = gs_lk_PausedAnimation;
+  if (a.v_Id == NO_AINMATION) return;
+  if ((gs_look.v_flag & (FL_WAP_ACTIVATED | FL_TEST_MENU)) || r.v_Interrupted != MCC_ZERO_S) return;
+  gs_lk_PausedAnimation = t_lk_PausedAnimation{};
+  AnimationTimerId = a.v_Id;
+  AnimationTimerV = static_cast<u8>(a.v_Frame);
+  aduration = a.v_Duration;
+  if (a.v_Id != IDLE_ANIMATION) {
+    lk_StartTimer(TIMER_ANIMATION, LK_RESUME_ANIMATION_TICKS, 1);
+    return;
+  }
+  // The idle animation comes back where it stopped, under a redrawn indicator bar.
+  const LkDrawGuard lock;
+  lk_DisplayIndicator(1, 0);
+  if (DisplayAnimation(AnimationTimerV)) {
+    lk9_DrawAnimationFrame(arop, 1);
+    lk9_StartFrameTimer(TIMER_ANIMATION, aduration);
+  }
+}
 
 bool MoreTimers(t_Rout& r, u8 vp_Timer) {
   switch (vp_Timer) {
