@@ -40,7 +40,8 @@ namespace lk_rout {
 namespace {
 constexpr u8 TIMER_SMS_MOBILE_TRACKER = 28, TIMER_SMS_ALERT = 29, TIMER_VIB_MEL_ONCE = 32, TIMER_TEST = 35,
              TIMER_ME_FREEZE = 42, TIMER_REDIALMODE = 52, TIMER_INCOMING_ALERT_SET_MENU = 61,
-             TIMER_SMS_ALERT_SET_MENU = 62, TIMER_AUTOPOWER_OFF = 70;
+             TIMER_SMS_ALERT_SET_MENU = 62, TIMER_AUTOPOWER_OFF = 70, TIMER_SET_ANIM = 41;
+constexpr u8 LK_MG4_PRESET_FRAMES = 4, LK_WALLPAPER_FRAMES = 8;
 constexpr u32 LK_SWING_STEP_TICKS = 8, LK_SWING_STEP_PRECISION = 1, LK_SWING_PAUSE_TICKS = 109,
               LK_SWING_PAUSE_PRECISION = 2;
 constexpr u8 LK_ALERT_VIBRATE_THEN_RING = 2, LK_VIB_CYCLES = 3, LK_SMS_VIB_CYCLES = 6;
@@ -370,6 +371,33 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
         TakeOver(r);
         r.v_Result = CONSUMED;
       }
+      return true;
+    case TIMER_MAGIC4:
+      // The messaging engine's own timer: it goes on at the engine's period, or ends, and the engine hears of it.
+      if (gv_Mg4TimerPeriodic != 0 && gv_Mg4TimerPeriod != 0) {
+        lk_StartTimer(TIMER_MAGIC4, gv_Mg4TimerPeriod, 0);
+      } else {
+        lk_StopTimer(TIMER_MAGIC4);
+      }
+      CLIENTPROCESSMESSAGE2(TIMER_MAGIC4, 0, nullptr);
+      return true;
+    case TIMER_MAGIC4_ANIM:
+      gv_Mg4PresetFrame = static_cast<u8>((gv_Mg4PresetFrame + 1) % LK_MG4_PRESET_FRAMES);
+      Mg4_DisplayPresetObject(gv_Mg4PresetIndex, gv_Mg4PresetFrame);
+      return true;
+    case TIMER_MBOX_ANIM:
+      // A picture without frames stays as it is drawn.
+      if (gv_MboxFrames == 0) return true;
+      gv_MboxFrame = static_cast<u8>((gv_MboxFrame + 1) % gv_MboxFrames);
+      if (gv_MboxMmsImage != 0) {
+        MBox_DisplayMMSImage(gv_MboxImageIndex, gv_MboxFrame, 0);
+      } else {
+        Mbox_DisplayImage(gv_MboxImageIndex, gv_MboxFrame, 0);
+      }
+      return true;
+    case TIMER_SET_ANIM:
+      gv_SetWallpaperFrame = static_cast<u8>((gv_SetWallpaperFrame + 1) % LK_WALLPAPER_FRAMES);
+      Set_DisplayWallpaper(0);
       return true;
     case TIMER_CB_REDISPLAY:
       LK_TRACE(91, " - MMI_CB - ROUT:Recv MMI_SMS_CB_REDISPLAY_TIMER");

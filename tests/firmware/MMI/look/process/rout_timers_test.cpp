@@ -25,6 +25,7 @@
 #include "lk1root.h"
 #include "lk9mcfn.h"
 #include "lkapps.h"
+#include "lkapps_stub.h"
 #include "lkroutapp.h"
 #include "look_rig.h"
 #include "rtkconf.h"
@@ -451,6 +452,83 @@ TEST(LookRoutTimers, TheTitleSwingWaitsInTheDarkAndDrawsNothingOverTheEditorStar
       Title_SwingCount = 0;
       Title_SwingLines = 0;
       look_rig::TakeSent();
+    });
+  }
+}
+
+// The animation timers of the messaging engine's preset objects (4 frames),
+// the media box's pictures (their own frame count, the multimedia message's
+// pictures drawn by their own call) and the wallpaper screen (8 frames): each
+// expiry draws the next frame, wrapping after the last.
+TEST(LookRoutTimers, TheApplicationsAnimationsStepAndWrap) {
+  using K = LkAppsAnimCall;
+  struct Case {
+    const char* name;
+    u8 timer;
+    std::function<void()> set;
+    std::vector<LkAppsAnimCall> want;
+  };
+  const std::vector<Case> cases = {
+      {"preset object",
+       33,
+       [] { gv_Mg4PresetIndex = 5, gv_Mg4PresetFrame = 2; },
+       {{K::kPreset, 5, 3, 0}, {K::kPreset, 5, 0, 0}, {K::kPreset, 5, 1, 0}}},
+      {"media box picture",
+       40,
+       [] { gv_MboxImageIndex = 7, gv_MboxFrames = 2, gv_MboxFrame = 0; },
+       {{K::kMboxImage, 7, 1, 0}, {K::kMboxImage, 7, 0, 0}, {K::kMboxImage, 7, 1, 0}}},
+      {"multimedia picture",
+       40,
+       [] { gv_MboxImageIndex = 1, gv_MboxFrames = 3, gv_MboxFrame = 1, gv_MboxMmsImage = 1; },
+       {{K::kMboxMmsImage, 1, 2, 0}, {K::kMboxMmsImage, 1, 0, 0}, {K::kMboxMmsImage, 1, 1, 0}}},
+      {"picture without frames", 40, [] { gv_MboxImageIndex = 1, gv_MboxFrames = 0; }, {}},
+      {"wallpaper",
+       41,
+       [] { gv_SetWallpaperFrame = 6; },
+       {{K::kWallpaper, 0, 7, 0}, {K::kWallpaper, 0, 0, 0}, {K::kWallpaper, 0, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Operational();
+      c.set();
+      lkapps_stub_TakeAnimCalls();
+      // Three expiries, each started anew as the application's drawing would.
+      std::vector<LkAppsAnimCall> got;
+      for (int k = 0; k < 3; k++) {
+        lk_StartTimer(c.timer, 10, 0);
+        look_rig::Wait(12);
+        for (const auto& call : lkapps_stub_TakeAnimCalls()) got.push_back(call);
+      }
+      EXPECT_EQ(got, c.want);
+      EXPECT_TRUE(look_rig::TakeSent().empty()) << "drawn by the application, not the look";
+      gv_Mg4PresetIndex = gv_Mg4PresetFrame = 0;
+      gv_MboxImageIndex = gv_MboxFrame = gv_MboxFrames = gv_MboxMmsImage = 0;
+      gv_SetWallpaperFrame = 0;
+    });
+  }
+}
+
+// The messaging engine's timer goes on at the engine's period while the
+// engine keeps it periodic, else it ends; the engine hears of every expiry
+// (event 25).
+TEST(LookRoutTimers, TheMessagingEnginesTimerFollowsTheEnginesPeriod) {
+  for (const bool periodic : {true, false}) {
+    SCOPED_TRACE(periodic ? "periodic" : "one-shot");
+    look_rig::Run([periodic] {
+      Operational();
+      gv_Mg4TimerPeriodic = periodic ? 1 : 0;
+      gv_Mg4TimerPeriod = 20;
+      lkapps_stub_TakeAnimCalls();
+      lk_StartTimer(TIMER_MAGIC4, 5, 0);
+      look_rig::Wait(5 + 3 * Step(20) + 2);
+      const auto calls = lkapps_stub_TakeAnimCalls();
+      const std::size_t want = periodic ? 4 : 1;
+      EXPECT_EQ(calls.size(), want);
+      for (const auto& call : calls) EXPECT_EQ(call, (LkAppsAnimCall{LkAppsAnimCall::kEngine, 25, 0, 0}));
+      lk_StopTimer(TIMER_MAGIC4);
+      gv_Mg4TimerPeriodic = 0;
+      gv_Mg4TimerPeriod = 0;
     });
   }
 }
