@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "board/clock.h"
+#include "board/sysdev.h"
 #include "din3def.h"
 #include "hmel.h"
 #include "hw.h"
@@ -121,11 +123,22 @@ TEST(LookRoutTimers, TheCallAlertVibratesThreeTimesThenRings) {
     gv_alert_type = 2;
     mmi_vib_counter = 0;
     gv_IncomingMelodyPlaying = 0;
+    const std::size_t logged = board::sys().vibrator_log().size();
     lk_StartTimer(TIMER_VIB_ID, 1, 1);
     const std::vector<u32> runs = VibratorRuns(3 * (Ticks(2000) + Ticks(1500)) + 20);
     const std::vector<u32> want = {Step(Ticks(2000)), Step(Ticks(1500)), Step(Ticks(2000)), Step(Ticks(1500)),
                                    Step(Ticks(2000))};
     EXPECT_EQ(runs, want);
+    // The board's log of the motor: on, off, three times, in kernel ticks of two frames.
+    const auto& log = board::sys().vibrator_log();
+    ASSERT_EQ(log.size(), logged + 6);
+    std::vector<u32> board_runs;
+    for (std::size_t i = logged; i < log.size(); i++) {
+      EXPECT_EQ(log[i].on, (i - logged) % 2 == 0) << i;
+      if (i > logged)
+        board_runs.push_back(static_cast<u32>((log[i].at - log[i - 1].at) / (2 * board::kCyclesPerFrame)));
+    }
+    EXPECT_EQ(board_runs, want);
     EXPECT_FALSE(VibratorOn());
     EXPECT_EQ(mmi_vib_counter, 3);
     EXPECT_EQ(gv_IncomingMelodyPlaying, 1);
