@@ -58,8 +58,10 @@ SystemDevices::SystemDevices(Board& board)
   gpio.add(
       0x0A, 2, [this] { return *gpio_input_; },
       [this](std::uint32_t v, std::uint32_t m) {
+        const bool vibrating = vibrator_on();
         *gpio_input_ = RegisterBlock::merge(*gpio_input_, v, m) & 0xFFFF;
         if (m & 0x0800) dsp_board().set_reset_line((*gpio_input_ & 0x0800) != 0);
+        if (vibrator_on() != vibrating) vibrator_log_.push_back({board_.events.now(), vibrator_on()});
       });
   keypad.irq_line = [this](bool level) { intc.set_line(src::kKeypad, level); };
   // The clock freeze register: the bit reads back at once (the unit's counter
@@ -183,6 +185,7 @@ void SystemDevices::reset_all() {
   reset_power.enable(false);
   pad_irq_ = 0;
   *pad_input_ = kPadInputIdle;
+  vibrator_log_.clear();
 }
 
 void SystemDevices::set_dtr(bool asserted) {

@@ -408,3 +408,35 @@ TEST(SystemDevices, BusyWaitTakesInterruptsAfterTheDeviceEvent) {
 }
 
 }  // namespace
+
+// The vibrator motor on bit 3 of the port register 0xFFFF840A: the board logs
+// each switch with its time, and only the switches (a write that keeps the bit
+// as it is, or sets other bits, logs nothing).
+TEST(SystemDevices, TheVibratorsSwitchesAreLoggedWithTheirTimes) {
+  SystemDevices& d = fresh_sys();
+  EventQueue& ev = the_board().events;
+  constexpr std::uint32_t kPort = map::kGpioBase + 0x0A;
+  const std::size_t before = d.vibrator_log().size();
+  const std::uint32_t rest = bus().read(kPort, 2) & ~0x0008u;
+  const Cycles t0 = ev.now();
+  bus().write(kPort, rest | 0x0008, 2);  // on
+  ev.run_until(t0 + from_ms(2000));
+  bus().write(kPort, rest | 0x0008, 2);  // still on: no switch
+  bus().write(kPort, rest, 2);           // off after 2,000 ms
+  ev.run_until(t0 + from_ms(3500));
+  bus().write(kPort, rest | 0x0008, 2);  // on again after 1,500 ms off
+  EXPECT_TRUE(d.vibrator_on());
+  bus().write(kPort, rest, 2);
+  ASSERT_EQ(d.vibrator_log().size(), before + 4);
+  const std::vector<SystemDevices::VibratorSwitch> log(d.vibrator_log().begin() + before, d.vibrator_log().end());
+  EXPECT_TRUE(log[0].on);
+  EXPECT_FALSE(log[1].on);
+  EXPECT_TRUE(log[2].on);
+  EXPECT_FALSE(log[3].on);
+  EXPECT_EQ(to_ms(log[1].at - log[0].at), 2000u);
+  EXPECT_EQ(to_ms(log[2].at - log[1].at), 1500u);
+  EXPECT_EQ(log[3].at, log[2].at);
+  EXPECT_FALSE(d.vibrator_on());
+  the_board().reset();
+  EXPECT_TRUE(d.vibrator_log().empty()) << "a power-on starts the log again";
+}

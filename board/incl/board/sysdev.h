@@ -101,6 +101,16 @@ class SystemDevices {
   // bit 11 the DSP's reset line).
   void set_gpio_input(std::uint16_t bits) { *gpio_input_ = bits; }
   std::uint16_t gpio_input() const { return static_cast<std::uint16_t>(*gpio_input_); }
+  // The vibrator motor on bit 3 of that register: each switch of the motor, with the time it
+  // came (kept from power-on; a board reset starts it again). The last run's length is the
+  // time from its switch to the next one, or to now while the motor still runs.
+  struct VibratorSwitch {
+    Cycles at;
+    bool on;
+  };
+  static constexpr std::uint16_t kVibratorBit = 0x0008;
+  const std::vector<VibratorSwitch>& vibrator_log() const { return vibrator_log_; }
+  bool vibrator_on() const { return (*gpio_input_ & kVibratorBit) != 0; }
 
  private:
   struct Window {
@@ -112,6 +122,7 @@ class SystemDevices {
   std::uint32_t* pad_input_ = nullptr;
   std::uint32_t* gpio_input_ = nullptr;
   std::uint32_t gpio_input_storage_ = 0;
+  std::vector<VibratorSwitch> vibrator_log_;
   std::uint32_t power_mode_storage_ = 0;
   std::uint8_t pad_irq_ = 0;
   std::unique_ptr<SerialEndpoint> uart0_host_;

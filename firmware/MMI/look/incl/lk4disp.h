@@ -127,6 +127,8 @@ u8 lk_Get_Indicative_Tones_State();
 // The running animation (11: the low-battery switch-off animation).
 extern u8 AnimationTimerId;
 inline constexpr u8 LK_ANIM_LOW_BATTERY_OFF = 11;
+// The display driver's light state (v_din_LcdlightOn) with the light fully off.
+inline constexpr u8 LK_DISPLAY_LIGHT_OFF = 4;
 
 // Set by the idle screen while digits typed there are being dialled.
 extern u8 gv_DigitKeyInIdle;

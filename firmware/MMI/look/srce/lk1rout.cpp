@@ -42,6 +42,8 @@ constexpr u16 LK_CB_ID_AT = 24, LK_CB_ID_LIMIT = 0xA000;
 constexpr u32 LK_FL2_NO_TIMEOUT = 1u << 0;
 constexpr u32 LK_ERR_ROUTED_WAIT = 0x86010F00;
 constexpr u8 LK_CALL_ANIMATION = 17;
+// The start-up greeting's steps while it runs (3: it has ended).
+constexpr u8 LK_GREETING_FIRST = 1, LK_GREETING_SECOND = 2;
 constexpr u8 LK_ROUT_CONSUMED = CONSUMED, LK_ROUT_PASSED = PASSED;
 }  // namespace
 
@@ -212,6 +214,13 @@ void Message(t_Rout& r) {
   u16 v_Len = 0;
   const u8* p_Body = Body(&v_Len);
   if (lk1_ServeWakeKey()) {
+    if (!(Org_IsAutopowerOn() && gv_OrgClockNotInit != 0)) {
+      // The settings light the display for the key, except at the start before any greeting
+      // (a charger start excepted).
+      const bool greeting = gv_GreetingStep == LK_GREETING_FIRST || gv_GreetingStep == LK_GREETING_SECOND;
+      if (!InInitOrWait() || greeting || gv_ChargerStart != 0) Start(mcc_set_key_pressed_check_backlight_on);
+      ResumePausedAnimation(r);
+    }
     r.v_Result = LK_ROUT_CONSUMED;
     return;
   }
@@ -297,7 +306,7 @@ void Timer(t_Rout& r) {
   u8 n = static_cast<u8>(id & 0xFF);
   r.v_Result = LK_ROUT_CONSUMED;
   // The title slide, the indicators' flash and the frame animation.
-  if (lk1_ServeEngineTimer()) n = 0xFF;
+  if ((n == TIMER_ANIMATION && PauseAnimationInTheDark()) || lk1_ServeEngineTimer()) n = 0xFF;
   switch (n) {
     case TIMER_AOC:
     case TIMER_STK_HELP:

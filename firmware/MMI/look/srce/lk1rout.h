@@ -57,6 +57,12 @@ void SaveDateWhenAsked();
 void Vibrator(bool vp_On);
 // The look timers served beside the frame's: true when vp_Timer is one.
 bool MoreTimers(t_Rout& r, u8 vp_Timer);
+// TIMER_ANIMATION with the display light fully off: the idle animation is set
+// aside in gs_lk_PausedAnimation and stopped (true), else nothing (false).
+bool PauseAnimationInTheDark();
+// The key that woke the display brings a paused animation back (not in the
+// browser or the test menu, nor over a running screen).
+void ResumePausedAnimation(const t_Rout& r);
 // The key lock's emergency entry is emptied.
 void ClearKeyLockEntry();
 

@@ -23,6 +23,9 @@
 #include "lcd.h"
 #include "din3def.h"
 #include "lk9mcfn.h"
+#include "lk9image.h"
+#include "lk9ind.h"
+#include "dpcpmu.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "call.h"
@@ -37,7 +40,8 @@ namespace lk_rout {
 namespace {
 constexpr u8 TIMER_SMS_MOBILE_TRACKER = 28, TIMER_SMS_ALERT = 29, TIMER_VIB_MEL_ONCE = 32, TIMER_TEST = 35,
              TIMER_ME_FREEZE = 42, TIMER_REDIALMODE = 52, TIMER_INCOMING_ALERT_SET_MENU = 61,
-             TIMER_SMS_ALERT_SET_MENU = 62, TIMER_AUTOPOWER_OFF = 70;
+             TIMER_SMS_ALERT_SET_MENU = 62, TIMER_AUTOPOWER_OFF = 70, TIMER_SET_ANIM = 41;
+constexpr u8 LK_MG4_PRESET_FRAMES = 4, LK_WALLPAPER_FRAMES = 8;
 constexpr u32 LK_SWING_STEP_TICKS = 8, LK_SWING_STEP_PRECISION = 1, LK_SWING_PAUSE_TICKS = 109,
               LK_SWING_PAUSE_PRECISION = 2;
 constexpr u8 LK_ALERT_VIBRATE_THEN_RING = 2, LK_VIB_CYCLES = 3, LK_SMS_VIB_CYCLES = 6;
@@ -47,6 +51,7 @@ constexpr u16 LK_TEST_TEXT_ON = 548, LK_TEST_TEXT_OFF = 549;
 constexpr u8 LK_KEY_TONE_REDIAL = 66, LK_TONE_REDIAL = 88;
 constexpr u8 LK_MELODY_SMS_ALERT_BASE = 112;
 constexpr u32 LK_ERR_ICON_NO_FRAME = 0x86010104;
+constexpr u32 LK_RESUME_ANIMATION_TICKS = 6;
 
 bool VibratorOn() { return (hw_read16(LK_VIBRATOR_PORT) & LK_VIBRATOR_BIT) != 0; }
 
@@ -190,6 +195,40 @@ void lk_VibTimer() {
 
 void lk_TestTimer() { TestTimer(); }
 
+bool PauseAnimationInTheDark() {
+  if (AnimationTimerId != IDLE_ANIMATION || v_din_LcdlightOn != LK_DISPLAY_LIGHT_OFF) return false;
+  // Nobody sees the idle animation with the light off: it waits for the key that wakes the display.
+  lk_StopTimer(TIMER_ANIMATION);
+  gs_lk_PausedAnimation.v_Id = AnimationTimerId;
+  gs_lk_PausedAnimation.v_Frame = AnimationTimerV;
+  gs_lk_PausedAnimation.v_Duration = aduration;
+  AnimationTimerId = NO_AINMATION;
+  AnimationTimerV = 0;
+  aduration = 0;
+  return true;
+}
+
+void ResumePausedAnimation(const t_Rout& r) {
+  const t_lk_PausedAnimation a = gs_lk_PausedAnimation;
+  if (a.v_Id == NO_AINMATION) return;
+  if ((gs_look.v_flag & (FL_WAP_ACTIVATED | FL_TEST_MENU)) || r.v_Interrupted != MCC_ZERO_S) return;
+  gs_lk_PausedAnimation = t_lk_PausedAnimation{};
+  AnimationTimerId = a.v_Id;
+  AnimationTimerV = static_cast<u8>(a.v_Frame);
+  aduration = a.v_Duration;
+  if (a.v_Id != IDLE_ANIMATION) {
+    lk_StartTimer(TIMER_ANIMATION, LK_RESUME_ANIMATION_TICKS, 1);
+    return;
+  }
+  // The idle animation comes back where it stopped, under a redrawn indicator bar.
+  const LkDrawGuard lock;
+  lk_DisplayIndicator(1, 0);
+  if (DisplayAnimation(AnimationTimerV)) {
+    lk9_DrawAnimationFrame(arop, 1);
+    lk9_StartFrameTimer(TIMER_ANIMATION, aduration);
+  }
+}
+
 bool MoreTimers(t_Rout& r, u8 vp_Timer) {
   switch (vp_Timer) {
     case TIMER_ICON:
@@ -332,6 +371,33 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
         TakeOver(r);
         r.v_Result = CONSUMED;
       }
+      return true;
+    case TIMER_MAGIC4:
+      // The messaging engine's own timer: it goes on at the engine's period, or ends, and the engine hears of it.
+      if (gv_Mg4TimerPeriodic != 0 && gv_Mg4TimerPeriod != 0) {
+        lk_StartTimer(TIMER_MAGIC4, gv_Mg4TimerPeriod, 0);
+      } else {
+        lk_StopTimer(TIMER_MAGIC4);
+      }
+      CLIENTPROCESSMESSAGE2(TIMER_MAGIC4, 0, nullptr);
+      return true;
+    case TIMER_MAGIC4_ANIM:
+      gv_Mg4PresetFrame = static_cast<u8>((gv_Mg4PresetFrame + 1) % LK_MG4_PRESET_FRAMES);
+      Mg4_DisplayPresetObject(gv_Mg4PresetIndex, gv_Mg4PresetFrame);
+      return true;
+    case TIMER_MBOX_ANIM:
+      // A picture without frames stays as it is drawn.
+      if (gv_MboxFrames == 0) return true;
+      gv_MboxFrame = static_cast<u8>((gv_MboxFrame + 1) % gv_MboxFrames);
+      if (gv_MboxMmsImage != 0) {
+        MBox_DisplayMMSImage(gv_MboxImageIndex, gv_MboxFrame, 0);
+      } else {
+        Mbox_DisplayImage(gv_MboxImageIndex, gv_MboxFrame, 0);
+      }
+      return true;
+    case TIMER_SET_ANIM:
+      gv_SetWallpaperFrame = static_cast<u8>((gv_SetWallpaperFrame + 1) % LK_WALLPAPER_FRAMES);
+      Set_DisplayWallpaper(0);
       return true;
     case TIMER_CB_REDISPLAY:
       LK_TRACE(91, " - MMI_CB - ROUT:Recv MMI_SMS_CB_REDISPLAY_TIMER");

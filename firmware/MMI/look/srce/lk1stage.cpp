@@ -66,6 +66,7 @@ bool lk1_ServeEngineTimer() {
 
 void lk1_InitStages() {
   gs_lk_Stages = t_lk_Stages{};
+  gs_lk_PausedAnimation = t_lk_PausedAnimation{};
   gs_lk_Stages.p_Rout = lk1_1rout_fsm;
   gs_lk_Stages.p_EventParser = lk6_context_event_parser;
   gs_lk_Stages.p_Root = lk1_3root_fsm;

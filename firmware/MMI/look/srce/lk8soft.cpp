@@ -7,6 +7,7 @@
 #include "call.h"
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
+#include "dpcpmu.h"
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk4disp.h"
@@ -251,12 +252,18 @@ void DrawTitle(const u8* S_Title, u8 Type, u8 Invalid) {
 
 void lk8_TitleSlidingExpiry() {
   const t_Position_t& p = Title_SwingPos;
-  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, 1, p.x, Title_SwingCount, p.w, p.h);
-  lk4_9LcdInvalidate(static_cast<s16>(p.x), static_cast<s16>(p.y), static_cast<s16>(p.w), static_cast<s16>(p.h), 0, 0);
   // The first line stays a while before the title moves on.
   const bool first = Title_SwingCount == 17;
-  if (++Title_SwingCount >= 16 * Title_SwingLines + 17) Title_SwingCount = 0;
   lk_StartTimer(TIMER_TITLE_SLIDING, first ? LK_TITLE_PAUSE_TICKS : LK_TITLE_SLIDE_TICKS, 0);
+  // With the display light off the title waits where it is; over the editor's
+  // start the strip moves on without being drawn.
+  if (v_din_LcdlightOn == LK_DISPLAY_LIGHT_OFF) return;
+  if (Vstate_of_SavedContext != MCC_EDIT_START_S) {
+    lk4_CopyScreen(0, p.x, p.y, p.w, p.h, 1, p.x, Title_SwingCount, p.w, p.h);
+    lk4_9LcdInvalidate(static_cast<s16>(p.x), static_cast<s16>(p.y), static_cast<s16>(p.w), static_cast<s16>(p.h), 0,
+                       0);
+  }
+  if (++Title_SwingCount >= 16 * Title_SwingLines + 17) Title_SwingCount = 0;
 }
 
 void DisplayTitle(u16, u16 Index, u8 Type, u8 Invalid) { DrawTitle(lk_get_text(Index), Type, Invalid); }

@@ -97,3 +97,23 @@ void Org_CompareSavedTimeWithCurrentTime();
 extern u8 gv_DtmfStringState;
 // The display driver's state (0 off).
 extern u8 gv_DisplayDriverState;
+
+// ---- What the look's animation timers drive -------------------------------------------
+// The messaging engine's timer (TIMER_MAGIC4): periodic or one-shot, its period
+// in ticks; the engine takes its events through CLIENTPROCESSMESSAGE2 (its answer).
+extern u8 gv_Mg4TimerPeriodic;
+extern u32 gv_Mg4TimerPeriod;
+s8 CLIENTPROCESSMESSAGE2(u32 vp_Event, u32 vp_Parameter, void* pp_Data);
+// The messaging preset object shown (its list index) and its animation frame (0 to 3), redrawn by
+// Mg4_DisplayPresetObject.
+extern u8 gv_Mg4PresetIndex, gv_Mg4PresetFrame;
+void Mg4_DisplayPresetObject(u32 vp_Index, u32 vp_Frame);
+// The media box's animated picture: its list index, its frame and frame count (0: not animated),
+// whether it is a multimedia message's picture behind the list; redrawn by Mbox_DisplayImage or
+// MBox_DisplayMMSImage (index, frame, mode).
+extern u8 gv_MboxImageIndex, gv_MboxFrame, gv_MboxFrames, gv_MboxMmsImage;
+void Mbox_DisplayImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode);
+void MBox_DisplayMMSImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode);
+// The settings' wallpaper screen: its animation frame (0 to 7), redrawn by Set_DisplayWallpaper.
+extern u8 gv_SetWallpaperFrame;
+void Set_DisplayWallpaper(u32 vp_Arrows);

@@ -36,3 +36,12 @@ std::vector<u8> lkapps_stub_TakeFmItemWrites();
 u32 lkapps_stub_FmSkins();
 // Advice of charge in the SIM (the credit line of the idle screen).
 void lkapps_stub_SetAocInSim(bool vp_On);
+// The calls the look's animation timers made of the messaging engine, the media box and the
+// wallpaper screen since the last call: what was called and its arguments (the wallpaper's:
+// arrows, then the frame it was drawn at).
+struct LkAppsAnimCall {
+  enum Kind : u8 { kEngine, kPreset, kMboxImage, kMboxMmsImage, kWallpaper } kind;
+  u32 a, b, c;
+  bool operator==(const LkAppsAnimCall&) const = default;
+};
+std::vector<LkAppsAnimCall> lkapps_stub_TakeAnimCalls();

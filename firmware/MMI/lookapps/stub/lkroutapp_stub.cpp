@@ -3,8 +3,11 @@
 // no automatic power-on, no browser, no infrared exchange, no editor), the
 // alarms are kept in memory and the requests to other modules send nothing.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "basictypes.h"
+#include "lkapps_stub.h"
 #include "lkroutapp.h"
 
 u8 gv_TrackerSending, gv_TrackerCounter, gv_TrackerRetry, gv_TrackerOn, gv_TrackerMsgNumber;
@@ -43,3 +46,30 @@ u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;
 void Org_CompareSavedTimeWithCurrentTime() {}
 u8 gv_DtmfStringState;
 u8 gv_DisplayDriverState;
+
+namespace {
+std::vector<LkAppsAnimCall> g_AnimCalls;
+void Record(LkAppsAnimCall::Kind vp_Kind, u32 vp_A, u32 vp_B, u32 vp_C) {
+  g_AnimCalls.push_back({vp_Kind, vp_A, vp_B, vp_C});
+}
+}  // namespace
+
+u8 gv_Mg4TimerPeriodic;
+u32 gv_Mg4TimerPeriod;
+s8 CLIENTPROCESSMESSAGE2(u32 vp_Event, u32 vp_Parameter, void*) {
+  Record(LkAppsAnimCall::kEngine, vp_Event, vp_Parameter, 0);
+  return 0;
+}
+u8 gv_Mg4PresetIndex, gv_Mg4PresetFrame;
+void Mg4_DisplayPresetObject(u32 vp_Index, u32 vp_Frame) { Record(LkAppsAnimCall::kPreset, vp_Index, vp_Frame, 0); }
+u8 gv_MboxImageIndex, gv_MboxFrame, gv_MboxFrames, gv_MboxMmsImage;
+void Mbox_DisplayImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode) {
+  Record(LkAppsAnimCall::kMboxImage, vp_Index, vp_Frame, vp_Mode);
+}
+void MBox_DisplayMMSImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode) {
+  Record(LkAppsAnimCall::kMboxMmsImage, vp_Index, vp_Frame, vp_Mode);
+}
+u8 gv_SetWallpaperFrame;
+void Set_DisplayWallpaper(u32 vp_Arrows) { Record(LkAppsAnimCall::kWallpaper, vp_Arrows, gv_SetWallpaperFrame, 0); }
+
+std::vector<LkAppsAnimCall> lkapps_stub_TakeAnimCalls() { return std::exchange(g_AnimCalls, {}); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dpcpmu.h"
 #include "dsc0low.h"
 #include "error_probe.h"
 #include "lk1look.h"
@@ -97,6 +98,7 @@ TEST(LookRestore, ASlidingTitleComesBackWhereItHadSlidTo) {
   std::vector<u16> ahead;
   u16 slid = 0;
   look_rig::Run([&] {
+    v_din_LcdlightOn = 1;  // the display lit: a title swings only then
     std::memset(vScreenMem, 0, sizeof vScreenMem);
     Reg_Draw_Title(text, TITLE_FILLBOX1, 0);
     look_rig::Wait(kSlid);

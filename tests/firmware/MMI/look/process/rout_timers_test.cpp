@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "board/clock.h"
+#include "board/sysdev.h"
 #include "din3def.h"
 #include "hmel.h"
 #include "hw.h"
@@ -17,8 +20,14 @@
 #include "lk1look.h"
 #include "lk1stage.h"
 #include "lk8wid.h"
+#include "lk4disp.h"
+#include "lk9image.h"
+#include "dpcpmu.h"
+#include "hkbd.h"
+#include "lk1root.h"
 #include "lk9mcfn.h"
 #include "lkapps.h"
+#include "lkapps_stub.h"
 #include "lkroutapp.h"
 #include "look_rig.h"
 #include "rtkconf.h"
@@ -114,11 +123,22 @@ TEST(LookRoutTimers, TheCallAlertVibratesThreeTimesThenRings) {
     gv_alert_type = 2;
     mmi_vib_counter = 0;
     gv_IncomingMelodyPlaying = 0;
+    const std::size_t logged = board::sys().vibrator_log().size();
     lk_StartTimer(TIMER_VIB_ID, 1, 1);
     const std::vector<u32> runs = VibratorRuns(3 * (Ticks(2000) + Ticks(1500)) + 20);
     const std::vector<u32> want = {Step(Ticks(2000)), Step(Ticks(1500)), Step(Ticks(2000)), Step(Ticks(1500)),
                                    Step(Ticks(2000))};
     EXPECT_EQ(runs, want);
+    // The board's log of the motor: on, off, three times, in kernel ticks of two frames.
+    const auto& log = board::sys().vibrator_log();
+    ASSERT_EQ(log.size(), logged + 6);
+    std::vector<u32> board_runs;
+    for (std::size_t i = logged; i < log.size(); i++) {
+      EXPECT_EQ(log[i].on, (i - logged) % 2 == 0) << i;
+      if (i > logged)
+        board_runs.push_back(static_cast<u32>((log[i].at - log[i - 1].at) / (2 * board::kCyclesPerFrame)));
+    }
+    EXPECT_EQ(board_runs, want);
     EXPECT_FALSE(VibratorOn());
     EXPECT_EQ(mmi_vib_counter, 3);
     EXPECT_EQ(gv_IncomingMelodyPlaying, 1);
@@ -323,6 +343,207 @@ TEST(LookRoutTimers, TheAnimatedIconStepsThroughItsFrames) {
     EXPECT_EQ(changes, want);
     StopStaticReport(REPORTTYPE_SAVE);
   });
+}
+
+// The idle animation's frame timer runs while the display is lit; the first
+// step due with the light fully off stops it and keeps its place, and the key
+// that only wakes the display brings it back, unless a screen runs, the
+// browser is active or the test menu is shown.
+TEST(LookRoutTimers, TheIdleAnimationWaitsInTheDarkForTheWakingKey) {
+  struct Case {
+    const char* name;
+    u32 flag;
+    bool screen;
+    bool resumes;
+  };
+  const Case cases[] = {
+      {"idle screen", 0, false, true},
+      {"a screen runs", 0, true, false},
+      {"browser active", FL_WAP_ACTIVATED, false, false},
+      {"test menu", FL_TEST_MENU, false, false},
+  };
+  // The expiries of the animation's timer the look routed since the last count.
+  int expiries = 0;
+  const auto steps = [&expiries] { return std::exchange(expiries, 0); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&] {
+      Operational();
+      AnimationTimerId = IDLE_ANIMATION;
+      AnimationTimerV = 0;
+      ASSERT_TRUE(DisplayAnimation(0));
+      const u16 duration = aduration;
+      ASSERT_GT(duration, 0);
+      ASSERT_LT(duration, 0xFFFF);
+      const u32 period = Ticks(duration);
+      g_stages.after_rout = [&expiries] {
+        expiries += s_mes.v_IsTimer && s_mes.v_TimerID == 0x00333300u + TIMER_ANIMATION;
+      };
+      v_din_LcdlightOn = 1;
+      lk9_StartFrameTimer(TIMER_ANIMATION, duration);
+      look_rig::Wait(3 * period + 2);
+      EXPECT_GE(steps(), 3) << "lit: it steps";
+      EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
+      const u8 frame = AnimationTimerV;
+      v_din_LcdlightOn = LK_DISPLAY_LIGHT_OFF;
+      look_rig::Wait(period + 2);
+      EXPECT_EQ(steps(), 1) << "the step that finds it dark";
+      EXPECT_EQ(AnimationTimerId, NO_AINMATION);
+      EXPECT_EQ(gs_lk_PausedAnimation.v_Id, IDLE_ANIMATION);
+      EXPECT_EQ(gs_lk_PausedAnimation.v_Frame, frame);
+      EXPECT_EQ(gs_lk_PausedAnimation.v_Duration, duration);
+      look_rig::Wait(3 * period);
+      EXPECT_EQ(steps(), 0) << "no step while dark";
+      look_rig::TakeSent();
+
+      v_din_LcdlightOn = 1;
+      gs_look.v_flag |= c.flag;
+      if (c.screen) {
+        look_rig::Arm(kKeyScreen);
+        look_rig::Post(0x3FF8, {}, kSupervisor);  // the screen enters its wait
+        ASSERT_NE(gs_look.s_me.v_State, MCC_ZERO_S);
+      }
+      look_rig::Post(MOBI_HKBD_NO_MEANING_KEY_IND, {});
+      look_rig::Wait(3 * period + 2);
+      if (c.resumes) {
+        EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
+        EXPECT_EQ(gs_lk_PausedAnimation.v_Id, NO_AINMATION);
+        EXPECT_GE(steps(), 3) << "and on it goes";
+      } else {
+        EXPECT_EQ(AnimationTimerId, NO_AINMATION);
+        EXPECT_EQ(gs_lk_PausedAnimation.v_Id, IDLE_ANIMATION) << "still kept for a later key";
+        EXPECT_EQ(steps(), 0);
+      }
+      g_stages.after_rout = nullptr;
+      lk_StopTimer(TIMER_ANIMATION);
+      gs_look.v_flag &= ~c.flag;
+      AnimationTimerId = NO_AINMATION;
+      AnimationTimerV = 0;
+      gs_lk_PausedAnimation = t_lk_PausedAnimation{};
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// The title swing keeps its timer going (11 ticks a row, 217 on the first
+// line); with the display light fully off it neither draws nor moves, and
+// over the editor's start it moves without drawing.
+TEST(LookRoutTimers, TheTitleSwingWaitsInTheDarkAndDrawsNothingOverTheEditorStart) {
+  struct Case {
+    const char* name;
+    u8 light;
+    u16 state;
+    bool moves, draws;
+  };
+  const Case cases[] = {
+      {"lit", 1, MCC_ZERO_S, true, true},
+      {"light off", LK_DISPLAY_LIGHT_OFF, MCC_ZERO_S, false, false},
+      {"dimmed", 2, MCC_ZERO_S, true, true},
+      {"editor start", 1, MCC_EDIT_START_S, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Operational();
+      Title_SwingPos = t_Position_t{};
+      Title_SwingPos.x = 11, Title_SwingPos.y = 2, Title_SwingPos.w = 106, Title_SwingPos.h = 17;
+      Title_SwingLines = 2;
+      Title_SwingCount = 20;
+      v_din_LcdlightOn = c.light;
+      gs_look.s_me.v_State = c.state;
+      lk_StartTimer(TIMER_TITLE_SLIDING, LK_TITLE_SLIDE_TICKS, 0);
+      look_rig::TakeSent();
+      // Three rows' time.
+      look_rig::Wait(3 * Step(LK_TITLE_SLIDE_TICKS));
+      const auto sent = look_rig::TakeSent();
+      EXPECT_EQ(Title_SwingCount, c.moves ? 23 : 20);
+      EXPECT_EQ(sent.empty(), !c.draws) << sent.size();
+      lk_StopTimer(TIMER_TITLE_SLIDING);
+      gs_look.s_me.v_State = MCC_ZERO_S;
+      Vstate_of_SavedContext = MCC_ZERO_S;
+      v_din_LcdlightOn = 1;
+      Title_SwingCount = 0;
+      Title_SwingLines = 0;
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// The animation timers of the messaging engine's preset objects (4 frames),
+// the media box's pictures (their own frame count, the multimedia message's
+// pictures drawn by their own call) and the wallpaper screen (8 frames): each
+// expiry draws the next frame, wrapping after the last.
+TEST(LookRoutTimers, TheApplicationsAnimationsStepAndWrap) {
+  using K = LkAppsAnimCall;
+  struct Case {
+    const char* name;
+    u8 timer;
+    std::function<void()> set;
+    std::vector<LkAppsAnimCall> want;
+  };
+  const std::vector<Case> cases = {
+      {"preset object",
+       33,
+       [] { gv_Mg4PresetIndex = 5, gv_Mg4PresetFrame = 2; },
+       {{K::kPreset, 5, 3, 0}, {K::kPreset, 5, 0, 0}, {K::kPreset, 5, 1, 0}}},
+      {"media box picture",
+       40,
+       [] { gv_MboxImageIndex = 7, gv_MboxFrames = 2, gv_MboxFrame = 0; },
+       {{K::kMboxImage, 7, 1, 0}, {K::kMboxImage, 7, 0, 0}, {K::kMboxImage, 7, 1, 0}}},
+      {"multimedia picture",
+       40,
+       [] { gv_MboxImageIndex = 1, gv_MboxFrames = 3, gv_MboxFrame = 1, gv_MboxMmsImage = 1; },
+       {{K::kMboxMmsImage, 1, 2, 0}, {K::kMboxMmsImage, 1, 0, 0}, {K::kMboxMmsImage, 1, 1, 0}}},
+      {"picture without frames", 40, [] { gv_MboxImageIndex = 1, gv_MboxFrames = 0; }, {}},
+      {"wallpaper",
+       41,
+       [] { gv_SetWallpaperFrame = 6; },
+       {{K::kWallpaper, 0, 7, 0}, {K::kWallpaper, 0, 0, 0}, {K::kWallpaper, 0, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Operational();
+      c.set();
+      lkapps_stub_TakeAnimCalls();
+      // Three expiries, each started anew as the application's drawing would.
+      std::vector<LkAppsAnimCall> got;
+      for (int k = 0; k < 3; k++) {
+        lk_StartTimer(c.timer, 10, 0);
+        look_rig::Wait(12);
+        for (const auto& call : lkapps_stub_TakeAnimCalls()) got.push_back(call);
+      }
+      EXPECT_EQ(got, c.want);
+      EXPECT_TRUE(look_rig::TakeSent().empty()) << "drawn by the application, not the look";
+      gv_Mg4PresetIndex = gv_Mg4PresetFrame = 0;
+      gv_MboxImageIndex = gv_MboxFrame = gv_MboxFrames = gv_MboxMmsImage = 0;
+      gv_SetWallpaperFrame = 0;
+    });
+  }
+}
+
+// The messaging engine's timer goes on at the engine's period while the
+// engine keeps it periodic, else it ends; the engine hears of every expiry
+// (event 25).
+TEST(LookRoutTimers, TheMessagingEnginesTimerFollowsTheEnginesPeriod) {
+  for (const bool periodic : {true, false}) {
+    SCOPED_TRACE(periodic ? "periodic" : "one-shot");
+    look_rig::Run([periodic] {
+      Operational();
+      gv_Mg4TimerPeriodic = periodic ? 1 : 0;
+      gv_Mg4TimerPeriod = 20;
+      lkapps_stub_TakeAnimCalls();
+      lk_StartTimer(TIMER_MAGIC4, 5, 0);
+      look_rig::Wait(5 + 3 * Step(20) + 2);
+      const auto calls = lkapps_stub_TakeAnimCalls();
+      const std::size_t want = periodic ? 4 : 1;
+      EXPECT_EQ(calls.size(), want);
+      for (const auto& call : calls) EXPECT_EQ(call, (LkAppsAnimCall{LkAppsAnimCall::kEngine, 25, 0, 0}));
+      lk_StopTimer(TIMER_MAGIC4);
+      gv_Mg4TimerPeriodic = 0;
+      gv_Mg4TimerPeriod = 0;
+    });
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dpcpmu.h"
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "glyph_boxes.h"
@@ -211,6 +212,7 @@ TEST(Widgets, TitleBands) {
 TEST(Widgets, ALongTitleSlidesAfterItsPause) {
   look_rig::Run([] {
     Start();
+    v_din_LcdlightOn = 1;  // the display lit: a title swings only then
     // TITLE_FILLBOX_ARROW: text window (12, 2, 104, 16); a title of exactly 104 pixels.
     std::string fits;
     for (char c = 'A'; c <= 'z' && fits.empty(); ++c)
