@@ -10,6 +10,7 @@
 #include "lk2org.h"
 #include "lk2pres.h"
 #include "lk2rep.h"
+#include "lk2stext.h"
 #include "lk2vol.h"
 #include "lk2wait.h"
 #include "lk8menu.h"
@@ -265,13 +266,6 @@ void TraceNotBuilt(const t_me* pp_Me) {
   LK_TRACE(51, "MCC %s not built yet (issue [%s])", mcc_proc[pp_Me->v_State].mcc_name, a_lk_Builder[pp_Me->v_State]);
 }
 
-// A handler that is not built yet: traces the opcode and who builds it, and
-// goes on with the next instruction.
-u16 lk1_NotBuilt(t_me* pp_Me) {
-  TraceNotBuilt(pp_Me);
-  ++pp_Me->p_mcc;
-  return LK_GO_ON;
-}
 // An opcode not built yet that starts a wait: the machine enters the wait on
 // this instruction and the event is consumed.
 u16 lk1_NotBuiltEnter(t_me* pp_Me) {
@@ -480,9 +474,9 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {MCFN_MCC_INIT_CTX, "MCC_INIT_CTX"},
     {MCFN_MCC_DELAY, "MCC_DELAY"},
     {MCFN_MCC_DELAY_S, "MCC_DELAY_S"},
-    {lk1_NotBuiltEnter, "MCC_SCROLL_TEXT"},
-    {lk1_NotBuilt, "MCC_DISPLAY_TEXT"},
-    {lk1_NotBuiltWait, "MCC_SCROLL_TEXT_S"},
+    {MCFN_MCC_SCROLL_TEXT, "MCC_SCROLL_TEXT"},
+    {MCFN_MCC_DISPLAY_TEXT, "MCC_DISPLAY_TEXT"},
+    {MCFN_MCC_SCROLL_TEXT_S, "MCC_SCROLL_TEXT_S"},
     {MCFN_MCC_SET_IMAGE, "MCC_SET_IMAGE"},
     {MCFN_MCC_SET_UPDATE_EVENT, "MCC_SET_UPDATE_EVENT"},
     {lk1_NotBuiltEnter, "MCC_DISP_IRDA_SERVER"},
@@ -513,7 +507,7 @@ const t_mcc_proc mcc_proc[NB_MCC_CMD] = {
     {MCFN_MCC_WHISPER, "MCC_WHISPER"},
     {MCFN_MCC_TRACE, "MCC_TRACE"},
     {MCFN_MCC_KEYLOCK_REPORT_S, "MCC_KEYLOCK_REPORT_S"},
-    {lk1_NotBuilt, "MCC_KEYLOCK_CONFIRM_S"},
+    {MCFN_MCC_KEYLOCK_CONFIRM_S, "MCC_KEYLOCK_CONFIRM_S"},
 };
 
 u8 lk1_2menu_edit_fsm() {
