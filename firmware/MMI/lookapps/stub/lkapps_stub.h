@@ -36,3 +36,8 @@ std::vector<u8> lkapps_stub_TakeFmItemWrites();
 u32 lkapps_stub_FmSkins();
 // Advice of charge in the SIM (the credit line of the idle screen).
 void lkapps_stub_SetAocInSim(bool vp_On);
+// The infrared exchange: its state, whether it waits for an inbox object and for the person's
+// confirmation (the counts below start again); the stops asked for, and the (receive, send) screens drawn, since the last call.
+void lkapps_stub_SetIrda(u16 vp_State, u8 vp_WaitsForObject, u8 vp_InConfirm);
+int lkapps_stub_TakeIrdaStops();
+std::pair<int, int> lkapps_stub_TakeIrdaScreens();
