@@ -147,14 +147,7 @@ u16 MCFN_MCC_DISP_IRDA_CLIENT_S(t_me* pp_Me) {
     }
     return ResetWithoutStore();
   }
-  if (IsKey()) {
-    if (lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress)) {
-      generate_key_tone(LK_TONE_ACCEPT);
-      return Next(pp_Me);
-    }
-    generate_key_tone(LK_TONE_REJECT);
-    return LK_CONSUMED;
-  }
+  if (IsKey()) return lk2w::KeyOfFilter(pp_Me);
   if (Is(MOBI_MIS_DESACTIVATE_IND) || Is(kIrmcAbortOperationInd) || Is(kIrmcDiscoveryFailInd))
     return ResetWithoutStore();
   if (Is(APPI_CALL_MO_SETUP_IND) || Is(APPI_CALL_USER_ALERT_IND)) {

@@ -428,7 +428,7 @@ u16 MCFN_MCC_SET_CONFIRM(t_me* pp_Me) {
 u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me) {
   if (s_mes.v_IsTimer) return LK_CONSUMED;
   if (IsKey()) {
-    if (!lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress)) {
+    if (!lk2w::KeyPasses(pp_Me)) {
       generate_key_tone(LK_TONE_REJECT);
       return LK_CONSUMED;
     }
@@ -474,7 +474,7 @@ u16 MCFN_MCC_KEYLOCK_CONFIRM_S(t_me* pp_Me) {
       pp_Me->v_State = MCC_ZERO_S;
       return Next(pp_Me);
     }
-    if (!lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress)) {
+    if (!lk2w::KeyPasses(pp_Me)) {
       generate_key_tone(LK_TONE_REJECT);
       return LK_CONSUMED;
     }

@@ -138,7 +138,7 @@ u16 MCFN_MCC_SCROLL_TEXT_S(t_me* pp_Me) {
   const bool ussd_open = (gs_look.v_flag2 & FL_USSD_DIALOGUE) != 0;
   if (ind) gs_look.v_flag2 &= ~FL_USSD_DIALOGUE;
   if (IsKey()) {
-    if (!lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress)) {
+    if (!lk2w::KeyPasses(pp_Me)) {
       generate_key_tone(LK_TONE_REJECT);
       return LK_CONSUMED;
     }
