@@ -33,3 +33,7 @@ u16 MCFN_MCC_KEYLOCK_REPORT_S(t_me* pp_Me);
 u16 MCFN_MCC_CONFIRM(t_me* pp_Me);
 u16 MCFN_MCC_SET_CONFIRM(t_me* pp_Me);
 u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me);
+// The key-lock question ("Lock keypad?", MCC_CONFIRM a1 22, a2 3224): the yes key
+// locks the keypad (mcc_lk_Popup_keypad_locked), another key of the mask goes on;
+// its 217-tick time limit (TIMER_KEYLOCK_CONFIRM) is handed to the root machine.
+u16 MCFN_MCC_KEYLOCK_CONFIRM_S(t_me* pp_Me);

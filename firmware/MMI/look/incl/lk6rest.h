@@ -88,3 +88,18 @@ u8 lk6_look_timeout_register(t_TimerID vp_TimerId, u32 vp_Ms);
 void lk6_look_timeout_store(void* pp_Data);
 void lk6_look_timeout_restore(void* pp_Data);
 void lk6_look_timeout_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);
+
+// The display text whose procedures ran last (null when none).
+extern t_DspText* gs_DspText;
+// Registers a display text on the current screen and answers its record
+// (State 1) for the caller to lay out; with no slot free the text is drawn
+// from a record of its own without restore support. Once laid out,
+// lk6_dsptext_relate relates it to the images and texts it overlaps.
+t_DspText* lk6_look_dsptext_register();
+void lk6_dsptext_relate(t_DspText* pp_Dt);
+void lk6_look_dsptext_store(void* pp_Data);
+void lk6_look_dsptext_restore(void* pp_Data);
+void lk6_look_dsptext_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);
+// Its own user timer steps a moving text; the up and down keys scroll a text
+// with a scroll bar; the internal events stop and restart its moving.
+u16 lk6_look_dsptext_parser(void* pp_Data, u16 vp_Event, t_mes* pp_Mes);

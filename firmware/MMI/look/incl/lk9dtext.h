@@ -121,5 +121,11 @@ void lk_TextDisplay2(u16 x, u16 y, u16 w, u16 h, u8 vp_Target, t_DspText* pp_Dt,
 // Scrolls by one line for the up (4) or down (5) key; the key when it moved, else 0 (nothing is redrawn).
 inline constexpr u8 LK_KEY_UP = 4, LK_KEY_DOWN = 5;
 u16 lk_MoveText(t_DspText* pp_Dt, u8 vp_Key);
+// One step of a moving text by its wrap mode: a shifting text moves its first
+// character (with the marks composed on it) to its end when its line does not
+// hold it whole, a toggling text shows its next line (after the last the
+// first), a sliding text moves one pixel, from its widest position on to the
+// way back; other modes do nothing.
+void ChangeTextShift(u16 vp_Wrap, kdxText_t* pp_Text);
 // Releases the text object, the copy of the text, the sliding strip and the move timer.
 void lk_DspText_TextDestroy(t_DspText* pp_Dt);

@@ -343,6 +343,7 @@ void Timer(t_Rout& r) {
     case TIMER_GAME3:
     case TIMER_TGETKEY_TIMEOUT:
     case TIMER_USER_WAIT:
+    case TIMER_KEYLOCK_CONFIRM:
     case TIMER_STK_NO_RESP:
       r.v_Result = LK_ROUT_PASSED;
       break;

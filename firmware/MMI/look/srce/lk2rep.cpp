@@ -56,6 +56,8 @@ constexpr u8 LK_STAR_DIGIT = 11;
 constexpr u32 LK_SOSKEY_TICKS = 163, LK_SOSKEY_PRECISION = 2;
 constexpr u8 LK_SOS_PRESSES = 3;
 constexpr u8 LK_APP_TOOLKIT = 22, LK_SK_EXIT_ID = 44;
+constexpr u16 LK_LABEL_LOCK_KEYPAD = 3224;
+constexpr u32 LK_KEYLOCK_CONFIRM_TICKS = 217, LK_KEYLOCK_CONFIRM_PRECISION = 3;
 
 bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
 bool Key(u8 vp_Key) { return s_mes.v_KeyInfo == vp_Key; }
@@ -406,7 +408,13 @@ u16 MCFN_MCC_CONFIRM(t_me* pp_Me) {
   Reg_Draw_Confirm(REPORTTYPE_CONFIRM, lk_get_text(LK_LABEL_CONFIRM), left, left_icon, right, right_icon, question, 1);
   pp_Me->v_KeyFilter = m.v_attrib5;
   pp_Me->v_MsgToBeRestored = LK_REPORT_REPLAY;
-  pp_Me->v_State = MCC_CONFIRM_S;
+  if (m.v_attrib1 == LK_APP_TOOLKIT && m.v_attrib2 == LK_LABEL_LOCK_KEYPAD) {
+    // "Lock keypad?": its own wait, with a time limit handed to the root machine.
+    lk_StartTimer(TIMER_KEYLOCK_CONFIRM, LK_KEYLOCK_CONFIRM_TICKS, LK_KEYLOCK_CONFIRM_PRECISION);
+    pp_Me->v_State = MCC_KEYLOCK_CONFIRM_S;
+  } else {
+    pp_Me->v_State = MCC_CONFIRM_S;
+  }
   return LK_CONSUMED;
 }
 
@@ -420,7 +428,7 @@ u16 MCFN_MCC_SET_CONFIRM(t_me* pp_Me) {
 u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me) {
   if (s_mes.v_IsTimer) return LK_CONSUMED;
   if (IsKey()) {
-    if (!lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress)) {
+    if (!lk2w::KeyPasses(pp_Me)) {
       generate_key_tone(LK_TONE_REJECT);
       return LK_CONSUMED;
     }
@@ -447,4 +455,51 @@ u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me) {
   }
   if (!IsInd()) return KeepForLater();
   return ResetStoring();
+}
+
+u16 MCFN_MCC_KEYLOCK_CONFIRM_S(t_me* pp_Me) {
+  if (s_mes.v_IsTimer) {
+    if (IsTimer(TIMER_KEYLOCK_SOS)) {
+      pp_Me->v_State = MCC_ZERO_S;
+      gs_look.v_UpdateIdleScreen = true;
+      return Next(pp_Me);
+    }
+    return IsTimer(TIMER_KEYLOCK_CONFIRM) ? LK_PASSED : LK_CONSUMED;
+  }
+  if (IsKey()) {
+    if (gv_KeyLock_TrySos) {
+      // An emergency number is being dialled under the lock: any key ends the question.
+      generate_key_tone(LK_TONE_ACCEPT);
+      lk_StopTimer(TIMER_KEYLOCK_SOS);
+      pp_Me->v_State = MCC_ZERO_S;
+      return Next(pp_Me);
+    }
+    if (!lk2w::KeyPasses(pp_Me)) {
+      generate_key_tone(LK_TONE_REJECT);
+      return LK_CONSUMED;
+    }
+    lk_StopTimer(TIMER_KEYLOCK_CONFIRM);
+    generate_key_tone(LK_TONE_ACCEPT);
+    pp_Me->v_State = MCC_ZERO_S;
+    Next(pp_Me);
+    if (Key(KBD_KEY_SOFTKEY1)) {
+      lk2_12start_menu_edit_fsm(mcc_lk_Popup_keypad_locked, nullptr);
+      gv_act_manual_keylock = true;
+      return LK_CONSUMED;
+    }
+    if (!Key(KBD_KEY_INT)) gv_act_manual_keylock = false;
+    return LK_GO_ON;
+  }
+  if (Is(APPI_CALL_USER_ALERT_IND) || Is(MAPI_IRMC_INBOX_OBJECT_IND) || Is(MAPI_ATP_COM_INFO_IND) ||
+      Is(MOBI_CLK_ALARM_EVENT_IND) || Is(APPI_CALL_MO_SETUP_IND) ||
+      (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1)) {
+    lk_StopTimer(TIMER_KEYLOCK_CONFIRM);
+    return ResetWithoutStore();
+  }
+  if (Is(APPI_EDP_KEY_RELEASED_IND)) {
+    lk_StopTimer(TIMER_KEYLOCK_CONFIRM);
+    return Next(pp_Me);
+  }
+  if (IsInd()) return ResetStoring();
+  return KeepForLater();
 }

@@ -155,12 +155,7 @@ u16 MCFN_MCC_USER_EVENT_WAIT_S(t_me* pp_Me) {
   if (row == nullptr) {
     if (s_mes.v_IsTimer) return LK_CONSUMED;
     if (IsKey()) {
-      if (lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress)) {
-        generate_key_tone(LK_TONE_ACCEPT);
-        return Next(pp_Me);
-      }
-      generate_key_tone(LK_TONE_REJECT);
-      return LK_CONSUMED;
+      return lk2w::KeyOfFilter(pp_Me);
     }
     return lk6_RunUserOperation(pp_Me->p_mcc->v_attrib1, &s_mes);
   }

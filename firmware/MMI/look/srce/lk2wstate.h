@@ -5,6 +5,8 @@
 #include "basictypes.h"
 #include "lk1look.h"
 #include "lk1ops.h"
+#include "lk2key.h"
+#include "lk4disp.h"
 #include "lk6ctx.h"
 
 namespace lk2w {
@@ -20,4 +22,17 @@ inline u16 KeepForLater() { return lk6_RunUserOperation(MSG_STORE_CONSUME, &s_me
 // The screen stored as a context of the call state, the machine reset, the event passed on.
 inline u16 ResetStoring() { return lk6_RunUserOperation(MSG_SAVE_CURCTX_PASS, &s_mes); }
 inline u16 ResetWithoutStore() { return lk6_RunUserOperation(MSG_RESET_PASS, &s_mes); }
+// Whether the key report passes the wait's key filter.
+inline bool KeyPasses(const t_me* pp_Me) {
+  return lk2_33key_in_filter(s_mes.v_KeyInfo, s_mes.v_DigitValue, pp_Me->v_KeyFilter, 0, s_mes.v_TypeOfPress);
+}
+// A key of the wait's filter ends it (tone 62); another is refused (tone 86) and the wait goes on.
+inline u16 KeyOfFilter(t_me* pp_Me) {
+  if (KeyPasses(pp_Me)) {
+    generate_key_tone(LK_TONE_ACCEPT);
+    return Next(pp_Me);
+  }
+  generate_key_tone(LK_TONE_REJECT);
+  return LK_CONSUMED;
+}
 }  // namespace lk2w

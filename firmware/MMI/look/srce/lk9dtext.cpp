@@ -355,6 +355,57 @@ u16 lk_MoveText(t_DspText* pp_Dt, u8 vp_Key) {
   return vp_Key;
 }
 
+namespace {
+// The marks that compose on the character before them (combining diacritics, Thai vowels and tones).
+bool ComposesOnBefore(u16 c) {
+  return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
+}
+// The bytes of the character at the text's start with the marks composed on it.
+u16 FirstCellBytes(const u8* s, u16 len) {
+  u16 code = 0;
+  u16 n = static_cast<u16>(UTF8DecodeOneChar(s, &code, len));
+  while (n < len) {
+    const int k = UTF8DecodeOneChar(s + n, &code, static_cast<u16>(len - n));
+    if (!ComposesOnBefore(code)) break;
+    n = static_cast<u16>(n + k);
+  }
+  return n;
+}
+}  // namespace
+
+void ChangeTextShift(u16 vp_Wrap, kdxText_t* pp_Text) {
+  if (pp_Text == nullptr) return;
+  kdxTextScrollInfo_t& sc = pp_Text->scrollinfo;
+  kdxTextInfo_t& ti = pp_Text->textinfo;
+  switch (vp_Wrap & 0xFF00) {
+    case KDX_TEXTWRAP_SHIFT: {
+      // Only a text its line does not hold moves (the object marks it).
+      if (sc.FlagShift == 0 || ti.data == nullptr) return;
+      const u16 len = static_cast<u16>(std::strlen(reinterpret_cast<const char*>(ti.data)));
+      if (len < 2) return;
+      const u16 n = FirstCellBytes(ti.data, len);
+      if (n == 0 || n >= len) return;
+      u8 first[8];
+      if (n > sizeof first) return;
+      std::memcpy(first, ti.data, n);
+      std::memmove(ti.data, ti.data + n, len - n);
+      std::memcpy(ti.data + len - n, first, n);
+      return;
+    }
+    case KDX_TEXTWRAP_TOGGLE:
+      if (ti.nb_lines != 0) sc.dsp_line = static_cast<u16>((sc.dsp_line + 1u) % ti.nb_lines);
+      return;
+    case KDX_TEXTWRAP_SLIDING:
+      if (sc.slidingpos >= sc.MaxSlidingWidth)
+        sc.slidingpos = static_cast<s16>(-sc.MaxSlidingWidth);
+      else
+        ++sc.slidingpos;
+      return;
+    default:
+      return;
+  }
+}
+
 void lk_DspText_TextDestroy(t_DspText* pp_Dt) {
   if (pp_Dt == nullptr) return;
   // A sliding text gives its strip back with the text: otherwise four texts

@@ -26,6 +26,7 @@
 #include "lk7icon.h"
 #include "lk8wid.h"
 #include "lk9dtext.h"
+#include "lk9idle.h"
 #include "lk9image.h"
 #include "lk9ind.h"
 #include "lkapps.h"
@@ -484,7 +485,7 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
   bool keep = false;
   if ((mode == 1 || mode == 4) && id == AnimationTimerId && !Is_callanimation(id)) {
     if (gv_wallpaper < 9 && id == IDLE_ANIMATION) {
-      gs_lk_Stages.p_IdleScreen();
+      IdleDisplay();  // the idle text block only
       return Next(me);
     }
     keep = true;
@@ -508,11 +509,12 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
         gs_look.v_flag &= ~FL_POWER_ON;
         if (FolderCloseId == 0) lk4_BackLight(0, 0, true);
       }
-      gs_lk_Stages.p_IdleScreen();
+      IdleDisplay();
       lk9_DrawAnimationFrame(gv_wallpaper < 9 ? 24 : 25, 0);
       t_Position_t bar{};
       bar.w = LCD_WIDTH, bar.h = LK_IND_BAR_HEIGHT;
       CopyMemToMem(bar, 0, 1);
+      idle_SK_part();
       lk_DisplayIndicator(1, 1);
       lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
       break;

@@ -32,6 +32,8 @@ extern u8 gv_backlight, gv_dim, gv_SetExtBacklightMode;
 // Key tones: the mode (KEY_TONE_OFF 0, KEY_TONE_MEL1 1, KEY_TONE_BEEP 2, KEY_TONE_TONE 3) and the level.
 enum : u8 { KEY_TONE_OFF = 0, KEY_TONE_MEL1 = 1, KEY_TONE_BEEP = 2, KEY_TONE_TONE = 3 };
 extern u8 gv_keytone_alert, keytone_volume;
+// The alerts during a call: bits 3 to 6 of the first word of block 0x0F06 (0: none).
+extern u8 gv_AlertsOnCall;
 // The incoming-call alert type and the quiet mode's choice (1 silent, 0 vibrate).
 extern u8 gv_alert_type, gv_quiet_mode_vib_mute;
 // The indicative tones setting (1 on) and the text format of the idle screen's soft-key labels.

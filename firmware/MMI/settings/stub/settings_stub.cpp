@@ -28,6 +28,7 @@ u8 gv_AtRadioTest = 0;
 u8 gv_backlight = 0, gv_dim = 0, gv_SetExtBacklightMode = 1;
 // Neutral key tones: tones at level 3.
 u8 gv_keytone_alert = KEY_TONE_TONE, keytone_volume = 3;
+u8 gv_AlertsOnCall;
 u8 gv_alert_type = 0, gv_quiet_mode_vib_mute = 0;
 u8 gv_indicative_tones = 0;  // as the stored settings start: off
 u16 gv_text_style = 0;

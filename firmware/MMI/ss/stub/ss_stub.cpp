@@ -3,3 +3,4 @@
 #include "ss.h"
 
 u8 gv_DivertIconFlag = 0;
+char UssdNotify[SS_USSD_NOTIFY_MAX];

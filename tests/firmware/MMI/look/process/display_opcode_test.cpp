@@ -278,14 +278,18 @@ TEST(LookOpcodes, AnimationsRunOnTheirTimerAndTheIdleOneOnlyRedraws) {
     Run1(stop);
     EXPECT_EQ(AnimationTimerId, NO_AINMATION);
 
-    // The idle animation already running with wallpaper 3: mode 4 only redraws the idle screen.
+    // The idle animation already running with wallpaper 3: mode 4 only redraws the idle text
+    // block (the entry mark forces it, and the drawing clears it); the root machine's idle
+    // choice is not asked again.
     AnimationTimerId = IDLE_ANIMATION;
     AnimationTimerV = 0;
     gv_wallpaper = 3;
+    gv_idle_inout = 1;
     g_stages.trace.clear();
     const t_mcc idle[] = {Op(MCC_ANIMATION, 4, IDLE_ANIMATION)};
     Run1(idle);
-    EXPECT_EQ(g_stages.trace, std::vector<std::string>{"idle"});
+    EXPECT_EQ(gv_idle_inout, 0);
+    EXPECT_TRUE(g_stages.trace.empty());
     EXPECT_EQ(RtkTimerExtractValue(lk_TimerIdentity(TIMER_ANIMATION)), 0u);
     // The message-sending picture (128 x 65 at (0, 14)) with the band under it cleared to the dark skin's black.
     AnimationTimerId = NO_AINMATION;

@@ -1,0 +1,23 @@
+// The infrared exchange of the PIM-synchronisation application as the look's
+// infrared screens use it (the application is a stand-in here): its state,
+// the receive and send screens it draws in the box (3, 70, 122, 67), whether
+// it waits for an inbox object or for the person's confirmation, and its stop.
+#pragma once
+
+#include "basictypes.h"
+
+inline constexpr u16 IRDA_ALL_TX_WAIT = 0x1002, IRDA_ALL_RX_WAIT = 0x1020, IRDA_ALL_SERVER = 0x1040,
+                     IRDA_ALL_SERVER_NO_DISPLAY = 0x2040;
+// The box of the infrared screens.
+inline constexpr u16 IRDA_BOX_X = 3, IRDA_BOX_Y = 70, IRDA_BOX_W = 122, IRDA_BOX_H = 67;
+
+bool smtp0_IsIrdaState(u16 vp_State);
+void smtp0_IrdaStateSet(u16 vp_State);
+void smtp0_Disp_Irda_Server();
+void smtp0_Disp_Irda_Client();
+// 1 when the exchange waits for an inbox object of the expected type, else 0.
+u8 smtp0_CheckInboxObjectTypeForWaitState();
+// Non-zero while the object exchange waits for the person's confirmation.
+u8 smtp0_IsIrdaInConfirmState();
+// Stops the exchange with the infrared process and resets its variables.
+void smtp0_StopIrda();
