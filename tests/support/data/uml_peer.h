@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,19 @@ inline std::string PeersDir() {
   for (const std::string& d : {root + "/../shared/peers", root + "/../../shared/peers"})
     if (access((d + "/ppplog2pcap.py").c_str(), R_OK) == 0) return d;
   return root + "/../shared/peers";
+}
+
+// One line of the link log that ppplog2pcap.py reads: the direction ("C>S" client to server,
+// "S>C" back), a space, the octets in hex.
+inline void LogOctets(std::string& log, const char* dir, const std::uint8_t* p, std::size_t n) {
+  log += dir;
+  log += ' ';
+  char h[3];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(h, sizeof h, "%02x", p[i]);
+    log += h;
+  }
+  log += '\n';
 }
 
 inline std::size_t Count(const std::string& text, const std::string& what) {

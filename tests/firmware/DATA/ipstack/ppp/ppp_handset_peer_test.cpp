@@ -82,17 +82,6 @@ class Handset {
   std::string out_;
 };
 
-void Log(std::string& log, const char* dir, const std::uint8_t* p, std::size_t n) {
-  log += dir;
-  log += ' ';
-  char h[3];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(h, sizeof h, "%02x", p[i]);
-    log += h;
-  }
-  log += '\n';
-}
-
 // Copies octets between the handset's pty (the data call's remote party) and pppd's, logging
 // "C>S" for the handset's (the PPP client's) and "S>C" for pppd's, until the handset's run ends.
 std::string Bridge(Handset& h, int handset_fd, int pppd_fd, int real_s) {
@@ -105,14 +94,14 @@ std::string Bridge(Handset& h, int handset_fd, int pppd_fd, int real_s) {
     if (p[0].revents & POLLIN) {
       const ssize_t n = read(handset_fd, b, sizeof b);
       if (n > 0) {
-        Log(log, "C>S", b, static_cast<std::size_t>(n));
+        uml_peer::LogOctets(log, "C>S", b, static_cast<std::size_t>(n));
         (void)!write(pppd_fd, b, static_cast<std::size_t>(n));
       }
     }
     if (p[1].revents & POLLIN) {
       const ssize_t n = read(pppd_fd, b, sizeof b);
       if (n > 0) {
-        Log(log, "S>C", b, static_cast<std::size_t>(n));
+        uml_peer::LogOctets(log, "S>C", b, static_cast<std::size_t>(n));
         (void)!write(handset_fd, b, static_cast<std::size_t>(n));
       }
     }

@@ -90,16 +90,7 @@ class Bridge {
     RtkSetEvent(ip_rig::kIpTask, IPSTACK_LINK_EVENT);
     ip_rig::wait_ms(5);
   }
-  void Log(const char* dir, const std::uint8_t* p, std::size_t n) {
-    log += dir;
-    log += ' ';
-    char h[3];
-    for (std::size_t i = 0; i < n; ++i) {
-      std::snprintf(h, sizeof h, "%02x", p[i]);
-      log += h;
-    }
-    log += '\n';
-  }
+  void Log(const char* dir, const std::uint8_t* p, std::size_t n) { uml_peer::LogOctets(log, dir, p, n); }
   int fd_;
   std::uint32_t sim0_;
   std::chrono::steady_clock::time_point real0_;
