@@ -100,6 +100,7 @@ void EndLink(bool vp_Announce) {
   atp_StopTimer(MAPI_ATPCTM_CONNECT_TIMER);
   v_atp_CallOfPc = false;
   v_atp_ConnectPending = false;
+  atp14_Abort();
   if (vp_Announce) {
     v_atp_Disconnecting = true;
     SendDisconnectInd();
@@ -366,7 +367,11 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(0x5121 /* MAPI_SMPB_SAVE_CNF */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x5122 /* MAPI_SMPB_SAVE_ERR */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x5101 /* MAPI_SMPB_DELETE_CNF */, atp6_SpvAnswer),                                                   \
-      ATP_ROW(0x5102 /* MAPI_SMPB_DELETE_ERR */, atp6_SpvAnswer)
+      ATP_ROW(0x5102 /* MAPI_SMPB_DELETE_ERR */, atp6_SpvAnswer), /* the media files' answers */                    \
+      ATP_ROW(0x7509, atp6_SpvAnswer), ATP_ROW(0x7511, atp6_SpvAnswer), ATP_ROW(0x7519, atp6_SpvAnswer),            \
+      ATP_ROW(0x7521, atp6_SpvAnswer), ATP_ROW(0x7529, atp6_SpvAnswer), ATP_ROW(0x7531, atp6_SpvAnswer),            \
+      ATP_ROW(0x7539, atp6_SpvAnswer), ATP_ROW(0x7541, atp6_SpvAnswer), ATP_ROW(0x7549, atp6_SpvAnswer),            \
+      ATP_ROW(0x7551, atp6_SpvAnswer)
 // The new-message indication of the SMS supervisor and the cell-broadcast page (both to the
 // customisation process).
 #define ATP_SMS_REPORT_ROWS                                        \
@@ -475,7 +480,8 @@ void atp1_350SendMapiAtpctmCommandEnd(u8 vp_Code) {
 }
 
 void atp5_350SendMapiAtpctmConfigAtpInd() {
-  const t_atpctm_ConfigAtpInd c{atp_S5(), atp_S4(), atp_S3(), v_atp_ManTransactionId, v_atp_GetSMSMsg};
+  const u8 v_Edit = v_atp_GetSMSMsg != 0 ? v_atp_GetSMSMsg : (atp14_Transferring() ? ATPCTM_EDIT_TRANSFER : 0);
+  const t_atpctm_ConfigAtpInd c{atp_S5(), atp_S4(), atp_S3(), v_atp_ManTransactionId, v_Edit};
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_ATP_PS), Rtk_Identity(0, PROCESS_ATPCTM), MAPI_ATPCTM_CONFIG_ATP_IND,
                           atp_NewMsg(k_Appi, &c, sizeof c));
 }
@@ -652,6 +658,7 @@ void atp1_100InitInstance() {
   v_atp_Disconnecting = false;
   v_atp_ConnectPending = false;
   gv_atp_SIMCheckFlag = 0;
+  atp14_Forget();
   v_upv_ConfigMmi |= 2;
   atp1_103ResetLine();
 }
