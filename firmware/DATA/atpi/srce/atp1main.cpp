@@ -541,6 +541,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_ROW(MAPI_ATP_GET_PERMISSION_RSP, atp1_97Permission),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),
     ATP_STAY(MAPI_ATPCTM_S1_RESET_TIMER, atp1_60ResetS1Register),
+    ATP_STAY(0x1F0A /* MOBI_HKBD_KEY_PRESSED_TO_ATP_IND */, atp15_KeyTrace),
     ATP_STAY(APPI_ACC_SIM_CARD_IN_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_SIM_CARD_OUT_IND, atp1_40ResetEepromValue),
     ATP_ROW(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_1Data),
@@ -659,6 +660,7 @@ void atp1_100InitInstance() {
   v_atp_ConnectPending = false;
   gv_atp_SIMCheckFlag = 0;
   atp14_Forget();
+  atp15_Forget();
   v_upv_ConfigMmi |= 2;
   atp1_103ResetLine();
 }

@@ -111,6 +111,8 @@ enum : u16 {
   F_FSFR,
   F_FSFW,
   F_FSSL,
+  F_INFO,  // identification
+  F_SWVER,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -171,7 +173,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("KEYTRACE", 30, ALL, F_FACTORY),                                                                      // 41
     ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
     ROW("BANDSEL", 1, SET, F_BANDSEL, MAN(D, 3)),                                                             // 43
-    ROW("SWVER", 30, ALL, F_NB),                                                                              // 44
+    ROW("SWVER", 0, ALL, F_SWVER),                                                                            // 44
     ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
     ROW("BATGETLEVEL", 30, ALL, F_NB),                                                                        // 46
     ROW("BATUPDATE", 0, SET, F_FACTORY),                                                                      // 47
@@ -249,7 +251,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGATT", 30, ALL, F_CGATT),                                                                           // 119
     ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
     ROW("GPRSCELL", 1, SET | READ, F_GPRSCELL, OPT(D, 5)),                                                    // 121
-    ROW("INFO", 30, ALL, F_NB),                                                                               // 122
+    ROW("INFO", 0, ALL, F_INFO),                                                                              // 122
     ROW("SCXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 123
     ROW("SCXW", 16, SET, F_ORGW),                                                                             // 124
     ROW("SCXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 125
@@ -286,7 +288,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("VIBOFF", 0, SET, F_FACTORY),                                                                         // 156
     ROW("TSMDON", 0, SET, F_FACTORY),                                                                         // 157
     ROW("TSMDOFF", 0, SET, F_FACTORY),                                                                        // 158
-    ROW("SIMPTST", 0, SET, F_FACTORY),                                                                        // 159
+    ROW("SIMPTST", 1, SET, F_FACTORY),                                                                        // 159
     ROW("IMEINUM", 30, ALL, F_NB),                                                                            // 160
     ROW("KEYCHKON", 0, SET, F_FACTORY),                                                                       // 161
     ROW("KEYCHKOFF", 0, SET, F_FACTORY),                                                                      // 162
@@ -402,6 +404,8 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_FSFR */ {{atp14_FsfrCommand, atp5_99IgnoredCommand, nullptr}},
     /* F_FSFW */ {{atp14_FsfwCommand, atp5_99IgnoredCommand, nullptr}},
     /* F_FSSL */ {{atp14_FsslCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_INFO */ {{atp15_InfoCommand, atp5_99IgnoredCommand, atp15_InfoCommand}},
+    /* F_SWVER */ {{atp15_SwverCommand, atp5_99IgnoredCommand, atp15_SwverCommand}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -356,6 +356,12 @@ struct t_atp_Reader {
   }
 };
 
+// ---- The factory and identification commands (atp15factory.cpp) ---------------------------------
+u8 atp15_InfoCommand();
+u8 atp15_SwverCommand();
+// A key event (MOBI_HKBD_KEY_PRESSED_TO_ATP_IND) while the PC traces keys.
+t_RtkState atp15_KeyTrace(t_RtkObject* pp_Obj);
+void atp15_Forget();
 // ---- The PC tool's media files (atp14files.cpp) -----------------------------------------------
 u8 atp14_FsifCommand();
 u8 atp14_FscdSetCommand();
