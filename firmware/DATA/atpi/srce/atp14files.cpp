@@ -154,6 +154,15 @@ u8 FileOf(u8* pp_Req, u16* pp_Id) {
   return 0;
 }
 
+// A request naming one file (id, name), after the synchronisation indications.
+u8 AskFile(u16 vp_Op, u16* pp_Id) {
+  if (Params() != 2) return ATP_ERROR;
+  u8 b[2 + ATP_FS_NAME_SIZE] = {};
+  if (const u8 e = FileOf(b, pp_Id)) return e;
+  atp6_SyncIndications();
+  return atp6_AskSpv(PROCESS_MMI, vp_Op, b, sizeof b);
+}
+
 // A request with a path alone; the path checked first.
 u8 AskPath(u16 vp_Op, u16 vp_Field, u8 vp_Extra) {
   if (Params() < 1 || Params() > 1) return ATP_ERROR;
@@ -176,15 +185,12 @@ char* Num(t_atp_Reader& r, u8 vp_Width, char* w) {
 const char* ResultEnd() { return a_atp_Result + ATP_RESULT_SIZE - 8; }
 // A decimal number right-aligned in vp_Width characters, blanks before it (as "%6d" prints).
 char* Padded(u8 vp_Width, u32 vp_Value, char* w) {
-  char d[10];
-  u8 n = 0;
-  do {
-    d[n++] = static_cast<char>('0' + vp_Value % 10);
-    vp_Value /= 10;
-  } while (vp_Value != 0 && n < sizeof d);
-  for (u8 i = n; i < vp_Width; ++i) *w++ = ' ';
-  while (n > 0) *w++ = d[--n];
-  return w;
+  char* e = atp3_201IntegerToAscii(vp_Value, w);
+  const long n = e - w;
+  if (n >= vp_Width) return e;
+  std::memmove(w + (vp_Width - n), w, static_cast<std::size_t>(n));
+  std::memset(w, ' ', static_cast<std::size_t>(vp_Width - n));
+  return w + vp_Width;
 }
 
 // The S3 S4 pair.
@@ -467,21 +473,13 @@ u8 atp14_FsdlCommand() {
 }
 
 u8 atp14_FsfeCommand() {
-  if (Params() != 2) return ATP_ERROR;
-  u8 b[2 + ATP_FS_NAME_SIZE] = {};
   u16 v_Id = 0;
-  if (const u8 e = FileOf(b, &v_Id)) return e;
-  atp6_SyncIndications();
-  return atp6_AskSpv(PROCESS_MMI, APPI_IMGMEL_EXEC_FSFE_REQ, b, sizeof b);
+  return AskFile(APPI_IMGMEL_EXEC_FSFE_REQ, &v_Id);
 }
 
 u8 atp14_FsfrCommand() {
-  if (Params() != 2) return ATP_ERROR;
-  u8 b[2 + ATP_FS_NAME_SIZE] = {};
   u16 v_Id = 0;
-  if (const u8 e = FileOf(b, &v_Id)) return e;
-  atp6_SyncIndications();
-  const u8 r = atp6_AskSpv(PROCESS_MMI, APPI_IMGMEL_EXEC_FSFR_REQ, b, sizeof b);
+  const u8 r = AskFile(APPI_IMGMEL_EXEC_FSFR_REQ, &v_Id);
   if (v_atp_ReturnState != ATP_RETURN_SPV_WAIT) return r;
   ClearState();
   gv_atp_FileID = v_Id;

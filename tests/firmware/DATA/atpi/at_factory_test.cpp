@@ -5,9 +5,11 @@
 // refused as unknown in either start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "board/lcd.h"
 #include "din0init.h"
 #include "hfd2pro.h"
 #include "henif.h"
@@ -143,6 +145,22 @@ TEST(AtFactory, RadioSleepLightsAndStores) {
   EXPECT_EQ(pc.answer("AT+BLOCKING"), OK);
   EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F73)[0], 1);
   EXPECT_EQ(pc.answer("AT"), OK);
+}
+
+// AT+SIMPTST=1-3 fills the whole panel with full red, green, then blue (RGB 5-6-5).
+TEST(AtFactory, ColourFillsCoverThePanel) {
+  AtLine pc;
+  TestStart start;
+  struct Case {
+    const char* line;
+    std::uint16_t colour;
+  };
+  for (const Case& c : {Case{"AT+SIMPTST=1", 0xF800}, Case{"AT+SIMPTST=2", 0x07E0}, Case{"AT+SIMPTST=3", 0x001F}}) {
+    EXPECT_EQ(pc.answer(c.line), OK) << c.line;
+    const auto& gram = board::lcd().memory();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(gram.begin(), gram.end(), c.colour)), gram.size()) << c.line;
+  }
+  EXPECT_NE(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ), nullptr) << "the light on for the test";
 }
 
 }  // namespace

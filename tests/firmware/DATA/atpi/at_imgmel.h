@@ -90,21 +90,25 @@ class Module {
   Bytes last_fssl;  // the last FSSL request as it came
 
   // Answers every request sent to process 51 since the last call; whether there was one.
-  bool serve(at_pc::AtLine& pc) {
+  bool serve(power_rig::Rig& rig) {
     std::vector<power_rig::Received> todo;
-    for (const power_rig::Received& r : pc.rig.log_since(seen_))
+    for (const power_rig::Received& r : rig.log_since(seen_))
       if (r.process == PROCESS_MMI && r.type >= APPI_IMGMEL_READ_FSIF_REQ && r.type <= APPI_IMGMEL_EXEC_FSSL_REQ &&
           (r.type & 7) == 0)
         todo.push_back(r);
-    seen_ = pc.rig.log_end();
+    seen_ = rig.log_end();
     for (const power_rig::Received& r : todo) {
       requests.push_back(r.type);
       const Bytes q = r.full.size() >= 4 ? Bytes(r.full.begin() + 4, r.full.end()) : Bytes{};
-      pc.appi_to_atpctm(PROCESS_MMI, static_cast<std::uint16_t>(r.type + 1), answer(r.type, q));
-      seen_ = pc.rig.log_end();
+      Bytes a = answer(r.type, q);
+      a.insert(a.begin(), 4, 0);  // the rest of the 12-octet header
+      rig.send(PROCESS_MMI, PROCESS_ATPCTM, static_cast<std::uint16_t>(r.type + 1), a);
+      rig.settle();
+      seen_ = rig.log_end();
     }
     return !todo.empty();
   }
+  bool serve(at_pc::AtLine& pc) { return serve(pc.rig); }
 
  private:
   fs::path root_;
