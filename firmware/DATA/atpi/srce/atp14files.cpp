@@ -183,6 +183,47 @@ char* Num(t_atp_Reader& r, u8 vp_Width, char* w) {
   return atp3_201IntegerToAscii(vp_Width == 4 ? r.Take32() : r.Take(vp_Width), w);
 }
 const char* ResultEnd() { return a_atp_Result + ATP_RESULT_SIZE - 8; }
+
+// A record's fields in order, separated by commas: a positive width is a number of that many
+// octets, a negative one a text field of that size, printed in double quotes.
+constexpr s16 T(u16 vp_Size) { return static_cast<s16>(-static_cast<s16>(vp_Size)); }
+constexpr s16 k_FsifFields[] = {2, 4, 4, 2, 2, T(ATP_FS_FORBIDDEN_SIZE), 1, 1, 1,
+                                1, 1, 1, 2, 2, T(ATP_FS_FORBIDDEN_SIZE)};
+constexpr s16 k_FsciFields[] = {1,
+                                T(ATP_FS_DIR_NAME_SIZE),
+                                2,
+                                T(ATP_FS_COMMENT_SIZE),
+                                2,
+                                4,
+                                2,
+                                T(ATP_FS_TYPES_SIZE),
+                                2,
+                                1,
+                                1,
+                                T(ATP_FS_DATE_SIZE),
+                                T(ATP_FS_DATE_SIZE),
+                                T(ATP_FS_DATE_SIZE)};
+constexpr s16 k_FsdiFields[] = {T(ATP_FS_DIR_NAME_SIZE), T(ATP_FS_COMMENT_SIZE), 2, 2, 1, T(ATP_FS_DATE_SIZE)};
+constexpr s16 k_FsdlFields[] = {2,
+                                T(ATP_FS_NAME_SIZE),
+                                2,
+                                T(ATP_FS_COMMENT_SIZE),
+                                1,
+                                1,
+                                4,
+                                1,
+                                T(ATP_FS_DATE_SIZE),
+                                T(ATP_FS_DATE_SIZE),
+                                T(ATP_FS_DATE_SIZE)};
+template <std::size_t N>
+char* Fields(t_atp_Reader& r, char* w, const s16 (&pp_Fields)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) w = Comma(w);
+    w = pp_Fields[i] > 0 ? Num(r, static_cast<u8>(pp_Fields[i]), w)
+                         : r.Text(static_cast<u16>(-pp_Fields[i]), w, ResultEnd(), true);
+  }
+  return w;
+}
 // A decimal number right-aligned in vp_Width characters, blanks before it (as "%6d" prints).
 char* Padded(u8 vp_Width, u32 vp_Value, char* w) {
   char* e = atp3_201IntegerToAscii(vp_Value, w);
@@ -224,17 +265,8 @@ u8 AskBatch(u8 vp_First) {
 t_RtkState PrintBatch() {
   while (v_atp_BatchNext < v_atp_BatchCount) {
     t_atp_Reader r{a_atp_Batch + 2 + v_atp_BatchNext * ATP_FS_FSDL_ENTRY, ATP_FS_FSDL_ENTRY};
-    const char* e = ResultEnd();
     char* w = atp_AddText(atp_Verbose() ? LineEnd(a_atp_Result) : a_atp_Result, "+FSDL: ");
-    w = Num(r, 2, w);
-    w = r.Text(ATP_FS_NAME_SIZE, Comma(w), e, true);
-    w = Num(r, 2, Comma(w));
-    w = r.Text(ATP_FS_COMMENT_SIZE, Comma(w), e, true);
-    w = Num(r, 1, Comma(w));
-    w = Num(r, 1, Comma(w));
-    w = Num(r, 4, Comma(w));
-    w = Num(r, 1, Comma(w));
-    for (u8 i = 0; i < 3; ++i) w = r.Text(ATP_FS_DATE_SIZE, Comma(w), e, true);
+    w = Fields(r, w, k_FsdlFields);
     ++v_atp_BatchNext;
     if (v_atp_BatchNext == v_atp_BatchCount) w = atp_AddText(w, "#OK#");
     if (v_atp_BatchNext == v_atp_BatchCount || !atp_Verbose()) w = LineEnd(w);
@@ -537,31 +569,14 @@ t_RtkState atp14_FileAnswer(u16 vp_Op, const u8* b, u16 n) {
   const char* e = ResultEnd();
   char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
   switch (static_cast<u16>(vp_Op & ~7u)) {
-    case APPI_IMGMEL_READ_FSIF_REQ: {
-      constexpr u8 k_Head[] = {2, 4, 4, 2, 2};
-      for (u8 i = 0; i < sizeof k_Head; ++i) w = Num(r, k_Head[i], i > 0 ? Comma(w) : w);
-      w = r.Text(ATP_FS_FORBIDDEN_SIZE, Comma(w), e, true);
-      constexpr u8 k_Tail[] = {1, 1, 1, 1, 1, 1, 2, 2};
-      for (u8 v : k_Tail) w = Num(r, v, Comma(w));
-      w = r.Text(ATP_FS_FORBIDDEN_SIZE, Comma(w), e, true);
+    case APPI_IMGMEL_READ_FSIF_REQ:
+      w = Fields(r, w, k_FsifFields);
       break;
-    }
     case APPI_IMGMEL_READ_FSCD_REQ:
       w = r.Text(ATP_FS_PATH_SIZE, w, e, true);
       break;
     case APPI_IMGMEL_EXEC_FSCI_REQ:
-      w = Num(r, 1, w);
-      w = r.Text(ATP_FS_DIR_NAME_SIZE, Comma(w), e, true);
-      w = Num(r, 2, Comma(w));
-      w = r.Text(ATP_FS_COMMENT_SIZE, Comma(w), e, true);
-      w = Num(r, 2, Comma(w));
-      w = Num(r, 4, Comma(w));
-      w = Num(r, 2, Comma(w));
-      w = r.Text(ATP_FS_TYPES_SIZE, Comma(w), e, true);
-      w = Num(r, 2, Comma(w));
-      w = Num(r, 1, Comma(w));
-      w = Num(r, 1, Comma(w));
-      for (u8 i = 0; i < 3; ++i) w = r.Text(ATP_FS_DATE_SIZE, Comma(w), e, true);
+      w = Fields(r, w, k_FsciFields);
       break;
     case APPI_IMGMEL_EXEC_FSDI_REQ: {
       // One line per directory; all lines fit the result (five short entries).
@@ -573,13 +588,7 @@ t_RtkState atp14_FileAnswer(u16 vp_Op, const u8* b, u16 n) {
       w = a_atp_Result;
       for (u8 i = 0; i < v_Count && i < ATP_FS_BATCH; ++i) {
         t_atp_Reader d{v_Entries + i * ATP_FS_FSDI_ENTRY, ATP_FS_FSDI_ENTRY};
-        w = atp_AddText(atp_Verbose() ? LineEnd(w) : w, "+FSDI: ");
-        w = d.Text(ATP_FS_DIR_NAME_SIZE, w, e, true);
-        w = d.Text(ATP_FS_COMMENT_SIZE, Comma(w), e, true);
-        w = Num(d, 2, Comma(w));
-        w = Num(d, 2, Comma(w));
-        w = Num(d, 1, Comma(w));
-        w = d.Text(ATP_FS_DATE_SIZE, Comma(w), e, true);
+        w = Fields(d, atp_AddText(atp_Verbose() ? LineEnd(w) : w, "+FSDI: "), k_FsdiFields);
         if (!atp_Verbose()) w = LineEnd(w);
       }
       if (v_Count > 0 && atp_Verbose()) w = LineEnd(w);
