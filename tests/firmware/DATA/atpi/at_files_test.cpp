@@ -74,6 +74,9 @@ TEST(AtFiles, DownloadsComeInPacketsOf512WithTheFilesCrc) {
     // The line takes commands again.
     EXPECT_EQ(f.pc.command("AT"), OK);
   }
+  // A file the module does not have: its error, and the line takes commands (and echoes) again.
+  EXPECT_EQ(f.pc.command("AT+FSFR=1,\"none.bin\""), cme(604));
+  EXPECT_EQ(f.pc.command("AT"), OK);
 }
 
 TEST(AtFiles, EndWordStopsATransferEitherWay) {
@@ -229,6 +232,23 @@ TEST(AtFiles, LinkLossEndsATransfer) {
   EXPECT_EQ(Rtk50_13AvailableDynPoolSize(ATP_FS_POOL), free_before) << "the buffer is back";
   EXPECT_FALSE(f.module.has("c.bin"));
   EXPECT_EQ(f.requests(APPI_IMGMEL_EXEC_FSFW_REQ), 1u);
+}
+
+// A PC that goes silent in the middle of an upload: the transfer ends after 180 s, its buffer
+// freed, nothing stored, and the line takes commands again.
+TEST(AtFiles, SilentPcEndsTheTransfer) {
+  Files f("silent");
+  const std::uint32_t free_before = Rtk50_13AvailableDynPoolSize(ATP_FS_POOL);
+  EXPECT_EQ(f.pc.command("AT+FSFW=0,\"s.bin\",3,\"pic\",2000,0"), k_Prompt);
+  EXPECT_EQ(f.pc.talk(std::string(512, 's')), k_Prompt);
+  g_pc.clear();
+  f.line.rig.run_for(board::from_s(179));
+  EXPECT_EQ(g_pc, "") << "still waiting";
+  f.line.rig.run_for(board::from_s(2));
+  EXPECT_EQ(g_pc, cme(100));
+  EXPECT_EQ(Rtk50_13AvailableDynPoolSize(ATP_FS_POOL), free_before);
+  EXPECT_FALSE(f.module.has("s.bin"));
+  EXPECT_EQ(f.pc.command("AT"), OK);
 }
 
 }  // namespace
