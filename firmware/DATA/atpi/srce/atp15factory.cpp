@@ -12,6 +12,7 @@
 #include "hen.h"
 #include "henif.h"
 #include "hfd2pro.h"
+#include "hbat.h"
 #include "hfm.h"
 #include "hkbd.h"
 #include "hw.h"
@@ -224,6 +225,8 @@ u8 Plain() {
     KeyLight(Is("KYDON"));
   } else if (Is("VIBON") || Is("VIBOFF")) {
     Vibrator(Is("VIBON"));
+  } else if (Is("BATUPDATE")) {
+    return atp15_BatteryCommand();
   } else if (Is("TSMDON")) {
     MainLight(true);
     hen3_22InitPartTestProgramInLine();
@@ -273,6 +276,17 @@ u8 atp15_SwverCommand() {
   char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
   atp_SendUpTo(atp3_215AddCRLF(atp_AddText(w, GetBuildSoftwareVersion())));
   return ATP_OK;
+}
+
+u8 atp15_BatteryCommand() {
+  const u16 v_Op = Is("BATGETTABLE")   ? MOBI_HBAT_SEND_BATTABLE_TO_PC_REQ
+                   : Is("BATGETLEVEL") ? MOBI_HBAT_SEND_BATLEVEL_TO_PC_REQ
+                                       : MOBI_HBAT_SEND_BATUPDATE_REQ;
+  const u8 r = atp6_AskDriver(PROCESS_HBAT, v_Op, nullptr, 0);
+  atp6_WaitFor(MOBI_HBAT_SEND_AT_BATTERY_CNF, 19500);  // its confirmation ends the command
+  // The line the driver's text comes on, at once.
+  atp_SendUpTo(atp3_215AddCRLF(a_atp_Result));
+  return r;
 }
 
 // A key event while the PC traces keys: its character, or a KEYPAD line.

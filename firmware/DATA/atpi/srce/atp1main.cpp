@@ -371,7 +371,7 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(0x7509, atp6_SpvAnswer), ATP_ROW(0x7511, atp6_SpvAnswer), ATP_ROW(0x7519, atp6_SpvAnswer),            \
       ATP_ROW(0x7521, atp6_SpvAnswer), ATP_ROW(0x7529, atp6_SpvAnswer), ATP_ROW(0x7531, atp6_SpvAnswer),            \
       ATP_ROW(0x7539, atp6_SpvAnswer), ATP_ROW(0x7541, atp6_SpvAnswer), ATP_ROW(0x7549, atp6_SpvAnswer),            \
-      ATP_ROW(0x7551, atp6_SpvAnswer)
+      ATP_ROW(0x7551, atp6_SpvAnswer), ATP_ROW(0x3AE0 /* MOBI_HBAT_SEND_AT_BATTERY_CNF */, atp6_SpvAnswer)
 // The new-message indication of the SMS supervisor and the cell-broadcast page (both to the
 // customisation process).
 #define ATP_SMS_REPORT_ROWS                                        \

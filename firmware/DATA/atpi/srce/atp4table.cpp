@@ -113,6 +113,7 @@ enum : u16 {
   F_FSSL,
   F_INFO,  // identification
   F_SWVER,
+  F_BAT,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -174,8 +175,8 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
     ROW("BANDSEL", 1, SET, F_BANDSEL, MAN(D, 3)),                                                             // 43
     ROW("SWVER", 0, ALL, F_SWVER),                                                                            // 44
-    ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
-    ROW("BATGETLEVEL", 30, ALL, F_NB),                                                                        // 46
+    ROW("BATGETTABLE", 0, ALL, F_BAT),                                                                        // 45
+    ROW("BATGETLEVEL", 0, ALL, F_BAT),                                                                        // 46
     ROW("BATUPDATE", 0, SET, F_FACTORY),                                                                      // 47
     ROW("SOS", 0, SET, F_FACTORY),                                                                            // 48
     ROW("CPIN", 2, ALL, F_CPIN, MAN(TXT, 16), OPT(TXT, 8)),                                                   // 49
@@ -406,6 +407,7 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_FSSL */ {{atp14_FsslCommand, atp5_99IgnoredCommand, nullptr}},
     /* F_INFO */ {{atp15_InfoCommand, atp5_99IgnoredCommand, atp15_InfoCommand}},
     /* F_SWVER */ {{atp15_SwverCommand, atp5_99IgnoredCommand, atp15_SwverCommand}},
+    /* F_BAT */ {{atp15_BatteryCommand, atp15_BatteryCommand, atp15_BatteryCommand}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

@@ -300,6 +300,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   if (atp13_IsOrgAnswer(op)) return atp13_OrgAnswer(op, b, n);
   if (atp14_IsFileAnswer(op)) return atp14_FileAnswer(op, b, n);
   switch (op) {
+    case 0x3AE0:  // MOBI_HBAT_SEND_AT_BATTERY_CNF: the battery driver's lines went to the PC
+      return atp6_EndSpvCommand(ATP_OK);
     case APPI_SEC_PIN_STATUS_CNF:
       return PinStatusCnf(b, n);
     case APPI_SEC_PIN_VERIFY_CNF:

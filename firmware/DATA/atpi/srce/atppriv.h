@@ -359,6 +359,8 @@ struct t_atp_Reader {
 // ---- The factory and identification commands (atp15factory.cpp) ---------------------------------
 u8 atp15_InfoCommand();
 u8 atp15_SwverCommand();
+// BATGETTABLE, BATGETLEVEL, BATUPDATE (any form): the battery driver sends its lines to the PC.
+u8 atp15_BatteryCommand();
 // A key event (MOBI_HKBD_KEY_PRESSED_TO_ATP_IND) while the PC traces keys.
 t_RtkState atp15_KeyTrace(t_RtkObject* pp_Obj);
 void atp15_Forget();

@@ -12,6 +12,7 @@
 #include "board/lcd.h"
 #include "din0init.h"
 #include "hfd2pro.h"
+#include "hbat.h"
 #include "henif.h"
 #include "hfm.h"
 #include "hkbd.h"
@@ -145,6 +146,23 @@ TEST(AtFactory, RadioSleepLightsAndStores) {
   EXPECT_EQ(pc.answer("AT+BLOCKING"), OK);
   EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F73)[0], 1);
   EXPECT_EQ(pc.answer("AT"), OK);
+}
+
+// The battery commands: the battery driver's own line to the PC, then OK on its confirmation;
+// BATGETTABLE (and BATGETLEVEL) in every start, BATUPDATE in a test-tool start only.
+TEST(AtFactory, BatteryLinesComeFromTheBatteryDriver) {
+  AtLine pc;
+  const std::string table = pc.answer("AT+BATGETTABLE");
+  EXPECT_EQ(table.substr(0, 8), "\r\nTABLE=") << table;
+  EXPECT_EQ(table.substr(table.size() - OK.size()), OK) << table;
+  const power_rig::Received* r = pc.rig.last_to(PROCESS_HBAT, MOBI_HBAT_SEND_BATTABLE_TO_PC_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->from, PROCESS_ATPCTM);
+  EXPECT_EQ(pc.answer("AT+BATUPDATE"), ERROR) << "a normal start";
+  EXPECT_EQ(pc.rig.last_to(PROCESS_HBAT, MOBI_HBAT_SEND_BATUPDATE_REQ), nullptr);
+  TestStart start;
+  EXPECT_EQ(pc.answer("AT+BATUPDATE"), "\r\nUPDATE OK\r\n" + OK);
+  EXPECT_NE(pc.rig.last_to(PROCESS_HBAT, MOBI_HBAT_SEND_BATUPDATE_REQ), nullptr);
 }
 
 // AT+SIMPTST=1-3 fills the whole panel with full red, green, then blue (RGB 5-6-5).
