@@ -67,8 +67,10 @@ typedef struct st_atpctm_ConfigAtpInd {
   u8 v_LF;         // S4
   u8 v_CR;         // S3
   u8 v_ManTransactionId;
-  u8 v_SMSEditMode;  // 1 while the parser takes an SMS text
+  u8 v_SMSEditMode;  // 1 while the parser takes an SMS text, ATPCTM_EDIT_TRANSFER during a file transfer
 } t_atpctm_ConfigAtpInd;
+// The PC's octets are a file's data or the transfer's control words: no line is built of them.
+inline constexpr u8 ATPCTM_EDIT_TRANSFER = 2;
 
 // MAPI_ATPCTM_SEND_STRING_REQ: {length u16, error type u8, text}.
 inline constexpr u8 ATPCTM_STRING_TEXT = 0, ATPCTM_STRING_ERROR = 4, ATPCTM_STRING_LINE_TOO_LONG = 5;

@@ -477,6 +477,7 @@ t_RtkState atpctm1_5BuildATCommand(t_RtkObject* o) {
   Rtk05_10SendFilledMsgToProcess(m);
   for (u16 i = 0; i < n; ++i) {
     const u8 c = p[i];
+    if (s_atpctm_AtpConf.v_SmsEditMode == ATPCTM_EDIT_TRANSFER) continue;
     if (s_atpctm_AtpConf.v_SmsEditMode != 0) {
       if (c == ATP_CTRL_Z || c == ATP_ESC) {
         s_atpctm_AtpConf.v_SmsEditMode = 0;

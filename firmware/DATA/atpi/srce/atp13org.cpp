@@ -64,47 +64,6 @@ u16 Number(u8 vp_Index, u8 vp_Width) {
   return static_cast<u16>(vp_Width == 1 ? (v & 0xFF) : (v & 0xFFFF));
 }
 
-// Reads the answer's fields in order; a field past the answer's end makes it short.
-struct t_atp_Reader {
-  const u8* p;
-  u16 n;
-  u16 at = 0;
-  bool v_Short = false;
-  u16 Take(u8 vp_Width) {
-    if (at + vp_Width > n) {
-      v_Short = true;
-      return 0;
-    }
-    u16 v = p[at];
-    if (vp_Width == 2) std::memcpy(&v, p + at, 2);
-    at = static_cast<u16>(at + vp_Width);
-    return v;
-  }
-  u32 Take32() {
-    if (at + 4 > n) {
-      v_Short = true;
-      return 0;
-    }
-    u32 v;
-    std::memcpy(&v, p + at, 4);
-    at = static_cast<u16>(at + 4);
-    return v;
-  }
-  // A text field of vp_Size octets printed within its field, quotes never inside.
-  char* Text(u16 vp_Size, char* w, const char* pp_End, bool vp_Quoted) {
-    if (at + vp_Size > n) {
-      v_Short = true;
-      return w;
-    }
-    if (vp_Quoted && w < pp_End) *w++ = '"';
-    for (u16 i = 0; i < vp_Size && p[at + i] != 0 && w + 2 < pp_End; ++i)
-      *w++ = p[at + i] == '"' ? '\'' : static_cast<char>(p[at + i]);
-    if (vp_Quoted && w < pp_End) *w++ = '"';
-    at = static_cast<u16>(at + vp_Size);
-    return w;
-  }
-};
-
 char* Comma(char* w) {
   *w++ = ',';
   return w;

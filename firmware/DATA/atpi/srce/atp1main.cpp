@@ -100,6 +100,7 @@ void EndLink(bool vp_Announce) {
   atp_StopTimer(MAPI_ATPCTM_CONNECT_TIMER);
   v_atp_CallOfPc = false;
   v_atp_ConnectPending = false;
+  atp14_Abort();
   if (vp_Announce) {
     v_atp_Disconnecting = true;
     SendDisconnectInd();
@@ -366,7 +367,11 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(0x5121 /* MAPI_SMPB_SAVE_CNF */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x5122 /* MAPI_SMPB_SAVE_ERR */, atp6_SpvAnswer),                                                     \
       ATP_ROW(0x5101 /* MAPI_SMPB_DELETE_CNF */, atp6_SpvAnswer),                                                   \
-      ATP_ROW(0x5102 /* MAPI_SMPB_DELETE_ERR */, atp6_SpvAnswer)
+      ATP_ROW(0x5102 /* MAPI_SMPB_DELETE_ERR */, atp6_SpvAnswer), /* the media files' answers */                    \
+      ATP_ROW(0x7509, atp6_SpvAnswer), ATP_ROW(0x7511, atp6_SpvAnswer), ATP_ROW(0x7519, atp6_SpvAnswer),            \
+      ATP_ROW(0x7521, atp6_SpvAnswer), ATP_ROW(0x7529, atp6_SpvAnswer), ATP_ROW(0x7531, atp6_SpvAnswer),            \
+      ATP_ROW(0x7539, atp6_SpvAnswer), ATP_ROW(0x7541, atp6_SpvAnswer), ATP_ROW(0x7549, atp6_SpvAnswer),            \
+      ATP_ROW(0x7551, atp6_SpvAnswer), ATP_ROW(0x3AE0 /* MOBI_HBAT_SEND_AT_BATTERY_CNF */, atp6_SpvAnswer)
 // The new-message indication of the SMS supervisor and the cell-broadcast page (both to the
 // customisation process).
 #define ATP_SMS_REPORT_ROWS                                                          \
@@ -476,7 +481,8 @@ void atp1_350SendMapiAtpctmCommandEnd(u8 vp_Code) {
 }
 
 void atp5_350SendMapiAtpctmConfigAtpInd() {
-  const t_atpctm_ConfigAtpInd c{atp_S5(), atp_S4(), atp_S3(), v_atp_ManTransactionId, v_atp_GetSMSMsg};
+  const u8 v_Edit = v_atp_GetSMSMsg != 0 ? v_atp_GetSMSMsg : (atp14_Transferring() ? ATPCTM_EDIT_TRANSFER : 0);
+  const t_atpctm_ConfigAtpInd c{atp_S5(), atp_S4(), atp_S3(), v_atp_ManTransactionId, v_Edit};
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_ATP_PS), Rtk_Identity(0, PROCESS_ATPCTM), MAPI_ATPCTM_CONFIG_ATP_IND,
                           atp_NewMsg(k_Appi, &c, sizeof c));
 }
@@ -536,6 +542,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_ROW(MAPI_ATP_GET_PERMISSION_RSP, atp1_97Permission),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),
     ATP_STAY(MAPI_ATPCTM_S1_RESET_TIMER, atp1_60ResetS1Register),
+    ATP_STAY(0x1F0A /* MOBI_HKBD_KEY_PRESSED_TO_ATP_IND */, atp15_KeyTrace),
     ATP_STAY(APPI_ACC_SIM_CARD_IN_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_SIM_CARD_OUT_IND, atp1_40ResetEepromValue),
     ATP_ROW(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_1Data),
@@ -653,6 +660,8 @@ void atp1_100InitInstance() {
   v_atp_Disconnecting = false;
   v_atp_ConnectPending = false;
   gv_atp_SIMCheckFlag = 0;
+  atp14_Forget();
+  atp15_Forget();
   v_upv_ConfigMmi |= 2;
   atp1_103ResetLine();
 }

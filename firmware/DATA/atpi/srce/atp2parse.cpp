@@ -769,11 +769,12 @@ t_RtkState atp1_1ReceivedData(t_RtkObject* pp_Obj) {
   v_atp_ManTransactionId = b[0];
   const u8* d = b + 4;
   if (m->v_OperationType == MOBI_MIS_DATA_IND) {
+    if (atp14_Transferring()) return atp14_ReceivedData(d, n);  // file data or control words: no echo
     if (atp_Echo()) atp3_199SendRaw(d, n);
     if (v_atp_GetSMSMsg) return atp1_53ReceiveSmsMsg(d, n);
     return nullptr;
   }
-  if (v_atp_GetSMSMsg) return nullptr;
+  if (v_atp_GetSMSMsg || atp14_Transferring()) return nullptr;
   return atp1_59ReceiveCmdLine(d, n);
 }
 

@@ -102,6 +102,18 @@ enum : u16 {
   F_LOXT,
   F_LOXC,
   F_FACTORY,  // the factory commands that act on the handset
+  F_FSIF,     // the PC tool's media files
+  F_FSCD,
+  F_FSCI,
+  F_FSDI,
+  F_FSDL,
+  F_FSFE,
+  F_FSFR,
+  F_FSFW,
+  F_FSSL,
+  F_INFO,  // identification
+  F_SWVER,
+  F_BAT,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -162,9 +174,9 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("KEYTRACE", 30, ALL, F_FACTORY),                                                                      // 41
     ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
     ROW("BANDSEL", 1, SET, F_BANDSEL, MAN(D, 3)),                                                             // 43
-    ROW("SWVER", 30, ALL, F_NB),                                                                              // 44
-    ROW("BATGETTABLE", 30, ALL, F_NB),                                                                        // 45
-    ROW("BATGETLEVEL", 30, ALL, F_NB),                                                                        // 46
+    ROW("SWVER", 0, ALL, F_SWVER),                                                                            // 44
+    ROW("BATGETTABLE", 0, ALL, F_BAT),                                                                        // 45
+    ROW("BATGETLEVEL", 0, ALL, F_BAT),                                                                        // 46
     ROW("BATUPDATE", 0, SET, F_FACTORY),                                                                      // 47
     ROW("SOS", 0, SET, F_FACTORY),                                                                            // 48
     ROW("CPIN", 2, ALL, F_CPIN, MAN(TXT, 16), OPT(TXT, 8)),                                                   // 49
@@ -240,7 +252,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CGATT", 30, ALL, F_CGATT),                                                                           // 119
     ROW("CGREG", 30, ALL, F_CGREG),                                                                           // 120
     ROW("GPRSCELL", 1, SET | READ, F_GPRSCELL, OPT(D, 5)),                                                    // 121
-    ROW("INFO", 30, ALL, F_NB),                                                                               // 122
+    ROW("INFO", 0, ALL, F_INFO),                                                                              // 122
     ROW("SCXR", 1, ALL, F_ORGR, MAN(D, 3)),                                                                   // 123
     ROW("SCXW", 16, SET, F_ORGW),                                                                             // 124
     ROW("SCXD", 1, SET, F_ORGD, MAN(D, 3)),                                                                   // 125
@@ -258,15 +270,15 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("LOXE", 1, SET, F_LOXE, MAN(D, 3)),                                                                   // 137
     ROW("LOXT", 0, SET, F_LOXT),                                                                              // 138
     ROW("LOXC", 0, SET, F_LOXC),                                                                              // 139
-    ROW("FSIF", 30, ALL, F_NB),                                                                               // 140
-    ROW("FSCD", 30, ALL, F_NB),                                                                               // 141
-    ROW("FSDI", 30, ALL, F_NB),                                                                               // 142
-    ROW("FSDL", 30, ALL, F_NB),                                                                               // 143
-    ROW("FSFE", 30, ALL, F_NB),                                                                               // 144
-    ROW("FSFR", 30, ALL, F_NB),                                                                               // 145
-    ROW("FSFW", 30, ALL, F_NB),                                                                               // 146
-    ROW("FSSL", 30, ALL, F_NB),                                                                               // 147
-    ROW("FSCI", 30, ALL, F_NB),                                                                               // 148
+    ROW("FSIF", 0, SET | READ, F_FSIF),                                                                       // 140
+    ROW("FSCD", 30, ALL, F_FSCD),                                                                             // 141
+    ROW("FSDI", 30, ALL, F_FSDI),                                                                             // 142
+    ROW("FSDL", 30, ALL, F_FSDL),                                                                             // 143
+    ROW("FSFE", 30, ALL, F_FSFE),                                                                             // 144
+    ROW("FSFR", 30, ALL, F_FSFR),                                                                             // 145
+    ROW("FSFW", 30, ALL, F_FSFW),                                                                             // 146
+    ROW("FSSL", 30, ALL, F_FSSL),                                                                             // 147
+    ROW("FSCI", 30, ALL, F_FSCI),                                                                             // 148
     ROW("TRACE", 30, ALL, F_FACTORY),                                                                         // 149
     ROW("BLOCKING", 0, SET, F_FACTORY),                                                                       // 150
     ROW("BLTON", 0, SET, F_FACTORY),                                                                          // 151
@@ -277,7 +289,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("VIBOFF", 0, SET, F_FACTORY),                                                                         // 156
     ROW("TSMDON", 0, SET, F_FACTORY),                                                                         // 157
     ROW("TSMDOFF", 0, SET, F_FACTORY),                                                                        // 158
-    ROW("SIMPTST", 0, SET, F_FACTORY),                                                                        // 159
+    ROW("SIMPTST", 1, SET, F_FACTORY),                                                                        // 159
     ROW("IMEINUM", 30, ALL, F_NB),                                                                            // 160
     ROW("KEYCHKON", 0, SET, F_FACTORY),                                                                       // 161
     ROW("KEYCHKOFF", 0, SET, F_FACTORY),                                                                      // 162
@@ -384,6 +396,18 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_LOXT */ {{atp13_LogTimes, nullptr, nullptr}},
     /* F_LOXC */ {{atp13_LogCosts, nullptr, nullptr}},
     /* F_FACTORY */ {{atp5_121FactoryCommand, atp5_121FactoryCommand, atp5_121FactoryCommand}},
+    /* F_FSIF */ {{atp14_FsifCommand, nullptr, atp14_FsifCommand}},
+    /* F_FSCD */ {{atp14_FscdSetCommand, atp5_99IgnoredCommand, atp14_FscdReadCommand}},
+    /* F_FSCI */ {{atp14_FsciCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_FSDI */ {{atp14_FsdiCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_FSDL */ {{atp14_FsdlCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_FSFE */ {{atp14_FsfeCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_FSFR */ {{atp14_FsfrCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_FSFW */ {{atp14_FsfwCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_FSSL */ {{atp14_FsslCommand, atp5_99IgnoredCommand, nullptr}},
+    /* F_INFO */ {{atp15_InfoCommand, atp5_99IgnoredCommand, atp15_InfoCommand}},
+    /* F_SWVER */ {{atp15_SwverCommand, atp5_99IgnoredCommand, atp15_SwverCommand}},
+    /* F_BAT */ {{atp15_BatteryCommand, atp15_BatteryCommand, atp15_BatteryCommand}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

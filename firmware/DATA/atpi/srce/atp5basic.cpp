@@ -131,18 +131,6 @@ bool atp5_106StringCmp(const char* pp_A, const char* pp_B) {
 }
 
 u8 atp5_99IgnoredCommand() { return ATP_OK; }
-// The factory commands that act on the handset (keys, key trace, radio, sleep, lights, vibrator,
-// test programmes, battery and radio-test stores) exist only in a test-tool start; in a normal
-// start they answer as an unknown command, whatever link they come from.
-u8 atp5_121FactoryCommand() {
-  if (v_din_KernelStartMode != DIN_KERNEL_START_TEST) {
-    v_atp_ErrorType = ATP_RSP_CME;
-    v_atp_AddInfo = 3;
-    return ATP_ERROR;
-  }
-  return atp5_98NotSupported();  // not built yet
-}
-
 u8 atp5_98NotSupported() {
   // The message rows report as 27.005 does (+CMS ERROR: 303), the others as 27.007.
   if (v_atp_ErrorType != ATP_RSP_CME && s_atp_CurrentCommandInfo.v_ExtendedCmd == 1) return atp5_119ReturnCMSError(303);

@@ -298,7 +298,10 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
   const u8* b = Body(m, &n);
   const bool v_Err = (op & 7) == 2;
   if (atp13_IsOrgAnswer(op)) return atp13_OrgAnswer(op, b, n);
+  if (atp14_IsFileAnswer(op)) return atp14_FileAnswer(op, b, n);
   switch (op) {
+    case 0x3AE0:  // MOBI_HBAT_SEND_AT_BATTERY_CNF: the battery driver's lines went to the PC
+      return atp6_EndSpvCommand(ATP_OK);
     case APPI_SEC_PIN_STATUS_CNF:
       return PinStatusCnf(b, n);
     case APPI_SEC_PIN_VERIFY_CNF:
@@ -422,6 +425,7 @@ t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   // A data call whose link is not through: released, NO CARRIER when it is gone.
   if (v_atp_WaitOp == (DSM_CONNECT_IND & ~7u)) return atp12_ConnectTimedOut();
   atp11_WaitTimedOut();
+  atp14_Abort();  // a transfer the PC or the module left
   const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
   return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));
 }

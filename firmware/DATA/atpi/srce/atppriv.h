@@ -6,6 +6,8 @@
 #include "basictypes.h"
 #include "rtkgener.h"
 
+#include <cstring>
+
 // ---- Settings (parameter blocks of section 17) --------------------------------------------
 inline constexpr u16 ATP_BLK_BITFIELDS = 0x1101, ATP_BLK_BITFIELDS2 = 0x1102, ATP_BLK_BITFIELDS1 = 0x110D,
                      ATP_BLK_S0 = 0x110E, ATP_BLK_S1 = 0x110F, ATP_BLK_S3 = 0x1110, ATP_BLK_S4 = 0x1111,
@@ -305,6 +307,85 @@ u8 atp13_LogTimes();
 u8 atp13_LogCosts();
 bool atp13_IsOrgAnswer(u16 vp_Op);
 t_RtkState atp13_OrgAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
+// Reads the answer's fields in order; a field past the answer's end makes it short.
+struct t_atp_Reader {
+  const u8* p;
+  u16 n;
+  u16 at = 0;
+  bool v_Short = false;
+  // vp_Size octets of the answer as they are (null when the answer is shorter).
+  const u8* Raw(u16 vp_Size) {
+    if (at + vp_Size > n) {
+      v_Short = true;
+      return nullptr;
+    }
+    const u8* q = p + at;
+    at = static_cast<u16>(at + vp_Size);
+    return q;
+  }
+  u16 Take(u8 vp_Width) {
+    if (at + vp_Width > n) {
+      v_Short = true;
+      return 0;
+    }
+    u16 v = p[at];
+    if (vp_Width == 2) std::memcpy(&v, p + at, 2);
+    at = static_cast<u16>(at + vp_Width);
+    return v;
+  }
+  u32 Take32() {
+    if (at + 4 > n) {
+      v_Short = true;
+      return 0;
+    }
+    u32 v;
+    std::memcpy(&v, p + at, 4);
+    at = static_cast<u16>(at + 4);
+    return v;
+  }
+  // A text field of vp_Size octets printed within its field, quotes never inside.
+  char* Text(u16 vp_Size, char* w, const char* pp_End, bool vp_Quoted) {
+    if (at + vp_Size > n) {
+      v_Short = true;
+      return w;
+    }
+    if (vp_Quoted && w < pp_End) *w++ = '"';
+    for (u16 i = 0; i < vp_Size && p[at + i] != 0 && w + 2 < pp_End; ++i)
+      *w++ = p[at + i] == '"' ? '\'' : static_cast<char>(p[at + i]);
+    if (vp_Quoted && w < pp_End) *w++ = '"';
+    at = static_cast<u16>(at + vp_Size);
+    return w;
+  }
+};
+
+// ---- The factory and identification commands (atp15factory.cpp) ---------------------------------
+u8 atp15_InfoCommand();
+u8 atp15_SwverCommand();
+// BATGETTABLE, BATGETLEVEL, BATUPDATE (any form): the battery driver sends its lines to the PC.
+u8 atp15_BatteryCommand();
+// A key event (MOBI_HKBD_KEY_PRESSED_TO_ATP_IND) while the PC traces keys.
+t_RtkState atp15_KeyTrace(t_RtkObject* pp_Obj);
+void atp15_Forget();
+// ---- The PC tool's media files (atp14files.cpp) -----------------------------------------------
+u8 atp14_FsifCommand();
+u8 atp14_FscdSetCommand();
+u8 atp14_FscdReadCommand();
+u8 atp14_FsciCommand();
+u8 atp14_FsdiCommand();
+u8 atp14_FsdlCommand();
+u8 atp14_FsfeCommand();
+u8 atp14_FsfrCommand();
+u8 atp14_FsfwCommand();
+u8 atp14_FsslCommand();
+bool atp14_IsFileAnswer(u16 vp_Op);
+t_RtkState atp14_FileAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
+// A transfer or listing is under way: the PC's characters are its data or control words.
+bool atp14_Transferring();
+t_RtkState atp14_ReceivedData(const u8* pp_Data, u16 vp_Len);
+// The link went, the wait timed out: the buffer is freed and the transfer forgotten.
+void atp14_Abort();
+// A new parser instance: what an earlier one held is forgotten (its memory went with it).
+void atp14_Forget();
 // The indications that tell the handset's applications the PC changes stored data.
 void atp6_SyncIndications();
 

@@ -5,10 +5,18 @@
 // refused as unknown in either start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "board/lcd.h"
 #include "din0init.h"
+#include "hfd2pro.h"
+#include "hbat.h"
+#include "henif.h"
+#include "hfm.h"
+#include "hkbd.h"
+#include "rtkconf.h"
 #include "at_pc.h"
 
 namespace {
@@ -29,17 +37,148 @@ TEST(AtFactory, NormalStartAnswersAsAnUnknownCommand) {
   EXPECT_EQ(pc.answer("AT+CMEE=1"), OK);
   for (const std::string& c : k_ActOnTheHandset) EXPECT_EQ(pc.answer(c), pc.answer("AT+NOSUCH")) << c;
   EXPECT_EQ(pc.answer("AT+KEY=05"), cme(3));
+  // And nothing of them happened.
+  EXPECT_EQ(pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_PRESSED_IND), nullptr);
+  EXPECT_EQ(pc.rig.last_to(PROCESS_HFM, HFM_CONTROL_REQ), nullptr);
+  EXPECT_EQ(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_KEY_BACKLIGHT_REQ), nullptr);
   for (const std::string& c : k_Identification) EXPECT_NE(pc.answer(c), cme(3)) << c;
 }
 
+// A test-tool start for the test's span.
+struct TestStart {
+  TestStart() { v_din_KernelStartMode = DIN_KERNEL_START_TEST; }
+  ~TestStart() { v_din_KernelStartMode = DIN_KERNEL_START_NORMAL; }
+};
+
 TEST(AtFactory, TestToolStartReachesThem) {
   AtLine pc;
-  v_din_KernelStartMode = DIN_KERNEL_START_TEST;
+  TestStart start;
   EXPECT_EQ(pc.answer("AT+CMEE=1"), OK);
-  // Known there, though not carried out yet: 27.007's operation not supported.
-  for (const std::string& c : k_ActOnTheHandset) EXPECT_EQ(pc.answer(c), cme(4)) << c;
   for (const std::string& c : k_Identification) EXPECT_NE(pc.answer(c), cme(3)) << c;
-  v_din_KernelStartMode = DIN_KERNEL_START_NORMAL;
+  EXPECT_EQ(pc.answer("AT+INFO"), info("+INFO: HANDSET-01") + OK);
+  // What each refuses, before it does anything.
+  for (const char* c : {"AT+KEY=16", "AT+KEY=123", "AT+KEY=26", "AT+KEY=0", "AT+KEY=5a", "AT+KEY=30", "AT+KEYTRACE=XX",
+                        "AT+SLEEP=1", "AT+SLEEP=3", "AT+SIMPTST=0", "AT+SIMPTST=4", "AT+RADIO=2", "AT+RADIO=1,1000,11",
+                        "AT+RADIO=1,1000,5,2", "AT+BTSGFSK=0G"})
+    EXPECT_EQ(pc.answer(c), cme(3)) << c;
+  EXPECT_EQ(pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_PRESSED_IND), nullptr);
+  EXPECT_EQ(pc.rig.last_to(PROCESS_HFM, HFM_CONTROL_REQ), nullptr) << "the radio heard nothing";
+  EXPECT_EQ(pc.rig.last_to(PROCESS_ENV, PART_TEST_IN_LINE_IND), nullptr);
+}
+
+// AT+KEY=<code>: the key reaches the editor as the keypad gives it, pressed then its info.
+TEST(AtFactory, KeyInjection) {
+  AtLine pc;
+  TestStart start;
+  struct Case {
+    const char* line;
+    std::uint8_t type, value;
+  };
+  for (const Case& c : {Case{"AT+KEY=05", 3, 5}, Case{"AT+KEY=10", 3, 10}, Case{"AT+KEY=13", 12, 0},
+                        Case{"AT+KEY=14", 11, 0}, Case{"AT+KEY=29", 15, 0}}) {
+    pc.rig.clear();
+    EXPECT_EQ(pc.answer(c.line), OK) << c.line;
+    const auto to_edp = pc.rig.types_to(PROCESS_EDP);
+    ASSERT_EQ(to_edp, (std::vector<std::uint16_t>{MOBI_HKBD_KEY_PRESSED_IND, MOBI_HKBD_KEY_INFO_IND})) << c.line;
+    const power_rig::Received* p = pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_PRESSED_IND);
+    const power_rig::Received* i = pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_INFO_IND);
+    EXPECT_EQ(p->from, PROCESS_HKBD);
+    EXPECT_EQ(power_rig::body(p, 2), (std::vector<std::uint8_t>{c.type, c.value})) << c.line;
+    EXPECT_EQ(power_rig::body(i, 3), (std::vector<std::uint8_t>{c.type, 0, c.value})) << c.line;
+  }
+  // A keypad mailbox full: OK, nothing injected.
+  pc.rig.clear();
+  const u8 saved = v_hkb_Mailbox[1];
+  v_hkb_Mailbox[1] = a_hkbd_MaxMailbox[1];
+  EXPECT_EQ(pc.answer("AT+KEY=05"), OK);
+  v_hkb_Mailbox[1] = saved;
+  EXPECT_TRUE(pc.rig.types_to(PROCESS_EDP).empty());
+}
+
+TEST(AtFactory, KeyTraceLinesThenCharactersOnly) {
+  AtLine pc;
+  TestStart start;
+  auto key = [&](std::uint8_t type, std::uint8_t value, std::uint8_t press) {
+    g_pc.clear();
+    pc.rig.send(PROCESS_HKBD, PROCESS_ATP_PS, MOBI_HKBD_KEY_PRESSED_TO_ATP_IND, {type, value, press});
+    pc.rig.run_for(board::from_ms(300));
+    return g_pc;
+  };
+  EXPECT_EQ(key(3, 5, 0), "") << "no trace asked";
+  EXPECT_EQ(pc.answer("AT+KEYTRACE=ON"), OK);
+  EXPECT_EQ(key(3, 5, 0), "KEYPAD> 00, 005\r\n");
+  EXPECT_EQ(key(12, 0, 1), "KEYPAD> 02, 013\r\n") << "# by its type, a long press";
+  EXPECT_EQ(key(1, 0, 3), "KEYPAD> 01, 015\r\n");
+  EXPECT_EQ(pc.answer("AT+KEYCHKON"), OK);
+  EXPECT_EQ(key(3, 5, 0), "5\r\n");
+  EXPECT_EQ(key(3, 10, 0), "0\r\n");
+  EXPECT_EQ(key(11, 0, 0), "*\r\n");
+  EXPECT_EQ(pc.answer("AT+KEYCHKOFF"), OK);
+  EXPECT_EQ(pc.answer("AT+KEYTRACE=OFF"), OK);
+  EXPECT_EQ(key(3, 5, 0), "");
+}
+
+TEST(AtFactory, RadioSleepLightsAndStores) {
+  AtLine pc;
+  TestStart start;
+  EXPECT_EQ(pc.answer("AT+RADIO=1,1000,5,1"), OK);
+  const power_rig::Received* c = pc.rig.last_to(PROCESS_HFM, HFM_CONTROL_REQ);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->from, PROCESS_MMI);
+  EXPECT_EQ(power_rig::body(c, 1)[0], 1);
+  const power_rig::Received* s = pc.rig.last_to(PROCESS_HFM, HFM_SETTING_REQ);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(power_rig::body(s, 3)[0], hfd2_30ReadBlockNameInRamImage(0x0F9F)[6]) << "volume 5's level";
+  EXPECT_EQ(power_rig::body(s, 3)[1], 1);
+  EXPECT_EQ(pc.answer("AT+SLEEP=0"), OK);
+  EXPECT_EQ(power_rig::body(pc.rig.last_to(PROCESS_ENV, PART_TEST_IN_LINE_IND), 1)[0], 1);
+  EXPECT_EQ(pc.answer("AT+SLEEP=2"), OK);
+  EXPECT_EQ(power_rig::body(pc.rig.last_to(PROCESS_ENV, PART_TEST_IN_LINE_IND), 1)[0], 8);
+  EXPECT_EQ(pc.answer("AT+KYDON"), OK);
+  EXPECT_EQ(power_rig::body(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_KEY_BACKLIGHT_REQ), 1)[0], 1);
+  EXPECT_EQ(pc.answer("AT+BLTOFF"), OK);
+  EXPECT_NE(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_DEACTIVE_MAINLIGHT_REQ), nullptr);
+  EXPECT_EQ(pc.answer("AT+SOS"), OK);
+  EXPECT_NE(pc.rig.last_to(PROCESS_MMI, 0x780B), nullptr);
+  EXPECT_EQ(pc.answer("AT+BTSGFSK=1F"), OK);
+  EXPECT_EQ(pc.answer("AT+BTSGFSK?"), info("+BTSGFSK: 031") + OK);
+  // The blocking flag is set and reported, and the handset goes on (the rig fails on a stop).
+  EXPECT_EQ(pc.answer("AT+BLOCKING"), OK);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F73)[0], 1);
+  EXPECT_EQ(pc.answer("AT"), OK);
+}
+
+// The battery commands: the battery driver's own line to the PC, then OK on its confirmation;
+// BATGETTABLE (and BATGETLEVEL) in every start, BATUPDATE in a test-tool start only.
+TEST(AtFactory, BatteryLinesComeFromTheBatteryDriver) {
+  AtLine pc;
+  const std::string table = pc.answer("AT+BATGETTABLE");
+  EXPECT_EQ(table.substr(0, 8), "\r\nTABLE=") << table;
+  EXPECT_EQ(table.substr(table.size() - OK.size()), OK) << table;
+  const power_rig::Received* r = pc.rig.last_to(PROCESS_HBAT, MOBI_HBAT_SEND_BATTABLE_TO_PC_REQ);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->from, PROCESS_ATPCTM);
+  EXPECT_EQ(pc.answer("AT+BATUPDATE"), ERROR) << "a normal start";
+  EXPECT_EQ(pc.rig.last_to(PROCESS_HBAT, MOBI_HBAT_SEND_BATUPDATE_REQ), nullptr);
+  TestStart start;
+  EXPECT_EQ(pc.answer("AT+BATUPDATE"), "\r\nUPDATE OK\r\n" + OK);
+  EXPECT_NE(pc.rig.last_to(PROCESS_HBAT, MOBI_HBAT_SEND_BATUPDATE_REQ), nullptr);
+}
+
+// AT+SIMPTST=1-3 fills the whole panel with full red, green, then blue (RGB 5-6-5).
+TEST(AtFactory, ColourFillsCoverThePanel) {
+  AtLine pc;
+  TestStart start;
+  struct Case {
+    const char* line;
+    std::uint16_t colour;
+  };
+  for (const Case& c : {Case{"AT+SIMPTST=1", 0xF800}, Case{"AT+SIMPTST=2", 0x07E0}, Case{"AT+SIMPTST=3", 0x001F}}) {
+    EXPECT_EQ(pc.answer(c.line), OK) << c.line;
+    const auto& gram = board::lcd().memory();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(gram.begin(), gram.end(), c.colour)), gram.size()) << c.line;
+  }
+  EXPECT_NE(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ), nullptr) << "the light on for the test";
 }
 
 }  // namespace
