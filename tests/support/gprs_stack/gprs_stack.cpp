@@ -15,6 +15,15 @@
 //               ping waits); the echo replies SNDCP delivers are counted.
 //   --udp COUNT,SIZE
 //               after the pings, COUNT UDP datagrams of SIZE octets to port 7 (echo) of 192.0.2.1.
+//   --dcm-app APN
+//               instead of --pdp: the firmware's data call manager stays and the program takes
+//               an application's place (the WAP controller's placeholder). Once the attach is
+//               complete it starts a transaction (GPRS, APN, stack mode 0, login "web"/"web");
+//               the manager activates the context and brings the handset's own IP stack up over
+//               it (the SNDCP link driver). --ping and --udp then go through that stack: the
+//               echo requests into its IP output (replies counted as the N-PDUs the driver
+//               delivers), the UDP datagrams from a socket of the stack (echoes read from it).
+//               The transaction is stopped once the traffic is over.
 //   --pdp-net-deactivate CAUSE
 //               once the traffic is over (or 2 s after the activation without traffic), the
 //               scripted SGSN sends DEACTIVATE PDP CONTEXT REQUEST with SM cause CAUSE for the
@@ -72,8 +81,10 @@
 #include "net.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
+#include "bsd.h"
 #include "dcmi.h"
 #include "dmm.h"
+#include "ipstack.h"
 #include "l23sndcp.h"
 #include "l23sm.h"
 #include "options.h"
@@ -136,6 +147,12 @@ struct Stack {
   unsigned reliability = 0, i_loss = 0;        // --sgsn-reliability, --sgsn-i-loss
   double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
   bool net_deactivate_sent = false;
+  // --dcm-app: the transaction of the firmware's data call manager and the IP stack's link.
+  bool dcm_app = false;
+  u16 stack_instance = BSD_NO_INSTANCE;
+  BSD_SOCKET udp_socket = BSD_INVALID_SOCKET;
+  u32 npdus_down_seen = 0;  // of the SNDCP link driver
+  bool stop_sent = false;
 };
 Stack g_stack;
 
@@ -144,9 +161,13 @@ double Now() { return static_cast<double>(board::the_board().events.now()) / boa
 u8 TaskOf(u8 vp_Process) { return s_ProcessImplementationTable[vp_Process].p_TaskDescriptors->s_TaskNumber; }
 
 void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_DCM), vp_Op), TaskOf(PROCESS_DCM), Rtk_MsToTicks(vp_Ms) + 1,
-                RTK_TIMER_ONE_SHOT, 0);
+  const u8 host = gprs_stack::Host();
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, host), vp_Op), TaskOf(host), Rtk_MsToTicks(vp_Ms) + 1, RTK_TIMER_ONE_SHOT,
+                0);
 }
+
+void StackTook();
+void StopTransaction();
 
 // A GMM or SM message the network took (the scripted SGSN's record) or that went up to a real
 // network: the PDP activation follows the end of the attach.
@@ -193,10 +214,18 @@ void Tick() {
   }
   // The network's deactivation of the context once the traffic is over (24.008 6.1.3.4.2).
   constexpr double kDeactivateAfterS = 2.0, kAnswerWaitS = 4.0;
+  if (g_stack.dcm_app) StackTook();
   const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count;
   if (g_stack.nsapi != 0 && g_stack.traffic_over == 0 && all_sent &&
       (g_stack.last_sent == 0 || Now() >= g_stack.last_sent + kAnswerWaitS))
     g_stack.traffic_over = Now();
+  // A late answer still counts: the transaction is stopped a while after the traffic.
+  if (g_stack.dcm_app && !g_stack.stop_sent && g_stack.traffic_over > 0 &&
+      Now() >= g_stack.traffic_over + kAnswerWaitS) {
+    if (g_stack.udp_socket != BSD_INVALID_SOCKET) bsd_close(g_stack.udp_socket);
+    g_stack.udp_socket = BSD_INVALID_SOCKET;
+    StopTransaction();
+  }
   if (g_stack.net_deactivate && !g_stack.net_deactivate_sent && g_stack.traffic_over > 0 &&
       Now() >= g_stack.traffic_over + kDeactivateAfterS) {
     std::vector<std::uint8_t> f = g_stack.sgsn->deactivate_pdp_request(*g_stack.net_deactivate);
@@ -279,6 +308,68 @@ void AskPdpContext() {
   app::pdp_ask_context(g_stack.apn);
 }
 
+// --dcm-app: the application's start of a transaction (one GPRS profile, stack mode 0, the APN
+// and a login, which the manager puts in the PCO with PAP and the name servers asked).
+constexpr u8 kAppId = 1;
+void StartTransaction() {
+  std::printf("dcm: transaction asked for apn %s at %.3f s\n", g_stack.apn.c_str(), Now());
+  auto* r = static_cast<t_dcm_MapiStartTransactionReq*>(RtkGetMemory(sizeof(t_dcm_MapiStartTransactionReq)));
+  std::memset(r, 0, sizeof *r);
+  r->s_Header.v_Length = sizeof *r;
+  r->v_ApplicationId = kAppId;
+  r->v_TransactionProfileNb = 1;
+  t_dcm_Profile& p = r->a_ProfileList[0];
+  p.v_BearerType = DCM_BEARER_GPRS;
+  p.v_StackMode = DCM_STACK_IP;
+  t_dcm_GprsBearerProfile& g = p.s_GprsBearerProfile;
+  g.s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(g_stack.apn.size(), sizeof g.s_Apn.a_ApnValue));
+  std::memcpy(g.s_Apn.a_ApnValue, g_stack.apn.data(), g.s_Apn.v_Length);
+  std::strcpy(g.u_IdOrPco.s_LoginPassword.a_UserName, "web");
+  std::strcpy(g.u_IdOrPco.s_LoginPassword.a_Password, "web");
+  g.v_IdOrPcoType = 0;
+  g.v_GprsBearerProfileMask = DCM_GPRS_MASK_APN | DCM_GPRS_MASK_USER | DCM_GPRS_MASK_PASSWORD;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, gprs_stack::Host()), Rtk_Identity(0, PROCESS_DCM),
+                          MAPI_DCM_START_TRANSACTION_REQ, &r->s_Header);
+}
+
+void StopTransaction() {
+  g_stack.stop_sent = true;
+  std::printf("dcm: transaction stop asked at %.3f s\n", Now());
+  constexpr u16 size = sizeof(t_MsgHeader) + 4;
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(size));
+  std::memset(m, 0, size);
+  m->v_Length = size;
+  reinterpret_cast<u8*>(m + 1)[0] = kAppId;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, gprs_stack::Host()), Rtk_Identity(0, PROCESS_DCM),
+                          MAPI_DCM_STOP_TRANSACTION_REQ, m);
+}
+
+// The transaction confirmed: the stack's link is up; its interface gives the context's address
+// and NSAPI.
+void TransactionConfirmed(t_MsgHeader* m) {
+  if (m->v_Length < sizeof(t_dcm_MapiStartTransactionCnf)) return;
+  t_dcm_MapiStartTransactionCnf c;
+  std::memcpy(&c, m, sizeof c);
+  g_stack.stack_instance = static_cast<u16>(c.u_TransactionInfo.v_PppInstance);
+  std::printf("dcm: transaction confirmed at %.3f s, stack instance %u", Now(), g_stack.stack_instance);
+  const TIPInterface* itf = nullptr;
+  if (g_stack.stack_instance < ENIP_NB_APPLICATIONS) {
+    const t_IPApplTaskDB& e = gStackTaskId[g_stack.stack_instance];
+    if (e.ipa_ntype == ENIP_NTYPE_GPRS && e.ipa_if_id < ENIP_NB_INTERFACES) itf = &gIP.itsInterfaces[e.ipa_if_id];
+  }
+  if (itf == nullptr || itf->itsDriverInfo.itsLocalIP == ENIP_NO_ADDRESS) {
+    std::printf(", no GPRS interface\n");
+    return;
+  }
+  const u32 a = itf->itsDriverInfo.itsLocalIP;
+  g_stack.address = {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
+                     static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+  g_stack.nsapi = static_cast<std::uint8_t>(itf->itsDriverInfo.its_nsapi);
+  std::printf(", address %u.%u.%u.%u, nsapi %u, mtu %u\n", g_stack.address[0], g_stack.address[1], g_stack.address[2],
+              g_stack.address[3], g_stack.nsapi, static_cast<unsigned>(itf->itsDriverInfo.itsMTU));
+  if (g_stack.ping.count + g_stack.udp.count > 0) StartTimer(kTrafficTimer, kTrafficMs);
+}
+
 void PrintPdpCnf(t_MsgHeader* m) {
   if (m->v_Length < sizeof(t_spg_PdpActivateCnf)) return;
   t_spg_PdpActivateCnf c;
@@ -340,6 +431,68 @@ std::vector<std::uint8_t> Packet(bool icmp, unsigned seq, unsigned size) {
   return p;
 }
 
+// --dcm-app: a packet of the traffic through the handset's IP stack. An echo request goes into
+// the IP output of the context's interface (the stack has no sockets for ICMP): the IP module
+// numbers it, sums its header and hands it to the SNDCP link driver. A UDP datagram's payload
+// goes from a socket of the stack to the same port and address.
+bool StackSend(bool icmp, const std::vector<std::uint8_t>& p) {
+  const u16 inst = g_stack.stack_instance;
+  if (inst >= ENIP_NB_APPLICATIONS) return false;
+  if (icmp) {
+    const u16 itf = gStackTaskId[inst].ipa_if_id;
+    if (itf >= ENIP_NB_INTERFACES) return false;
+    TPacket* k = enip_packet_allocate(&gIP.itsModule, static_cast<u32>(p.size()), ENIP_PKT_TX);
+    if (k == nullptr) return false;
+    std::memcpy(k->itsData, p.data(), p.size());
+    enip_iph_write(&gIP.itsInterfaces[itf], k, static_cast<u16>(p.size()));
+    return true;
+  }
+  if (g_stack.udp_socket == BSD_INVALID_SOCKET) g_stack.udp_socket = bsd_socket(1, 2, 0, inst);
+  if (g_stack.udp_socket == BSD_INVALID_SOCKET) return false;
+  bsd_sockaddr_in to{};
+  to.sin_family = BSD_AF_INET;
+  to.sin_port = bsd_htons(7);
+  to.sin_addr = bsd_htonl(0xC0000201);  // 192.0.2.1
+  const s32 n = static_cast<s32>(p.size() - 28);
+  return bsd_sendto(g_stack.udp_socket, p.data() + 28, n, 0, reinterpret_cast<const bsd_sockaddr*>(&to), 16) == n;
+}
+
+// --dcm-app: what came back. Echo replies are the N-PDUs the SNDCP link driver delivered since
+// the last look (the stack answers none of them); UDP echoes are read from the socket.
+void StackTook() {
+  t_enip_SndcpStats st{};
+  if (g_stack.nsapi != 0 && enip_sndcp_stats(g_stack.nsapi, &st)) {
+    g_stack.octets_down = st.v_OctetsDown;
+    for (; g_stack.npdus_down_seen < st.v_NpdusDown; ++g_stack.npdus_down_seen) {
+      if (g_stack.ping.answered < g_stack.ping.sent) {
+        ++g_stack.ping.answered;
+        g_stack.last_sent = 0;
+        g_stack.last_answer = Now();
+      }
+    }
+  }
+  if (g_stack.udp_socket == BSD_INVALID_SOCKET) return;
+  u8 buf[1500];
+  for (;;) {
+    bsd_sockaddr_in from{};
+    from.sin_family = BSD_AF_INET;  // the interface checks the address record it fills
+    s32 len = sizeof from;
+    const s32 n = bsd_recvfrom(g_stack.udp_socket, buf, sizeof buf, 0, reinterpret_cast<bsd_sockaddr*>(&from), &len);
+    if (n < 0) break;
+    // The echo of a datagram sent: its payload counts up from its sequence number (+ 28).
+    const unsigned seq = n > 0 ? static_cast<u8>(buf[0] - 28) : 0;
+    bool same = n == static_cast<s32>(g_stack.udp.size - 28) && bsd_ntohs(from.sin_port) == 7 && seq < g_stack.udp.sent;
+    for (s32 i = 0; same && i < n; ++i) same = buf[i] == static_cast<u8>(seq + 28 + static_cast<unsigned>(i));
+    if (same) {
+      ++g_stack.udp.answered;
+      g_stack.last_sent = 0;
+      g_stack.last_answer = Now();
+    } else {
+      ++g_stack.other_npdus;
+    }
+  }
+}
+
 // The next packet of the traffic as an N-PDU of the context (the block goes to SNDCP, which
 // gives it back to its pool); true while more are to come.
 bool SendTraffic() {
@@ -348,7 +501,7 @@ bool SendTraffic() {
   Stack::Traffic& t = g_stack.ping.sent < g_stack.ping.count ? g_stack.ping : g_stack.udp;
   if (t.sent >= t.count) return false;
   const std::vector<std::uint8_t> p = Packet(&t == &g_stack.ping, t.sent, t.size);
-  if (!app::pdp_send_npdu(g_stack.nsapi, p.data(), p.size())) {
+  if (g_stack.dcm_app ? !StackSend(&t == &g_stack.ping, p) : !app::pdp_send_npdu(g_stack.nsapi, p.data(), p.size())) {
     std::printf("ip: no block for packet %u at %.3f s\n", t.sent, Now());
     return false;
   }
@@ -441,7 +594,10 @@ void gprs_stack::Take(t_RtkObject* obj) {
       Tick();
       StartTimer(kTickTimer, kTickMs);
     } else if (op == kPdpTimer) {
-      AskPdpContext();
+      if (g_stack.dcm_app)
+        StartTransaction();
+      else
+        AskPdpContext();
     } else if (op == kTrafficTimer && SendTraffic()) {
       StartTimer(kTrafficTimer, kTrafficMs);
     }
@@ -450,6 +606,17 @@ void gprs_stack::Take(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_CNF) PrintPdpCnf(m);
+  if (m->v_OperationType == MAPI_DCM_START_TRANSACTION_CNF) TransactionConfirmed(m);
+  const u8* answer = reinterpret_cast<const u8*>(m + 1);
+  if ((m->v_OperationType == MAPI_DCM_START_TRANSACTION_ERR || m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_ERR ||
+       m->v_OperationType == MAPI_DCM_ASYNC_STOP_TRANSACTION_IND) &&
+      m->v_Length >= sizeof(t_MsgHeader) + 3)
+    std::printf("dcm: %s at %.3f s, cause %u (select %u)\n",
+                m->v_OperationType == MAPI_DCM_START_TRANSACTION_ERR  ? "start refused"
+                : m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_ERR ? "stop refused"
+                                                                      : "transaction ended by the network",
+                Now(), answer[2], answer[1]);
+  if (m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_CNF) std::printf("dcm: transaction stopped at %.3f s\n", Now());
   // The context's N-PDUs are the program's with --ping or --udp (`handset --pdp-tun` takes them otherwise).
   if (m->v_OperationType == SN_NPDU_IND && g_stack.ping.count + g_stack.udp.count > 0) TakeNpdu(m);
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_ERR) std::printf("pdp: activation refused at %.3f s\n", Now());
@@ -547,7 +714,8 @@ int main(int argc, char** argv) {
   std::vector<char*> args;
   std::string net, sim;
   for (int i = 0; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--pdp") && i + 1 < argc) {
+    if ((!std::strcmp(argv[i], "--pdp") || !std::strcmp(argv[i], "--dcm-app")) && i + 1 < argc) {
+      g_stack.dcm_app = !std::strcmp(argv[i], "--dcm-app");
       g_stack.apn = argv[++i];
       continue;
     }
@@ -635,7 +803,10 @@ int main(int argc, char** argv) {
   script.i_frame_loss = g_stack.i_loss;
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
   args.push_back(nullptr);
-  gprs_stack::TakeDcmPlace();
+  if (g_stack.dcm_app)
+    gprs_stack::TakeAppPlace();
+  else
+    gprs_stack::TakeDcmPlace();
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());
   Report();
   g_stack.packet = nullptr;
