@@ -95,6 +95,14 @@ std::vector<Npdu> TakeNpdus() {
   return out;
 }
 
+bsd_sockaddr_in Peer(std::uint16_t port) {
+  bsd_sockaddr_in a{};
+  a.sin_family = BSD_AF_INET;
+  a.sin_port = bsd_htons(port);
+  a.sin_addr = bsd_htonl(kPeer);
+  return a;
+}
+
 std::uint32_t Read32(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]);
 }
@@ -152,10 +160,7 @@ TEST(IpStackSndcp, GprsLinkComesUpOnItsNsapiAndCarriesDatagramsBothWays) {
     // A UDP datagram of 1,400 octets the application sends, and one beyond the MTU.
     const BSD_SOCKET s = bsd_socket(1, 2, 0, inst);
     ASSERT_NE(s, BSD_INVALID_SOCKET);
-    bsd_sockaddr_in to{};
-    to.sin_family = BSD_AF_INET;
-    to.sin_port = bsd_htons(7);
-    to.sin_addr = bsd_htonl(kPeer);
+    const bsd_sockaddr_in to = Peer(7);
     const Bytes data = ip_link::pattern(1400, 3);
     EXPECT_EQ(bsd_sendto(s, data.data(), 1400, 0, reinterpret_cast<const bsd_sockaddr*>(&to), 16), 1400);
     const Bytes big = ip_link::pattern(1473);
@@ -254,10 +259,7 @@ TEST(IpStackSndcp, KeptSegmentsGoToSndcpAsCopies) {
     ASSERT_EQ(_bsd_stack_up(&d, &inst), 0);
     const BSD_SOCKET s = bsd_socket(1, 1, 0, inst);
     ASSERT_NE(s, BSD_INVALID_SOCKET);
-    bsd_sockaddr_in to{};
-    to.sin_family = BSD_AF_INET;
-    to.sin_port = bsd_htons(80);
-    to.sin_addr = bsd_htonl(kPeer);
+    const bsd_sockaddr_in to = Peer(80);
     bsd_connect(s, reinterpret_cast<const bsd_sockaddr*>(&to), 16);
     ip_rig::wait_ms(20);
     const auto up = TakeNpdus();
