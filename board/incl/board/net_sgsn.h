@@ -96,6 +96,8 @@ class NetSgsn {
     std::optional<std::uint8_t> rau_reject;
     std::optional<std::uint8_t> pdp_reject;  // SM cause
     std::array<std::uint8_t, 4> pdp_address{192, 0, 2, 10};
+    // The name server a context's PCO gives when asked, and the address it answers every name with.
+    std::array<std::uint8_t, 4> dns_server{192, 0, 2, 53}, dns_host{192, 0, 2, 80};
     // The reliability class granted in ACTIVATE PDP CONTEXT ACCEPT (10.5.6.5), when given: 1 or 2
     // make the handset's SNDCP use acknowledged mode (SN-DATA over LLC ABM, 44.065 6.5).
     std::optional<std::uint8_t> pdp_reliability;
@@ -154,8 +156,9 @@ class NetSgsn {
   static std::vector<std::uint8_t> detach_accept();
   std::vector<std::uint8_t> rau_accept(std::uint8_t result) const;
   static std::vector<std::uint8_t> rau_reject(std::uint8_t cause);
+  // With `dns`, a PCO giving the name server (the request's PCO asked for it).
   std::vector<std::uint8_t> activate_pdp_accept(std::uint8_t ti, std::uint8_t sapi,
-                                                const std::vector<std::uint8_t>& qos) const;
+                                                const std::vector<std::uint8_t>& qos, bool dns = false) const;
   static std::vector<std::uint8_t> activate_pdp_reject(std::uint8_t ti, std::uint8_t cause);
 
   // The network's LLC T201 (acknowledged mode): at simulated time `now` (seconds), the oldest I
@@ -176,10 +179,13 @@ class NetSgsn {
     unsigned echo_replies = 0;  // ICMP echo requests answered
     unsigned udp_echoes = 0;    // UDP datagrams to port 7 echoed
     unsigned dropped = 0;       // SN-PDUs or N-PDUs it could not take (bad header, not for it, bad IP)
+    unsigned dns_answers = 0;   // name queries (UDP port 53) answered
   };
   const Ggsn& ggsn() const { return ggsn_; }
   // The IPv4 answer of the GGSN's host to one uplink packet (nothing when it calls for none).
   std::vector<std::uint8_t> ip_answer(const std::vector<std::uint8_t>& packet);
+  // A name query to port 53 (IP header of `ihl` octets) answered, nothing for a malformed one.
+  std::vector<std::uint8_t> dns_answer(const std::vector<std::uint8_t>& packet, std::size_t ihl);
 
   // The routing area of the cell the handset's frames now come from (what BSSGP's cell
   // identifier with the uplink unit data tells an SGSN, 3GPP TS 48.018 10.2.2): the accepts

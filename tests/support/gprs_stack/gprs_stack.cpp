@@ -24,6 +24,8 @@
 //               echo requests into its IP output (replies counted as the N-PDUs the driver
 //               delivers), the UDP datagrams from a socket of the stack (echoes read from it).
 //               The transaction is stopped once the traffic is over.
+//   --dns NAME  with --dcm-app, after the traffic: NAME resolved by the firmware's resolver over
+//               the stack (the name server of the context's PCO); the answer is printed.
 //   --pdp-net-deactivate CAUSE
 //               once the traffic is over (or 2 s after the activation without traffic), the
 //               scripted SGSN sends DEACTIVATE PDP CONTEXT REQUEST with SM cause CAUSE for the
@@ -84,6 +86,7 @@
 #include "bsd.h"
 #include "dcmi.h"
 #include "dmm.h"
+#include "dnr.h"
 #include "ipstack.h"
 #include "l23sndcp.h"
 #include "l23sm.h"
@@ -153,6 +156,9 @@ struct Stack {
   BSD_SOCKET udp_socket = BSD_INVALID_SOCKET;
   u32 npdus_down_seen = 0;  // of the SNDCP link driver
   bool stop_sent = false;
+  std::string dns_name;  // --dns
+  double dns_asked = 0;  // when, 0 not yet
+  bool dns_done = false;
 };
 Stack g_stack;
 
@@ -168,6 +174,7 @@ void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
 
 void StackTook();
 void StopTransaction();
+void AskName();
 
 // A GMM or SM message the network took (the scripted SGSN's record) or that went up to a real
 // network: the PDP activation follows the end of the attach.
@@ -219,8 +226,12 @@ void Tick() {
   if (g_stack.nsapi != 0 && g_stack.traffic_over == 0 && all_sent &&
       (g_stack.last_sent == 0 || Now() >= g_stack.last_sent + kAnswerWaitS))
     g_stack.traffic_over = Now();
-  // A late answer still counts: the transaction is stopped a while after the traffic.
-  if (g_stack.dcm_app && !g_stack.stop_sent && g_stack.traffic_over > 0 &&
+  if (g_stack.dcm_app && !g_stack.dns_name.empty() && g_stack.dns_asked == 0 && g_stack.traffic_over > 0) AskName();
+  // A late answer still counts: the transaction is stopped a while after the traffic (and the
+  // name's answer, or 8 s after the question).
+  constexpr double kNameWaitS = 8.0;
+  const bool name_over = g_stack.dns_name.empty() || g_stack.dns_done || Now() >= g_stack.dns_asked + kNameWaitS;
+  if (g_stack.dcm_app && !g_stack.stop_sent && g_stack.traffic_over > 0 && name_over &&
       Now() >= g_stack.traffic_over + kAnswerWaitS) {
     if (g_stack.udp_socket != BSD_INVALID_SOCKET) bsd_close(g_stack.udp_socket);
     g_stack.udp_socket = BSD_INVALID_SOCKET;
@@ -342,6 +353,27 @@ void StopTransaction() {
   reinterpret_cast<u8*>(m + 1)[0] = kAppId;
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, gprs_stack::Host()), Rtk_Identity(0, PROCESS_DCM),
                           MAPI_DCM_STOP_TRANSACTION_REQ, m);
+}
+
+// --dns: the resolver asked for the name over the transaction's stack instance (the server of
+// the interface, as the context's PCO gave it); the host entry is filled when the answer comes.
+TDNRHostent g_host_entry;
+void AskName() {
+  g_stack.dns_asked = Now();
+  u32 len = sizeof g_host_entry;
+  const u8 r = bsd_gethostbyname(g_stack.dns_name.c_str(), &g_host_entry, &len, g_stack.stack_instance, 0);
+  std::printf("dns: %s asked at %.3f s (%u)\n", g_stack.dns_name.c_str(), Now(), r);
+  if (r == DNR_FAILED || r == DNR_BAD_ARGS) g_stack.dns_done = true;
+}
+
+void NameAnswered(t_MsgHeader* m) {
+  if (m->v_Length < sizeof(t_dnr_NotificationInd)) return;
+  t_dnr_NotificationInd n;
+  std::memcpy(&n, m, sizeof n);
+  g_stack.dns_done = true;
+  const u32 a = n.v_HostAddr;
+  std::printf("dns: %s is %u.%u.%u.%u at %.3f s (status %u, cause %u)\n", g_stack.dns_name.c_str(), a >> 24,
+              (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF, Now(), n.v_DnrStatus, n.v_DnrErrorCause);
 }
 
 // The transaction confirmed: the stack's link is up; its interface gives the context's address
@@ -607,6 +639,7 @@ void gprs_stack::Take(t_RtkObject* obj) {
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_CNF) PrintPdpCnf(m);
   if (m->v_OperationType == MAPI_DCM_START_TRANSACTION_CNF) TransactionConfirmed(m);
+  if (m->v_OperationType == DNR_NOTIFICATION_IND) NameAnswered(m);
   const u8* answer = reinterpret_cast<const u8*>(m + 1);
   if ((m->v_OperationType == MAPI_DCM_START_TRANSACTION_ERR || m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_ERR ||
        m->v_OperationType == MAPI_DCM_ASYNC_STOP_TRANSACTION_IND) &&
@@ -673,6 +706,7 @@ void Report() {
     if (g.npdus_up > 0)
       std::printf("ggsn: N-PDUs up %u, echo replies %u, udp echoes %u, dropped %u\n", g.npdus_up, g.echo_replies,
                   g.udp_echoes, g.dropped);
+    if (g.dns_answers > 0) std::printf("ggsn: name queries answered %u\n", g.dns_answers);
     const board::NetSgsn::Abm& a = g_stack.sgsn->abm();
     if (a.i_up + a.s_up > 0)
       std::printf("llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, resent %u\n",
@@ -725,6 +759,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gprs_stack: %s COUNT,SIZE (SIZE 28..1500)\n", ping ? "--ping" : "--udp");
         return 2;
       }
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--dns") && i + 1 < argc) {
+      g_stack.dns_name = argv[++i];
       continue;
     }
     if (!std::strcmp(argv[i], "--pdp-net-deactivate") && i + 1 < argc) {

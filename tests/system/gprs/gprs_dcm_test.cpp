@@ -42,12 +42,14 @@ class GprsDcm : public system_shell::CaptureDirTest {
 
 TEST_F(GprsDcm, HundredPingsOfFourteenHundredOctetsFromTheHandsetStackAreAnswered) {
   if (!tshark::present()) return;
-  const std::string out = Run("--ping 100,1400 --udp 3,84", "400s");
+  const std::string out = Run("--ping 100,1400 --udp 3,84 --dns www.example.org", "400s");
   ASSERT_NE(out.find("dcm: transaction confirmed"), std::string::npos) << out;
   EXPECT_NE(out.find("address 192.0.2.10, nsapi 5, mtu 1500"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 100 sent, 100 answered; udp 3 sent, 3 echoed; other N-PDUs 0"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("ggsn: N-PDUs up 103, echo replies 100, udp echoes 3, dropped 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("ggsn: N-PDUs up 104, echo replies 100, udp echoes 3, dropped 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("dns: www.example.org is 192.0.2.80"), std::string::npos) << out;
+  EXPECT_NE(out.find("ggsn: name queries answered 1"), std::string::npos) << out;
   EXPECT_NE(out.find("dcm: transaction stopped"), std::string::npos) << out;
   EXPECT_EQ(out.find("start refused"), std::string::npos) << out;
 
@@ -59,6 +61,13 @@ TEST_F(GprsDcm, HundredPingsOfFourteenHundredOctetsFromTheHandsetStackAreAnswere
   EXPECT_NE(act.find("Internet Protocol Control Protocol (0x8021)"), std::string::npos) << act;
   EXPECT_NE(act.find("Primary DNS Server IP Address (129)"), std::string::npos) << act;
   EXPECT_NE(act.find("Secondary DNS Server IP Address (131)"), std::string::npos) << act;
+
+  // The accept's PCO gives the name server the resolver then asks (RFC 1035), both checksums good.
+  const std::string accept = tshark::verbose(Air(), "gsm_a.dtap.msg_sm_type == 0x42");
+  EXPECT_NE(accept.find("Primary DNS Address: 192.0.2.53"), std::string::npos) << accept;
+  EXPECT_EQ(
+      Fields(Air(), "dns", "-e gsmtap.uplink -e dns.flags.response -e dns.qry.name -e dns.a -e udp.checksum.status"),
+      (std::vector<std::string>{"1,0,www.example.org,,1", "0,1,www.example.org,192.0.2.80,1"}));
 
   // Over the air, each echo whole in its SNDCP segments, IP and ICMP checksums good.
   std::vector<std::string> want;
@@ -82,6 +91,7 @@ TEST_F(GprsDcm, HundredPingsOfFourteenHundredOctetsFromTheHandsetStackAreAnswere
   EXPECT_EQ(Fields(Ip(), "icmp.type == 0 && ip.dst == 192.0.2.10 && ip.checksum.status == 1", "-e icmp.seq").size(),
             100u);
   EXPECT_EQ(tshark::count(Ip(), "udp.dstport == 7 && udp.length == 64"), 3u);
+  EXPECT_EQ(tshark::count(Ip(), "udp.dstport == 53 && ip.dst == 192.0.2.53"), 1u);
   EXPECT_EQ(tshark::count(Ip(), "udp.srcport == 7 && udp.length == 64"), 3u);
   EXPECT_EQ(tshark::count(Ip(), "_ws.malformed"), 0u);
 }
