@@ -61,8 +61,9 @@ void FrameReadFromIp(TPort* pp_Port, TPacket* pp_Packet) {
     // A packet the stack keeps (a TCP segment waiting for its acknowledgement, a shared one):
     // its octets go in a block of their own, from pool 25 while pool 23 is congested.
     const u8 entity = static_cast<u8>(d->its_nsapi);
-    block = static_cast<u8*>(dmm0_4GetMemoryNoTrap(ENIP_POOL_GPRS, entity, length));
-    if (!block) block = static_cast<u8*>(dmm0_4GetMemoryNoTrap(ENIP_POOL_PPP, entity, length));
+    const u8 first = IsGprsDmmUplinkAvailable ? ENIP_POOL_GPRS : ENIP_POOL_PPP;
+    block = static_cast<u8*>(dmm0_4GetMemoryNoTrap(first, entity, length));
+    if (!block) block = static_cast<u8*>(dmm0_4GetMemoryNoTrap(ENIP_POOL_GPRS + ENIP_POOL_PPP - first, entity, length));
     if (block) std::memcpy(block, pp_Packet->itsData, length);
     enip_packet_release(pp_Packet);
     if (!block) {
