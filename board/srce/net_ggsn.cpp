@@ -120,6 +120,10 @@ std::vector<std::uint8_t> NetSgsn::dns_answer(const std::vector<std::uint8_t>& i
 
 std::vector<std::uint8_t> NetSgsn::answer_npdu(const std::vector<std::uint8_t>& packet) {
   ++ggsn_.npdus_up;
+  if (forward_) {
+    forward_(packet);
+    return {};
+  }
   std::vector<std::uint8_t> answer = ip_answer(packet);
   if (answer.empty()) ++ggsn_.dropped;
   return answer;
@@ -199,9 +203,20 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& 
   std::vector<std::uint8_t> packet;
   for (std::size_t i = 0; i < *r->count; ++i) packet.insert(packet.end(), r->segments[i].begin(), r->segments[i].end());
   r.reset();
+  last_user_ = std::make_pair(nsapi, u.sapi);
   const std::vector<std::uint8_t> answer = answer_npdu(packet);
   if (answer.empty()) return {};
-  // Down again in segments: the first with 4 header octets (no compression), the others with 3.
+  return unitdata_down(nsapi, u.sapi, answer);
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::npdu_down(const std::vector<std::uint8_t>& packet) {
+  if (!last_user_ || packet.empty() || packet.size() > 16 * (kN201U - 4)) return {};
+  return unitdata_down(last_user_->first, last_user_->second, packet);
+}
+
+// Down in segments: the first with 4 header octets (no compression), the others with 3.
+std::vector<std::vector<std::uint8_t>> NetSgsn::unitdata_down(std::uint8_t nsapi, std::uint8_t sapi,
+                                                              const std::vector<std::uint8_t>& answer) {
   std::vector<std::vector<std::uint8_t>> out;
   const std::uint16_t number = npdu_down_[nsapi];
   npdu_down_[nsapi] = static_cast<std::uint16_t>((number + 1) % 4096);
@@ -216,7 +231,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& 
     pdu.push_back(static_cast<std::uint8_t>(number));
     pdu.insert(pdu.end(), answer.begin() + static_cast<std::ptrdiff_t>(at),
                answer.begin() + static_cast<std::ptrdiff_t>(at + len));
-    out.push_back(frame(pdu, u.sapi));
+    out.push_back(frame(pdu, sapi));
     at += len;
     if (s == 15) break;  // 16 segments at most (a 4-bit segment number)
   }

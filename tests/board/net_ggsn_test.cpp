@@ -190,6 +190,29 @@ TEST(NetGgsn, NameQueriesAreAnsweredWithTheHostAddress) {
   EXPECT_EQ(Problems({a[0], aaaa[0]}), "");
 }
 
+// As a router: the handset's N-PDU goes whole to the forwarder and is not answered; a packet of
+// the other network goes down as SN-UNITDATA on the handset's NSAPI and SAPI (nothing before the
+// handset's first N-PDU): 1,000 octets in segments numbered 0, 1, 2, put together by tshark.
+TEST(NetGgsn, WithAForwarderTheGgsnRoutesBothWays) {
+  board::NetSgsn sgsn{board::NetSgsn::Script{}};
+  std::vector<Bytes> forwarded;
+  sgsn.set_ip_forward([&forwarded](const Bytes& p) { forwarded.push_back(p); });
+  const Bytes down = Datagram(true, 1000, 7, 7, kHost);
+  EXPECT_TRUE(sgsn.npdu_down(down).empty()) << "no N-PDU of the handset yet";
+  const Bytes up = Datagram(true, 300, 1);
+  EXPECT_TRUE(Take(sgsn, Segments(up, 0)).empty());
+  ASSERT_EQ(forwarded.size(), 1u);
+  EXPECT_EQ(forwarded[0], up);
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 0u);
+  const std::vector<Bytes> frames = sgsn.npdu_down(down);
+  ASSERT_EQ(frames.size(), 3u);
+  if (!tshark::present()) return;
+  EXPECT_EQ(Fields(frames, "-e llcgprs.sapi -e sndcp.segment -e ip.len -e ip.src"),
+            "3,0,,\n3,1,,\n3,2,1000,198.51.100.1\n");
+  for (const Bytes& f : frames) EXPECT_EQ(f[3] & 0x0F, 5) << "NSAPI 5";
+  EXPECT_EQ(Problems(frames), "");
+}
+
 // Acknowledged mode (44.064 6.3.3, 8.5, 8.6; 44.065 7.1): frames of the handset on SAPI 3 with
 // their FCS over the whole frame. SABM with kD 4 (XID type 9, length 1).
 Bytes HandsetFrame(Bytes f) {

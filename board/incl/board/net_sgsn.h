@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -186,6 +187,12 @@ class NetSgsn {
   std::vector<std::uint8_t> ip_answer(const std::vector<std::uint8_t>& packet);
   // A name query to port 53 (IP header of `ihl` octets) answered, nothing for a malformed one.
   std::vector<std::uint8_t> dns_answer(const std::vector<std::uint8_t>& packet, std::size_t ihl);
+  // With a forwarder, the handset's N-PDUs (unacknowledged mode) go to it whole instead of to the
+  // host's answers: the GGSN side is then a router to another network (a host's tun device).
+  void set_ip_forward(std::function<void(const std::vector<std::uint8_t>&)> forward) { forward_ = std::move(forward); }
+  // A packet of that network for the handset, as the SN-UNITDATA segments of the NSAPI and SAPI
+  // the handset's last N-PDU came on (nothing before its first one, nor beyond 16 segments).
+  std::vector<std::vector<std::uint8_t>> npdu_down(const std::vector<std::uint8_t>& packet);
 
   // The routing area of the cell the handset's frames now come from (what BSSGP's cell
   // identifier with the uplink unit data tells an SGSN, 3GPP TS 48.018 10.2.2): the accepts
@@ -218,6 +225,10 @@ class NetSgsn {
     std::optional<std::size_t> count;
   };
   std::array<std::optional<Reassembly>, 16> reassembly_{};  // by NSAPI
+  std::vector<std::vector<std::uint8_t>> unitdata_down(std::uint8_t nsapi, std::uint8_t sapi,
+                                                       const std::vector<std::uint8_t>& npdu);
+  std::function<void(const std::vector<std::uint8_t>&)> forward_;
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> last_user_;  // NSAPI, SAPI
   // Acknowledged mode of one SAPI: V(S), V(A), V(R) (mod 512), the I frames' information fields
   // sent and not yet acknowledged (N(S) from V(A) on), the SN-DATA N-PDU being put together.
   struct Link {

@@ -24,6 +24,13 @@
 //               echo requests into its IP output (replies counted as the N-PDUs the driver
 //               delivers), the UDP datagrams from a socket of the stack (echoes read from it).
 //               The transaction is stopped once the traffic is over.
+//   --ggsn-tun NAME
+//               the scripted GGSN side routes instead of answering: the handset's N-PDUs go whole
+//               to the host's tun device NAME (opened here), and what the host routes into NAME
+//               comes down to the handset as the context's N-PDUs.
+//   --http-get A.B.C.D:PORT/PATH=FILE
+//               with --dcm-app, once the transaction is confirmed: the handset's own TCP fetches
+//               PATH from A.B.C.D:PORT (HTTP/1.0) through the stack; the body goes to FILE.
 //   --dns NAME  with --dcm-app, after the traffic: NAME resolved by the firmware's resolver over
 //               the stack (the name server of the context's PCO); the answer is printed.
 //   --pdp-net-deactivate CAUSE
@@ -60,7 +67,14 @@
 // A routing-area update after a cell change: --cell-level moves the handset to a second cell of
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
 // file); OnNetworkTook() sees every GMM and SM message the network took.
+#include <fcntl.h>
+#include <linux/if_tun.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +170,16 @@ struct Stack {
   BSD_SOCKET udp_socket = BSD_INVALID_SOCKET;
   u32 npdus_down_seen = 0;  // of the SNDCP link driver
   bool stop_sent = false;
+  int tun = -1;  // --ggsn-tun
+  struct Http {  // --http-get
+    std::string path, file;
+    u32 address = 0;
+    u16 port = 0;
+    BSD_SOCKET socket = BSD_INVALID_SOCKET;
+    int phase = 0;  // 0 not asked, 1 connecting, 2 receiving, 3 over
+    std::vector<std::uint8_t> reply;
+    double started = 0;
+  } http;
   std::string dns_name;  // --dns
   double dns_asked = 0;  // when, 0 not yet
   bool dns_done = false;
@@ -173,6 +197,7 @@ void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
 }
 
 void StackTook();
+void HttpPoll();
 void StopTransaction();
 void AskName();
 
@@ -222,7 +247,16 @@ void Tick() {
   // The network's deactivation of the context once the traffic is over (24.008 6.1.3.4.2).
   constexpr double kDeactivateAfterS = 2.0, kAnswerWaitS = 4.0;
   if (g_stack.dcm_app) StackTook();
-  const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count;
+  if (g_stack.dcm_app) HttpPoll();
+  // What the host routed into the GGSN's tun device goes down to the handset.
+  for (std::uint8_t buf[2048]; g_stack.tun >= 0;) {
+    const ssize_t n = read(g_stack.tun, buf, sizeof buf);
+    if (n <= 0) break;
+    for (auto& f : g_stack.sgsn->npdu_down(std::vector<std::uint8_t>(buf, buf + n)))
+      g_stack.down.push_back(std::move(f));
+  }
+  const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count &&
+                        (g_stack.http.path.empty() || g_stack.http.phase == 3);
   if (g_stack.nsapi != 0 && g_stack.traffic_over == 0 && all_sent &&
       (g_stack.last_sent == 0 || Now() >= g_stack.last_sent + kAnswerWaitS))
     g_stack.traffic_over = Now();
@@ -353,6 +387,59 @@ void StopTransaction() {
   reinterpret_cast<u8*>(m + 1)[0] = kAppId;
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, gprs_stack::Host()), Rtk_Identity(0, PROCESS_DCM),
                           MAPI_DCM_STOP_TRANSACTION_REQ, m);
+}
+
+// --http-get: the handset's own TCP connection, polled at each look: once both sides are open
+// the request goes, then the reply is read until the server closes; its body is written out.
+void HttpPoll() {
+  Stack::Http& h = g_stack.http;
+  if (h.phase == 0 && !h.path.empty() && g_stack.stack_instance < ENIP_NB_APPLICATIONS && g_stack.nsapi != 0) {
+    h.socket = bsd_socket(1, 1, 0, g_stack.stack_instance);
+    bsd_sockaddr_in to{};
+    to.sin_family = BSD_AF_INET;
+    to.sin_port = bsd_htons(h.port);
+    to.sin_addr = bsd_htonl(h.address);
+    h.started = Now();
+    h.phase =
+        h.socket != BSD_INVALID_SOCKET && bsd_connect(h.socket, reinterpret_cast<const bsd_sockaddr*>(&to), 16) == 0
+            ? 1
+            : 3;
+    if (h.phase == 3) std::printf("http: no connection (%d)\n", _bsd_getlasterror(g_stack.stack_instance));
+  }
+  if (h.phase == 1) {
+    u8 local = 0, remote = 0;
+    if (enip_socket_get_state(h.socket, &local, &remote) != ENIP_OK || local == TCP_SIDE_CLOSED) {
+      std::printf("http: connection refused at %.3f s\n", Now());
+      h.phase = 3;
+    } else if (local == TCP_SIDE_OPEN) {
+      const std::string req = "GET " + h.path + " HTTP/1.0\r\nHost: handset\r\n\r\n";
+      h.phase = bsd_send(h.socket, req.data(), static_cast<s32>(req.size()), 0) == static_cast<s32>(req.size()) ? 2 : 3;
+      std::printf("http: connected at %.3f s\n", Now());
+    }
+  }
+  while (h.phase == 2) {
+    u8 buf[1460];
+    const s32 n = bsd_recv(h.socket, buf, sizeof buf, 0);
+    if (n > 0) {
+      h.reply.insert(h.reply.end(), buf, buf + n);
+      continue;
+    }
+    if (n < 0 && _bsd_getlasterror(g_stack.stack_instance) == 201) break;  // nothing yet
+    h.phase = 3;
+    const std::string text(h.reply.begin(), h.reply.end());
+    const std::size_t end = text.find("\r\n\r\n");
+    const std::size_t body = end == std::string::npos ? 0 : h.reply.size() - end - 4;
+    std::printf("http: %s; %zu octets of body in %.3f s (connection %s)\n", text.substr(0, text.find('\r')).c_str(),
+                body, Now() - h.started, n == 0 ? "closed by the server" : "failed");
+    if (end != std::string::npos) {
+      std::FILE* f = std::fopen(h.file.c_str(), "wb");
+      if (f != nullptr) {
+        std::fwrite(h.reply.data() + end + 4, 1, body, f);
+        std::fclose(f);
+      }
+    }
+    bsd_close(h.socket);
+  }
 }
 
 // --dns: the resolver asked for the name over the transaction's stack instance (the server of
@@ -761,6 +848,33 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (!std::strcmp(argv[i], "--ggsn-tun") && i + 1 < argc) {
+      const char* name = argv[++i];
+      g_stack.tun = open("/dev/net/tun", O_RDWR | O_CLOEXEC | O_NONBLOCK);
+      ifreq ifr{};
+      ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
+      std::strncpy(ifr.ifr_name, name, IFNAMSIZ - 1);
+      if (g_stack.tun < 0 || ioctl(g_stack.tun, TUNSETIFF, &ifr) < 0) {
+        std::fprintf(stderr, "gprs_stack: --ggsn-tun %s: %s\n", name, std::strerror(errno));
+        return 2;
+      }
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--http-get") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      unsigned a[4] = {}, port = 0;
+      char path[256] = {}, file[256] = {};
+      if (std::sscanf(v.c_str(), "%u.%u.%u.%u:%u%255[^=]=%255s", &a[0], &a[1], &a[2], &a[3], &port, path, file) != 7 ||
+          path[0] != '/' || port == 0 || port > 65535 || a[0] > 255 || a[1] > 255 || a[2] > 255 || a[3] > 255) {
+        std::fprintf(stderr, "gprs_stack: --http-get A.B.C.D:PORT/PATH=FILE\n");
+        return 2;
+      }
+      g_stack.http.address = a[0] << 24 | a[1] << 16 | a[2] << 8 | a[3];
+      g_stack.http.port = static_cast<u16>(port);
+      g_stack.http.path = path;
+      g_stack.http.file = file;
+      continue;
+    }
     if (!std::strcmp(argv[i], "--dns") && i + 1 < argc) {
       g_stack.dns_name = argv[++i];
       continue;
@@ -840,6 +954,10 @@ int main(int argc, char** argv) {
   if (g_stack.reliability != 0) script.pdp_reliability = static_cast<std::uint8_t>(g_stack.reliability);
   script.i_frame_loss = g_stack.i_loss;
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
+  if (g_stack.tun >= 0)
+    g_stack.sgsn->set_ip_forward([](const std::vector<std::uint8_t>& p) {
+      if (write(g_stack.tun, p.data(), p.size()) < 0) std::printf("ggsn: tun write failed: %s\n", std::strerror(errno));
+    });
   args.push_back(nullptr);
   if (g_stack.dcm_app)
     gprs_stack::TakeAppPlace();
