@@ -1,6 +1,6 @@
 // The scripted network's GGSN side behind its SGSN (net_sgsn.h): SNDCP's unacknowledged mode
-// (3GPP TS 44.065) on the user SAPIs and an internet host answering ICMP echo (RFC 792) and the
-// UDP echo service (RFC 862) for the PDP address. Uplink SN-PDUs and IP packets are outside
+// (3GPP TS 44.065) on the user SAPIs and an internet host answering ICMP echo (RFC 792), the
+// UDP echo service (RFC 862) and name queries (RFC 1035) for the PDP address. Uplink SN-PDUs and IP packets are outside
 // input: each length is checked before it is read.
 #include <algorithm>
 
@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kN201U = 500;  // 44.064 8.9.9: the default N201-U of SAPIs 3, 5, 9, 11
 constexpr std::uint8_t kIcmp = 1, kUdp = 17, kEchoRequest = 8, kEchoReply = 0;
-constexpr std::uint16_t kEchoPort = 7;
+constexpr std::uint16_t kEchoPort = 7, kDnsPort = 53;
 
 std::uint16_t get16(const std::vector<std::uint8_t>& p, std::size_t at) {
   return static_cast<std::uint16_t>(p[at] << 8 | p[at + 1]);
@@ -51,6 +51,8 @@ std::vector<std::uint8_t> NetSgsn::ip_answer(const std::vector<std::uint8_t>& in
     put16(out, ihl + 2, 0);
     put16(out, ihl + 2, fold(add(out, ihl, n)));
     ++ggsn_.echo_replies;
+  } else if (in[9] == kUdp && n >= 8 && get16(in, ihl + 2) == kDnsPort) {
+    return dns_answer(in, ihl);
   } else if (in[9] == kUdp) {
     if (n < 8 || get16(in, ihl + 4) != n || get16(in, ihl + 2) != kEchoPort) return {};
     // The pseudo header (RFC 768): addresses, protocol, UDP length.
@@ -74,8 +76,54 @@ std::vector<std::uint8_t> NetSgsn::ip_answer(const std::vector<std::uint8_t>& in
   return out;
 }
 
+// A name server for every name (RFC 1035): a standard query of one question is answered with
+// its question and, for an A record of class IN, one answer (the name by a pointer to the
+// question, TTL 60, the host's address); other types get no answer, anything else none at all.
+std::vector<std::uint8_t> NetSgsn::dns_answer(const std::vector<std::uint8_t>& in, std::size_t ihl) {
+  const std::size_t n = get16(in, 2) - ihl;
+  if (get16(in, ihl + 4) != n || n < 8 + 12) return {};
+  const std::size_t q = ihl + 8;                                    // the DNS message
+  if ((in[q + 2] & 0xF8) != 0 || get16(in, q + 4) != 1) return {};  // QR 0, opcode 0, one question
+  std::size_t at = q + 12;
+  while (at < ihl + n && in[at] != 0) {
+    if ((in[at] & 0xC0) != 0) return {};  // no pointers in a query's name
+    at += 1u + in[at];
+  }
+  if (at + 5 > ihl + n) return {};
+  const std::uint16_t qtype = get16(in, at + 1), qclass = get16(in, at + 3);
+  const std::size_t question_end = at + 5;
+  std::vector<std::uint8_t> out(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(question_end));
+  std::swap_ranges(out.begin() + 12, out.begin() + 16, out.begin() + 16);
+  out[8] = 64;
+  put16(out, ihl, kDnsPort);
+  put16(out, ihl + 2, get16(in, ihl));
+  out[q + 2] = static_cast<std::uint8_t>(0x80 | (in[q + 2] & 0x01));  // QR, RD as asked
+  out[q + 3] = 0x80;                                                  // RA, no error
+  const bool a = qtype == 1 && qclass == 1;
+  put16(out, q + 6, a ? 1 : 0);
+  put16(out, q + 8, 0);
+  put16(out, q + 10, 0);
+  if (a)
+    out.insert(out.end(), {0xC0, 0x0C, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x3C, 0x00, 0x04, s_.dns_host[0],
+                           s_.dns_host[1], s_.dns_host[2], s_.dns_host[3]});
+  const std::size_t udp = out.size() - ihl;
+  put16(out, 2, static_cast<std::uint16_t>(out.size()));
+  put16(out, ihl + 4, static_cast<std::uint16_t>(udp));
+  put16(out, ihl + 6, 0);
+  const std::uint16_t c = fold(add(out, ihl, udp, add(out, 12, 8, kUdp + static_cast<std::uint32_t>(udp))));
+  put16(out, ihl + 6, c == 0 ? 0xFFFF : c);
+  put16(out, 10, 0);
+  put16(out, 10, fold(add(out, 0, ihl)));
+  ++ggsn_.dns_answers;
+  return out;
+}
+
 std::vector<std::uint8_t> NetSgsn::answer_npdu(const std::vector<std::uint8_t>& packet) {
   ++ggsn_.npdus_up;
+  if (forward_) {
+    forward_(packet);
+    return {};
+  }
   std::vector<std::uint8_t> answer = ip_answer(packet);
   if (answer.empty()) ++ggsn_.dropped;
   return answer;
@@ -155,9 +203,20 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& 
   std::vector<std::uint8_t> packet;
   for (std::size_t i = 0; i < *r->count; ++i) packet.insert(packet.end(), r->segments[i].begin(), r->segments[i].end());
   r.reset();
+  last_user_ = std::make_pair(nsapi, u.sapi);
   const std::vector<std::uint8_t> answer = answer_npdu(packet);
   if (answer.empty()) return {};
-  // Down again in segments: the first with 4 header octets (no compression), the others with 3.
+  return unitdata_down(nsapi, u.sapi, answer);
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::npdu_down(const std::vector<std::uint8_t>& packet) {
+  if (!last_user_ || packet.empty() || packet.size() > 16 * (kN201U - 4)) return {};
+  return unitdata_down(last_user_->first, last_user_->second, packet);
+}
+
+// Down in segments: the first with 4 header octets (no compression), the others with 3.
+std::vector<std::vector<std::uint8_t>> NetSgsn::unitdata_down(std::uint8_t nsapi, std::uint8_t sapi,
+                                                              const std::vector<std::uint8_t>& answer) {
   std::vector<std::vector<std::uint8_t>> out;
   const std::uint16_t number = npdu_down_[nsapi];
   npdu_down_[nsapi] = static_cast<std::uint16_t>((number + 1) % 4096);
@@ -172,7 +231,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& 
     pdu.push_back(static_cast<std::uint8_t>(number));
     pdu.insert(pdu.end(), answer.begin() + static_cast<std::ptrdiff_t>(at),
                answer.begin() + static_cast<std::ptrdiff_t>(at + len));
-    out.push_back(frame(pdu, u.sapi));
+    out.push_back(frame(pdu, sapi));
     at += len;
     if (s == 15) break;  // 16 segments at most (a 4-bit segment number)
   }

@@ -288,7 +288,7 @@ std::vector<std::uint8_t> NetSgsn::rau_reject(std::uint8_t cause) {
 }
 
 std::vector<std::uint8_t> NetSgsn::activate_pdp_accept(std::uint8_t ti, std::uint8_t sapi,
-                                                       const std::vector<std::uint8_t>& qos) const {
+                                                       const std::vector<std::uint8_t>& qos, bool dns) const {
   // 9.5.2: the TI flag set (the network answers), negotiated LLC SAPI, negotiated QoS (the
   // requested one, at least its three first octets), radio priority 4, the PDP address
   // (IEI 0x2B: IETF, IPv4).
@@ -309,8 +309,40 @@ std::vector<std::uint8_t> NetSgsn::activate_pdp_accept(std::uint8_t ti, std::uin
   m.push_back(0x04);
   m.insert(m.end(), {0x2B, 0x06, 0x01, 0x21});
   m.insert(m.end(), s_.pdp_address.begin(), s_.pdp_address.end());
+  // 10.5.6.3 (IEI 0x27): PPP, one IPCP Configure-Nak with the primary name server (RFC 1877).
+  if (dns) {
+    const auto& d = s_.dns_server;
+    m.insert(m.end(), {0x27, 14, 0x80, 0x80, 0x21, 10, 0x03, 0x01, 0x00, 10, 0x81, 0x06, d[0], d[1], d[2], d[3]});
+  }
   return m;
 }
+
+namespace {
+// Whether an Activate PDP Context Request's PCO (after the PDP address, IEI 0x27) asks for the
+// primary name server in an IPCP container; every length is checked before it is read.
+bool AsksForDns(const std::vector<std::uint8_t>& m) {
+  std::size_t at = 5u + m[4];  // past the QoS
+  if (at >= m.size()) return false;
+  at += 1u + m[at];  // past the PDP address
+  while (at + 1 < m.size()) {
+    const std::uint8_t iei = m[at], len = m[at + 1];
+    if (at + 2u + len > m.size()) return false;
+    if (iei == 0x27 && len >= 1) {
+      for (std::size_t c = at + 3; c + 3 <= at + 2u + len;) {  // containers behind the protocol octet
+        const std::size_t clen = m[c + 2];
+        if (c + 3 + clen > at + 2u + len) return false;
+        if (m[c] == 0x80 && m[c + 1] == 0x21 && clen >= 4)
+          for (std::size_t o = c + 7; o + 2 <= c + 3 + clen && m[o + 1] >= 2; o += m[o + 1])
+            if (m[o] == 0x81) return true;
+        c += 3 + clen;
+      }
+      return false;
+    }
+    at += 2u + len;
+  }
+  return false;
+}
+}  // namespace
 
 std::vector<std::uint8_t> NetSgsn::activate_pdp_reject(std::uint8_t ti, std::uint8_t cause) {
   return {static_cast<std::uint8_t>(0x80 | (ti & 0x07) << 4 | kPdSm), kActivatePdpReject, cause};
@@ -438,7 +470,8 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
     const std::uint8_t ti = (m[0] >> 4) & 0x07;
     const std::uint8_t sapi = m[3] & 0x0F;
     const std::vector<std::uint8_t> qos(m.begin() + 5, m.begin() + 5 + m[4]);
-    out.push_back(frame(s_.pdp_reject ? activate_pdp_reject(ti, *s_.pdp_reject) : activate_pdp_accept(ti, sapi, qos)));
+    out.push_back(frame(s_.pdp_reject ? activate_pdp_reject(ti, *s_.pdp_reject)
+                                      : activate_pdp_accept(ti, sapi, qos, AsksForDns(m))));
     if (!s_.pdp_reject) pdp_ti_ = ti;
   }
   return out;

@@ -144,6 +144,75 @@ TEST(NetGgsn, UdpToTheEchoPortIsEchoedAndNothingElse) {
   EXPECT_EQ(Problems({echo[0], second[0]}), "");
 }
 
+// A name query (RFC 1035 4.1) from the PDP address to the host's port 53: identifier 0x4E51, RD,
+// one question for `name` of type `qtype`, class IN; `tail` octets appended to the message.
+Bytes DnsQuery(const std::string& name, std::uint16_t qtype, const Bytes& tail = {}) {
+  Bytes dns{0x4E, 0x51, 0x01, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0};
+  std::size_t start = 0;
+  for (std::size_t dot = 0; dot <= name.size(); ++dot) {
+    if (dot < name.size() && name[dot] != '.') continue;
+    dns.push_back(static_cast<std::uint8_t>(dot - start));
+    dns.insert(dns.end(), name.begin() + static_cast<long>(start), name.begin() + static_cast<long>(dot));
+    start = dot + 1;
+  }
+  dns.insert(dns.end(), {0x00, static_cast<std::uint8_t>(qtype >> 8), static_cast<std::uint8_t>(qtype), 0x00, 0x01});
+  dns.insert(dns.end(), tail.begin(), tail.end());
+  Bytes p = Datagram(false, 28 + dns.size(), 0, 53);
+  std::copy(dns.begin(), dns.end(), p.begin() + 28);
+  Put16(p, 26, 0);
+  const unsigned pseudo = (Sum(p, 12, 8) ^ 0xFFFF) + 17 + static_cast<unsigned>(p.size() - 20);
+  Put16(p, 26, Sum(p, 20, p.size() - 20, pseudo));
+  return p;
+}
+
+// The host's name server answers an A query with the script's host address (TTL 60, the name by
+// a pointer to the question), another type with no record, and drops a query whose name runs
+// past the message or uses a pointer. tshark's dns dissector reads the answers.
+TEST(NetGgsn, NameQueriesAreAnsweredWithTheHostAddress) {
+  board::NetSgsn sgsn{board::NetSgsn::Script{}};
+  const std::vector<Bytes> a = Take(sgsn, Segments(DnsQuery("www.example.org", 1), 0));
+  const std::vector<Bytes> aaaa = Take(sgsn, Segments(DnsQuery("www.example.org", 28), 1));
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(aaaa.size(), 1u);
+  Bytes past = DnsQuery("www", 1);
+  past[28 + 12] = 40;  // the first label longer than the message
+  Bytes pointer = DnsQuery("www", 1);
+  pointer[28 + 12] = 0xC0;
+  EXPECT_TRUE(Take(sgsn, Segments(past, 2)).empty());
+  EXPECT_TRUE(Take(sgsn, Segments(pointer, 3)).empty());
+  EXPECT_EQ(sgsn.ggsn().dns_answers, 2u);
+  if (!tshark::present()) return;
+  EXPECT_EQ(Fields({a[0], aaaa[0]},
+                   "-e ip.src -e ip.dst -e udp.srcport -e udp.checksum.status -e dns.id "
+                   "-e dns.flags.response -e dns.flags.rcode -e dns.count.answers -e dns.a -e dns.resp.ttl"),
+            "198.51.100.1,192.0.2.10,53,1,0x4e51,1,0,1,192.0.2.80,60\n"
+            "198.51.100.1,192.0.2.10,53,1,0x4e51,1,0,0,,\n");
+  EXPECT_EQ(Problems({a[0], aaaa[0]}), "");
+}
+
+// As a router: the handset's N-PDU goes whole to the forwarder and is not answered; a packet of
+// the other network goes down as SN-UNITDATA on the handset's NSAPI and SAPI (nothing before the
+// handset's first N-PDU): 1,000 octets in segments numbered 0, 1, 2, put together by tshark.
+TEST(NetGgsn, WithAForwarderTheGgsnRoutesBothWays) {
+  board::NetSgsn sgsn{board::NetSgsn::Script{}};
+  std::vector<Bytes> forwarded;
+  sgsn.set_ip_forward([&forwarded](const Bytes& p) { forwarded.push_back(p); });
+  const Bytes down = Datagram(true, 1000, 7, 7, kHost);
+  EXPECT_TRUE(sgsn.npdu_down(down).empty()) << "no N-PDU of the handset yet";
+  const Bytes up = Datagram(true, 300, 1);
+  EXPECT_TRUE(Take(sgsn, Segments(up, 0)).empty());
+  ASSERT_EQ(forwarded.size(), 1u);
+  EXPECT_EQ(forwarded[0], up);
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 0u);
+  const std::vector<Bytes> frames = sgsn.npdu_down(down);
+  ASSERT_EQ(frames.size(), 3u);
+  if (!tshark::present()) return;
+  EXPECT_EQ(Fields(frames, "-e llcgprs.sapi -e sndcp.segment -e ip.len -e ip.src"),
+            "3,0,,\n3,1,,\n3,2,1000,198.51.100.1\n");
+  for (const Bytes& f : frames) EXPECT_EQ(f[3] & 0x0F, 5) << "NSAPI 5";
+  EXPECT_EQ(Problems(frames), "");
+}
+
 // Acknowledged mode (44.064 6.3.3, 8.5, 8.6; 44.065 7.1): frames of the handset on SAPI 3 with
 // their FCS over the whole frame. SABM with kD 4 (XID type 9, length 1).
 Bytes HandsetFrame(Bytes f) {

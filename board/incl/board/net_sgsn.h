@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ class NetSgsn {
     std::optional<std::uint8_t> rau_reject;
     std::optional<std::uint8_t> pdp_reject;  // SM cause
     std::array<std::uint8_t, 4> pdp_address{192, 0, 2, 10};
+    // The name server a context's PCO gives when asked, and the address it answers every name with.
+    std::array<std::uint8_t, 4> dns_server{192, 0, 2, 53}, dns_host{192, 0, 2, 80};
     // The reliability class granted in ACTIVATE PDP CONTEXT ACCEPT (10.5.6.5), when given: 1 or 2
     // make the handset's SNDCP use acknowledged mode (SN-DATA over LLC ABM, 44.065 6.5).
     std::optional<std::uint8_t> pdp_reliability;
@@ -154,8 +157,9 @@ class NetSgsn {
   static std::vector<std::uint8_t> detach_accept();
   std::vector<std::uint8_t> rau_accept(std::uint8_t result) const;
   static std::vector<std::uint8_t> rau_reject(std::uint8_t cause);
+  // With `dns`, a PCO giving the name server (the request's PCO asked for it).
   std::vector<std::uint8_t> activate_pdp_accept(std::uint8_t ti, std::uint8_t sapi,
-                                                const std::vector<std::uint8_t>& qos) const;
+                                                const std::vector<std::uint8_t>& qos, bool dns = false) const;
   static std::vector<std::uint8_t> activate_pdp_reject(std::uint8_t ti, std::uint8_t cause);
 
   // The network's LLC T201 (acknowledged mode): at simulated time `now` (seconds), the oldest I
@@ -176,10 +180,19 @@ class NetSgsn {
     unsigned echo_replies = 0;  // ICMP echo requests answered
     unsigned udp_echoes = 0;    // UDP datagrams to port 7 echoed
     unsigned dropped = 0;       // SN-PDUs or N-PDUs it could not take (bad header, not for it, bad IP)
+    unsigned dns_answers = 0;   // name queries (UDP port 53) answered
   };
   const Ggsn& ggsn() const { return ggsn_; }
   // The IPv4 answer of the GGSN's host to one uplink packet (nothing when it calls for none).
   std::vector<std::uint8_t> ip_answer(const std::vector<std::uint8_t>& packet);
+  // A name query to port 53 (IP header of `ihl` octets) answered, nothing for a malformed one.
+  std::vector<std::uint8_t> dns_answer(const std::vector<std::uint8_t>& packet, std::size_t ihl);
+  // With a forwarder, the handset's N-PDUs (unacknowledged mode) go to it whole instead of to the
+  // host's answers: the GGSN side is then a router to another network (a host's tun device).
+  void set_ip_forward(std::function<void(const std::vector<std::uint8_t>&)> forward) { forward_ = std::move(forward); }
+  // A packet of that network for the handset, as the SN-UNITDATA segments of the NSAPI and SAPI
+  // the handset's last N-PDU came on (nothing before its first one, nor beyond 16 segments).
+  std::vector<std::vector<std::uint8_t>> npdu_down(const std::vector<std::uint8_t>& packet);
 
   // The routing area of the cell the handset's frames now come from (what BSSGP's cell
   // identifier with the uplink unit data tells an SGSN, 3GPP TS 48.018 10.2.2): the accepts
@@ -212,6 +225,10 @@ class NetSgsn {
     std::optional<std::size_t> count;
   };
   std::array<std::optional<Reassembly>, 16> reassembly_{};  // by NSAPI
+  std::vector<std::vector<std::uint8_t>> unitdata_down(std::uint8_t nsapi, std::uint8_t sapi,
+                                                       const std::vector<std::uint8_t>& npdu);
+  std::function<void(const std::vector<std::uint8_t>&)> forward_;
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> last_user_;  // NSAPI, SAPI
   // Acknowledged mode of one SAPI: V(S), V(A), V(R) (mod 512), the I frames' information fields
   // sent and not yet acknowledged (N(S) from V(A) on), the SN-DATA N-PDU being put together.
   struct Link {

@@ -59,7 +59,9 @@ void run(const Setup& setup, std::function<void()> body) {
   p_din3_ReportHook = OnReport;
   ErrorProbe probe;  // a blocking report fails the test unless it asked about it
   task_rig::Setup s;
-  s.recorded = {PROCESS_DCM, PROCESS_DSM, kApp1, kApp2};
+  s.recorded = setup.more_recorded;
+  for (const std::uint8_t p : {std::uint8_t{PROCESS_DCM}, std::uint8_t{PROCESS_DSM}, kApp1, kApp2})
+    s.recorded.push_back(p);
   s.more_tasks = {{kIpTask, kIpPriority, RtkTaskIPStack}};
   s.more_tasks.insert(s.more_tasks.end(), setup.more_tasks.begin(), setup.more_tasks.end());
   s.limit = setup.limit;
@@ -122,6 +124,7 @@ TestDriver& attach_driver(std::uint16_t ntype, AutoState state) {
   auto* drv = new (b) TIPDriver{};
   enip_module_init(&drv->itsModule, "TEST", nullptr, nullptr, DriverRun, nullptr, nullptr, DriverAvail);
   drv->its_ntype = ntype;
+  drv->its_nsapi = ntype == ENIP_NTYPE_GPRS ? kNsapi : 0;
   enip_module_change_state(&drv->itsModule, state);
   const std::uint8_t slot = PPP_AttachDriver(drv);
   EXPECT_NE(slot, ENIP_NO_SLOT) << "both driver slots in use";

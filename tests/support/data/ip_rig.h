@@ -26,7 +26,8 @@ inline constexpr std::uint8_t kApp1 = PROCESS_WCTR, kApp2 = PROCESS_WNET;
 
 struct Setup {
   board::Cycles limit = board::from_s(5);
-  std::vector<kh::Task> more_tasks{};  // further tasks of the test (a resolver's task, say)
+  std::vector<kh::Task> more_tasks{};         // further tasks of the test (a resolver's task, say)
+  std::vector<std::uint8_t> more_recorded{};  // further processes the recorder stands in for (SNDCP, say)
 };
 
 // Boots and runs `body` as the stack's caller (see above).
@@ -69,6 +70,8 @@ struct TestDriver {
   std::function<void(TestDriver&)> on_run;
   TModule* module() const { return &driver->itsModule; }
 };
+// The NSAPI a GPRS test driver carries.
+inline constexpr std::uint16_t kNsapi = 5;
 // Attaches a driver of network type `ntype` in class `state` (set before it is in the slot, so
 // that no notification is made) to the first free slot; the test fails when none is free.
 TestDriver& attach_driver(std::uint16_t ntype, AutoState state = ENIP_CLASS_UP);

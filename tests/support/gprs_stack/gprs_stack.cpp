@@ -15,6 +15,24 @@
 //               ping waits); the echo replies SNDCP delivers are counted.
 //   --udp COUNT,SIZE
 //               after the pings, COUNT UDP datagrams of SIZE octets to port 7 (echo) of 192.0.2.1.
+//   --dcm-app APN
+//               instead of --pdp: the firmware's data call manager stays and the program takes
+//               an application's place (the WAP controller's placeholder). Once the attach is
+//               complete it starts a transaction (GPRS, APN, stack mode 0, login "web"/"web");
+//               the manager activates the context and brings the handset's own IP stack up over
+//               it (the SNDCP link driver). --ping and --udp then go through that stack: the
+//               echo requests into its IP output (replies counted as the N-PDUs the driver
+//               delivers), the UDP datagrams from a socket of the stack (echoes read from it).
+//               The transaction is stopped once the traffic is over.
+//   --ggsn-tun NAME
+//               the scripted GGSN side routes instead of answering: the handset's N-PDUs go whole
+//               to the host's tun device NAME (opened here), and what the host routes into NAME
+//               comes down to the handset as the context's N-PDUs.
+//   --http-get A.B.C.D:PORT/PATH=FILE
+//               with --dcm-app, once the transaction is confirmed: the handset's own TCP fetches
+//               PATH from A.B.C.D:PORT (HTTP/1.0) through the stack; the body goes to FILE.
+//   --dns NAME  with --dcm-app, after the traffic: NAME resolved by the firmware's resolver over
+//               the stack (the name server of the context's PCO); the answer is printed.
 //   --pdp-net-deactivate CAUSE
 //               once the traffic is over (or 2 s after the activation without traffic), the
 //               scripted SGSN sends DEACTIVATE PDP CONTEXT REQUEST with SM cause CAUSE for the
@@ -49,7 +67,14 @@
 // A routing-area update after a cell change: --cell-level moves the handset to a second cell of
 // another routing area and the SGSN answers ROUTING AREA UPDATE REQUEST (`gprs-rau` in the --net
 // file); OnNetworkTook() sees every GMM and SM message the network took.
+#include <fcntl.h>
+#include <linux/if_tun.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +97,11 @@
 #include "net.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
+#include "bsd.h"
 #include "dcmi.h"
 #include "dmm.h"
+#include "dnr.h"
+#include "ipstack.h"
 #include "l23sndcp.h"
 #include "l23sm.h"
 #include "options.h"
@@ -136,6 +164,25 @@ struct Stack {
   unsigned reliability = 0, i_loss = 0;        // --sgsn-reliability, --sgsn-i-loss
   double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
   bool net_deactivate_sent = false;
+  // --dcm-app: the transaction of the firmware's data call manager and the IP stack's link.
+  bool dcm_app = false;
+  u16 stack_instance = BSD_NO_INSTANCE;
+  BSD_SOCKET udp_socket = BSD_INVALID_SOCKET;
+  u32 npdus_down_seen = 0;  // of the SNDCP link driver
+  bool stop_sent = false;
+  int tun = -1;  // --ggsn-tun
+  struct Http {  // --http-get
+    std::string path, file;
+    u32 address = 0;
+    u16 port = 0;
+    BSD_SOCKET socket = BSD_INVALID_SOCKET;
+    int phase = 0;  // 0 not asked, 1 connecting, 2 receiving, 3 over
+    std::vector<std::uint8_t> reply;
+    double started = 0;
+  } http;
+  std::string dns_name;  // --dns
+  double dns_asked = 0;  // when, 0 not yet
+  bool dns_done = false;
 };
 Stack g_stack;
 
@@ -144,9 +191,15 @@ double Now() { return static_cast<double>(board::the_board().events.now()) / boa
 u8 TaskOf(u8 vp_Process) { return s_ProcessImplementationTable[vp_Process].p_TaskDescriptors->s_TaskNumber; }
 
 void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
-  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_DCM), vp_Op), TaskOf(PROCESS_DCM), Rtk_MsToTicks(vp_Ms) + 1,
-                RTK_TIMER_ONE_SHOT, 0);
+  const u8 host = gprs_stack::Host();
+  RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, host), vp_Op), TaskOf(host), Rtk_MsToTicks(vp_Ms) + 1, RTK_TIMER_ONE_SHOT,
+                0);
 }
+
+void StackTook();
+void HttpPoll();
+void StopTransaction();
+void AskName();
 
 // A GMM or SM message the network took (the scripted SGSN's record) or that went up to a real
 // network: the PDP activation follows the end of the attach.
@@ -193,10 +246,31 @@ void Tick() {
   }
   // The network's deactivation of the context once the traffic is over (24.008 6.1.3.4.2).
   constexpr double kDeactivateAfterS = 2.0, kAnswerWaitS = 4.0;
-  const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count;
+  if (g_stack.dcm_app) StackTook();
+  if (g_stack.dcm_app) HttpPoll();
+  // What the host routed into the GGSN's tun device goes down to the handset.
+  for (std::uint8_t buf[2048]; g_stack.tun >= 0;) {
+    const ssize_t n = read(g_stack.tun, buf, sizeof buf);
+    if (n <= 0) break;
+    for (auto& f : g_stack.sgsn->npdu_down(std::vector<std::uint8_t>(buf, buf + n)))
+      g_stack.down.push_back(std::move(f));
+  }
+  const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count &&
+                        (g_stack.http.path.empty() || g_stack.http.phase == 3);
   if (g_stack.nsapi != 0 && g_stack.traffic_over == 0 && all_sent &&
       (g_stack.last_sent == 0 || Now() >= g_stack.last_sent + kAnswerWaitS))
     g_stack.traffic_over = Now();
+  if (g_stack.dcm_app && !g_stack.dns_name.empty() && g_stack.dns_asked == 0 && g_stack.traffic_over > 0) AskName();
+  // A late answer still counts: the transaction is stopped a while after the traffic (and the
+  // name's answer, or 8 s after the question).
+  constexpr double kNameWaitS = 8.0;
+  const bool name_over = g_stack.dns_name.empty() || g_stack.dns_done || Now() >= g_stack.dns_asked + kNameWaitS;
+  if (g_stack.dcm_app && !g_stack.stop_sent && g_stack.traffic_over > 0 && name_over &&
+      Now() >= g_stack.traffic_over + kAnswerWaitS) {
+    if (g_stack.udp_socket != BSD_INVALID_SOCKET) bsd_close(g_stack.udp_socket);
+    g_stack.udp_socket = BSD_INVALID_SOCKET;
+    StopTransaction();
+  }
   if (g_stack.net_deactivate && !g_stack.net_deactivate_sent && g_stack.traffic_over > 0 &&
       Now() >= g_stack.traffic_over + kDeactivateAfterS) {
     std::vector<std::uint8_t> f = g_stack.sgsn->deactivate_pdp_request(*g_stack.net_deactivate);
@@ -279,6 +353,142 @@ void AskPdpContext() {
   app::pdp_ask_context(g_stack.apn);
 }
 
+// --dcm-app: the application's start of a transaction (one GPRS profile, stack mode 0, the APN
+// and a login, which the manager puts in the PCO with PAP and the name servers asked).
+constexpr u8 kAppId = 1;
+void StartTransaction() {
+  std::printf("dcm: transaction asked for apn %s at %.3f s\n", g_stack.apn.c_str(), Now());
+  auto* r = static_cast<t_dcm_MapiStartTransactionReq*>(RtkGetMemory(sizeof(t_dcm_MapiStartTransactionReq)));
+  std::memset(r, 0, sizeof *r);
+  r->s_Header.v_Length = sizeof *r;
+  r->v_ApplicationId = kAppId;
+  r->v_TransactionProfileNb = 1;
+  t_dcm_Profile& p = r->a_ProfileList[0];
+  p.v_BearerType = DCM_BEARER_GPRS;
+  p.v_StackMode = DCM_STACK_IP;
+  t_dcm_GprsBearerProfile& g = p.s_GprsBearerProfile;
+  g.s_Apn.v_Length = static_cast<u8>(std::min<std::size_t>(g_stack.apn.size(), sizeof g.s_Apn.a_ApnValue));
+  std::memcpy(g.s_Apn.a_ApnValue, g_stack.apn.data(), g.s_Apn.v_Length);
+  std::strcpy(g.u_IdOrPco.s_LoginPassword.a_UserName, "web");
+  std::strcpy(g.u_IdOrPco.s_LoginPassword.a_Password, "web");
+  g.v_IdOrPcoType = 0;
+  g.v_GprsBearerProfileMask = DCM_GPRS_MASK_APN | DCM_GPRS_MASK_USER | DCM_GPRS_MASK_PASSWORD;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, gprs_stack::Host()), Rtk_Identity(0, PROCESS_DCM),
+                          MAPI_DCM_START_TRANSACTION_REQ, &r->s_Header);
+}
+
+void StopTransaction() {
+  g_stack.stop_sent = true;
+  std::printf("dcm: transaction stop asked at %.3f s\n", Now());
+  constexpr u16 size = sizeof(t_MsgHeader) + 4;
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(size));
+  std::memset(m, 0, size);
+  m->v_Length = size;
+  reinterpret_cast<u8*>(m + 1)[0] = kAppId;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, gprs_stack::Host()), Rtk_Identity(0, PROCESS_DCM),
+                          MAPI_DCM_STOP_TRANSACTION_REQ, m);
+}
+
+// --http-get: the handset's own TCP connection, polled at each look: once both sides are open
+// the request goes, then the reply is read until the server closes; its body is written out.
+void HttpPoll() {
+  Stack::Http& h = g_stack.http;
+  if (h.phase == 0 && !h.path.empty() && g_stack.stack_instance < ENIP_NB_APPLICATIONS && g_stack.nsapi != 0) {
+    h.socket = bsd_socket(1, 1, 0, g_stack.stack_instance);
+    bsd_sockaddr_in to{};
+    to.sin_family = BSD_AF_INET;
+    to.sin_port = bsd_htons(h.port);
+    to.sin_addr = bsd_htonl(h.address);
+    h.started = Now();
+    h.phase =
+        h.socket != BSD_INVALID_SOCKET && bsd_connect(h.socket, reinterpret_cast<const bsd_sockaddr*>(&to), 16) == 0
+            ? 1
+            : 3;
+    if (h.phase == 3) std::printf("http: no connection (%d)\n", _bsd_getlasterror(g_stack.stack_instance));
+  }
+  if (h.phase == 1) {
+    u8 local = 0, remote = 0;
+    if (enip_socket_get_state(h.socket, &local, &remote) != ENIP_OK || local == TCP_SIDE_CLOSED) {
+      std::printf("http: connection refused at %.3f s\n", Now());
+      h.phase = 3;
+    } else if (local == TCP_SIDE_OPEN) {
+      const std::string req = "GET " + h.path + " HTTP/1.0\r\nHost: handset\r\n\r\n";
+      h.phase = bsd_send(h.socket, req.data(), static_cast<s32>(req.size()), 0) == static_cast<s32>(req.size()) ? 2 : 3;
+      std::printf("http: connected at %.3f s\n", Now());
+    }
+  }
+  while (h.phase == 2) {
+    u8 buf[1460];
+    const s32 n = bsd_recv(h.socket, buf, sizeof buf, 0);
+    if (n > 0) {
+      h.reply.insert(h.reply.end(), buf, buf + n);
+      continue;
+    }
+    if (n < 0 && _bsd_getlasterror(g_stack.stack_instance) == 201) break;  // nothing yet
+    h.phase = 3;
+    const std::string text(h.reply.begin(), h.reply.end());
+    const std::size_t end = text.find("\r\n\r\n");
+    const std::size_t body = end == std::string::npos ? 0 : h.reply.size() - end - 4;
+    std::printf("http: %s; %zu octets of body in %.3f s (connection %s)\n", text.substr(0, text.find('\r')).c_str(),
+                body, Now() - h.started, n == 0 ? "closed by the server" : "failed");
+    if (end != std::string::npos) {
+      std::FILE* f = std::fopen(h.file.c_str(), "wb");
+      if (f != nullptr) {
+        std::fwrite(h.reply.data() + end + 4, 1, body, f);
+        std::fclose(f);
+      }
+    }
+    bsd_close(h.socket);
+  }
+}
+
+// --dns: the resolver asked for the name over the transaction's stack instance (the server of
+// the interface, as the context's PCO gave it); the host entry is filled when the answer comes.
+TDNRHostent g_host_entry;
+void AskName() {
+  g_stack.dns_asked = Now();
+  u32 len = sizeof g_host_entry;
+  const u8 r = bsd_gethostbyname(g_stack.dns_name.c_str(), &g_host_entry, &len, g_stack.stack_instance, 0);
+  std::printf("dns: %s asked at %.3f s (%u)\n", g_stack.dns_name.c_str(), Now(), r);
+  if (r == DNR_FAILED || r == DNR_BAD_ARGS) g_stack.dns_done = true;
+}
+
+void NameAnswered(t_MsgHeader* m) {
+  if (m->v_Length < sizeof(t_dnr_NotificationInd)) return;
+  t_dnr_NotificationInd n;
+  std::memcpy(&n, m, sizeof n);
+  g_stack.dns_done = true;
+  const u32 a = n.v_HostAddr;
+  std::printf("dns: %s is %u.%u.%u.%u at %.3f s (status %u, cause %u)\n", g_stack.dns_name.c_str(), a >> 24,
+              (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF, Now(), n.v_DnrStatus, n.v_DnrErrorCause);
+}
+
+// The transaction confirmed: the stack's link is up; its interface gives the context's address
+// and NSAPI.
+void TransactionConfirmed(t_MsgHeader* m) {
+  if (m->v_Length < sizeof(t_dcm_MapiStartTransactionCnf)) return;
+  t_dcm_MapiStartTransactionCnf c;
+  std::memcpy(&c, m, sizeof c);
+  g_stack.stack_instance = static_cast<u16>(c.u_TransactionInfo.v_PppInstance);
+  std::printf("dcm: transaction confirmed at %.3f s, stack instance %u", Now(), g_stack.stack_instance);
+  const TIPInterface* itf = nullptr;
+  if (g_stack.stack_instance < ENIP_NB_APPLICATIONS) {
+    const t_IPApplTaskDB& e = gStackTaskId[g_stack.stack_instance];
+    if (e.ipa_ntype == ENIP_NTYPE_GPRS && e.ipa_if_id < ENIP_NB_INTERFACES) itf = &gIP.itsInterfaces[e.ipa_if_id];
+  }
+  if (itf == nullptr || itf->itsDriverInfo.itsLocalIP == ENIP_NO_ADDRESS) {
+    std::printf(", no GPRS interface\n");
+    return;
+  }
+  const u32 a = itf->itsDriverInfo.itsLocalIP;
+  g_stack.address = {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
+                     static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+  g_stack.nsapi = static_cast<std::uint8_t>(itf->itsDriverInfo.its_nsapi);
+  std::printf(", address %u.%u.%u.%u, nsapi %u, mtu %u\n", g_stack.address[0], g_stack.address[1], g_stack.address[2],
+              g_stack.address[3], g_stack.nsapi, static_cast<unsigned>(itf->itsDriverInfo.itsMTU));
+  if (g_stack.ping.count + g_stack.udp.count > 0) StartTimer(kTrafficTimer, kTrafficMs);
+}
+
 void PrintPdpCnf(t_MsgHeader* m) {
   if (m->v_Length < sizeof(t_spg_PdpActivateCnf)) return;
   t_spg_PdpActivateCnf c;
@@ -340,6 +550,68 @@ std::vector<std::uint8_t> Packet(bool icmp, unsigned seq, unsigned size) {
   return p;
 }
 
+// --dcm-app: a packet of the traffic through the handset's IP stack. An echo request goes into
+// the IP output of the context's interface (the stack has no sockets for ICMP): the IP module
+// numbers it, sums its header and hands it to the SNDCP link driver. A UDP datagram's payload
+// goes from a socket of the stack to the same port and address.
+bool StackSend(bool icmp, const std::vector<std::uint8_t>& p) {
+  const u16 inst = g_stack.stack_instance;
+  if (inst >= ENIP_NB_APPLICATIONS) return false;
+  if (icmp) {
+    const u16 itf = gStackTaskId[inst].ipa_if_id;
+    if (itf >= ENIP_NB_INTERFACES) return false;
+    TPacket* k = enip_packet_allocate(&gIP.itsModule, static_cast<u32>(p.size()), ENIP_PKT_TX);
+    if (k == nullptr) return false;
+    std::memcpy(k->itsData, p.data(), p.size());
+    enip_iph_write(&gIP.itsInterfaces[itf], k, static_cast<u16>(p.size()));
+    return true;
+  }
+  if (g_stack.udp_socket == BSD_INVALID_SOCKET) g_stack.udp_socket = bsd_socket(1, 2, 0, inst);
+  if (g_stack.udp_socket == BSD_INVALID_SOCKET) return false;
+  bsd_sockaddr_in to{};
+  to.sin_family = BSD_AF_INET;
+  to.sin_port = bsd_htons(7);
+  to.sin_addr = bsd_htonl(0xC0000201);  // 192.0.2.1
+  const s32 n = static_cast<s32>(p.size() - 28);
+  return bsd_sendto(g_stack.udp_socket, p.data() + 28, n, 0, reinterpret_cast<const bsd_sockaddr*>(&to), 16) == n;
+}
+
+// --dcm-app: what came back. Echo replies are the N-PDUs the SNDCP link driver delivered since
+// the last look (the stack answers none of them); UDP echoes are read from the socket.
+void StackTook() {
+  t_enip_SndcpStats st{};
+  if (g_stack.nsapi != 0 && enip_sndcp_stats(g_stack.nsapi, &st)) {
+    g_stack.octets_down = st.v_OctetsDown;
+    for (; g_stack.npdus_down_seen < st.v_NpdusDown; ++g_stack.npdus_down_seen) {
+      if (g_stack.ping.answered < g_stack.ping.sent) {
+        ++g_stack.ping.answered;
+        g_stack.last_sent = 0;
+        g_stack.last_answer = Now();
+      }
+    }
+  }
+  if (g_stack.udp_socket == BSD_INVALID_SOCKET) return;
+  u8 buf[1500];
+  for (;;) {
+    bsd_sockaddr_in from{};
+    from.sin_family = BSD_AF_INET;  // the interface checks the address record it fills
+    s32 len = sizeof from;
+    const s32 n = bsd_recvfrom(g_stack.udp_socket, buf, sizeof buf, 0, reinterpret_cast<bsd_sockaddr*>(&from), &len);
+    if (n < 0) break;
+    // The echo of a datagram sent: its payload counts up from its sequence number (+ 28).
+    const unsigned seq = n > 0 ? static_cast<u8>(buf[0] - 28) : 0;
+    bool same = n == static_cast<s32>(g_stack.udp.size - 28) && bsd_ntohs(from.sin_port) == 7 && seq < g_stack.udp.sent;
+    for (s32 i = 0; same && i < n; ++i) same = buf[i] == static_cast<u8>(seq + 28 + static_cast<unsigned>(i));
+    if (same) {
+      ++g_stack.udp.answered;
+      g_stack.last_sent = 0;
+      g_stack.last_answer = Now();
+    } else {
+      ++g_stack.other_npdus;
+    }
+  }
+}
+
 // The next packet of the traffic as an N-PDU of the context (the block goes to SNDCP, which
 // gives it back to its pool); true while more are to come.
 bool SendTraffic() {
@@ -348,7 +620,7 @@ bool SendTraffic() {
   Stack::Traffic& t = g_stack.ping.sent < g_stack.ping.count ? g_stack.ping : g_stack.udp;
   if (t.sent >= t.count) return false;
   const std::vector<std::uint8_t> p = Packet(&t == &g_stack.ping, t.sent, t.size);
-  if (!app::pdp_send_npdu(g_stack.nsapi, p.data(), p.size())) {
+  if (g_stack.dcm_app ? !StackSend(&t == &g_stack.ping, p) : !app::pdp_send_npdu(g_stack.nsapi, p.data(), p.size())) {
     std::printf("ip: no block for packet %u at %.3f s\n", t.sent, Now());
     return false;
   }
@@ -441,7 +713,10 @@ void gprs_stack::Take(t_RtkObject* obj) {
       Tick();
       StartTimer(kTickTimer, kTickMs);
     } else if (op == kPdpTimer) {
-      AskPdpContext();
+      if (g_stack.dcm_app)
+        StartTransaction();
+      else
+        AskPdpContext();
     } else if (op == kTrafficTimer && SendTraffic()) {
       StartTimer(kTrafficTimer, kTrafficMs);
     }
@@ -450,6 +725,18 @@ void gprs_stack::Take(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_CNF) PrintPdpCnf(m);
+  if (m->v_OperationType == MAPI_DCM_START_TRANSACTION_CNF) TransactionConfirmed(m);
+  if (m->v_OperationType == DNR_NOTIFICATION_IND) NameAnswered(m);
+  const u8* answer = reinterpret_cast<const u8*>(m + 1);
+  if ((m->v_OperationType == MAPI_DCM_START_TRANSACTION_ERR || m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_ERR ||
+       m->v_OperationType == MAPI_DCM_ASYNC_STOP_TRANSACTION_IND) &&
+      m->v_Length >= sizeof(t_MsgHeader) + 3)
+    std::printf("dcm: %s at %.3f s, cause %u (select %u)\n",
+                m->v_OperationType == MAPI_DCM_START_TRANSACTION_ERR  ? "start refused"
+                : m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_ERR ? "stop refused"
+                                                                      : "transaction ended by the network",
+                Now(), answer[2], answer[1]);
+  if (m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_CNF) std::printf("dcm: transaction stopped at %.3f s\n", Now());
   // The context's N-PDUs are the program's with --ping or --udp (`handset --pdp-tun` takes them otherwise).
   if (m->v_OperationType == SN_NPDU_IND && g_stack.ping.count + g_stack.udp.count > 0) TakeNpdu(m);
   if (m->v_OperationType == APPI_GCALL_PDP_ACTIVATE_ERR) std::printf("pdp: activation refused at %.3f s\n", Now());
@@ -506,6 +793,7 @@ void Report() {
     if (g.npdus_up > 0)
       std::printf("ggsn: N-PDUs up %u, echo replies %u, udp echoes %u, dropped %u\n", g.npdus_up, g.echo_replies,
                   g.udp_echoes, g.dropped);
+    if (g.dns_answers > 0) std::printf("ggsn: name queries answered %u\n", g.dns_answers);
     const board::NetSgsn::Abm& a = g_stack.sgsn->abm();
     if (a.i_up + a.s_up > 0)
       std::printf("llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, resent %u\n",
@@ -547,7 +835,8 @@ int main(int argc, char** argv) {
   std::vector<char*> args;
   std::string net, sim;
   for (int i = 0; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--pdp") && i + 1 < argc) {
+    if ((!std::strcmp(argv[i], "--pdp") || !std::strcmp(argv[i], "--dcm-app")) && i + 1 < argc) {
+      g_stack.dcm_app = !std::strcmp(argv[i], "--dcm-app");
       g_stack.apn = argv[++i];
       continue;
     }
@@ -557,6 +846,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gprs_stack: %s COUNT,SIZE (SIZE 28..1500)\n", ping ? "--ping" : "--udp");
         return 2;
       }
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--ggsn-tun") && i + 1 < argc) {
+      const char* name = argv[++i];
+      g_stack.tun = open("/dev/net/tun", O_RDWR | O_CLOEXEC | O_NONBLOCK);
+      ifreq ifr{};
+      ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
+      std::strncpy(ifr.ifr_name, name, IFNAMSIZ - 1);
+      if (g_stack.tun < 0 || ioctl(g_stack.tun, TUNSETIFF, &ifr) < 0) {
+        std::fprintf(stderr, "gprs_stack: --ggsn-tun %s: %s\n", name, std::strerror(errno));
+        return 2;
+      }
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--http-get") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      unsigned a[4] = {}, port = 0;
+      char path[256] = {}, file[256] = {};
+      if (std::sscanf(v.c_str(), "%u.%u.%u.%u:%u%255[^=]=%255s", &a[0], &a[1], &a[2], &a[3], &port, path, file) != 7 ||
+          path[0] != '/' || port == 0 || port > 65535 || a[0] > 255 || a[1] > 255 || a[2] > 255 || a[3] > 255) {
+        std::fprintf(stderr, "gprs_stack: --http-get A.B.C.D:PORT/PATH=FILE\n");
+        return 2;
+      }
+      g_stack.http.address = a[0] << 24 | a[1] << 16 | a[2] << 8 | a[3];
+      g_stack.http.port = static_cast<u16>(port);
+      g_stack.http.path = path;
+      g_stack.http.file = file;
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--dns") && i + 1 < argc) {
+      g_stack.dns_name = argv[++i];
       continue;
     }
     if (!std::strcmp(argv[i], "--pdp-net-deactivate") && i + 1 < argc) {
@@ -634,8 +954,15 @@ int main(int argc, char** argv) {
   if (g_stack.reliability != 0) script.pdp_reliability = static_cast<std::uint8_t>(g_stack.reliability);
   script.i_frame_loss = g_stack.i_loss;
   g_stack.sgsn = std::make_unique<board::NetSgsn>(script);
+  if (g_stack.tun >= 0)
+    g_stack.sgsn->set_ip_forward([](const std::vector<std::uint8_t>& p) {
+      if (write(g_stack.tun, p.data(), p.size()) < 0) std::printf("ggsn: tun write failed: %s\n", std::strerror(errno));
+    });
   args.push_back(nullptr);
-  gprs_stack::TakeDcmPlace();
+  if (g_stack.dcm_app)
+    gprs_stack::TakeAppPlace();
+  else
+    gprs_stack::TakeDcmPlace();
   const int rc = handset_main(static_cast<int>(args.size() - 1), args.data());
   Report();
   g_stack.packet = nullptr;

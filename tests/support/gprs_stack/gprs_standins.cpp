@@ -19,6 +19,7 @@ namespace {
 
 constexpr t_OperationType kStartOp = 0x7E10;
 bool g_packet_service = false;
+u8 g_host = PROCESS_DCM;
 
 t_RtkState Take(t_RtkObject* pp_Obj);
 const t_OperationDescriptor a_gprsstack_Dcm[] = {RTK_DEFAULT_ROW(Take, nullptr)};
@@ -45,7 +46,7 @@ void ReportPacketService() {
 
 t_RtkState Take(t_RtkObject* pp_Obj) {
   if (pp_Obj->v_TypeOfObj == RTK_OBJ_MESSAGE && pp_Obj->u_ReceivedObj.p_Message->v_OperationType == kStartOp) {
-    if (g_packet_service) ReportPacketService();
+    if (g_packet_service && g_host == PROCESS_DCM) ReportPacketService();
     gprs_stack::Start();
     return nullptr;
   }
@@ -59,10 +60,15 @@ void SendStart() {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
   std::memset(m, 0, sizeof *m);
   m->v_Length = sizeof *m;
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_DCM), Rtk_Identity(0, PROCESS_DCM), kStartOp, m);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, g_host), Rtk_Identity(0, g_host), kStartOp, m);
 }
 
 }  // namespace
 
 void gprs_stack::TakeDcmPlace() { app::take_process_over(PROCESS_DCM, DCM_NB_INSTANCES, a_gprsstack_Dcm, SendStart); }
 void gprs_stack::ReportPacketServiceAvailable() { g_packet_service = true; }
+void gprs_stack::TakeAppPlace() {
+  g_host = PROCESS_WCTR;
+  app::take_process_over(PROCESS_WCTR, 1, a_gprsstack_Dcm, SendStart);
+}
+u8 gprs_stack::Host() { return g_host; }

@@ -21,5 +21,11 @@ void Start();
 void TakeDcmPlace();
 // The data call manager is told that the packet service is available (--sms-over-gprs).
 void ReportPacketServiceAvailable();
+// Before the handset starts, instead of TakeDcmPlace (--dcm-app): the program takes the place of
+// an application (the WAP controller's placeholder, one instance) and the firmware's data call
+// manager stays; the program then starts transactions as an application does.
+void TakeAppPlace();
+// The process whose place the program has (its timers and messages are that process's).
+u8 Host();
 
 }  // namespace gprs_stack

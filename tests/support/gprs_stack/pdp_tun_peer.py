@@ -10,6 +10,7 @@ Usage: pdp_tun_peer.py GPRS_STACK. Exit 0 passed, 1 failed, 77 skipped (no netwo
 no tun device on this machine)."""
 import os
 import re
+import shutil
 import socket
 import struct
 import subprocess
@@ -99,21 +100,33 @@ def inside(stack):
     return 0 if ok else 1
 
 
-def main():
+def run(script, doc, inside_fn, needs=()):
+    """The main of a peer script: `--inside STACK` runs inside_fn in the namespace; STACK alone
+    checks root, /dev/net/tun, the programs `needs` and network namespaces (77 when one is
+    missing), then runs the script again inside a new network namespace."""
+    name = os.path.splitext(os.path.basename(script))[0]
     if len(sys.argv) == 3 and sys.argv[1] == "--inside":
-        return inside(sys.argv[2])
+        return inside_fn(sys.argv[2])
     if len(sys.argv) != 2:
-        print(__doc__)
+        print(doc)
         return 2
     if os.geteuid() != 0 or not os.path.exists("/dev/net/tun"):
-        print("pdp_tun_peer: needs root and /dev/net/tun: skipped")
+        print("%s: needs root and /dev/net/tun: skipped" % name)
         return SKIP
+    for program in needs:
+        if shutil.which(program) is None:
+            print("%s: no %s: skipped" % (name, program))
+            return SKIP
     probe = subprocess.run(["unshare", "-n", "true"], capture_output=True)
     if probe.returncode != 0:
-        print("pdp_tun_peer: no network namespaces here: skipped")
+        print("%s: no network namespaces here: skipped" % name)
         return SKIP
-    return subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__), "--inside",
+    return subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(script), "--inside",
                            sys.argv[1]]).returncode
+
+
+def main():
+    return run(__file__, __doc__, inside)
 
 
 if __name__ == "__main__":

@@ -251,6 +251,11 @@ void enip_packet_shrink(TModule* pp_Module, TPacket* pp_Packet);
 PacketFlags enip_get_tcp_packets_flag(u8 vp_Index);
 // A holder more: one release more is needed before the packet is freed.
 void enip_packet_hold(TPacket* pp_Packet);
+// Gives the block under a packet away (to SNDCP, which releases it to its pool): a data-pool
+// packet's own block, or the outside block of a header whose free procedure is vp_BlockFree.
+// The record is gone and *pp_Block / *pp_Offset tell the block and where the data starts in it.
+// False, and the packet untouched, for any other packet or one with more than one holder.
+bool enip_packet_detach(TPacket* pp_Packet, TPacketFreeProc vp_BlockFree, u8** pp_Block, u16* pp_Offset);
 
 // Flow control of the data pools (registered with the data memory manager).
 void ipstack_dmm_gprs_fc(u8 vp_Congested);

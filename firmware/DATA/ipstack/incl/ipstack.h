@@ -301,6 +301,7 @@ struct TIPDriver {
   TModule itsModule;
   PPPFailureCause itsFailureCause;
   u16 its_ntype;  // 1 circuit-switched PPP, 2 GPRS
+  u16 its_nsapi;  // GPRS: the NSAPI whose N-PDUs the driver carries
 };
 extern TIPDriver* gPPP[ENIP_NB_DRIVERS];
 extern IPAddress gPPPLocalIP[ENIP_NB_DRIVERS];
@@ -422,11 +423,35 @@ void _bsd_stack_init();
 u8 enip_appl_attach(u16 vp_NType, u16 vp_Nsapi, t_ProcessIdentity sp_App, t_ProcessIdentity sp_Dcm, u8 vp_Driver);
 // Registers the slot's driver description with the IP module.
 bool _bsd_ip_register_driver(u8 vp_Slot);
+// Takes a driver that is down out of its slot: its interface unregistered, a circuit-switched
+// link closed, its record freed, the slot cleared and the stack's clean-up asked for.
+void PPP_ReleaseSlot(u8 vp_Slot);
 void enip_set_bsderrno(t_IPApplTaskDB* pp_Entry);
 // Sends IPSTACK_NOTIFICATION_IND for the entry: to its data call manager, or to its application.
 void PostMessageToApp(u8 vp_Event, u32 vp_Handle, u8 vp_AppInstance, bool afToApplication);
 // Sends IPSTACK_NOTIFICATION_IND from process 37 to a process.
 void PostNotification(u8 vp_Event, u32 vp_Handle, u32 vp_AppInstance, t_ProcessIdentity sp_To);
 
-// An SN_NPDU_IND taken from SNDCP in the IP task.
+// An SN_NPDU_IND taken from SNDCP in the IP task: the N-PDU goes to the IP module over the
+// driver of its NSAPI; without one its block goes back to its pool.
 void SNDCP_RunProc(t_MsgHeader* pp_Message);
+
+// ---- SNDCP link driver (enip_sndcp.cpp) -----------------------------------------------------------
+// A GPRS link: IP datagrams are the N-PDUs of one NSAPI, exchanged with SNDCP (SN_NPDU_REQ up,
+// SN_NPDU_IND down), without PPP. Its MTU is the largest packet less 9 octets.
+inline constexpr u32 ENIP_SNDCP_MTU = ENIP_PACKET_CAPACITY - 9;
+// Puts an SNDCP driver for the description's NSAPI and address into a free slot and brings it up
+// (its interface registered, event 0 to the data call manager); 0, or 2 with no free slot, or
+// 0x2061 when the driver cannot be started (nothing left behind).
+u16 _bsd_sndcp_up(u8 vp_Instance, const t_IPNetDesc* pp_Desc);
+// Takes the entry's SNDCP driver down at once and out of its slot (event 1 to the data call
+// manager of each entry on it).
+void _bsd_sndcp_down(u8 vp_Instance);
+// What an SNDCP driver carried since it came up.
+struct t_enip_SndcpStats {
+  u32 v_NpdusUp, v_OctetsUp;      // datagrams given to SNDCP
+  u32 v_NpdusDown, v_OctetsDown;  // N-PDUs given to the IP module
+  u32 v_DroppedUp;                // datagrams lost for want of a block
+};
+// The counters of the driver of an NSAPI; false when no SNDCP driver carries it.
+bool enip_sndcp_stats(u16 vp_Nsapi, t_enip_SndcpStats* pp_Stats);

@@ -17,10 +17,6 @@ constexpr s32 BSD_EALREADY = 223, BSD_ELINK = 222;
 // Slot 4 of the application table is never given to a bearer link.
 constexpr u8 NB_LINK_ENTRIES = 4;
 
-// The SNDCP link driver is not in the stack yet: a GPRS link cannot come up (error 222).
-u16 _bsd_sndcp_up(u8, const t_IPNetDesc*) { return static_cast<u16>(BSD_ELINK); }
-void _bsd_sndcp_down(u8) {}
-
 u16 LinkUp(u16 vp_Type, u8 vp_Instance, const t_IPNetDesc* pp_Desc) {
   return vp_Type == ENIP_NTYPE_CSD ? _bsd_pppc_gsm_up(vp_Instance, pp_Desc) : _bsd_sndcp_up(vp_Instance, pp_Desc);
 }

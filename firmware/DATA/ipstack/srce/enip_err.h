@@ -11,5 +11,6 @@ inline constexpr u32 ENIP_ERR_CODE_NO_WRITE_BUF = 0xDB0106F1;  // no static pack
 inline constexpr u32 ENIP_ERR_CODE_WRITE_BUF_BACK = 0xDB0108F0;
 inline constexpr u32 ENIP_ERR_CODE_GPRS_CONGESTED = 0xDB0100F1, ENIP_ERR_CODE_GPRS_RELIEVED = 0xDB0100F0;
 inline constexpr u32 ENIP_ERR_CODE_CSD_CONGESTED = 0xDB0101F1, ENIP_ERR_CODE_CSD_RELIEVED = 0xDB0101F0;
-inline constexpr u32 ENIP_ERR_CODE_REAS_TABLE = 0xDB010700;  // the reassembly table was overwritten
-inline constexpr u32 ENIP_ERR_CODE_BAD_APP = 0xDB0300BD;     // notification for an instance of 5 or more
+inline constexpr u32 ENIP_ERR_CODE_REAS_TABLE = 0xDB010700;      // the reassembly table was overwritten
+inline constexpr u32 ENIP_ERR_CODE_BAD_APP = 0xDB0300BD;         // notification for an instance of 5 or more
+inline constexpr u32 ENIP_ERR_CODE_SNDCP_NO_BLOCK = 0xDB0601E0;  // an uplink datagram without a block: dropped

@@ -1,6 +1,7 @@
 // Packets and their pools (static groups, reassembly packets, the data pools 23 and 25, headers
 // over SNDCP's buffers), reference-counted release, the GPRS uplink flow control, and the
 // plumbing every module uses: ports, list ports, streams and parameters.
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -227,6 +228,30 @@ void enip_packet_release(TPacket* pp_Packet) {
     enip_module_packet_avail(&gIP.itsModule, kind, 1);
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, ENIP_ERR_CODE_WRITE_BUF_BACK);
   }
+}
+
+bool enip_packet_detach(TPacket* pp_Packet, TPacketFreeProc vp_BlockFree, u8** pp_Block, u16* pp_Offset) {
+  if (!pp_Packet || !pp_Block || !pp_Offset) return false;
+  Lock();
+  const PacketFlags kind = pp_Packet->itsFlags;
+  const bool dmm = kind == ENIP_PKT_DMM;
+  const bool header = kind == ENIP_PKT_HEADER && vp_BlockFree && pp_Packet->itsFreeProc == vp_BlockFree &&
+                      pp_Packet->itsBuffer && pp_Packet->itsBuffer != reinterpret_cast<u8*>(pp_Packet + 1);
+  u8* const block = dmm ? reinterpret_cast<u8*>(pp_Packet) : pp_Packet->itsBuffer;
+  const std::ptrdiff_t offset = pp_Packet->itsData - block;
+  if (pp_Packet->itsRefCount != 1 || (!dmm && !header) || offset < 0 || offset > 0xFFFF) {
+    Unlock();
+    return false;
+  }
+  pp_Packet->itsRefCount = 0;
+  pp_Packet->itsFlags = static_cast<PacketFlags>(kind | ENIP_PKT_FREE);
+  if (dmm) --v_DmmHeld;
+  if (header) --v_HeaderHeld;
+  Unlock();
+  if (header) os_free(pp_Packet);
+  *pp_Block = block;
+  *pp_Offset = static_cast<u16>(offset);
+  return true;
 }
 
 TPacket* enip_packet_duplicate(TModule* pp_Module, const TPacket* pp_Packet, PacketFlags vp_Kind) {

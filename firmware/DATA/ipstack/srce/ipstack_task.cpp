@@ -180,7 +180,12 @@ void PPP_RunProc(u8 vp_Slot) {
     return;
   }
   // The driver is down: the slot is dismantled and the stack asked to clean up.
-  RtkStopTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_PPP), timer));
+  PPP_ReleaseSlot(vp_Slot);
+}
+
+void PPP_ReleaseSlot(u8 vp_Slot) {
+  if (vp_Slot >= ENIP_NB_DRIVERS || !gPPP[vp_Slot]) return;
+  RtkStopTimer(Rtk_TimerId(Rtk_Identity(0, PROCESS_PPP), static_cast<u16>(IPSTACK_TIMER_DRIVER + vp_Slot)));
   enip_ip_unregister_driver(gIPDriverInfo[vp_Slot].itsRegistrationID);
   os_link_down(vp_Slot, &gPPPLinkConfig[vp_Slot]);
   os_free(gPPP[vp_Slot]);
@@ -306,30 +311,4 @@ bool _bsd_ip_register_driver(u8 vp_Slot) {
   i.its_ntype = gPPP[vp_Slot]->its_ntype;
   if (!i.itsRegistrationID) i.itsRegistrationID = gPPP[vp_Slot];
   return enip_ip_register_driver(&i);
-}
-
-namespace {
-void ReleaseNpdu(u8* pp_Buffer) { dmm0_5ReleaseMemory(pp_Buffer); }
-}  // namespace
-
-// The N-PDU's block is the stack's from here: it goes up as a packet over the block through the
-// GPRS driver's slot, or back to its pool when no GPRS driver is there to take it.
-void SNDCP_RunProc(t_MsgHeader* pp_Message) {
-  if (pp_Message->v_Length < sizeof(t_sn_NpduInd)) return;
-  const auto* ind = reinterpret_cast<const t_sn_NpduInd*>(pp_Message);
-  if (!ind->p_NpduPtr) return;
-  u8 slot = ENIP_NO_SLOT;
-  for (u8 n = 0; n < ENIP_NB_DRIVERS && slot == ENIP_NO_SLOT; ++n)
-    if (gPPP[n] && gPPP[n]->its_ntype == ENIP_NTYPE_GPRS) slot = n;
-  TPacket* p = nullptr;
-  if (slot != ENIP_NO_SLOT) {
-    const t_enip_Npdu npdu = {ind->p_NpduPtr, ind->v_NpduLength, ind->v_NpduOffset};
-    p = enip_packet_convert(&gPPP[slot]->itsModule, &npdu, ReleaseNpdu);
-  }
-  if (!p) {
-    dmm0_5ReleaseMemory(ind->p_NpduPtr);
-    return;
-  }
-  spy_trace(gPPP[slot]->itsModule.itsAuto.itsState, SPY_FRAME_RECEIVED, p->itsData, p->itsDataLen);
-  enip_port_send(gIPDriverInfo[slot].itsIPPort, p);
 }

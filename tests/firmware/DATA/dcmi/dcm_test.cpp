@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/power_rig.h"
 #include "dcmi.h"
+#include "ipstack.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "spvgcalli.h"
@@ -384,20 +385,60 @@ TEST(DcmCsd, SetupErrorEndsTheStartWithItsCause) {
 namespace {
 
 // The handset's own IP stack over the context: the activation names the IP stack as the N-PDUs'
-// user; a link that cannot come up ends the start with the stack's cause and the context goes.
-TEST(DcmGprs, StackModeZeroNamesTheIpStackAndALinkThatCannotComeUpEndsTheStart) {
+// user, the confirmed context's NSAPI and address become the stack's GPRS interface (MTU 1,500)
+// and the start is confirmed once that link is up; the stop takes the link down before the
+// context goes.
+TEST(DcmGprs, StackModeZeroBringsTheIpStackUpOverTheContext) {
   Dcm d;
   d.gprs(DCM_GPRS_AVAILABLE);
   d.start(kApp1, 1, GprsProfile("internet", DCM_STACK_IP));
   EXPECT_EQ(ActivateReq(d.rig.last_to(PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ)).v_Process, PROCESS_PPP);
   d.answer(PROCESS_SPG, 1, APPI_GCALL_PDP_ACTIVATE_CNF, ActivateCnf(5, {10, 0, 0, 7}));
   EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_COUNTER_IND), 1u);
-  EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_CNF), 0u);
+  const power_rig::Received* cnf = d.rig.last_to(kApp1, MAPI_DCM_START_TRANSACTION_CNF);
+  ASSERT_NE(cnf, nullptr);
+  EXPECT_EQ(power_rig::body(cnf, 3), (Bytes{1, 0, DCM_STACK_IP}));
+  const TIPInterface* itf = enip_iph_find_IF(0x0A000007);
+  ASSERT_NE(itf, nullptr) << "the context's address is the interface's";
+  EXPECT_EQ(itf->itsDriverInfo.itsMTU, 1500u);
+  EXPECT_EQ(itf->itsDriverInfo.its_nsapi, 5u);
+  t_enip_SndcpStats st{};
+  EXPECT_TRUE(enip_sndcp_stats(5, &st));
+  EXPECT_FALSE(enip_sndcp_stats(6, &st));
+  EXPECT_EQ(d.count(PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ), 0u);
+
+  d.to_dcm(kApp1, MAPI_DCM_STOP_TRANSACTION_REQ, {1, 0, 0, 0});
+  EXPECT_EQ(enip_iph_find_IF(0x0A000007), nullptr) << "the link is down";
+  EXPECT_FALSE(enip_sndcp_stats(5, &st));
+  ASSERT_NE(d.rig.last_to(PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ), nullptr) << "nobody left on the context";
+  d.answer(PROCESS_SPG, 1, APPI_GCALL_PDP_DEACTIVATE_CNF, Appi({5, 0, 0, 0}));
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_STOP_TRANSACTION_CNF), 1u);
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_ERR), 0u);
+  EXPECT_EQ(d.rig.blocking, 0u);
+}
+
+// The stack has two driver slots: a third context's link cannot come up, which ends that start
+// with the stack's cause once its context is gone; the first two stay up.
+TEST(DcmGprs, ALinkThatCannotComeUpEndsTheStart) {
+  Dcm d;
+  d.gprs(DCM_GPRS_AVAILABLE);
+  const char* apns[] = {"internet", "wap", "mms"};
+  for (std::uint8_t k = 0; k < 2; ++k) {
+    d.start(k == 0 ? kApp1 : kApp2, 1, GprsProfile(apns[k], DCM_STACK_IP));
+    d.answer(PROCESS_SPG, static_cast<std::uint8_t>(k + 1), APPI_GCALL_PDP_ACTIVATE_CNF,
+             ActivateCnf(static_cast<std::uint8_t>(5 + k), {10, 0, 0, static_cast<std::uint8_t>(7 + k)}));
+  }
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_CNF), 1u);
+  EXPECT_EQ(d.count(kApp2, MAPI_DCM_START_TRANSACTION_CNF), 1u);
+  d.start(kApp1, 2, GprsProfile(apns[2], DCM_STACK_IP));
+  d.answer(PROCESS_SPG, 3, APPI_GCALL_PDP_ACTIVATE_CNF, ActivateCnf(7, {10, 0, 0, 9}));
+  EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_CNF), 1u);
   ASSERT_NE(d.rig.last_to(PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ), nullptr) << "nobody left on the context";
   EXPECT_EQ(d.count(kApp1, MAPI_DCM_START_TRANSACTION_ERR), 0u) << "answered once the context is gone";
-  d.answer(PROCESS_SPG, 1, APPI_GCALL_PDP_DEACTIVATE_CNF, Appi({5, 0, 0, 0}));
-  EXPECT_EQ(d.err(kApp1, MAPI_DCM_START_TRANSACTION_ERR), (Bytes{1, DCM_CAUSE_SELECT_IP, 3}));
-  EXPECT_EQ(d.count(kApp1, MAPI_DCM_STOP_COUNTER_IND), 1u);
+  d.answer(PROCESS_SPG, 3, APPI_GCALL_PDP_DEACTIVATE_CNF, Appi({7, 0, 0, 0}));
+  EXPECT_EQ(d.err(kApp1, MAPI_DCM_START_TRANSACTION_ERR), (Bytes{2, DCM_CAUSE_SELECT_IP, 3}));
+  EXPECT_NE(enip_iph_find_IF(0x0A000007), nullptr);
+  EXPECT_NE(enip_iph_find_IF(0x0A000008), nullptr);
   EXPECT_EQ(d.rig.blocking, 0u);
 }
 
