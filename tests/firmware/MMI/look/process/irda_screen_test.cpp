@@ -24,7 +24,10 @@ using namespace script_ops;
 constexpr u16 kAbortInd = 0x4F3B, kInboxDisconnectInd = 0x4F4B, kDiscoveryFailInd = 0x4F53;
 constexpr u16 kPushObjectCnf = 0x4F21, kPushObjectErr = 0x4F22;
 
-u16 Pixel(int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; }
+u16 Pixel(int x, int y) {
+  EXPECT_TRUE(x >= 0 && x < LCD_WIDTH && y >= 0 && y < LCD_HEIGHT) << x << "," << y;
+  return x >= 0 && x < LCD_WIDTH && y >= 0 && y < LCD_HEIGHT ? vScreenMem[0][y * LCD_WIDTH + x] : 0;
+}
 void Start(const t_mcc* chain) {
   look_rig::Arm(chain);
   look_rig::Post(kSomeInd);
@@ -66,9 +69,11 @@ TEST(LookIrdaServer, TheReceiveScreenAndItsKeys) {
       EXPECT_EQ(gs_look.s_me.v_DisableNoActionTimeout, 2) << "no time-out ends it";
       EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4);
       EXPECT_EQ(lkapps_stub_TakeIrdaScreens(), (std::pair<int, int>{1, 0}));
-      // The exchange's box (3, 70, 122, 67) is drawn, nothing outside it.
+      // The exchange's box (3, 70, 122, 67) is drawn, nothing outside it; it runs past the screen's
+      // last row (70 + 67 > 128) and is cut there.
       EXPECT_NE(Pixel(3, 70), 0x1234);
-      EXPECT_NE(Pixel(124, 136), 0x1234);
+      EXPECT_NE(Pixel(124, LCD_HEIGHT - 1), 0x1234);
+      EXPECT_EQ(Pixel(125, LCD_HEIGHT - 1), 0x1234);
       EXPECT_EQ(Pixel(2, 70), 0x1234);
       EXPECT_EQ(Pixel(3, 69), 0x1234);
       look_rig::TakeSent();
