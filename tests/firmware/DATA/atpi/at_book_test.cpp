@@ -119,14 +119,14 @@ TEST(AtBook, WriteAndDelete) {
 // final result after the last line.
 // A card of 60 used ADN records and the +CPBR lines that list them.
 struct LongBook {
-  std::string adn, want, first8;
+  std::string adn, want, first10;
   LongBook() {
     for (int i = 1; i <= 60; ++i) {
       const std::string name = "Name" + std::to_string(1000 + i) + "abcdef",
                         number = "0612345" + std::to_string(1000 + i);
       adn += record(text(name), 0x81, number);
       want += info("+CPBR: " + std::to_string(i) + ",\"" + number + "\",129,\"" + name + "\"");
-      if (i == 8) first8 = want;
+      if (i == 10) first10 = want;
     }
   }
   std::string card() const { return spd_test::profile(adn, free_records(2, 28), free_records(2, 13)); }
@@ -157,7 +157,7 @@ TEST(AtBook, ReportDuringTheDrainComesAfterTheListing) {
   pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND, Bytes(rb, rb + sizeof r));
   run_steps(pc, {{"AT+CREG=1", OK}, {"AT+CREG?", info("+CREG: 1,1") + OK}});
   g_pc.clear();
-  const std::string cmd = "AT+CPBR=1,8\r";
+  const std::string cmd = "AT+CPBR=1,10\r";
   board::sys().uart0.feed(Bytes(cmd.begin(), cmd.end()));
   bool v_Draining = false;
   for (int i = 0; i < 10000 && !v_Draining; ++i) {
@@ -167,7 +167,7 @@ TEST(AtBook, ReportDuringTheDrainComesAfterTheListing) {
   ASSERT_TRUE(v_Draining) << "the listing's end drains";
   pc.rig.send(PROCESS_SPN, PROCESS_ATPCTM, APPI_NET_NO_REGISTRATION_IND, {0, 0, 0, 0, 66, 11});
   pc.rig.run_for(board::from_s(2));
-  EXPECT_EQ(g_pc, cmd + book.first8 + OK + info("+CREG: 3"));
+  EXPECT_EQ(g_pc, cmd + book.first10 + OK + info("+CREG: 3"));
   EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
 }
 
