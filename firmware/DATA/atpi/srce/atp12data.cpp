@@ -356,6 +356,20 @@ u8 atp12_DialData(const char* pp_Number, const char* pp_Dtmf) {
   return atp6_AskSpv(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
 }
 
+// atp1_43AbortMoCall: the set-up confirmation of the PC's dial when no dial waits for it any more
+// (the link went, or the dial had given up): the call would connect with nobody behind it, so it
+// is released at once.
+t_RtkState atp12_AbortMoCall(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  atp6_LateAnswer(pp_Obj);
+  if (upv_BodyLen(m) < 1) return nullptr;
+  t_spc_AppiDisconnectReq r{};
+  r.v_CallId = upv_Body(m)[0];
+  r.v_DisconnectType = 16;
+  atp_SendAppi(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+  return nullptr;
+}
+
 t_RtkState atp12_SetupCnf(const u8* pp_Body, u16 vp_Len) {
   if (vp_Len < 1 || v_atp_CurrentCallId != k_NoCall) return nullptr;
   v_atp_CurrentCallId = pp_Body[0];

@@ -245,6 +245,16 @@ t_RtkState atp1_40ResetEepromValue(t_RtkObject* o) {
   return nullptr;
 }
 
+// atp1_48SetDsmSimCard: the card's type from the access process. A type-approval card (the
+// conformance test card, 128) is the data service manager's test card, which relaxes its link
+// checks; any other type clears the mark.
+t_RtkState atp1_48SetDsmSimCard(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  if (upv_BodyLen(m) < 1) return nullptr;
+  v_dsm_TestSimCard = upv_Body(m)[0] == 128;
+  return nullptr;
+}
+
 // atp1_300SendAtpctmString: the customisation process has text or an error for the PC.
 t_RtkState atp1_300SendAtpctmString(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
@@ -286,9 +296,9 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 #define ATP_ROW(op, fn) RTK_ROW(op, fn, RTK_NEXT_FROM_HANDLER)
 #define ATP_STAY(op, fn) RTK_ROW(op, fn, nullptr)
 // The reports that keep the network, battery and code states, in the states that serve them.
-#define ATP_REPORT_ROWS                                                                                                \
-  ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
-      ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),                                                      \
+#define ATP_REPORT_ROWS                                                                                              \
+  ATP_ROW(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd), ATP_ROW(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd), \
+      ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),                                                    \
       ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd), ATP_PIN_ROWS
 // Codes verified or unblocked by another application (the router's indications).
 #define ATP_PIN_ROWS                                                 \
@@ -303,11 +313,11 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 #define ATP_SESSION_ROWS                                                                                              \
   ATP_STAY(PPP_OPEN_CNF, atp11_PppOpenCnf), ATP_ROW(PPP_OPEN_REJ, atp11_PppClosed),                                   \
       ATP_ROW(PPP_CLOSE_CNF, atp11_PppClosed), ATP_ROW(PPP_CLOSE_IND, atp11_PppClosed),                               \
-      ATP_STAY(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp11_DcmAsyncStopInd),                                           \
+      ATP_ROW(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp11_DcmAsyncStopInd),                                            \
       ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(MOBI_MIS_STATUS_IND, atp1_6MisStatusInd), \
       ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp12_CallEndedInd),                                                    \
       ATP_ROW(APPI_CALL_DISCONNECT_IND, atp12_CallEndedInd), ATP_ROW(APPI_CALL_DISCONNECT_CNF, atp12_CallEndedInd),   \
-      ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd), ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall),        \
+      ATP_ROW(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd), ATP_ROW(APPI_CALL_SETUP_IND, atp12_IncomingCall),          \
       ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq)
 // The calls offered to the PC ring in command mode.
 #define ATP_RING_ROWS \
@@ -323,9 +333,9 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer), ATP_ROW(APPI_CALL_MO_SETUP_CNF, atp6_SpvAnswer),  \
       ATP_ROW(APPI_CALL_MO_SETUP_ERR, atp6_SpvAnswer), ATP_ROW(DSM_CONNECT_IND, atp6_SpvAnswer),                      \
       ATP_ROW(APPI_CALL_ANSWER_CNF, atp6_SpvAnswer), ATP_ROW(APPI_CALL_ANSWER_ERR, atp6_SpvAnswer),                   \
-      ATP_STAY(APPI_CALL_SETUP_IND, atp12_IncomingCall), ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq),           \
+      ATP_ROW(APPI_CALL_SETUP_IND, atp12_IncomingCall), ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq),            \
       ATP_ROW(APPI_CALL_MO_CONNECT_IND, atp6_SpvAnswer), ATP_ROW(APPI_CALL_ASYNC_DISCONNECT_IND, atp6_SpvAnswer),     \
-      ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer), ATP_STAY(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
+      ATP_ROW(APPI_CALL_DISCONNECT_IND, atp6_SpvAnswer), ATP_ROW(DSM_DISCONNECT_IND, atp12_DsmDisconnectInd)
 // The network supervisor's class-switch answers (+CGATT).
 #define ATP_GPRS_ANSWER_ROWS \
   ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, atp6_SpvAnswer), ATP_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, atp6_SpvAnswer)
@@ -374,10 +384,67 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
       ATP_ROW(0x7551, atp6_SpvAnswer), ATP_ROW(0x3AE0 /* MOBI_HBAT_SEND_AT_BATTERY_CNF */, atp6_SpvAnswer)
 // The new-message indication of the SMS supervisor and the cell-broadcast page (both to the
 // customisation process).
-#define ATP_SMS_REPORT_ROWS                                                          \
-  ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),                   \
-      ATP_STAY(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp1_51SmsCbReceiveMsgInd), \
+#define ATP_SMS_REPORT_ROWS                                                         \
+  ATP_ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),                   \
+      ATP_ROW(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp1_51SmsCbReceiveMsgInd), \
       ATP_STAY(APPI_SMS_RECEIVE_STATUS_REPORT_IND, atp12_StatusReportInd)
+
+// The octet counter's value (asked each second of a session) is not used by the parser.
+#define ATP_COUNTER_ROWS ATP_STAY(MAPI_DCM_READ_COUNTER_CNF, nullptr)
+// Indications this parser takes no action on (rows without a handler here and in the tables):
+// the accepted and refused bearers of a call offered to the PC (its set-up indication carries
+// them), the proceeding of a dial, the text forms of the message and cell-broadcast reports (the
+// PDU forms carry what the reports print), the attach confirmation outside +CGATT, the data call
+// manager's counter start (the session's counter is asked when PPP opens), the reports in online
+// data (not printed into the data) and the keypad trace of the factory commands (not carried out).
+#define ATP_IGNORED_CALL_ROWS ATP_STAY(APPI_CALL_BC_ACCEPT_IND, nullptr), ATP_STAY(APPI_CALL_MO_PROCEED_IND, nullptr)
+#define ATP_IGNORED_TEXT_REPORT_ROWS \
+  ATP_ROW(APPI_SMS_RECEIVE_MSG_IND, nullptr), ATP_ROW(0x2813 /* APPI_CB_RECEIVE_MSG_IND */, nullptr)
+// The answers a waiting command may take besides ATP_ANSWER_ROWS (atp6_SpvAnswer releases those it
+// does not wait for): the supplementary services, the other code operations, the handset's message
+// store, the read marks, the file store and the battery driver.
+#define ATP_MORE_ANSWER_ROWS                                                                             \
+  ATP_ROW(0x2B12, atp6_SpvAnswer), ATP_ROW(0x2B11, atp6_SpvAnswer), ATP_ROW(0x2B1A, atp6_SpvAnswer),     \
+      ATP_ROW(0x2B19, atp6_SpvAnswer), ATP_ROW(0x2B0A, atp6_SpvAnswer), ATP_ROW(0x2B09, atp6_SpvAnswer), \
+      ATP_ROW(0x2B22, atp6_SpvAnswer), ATP_ROW(0x2B21, atp6_SpvAnswer), ATP_ROW(0x2B02, atp6_SpvAnswer), \
+      ATP_ROW(0x2B01, atp6_SpvAnswer), ATP_ROW(0x2B2A, atp6_SpvAnswer), ATP_ROW(0x2B29, atp6_SpvAnswer), \
+      ATP_ROW(0x2B32, atp6_SpvAnswer), ATP_ROW(0x2B31, atp6_SpvAnswer), ATP_ROW(0x2622, atp6_SpvAnswer), \
+      ATP_ROW(0x2621, atp6_SpvAnswer), ATP_ROW(0x262A, atp6_SpvAnswer), ATP_ROW(0x2629, atp6_SpvAnswer), \
+      ATP_ROW(0x2632, atp6_SpvAnswer), ATP_ROW(0x2631, atp6_SpvAnswer), ATP_ROW(0x7561, atp6_SpvAnswer), \
+      ATP_ROW(0x7571, atp6_SpvAnswer), ATP_ROW(0x7569, atp6_SpvAnswer), ATP_ROW(0x27C9, atp6_SpvAnswer), \
+      ATP_ROW(0x27CA, atp6_SpvAnswer), ATP_ROW(0x7509, atp6_SpvAnswer), ATP_ROW(0x7511, atp6_SpvAnswer), \
+      ATP_ROW(0x7519, atp6_SpvAnswer), ATP_ROW(0x7529, atp6_SpvAnswer), ATP_ROW(0x7531, atp6_SpvAnswer), \
+      ATP_ROW(0x7539, atp6_SpvAnswer), ATP_ROW(0x7541, atp6_SpvAnswer), ATP_ROW(0x7549, atp6_SpvAnswer), \
+      ATP_ROW(0x7551, atp6_SpvAnswer), ATP_ROW(0x7521, atp6_SpvAnswer), ATP_ROW(0x3AE0, atp6_SpvAnswer)
+// The answers of the supervisors, the organiser, the phonebook store and the file store where
+// no command waits (atp6_LateAnswer): the organiser and call-log modules (0x34xx, 0x78xx, 0x2Axx
+// of the call log), the handset's phonebook and message stores, the SMS and directory
+// supervisors, the file store (0x75xx). The card's message parameters come with them.
+#define ATP_LATE_ANSWER_ROWS                                                                                \
+  ATP_ROW(0x3481, atp6_LateAnswer), ATP_ROW(0x3489, atp6_LateAnswer), ATP_ROW(0x3491, atp6_LateAnswer),     \
+      ATP_ROW(0x3499, atp6_LateAnswer), ATP_ROW(0x34A1, atp6_LateAnswer), ATP_ROW(0x34A9, atp6_LateAnswer), \
+      ATP_ROW(0x34B1, atp6_LateAnswer), ATP_ROW(0x34B9, atp6_LateAnswer), ATP_ROW(0x34C1, atp6_LateAnswer), \
+      ATP_ROW(0x34C9, atp6_LateAnswer), ATP_ROW(0x34D1, atp6_LateAnswer), ATP_ROW(0x34D9, atp6_LateAnswer), \
+      ATP_ROW(0x34E1, atp6_LateAnswer), ATP_ROW(0x34E9, atp6_LateAnswer), ATP_ROW(0x78F1, atp6_LateAnswer), \
+      ATP_ROW(0x78F9, atp6_LateAnswer), ATP_ROW(0x2A69, atp6_LateAnswer), ATP_ROW(0x2A71, atp6_LateAnswer), \
+      ATP_ROW(0x2A79, atp6_LateAnswer), ATP_ROW(0x2A81, atp6_LateAnswer), ATP_ROW(0x2A89, atp6_LateAnswer), \
+      ATP_ROW(0x2A91, atp6_LateAnswer), ATP_ROW(0x5149, atp6_LateAnswer), ATP_ROW(0x510A, atp6_LateAnswer), \
+      ATP_ROW(0x5109, atp6_LateAnswer), ATP_ROW(0x5121, atp6_LateAnswer), ATP_ROW(0x5101, atp6_LateAnswer), \
+      ATP_ROW(0x5122, atp6_LateAnswer), ATP_ROW(0x5102, atp6_LateAnswer), ATP_ROW(0x7559, atp6_LateAnswer), \
+      ATP_ROW(0x7561, atp6_LateAnswer), ATP_ROW(0x7571, atp6_LateAnswer), ATP_ROW(0x7569, atp6_LateAnswer), \
+      ATP_ROW(0x2769, atp6_LateAnswer), ATP_ROW(0x276A, atp6_LateAnswer), ATP_ROW(0x2781, atp6_LateAnswer), \
+      ATP_ROW(0x2782, atp6_LateAnswer), ATP_ROW(0x2749, atp6_LateAnswer), ATP_ROW(0x274A, atp6_LateAnswer), \
+      ATP_ROW(0x2761, atp6_LateAnswer), ATP_ROW(0x2762, atp6_LateAnswer), ATP_ROW(0x2709, atp6_LateAnswer), \
+      ATP_ROW(0x270A, atp6_LateAnswer), ATP_ROW(0x2711, atp6_LateAnswer), ATP_ROW(0x2712, atp6_LateAnswer), \
+      ATP_ROW(0x2771, atp6_LateAnswer), ATP_ROW(0x2772, atp6_LateAnswer), ATP_ROW(0x2779, atp6_LateAnswer), \
+      ATP_ROW(0x277A, atp6_LateAnswer), ATP_ROW(0x27C9, atp6_LateAnswer), ATP_ROW(0x27CA, atp6_LateAnswer), \
+      ATP_ROW(0x2A19, atp6_LateAnswer), ATP_ROW(0x2A1A, atp6_LateAnswer), ATP_ROW(0x2A11, atp6_LateAnswer), \
+      ATP_ROW(0x2A12, atp6_LateAnswer), ATP_ROW(0x2A41, atp6_LateAnswer), ATP_ROW(0x2A42, atp6_LateAnswer), \
+      ATP_ROW(0x2A21, atp6_LateAnswer), ATP_ROW(0x2A22, atp6_LateAnswer), ATP_ROW(0x7509, atp6_LateAnswer), \
+      ATP_ROW(0x7511, atp6_LateAnswer), ATP_ROW(0x7519, atp6_LateAnswer), ATP_ROW(0x7529, atp6_LateAnswer), \
+      ATP_ROW(0x7531, atp6_LateAnswer), ATP_ROW(0x7539, atp6_LateAnswer), ATP_ROW(0x7541, atp6_LateAnswer), \
+      ATP_ROW(0x7549, atp6_LateAnswer), ATP_ROW(0x7551, atp6_LateAnswer), ATP_ROW(0x7521, atp6_LateAnswer), \
+      ATP_STAY(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf)
 
 }  // namespace
 
@@ -515,6 +582,19 @@ u8 atp1_302CurrentState() {
 // ---- State tables --------------------------------------------------------------------------
 extern const t_OperationDescriptor a_atp_Init[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
+    ATP_COUNTER_ROWS,
+    ATP_STAY(APPI_CALL_BC_ACCEPT_IND, nullptr),
+    ATP_STAY(APPI_CALL_BC_REJECT_IND, nullptr),
+    ATP_STAY(APPI_CALL_USER_ALERT_IND, nullptr),
+    ATP_STAY(APPI_CALL_MO_SETUP_CNF, atp12_AbortMoCall),
+    ATP_STAY(APPI_CALL_DISCONNECT_CNF, atp12_CallEndedInd),
+    ATP_STAY(APPI_CALL_ASYNC_DISCONNECT_IND, atp12_CallEndedInd),
+    ATP_STAY(APPI_CALL_DISCONNECT_IND, atp12_CallEndedInd),
+    ATP_STAY(APPI_NET_REGISTRATION_IND, atp1_27RegisterInd),
+    ATP_STAY(APPI_NET_NO_REGISTRATION_IND, atp1_27RegisterInd),
+    ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_CNF, nullptr),
+    ATP_STAY(APPI_PAP_BAT_FIELD_STATUS_IND, atp6_PapStatusInd),
+    ATP_GPRS_REPORT_ROWS,
     ATP_STAY(MOBI_MIS_DATA_IND, nullptr),
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_STAY(MOBI_MIS_DISCONNECT_IND, atp1_30MisDisconnectInd),
@@ -528,16 +608,29 @@ extern const t_OperationDescriptor a_atp_Init[] = {
     ATP_STAY(MAPI_ATPCTM_S1_RESET_TIMER, atp1_60ResetS1Register),
     ATP_STAY(APPI_ACC_SIM_CARD_IN_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_SIM_CARD_OUT_IND, atp1_40ResetEepromValue),
+    ATP_STAY(APPI_ACC_SIM_CONFIG_IND, atp1_48SetDsmSimCard),
     ATP_STAY(APPI_ACC_ERROR_IND, nullptr),
     ATP_STAY(APPI_ACC_PIN_STATUS_IND, atp6_PinStatusInd),
     ATP_SESSION_ROWS,
     ATP_PIN_ROWS,
+    ATP_LATE_ANSWER_ROWS,
     RTK_SAVE_ROW(a_atp_InitSaved),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
 extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
+    ATP_COUNTER_ROWS,
+    ATP_IGNORED_CALL_ROWS,
+    ATP_IGNORED_TEXT_REPORT_ROWS,
+    ATP_ROW(APPI_CALL_MO_SETUP_CNF, atp12_AbortMoCall),
+    ATP_ROW(APPI_CALL_MO_SETUP_ERR, atp6_LateAnswer),
+    ATP_ROW(APPI_CALL_ANSWER_CNF, atp6_LateAnswer),
+    ATP_ROW(DSM_CONNECT_IND, atp6_LateAnswer),
+    ATP_STAY(APPI_CALL_ASYNC_DISCONNECT_IND, atp12_CallEndedInd),
+    ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_CNF, nullptr),
+    ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
+    ATP_STAY(0x1F0A /* MOBI_HKBD_KEY_PRESSED_TO_ATP_IND */, nullptr),
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_ROW(MAPI_ATP_GET_PERMISSION_RSP, atp1_97Permission),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),
@@ -545,6 +638,7 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_STAY(0x1F0A /* MOBI_HKBD_KEY_PRESSED_TO_ATP_IND */, atp15_KeyTrace),
     ATP_STAY(APPI_ACC_SIM_CARD_IN_IND, atp1_40ResetEepromValue),
     ATP_STAY(APPI_ACC_SIM_CARD_OUT_IND, atp1_40ResetEepromValue),
+    ATP_STAY(APPI_ACC_SIM_CONFIG_IND, atp1_48SetDsmSimCard),
     ATP_ROW(MAPI_ATPCTM_CMD_COMPLETE_REQ, atp1_1Data),
     ATP_STAY(MAPI_ATPCTM_SEND_STRING_REQ, atp1_300SendAtpctmString),
     RTK_ROW(APPI_ACC_ERROR_IND, atp1_10AccessError, a_atp_Init),
@@ -558,11 +652,17 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_SESSION_ROWS,
     ATP_RING_ROWS,
     ATP_SMS_REPORT_ROWS,
+    ATP_LATE_ANSWER_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
 extern const t_OperationDescriptor a_atp_SpvWait[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
+    ATP_COUNTER_ROWS,
+    ATP_STAY(APPI_CALL_MO_PROCEED_IND, nullptr),
+    ATP_STAY(APPI_SMS_READ_PARAM_CNF, atp1_95SmsReadParamCnf),
+    ATP_STAY(0x312B /* MAPI_DCM_START_COUNTER_IND */, nullptr),
+    ATP_MORE_ANSWER_ROWS,
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_ROW(MAPI_ATP_GET_PERMISSION_RSP, atp1_97Permission),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),
@@ -587,6 +687,8 @@ extern const t_OperationDescriptor a_atp_SpvWait[] = {
 
 extern const t_OperationDescriptor a_atp_Blocked[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
+    ATP_COUNTER_ROWS,
+    ATP_IGNORED_TEXT_REPORT_ROWS,
     ATP_ROW(MAPI_ATP_GET_PERMISSION_RSP, atp1_97Permission),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),
     ATP_ROW(MAPI_ATPCTM_CONNECT_TIMER, atp1_46MapiConnectDisconnectTimer),
@@ -602,11 +704,16 @@ extern const t_OperationDescriptor a_atp_Blocked[] = {
     ATP_GPRS_REPORT_ROWS,
     ATP_SESSION_ROWS,
     ATP_SMS_REPORT_ROWS,
+    ATP_LATE_ANSWER_ROWS,
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
 extern const t_OperationDescriptor a_atp_Overflow[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
+    ATP_COUNTER_ROWS,
+    ATP_STAY(MAPI_ATP_KILL_COM_REQ, atp12_KillComReq),
+    ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer),
+    ATP_ROW(MOBI_MIS_STATUS_IND, atp1_6MisStatusInd),
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_ROW(MAPI_ATP_GET_PERMISSION_RSP, atp1_97Permission),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),
@@ -615,12 +722,19 @@ extern const t_OperationDescriptor a_atp_Overflow[] = {
     RTK_ROW(MOBI_MIS_DISCONNECT_IND, atp1_30MisDisconnectInd, a_atp_Init),
     RTK_ROW(MAPI_ATP_SWITCH_OFF_REQ, atp1_62MisCloseReq, a_atp_Init),
     ATP_ROW(MOBI_MIS_DATA_TO_SEND_CNF, atp1_65Drained),
+    ATP_LATE_ANSWER_ROWS,
     RTK_SAVE_ROW(a_atp_OverflowSaved),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
 extern const t_OperationDescriptor a_atp_Data[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
+    ATP_COUNTER_ROWS,
+    ATP_STAY(APPI_SMS_RECEIVE_MSG_IND, nullptr),
+    ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, nullptr),
+    ATP_ROW(0x2813 /* APPI_CB_RECEIVE_MSG_IND */, nullptr),
+    ATP_ROW(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, nullptr),
+    ATP_STAY(0x312B /* MAPI_DCM_START_COUNTER_IND */, nullptr),
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),
     ATP_STAY(MAPI_ATPCTM_S1_RESET_TIMER, atp1_60ResetS1Register),
@@ -635,6 +749,13 @@ extern const t_OperationDescriptor a_atp_Data[] = {
 
 extern const t_OperationDescriptor a_atp_Obex[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
+    ATP_COUNTER_ROWS,
+    ATP_STAY(MAPI_ATPCTM_BYTE_COUNT_TIMER, atp11_ByteCountTimer),
+    ATP_ROW(APPI_CALL_SETUP_IND, atp12_IncomingCall),
+    ATP_ROW(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, atp11_DcmAsyncStopInd),
+    ATP_ROW(MOBI_MIS_STATUS_IND, atp1_6MisStatusInd),
+    ATP_GPRS_REPORT_ROWS,
+    ATP_PIN_ROWS,
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_ROW(MAPI_ATP_CONNECT_RSP, atp1_31MapiConnectRsp),
     ATP_ROW(MAPI_ATP_CONNECT_RJT, atp1_45MapiConnectRjt),

@@ -420,6 +420,15 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
 
 // No answer came: the command ends with the unknown error of its family (a late answer is
 // then released), and the PC has the line again.
+// An answer that comes when no command waits for it any more (its command ended at the answer
+// time limit, or the link went and came back): nothing is printed for it, but its supervisor has
+// answered, so the PC's requests go to it again.
+t_RtkState atp6_LateAnswer(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  if (v_atp_UnansweredSpv != 0 && Rtk_IdentityProcess(m->s_Transmitter) == v_atp_UnansweredSpv) v_atp_UnansweredSpv = 0;
+  return nullptr;
+}
+
 t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   if (v_atp_WaitOp == 0) return nullptr;
   // A data call whose link is not through: released, NO CARRIER when it is gone.

@@ -2,6 +2,7 @@
 // +CSDH, +CSAS, +CRES and +CNMI. They live in the parser's blocks (0x1101-
 // 0x1103, the service centre 0x1118, the text-mode parameters 0x1119 and the
 // two saved profiles 0x111A/0x111B); nothing here asks a supervisor.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -116,6 +117,28 @@ u8 atp5_55CSCASetCmd() {
   upv3_21PhoneNumToBcd(&s_Number, b, sizeof b);
   hfd2_31SaveBlockNameInRamImage(k_ScBlock, b);
   return ATP_OK;
+}
+// The card's first message parameters record, asked when a card comes (atp1_40ResetEepromValue):
+// its service centre becomes the one +CSCA shows and the sends without their own centre take. A
+// record without a centre, an alphanumeric or empty one, or a short answer leaves block 0x1118.
+t_RtkState atp1_95SmsReadParamCnf(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  t_spm_AppiSaveParamReqReadParamCnf c;
+  if (upv_BodyLen(m) < sizeof c) return nullptr;
+  std::memcpy(&c, upv_Body(m), sizeof c);
+  const t_upv_ShortPhoneNumber& sc = c.s_Smsp.s_ServCentAdd;
+  if ((c.s_Smsp.s_ParamIndicators & 2) != 0 || sc.v_Config == 0xFF) return nullptr;
+  t_upv_PhoneNumber s_Number{};
+  s_Number.v_TonNpi = sc.v_TonNpi;
+  s_Number.v_Config = 0xFF;
+  const size_t v_Max = std::min(sizeof sc.a_PhoneNumber, sizeof s_Number.a_PhoneNumber - 1);
+  for (size_t i = 0; i < v_Max && sc.a_PhoneNumber[i] != 0; ++i) s_Number.a_PhoneNumber[i] = sc.a_PhoneNumber[i];
+  if (!Address(s_Number.a_PhoneNumber) || s_Number.a_PhoneNumber[0] == 0) return nullptr;
+  u8 b[k_ScSize];
+  std::memset(b, 0xFF, sizeof b);
+  upv3_21PhoneNumToBcd(&s_Number, b, sizeof b);
+  hfd2_31SaveBlockNameInRamImage(k_ScBlock, b);
+  return nullptr;
 }
 u8 atp3_56CSCAReadCmd() {
   const u8* p = hfd2_30ReadBlockNameInRamImage(k_ScBlock);

@@ -186,6 +186,9 @@ void atp5_206SendCPINUnblockReq();
 t_RtkState atp1_27RegisterInd(t_RtkObject* pp_Obj);
 t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj);
 t_RtkState atp6_SpvTimeout(t_RtkObject* pp_Obj);
+t_RtkState atp6_LateAnswer(t_RtkObject* pp_Obj);
+t_RtkState atp12_AbortMoCall(t_RtkObject* pp_Obj);
+t_RtkState atp1_95SmsReadParamCnf(t_RtkObject* pp_Obj);
 // The transmit buffer drained while a listing waits: its held line goes out, the listing goes on.
 t_RtkState atp6_SpvDrained(t_RtkObject* pp_Obj);
 t_RtkState atp6_PapStatusInd(t_RtkObject* pp_Obj);

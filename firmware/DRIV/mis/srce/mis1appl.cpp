@@ -16,7 +16,44 @@ u8 mis_Sender(t_RtkObject* o) { return Rtk_IdentityProcess(o->u_ReceivedObj.p_Me
 bool mis_PortDriven(const t_mis_PortCom& e) {
   return e.v_ConnectionState == MIS_CONNECTION_OPEN && e.v_DriverProcess < RTK_NB_PROCESS;
 }
+
+// Short data a data application (the AT customisation process, the data service manager, the PPP
+// server: the switch does not tell them of an overflow) gives while its port's driver is in
+// overflow: kept, a few messages a port, and handed to the driver in order when the overflow ends,
+// so that a result or a report written just after a long answer is not lost. More than that, and
+// the data of the applications that are told of the overflow, is dropped (reported).
+constexpr u8 k_HeldMax = 4;
+t_mis_Data* a_mis_Held[MIS_NB_PORTS][k_HeldMax];
+u8 a_mis_HeldCount[MIS_NB_PORTS];
+
+// The application's data to the port's driver (the message already linked for the send).
+void mis_ToDriver(const t_mis_PortCom& e, t_mis_Data* r) {
+  r->v_Port = e.v_ObjectType;
+  if (e.v_AT_Mode == 1) r->v_ControlByte |= MIS_CTRL_RX_ALLOWED;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, MIS_PROC), Rtk_Identity(e.v_DriverInstance, e.v_DriverProcess),
+                          MOBI_DRV_DATA_REQ, &r->s_Header);
+}
 }  // namespace
+
+void mis1_SendHeldData(u8 p) {
+  if (p >= MIS_NB_PORTS) return;
+  const t_mis_PortCom& e = a_PortComEnv[p];
+  for (u8 i = 0; i < a_mis_HeldCount[p]; ++i) {
+    if (mis_PortDriven(e))
+      mis_ToDriver(e, a_mis_Held[p][i]);
+    else
+      RtkReleaseMemory(a_mis_Held[p][i]);
+  }
+  a_mis_HeldCount[p] = 0;
+}
+void mis1_DropHeldData(u8 p) {
+  if (p >= MIS_NB_PORTS) return;
+  for (u8 i = 0; i < a_mis_HeldCount[p]; ++i) RtkReleaseMemory(a_mis_Held[p][i]);
+  a_mis_HeldCount[p] = 0;
+}
+void mis1_ForgetHeldData() {
+  for (u8& n : a_mis_HeldCount) n = 0;
+}
 
 t_RtkState mis1_0ApplActivateReq(t_RtkObject* o) {
   auto* r = mis_Body<t_mis_ActivateReq>(o);
@@ -118,14 +155,19 @@ t_RtkState mis1_7ApplDataReq(t_RtkObject* o) {
     return nullptr;
   }
   if (e.v_Overflow) {
-    mis_Report(0x48010704);
+    // The applications told of the overflow hold their data themselves.
+    const bool v_Told =
+        e.v_AppliProcess != PROCESS_ATPCTM && e.v_AppliProcess != PROCESS_DSM && e.v_AppliProcess != PROCESS_PPPS;
+    if (v_Told || a_mis_HeldCount[p] >= k_HeldMax) {
+      mis_Report(0x48010704);
+      return nullptr;
+    }
+    RtkLinkMemory(r);
+    a_mis_Held[p][a_mis_HeldCount[p]++] = r;
     return nullptr;
   }
   RtkLinkMemory(r);
-  r->v_Port = e.v_ObjectType;
-  if (e.v_AT_Mode == 1) r->v_ControlByte |= MIS_CTRL_RX_ALLOWED;
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, MIS_PROC), Rtk_Identity(e.v_DriverInstance, e.v_DriverProcess),
-                          MOBI_DRV_DATA_REQ, &r->s_Header);
+  mis_ToDriver(e, r);
   return nullptr;
 }
 

@@ -109,6 +109,7 @@ t_RtkState mis2_8DrivDrvStatusInd(t_RtkObject* o) {
       mis_SendStatus(e.v_AppliProcess, MOBI_MIS_STATUS_IND, p, 0, MIS_OVERFLOW_START);
   } else if (r->v_StatusValue == MIS_OVERFLOW_END) {
     e.v_Overflow = false;
+    mis1_SendHeldData(p);
     if (v_DataApp) {
       if (e.v_RemainingLength > 0 && e.ptr_Function) {
         auto* m = reinterpret_cast<t_mis_DataToSendReq*>(mis_NewMsg(sizeof(t_mis_DataToSendReq) - sizeof(t_MsgHeader)));
@@ -159,6 +160,7 @@ t_RtkState mis2_10DrivDrvDtrOff(t_RtkObject*) {
   if (p < MIS_NB_PORTS) {
     t_mis_PortCom& e = a_PortComEnv[p];
     e.v_Overflow = false;
+    mis1_DropHeldData(p);
     e.v_AppliProcess = PROCESS_ATPCTM;
     mis_SendObject(e.v_AppliProcess, MOBI_MIS_DISCONNECT_IND, p);
     mis_SendObject(PROCESS_DSL, MOBI_DRV_DISCONNECT_REQ, e.v_ObjectType);

@@ -21,6 +21,7 @@ u8 mis_DriverOf(u8 vp_Protocol) {
 }  // namespace
 
 void mis3_0ClearPort(u8 p) {
+  mis1_DropHeldData(p);
   t_mis_PortCom& e = a_PortComEnv[p];
   e = t_mis_PortCom{};
   e.v_ObjectType = DRV_OBJ_FREE;
@@ -107,6 +108,7 @@ bool mis3_11SwitchUart(u8 vp_Port, u8 vp_Uart) {
   e.v_Protocol = MIS_NO_PROTOCOL;
   e.v_ConnectionState = MIS_CONNECTION_CLOSE;
   e.v_Overflow = false;
+  mis1_DropHeldData(vp_Port);
   return true;
 }
 

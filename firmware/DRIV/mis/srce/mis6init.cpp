@@ -106,6 +106,7 @@ extern const t_OperationDescriptor s_mis_Freeze[] = {
 };
 
 void mis6_0MisModuleInit() {
+  mis1_ForgetHeldData();
   for (u8 p = 0; p < MIS_NB_PORTS; ++p) mis3_0ClearPort(p);
   v_mis_ActiveMedium = MIS_NO_PROTOCOL;
   vl_TraChangeUart = 1;

@@ -11,6 +11,11 @@
 inline constexpr u8 MIS_PROC = PROCESS_MIS;
 inline constexpr u8 MIS_NO_DRIVER = 123, MIS_NO_PROCESS = 255;
 inline constexpr u16 MIS_PACKET_SIZE_AT = 170;
+// Short application data kept while a port's driver is in overflow: sent at its end, released
+// when the port is cleared or closed, forgotten (without release) at the module's start.
+void mis1_SendHeldData(u8 p);
+void mis1_DropHeldData(u8 p);
+void mis1_ForgetHeldData();
 
 extern u8 v_mis_MediumInit, v_mis_StateAutobaud, v_mis_RemoteService, v_mis_FreezeStatus, v_mis_UnFreezeStatus,
     v_mis_FreezeProcess, v_mis_LastCts;

@@ -8,6 +8,10 @@
 
 #include "../../PROT/spv/spvdiri/spd_rig.h"
 #include "at_pc.h"
+#include "spvneti.h"
+#include "rtkconf.h"
+#include "atpctm.h"
+#include "atpi.h"
 
 namespace {
 
@@ -113,19 +117,58 @@ TEST(AtBook, WriteAndDelete) {
 
 // A listing of several times the transmit buffer reaches the PC whole, in order, with its
 // final result after the last line.
-TEST(AtBook, LongListingReachesThePcWhole) {
-  std::string adn, want;
-  for (int i = 1; i <= 60; ++i) {
-    const std::string name = "Name" + std::to_string(1000 + i) + "abcdef",
-                      number = "0612345" + std::to_string(1000 + i);
-    adn += record(text(name), 0x81, number);
-    want += info("+CPBR: " + std::to_string(i) + ",\"" + number + "\",129,\"" + name + "\"");
+// A card of 60 used ADN records and the +CPBR lines that list them.
+struct LongBook {
+  std::string adn, want, first10;
+  LongBook() {
+    for (int i = 1; i <= 60; ++i) {
+      const std::string name = "Name" + std::to_string(1000 + i) + "abcdef",
+                        number = "0612345" + std::to_string(1000 + i);
+      adn += record(text(name), 0x81, number);
+      want += info("+CPBR: " + std::to_string(i) + ",\"" + number + "\",129,\"" + name + "\"");
+      if (i == 10) first10 = want;
+    }
   }
-  spd_test::SpdRig spd(spd_test::profile(adn, free_records(2, 28), free_records(2, 13)));
+  std::string card() const { return spd_test::profile(adn, free_records(2, 28), free_records(2, 13)); }
+};
+
+TEST(AtBook, LongListingReachesThePcWhole) {
+  const LongBook book;
+  const std::string& want = book.want;
+  spd_test::SpdRig spd(book.card());
   AtLine pc(spd.rig());
   ASSERT_GT(want.size(), 2000u);
   EXPECT_EQ(pc.raw("AT+CPBR=1,60\r", board::from_s(5)), "AT+CPBR=1,60\r" + want + OK);
   run_steps(pc, {{"AT", OK}});
+}
+
+// A report that comes while a listing that fitted the transmit buffer drains after its final
+// result (the parser in Overflow) is printed after that result, never inside the listing
+// (27.007: +CREG: 3, registration denied).
+TEST(AtBook, ReportDuringTheDrainComesAfterTheListing) {
+  const LongBook book;
+  spd_test::SpdRig spd(book.card());
+  AtLine pc(spd.rig());
+  power_rig::record_process(PROCESS_SPN);
+  // Registered (home network) before the listing, whatever the handset found at its start.
+  t_spn_AppiRegistrationCnf r{};
+  r.v_RegState = SPN_STATE_FULL_SERVICE;
+  const auto* rb = reinterpret_cast<const std::uint8_t*>(&r);
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND, Bytes(rb, rb + sizeof r));
+  run_steps(pc, {{"AT+CREG=1", OK}, {"AT+CREG?", info("+CREG: 1,1") + OK}});
+  g_pc.clear();
+  const std::string cmd = "AT+CPBR=1,10\r";
+  board::sys().uart0.feed(Bytes(cmd.begin(), cmd.end()));
+  bool v_Draining = false;
+  for (int i = 0; i < 10000 && !v_Draining; ++i) {
+    pc.rig.run_for(board::from_ms(1));
+    v_Draining = atp1_302CurrentState() == ATP_STATE_OVERFLOW;
+  }
+  ASSERT_TRUE(v_Draining) << "the listing's end drains";
+  pc.rig.send(PROCESS_SPN, PROCESS_ATPCTM, APPI_NET_NO_REGISTRATION_IND, {0, 0, 0, 0, 66, 11});
+  pc.rig.run_for(board::from_s(2));
+  EXPECT_EQ(g_pc, cmd + book.first10 + OK + info("+CREG: 3"));
+  EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_IDLE);
 }
 
 // A card whose name field (64 octets) is wider than the directory supervisor keeps (20): the

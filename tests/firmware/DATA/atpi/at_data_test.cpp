@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "at_pc.h"
@@ -605,6 +606,42 @@ TEST(AtData, DataCallRefusedOrReleasedBeforeTheLink) {
   d.expect_release_and_confirm();
   EXPECT_EQ(g_pc, NO_CARRIER);
   EXPECT_EQ(d.pc.answer("AT"), OK);
+}
+
+// A dial the call supervisor leaves unconfirmed for 180 s ends with a result, and while the
+// supervisor stays silent the next dial fails at once; its confirmation coming after that is
+// released at once (the call would connect with nobody behind it), nothing reaches the PC, and
+// the supervisor, having answered, takes the next dial.
+TEST(AtData, SetUpConfirmedAfterTheDialGaveUpIsReleased) {
+  DataCall d;
+  run_steps(d.pc, {{"AT+CMEE=1", OK}, {"ATD0123456", ""}});
+  g_pc.clear();
+  d.pc.rig.run_for(board::from_s(181));
+  EXPECT_NE(g_pc, "") << "the dial ended";
+  EXPECT_EQ(d.pc.answer("ATD0123456"), cme(100)) << "the supervisor has not answered yet";
+  d.pc.rig.clear();
+  d.from_spc(APPI_CALL_MO_SETUP_CNF, {3});
+  EXPECT_EQ(g_pc, "");
+  const power_rig::Received* r = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ);
+  ASSERT_NE(r, nullptr) << "the late call is released";
+  EXPECT_EQ(r->full[k_Appi], 3);
+  EXPECT_EQ(r->full[k_Appi + 1], 16) << "normal clearing";
+  d.pc.rig.clear();
+  EXPECT_EQ(d.pc.answer("ATD0123456"), "") << "waits for the call";
+  EXPECT_NE(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), nullptr);
+}
+
+// The card's type from the access process: a type-approval card (128) is the data service
+// manager's test card, any other type is not.
+TEST(AtData, TypeApprovalCardIsTheDataServiceManagersTestCard) {
+  AtLine pc;
+  for (const auto& [type, test] : {std::pair<std::uint8_t, bool>{128, true}, {0, false}, {253, false}, {128, true}}) {
+    pc.appi_to_atpctm(PROCESS_ACC, 0x222B /* APPI_ACC_SIM_CONFIG_IND */, {type});
+    EXPECT_EQ(v_dsm_TestSimCard, test) << int(type);
+  }
+  pc.appi_to_atpctm(PROCESS_ACC, 0x222B, {});
+  EXPECT_TRUE(v_dsm_TestSimCard) << "an empty indication changes nothing";
+  v_dsm_TestSimCard = false;
 }
 
 // The data service manager's link ends (a radio link protocol error): the call is released.

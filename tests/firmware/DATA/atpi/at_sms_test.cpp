@@ -3,10 +3,12 @@
 // validity period as 3GPP TS 23.040 codes it (relative 167 = 24 hours).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "at_pc.h"
+#include "spmcodec.h"
 #include "spvmsgi.h"
 
 namespace {
@@ -109,6 +111,35 @@ TEST(AtSms, ServiceCentreAndSavedSettings) {
                  {"AT+CRES=?", info("+CRES: (0,1)") + OK},
                  {"AT+CSAS=2", CMS303},
                  {"AT+CRES=256", ERROR}});
+}
+
+// The card's message parameters, asked when a card comes: their service centre becomes the one
+// +CSCA shows; a record without a centre, an alphanumeric centre or a short answer leave the one
+// in force.
+TEST(AtSms, CardsServiceCentreBecomesTheOneInForce) {
+  AtLine pc;
+  run_steps(pc, {{"AT+CSCA=\"01710760000\",129", OK}});
+  const auto param = [](std::uint8_t indicators, std::uint8_t config, const char* number) {
+    t_spm_AppiSaveParamReqReadParamCnf c{};
+    c.v_PosInSim = 1;
+    c.s_Smsp.s_ParamIndicators = indicators;  // bit 1 clear: the centre is present
+    c.s_Smsp.s_ServCentAdd.v_TonNpi = 0x91;   // international, ISDN plan (145)
+    c.s_Smsp.s_ServCentAdd.v_Config = config;
+    std::strncpy(c.s_Smsp.s_ServCentAdd.a_PhoneNumber, number, sizeof c.s_Smsp.s_ServCentAdd.a_PhoneNumber - 1);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&c);
+    return Bytes(b, b + sizeof c);
+  };
+  const std::string kept = info("+CSCA: \"01710760000\",129") + OK;
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_PARAM_CNF, param(0xFF, 0, "+447785016005"));
+  EXPECT_EQ(pc.answer("AT+CSCA?"), kept) << "no centre in the record";
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_PARAM_CNF, param(0xFD, 0xFF, "Operator"));
+  EXPECT_EQ(pc.answer("AT+CSCA?"), kept) << "an alphanumeric centre";
+  Bytes shorter = param(0xFD, 0, "+447785016005");
+  shorter.resize(10);
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_PARAM_CNF, shorter);
+  EXPECT_EQ(pc.answer("AT+CSCA?"), kept) << "a short answer";
+  pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_READ_PARAM_CNF, param(0xFD, 0, "+447785016005"));
+  EXPECT_EQ(pc.answer("AT+CSCA?"), info("+CSCA: \"+447785016005\",145") + OK);
 }
 
 // The handset's message store: the user interface's part played here (its request and answer
