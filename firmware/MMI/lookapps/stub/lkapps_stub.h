@@ -46,7 +46,8 @@ struct LkAppsAnimCall {
 };
 std::vector<LkAppsAnimCall> lkapps_stub_TakeAnimCalls();
 // The infrared exchange: its state, whether it waits for an inbox object and for the person's
-// confirmation (the counts below start again); the stops asked for, and the (receive, send) screens drawn, since the last call.
+// confirmation (the counts below start again); the stops asked for, and the (receive, send) screens drawn, since the
+// last call.
 void lkapps_stub_SetIrda(u16 vp_State, u8 vp_WaitsForObject, u8 vp_InConfirm);
 int lkapps_stub_TakeIrdaStops();
 std::pair<int, int> lkapps_stub_TakeIrdaScreens();
