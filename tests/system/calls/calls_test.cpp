@@ -506,6 +506,43 @@ TEST_F(Calls, ToolkitLocalInformationOnTheRegisteredHandset) {
       Fields("pli.pcap", "etsi_cat && (_ws.malformed || _ws.expert.severity == error)", "-e frame.number").empty());
 }
 
+// The call-connected event through the whole stack (GSM 11.14 11.2): the menu's item, selected once
+// registered, gives SET UP EVENT LIST of event 01 (call connected), then SET UP CALL to 1234567;
+// when the network connects the call the card gets the event download D6 with the event list
+// 01, the network as source for a call the handset set up (83 -> 81: the CONNECT came from it)
+// and the call's transaction identifier (tag 1C), and the
+// SET UP CALL's terminal response says the command was performed.
+TEST_F(Calls, ToolkitCallConnectedEventReachesTheCard) {
+  Net("");
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"profile", "D0168103012500820281828504 4D656E75 8F0501 43616C6C"},
+      {"envelope", "D00C8103020500820281829901 01"},
+      {"response", "D01681030310008202818385 04 43616C6C 8605 81214365F7"},
+  };
+  {
+    std::ofstream card(dir_ / "sim.txt", std::ios::app);
+    for (const auto& [trigger, cmd] : steps) {
+      std::string h = cmd;
+      h.erase(std::remove(h.begin(), h.end(), ' '), h.end());
+      card << "toolkit " << trigger << " " << h << "\n";
+    }
+  }
+  const std::string out = Handset("--stk-auto", "stkev.pcap", "60s");
+  std::vector<std::string> got;
+  for (std::size_t at = out.find("stk: terminal response "); at != std::string::npos;
+       at = out.find("stk: terminal response ", at + 1))
+    got.push_back(out.substr(at + 23, out.find('\n', at) - at - 23));
+  EXPECT_EQ(got, (std::vector<std::string>{"810301250082028281830100", "810302050082028281830100",
+                                           "810303100082028281830100"}))
+      << out;
+  const std::size_t ev = out.find("stk: envelope D6");
+  ASSERT_NE(ev, std::string::npos) << out;
+  const std::string env = out.substr(ev + 14, out.find('\n', ev) - ev - 14);
+  EXPECT_EQ(env.substr(0, 22), "D60A990101820283819C01") << env;
+  EXPECT_EQ(Fields("stkev.pcap", "gsm_a.dtap.msg_cc_type == 0x05", "-e gsm_a.dtap.cld_party_bcd_num"),
+            std::vector<std::string>{"1234567"});
+}
+
 // The SIM toolkit through the whole stack with `--stk-auto` playing its user: the card's
 // script (GSM 11.14) offers SET UP MENU after the terminal profile; the menu's first item,
 // selected once registered, gives SEND SHORT MESSAGE, then SEND USSD, SET UP CALL and DISPLAY

@@ -630,7 +630,6 @@ extern const t_OperationDescriptor a_atp_Idle[] = {
     ATP_STAY(APPI_CALL_ASYNC_DISCONNECT_IND, atp12_CallEndedInd),
     ATP_STAY(APPI_NET_GPRS_SWITCH_CLASS_CNF, nullptr),
     ATP_ROW(MAPI_ATPCTM_COMPLETION_TIMER, atp6_SpvTimeout),
-    ATP_STAY(0x1F0A /* MOBI_HKBD_KEY_PRESSED_TO_ATP_IND */, nullptr),
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_ROW(MAPI_ATP_GET_PERMISSION_RSP, atp1_97Permission),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),

@@ -347,7 +347,6 @@ const Decision kDecisions[] = {
      "reports are not printed into online data (no buffering in data mode)"},
     {0x3434, kIdle, Found::kRow, kToObex, true, "the change to Obex is all the protocol switch does"},
     {0x2D7B, kIdle | kSpvWait, Found::kRow, kStay, true, "no debug display of the bearer"},
-    {0x1F0A, kIdle, Found::kRow, kStay, true, "the factory key trace is not carried out"},
     {0x312B, kSpvWait | kData, Found::kRow, kStay, true, "the session's octet counter is asked when PPP opens"},
     // SpvWait.
     {0x2DDB, kSpvWait, Found::kRow, kStay, true,
