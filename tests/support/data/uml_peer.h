@@ -38,20 +38,30 @@ class Uml {
  public:
   // `env`: more KEY=VALUE words for the init script (HANGUP=S: pppd ends the link after S seconds).
   bool Start(const std::string& auth, const std::string& secret, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> e = {"AUTH=" + auth, "SECRET=" + secret};
+    e.insert(e.end(), env.begin(), env.end());
+    return Boot("uml_ppp_server.sh", "", e);
+  }
+  // user-mode Linux with the init script `script` (in tests/support/data), its ttyS1 on `tty` (a
+  // pty another program holds; empty: a pty whose master the test holds), `env` as KEY=VALUE words.
+  bool Boot(const std::string& script_name, const std::string& tty, const std::vector<std::string>& env) {
     char tmpl[] = "/tmp/ppp_uml_XXXXXX";
     if (!mkdtemp(tmpl)) return false;
     dir_ = tmpl;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
-    const std::string slave = ptsname(master_);
-    slave_ = open(slave.c_str(), O_RDWR | O_NOCTTY);
-    if (slave_ < 0) return false;
-    termios t{};
-    tcgetattr(slave_, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave_, TCSANOW, &t);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    const std::string script = std::string(HANDSET_SOURCE_DIR) + "/tests/support/data/uml_ppp_server.sh";
+    std::string slave = tty;
+    if (slave.empty()) {
+      master_ = posix_openpt(O_RDWR | O_NOCTTY);
+      if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+      slave = ptsname(master_);
+      slave_ = open(slave.c_str(), O_RDWR | O_NOCTTY);
+      if (slave_ < 0) return false;
+      termios t{};
+      tcgetattr(slave_, &t);
+      cfmakeraw(&t);
+      tcsetattr(slave_, TCSANOW, &t);
+      fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+    const std::string script = std::string(HANDSET_SOURCE_DIR) + "/tests/support/data/" + script_name;
     out_ = dir_ + "/uml.out";
     pid_ = fork();
     if (pid_ == 0) {
@@ -63,11 +73,10 @@ class Uml {
       dup2(o, 2);
       if (chdir(dir_.c_str()) != 0) _exit(127);
       setenv("TMPDIR", dir_.c_str(), 1);
-      const std::string a_init = "init=" + script, a_ssl = "ssl1=tty:" + slave, a_auth = "AUTH=" + auth,
-                        a_secret = "SECRET=" + secret;
+      const std::string a_init = "init=" + script, a_ssl = "ssl1=tty:" + slave;
       std::vector<std::string> args = {"linux.uml", "mem=128M", "root=/dev/root", "rootfstype=hostfs", "rootflags=/",
                                        "ro",        a_init,     "con0=fd:0,fd:1", "con=null",          "ssl=null",
-                                       a_ssl,       a_auth,     a_secret};
+                                       a_ssl};
       args.insert(args.end(), env.begin(), env.end());
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());

@@ -24,6 +24,10 @@
 //               echo requests into its IP output (replies counted as the N-PDUs the driver
 //               delivers), the UDP datagrams from a socket of the stack (echoes read from it).
 //               The transaction is stopped once the traffic is over.
+//   --network-only
+//               the firmware's data call manager stays and the program starts no transaction: the
+//               scripted network serves what the handset's own users ask (a PC dialling ATD*99# on
+//               the AT line through the PPP server, for one).
 //   --ggsn-tun NAME
 //               the scripted GGSN side routes instead of answering: the handset's N-PDUs go whole
 //               to the host's tun device NAME (opened here), and what the host routes into NAME
@@ -835,6 +839,10 @@ int main(int argc, char** argv) {
   std::vector<char*> args;
   std::string net, sim;
   for (int i = 0; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--network-only")) {
+      g_stack.dcm_app = true;  // an application's place, no transaction: the firmware's own users start them
+      continue;
+    }
     if ((!std::strcmp(argv[i], "--pdp") || !std::strcmp(argv[i], "--dcm-app")) && i + 1 < argc) {
       g_stack.dcm_app = !std::strcmp(argv[i], "--dcm-app");
       g_stack.apn = argv[++i];

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -41,7 +42,8 @@ using uml_peer::ReadFile;
 // The handset program in a child, its standard output and error in a file.
 class Handset {
  public:
-  bool Start(const std::string& dir, const std::vector<std::string>& args) {
+  bool Start(const std::string& dir, const std::vector<std::string>& args,
+             const std::string& program = std::string(HANDSET_BINARY_DIR) + "/app/handset") {
     out_ = dir + "/handset.out";
     pid_ = fork();
     if (pid_ == 0) {
@@ -51,7 +53,7 @@ class Handset {
       dup2(in, 0);
       dup2(o, 1);
       dup2(o, 2);
-      std::vector<std::string> a = {std::string(HANDSET_BINARY_DIR) + "/app/handset"};
+      std::vector<std::string> a = {program};
       a.insert(a.end(), args.begin(), args.end());
       std::vector<char*> argv;
       for (std::string& s : a) argv.push_back(s.data());
@@ -84,24 +86,41 @@ class Handset {
 
 // Copies octets between the handset's pty (the data call's remote party) and pppd's, logging
 // "C>S" for the handset's (the PPP client's) and "S>C" for pppd's, until the handset's run ends.
-std::string Bridge(Handset& h, int handset_fd, int pppd_fd, int real_s) {
-  std::string log;
+std::string Bridge(Handset& h, int handset_fd, int pppd_fd, int real_s, const std::string& log_after = "",
+                   const std::function<bool()>& done = {}) {
+  std::string log, seen;
+  bool logging = log_after.empty();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(real_s);
   std::uint8_t b[1024];
-  while (h.Running() && std::chrono::steady_clock::now() < end) {
+  while (h.Running() && std::chrono::steady_clock::now() < end && !(done && done())) {
     pollfd p[2] = {{handset_fd, POLLIN, 0}, {pppd_fd, POLLIN, 0}};
     if (poll(p, 2, 100) <= 0) continue;
     if (p[0].revents & POLLIN) {
       const ssize_t n = read(handset_fd, b, sizeof b);
       if (n > 0) {
-        uml_peer::LogOctets(log, "C>S", b, static_cast<std::size_t>(n));
+        if (logging) {
+          uml_peer::LogOctets(log, "C>S", b, static_cast<std::size_t>(n));
+        } else {
+          // The octets after the marker's line are the first of the link (a frame may start in the
+          // same read as the marker).
+          const std::size_t before = seen.size();
+          seen.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
+          const std::size_t at = seen.find(log_after);
+          const std::size_t eol = at == std::string::npos ? at : seen.find('\n', at);
+          if (eol != std::string::npos) {
+            logging = true;
+            const std::size_t from = eol + 1 > before ? eol + 1 - before : 0;
+            if (from < static_cast<std::size_t>(n))
+              uml_peer::LogOctets(log, "C>S", b + from, static_cast<std::size_t>(n) - from);
+          }
+        }
         (void)!write(pppd_fd, b, static_cast<std::size_t>(n));
       }
     }
     if (p[1].revents & POLLIN) {
       const ssize_t n = read(pppd_fd, b, sizeof b);
       if (n > 0) {
-        uml_peer::LogOctets(log, "S>C", b, static_cast<std::size_t>(n));
+        if (logging) uml_peer::LogOctets(log, "S>C", b, static_cast<std::size_t>(n));
         (void)!write(handset_fd, b, static_cast<std::size_t>(n));
       }
     }
@@ -201,6 +220,75 @@ TEST(PppUmlPeer, TheHandsetsDataCallManagerDialsPppdAndHearsItsHangUp) {
       {"mschap", "<auth chap MS>"},
   };
   for (const Row& r : rows) RunRow(r);
+}
+
+// A PC's GPRS dial-up: pppd inside user-mode Linux (tests/support/data/uml_ppp_client.sh) dials
+// ATD*99# on the AT line of the registered handset under the whole GPRS stack on the scripted
+// network (`gprs_stack --network-only --at pty`): the AT parser opens the PPP server's session, the
+// data call manager starts the context in the bearer-only mode, LCP, PAP and IPCP complete with the
+// context's address (192.0.2.10, the scripted SGSN's) and the network's name server (192.0.2.53),
+// and a UDP datagram from pppd's side to the echo port of 192.0.2.1 comes back through SNDCP.
+// The link octets after CONNECT through ppplog2pcap.py to tshark: every FCS-16 good, none malformed.
+TEST(PppUmlPeer, PppdDialsAGprsSessionWithAtd99) {
+  if (!Ready()) GTEST_SKIP() << "no pppd peer here (see the output)";
+  const std::string stack = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack";
+  if (access(stack.c_str(), X_OK) != 0) GTEST_SKIP() << "no gprs_stack in this build";
+  uml_peer::Uml uml;
+  ASSERT_TRUE(uml.Boot("uml_ppp_client.sh", "", {})) << "user-mode Linux did not start";
+  const std::string dir = uml.dir();
+  std::ofstream(dir + "/net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+                                     "subscriber card\nptmsi C0A1B2C3\n";
+  std::ofstream(dir + "/sim.txt") << board::SimFiles::default_profile();
+  Handset h;
+  // Line-buffered standard output (stdbuf): the program's own lines are read while it runs.
+  ASSERT_TRUE(
+      h.Start(dir,
+              {"-oL", stack, "--realtime", "--for", "150s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
+               "--net", dir + "/net.txt", "--register", "--gprs", "--pin", "1234", "--network-only", "--at", "pty"},
+              "/usr/bin/stdbuf"));
+  std::string pts;
+  for (int i = 0; i < 200 && pts.empty() && h.Running(); ++i) {
+    std::smatch m;
+    const std::string out = h.Output();
+    if (std::regex_search(out, m, std::regex("AT commands on (/dev/pts/[0-9]+)"))) pts = m[1].str();
+    if (pts.empty()) poll(nullptr, 0, 50);
+  }
+  ASSERT_FALSE(pts.empty()) << h.Output();
+  // pppd dials once the handset is attached (the attach is what the network has to have done).
+  for (int i = 0; i < 1200 && h.Running() && h.Output().find("gprs: attach complete") == std::string::npos; ++i)
+    poll(nullptr, 0, 50);
+  ASSERT_NE(h.Output().find("gprs: attach complete"), std::string::npos) << h.Output();
+  const int fd = open(pts.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0) << pts;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  // The bridge ends with the handset's run or once user-mode Linux has powered off.
+  const std::string log = Bridge(h, fd, uml.master(), 100, "CONNECT",
+                                 [&uml] { return uml.Output().find("===== CLIENT LOG") != std::string::npos; });
+  close(fd);
+  uml.Stop(30);
+  h.Kill();
+  const std::string out = h.Output();
+  const std::string pc = uml.Output();
+  EXPECT_NE(pc.find("local  IP address 192.0.2.10"), std::string::npos) << pc << out;
+  EXPECT_NE(pc.find("primary   DNS address 192.0.2.53"), std::string::npos) << pc;
+  EXPECT_NE(pc.find("PAP authentication succeeded"), std::string::npos) << pc;
+  const std::size_t echo = pc.find("===== UDP ECHO");
+  ASSERT_NE(echo, std::string::npos) << pc;
+  EXPECT_NE(pc.find("over-gprs", echo + 15), std::string::npos) << "the datagram came back\n" << pc << out;
+  EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+
+  const std::string log_file = dir + "/bridge.log", pcap = dir + "/ppp.pcap";
+  std::ofstream(log_file) << log;
+  const std::string cmd = "/usr/bin/python3 " + uml_peer::PeersDir() + "/ppplog2pcap.py " + tshark::quoted(log_file) +
+                          " " + tshark::quoted(pcap) + " > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string v = tshark::read(pcap, "-o ppp.fcs_type:16-Bit -V");
+  EXPECT_GT(Count(v, "[FCS Status: Good]"), 6u) << v;
+  EXPECT_EQ(Count(v, "[FCS Status: Bad]"), 0u) << v;
+  EXPECT_EQ(Count(v, "Malformed"), 0u) << v;
 }
 
 }  // namespace
