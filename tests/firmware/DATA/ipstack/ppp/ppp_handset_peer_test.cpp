@@ -129,6 +129,44 @@ std::string Bridge(Handset& h, int handset_fd, int pppd_fd, int real_s, const st
   return log;
 }
 
+// The pty a running program names on its output (the first group of `pattern`), "" when it names none
+// before it ends or within 10 s.
+std::string NamedPty(Handset& h, const std::string& pattern) {
+  for (int i = 0; i < 200 && h.Running(); ++i) {
+    std::smatch m;
+    const std::string out = h.Output();
+    if (std::regex_search(out, m, std::regex(pattern))) return m[1].str();
+    poll(nullptr, 0, 50);
+  }
+  return "";
+}
+
+// The other end of a program's pty, raw and non-blocking (-1 when it cannot be opened).
+int OpenRaw(const std::string& pts) {
+  const int fd = open(pts.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fd;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  return fd;
+}
+
+// The link log through ppplog2pcap.py to tshark: more than `frames` FCS-16 good, none bad, nothing
+// malformed; answers tshark's reading.
+std::string CheckLinkLog(const std::string& dir, const std::string& log, std::size_t frames) {
+  const std::string log_file = dir + "/bridge.log", pcap = dir + "/ppp.pcap";
+  std::ofstream(log_file) << log;
+  const std::string cmd = "/usr/bin/python3 " + uml_peer::PeersDir() + "/ppplog2pcap.py " + tshark::quoted(log_file) +
+                          " " + tshark::quoted(pcap) + " > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string v = tshark::read(pcap, "-o ppp.fcs_type:16-Bit -V");
+  EXPECT_GT(Count(v, "[FCS Status: Good]"), frames) << v;
+  EXPECT_EQ(Count(v, "[FCS Status: Bad]"), 0u) << v;
+  EXPECT_EQ(Count(v, "Malformed"), 0u) << v;
+  return v;
+}
+
 double At(const std::string& out, const std::string& what) {
   std::smatch m;
   if (!std::regex_search(out, m, std::regex("dcm-test: " + what + " at ([0-9.]+) s"))) return -1;
@@ -148,24 +186,16 @@ void RunRow(const Row& r) {
   std::ofstream(dir + "/net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n";
   std::ofstream(dir + "/sim.txt") << board::SimFiles::default_profile();
   Handset h;
-  ASSERT_TRUE(h.Start(dir, {"--realtime", "--for", "32s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
+  // The run lasts well past pppd's hang-up (8 s after a link that a loaded machine may bring up at
+  // 20 s or later): the program's own stop comes 3 s before the run's end.
+  ASSERT_TRUE(h.Start(dir, {"--realtime", "--for", "45s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
                             "--net", dir + "/net.txt", "--register", "--pin", "1234", "--iwf", "pty", "--dcm-test",
                             "csd:1234,user=web,password=secret"}));
   // The handset names its pty on its standard error.
-  std::string pts;
-  for (int i = 0; i < 100 && pts.empty() && h.Running(); ++i) {
-    std::smatch m;
-    const std::string out = h.Output();
-    if (std::regex_search(out, m, std::regex("data calls' remote party on (/dev/pts/[0-9]+)"))) pts = m[1].str();
-    if (pts.empty()) poll(nullptr, 0, 50);
-  }
+  const std::string pts = NamedPty(h, "data calls' remote party on (/dev/pts/[0-9]+)");
   ASSERT_FALSE(pts.empty()) << h.Output();
-  const int fd = open(pts.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenRaw(pts);
   ASSERT_GE(fd, 0) << pts;
-  termios t{};
-  tcgetattr(fd, &t);
-  cfmakeraw(&t);
-  tcsetattr(fd, TCSANOW, &t);
   const std::string log = Bridge(h, fd, uml.master(), 90);
   close(fd);
   h.Kill();
@@ -187,16 +217,7 @@ void RunRow(const Row& r) {
       << server;
   EXPECT_NE(server.find(r.log_has, log_at == std::string::npos ? 0 : log_at), std::string::npos) << server;
   EXPECT_NE(server.find("Connect time expired"), std::string::npos) << server;
-
-  const std::string log_file = dir + "/bridge.log", pcap = dir + "/ppp.pcap";
-  std::ofstream(log_file) << log;
-  const std::string cmd = "/usr/bin/python3 " + uml_peer::PeersDir() + "/ppplog2pcap.py " + tshark::quoted(log_file) +
-                          " " + tshark::quoted(pcap) + " > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  const std::string v = tshark::read(pcap, "-o ppp.fcs_type:16-Bit -V");
-  EXPECT_GT(Count(v, "[FCS Status: Good]"), 6u);
-  EXPECT_EQ(Count(v, "[FCS Status: Bad]"), 0u) << v;
-  EXPECT_EQ(Count(v, "Malformed"), 0u) << v;
+  const std::string v = CheckLinkLog(dir, log, 6);
   EXPECT_GE(Count(v, "Termination Request"), 1u) << "pppd's hang-up is on the link";
 }
 
@@ -246,24 +267,14 @@ TEST(PppUmlPeer, PppdDialsAGprsSessionWithAtd99) {
               {"-oL", stack, "--realtime", "--for", "150s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
                "--net", dir + "/net.txt", "--register", "--gprs", "--pin", "1234", "--network-only", "--at", "pty"},
               "/usr/bin/stdbuf"));
-  std::string pts;
-  for (int i = 0; i < 200 && pts.empty() && h.Running(); ++i) {
-    std::smatch m;
-    const std::string out = h.Output();
-    if (std::regex_search(out, m, std::regex("AT commands on (/dev/pts/[0-9]+)"))) pts = m[1].str();
-    if (pts.empty()) poll(nullptr, 0, 50);
-  }
+  const std::string pts = NamedPty(h, "AT commands on (/dev/pts/[0-9]+)");
   ASSERT_FALSE(pts.empty()) << h.Output();
   // pppd dials once the handset is attached (the attach is what the network has to have done).
   for (int i = 0; i < 1200 && h.Running() && h.Output().find("gprs: attach complete") == std::string::npos; ++i)
     poll(nullptr, 0, 50);
   ASSERT_NE(h.Output().find("gprs: attach complete"), std::string::npos) << h.Output();
-  const int fd = open(pts.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenRaw(pts);
   ASSERT_GE(fd, 0) << pts;
-  termios t{};
-  tcgetattr(fd, &t);
-  cfmakeraw(&t);
-  tcsetattr(fd, TCSANOW, &t);
   // The bridge ends with the handset's run or once user-mode Linux has powered off.
   const std::string log = Bridge(h, fd, uml.master(), 100, "CONNECT",
                                  [&uml] { return uml.Output().find("===== CLIENT LOG") != std::string::npos; });
@@ -279,16 +290,7 @@ TEST(PppUmlPeer, PppdDialsAGprsSessionWithAtd99) {
   ASSERT_NE(echo, std::string::npos) << pc;
   EXPECT_NE(pc.find("over-gprs", echo + 15), std::string::npos) << "the datagram came back\n" << pc << out;
   EXPECT_EQ(out.find("restart"), std::string::npos) << out;
-
-  const std::string log_file = dir + "/bridge.log", pcap = dir + "/ppp.pcap";
-  std::ofstream(log_file) << log;
-  const std::string cmd = "/usr/bin/python3 " + uml_peer::PeersDir() + "/ppplog2pcap.py " + tshark::quoted(log_file) +
-                          " " + tshark::quoted(pcap) + " > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  const std::string v = tshark::read(pcap, "-o ppp.fcs_type:16-Bit -V");
-  EXPECT_GT(Count(v, "[FCS Status: Good]"), 6u) << v;
-  EXPECT_EQ(Count(v, "[FCS Status: Bad]"), 0u) << v;
-  EXPECT_EQ(Count(v, "Malformed"), 0u) << v;
+  CheckLinkLog(dir, log, 6);
 }
 
 }  // namespace
