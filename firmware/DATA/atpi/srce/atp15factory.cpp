@@ -278,6 +278,13 @@ u8 atp15_SwverCommand() {
   return ATP_OK;
 }
 
+// +IMEINUM: the handset's IMEI, the digits +CGSN gives.
+u8 atp15_ImeiNumCommand() {
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  atp_SendUpTo(atp3_215AddCRLF(atp5_ImeiDigits(w)));
+  return ATP_OK;
+}
+
 u8 atp15_BatteryCommand() {
   const u16 v_Op = Is("BATGETTABLE")   ? MOBI_HBAT_SEND_BATTABLE_TO_PC_REQ
                    : Is("BATGETLEVEL") ? MOBI_HBAT_SEND_BATLEVEL_TO_PC_REQ

@@ -113,6 +113,7 @@ enum : u16 {
   F_FSSL,
   F_INFO,  // identification
   F_SWVER,
+  F_IMEINUM,
   F_BAT,
   F_COUNT
 };
@@ -290,7 +291,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("TSMDON", 0, SET, F_FACTORY),                                                                         // 157
     ROW("TSMDOFF", 0, SET, F_FACTORY),                                                                        // 158
     ROW("SIMPTST", 1, SET, F_FACTORY),                                                                        // 159
-    ROW("IMEINUM", 30, ALL, F_NB),                                                                            // 160
+    ROW("IMEINUM", 0, ALL, F_IMEINUM),                                                                        // 160
     ROW("KEYCHKON", 0, SET, F_FACTORY),                                                                       // 161
     ROW("KEYCHKOFF", 0, SET, F_FACTORY),                                                                      // 162
     ROW("BLUETH", 30, ALL, F_NB),                                                                             // 163
@@ -407,6 +408,7 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_FSSL */ {{atp14_FsslCommand, atp5_99IgnoredCommand, nullptr}},
     /* F_INFO */ {{atp15_InfoCommand, atp5_99IgnoredCommand, atp15_InfoCommand}},
     /* F_SWVER */ {{atp15_SwverCommand, atp5_99IgnoredCommand, atp15_SwverCommand}},
+    /* F_IMEINUM */ {{atp15_ImeiNumCommand, atp5_99IgnoredCommand, atp15_ImeiNumCommand}},
     /* F_BAT */ {{atp15_BatteryCommand, atp15_BatteryCommand, atp15_BatteryCommand}},
 };
 

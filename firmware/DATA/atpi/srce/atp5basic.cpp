@@ -323,14 +323,17 @@ u8 atp5_31CGMMCommand() {
   return Identity(GetATModelID());
 }
 u8 atp5_32CGMRCommand() { return Identity(GetRevisionId()); }
-u8 atp5_33CGSNCommand() {
-  // The serial number of ATI9 without its blanks: the 15 digits 27.007 gives for the IMEI.
-  char* const s = atp3_215AddCRLF(a_atp_Result);
-  char* const e = SerialNumber(s);
-  char* d = s;
-  for (char* q = s; q < e; ++q)
+// The serial number of ATI9 without its blanks: the 15 digits 27.007 gives for the IMEI.
+char* atp5_ImeiDigits(char* w) {
+  char* const e = SerialNumber(w);
+  char* d = w;
+  for (char* q = w; q < e; ++q)
     if (*q != ' ') *d++ = *q;
-  atp_SendUpTo(atp3_215AddCRLF(d));
+  *d = 0;
+  return d;
+}
+u8 atp5_33CGSNCommand() {
+  atp_SendUpTo(atp3_215AddCRLF(atp5_ImeiDigits(atp3_215AddCRLF(a_atp_Result))));
   return ATP_OK;
 }
 

@@ -142,6 +142,8 @@ u8 atp5_30CGMICommand();
 u8 atp5_31CGMMCommand();
 u8 atp5_32CGMRCommand();
 u8 atp5_33CGSNCommand();
+// Writes the handset's IMEI (its own record, 15 digits) at w; answers the end.
+char* atp5_ImeiDigits(char* w);
 u8 atp5_81CIMICommand();
 u8 atp5_27SetCMEEParameter();
 u8 atp3_25CMEETestCmd();
@@ -364,6 +366,7 @@ struct t_atp_Reader {
 // ---- The factory and identification commands (atp15factory.cpp) ---------------------------------
 u8 atp15_InfoCommand();
 u8 atp15_SwverCommand();
+u8 atp15_ImeiNumCommand();
 // BATGETTABLE, BATGETLEVEL, BATUPDATE (any form): the battery driver sends its lines to the PC.
 u8 atp15_BatteryCommand();
 // A key event (MOBI_HKBD_KEY_PRESSED_TO_ATP_IND) while the PC traces keys.

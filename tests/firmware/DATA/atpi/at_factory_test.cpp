@@ -56,6 +56,8 @@ TEST(AtFactory, TestToolStartReachesThem) {
   EXPECT_EQ(pc.answer("AT+CMEE=1"), OK);
   for (const std::string& c : k_Identification) EXPECT_NE(pc.answer(c), cme(3)) << c;
   EXPECT_EQ(pc.answer("AT+INFO"), info("+INFO: HANDSET-01") + OK);
+  // The IMEI record of a blank flash: 15 zero digits, as +CGSN gives them.
+  EXPECT_EQ(pc.answer("AT+IMEINUM"), info("+IMEINUM: 000000000000000") + OK);
   // What each refuses, before it does anything.
   for (const char* c : {"AT+KEY=16", "AT+KEY=123", "AT+KEY=26", "AT+KEY=0", "AT+KEY=5a", "AT+KEY=30", "AT+KEYTRACE=XX",
                         "AT+SLEEP=1", "AT+SLEEP=3", "AT+SIMPTST=0", "AT+SIMPTST=4", "AT+RADIO=2", "AT+RADIO=1,1000,11",
