@@ -541,21 +541,27 @@ TEST_F(Calls, ToolkitLocalInformationOnTheRegisteredHandset) {
 // PROVIDE LOCAL INFORMATION in a call: the card's menu sets up a call; once it is connected (the
 // event download D6) the card asks for the network measurement results and the timing advance.
 // On the traffic channel RR takes them from the dedicated measurements and the BA list of SYSTEM
-// INFORMATION 5: the serving cell at -60 dBm, full and sub (GSM 04.08 10.5.2.20, read by
-// tshark), ARFCN 30 in the BCCH channel list; the timing advance with the ME in a call (GSM 11.14
-// 12.35: status 01) and the value the call's IMMEDIATE ASSIGNMENT gave.
+// INFORMATION 5: the serving cell at -60 dBm, full and sub, and the neighbour at -75 dBm (GSM
+// 04.08 10.5.2.20, read by tshark), which the handset had not synchronised before the call (its
+// flash kept the serving cell from the registration), ARFCN 30 in the BCCH channel list; the timing advance with the ME
+// in a call (GSM 11.14 12.35: status 01) and the value the call's IMMEDIATE ASSIGNMENT gave.
 TEST_F(Calls, ToolkitLocalInformationInACall) {
   std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 ba=30\n"
                                      "cell arfcn=30 bsic=7 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 ba=20\n"
                                      "subscriber card\n"
                                      "tmsi 0badcafe\n";
-  const std::vector<std::pair<std::string, std::string>> steps = {
+  // Once connected, six texts, each cleared by the user a second later, while layer 1 finds the
+  // neighbour's BSIC in the idle frames; then the two requests.
+  std::vector<std::pair<std::string, std::string>> steps = {
       {"profile", "D0168103012500820281828504 4D656E75 8F0501 43616C6C"},
       {"envelope", "D00C8103020500820281829901 01"},
       {"response", "D01681030310008202818385 04 43616C6C 8605 81214365F7"},
-      {"envelope", "D009810304260282028182"},
-      {"response", "D009810305260582028182"},
+      {"envelope", "D00E8103042180820281028D03044869"},
   };
+  for (int n = 5; n <= 9; ++n)
+    steps.push_back({"response", "D00E81030" + std::to_string(n) + "2180820281028D03044869"});
+  steps.push_back({"response", "D00981030A260282028182"});
+  steps.push_back({"response", "D00981030B260582028182"});
   {
     std::ofstream card(dir_ / "sim.txt", std::ios::app);
     for (const auto& [trigger, cmd] : steps) {
@@ -569,18 +575,20 @@ TEST_F(Calls, ToolkitLocalInformationInACall) {
   for (std::size_t at = out.find("stk: terminal response "); at != std::string::npos;
        at = out.find("stk: terminal response ", at + 1))
     got.push_back(out.substr(at + 23, out.find('\n', at) - at - 23));
-  ASSERT_EQ(got.size(), 5u) << out;
-  ASSERT_EQ(got[3].size(), 2u * (12 + 18 + 4)) << got[3];
-  EXPECT_EQ(got[3].substr(0, 28), "8103042602820282818301009610");
-  EXPECT_EQ(got[3].substr(60), "9D020780");
+  ASSERT_EQ(got.size(), 11u) << out;
+  const std::string& nmr = got[9];
+  ASSERT_EQ(nmr.size(), 2u * (12 + 18 + 4)) << nmr;
+  EXPECT_EQ(nmr.substr(0, 28), "81030A2602820282818301009610");
+  EXPECT_EQ(nmr.substr(60), "9D020780");
   EXPECT_EQ(Fields("cli.pcap", "etsi_cat && gsm_a.rr.meas_valid",
-                   "-e gsm_a.rr.rxlev_full_serv_cell -e gsm_a.rr.rxlev_sub_serv_cell -e gsm_a.rr.meas_valid"),
-            std::vector<std::string>{"50\t50\t0"});
+                   "-e gsm_a.rr.rxlev_full_serv_cell -e gsm_a.rr.rxlev_sub_serv_cell -e gsm_a.rr.meas_valid "
+                   "-e gsm_a.rr.no_ncell_m -e gsm_a.rr.rxlev_ncell -e gsm_a.rr.bcch_freq_ncell -e gsm_a.rr.bsic_ncell"),
+            std::vector<std::string>{"50\t50\t0\t1\t35\t0\t7"});
   const auto assigned = Fields("cli-air.pcap", "gsm_a.dtap.msg_rr_type == 0x3f", "-e gsm_a.rr.timing_adv");
   ASSERT_FALSE(assigned.empty()) << out;
   char ta[8];
   std::snprintf(ta, sizeof ta, "%02X", std::stoi(assigned.back()));
-  EXPECT_EQ(got[4], std::string("810305260582028281830100AE0201") + ta);
+  EXPECT_EQ(got[10], std::string("81030B260582028281830100AE0201") + ta);
   EXPECT_TRUE(
       Fields("cli.pcap", "etsi_cat && (_ws.malformed || _ws.expert.severity == error)", "-e frame.number").empty());
 }

@@ -14,6 +14,7 @@
 #include "rrhdl.h"
 #include "rrm45nmi.h"
 #include "rrm56msg.h"
+#include "rrm63ctx.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -394,6 +395,10 @@ t_RtkState rr11_01Es0_MPH_DEDI_MEASURE_IND(t_RtkObject* pp_Obj) {
     // The network measurement results the supervisor may ask for, from the dedicated BA list.
     rrm65_06CreMeasReport(&s_rrm_DedicatedBaCells, m->RxLevSub, m->RxLevFull, m->RxQualSub, m->RxQualFull);
   }
+  // Layer 1's neighbour contexts follow the measurements (new neighbours of the dedicated BA list
+  // get synchronised in the idle frames), and the field-strength bars the serving level.
+  if (s_rrm_DedicatedBaCells.v_Validity) rrm63_02CreMultiCtxReq(13);
+  if (rrm58_24FieldStrengthIndNeeded()) rrm55_03sendFieldBarInfoToMMI(0);
   return nullptr;
 }
 

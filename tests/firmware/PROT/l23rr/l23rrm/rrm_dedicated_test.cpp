@@ -382,7 +382,12 @@ TEST(RrDedicated, MeasurementReportEachSacchPeriod) {
   m.RxQualFull = 1;
   m.RxQualSub = 2;
   rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
-  EXPECT_EQ(rig.out(), (Log{"DL_UNIT_DATA_REQ 15", "DL_UNIT_DATA_REQ 15"}));
+  // The report each period; after the measured one the field-strength bars follow the serving level.
+  const Log log = rig.out();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "DL_UNIT_DATA_REQ 15");
+  EXPECT_EQ(log[1], "DL_UNIT_DATA_REQ 15");
+  EXPECT_EQ(log[2].rfind("BARS", 0), 0u) << log[2];
   const Bytes& invalid = rig.last(kLapdm).at(0).full;
   ASSERT_GE(invalid.size(), 8u);
   EXPECT_EQ(invalid[5], 0x40) << "MEAS-VALID: not valid (04.08 10.5.2.20)";
@@ -487,7 +492,11 @@ TEST(RrDedicated, MeasurementReportFollowsMultibandReporting) {
     m.MeasFar[0] = {70, 50};            // stronger, but watched by no context
     m.MeasFar[1] = {kCampedArfcn, 45};  // the serving cell's own carrier
     rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
-    EXPECT_EQ(rig.out(), (Log{"DL_UNIT_DATA_REQ 15"})) << c.name;
+    // The report, and (the dedicated BA list being valid) layer 1's neighbour contexts updated from
+    // it (PH_MULTI_CTX_REQ, 0x2B).
+    const Log log = rig.out();
+    EXPECT_NE(std::find(log.begin(), log.end(), "DL_UNIT_DATA_REQ 15"), log.end()) << c.name;
+    EXPECT_NE(std::find(log.begin(), log.end(), "0:0x2B"), log.end()) << c.name;
     const Bytes& dl = rig.last(kLapdm).at(0).full;
     ASSERT_GE(dl.size(), 20u) << c.name;
     EXPECT_EQ(ReportedLevels(dl), c.want) << c.name;
@@ -1299,7 +1308,8 @@ TEST(RrDedicated, DedicatedMeasurementsRenewTheNetworkMeasurementResults) {
   m.RxQualFull = 1;
   m.RxQualSub = 2;
   rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
-  EXPECT_EQ(rig.out(), (Log{"DL_UNIT_DATA_REQ 15"})) << "the MEASUREMENT REPORT";
+  const Log log = rig.out();
+  EXPECT_NE(std::find(log.begin(), log.end(), "DL_UNIT_DATA_REQ 15"), log.end()) << "the MEASUREMENT REPORT";
   EXPECT_EQ(s_rrm_NMR.a_Value[0] & 0x3F, 30) << "RXLEV-FULL-SERVING-CELL";
   EXPECT_EQ(s_rrm_NMR.a_Value[1], 28) << "MEAS-VALID 0, RXLEV-SUB-SERVING-CELL";
   EXPECT_EQ(s_rrm_NMR.a_Value[2] & 0xFE, (1 << 4) | (2 << 1)) << "RXQUAL-FULL, RXQUAL-SUB";
