@@ -163,8 +163,10 @@ extern u8 gv_Dir_Graphic_Id_List_View;
 void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth);
 // The value bubble under (or above, below y 93) the row at y_pos.
 void DisplayDefault(s16 y_pos, s16 validwidth);
-// The bubble of v_DefaultDispText with its text at row `row` (sliding when wider than validwidth).
-void lk8_DrawValueBubble(s16 row, s16 validwidth);
+// The bubble of v_DefaultDispText with its text at row `row` (sliding when wider than validwidth on
+// TIMER_DEFAULT). A list's bubble (pp_Window given) leaves the slide to the list, which gets the
+// bubble's text window.
+void lk8_DrawValueBubble(s16 row, s16 validwidth, t_Position_t* pp_Window = nullptr);
 void DisplayMenuNumberAndValue(u8 RadioMenuId);
 // The preview of a radio list's highlighted row (ring tones and alert melodies).
 void lk8_RadioPreview(u8 MelStart);

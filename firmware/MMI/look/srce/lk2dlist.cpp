@@ -52,7 +52,7 @@ constexpr u16 LK_LIST_REPLAY = 4;
 constexpr u32 kPreviewTicks = 44, kMmsPreviewTicks = 22, kTonePreviewTicks = 11;
 constexpr u32 kSlideStepTicks = 8, kSlidePauseTicks = 109;
 constexpr u8 kPreviewPriority = 4, kKeyTonePriority = 2, kMaxPreviewVolume = 5;
-constexpr u8 kSlidingStrip = 16;  // the text's sliding strip among the screens
+constexpr u8 kSlidingStrip = 16, kValueSlidingStrip = 17;  // the text's and the value's sliding strips
 constexpr u8 kKeypadList = 2, kKeypadFmList = 12;
 constexpr t_OperationType kStkSendSmCnf = 0x36D9, kStkSendSmErr = 0x36DA;
 
@@ -110,23 +110,35 @@ void Preview() {
 
 // One step of a current item's text slide (the strip copied at the step's offset into its row):
 // a pause at both ends, a pixel a step between them.
-void SlideStep(s16& vp_Count, s16& vp_Step, u16 vp_Width, const t_Position_t& p) {
+// The text's strip and timer, or the value's.
+void SlideStep(s16& vp_Count, s16& vp_Step, u16 vp_Width, const t_Position_t& p, bool vp_Value = false) {
+  const u8 timer = vp_Value ? TIMER_LIST_VALUE_SLIDING : TIMER_LIST_TEXT_SLIDING;
+  const u8 strip = vp_Value ? kValueSlidingStrip : kSlidingStrip;
   vp_Count = static_cast<s16>(vp_Count + vp_Step);
-  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, kSlidingStrip, static_cast<u16>(vp_Count < 0 ? 0 : vp_Count), 0, p.w, p.h);
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, strip, static_cast<u16>(vp_Count < 0 ? 0 : vp_Count), 0, p.w, p.h);
   lk4_9LcdInvalidate(0, static_cast<s16>(p.y), LCD_WIDTH, static_cast<s16>(p.h), 0, 0);
   if (vp_Count <= 0) {
     vp_Step = 1;
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+    lk_StartTimer(timer, kSlidePauseTicks, 2);
   } else if (vp_Count < static_cast<s16>(vp_Width)) {
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlideStepTicks, 1);
+    lk_StartTimer(timer, kSlideStepTicks, 1);
   } else {
     vp_Step = -1;
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+    lk_StartTimer(timer, kSlidePauseTicks, 2);
   }
 }
-void SlideStep() {
+// The step of the list's text or value slide whose timer expired; false for another timer.
+bool SlideStep() {
   List_t& l = DspList;
-  SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
+  if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
+    SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
+    return true;
+  }
+  if (IsTimer(TIMER_LIST_VALUE_SLIDING)) {
+    SlideStep(l.ValueSlidingCount, l.TempValueCount, l.ValueSlidingWidth, l.ValueSlidingPos, true);
+    return true;
+  }
+  return false;
 }
 
 u16 Back(t_me* pp_Me) {
@@ -394,9 +406,17 @@ void StopLongSlides() {
 u16* Window() { return gv_SmsListType == 0 ? InboxSearchStartIndex : OutboxSearchStartIndex; }
 u8 g_SearchRecord[kSearchRecord];
 
-void LongSlideStep() {
+bool LongSlideStep() {
   LongList_t& l = DspLongList;
-  SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
+  if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
+    SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
+    return true;
+  }
+  if (IsTimer(TIMER_LIST_VALUE_SLIDING)) {
+    SlideStep(l.ValueSlidingCount, l.TempValueCount, l.ValueSlidingWidth, l.ValueSlidingPos, true);
+    return true;
+  }
+  return false;
 }
 
 void MoveLong(u16 vp_Key) {
@@ -564,9 +584,7 @@ u16 MCFN_MCC_DISP_LIST(t_me* pp_Me) {
 
 u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
   if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
-      SlideStep();
-    } else if (IsTimer(TIMER_USER_DELAY)) {
+    if (!SlideStep() && IsTimer(TIMER_USER_DELAY)) {
       StopMelody();
       Preview();
     }
@@ -595,9 +613,7 @@ u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
 
 u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me) {
   if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
-      SlideStep();
-    } else if (IsTimer(TIMER_USER_DELAY)) {
+    if (!SlideStep() && IsTimer(TIMER_USER_DELAY)) {
       fm2_1PowerOnOffReq();
       fm2_2SettingReq();
       return LK_GO_ON;  // the list instruction runs again
@@ -648,9 +664,7 @@ u16 MCFN_MCC_LONG_LIST(t_me* pp_Me) {
 u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me) {
   const u8 t = DspLongList.LongListType;
   if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
-      LongSlideStep();
-    } else if (IsTimer(TIMER_USER_DELAY)) {
+    if (!LongSlideStep() && IsTimer(TIMER_USER_DELAY)) {
       // The previews of the media box, MMS and directory melodies play from their
       // applications' files; what is previewed here is only stopped.
       StopMelody();

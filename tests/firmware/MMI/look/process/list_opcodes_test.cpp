@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dsc0low.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "lk1look.h"
@@ -213,6 +214,51 @@ TEST(LookListOpcodes, ALongCurrentTextSlidesInItsRow) {
     ChangeList(&DspList, 0, LK_LIST_ADD_TEXT, "Short", 0);
     look_rig::Wait(200);
     EXPECT_EQ(DspList.TextSlidingCount, 0);
+    look_rig::TakeSent();
+  });
+}
+
+// The current item's value wider than its bubble slides there the same way, on its own
+// timer and strip: the bubble's text window (x 116 - 86 + 4 for a list of 128 pixels, under
+// the row) shows the strip from the slide's offset.
+TEST(LookListOpcodes, ALongCurrentValueSlidesInItsBubble) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const ListChain c(KCP_LISTINDEX_CHECK);
+    Show(c);
+    static const char kLong[] = "A value far too long for the bubble under the row";
+    AddList(&DspList, 1, LK_LIST_ADD_VALUE, kLong, 0);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    ASSERT_GT(DspList.ValueSlidingWidth, 0);
+    EXPECT_EQ(DspList.TextSlidingWidth, 0);  // the short text stays
+    EXPECT_EQ(gv_CurrentBubbleSliding, 0);   // not the menus' bubble slide
+    const t_Position_t& p = DspList.ValueSlidingPos;
+    EXPECT_EQ(p.x, 116 - 86 + 4);
+    EXPECT_EQ(p.y, 21 + 18 + 1 + 19);
+    EXPECT_EQ(p.w, 86);
+    look_rig::Wait(11);
+    EXPECT_EQ(DspList.ValueSlidingCount, 0);
+    EXPECT_EQ(DspList.TempValueCount, 1);
+    look_rig::Wait(110);
+    ASSERT_EQ(DspList.ValueSlidingCount, 1);
+    auto differ = [](int from) {
+      const t_Position_t& w = DspList.ValueSlidingPos;
+      int n = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < w.w; ++x)
+          n +=
+              vScreenMem[0][(w.y + y) * LCD_WIDTH + w.x + x] != ListValueSlidingImage[y * DSC_SLIDING_WIDTH + from + x];
+      return n;
+    };
+    EXPECT_EQ(differ(1), 0);
+    look_rig::Wait(4 * 8);
+    EXPECT_GE(DspList.ValueSlidingCount, 4);
+    EXPECT_LE(DspList.ValueSlidingCount, 9);
+    EXPECT_EQ(differ(DspList.ValueSlidingCount), 0);
+    look_rig::PostKey(KBD_KEY_UP);  // an item without a value: no slide
+    EXPECT_EQ(DspList.ValueSlidingWidth, 0);
+    look_rig::Wait(200);
+    EXPECT_EQ(DspList.ValueSlidingCount, 0);
     look_rig::TakeSent();
   });
 }
