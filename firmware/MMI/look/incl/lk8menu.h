@@ -34,6 +34,11 @@ inline constexpr u16 LK_VALUE_TEXT_SIZE = 97;
 inline constexpr u8 LK_LEVEL_DRAWN = 0, LK_LEVEL_FRESH = 1, LK_LEVEL_RETURNED = 3, LK_LEVEL_RETURNED_LIST = 4;
 // A push beyond the stack's last entry replaces the top entry and reports this non-blocking error.
 inline constexpr u32 LK_ERR_MENU_STACK_FULL = 0x86013C00;
+// MCC_RETMENU's mode (a2) that builds the level again from its scenario's MCC_SCEN_BEGIN, found
+// within LK_SCENARIO_WALK instructions before the stacked one (none: blocking error).
+inline constexpr u16 LK_RETMENU_REBUILD = 1;
+inline constexpr u16 LK_SCENARIO_WALK = 512;
+inline constexpr u32 LK_ERR_RETMENU_NO_SCENARIO = 0x86013D00;
 
 // An application's list that a dynamic menu shows (the item names stay the application's).
 struct st_LookListItem {

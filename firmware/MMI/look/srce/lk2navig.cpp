@@ -525,6 +525,36 @@ u16 Resume(t_me* pp_Me, u8 vp_Entry) {
   pp_Me->p_mcc = st.a_Mcc[vp_Entry];
   return LK_GO_ON;
 }
+
+// The MCC_SCEN_BEGIN that a level's scenario starts with, before its stacked
+// instruction (null: none within the walk's bound).
+const t_mcc* ScenarioBegin(const t_mcc* pp_Mcc) {
+  const t_mcc* m = pp_Mcc;
+  for (u16 n = 0; m != nullptr && n < LK_SCENARIO_WALK; ++n, --m)
+    if (m->v_ctrl_code == MCC_SCEN_BEGIN) return m;
+  return nullptr;
+}
+
+// The return of mode 1: the level is built again by its whole scenario (which
+// makes its list anew), its list current again and the level marked as
+// returned to, so that it keeps its highlight.
+u16 Rebuild(t_me* pp_Me, u8 vp_Entry) {
+  const t_MenuStack& st = pp_Me->s_MenuStack;
+  const t_mcc* begin = ScenarioBegin(st.a_Mcc[vp_Entry]);
+  if (begin == nullptr) {
+    // The scenarios are firmware data: a level returned to in this mode starts with one.
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, LK_ERR_RETMENU_NO_SCENARIO);
+    return LK_CONSUMED;
+  }
+  const u8 s = Set();
+  const u8 left = CurrentMenu, level = st.CurrentMenuIndex[vp_Entry];
+  if (left != LK_NO_MENU && left < LK_MENU_LEVELS && left > level) MenuId[s][left] = ScrollDspIndex[s][left] = 0;
+  if (level < LK_MENU_LEVELS) MenuStartId[s][level] = LK_LEVEL_RETURNED;
+  pp_Me->p_List = st.a_List[vp_Entry];
+  gp_CurMenuList = pp_Me->p_List;
+  pp_Me->p_mcc = begin;
+  return LK_GO_ON;
+}
 }  // namespace
 
 namespace {
@@ -712,6 +742,7 @@ u16 MCFN_MCC_RETMENU(t_me* pp_Me) {
     return LK_CONSUMED;
   }
   st.v_Index = static_cast<u8>(st.v_Index - levels);
+  if (pp_Me->p_mcc->v_attrib2 == LK_RETMENU_REBUILD) return Rebuild(pp_Me, st.v_Index);
   return Resume(pp_Me, st.v_Index);
 }
 

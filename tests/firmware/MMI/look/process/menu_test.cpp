@@ -318,6 +318,52 @@ TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels)
   });
 }
 
+// MCC_RETMENU's two returns from an item's chain: mode 0 runs the stacked item instruction
+// again (the level as it was), mode 1 builds the level again by its whole scenario from its
+// MCC_SCEN_BEGIN (here: mark 6 set again before the level), keeping the highlight.
+struct ReturnCase {
+  const char* name;
+  u16 mode;
+  bool rebuilt;
+};
+template <u16 Mode>
+struct Scenario {
+  // The item's chain clears mark 6 and returns one level in the mode.
+  t_mcc back[2] = {Op(MCC_2ND_FLAG, 0, 0, 0, 1u << 6), Op(MCC_RETMENU, 1, Mode)};
+  t_mcc ops[8] = {Op(MCC_SCEN_BEGIN),
+                  Mark(6),
+                  Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
+                  Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kSetLabel),
+                  Op(MCC_NAVIGA, SG_SET, 1, 0, 0, back, kSetLabel + 1),
+                  Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
+                  Op(MCC_RETMENU, 1),
+                  Op(MCC_GETKEY)};
+};
+
+TEST(LookMenu, RetmenuModeOneBuildsTheLevelAgainFromItsScenario) {
+  const ReturnCase cases[] = {{"mode 0", 0, false}, {"mode 1", LK_RETMENU_REBUILD, true}};
+  for (const ReturnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Scenario<0> s0;
+      Scenario<LK_RETMENU_REBUILD> s1;
+      Start(c.mode == 0 ? s0.ops : s1.ops);
+      ASSERT_TRUE(Marked(6));
+      Key(KBD_KEY_DOWN);
+      Key(KBD_KEY_OK);  // item 1's chain: back again
+      EXPECT_EQ(Marked(6), c.rebuilt);
+      EXPECT_EQ(Depth(), 0);
+      EXPECT_EQ(CurrentMenu, kLevel1);
+      EXPECT_EQ(Highlighted(), 1);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      Key(KBD_KEY_DOWN);  // the level works on
+      EXPECT_EQ(Highlighted(), 2);
+      gs_look.v_flag2 &= ~(1u << 6);
+      TakeTones();
+    });
+  }
+}
+
 TEST(LookMenu, AChoiceInAToolkitSessionDoesNotGrowTheStack) {
   look_rig::Run([] {
     Start(kMain.data());
