@@ -63,6 +63,10 @@ extern u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][
 extern char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
 extern t_LookList* gp_CurMenuList;
 extern u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
+// 1 while the call-log application shows its lists in the call-log menu (menu type
+// MENU_CALLLOG): the ear key and the long presses of the ear and send keys are taken there,
+// the volume keys move, and the application draws its own soft keys.
+extern u8 MenuDisth_CallLog;
 extern u8 gv_CheckKeypadLock;
 // A dynamic menu's event arrived (it is then rebuilt), the level came back from
 // a return, a message list asks its level to open on its selected item.
@@ -72,7 +76,7 @@ extern u8 ga_MenuIndexImage[LK_MENU_ITEMS];
 
 // ---- The phone-book main menu: level 0's items are tabs, each a list of
 // entries (texts in SubMenu) seen through three rows.
-inline constexpr u8 MENU_MAIN = 1, MENU_PHONEBOOK = 2;
+inline constexpr u8 MENU_MAIN = 1, MENU_PHONEBOOK = 2, MENU_CALLLOG = 3;
 inline constexpr u8 LK_PB_TABS = 10, LK_PB_TAB_SLOTS = 51, LK_PB_ENTRIES = 51, LK_PB_ROWS = 3;
 extern char SubMenu[LK_MENU_SETS][LK_PB_TABS][LK_PB_ENTRIES][LK_MENU_TEXT_SIZE];
 extern u8 MainSubMenuId[LK_MENU_SETS][LK_PB_TAB_SLOTS];          // first shown entry of each tab

@@ -38,6 +38,11 @@ using lk2w::ResetStoring;
 namespace {
 constexpr u16 LK_NAVIG_REPLAY = 4;
 constexpr u16 LK_NAVIG_KEYS = 0x4FFF, LK_NAVIG_KEYS_KEYPAD_CHECK = 0x5FFF;
+// The call-log lists take the ear key too, and the long presses of the ear and send keys.
+constexpr u16 LK_NAVIG_KEYS_CALLLOG = 0xCFFF;
+constexpr u32 LK_NAVIG_LONG_KEYS_CALLLOG = 0x8001;
+// The call-log lists emptied meanwhile (their entries are the call log's): reported, and left.
+constexpr u32 LK_ERR_CALLLOG_EMPTY = 0x86013B19;
 constexpr u32 LK_MENU_WATCHDOG_TICKS = 217, LK_MENU_WATCHDOG_PRECISION = 3;
 constexpr u8 LK_MAIN_MENU_CENTRE = 4;
 // Zero items at a choice: reported, and the level is left as by the back keys.
@@ -66,6 +71,7 @@ u8 Set() { return lk_MenuSet(); }
 u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
 u16 Flags() { return MenuAttrib4[Set()][Level()]; }
 bool Previews() { return (Flags() & LK_MENU_PREVIEWS) != 0; }
+bool CallLogShown(const t_me* pp_Me) { return pp_Me->s_MenuStack.v_MenuType == MENU_CALLLOG && MenuDisth_CallLog == 1; }
 bool MainGrid(const t_me* pp_Me) { return Level() == 0 && pp_Me->s_MenuStack.v_MenuType != MENU_PHONEBOOK; }
 bool PhonebookTabs(const t_me* pp_Me) { return Level() == 0 && pp_Me->s_MenuStack.v_MenuType == MENU_PHONEBOOK; }
 u8 Highlighted() {
@@ -204,7 +210,7 @@ void DrawLevel(const t_me* pp_Me, bool vp_Full) {
   if (vp_Full) {
     SubMenuTitle();
     DisplaySubMenu();
-    SoftkeyDisplayInvalid(kSoftApp, kSoftLeft, kSoftRight);
+    if (!CallLogShown(pp_Me)) SoftkeyDisplayInvalid(kSoftApp, kSoftLeft, kSoftRight);
     DisplayMenuNumberAndValue(0);
     lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
     return;
@@ -234,8 +240,11 @@ u16 Navig(t_me* pp_Me) {
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
   PutOnHighlighted(pp_Me);
   pp_Me->v_State = IsDynamic(pp_Me->p_mcc->v_ctrl_code) ? MCC_NAVIGSD_S : MCC_NAVIG_S;
-  pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK : LK_NAVIG_KEYS;
-  pp_Me->v_LongKeyFlag = 0;
+  const bool calllog = CallLogShown(pp_Me);
+  pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK
+                       : calllog               ? LK_NAVIG_KEYS_CALLLOG
+                                               : LK_NAVIG_KEYS;
+  pp_Me->v_LongKeyFlag = calllog ? LK_NAVIG_LONG_KEYS_CALLLOG : 0;
   pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
   return LK_CONSUMED;
 }
@@ -463,6 +472,13 @@ u16 Key(t_me* pp_Me) {
     gv_CheckKeypadLock = 0;
     return answer;
   }
+  if (CallLogShown(pp_Me) && MaxItemMenu == 0) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_CALLLOG_EMPTY);
+    DisplayReport(REPORTTYPE_INFO, lk_get_text(LK_LABEL_LIST_EMPTY), SK_EXIT, REPORT_DSP_ALL);
+    gv_CheckKeypadLock = 0;
+    pp_Me->p_mcc = AfterFamily(pp_Me->p_mcc);
+    return LK_GO_ON;
+  }
   u16 answer = LK_CONSUMED;
   switch (key) {
     case KBD_KEY_CANCEL:
@@ -488,7 +504,9 @@ u16 Key(t_me* pp_Me) {
       break;
     case KBD_KEY_VOLUP:
     case KBD_KEY_VOLDOWN:
-      if ((Flags() & LK_MENU_RING_PREVIEW) != 0) {
+      if (CallLogShown(pp_Me)) {
+        answer = Move(pp_Me, key == KBD_KEY_VOLUP ? KBD_KEY_UP : KBD_KEY_DOWN);
+      } else if ((Flags() & LK_MENU_RING_PREVIEW) != 0) {
         // The preview's volume, 1 to 5; the preview goes on playing.
         if (key == KBD_KEY_VOLUP && mel_vol < 5) ++mel_vol;
         if (key == KBD_KEY_VOLDOWN && mel_vol > 1) --mel_vol;

@@ -16,6 +16,7 @@
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk2key.h"
+#include "lk4disp.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
 #include "look_rig.h"
@@ -433,6 +434,74 @@ TEST(LookMenu, AMenuWithoutItemsGoesBackWithoutStoppingTheHandset) {
     EXPECT_TRUE(Marked(1));
     EXPECT_FALSE(Marked(5));
     TakeTones();
+  });
+}
+
+// The keys a level takes: the call-log lists (menu type MENU_CALLLOG while the call log shows
+// them) take the ear key (a choice without a push) and the long presses of the ear and send
+// keys, and their volume keys move the highlight; other levels refuse them (tone 86).
+struct CallLogKeyCase {
+  const char* name;
+  bool calllog;
+  u8 key, press;
+  int tone;
+  int highlighted;
+};
+
+TEST(LookMenu, TheCallLogListsTakeTheEarKeyTheLongPressesAndTheVolumeKeys) {
+  constexpr u8 kLong = EDP_LONG_PRESS;
+  const CallLogKeyCase cases[] = {
+      {"ear in the call log", true, KBD_KEY_EAR, 0, LK_TONE_ACCEPT, 0},
+      {"long ear in the call log", true, KBD_KEY_EAR, kLong, LK_TONE_ACCEPT, 0},
+      {"long send in the call log", true, KBD_KEY_SEND, kLong, LK_TONE_ACCEPT, 0},
+      {"volume down in the call log", true, KBD_KEY_VOLDOWN, 0, LK_TONE_ACCEPT, 1},
+      {"volume up in the call log", true, KBD_KEY_VOLUP, 0, LK_TONE_ACCEPT, 2},
+      {"ear elsewhere", false, KBD_KEY_EAR, 0, LK_TONE_REJECT, 0},
+      {"long send elsewhere", false, KBD_KEY_SEND, kLong, LK_TONE_REJECT, 0},
+      {"volume down elsewhere", false, KBD_KEY_VOLDOWN, 0, LK_TONE_REJECT, 0},
+  };
+  static constexpr auto kLog = Items<3>(kLevel1, kSetLabel, {nullptr, nullptr, nullptr}, Mark(1), Op(MCC_GETKEY));
+  for (const CallLogKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      gs_look.s_me.s_MenuStack.v_MenuType = c.calllog ? MENU_CALLLOG : 0;
+      MenuDisth_CallLog = c.calllog ? 1 : 0;
+      Start(kLog.data());
+      gv_SelectedMenu = 0xFF;
+      look_rig::PostKey(c.key, c.press);
+      EXPECT_EQ(TakeTones(), Tones{c.tone});
+      EXPECT_EQ(Highlighted(), c.highlighted);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      if (c.key == KBD_KEY_EAR) {
+        EXPECT_EQ(gv_SelectedMenu, c.calllog ? 0 : 0xFF);
+      }
+      EXPECT_FALSE(Marked(1));
+      MenuDisth_CallLog = 0;
+      gs_look.s_me.s_MenuStack.v_MenuType = 0;
+    });
+  }
+}
+
+TEST(LookMenu, AnEmptiedCallLogListIsReportedAndLeft) {
+  static const t_mcc kNone[] = {
+      Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
+      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
+      Mark(1),
+      Op(MCC_GETKEY),
+  };
+  look_rig::Run([] {
+    gs_look.s_me.s_MenuStack.v_MenuType = MENU_CALLLOG;
+    MenuDisth_CallLog = 1;
+    Start(kNone);
+    ErrorProbe probe;
+    Key(KBD_KEY_DOWN);
+    EXPECT_TRUE(probe.Reported());
+    EXPECT_FALSE(probe.Blocking(0x86013B19));
+    EXPECT_TRUE(Marked(1));
+    EXPECT_FALSE(Marked(5));
+    MenuDisth_CallLog = 0;
+    gs_look.s_me.s_MenuStack.v_MenuType = 0;
+    look_rig::TakeSent();
   });
 }
 
