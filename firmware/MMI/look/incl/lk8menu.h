@@ -179,6 +179,13 @@ void lk8_DrawValueBubble(s16 row, s16 validwidth, t_Position_t* pp_Window = null
 void DisplayMenuNumberAndValue(u8 RadioMenuId);
 // The preview of a radio list's highlighted row (ring tones and alert melodies).
 void lk8_RadioPreview(u8 MelStart);
+// The previews of the settings' alert-type lists (the row highlighted): the incoming-call alert
+// (0 the ring melody, 1 and 2 the vibration, 3 both) and the message alert (0 none, 1 its
+// melody, 2 and 3 the vibration); the vibration goes on on the look's timers 61 and 62.
+void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position);
+void MelodyOrVib_InSMSAlertTypeMenu(u8 Current_position);
+// Stops both previews: the melody, the vibration and their timers.
+void lk8_StopAlertPreview();
 // The ring preview's volume (1 to 5), stepped by the volume keys.
 extern u8 mel_vol;
 // The melody volume of the sound settings: bits 19 to 17 of block 0x0F01's first word.

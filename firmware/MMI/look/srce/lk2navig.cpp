@@ -125,7 +125,28 @@ void StopMenuTimers() {
 }
 
 // A level with previews stops the one playing (melody 0, stop type 3).
-void StopPreview() {
+// The settings' alert-type lists: radio lists whose item instructions are the
+// settings application's of case 30 (the incoming-call alert) or 49 (the message alert).
+constexpr u8 LK_APP_SETTINGS = 10;
+constexpr u16 LK_CASE_RING_ALERT = 30, LK_CASE_SMS_ALERT = 49;
+u16 AlertList(const t_mcc* pp_Item) {
+  if ((Flags() & LK_MENU_RADIO) == 0 || pp_Item == nullptr || pp_Item->v_attrib1 != LK_APP_SETTINGS) return 0;
+  return pp_Item->v_attrib2 == LK_CASE_RING_ALERT || pp_Item->v_attrib2 == LK_CASE_SMS_ALERT ? pp_Item->v_attrib2 : 0;
+}
+// The highlighted row's alert plays (the previous row's stopped first).
+void PlayAlertPreview(const t_mcc* pp_Item) {
+  const u16 list = AlertList(pp_Item);
+  if (list == 0) return;
+  lk8_StopAlertPreview();
+  if (list == LK_CASE_RING_ALERT) {
+    MelodyOrVib_InRingtoneAlertTypeMenu(Highlighted());
+  } else {
+    MelodyOrVib_InSMSAlertTypeMenu(Highlighted());
+  }
+}
+
+void StopPreview(const t_me* pp_Me) {
+  if (AlertList(pp_Me->p_mcc) != 0) lk8_StopAlertPreview();
   if (!Previews()) return;
   hmel1_21SendStopMessage(0, 3);
   lk_StopTimer(TIMER_USER_DELAY);
@@ -239,6 +260,7 @@ u16 Navig(t_me* pp_Me) {
   DrawLevel(pp_Me, start != LK_LEVEL_DRAWN);
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
   PutOnHighlighted(pp_Me);
+  PlayAlertPreview(pp_Me->p_mcc);
   pp_Me->v_State = IsDynamic(pp_Me->p_mcc->v_ctrl_code) ? MCC_NAVIGSD_S : MCC_NAVIG_S;
   const bool calllog = CallLogShown(pp_Me);
   pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK
@@ -259,7 +281,7 @@ void PushLevel(t_me* pp_Me) {
 }
 
 u16 GoBack(t_me* pp_Me, u8 vp_Key) {
-  StopPreview();
+  StopPreview(pp_Me);
   if (vp_Key == KBD_KEY_END) {
     if (lk_MenuSet() == 1) {
       std::memset(MenuId[1], 0, sizeof MenuId[1]);
@@ -331,7 +353,7 @@ bool DigitHighlight(u8 vp_Digit) {
 
 u16 Choose(t_me* pp_Me, u8 vp_Key) {
   if (vp_Key != KBD_KEY_DIGIT) {
-    StopPreview();
+    StopPreview(pp_Me);
     generate_key_tone(LK_TONE_ACCEPT);
   } else if (PhonebookTabs(pp_Me)) {
     const u16 answer = PhonebookDigit(pp_Me, s_mes.v_DigitValue);

@@ -18,6 +18,7 @@
 #include "hfd2pro.h"
 #include "hmel.h"
 #include "hsc0msg.h"
+#include "hw.h"
 #include "rtkconf.h"
 #include "lk1hook.h"
 #include "lk1look.h"
@@ -30,6 +31,7 @@
 #include "lk8wid.h"
 #include "lk9image.h"
 #include "lkapps_stub.h"
+#include "lkroutapp.h"
 #include "look_rig.h"
 #include "screen_region.h"
 #include "script_ops.h"
@@ -418,8 +420,9 @@ Melodies MelodyRequests() {
   constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
   Melodies out;
   for (const look_rig::Sent& m : look_rig::TakeSent()) {
-    if (m.to != PROCESS_MEL || m.body.size() < kFile + 2) continue;
-    if (m.body[0] == 0) out.starts.push_back({m.body[kFile] | m.body[kFile + 1] << 8, m.body[2]});
+    if (m.to != PROCESS_MEL || m.body.empty()) continue;
+    if (m.body[0] == 0 && m.body.size() >= kFile + 2)
+      out.starts.push_back({m.body[kFile] | m.body[kFile + 1] << 8, m.body[2]});
     if (m.body[0] == 1) ++out.stops;
   }
   return out;
@@ -462,6 +465,73 @@ TEST(LookMenuDraw, ARadioListWithPreviewsPlaysTheHighlightedItemOnceItRests) {
       const Melodies after = MelodyRequests();
       EXPECT_FALSE(after.starts.empty());
       for (const auto& st : after.starts) EXPECT_EQ(st[0], 62) << "only the key's tone plays";
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// The settings' alert-type lists (radio items of the settings application with case 30, the
+// incoming-call alert, or 49, the message alert) play the highlighted row's alert at once:
+// the ring melody and the vibrator (bit 3 of 0xFFFF840A) by the row, the message alert's
+// melody 112 + its number; the back key stops the melody and the vibrator.
+struct AlertCase {
+  const char* name;
+  u16 item_case;
+  int downs;
+  int melody;  // -1: none starts
+  bool vibrates;
+};
+
+TEST(LookMenuDraw, AnAlertTypeListPlaysTheHighlightedAlertAndStopsItOnLeaving) {
+  const AlertCase cases[] = {
+      {"ring alert: melody", 30, 0, 7, false},
+      {"ring alert: vibration", 30, 1, -1, true},
+      {"ring alert: vibration then melody", 30, 2, -1, true},
+      {"ring alert: both", 30, 3, 7, true},
+      {"message alert: silent", 49, 0, -1, false},
+      {"message alert: melody", 49, 1, 112, false},
+      {"message alert: vibration", 49, 2, -1, true},
+  };
+  for (const AlertCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      look_rig::FakeModule(SG_SET, {}, [](const t_mcc*) { return false; });
+      gv_RingerMelody = 7;
+      mel_vol = 3;
+      std::vector<t_mcc> list{Op(MCC_MENU, SG_SET, kSetLabel, 4, 1 | LK_MENU_NO_FILL | LK_MENU_RADIO)};
+      for (u8 i = 0; i < 4; ++i)
+        list.push_back(Op(i == 0   ? MCC_ENAVIGSA
+                          : i == 3 ? MCC_ENAVIGEA
+                                   : MCC_ENAVIGA,
+                          SG_SET, c.item_case, 0, 0, nullptr, static_cast<u16>(kSetLabel + i)));
+      list.push_back(Mark(1));
+      list.push_back(Op(MCC_GETKEY));
+      GetMenuColor();
+      LcdPattern = 1;
+      look_rig::Arm(list.data());
+      look_rig::Post(kSomeInd);
+      // What the last highlight played (the rows passed on the way played theirs).
+      for (int k = 0; k < c.downs; ++k) {
+        MelodyRequests();
+        Key(KBD_KEY_DOWN);
+      }
+      const Melodies played = MelodyRequests();
+      std::vector<int> alerts;
+      for (const auto& st : played.starts)
+        if (st[0] != 62) alerts.push_back(st[0]);
+      if (c.melody < 0) {
+        EXPECT_TRUE(alerts.empty());
+      } else {
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back(), c.melody);
+        EXPECT_EQ(played.starts.back(), (std::vector<int>{c.melody, 3}));
+      }
+      const bool on = (hw_read16(0xFFFF840A) & 0x0008) != 0;
+      EXPECT_EQ(on, c.vibrates);
+      Key(KBD_KEY_CLEAR);
+      EXPECT_TRUE(Marked(1));
+      EXPECT_GT(MelodyRequests().stops, 0);
+      EXPECT_EQ(hw_read16(0xFFFF840A) & 0x0008, 0);
       look_rig::TakeSent();
     });
   }
