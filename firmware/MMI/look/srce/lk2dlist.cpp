@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "henif.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "hmelif.h"
@@ -83,14 +84,41 @@ void StopListTimers() {
   lk_StopTimer(TIMER_LIST_INDEX_ACTIVE);
 }
 
-// The highlighted item's preview (the list types without built-in sounds of
-// their own play nothing: user, EMS and MMS melodies live in the applications).
+// The user melody shown as item c of a melody list (the sound settings' list
+// order): a built-in one plays its melody, another its file. The lists are
+// the application's: an item or a record past them plays nothing.
+const u8* UserMelody(u16 vp_Item) {
+  if (vp_Item >= gv_NbMelody || vp_Item >= LK_USER_MELODIES) return nullptr;
+  const u16 r = gv_DspMelodyList[vp_Item];
+  return r < LK_USER_MELODIES ? UserMelodyList[r] : nullptr;
+}
+constexpr u8 kBuiltInMelody = 1, kMelodyKindOctet = 1, kMelodyIdOctet = 14, kMelodyIdOffset = 9;
+u8 UserMelodyId(const u8* pp_Record) { return static_cast<u8>(pp_Record[kMelodyIdOctet] + kMelodyIdOffset); }
+// The long lists play the files of kind 2 only (vp_FileKindOnly).
+constexpr u8 kMelodyFile = 2;
+void PlayUserMelody(u16 vp_Item, bool vp_FileKindOnly = false) {
+  const u8* r = UserMelody(vp_Item);
+  if (r == nullptr) return;
+  if (r[kMelodyKindOctet] == kBuiltInMelody) {
+    Play(UserMelodyId(r), mel_vol, kPreviewPriority, 1);
+  } else if (!vp_FileKindOnly || r[kMelodyKindOctet] == kMelodyFile) {
+    Play_Imelody(gv_DspMelodyList[vp_Item]);
+  }
+}
+
+// The highlighted item's preview.
 void Preview() {
   const List_t& l = DspList;
   const u16 c = l.CurList;
   switch (l.ListType) {
     case KCP_LISTINDEX_RINGTONE:
       Play(static_cast<u8>((117 + c) & 0xFF), mel_vol, kPreviewPriority, 1);
+      break;
+    case KCP_LISTINDEX_MELODY:
+      PlayUserMelody(c);
+      break;
+    case KCP_LISTINDEX_EMS_USER_MELODY:
+      if (c < LK_USER_MELODIES) Play_Imelody_for_Modify(EmsMelodyList[c]);
       break;
     case KCP_LISTINDEX_EMS_MELODY:
       Play(128, mel_vol, kPreviewPriority, 0);
@@ -200,7 +228,19 @@ u16 Volume(u8 vp_Key) {
   Flag_For_Yamaha_Play_Continue = 1;
   if (vp_Key == KBD_KEY_VOLUP && mel_vol < kMaxPreviewVolume) ++mel_vol;
   if (vp_Key == KBD_KEY_VOLDOWN && mel_vol > 0) --mel_vol;
-  if (t == KCP_LISTINDEX_RINGTONE || Tones(t)) Preview();  // at the new volume
+  // Again at the new volume: the built-in melodies start again, the melody files
+  // playing take the polyphonic volume of the level.
+  const u16 c = DspList.CurList;
+  if (t == KCP_LISTINDEX_RINGTONE || Tones(t)) {
+    Preview();
+  } else if (t == KCP_LISTINDEX_MELODY && UserMelody(c) != nullptr) {
+    Play(UserMelodyId(UserMelody(c)), mel_vol, kPreviewPriority, 1);
+  } else if (t == KCP_LISTINDEX_EMS_USER_MELODY && c < LK_USER_MELODIES) {
+    Play(static_cast<u8>(EmsMelodyList[c] + kMelodyIdOffset), mel_vol, kPreviewPriority, 1);
+  } else if (t == KCP_LISTINDEX_MELODY || t == KCP_LISTINDEX_MMS_MMSSOUND) {
+    hmel1_SetMultiPolyMelodyVolume(MelodyLevel[mel_vol % 6]);
+    Flag_For_Yamaha_Play_Continue = 0;
+  }
   return LK_CONSUMED;
 }
 
@@ -419,6 +459,28 @@ bool LongSlideStep() {
   return false;
 }
 
+// The preview of a melody long list's current item: a user melody of the sound
+// settings' list, else the multimedia sound the item names (at most 36 characters).
+void LongPreview() {
+  const u8 t = DspLongList.LongListType;
+  const u16 c = DspLongList.CurList;
+  if (!LongMelodies(t)) return;
+  const bool user = t != LONGLIST_MMS_MELODY && c < gv_NbMelody;
+  if (t == LONGLIST_MBOX_MELODY && user) {
+    PlayUserMelody(c, true);
+    return;
+  }
+  constexpr std::size_t kSoundNameMax = 36;
+  std::memset(gv_MMSSoundFileName, 0, sizeof gv_MMSSoundFileName);
+  const char* name = lk_GetCurLongListString();
+  if (name != nullptr) std::memcpy(gv_MMSSoundFileName, name, strnlen(name, kSoundNameMax));
+  if (user) {
+    PlayUserMelody(c, true);
+  } else {
+    Play_MMSSound(gv_MMSSoundFileName);
+  }
+}
+
 void MoveLong(u16 vp_Key) {
   lk_LongListMove(&DspLongList, vp_Key);
   lk_DisplayLongList(&DspLongList);
@@ -554,6 +616,12 @@ u16 MCFN_MCC_DISP_LIST(t_me* pp_Me) {
   List_t& l = DspList;
   SetListComponent(&l);
   l.stObj = LK_LIST_DRAW_LIST | LK_LIST_DRAW_ACTIVE | LK_LIST_DRAW_SCROLL | LK_LIST_DRAW_FRAME;
+  if (l.ListType == KCP_LISTINDEX_PRE_READ_CHECK && l.pList != nullptr) {
+    // The pre-read list shows the security application's privacy marks.
+    constexpr u8 kPrivacyBit[] = {0, 5, 6, 7, 3, 4};
+    for (u16 i = 0; i < l.NumberOfList && i < sizeof kPrivacyBit; ++i)
+      l.pList[i].state = static_cast<u8>((gv_PrivacyAll >> kPrivacyBit[i]) & 1);
+  }
   DisplayList(&l);
   const u8 t = l.ListType;
   u8 state = MCC_NAVIG_LIST_CHECK;
@@ -665,9 +733,8 @@ u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me) {
   const u8 t = DspLongList.LongListType;
   if (s_mes.v_IsTimer) {
     if (!LongSlideStep() && IsTimer(TIMER_USER_DELAY)) {
-      // The previews of the media box, MMS and directory melodies play from their
-      // applications' files; what is previewed here is only stopped.
       StopMelody();
+      LongPreview();
     }
     return LK_CONSUMED;
   }

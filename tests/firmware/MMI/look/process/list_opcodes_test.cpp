@@ -183,6 +183,97 @@ TEST(LookListOpcodes, TheRingToneListPreviewsTheRestingItemAndTheVolumeKeysRepla
   });
 }
 
+// The user melodies of the sound settings as a melody list: item i is the record
+// gv_DspMelodyList[i] of UserMelodyList (octet 1 its kind, 1 a built-in melody whose number is
+// octet 14 + 9); the preview plays it 44 ticks after the item becomes current, a volume key
+// replays it while it plays; an item past gv_NbMelody or a record past the list plays nothing.
+struct UserMelodies {
+  UserMelodies() {
+    gv_NbMelody = 2;
+    gv_DspMelodyList[0] = 3;
+    gv_DspMelodyList[1] = 12;  // past the ten records
+    UserMelodyList[3][1] = 1;
+    UserMelodyList[3][14] = 100;  // melody 109 (its own file in the melody driver)
+  }
+  ~UserMelodies() {
+    gv_NbMelody = 0;
+    std::memset(gv_DspMelodyList, 0, sizeof gv_DspMelodyList);
+    std::memset(UserMelodyList, 0, sizeof UserMelodyList);
+  }
+};
+
+TEST(LookListOpcodes, AMelodyListPreviewsTheUserMelodiesOfTheSoundSettings) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const UserMelodies melodies;
+    const ListChain c(KCP_LISTINDEX_MELODY);
+    Show(c);
+    mel_vol = 3;
+    look_rig::TakeSent();
+    look_rig::Wait(44);
+    EXPECT_EQ(Tones(), std::vector<int>{109});
+    smafplaying2 = 1;
+    look_rig::PostKey(KBD_KEY_VOLUP);
+    EXPECT_EQ(mel_vol, 4);
+    EXPECT_EQ(Flag_For_Yamaha_Play_Continue, 0);  // the driver took the replay as the new volume
+    look_rig::TakeSent();
+    smafplaying2 = 0;
+    for (int item = 1; item <= 2; ++item) {
+      SCOPED_TRACE(item);
+      look_rig::PostKey(KBD_KEY_DOWN);
+      look_rig::Wait(44);
+      EXPECT_EQ(Tones(), std::vector<int>{});
+    }
+    look_rig::TakeSent();
+  });
+}
+
+// A melody long list (the media box's) previews its user melody the same way.
+TEST(LookLongList, AMelodyLongListPreviewsItsUserMelody) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const UserMelodies melodies;
+    lk_PutLongList(&DspLongList, LONGLIST_MBOX_MELODY, nullptr, 3, 0, 0);
+    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
+    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+    look_rig::Arm(chain);
+    look_rig::Post(kSomeInd);
+    mel_vol = 3;
+    look_rig::TakeSent();
+    look_rig::Wait(43);
+    EXPECT_EQ(Tones(), std::vector<int>{});
+    look_rig::Wait(1);
+    EXPECT_EQ(Tones(), std::vector<int>{109});
+    look_rig::PostKey(KBD_KEY_DOWN);  // a record past the list: nothing
+    look_rig::Wait(44);
+    EXPECT_EQ(Tones(), std::vector<int>{62});
+    look_rig::PostKey(KBD_KEY_CLEAR);
+    EXPECT_TRUE(Marked(3));
+    look_rig::TakeSent();
+  });
+}
+
+// The pre-read list's six items show the security application's privacy marks: bits 0, 5, 6,
+// 7, 3 and 4 of gv_PrivacyAll.
+TEST(LookListOpcodes, ThePreReadListShowsThePrivacyMarks) {
+  look_rig::Run([] {
+    GetMenuColor();
+    gv_PrivacyAll = 0xA1;  // bits 0, 5 and 7
+    t_mcc ops[] = {Op(MCC_SET_LIST, 0, 21, 128, 90), Op(MCC_CREATE_LIST, KCP_LISTINDEX_PRE_READ_CHECK, 6, 1)};
+    std::vector<t_mcc> chain(std::begin(ops), std::end(ops));
+    for (u16 i = 0; i < 6; ++i) chain.push_back(Op(MCC_ADD_LIST, static_cast<u8>(i), LK_LIST_ADD_TEXT, 0, kTextA));
+    chain.push_back(Op(MCC_DISP_LIST));
+    chain.push_back(Op(MCC_GETKEY));
+    CurrentList = LK_LIST_NO_POSITION;
+    look_rig::Arm(chain.data());
+    look_rig::Post(kSomeInd);
+    EXPECT_EQ(Marks(), (std::vector<u8>{1, 1, 0, 1, 0, 0}));
+    gv_PrivacyAll = 0;
+    look_rig::TakeSent();
+  });
+}
+
 // The current item's text wider than its row slides: 11 ticks after it becomes current the
 // strip is in place and pauses 109 ticks, then moves a pixel every 8 ticks; moving away
 // stops it.
