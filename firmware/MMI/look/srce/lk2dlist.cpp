@@ -155,9 +155,10 @@ void SlideStep(s16& vp_Count, s16& vp_Step, u16 vp_Width, const t_Position_t& p,
     lk_StartTimer(timer, kSlidePauseTicks, 2);
   }
 }
-// The step of the list's text or value slide whose timer expired; false for another timer.
-bool SlideStep() {
-  List_t& l = DspList;
+// The step of a list's (or long list's) text or value slide whose timer expired; false for
+// another timer.
+template <typename List>
+bool SlideStepOf(List& l) {
   if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
     SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
     return true;
@@ -168,6 +169,7 @@ bool SlideStep() {
   }
   return false;
 }
+bool SlideStep() { return SlideStepOf(DspList); }
 
 u16 Back(t_me* pp_Me) {
   if (BackStops(DspList.ListType)) StopMelody();
@@ -446,18 +448,7 @@ void StopLongSlides() {
 u16* Window() { return gv_SmsListType == 0 ? InboxSearchStartIndex : OutboxSearchStartIndex; }
 u8 g_SearchRecord[kSearchRecord];
 
-bool LongSlideStep() {
-  LongList_t& l = DspLongList;
-  if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
-    SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
-    return true;
-  }
-  if (IsTimer(TIMER_LIST_VALUE_SLIDING)) {
-    SlideStep(l.ValueSlidingCount, l.TempValueCount, l.ValueSlidingWidth, l.ValueSlidingPos, true);
-    return true;
-  }
-  return false;
-}
+bool LongSlideStep() { return SlideStepOf(DspLongList); }
 
 // The preview of a melody long list's current item: a user melody of the sound
 // settings' list, else the multimedia sound the item names (at most 36 characters).

@@ -62,6 +62,17 @@ void Show(const ListChain& c) {
 
 std::vector<int> Tones() { return KeyTonesAmongRefreshes(); }
 
+// Shows a long list of the type in the menu area (count items, current item cur), then mark 3
+// and a key wait.
+void ShowLongList(LongList_type_t vp_Type, u16 vp_Count, u16 vp_Cur = 0) {
+  lk_PutLongList(&DspLongList, vp_Type, nullptr, vp_Count, vp_Cur, 0);
+  const t_Position_t area = lk8_Pos(0, 21, 128, 90);
+  lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+  look_rig::Arm(chain);
+  look_rig::Post(kSomeInd);
+}
+
 std::vector<u8> Marks() {
   std::vector<u8> m;
   for (u16 i = 0; i < DspList.NumberOfList; ++i) m.push_back(DspList.pList[i].state);
@@ -233,12 +244,7 @@ TEST(LookLongList, AMelodyLongListPreviewsItsUserMelody) {
   look_rig::Run([] {
     GetMenuColor();
     const UserMelodies melodies;
-    lk_PutLongList(&DspLongList, LONGLIST_MBOX_MELODY, nullptr, 3, 0, 0);
-    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
-    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
-    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
-    look_rig::Arm(chain);
-    look_rig::Post(kSomeInd);
+    ShowLongList(LONGLIST_MBOX_MELODY, 3);
     mel_vol = 3;
     look_rig::TakeSent();
     look_rig::Wait(43);
@@ -489,12 +495,7 @@ TEST(LookLongList, AMessageListMovesOnceItsNewPageHasItsNames) {
     for (int i = 0; i < 8; ++i)
       inbox.push_back({i < 5 ? "Name " + std::to_string(i) : "", "+4912345" + std::to_string(i), i < 5, 0});
     lkapps_stub_SetMessageList(0, inbox);
-    lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, nullptr, 8, 0, 0);
-    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
-    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
-    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
-    look_rig::Arm(chain);
-    look_rig::Post(kSomeInd);
+    ShowLongList(LONGLIST_SMS_INBOX, 8);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
     EXPECT_EQ(DspLongList.nbDspList, 5);
     EXPECT_STREQ(lk_GetCurLongListString(), "Name 0");
@@ -538,12 +539,7 @@ TEST(LookLongList, AFoundAnswerThatMarksNothingEndsTheRowsLookUp) {
     std::vector<LkAppsMessage> inbox;
     for (int i = 0; i < 7; ++i) inbox.push_back({"", "+4970000" + std::to_string(i), i < 5, 0});
     lkapps_stub_SetMessageList(0, inbox);
-    lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, nullptr, 7, 4, 0);
-    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
-    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
-    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
-    look_rig::Arm(chain);
-    look_rig::Post(kSomeInd);
+    ShowLongList(LONGLIST_SMS_INBOX, 7, 4);
     using Read = std::pair<u32, std::string>;
     look_rig::PostKey(KBD_KEY_DOWN);  // the page of rows 1..5
     EXPECT_EQ(lkapps_stub_TakeDirReads(), (std::vector<Read>{{0, "+49700005"}}));

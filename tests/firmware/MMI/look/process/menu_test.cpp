@@ -418,15 +418,17 @@ TEST(LookMenu, AnItemWithAnEmptyLabelIsSkipped) {
   });
 }
 
+// A level whose items are all gone (its count 0), its back handling setting mark 1.
+const t_mcc kNoItems[] = {
+    Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
+    Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
+    Mark(1),
+    Op(MCC_GETKEY),
+};
+
 TEST(LookMenu, AMenuWithoutItemsGoesBackWithoutStoppingTheHandset) {
-  static const t_mcc kNone[] = {
-      Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
-      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
-      Mark(1),
-      Op(MCC_GETKEY),
-  };
   look_rig::Run([] {
-    Start(kNone);
+    Start(kNoItems);
     ErrorProbe probe;
     Key(KBD_KEY_OK);
     EXPECT_TRUE(probe.Reported());
@@ -483,16 +485,10 @@ TEST(LookMenu, TheCallLogListsTakeTheEarKeyTheLongPressesAndTheVolumeKeys) {
 }
 
 TEST(LookMenu, AnEmptiedCallLogListIsReportedAndLeft) {
-  static const t_mcc kNone[] = {
-      Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
-      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
-      Mark(1),
-      Op(MCC_GETKEY),
-  };
   look_rig::Run([] {
     gs_look.s_me.s_MenuStack.v_MenuType = MENU_CALLLOG;
     MenuDisth_CallLog = 1;
-    Start(kNone);
+    Start(kNoItems);
     ErrorProbe probe;
     Key(KBD_KEY_DOWN);
     EXPECT_TRUE(probe.Reported());
