@@ -111,3 +111,15 @@ extern u8 gv_GreetingStep;
 inline constexpr u16 LK_EDITED_STRING_SIZE = 130;
 extern char ga_EditedString[LK_EDITED_STRING_SIZE];
 extern u8 Digit_Value;
+// The melody lists of the sound settings and the messaging application: the user melodies
+// shown (gv_NbMelody of them, item i the record gv_DspMelodyList[i] of UserMelodyList: 44
+// octets, octet 1 the kind — 1 a built-in melody whose number is octet 14 + 9, else a melody
+// file of that index), the EMS user melodies' files (EmsMelodyList) and the security
+// application's pre-read privacy marks (gv_PrivacyAll: bits 0, 5, 6, 7, 3, 4 the pre-read
+// list's items 0 to 5).
+inline constexpr u8 LK_USER_MELODIES = 10, LK_USER_MELODY_RECORD = 44;
+extern u8 gv_NbMelody;
+extern u16 gv_DspMelodyList[LK_USER_MELODIES];
+extern u8 UserMelodyList[LK_USER_MELODIES][LK_USER_MELODY_RECORD];
+extern u16 EmsMelodyList[LK_USER_MELODIES];
+extern u8 gv_PrivacyAll;

@@ -103,6 +103,11 @@ const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind) { return g
 std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads() { return std::exchange(g_DirReads, {}); }
 u16 sms2_40GetTotalNumMsgOutbox() { return g_Outbox; }
 u16 gv_MclCount = 0;
+u8 gv_NbMelody;
+u16 gv_DspMelodyList[LK_USER_MELODIES];
+u8 UserMelodyList[LK_USER_MELODIES][LK_USER_MELODY_RECORD];
+u16 EmsMelodyList[LK_USER_MELODIES];
+u8 gv_PrivacyAll;
 namespace {
 u16 g_ToRead = 0, g_Waiting = 0;
 }  // namespace
