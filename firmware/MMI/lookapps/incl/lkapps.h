@@ -111,3 +111,10 @@ extern u8 gv_GreetingStep;
 inline constexpr u16 LK_EDITED_STRING_SIZE = 130;
 extern char ga_EditedString[LK_EDITED_STRING_SIZE];
 extern u8 Digit_Value;
+
+// The messaging editor's own drawing (the look's editor hands it over in the messaging kind): the
+// kit's client window, the packed size of the message (vp_Mode 1 after a mode change or a start,
+// vp_Show 1 to draw it) and the message size in the band.
+void Mg4_Draw_ClientWindow();
+void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show);
+void mg4_DisplayMsgSize(u8 vp_Show);
