@@ -29,6 +29,7 @@
 #include "lk3ebuf.h"
 #include "lk7draw.h"
 #include "lkapps.h"
+#include "lkapps_stub.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -869,6 +870,87 @@ TEST(LookInputBox, TheSymbolChoiceShowsThePageAndLeavesTheScreenAsItWas) {
     lk2_21_stop_editor();
     LcdPattern = skin;
     look_rig::TakeSent();
+    TakeMail();
+  });
+}
+
+// The editor process's other requests in the editing wait: its menu (the "too long" report as a
+// chain, the options menu through the root machine with the menu type kept), the messaging editor's
+// size in the band and its drawing on a mode change (the engine's window and packed size unless in
+// the symbols).
+TEST(LookInputBox, TheEditorProcessesMenusAndMessageSizeReachTheirScreens) {
+  using K = LkAppsAnimCall;
+  constexpr u16 kEnterMenuInd = 0x3793, kModeChangeInd = 0x379B, kPackedSizeInd = 0x37A3;
+  struct Case {
+    const char* what;
+    u8 kind;
+    u16 op;
+    V body;
+    const t_mcc* chain;  // the chain started (null: none)
+    u8 editor_state;     // the menu type kept
+    bool waits;          // still in the editing wait
+    std::vector<K> calls;
+  };
+  const V none = {0, 0, 0, 0};
+  auto menu = [](u8 m) { return V{0, 0, 0, 0, m, 0}; };
+  const Case cases[] = {
+      {"a text too long for the message: its report", ED_T9, kEnterMenuInd, menu(4), mcc_ed_msg_too_long, 0, false, {}},
+      {"the options menu: the menu type is kept", ED_T9, kEnterMenuInd, menu(1), nullptr, 1, false, {}},
+      {"the message size in the messaging editor", ED_MG4, kPackedSizeInd, none, nullptr, 0, true,
+       {{K::kMg4MsgSize, 1, 0, 0}}},
+      {"no message size in another editor", ED_T9, kPackedSizeInd, none, nullptr, 0, true, {}},
+      {"a mode change in the messaging editor: the engine's size and window", ED_MG4, kModeChangeInd,
+       symbols::ModeChange(0, 0, 100), nullptr, 0, true, {{K::kMg4PackedSize, 1, 0, 0}, {K::kMg4Window, 0, 0, 0}}},
+      {"into its symbols: the choice, not the engine", ED_MG4, kModeChangeInd, symbols::ModeChange(0, 4, 100), nullptr,
+       0, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const t_mcc chain[] = {Op(MCC_EDIT, 1, c.kind, 0, 0), Mark(1), Op(MCC_GETKEY)};
+    look_rig::Run([&] {
+      lk3_0InitEditBuffer();
+      look_rig::Arm(chain);
+      look_rig::Post(script_ops::kSomeInd);
+      look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+      lkapps_stub_TakeAnimCalls();
+      look_rig::Post(c.op, c.body);
+      EXPECT_EQ(lkapps_stub_TakeAnimCalls(), c.calls);
+      EXPECT_EQ(gs_look.s_me.v_State == MCC_EDIT_S, c.waits);
+      if (c.chain != nullptr) {
+        EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
+      }
+      EXPECT_EQ(gs_Editor.v_EditorState, c.editor_state);
+      lk_stop_all_editor();
+      look_rig::TakeSent();
+      TakeMail();
+    });
+  }
+}
+
+// The letter editors' band shows the input language's short name at its right edge (the editor
+// process's), the mode icon left of it.
+TEST(LookInputBox, TheLetterBandShowsTheLanguageName) {
+  look_rig::Run([] {
+    const u8 skin = LcdPattern;
+    LcdPattern = 1;
+    lk2_SetEditorSymbolCalls({symbols::GetSym, symbols::GetIndex, symbols::GetCurPage, symbols::GetTotalPage,
+                              symbols::Name});
+    Open(ED_T9, "abc");
+    gs_Editor.s_InputBox.T9Mode = 0;
+    InputSoftkey_Display(&gs_Editor, 0);
+    const u16 ground = vScreenMem[0][112 * 128 + 126];
+    const auto name = look_rig::FindGlyphsInColours(7, u"EN", symbols::Tops(111), DSC_BLACK, ground);
+    ASSERT_EQ(name.size(), 2u);
+    const int w = kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>("EN"), 0, 0);
+    EXPECT_GE(name[0].x, 124 - w);  // ends 4 pixels in from the edge
+    // The letters' icon in the 16 columns left of the name.
+    constexpr u32 abc = 0xE8D4A0;
+    const u16 abc565 = static_cast<u16>(((abc >> 19) & 0x1F) << 11 | ((abc >> 10) & 0x3F) << 5 | ((abc >> 3) & 0x1F));
+    EXPECT_EQ(vScreenMem[0][115 * 128 + 124 - w - 1], abc565);
+    EXPECT_EQ(vScreenMem[0][115 * 128 + 124 - w - 8], abc565);
+    lk2_SetEditorSymbolCalls({});
+    LcdPattern = skin;
     TakeMail();
   });
 }
