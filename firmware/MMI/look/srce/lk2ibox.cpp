@@ -529,7 +529,27 @@ void InputBox_Display(InputBox_t* b) {
     b->stObj[INPUTBOX_SCROLLBAR_OBJ] = 0;
   }
   if (b->stObj[INPUTBOX_CURSOR_OBJ]) {
-    kdxDisplayCursor(&b->TextPos, &b->cursor, &b->TextStyle);
+    if (lk_Check_Search_by_initial_On(2)) {
+      // Two initials typed: the cursor stands in the second box, behind its initial, and the editor's
+      // cursor goes on to the end of the text.
+      t_Position_t area = b->TextPos;
+      area.x = 70;
+      kdxCursor_t c = b->cursor;
+      if (c.area.w == 1) {
+        const u8* t = reinterpret_cast<const u8*>(e.v_EditedString);
+        const u16 first = CharBytes(t[0], len);
+        c.area.x =
+            static_cast<u16>(71 + Width(&b->TextStyle, t, first,
+                                        static_cast<u16>(first + CharBytes(t[first], static_cast<u16>(len - first)))));
+      } else {
+        c.area.x = 72;
+      }
+      kdxDisplayCursor(&area, &c, &b->TextStyle);
+      b->cursor.state = c.state;
+      kcp_CursorMove(b, KBD_KEY_DOWN);
+    } else {
+      kdxDisplayCursor(&b->TextPos, &b->cursor, &b->TextStyle);
+    }
     b->stObj[INPUTBOX_CURSOR_OBJ] = 0;
   }
   if (b->stObj[INPUTBOX_FRAME_OBJ]) {

@@ -896,13 +896,31 @@ TEST(LookInputBox, TheEditorProcessesMenusAndMessageSizeReachTheirScreens) {
   const Case cases[] = {
       {"a text too long for the message: its report", ED_T9, kEnterMenuInd, menu(4), mcc_ed_msg_too_long, 0, false, {}},
       {"the options menu: the menu type is kept", ED_T9, kEnterMenuInd, menu(1), nullptr, 1, false, {}},
-      {"the message size in the messaging editor", ED_MG4, kPackedSizeInd, none, nullptr, 0, true,
+      {"the message size in the messaging editor",
+       ED_MG4,
+       kPackedSizeInd,
+       none,
+       nullptr,
+       0,
+       true,
        {{K::kMg4MsgSize, 1, 0, 0}}},
       {"no message size in another editor", ED_T9, kPackedSizeInd, none, nullptr, 0, true, {}},
-      {"a mode change in the messaging editor: the engine's size and window", ED_MG4, kModeChangeInd,
-       symbols::ModeChange(0, 0, 100), nullptr, 0, true, {{K::kMg4PackedSize, 1, 0, 0}, {K::kMg4Window, 0, 0, 0}}},
-      {"into its symbols: the choice, not the engine", ED_MG4, kModeChangeInd, symbols::ModeChange(0, 4, 100), nullptr,
-       0, true, {}},
+      {"a mode change in the messaging editor: the engine's size and window",
+       ED_MG4,
+       kModeChangeInd,
+       symbols::ModeChange(0, 0, 100),
+       nullptr,
+       0,
+       true,
+       {{K::kMg4PackedSize, 1, 0, 0}, {K::kMg4Window, 0, 0, 0}}},
+      {"into its symbols: the choice, not the engine",
+       ED_MG4,
+       kModeChangeInd,
+       symbols::ModeChange(0, 4, 100),
+       nullptr,
+       0,
+       true,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -934,8 +952,8 @@ TEST(LookInputBox, TheLetterBandShowsTheLanguageName) {
   look_rig::Run([] {
     const u8 skin = LcdPattern;
     LcdPattern = 1;
-    lk2_SetEditorSymbolCalls({symbols::GetSym, symbols::GetIndex, symbols::GetCurPage, symbols::GetTotalPage,
-                              symbols::Name});
+    lk2_SetEditorSymbolCalls(
+        {symbols::GetSym, symbols::GetIndex, symbols::GetCurPage, symbols::GetTotalPage, symbols::Name});
     Open(ED_T9, "abc");
     gs_Editor.s_InputBox.T9Mode = 0;
     InputSoftkey_Display(&gs_Editor, 0);
@@ -952,5 +970,39 @@ TEST(LookInputBox, TheLetterBandShowsTheLanguageName) {
     lk2_SetEditorSymbolCalls({});
     LcdPattern = skin;
     TakeMail();
+  });
+}
+
+// With two initials typed in the phone-book search by initials, the bar cursor is drawn in the second
+// box: one column at 71 + the width of the second initial (the first box's cursor column is not drawn).
+TEST(LookInputBox, TheSecondInitialsBoxHoldsTheCursor) {
+  look_rig::Run([] {
+    Open(ED_PBSEARCH, "AW");
+    InputBox_t& b = gs_Editor.s_InputBox;
+    b.cursor.index = 2;
+    lk_InitInputBox(&b, &gs_Editor);
+    gs_Editor.v_InputLength = 2;
+    gv_Searchbyinitials = 1;
+    b.cursor.style = KDX_CURSORSTYLE_BAR;
+    kdxGetTextCursorPos(&b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
+    ASSERT_EQ(b.cursor.area.w, 1);
+    for (u8& o : b.stObj) o = 1;
+    b.stObj[INPUTBOX_CURSOR_OBJ] = 0;
+    InputBox_Display(&b);  // the text, which counts the two initials
+    ASSERT_EQ(b.Pb_search_len, 2);
+    const std::vector<u16> before = Screen();
+    b.cursor.state = KDX_CURSORSTATE_HIDE;
+    b.cursor.Op = KDX_CURSOROP_SHOW;
+    b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
+    InputBox_Display(&b);
+    const std::vector<u16> after = Screen();
+    std::set<int> xs;
+    for (int i = 0; i < 128 * 128; ++i)
+      if (before[i] != after[i]) xs.insert(i % 128);
+    const int w = kreGetTextWidth(static_cast<u8>(b.TextStyle.fontsize), static_cast<u8>(b.TextStyle.fontstyle),
+                                  reinterpret_cast<const u8*>("W"), 0, 1);
+    EXPECT_EQ(xs, std::set<int>{71 + w});
+    gv_Searchbyinitials = 0;
+    InputBox_Destroy(&b);
   });
 }
