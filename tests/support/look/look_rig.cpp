@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dsc0bitmap.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "kernel_harness.h"
@@ -189,6 +190,7 @@ void Run(std::function<void()> scenario) {
   g_expired.clear();
   proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
     g_LookCtx = t_FsmCtx{};
+    LcdPattern = 0;                       // the display driver's skin as at a fresh start (cases change it)
     RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // as the start configuration makes it
     kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
     for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU},

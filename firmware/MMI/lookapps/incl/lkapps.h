@@ -123,3 +123,10 @@ extern u16 gv_DspMelodyList[LK_USER_MELODIES];
 extern u8 UserMelodyList[LK_USER_MELODIES][LK_USER_MELODY_RECORD];
 extern u16 EmsMelodyList[LK_USER_MELODIES];
 extern u8 gv_PrivacyAll;
+
+// The messaging editor's own drawing (the look's editor hands it over in the messaging kind): the
+// kit's client window, the packed size of the message (vp_Mode 1 after a mode change or a start,
+// vp_Show 1 to draw it) and the message size in the band.
+void Mg4_Draw_ClientWindow();
+void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show);
+void mg4_DisplayMsgSize(u8 vp_Show);

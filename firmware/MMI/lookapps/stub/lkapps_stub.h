@@ -37,10 +37,20 @@ u32 lkapps_stub_FmSkins();
 // Advice of charge in the SIM (the credit line of the idle screen).
 void lkapps_stub_SetAocInSim(bool vp_On);
 // The calls the look's animation timers made of the messaging engine, the media box and the
-// wallpaper screen since the last call: what was called and its arguments (the wallpaper's:
-// arrows, then the frame it was drawn at).
+// wallpaper screen since the last call, and the messaging editor's drawing calls of the look's
+// editor: what was called and its arguments (the wallpaper's: arrows, then the frame it was drawn
+// at).
 struct LkAppsAnimCall {
-  enum Kind : u8 { kEngine, kPreset, kMboxImage, kMboxMmsImage, kWallpaper } kind;
+  enum Kind : u8 {
+    kEngine,
+    kPreset,
+    kMboxImage,
+    kMboxMmsImage,
+    kWallpaper,
+    kMg4Window,
+    kMg4PackedSize,
+    kMg4MsgSize
+  } kind;
   u32 a, b, c;
   bool operator==(const LkAppsAnimCall&) const = default;
 };

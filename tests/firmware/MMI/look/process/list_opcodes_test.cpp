@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsc0low.h"
+#include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "lk1look.h"
@@ -166,10 +167,13 @@ TEST(LookListOpcodes, TheJumpOnTheCurrentItemAndTheRelease) {
 TEST(LookListOpcodes, TheRingToneListPreviewsTheRestingItemAndTheVolumeKeysReplayIt) {
   look_rig::Run([] {
     GetMenuColor();
+    // The sound settings' melody level (bits 17 to 19 of block 0x0F01's first word) silent, as in a
+    // blank flash (other cases set it in the same flash image).
+    if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) p[1] = static_cast<u8>(p[1] & ~0x0E);
     const ListChain c(KCP_LISTINDEX_RINGTONE);
     Show(c);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_LIST_RADIO);
-    EXPECT_EQ(mel_vol, 0);  // the blank flash's sound settings: silent
+    EXPECT_EQ(mel_vol, 0);  // the sound settings: silent
     mel_vol = 3;
     look_rig::TakeSent();
     look_rig::Wait(43);
