@@ -15,6 +15,7 @@
 #include "hfd2blk.h"
 #include "hkbd.h"
 #include "key_rig.h"
+#include "look_editor.h"
 #include "mg4.h"
 #include "mg4_steer.h"
 #include "rtkconf.h"
@@ -379,6 +380,89 @@ TEST(PredictiveHost, RemainingRoomByConversion) {
   });
 }
 
+// A phone-book search editor types English letters whatever the predictive language; an editor
+// of the look whose input format is 10 is lower case whatever its mask.
+TEST(PredictiveHost, PhoneBookSearchIsEnglishAndInputFormatTenIsLowerCase) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 0);
+    const u8 format10 = look_editor::KindWithFormat(10), search = look_editor::PhoneBookSearch();
+    ASSERT_NE(format10, look_editor::kNone);
+    ASSERT_NE(search, look_editor::kNone);
+    constexpr u8 kNone = look_editor::kNone;
+    const struct Row {
+      const char* what;
+      u8 kind;  // the look's open editor
+      u8 lang_index;
+      u8 type, mask;
+      u16 language;      // the field's, low byte
+      const char* text;  // after key 2 and the timer (nullptr: a letter of the language)
+    } rows[] = {
+        {"letters in Thai", kNone, 2, EDP_T9_ABC_MODE, 0, 0x1E, nullptr},
+        {"search in Thai", search, 2, EDP_T9_ABC_MODE, 0, 0x09, "a"},
+        {"search with caps", search, 0, EDP_T9_ABC_MODE, 2, 0x09, "A"},
+        {"caps without the look's editor", kNone, 0, EDP_T9_ABC_MODE, 2, 0x09, "A"},
+        {"caps in format 10", format10, 0, EDP_T9_ABC_MODE, 2, 0x09, "a"},
+        {"predictive caps in format 10", format10, 0, EDP_T9_MODE, 2, 0x09, "a"},
+    };
+    for (const Row& row : rows) {
+      SetSetting(EDP_T9_LANG_OCTET, row.lang_index);
+      T9Res_SetCurrIndex(row.lang_index);
+      look_editor::Set(row.kind);
+      Editor ed(row.type, 20, "", row.mask);
+      EXPECT_EQ(T9GetLanguage() & 0xFF, row.language) << row.what;
+      Keys({"2", "tick"});
+      if (row.text != nullptr)
+        EXPECT_EQ(FieldText(), row.text) << row.what;
+      else
+        EXPECT_TRUE(T9GetBufferLength() == 1 && T9GetBuffer()[0] >= 0x0E00 && T9GetBuffer()[0] <= 0x0E7F) << row.what;
+    }
+    look_editor::Set(kNone);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    T9Res_SetCurrIndex(0);
+  });
+}
+
+// T9PutText replaces the word being composed by the text, as far as the field has room, and leaves
+// no word being composed.
+TEST(PredictiveHost, PutTextReplacesTheWordBeingComposed) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    const struct Row {
+      const char* what;
+      u16 max;
+      std::vector<std::string> keys;
+      std::u16string put;
+      const char* text;
+      u16 inserted, cursor;
+    } rows[] = {
+        {"the only word", 20, {"4", "6", "6", "3"}, u"qxz", "qxz", 3, 3},
+        {"the second word", 20, {"4", "6", "6", "3", "#", "4", "6"}, u"qxz", "good qxz", 3, 8},
+        {"no word being composed", 20, {"4", "6", "6", "3", "#"}, u"qxz", "good qxz", 3, 8},
+        {"inside the text",
+         20,
+         {"4", "6", "6", "3", "#", "4", "6", "6", "3", "L", "L", "L", "L", "L", "4", "6"},
+         u"qxz",
+         "goodqxz good",
+         3,
+         7},
+        {"more than the room", 6, {"4", "6", "6", "3"}, u"abcdefgh", "abcdef", 6, 6},
+    };
+    for (const Row& row : rows) {
+      Editor ed(EDP_T9_MODE, row.max, "", 3);
+      Keys(row.keys);
+      const u16 n = T9PutText(reinterpret_cast<const u16*>(row.put.data()), static_cast<u16>(row.put.size()));
+      EXPECT_EQ(n, row.inserted) << row.what;
+      EXPECT_EQ(FieldText(), row.text) << row.what;
+      EXPECT_EQ(T9GetCursorPos(), row.cursor) << row.what;
+      EXPECT_EQ(T9GetWordLen(), 0) << row.what;
+      EXPECT_LE(T9GetBufferLength(), row.max) << row.what;
+    }
+  });
+}
+
 // Any keys in any letter editor, short or held: the text stays within the field's maximum and the
 // buffers, the cursor within the text, with a space and a zero behind the text.
 TEST(PredictiveHost, RandomKeysStayInsideTheField) {
@@ -535,6 +619,43 @@ TEST(MessagingEditor, TheSharedBlockingMarkIsReleasedWhenTheEditorEnds) {
   r.open(EDP_T9_MODE, "", 20, 3);
   r.keys({"4", "6", "6", "3"});
   EXPECT_STREQ(edp1_200GetEditedResult(), "good");
+}
+
+// A word added from the messaging editor replaces the word being composed in one piece, reaches the
+// message when the messaging editor is active again, and the user dictionary in block 0x1972.
+TEST(MessagingEditor, AnAddedWordGoesIntoTheMessageInOnePiece) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    T9UdbInfo empty{};
+    empty.wDataSize = T9UDB_SIZE;
+    empty.wSymbolClass = T9SYMCLASS_UNICODE;
+    T9Res_WriteUdbData(&empty);
+  });
+  r.open(EDP_T9_MAGIC4, "", 160);
+  // Keys no word of the list matches, then OK: the editor process asks for the add-word dialogue.
+  r.keys({"4", "6", "6", "3", "HASH", "7", "9", "9"});
+  r.clear();
+  r.keys({"SOFT1"});
+  const power_rig::Received* ask = r.last_to(edp_rig::MMI, APPI_EDP_T9_ENTERMENU_IND);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(edp_rig::body_of(*ask, 1), edp_rig::Bytes{EDP_T9_ADDWORD_STATE});
+  r.clear();
+  r.open(EDP_T9_ONLYABC_MODE, "qxz", 32);
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_T9_ENTERMENU_RSP, edp_rig::appi({3, 1}));
+  r.settle();
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_END_EDITOR_REQ, edp_rig::appi({1}));
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_CHANGE_EDITOR_STATE_REQ, edp_rig::appi({0, EDP_EDITOR_ACTIF}));
+  r.settle();
+  EXPECT_EQ(mg4_steer_Text(), "Good qxz");
+  EXPECT_EQ(r.last_to(edp_rig::MMI, APPI_EDP_T9_ENTERMENU_IND), nullptr);  // nothing was too long
+  const auto* udb = reinterpret_cast<const T9UdbInfo*>(hee_OrganizerAlarmEtcParam::a_hee_t9user_database::ram());
+  ASSERT_NE(udb, nullptr);
+  EXPECT_EQ(udb->wWordCount, 1);
+  // The new word is found by its keys (7 9 9) after the next space.
+  r.keys({"HASH", "7", "9", "9"});
+  EXPECT_EQ(mg4_steer_Text(), "Good qxz qxz");
 }
 
 TEST(LetterEditor, HeldSoftKeyTwoAsksForTheMenuAndALanguageChoiceIsStoredAndUsed) {
