@@ -114,6 +114,7 @@ TEST(PredictiveHost, ModeTable) {
       {"two letters on one key", EDP_T9_ABC_MODE, 20, "", {"2", "tick", "2", "2"}, "ab", 2},
       // Star: shift makes the next letter a capital.
       {"star then a letter", EDP_T9_ABC_MODE, 20, "", {"*", "4", "tick", "4", "4"}, "Gh", 2},
+      {"a capital cycles on", EDP_T9_ABC_MODE, 20, "", {"*", "7", "7", "tick", "9"}, "Qw", 2},
       // The number module inserts digits; a long 0 is '+'.
       {"numbers", EDP_T9_MMS_NUM_MODE, 20, "", {"1", "long:0", "#", "*"}, "1+#*", 4},
       // Predictive letters: 4, 6, 6, 3 give "good", next gives "home".
