@@ -30,10 +30,13 @@ struct HandsetRun {
   std::string all;
 };
 
-HandsetRun run_handset(const std::string& args) {
+// A run on a blank flash image of its own, or, with a state directory, on the flash (and kept
+// RAM) of the runs before in that directory.
+HandsetRun run_handset(const std::string& args, const std::filesystem::path& state = {}) {
   auto image = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".img");
   std::filesystem::remove(image);
-  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --flash " + image.string() + " " + args + " 2>&1";
+  const std::string where = state.empty() ? "--flash " + image.string() : "--state " + state.string();
+  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset " + where + " " + args + " 2>&1";
   HandsetRun r{};
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
   char line[512];
@@ -198,6 +201,53 @@ TEST(KeyScript, AMessageIsWrittenWithPredictiveText) {
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good'"), got.end()) << r.all;
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good good'"), got.end()) << r.all;
   EXPECT_EQ(got.back(), "message 'Good home'") << r.all;
+}
+
+// A word added to the user dictionary while writing a message, and the predictive input mode,
+// are kept in the flash across a restart of the handset: after it, the keys 7 9 9 of the added
+// word give it at once, without switching to predictive input first. On a blank flash the same
+// keys in predictive input find no word.
+TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("keys-state-" + std::to_string(::getpid()));
+  const auto blank = dir.string() + "-blank";
+  for (const auto& d : {dir, std::filesystem::path(blank)}) {
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+  }
+  auto messages = [](const HandsetRun& r) {
+    std::vector<std::string> got;
+    for (const auto& l : r.editor) got.push_back(what(l));
+    return got;
+  };
+  // Predictive input, keys of no word, OK: the add-word editor takes "qxz" by multi-tap (a capital
+  // first), OK confirms it and the word replaces the keys in the message.
+  HandsetRun first = run_handset(
+      "--register --pin 1234 --for 14s --keys-editor message --keys \"UP SOFT2 7 9 9 SOFT1 7 7 wait:1.5s 9 9 "
+      "wait:1.5s 9 9 9 9 wait:1.5s SOFT1\"",
+      dir);
+  ASSERT_EQ(first.status, 0) << first.all;
+  std::vector<std::string> got = messages(first);
+  EXPECT_NE(std::find(got.begin(), got.end(), "add word"), got.end()) << first.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "word 'Qxz'"), got.end()) << first.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "word confirmed"), got.end()) << first.all;
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "message 'Qxz'") << first.all;
+
+  HandsetRun again = run_handset("--register --pin 1234 --for 6s --keys-editor message --keys \"UP 7 9 9\"", dir);
+  ASSERT_EQ(again.status, 0) << again.all;
+  got = messages(again);
+  ASSERT_FALSE(got.empty()) << again.all;
+  EXPECT_EQ(got.back(), "message 'Qxz'") << again.all;
+
+  HandsetRun fresh =
+      run_handset("--register --pin 1234 --for 6s --keys-editor message --keys \"UP SOFT2 7 9 9\"", blank);
+  ASSERT_EQ(fresh.status, 0) << fresh.all;
+  got = messages(fresh);
+  ASSERT_FALSE(got.empty()) << fresh.all;
+  EXPECT_NE(got.back(), "message 'Qxz'") << fresh.all;
+  EXPECT_EQ(std::find(got.begin(), got.end(), "add word"), got.end()) << fresh.all;
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(blank);
 }
 
 // The same code shows the handset's IMEI, the card-independent one of its own record: a
