@@ -18,6 +18,7 @@
 #include "edpt9h.h"
 #include "hkbd.h"
 #include "mg4_steer.h"
+#include "mg4send.h"
 #include "options.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -110,6 +111,18 @@ void open_dialler() {
 // The messaging editor's add-word dialogue, as the user interface runs it: the editor process asks
 // for it (no candidate left and OK, or the menu's item), a letters-only editor collects the word, and
 // OK in that editor (a key it does not take) confirms it; the messaging editor is active again.
+// SEND in the messaging editor sends the message (the messaging application's stand-in) to the
+// number of --message-to through the centre the scripted network serves.
+std::string g_message_to;
+constexpr const char* kCentre = "+123456";
+bool valid_number(const char* p) {
+  const std::size_t n = std::strlen(p);
+  const std::size_t digits = n > 0 && p[0] == '+' ? n - 1 : n;
+  if (digits == 0 || digits > 20) return false;
+  for (std::size_t i = n - digits; i < n; ++i)
+    if (p[i] < '0' || p[i] > '9') return false;
+  return true;
+}
 constexpr u8 kAddWordSlot = 1;
 constexpr u16 kAddWordMax = 32;
 bool g_adding_word = false;
@@ -142,6 +155,10 @@ void print_editor(const t_MsgHeader* m) {
              (b[0] == KBD_SOFTKEY1 || b[0] == KBD_OK)) {
     std::printf("editor %9.3f s  word      confirmed\n", now_s());
     confirm_add_word();
+  } else if (g_message_editor && !g_adding_word && !g_message_to.empty() &&
+             m->v_OperationType == APPI_EDP_KEY_INFO_IND && n > 0 && b[0] == KBD_SEND) {
+    const bool sent = mg4_SendMessage(g_message_to.c_str(), kCentre) != 0;
+    std::printf("editor %9.3f s  %s to %s\n", now_s(), sent ? "sent     " : "not sent ", g_message_to.c_str());
   } else if (m->v_OperationType == APPI_EDP_INIT_EDITOR_CNF && n > 5) {
     std::printf("editor %9.3f s  opened    slot %u\n", now_s(), b[5]);
   } else if (m->v_OperationType == APPI_EDP_EDITOR_ECHO_IND && n > 10) {
@@ -316,6 +333,12 @@ bool keys_parse_option(int argc, char** argv, int& i, std::string* error) {
     g_message_editor = true;
     return true;
   }
+  if (std::strcmp(argv[i], "--message-to") == 0) {
+    if (i + 1 >= argc || !valid_number(argv[i + 1]))
+      return *error = "--message-to: a number of 1 to 20 digits, '+' first for an international one", true;
+    g_message_to = argv[++i];
+    return true;
+  }
   if (std::strcmp(argv[i], "--keys") != 0) return false;
   if (i + 1 >= argc) return *error = "--keys needs a script", true;
   g_scripts.push_back(argv[++i]);
@@ -331,7 +354,9 @@ void keys_usage(std::FILE* f) {
       "                     With --realtime the PC keyboard drives the keys too (key map printed).\n"
       "  --keys-editor message  the keys go to a messaging editor (predictive text) instead of the\n"
       "                     dialler; its message is printed after each change. OK with no word left\n"
-      "                     opens the add-word editor (its word printed); OK there adds the word.\n",
+      "                     opens the add-word editor (its word printed); OK there adds the word.\n"
+      "  --message-to NUMBER  SEND in the messaging editor sends the message to NUMBER as a short\n"
+      "                     message (GSM 7-bit).\n",
       f);
 }
 

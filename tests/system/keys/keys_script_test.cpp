@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "dsc0low.h"
 #include "glyph_boxes.h"
 #include "kre1text.h"
+#include "tshark.h"
 
 namespace {
 
@@ -201,6 +203,36 @@ TEST(KeyScript, AMessageIsWrittenWithPredictiveText) {
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good'"), got.end()) << r.all;
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good good'"), got.end()) << r.all;
   EXPECT_EQ(got.back(), "message 'Good home'") << r.all;
+}
+
+// The message written with predictive text goes, with SEND, from the messaging application's
+// stand-in through the SMS supervisor to the scripted network's centre once the handset is
+// registered: tshark reads the SMS-SUBMIT on the air as "Good home" in the 7-bit default
+// alphabet (TP-DCS 0) to the number asked for.
+TEST(KeyScript, AMessageWrittenWithPredictiveTextReachesTheCentre) {
+  if (!tshark::present()) return;
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("keys-sms-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
+                                    "subscriber card\n"
+                                    "tmsi 0badcafe\n";
+  const std::string capture = (dir / "sms.pcap").string();
+  HandsetRun r = run_handset("--net " + (dir / "net.txt").string() + " --gsmtap " + capture +
+                             " --register --pin 1234 --for 30s --keys-editor message --message-to 1234 --keys "
+                             "\"UP SOFT2 4 6 6 3 # 4 6 6 3 DOWN wait:10s SEND\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  EXPECT_NE(r.all.find("registration: registered"), std::string::npos) << r.all;
+  std::vector<std::string> got;
+  for (const auto& l : r.editor) got.push_back(what(l));
+  EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good home'"), got.end()) << r.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "sent to 1234"), got.end()) << r.all;
+  EXPECT_NE(r.all.find("CAPI_SMS_TRANSMIT_CNF 00 00 00"), std::string::npos) << r.all;
+  EXPECT_EQ(tshark::fields(capture, "gsm_a.rp.msg_type == 0x00",
+                           "-e gsmtap.uplink -e gsm_sms.tp-da -e gsm_sms.tp-dcs -e gsm_sms.sms_text"),
+            std::vector<std::string>{"1\t1234\t0\tGood home"});
+  EXPECT_TRUE(tshark::fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty());
+  if (!testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
 // A word added to the user dictionary while writing a message, and the predictive input mode,

@@ -18,6 +18,8 @@
 #include "look_editor.h"
 #include "mg4.h"
 #include "mg4_steer.h"
+#include "mg4send.h"
+#include "spvmsgi.h"
 #include "rtkconf.h"
 
 namespace {
@@ -657,6 +659,53 @@ TEST(MessagingEditor, AnAddedWordGoesIntoTheMessageInOnePiece) {
   // The new word is found by its keys (7 9 9) after the next space.
   r.keys({"HASH", "7", "9", "9"});
   EXPECT_EQ(mg4_steer_Text(), "Good qxz qxz");
+}
+
+// The messaging application's stand-in sends the kit's message as one SMS-SUBMIT in the GSM 7-bit
+// default alphabet, or nothing: "Good" packs into C7 F7 9B 0C (GSM 03.38 6.1.2.1.1).
+TEST(MessagingEditor, TheMessageIsSentAsOneSevenBitSubmitOrNotAtAll) {
+  Booted r;
+  power_rig::record_process(PROCESS_SPM);
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+  });
+  r.open(EDP_T9_MAGIC4, "", 160);
+  r.keys({"4", "6", "6", "3"});
+  ASSERT_EQ(mg4_steer_Text(), "Good");
+  const struct {
+    const char *to, *centre;
+    u8 sent;
+  } calls[] = {{"", "+123456", 0}, {"1234", "", 0}, {"123456789012345678901234", "+123456", 0}, {"1234", "+123456", 1}};
+  for (const auto& c : calls) {
+    r.clear();
+    u8 sent = 2;
+    r.in_task([&] { sent = mg4_SendMessage(c.to, c.centre); });
+    EXPECT_EQ(sent, c.sent) << c.to << " " << c.centre;
+    const power_rig::Received* req = r.last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ);
+    ASSERT_EQ(req != nullptr, c.sent == 1) << c.to;
+    if (req == nullptr) continue;
+    t_spm_AppiSendMsgReq m;
+    ASSERT_GE(req->full.size(), 4 + sizeof m);
+    std::memcpy(&m, req->full.data() + 4, sizeof m);
+    EXPECT_STREQ(m.u_MsgTPDU.s_DestAdd.a_PhoneNumber, "1234");
+    EXPECT_EQ(m.u_MsgTPDU.s_DestAdd.v_TonNpi, 0x81);
+    EXPECT_STREQ(m.s_ServCentAdd.a_PhoneNumber, "+123456");
+    EXPECT_EQ(m.s_ServCentAdd.v_TonNpi, 0x91);
+    EXPECT_EQ(m.u_MsgTPDU.s_DCS.v_Alphabet, SPM_ALPHABET_7_BIT);
+    EXPECT_EQ(edp_rig::Bytes(m.u_MsgTPDU.a_UserData, m.u_MsgTPDU.a_UserData + 5),
+              (edp_rig::Bytes{4, 0xC7, 0xF7, 0x9B, 0x0C}));
+  }
+  // A character outside the default alphabet (Cyrillic Zhe): not one 7-bit message, nothing sent.
+  r.clear();
+  u8 sent = 2;
+  r.in_task([&] {
+    const u16 zhe = 0x0416;
+    T9InsertText(&zhe, 1);
+    sent = mg4_SendMessage("1234", "+123456");
+  });
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(r.last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ), nullptr);
 }
 
 TEST(LetterEditor, HeldSoftKeyTwoAsksForTheMenuAndALanguageChoiceIsStoredAndUsed) {
