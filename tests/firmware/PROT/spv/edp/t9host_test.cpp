@@ -4,6 +4,7 @@
 // operations, and the letter editors in the editor process (mode cycle stored in
 // the settings, clear in an empty editor, remaining room in the editor's coding).
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <functional>
@@ -380,6 +381,61 @@ TEST(PredictiveHost, RemainingRoomByConversion) {
       EXPECT_STREQ(ed.e.p_EditResult, row.text);
     }
     SetSetting(EDP_T9_LANG_OCTET, 0);
+  });
+}
+
+// Octets of the UTF-8 text coded in UCS-2 (big-endian), as the C library's iconv codes it.
+std::size_t Ucs2Octets(const std::string& utf8) {
+  iconv_t cd = iconv_open("UCS-2BE", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8;
+  char out[512];
+  char* ip = in.data();
+  char* op = out;
+  std::size_t il = in.size(), ol = sizeof out;
+  EXPECT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<std::size_t>(-1)) << utf8;
+  iconv_close(cd);
+  return sizeof out - ol;
+}
+
+// The room left in the card's and the network's codings. The expected values come from the
+// codings: a SIM alpha identifier (GSM 11.11 Annex B) takes one octet a septet of the default
+// alphabet, else 0x80 and UCS-2 (two octets a character), or 0x81, its length, a base octet and
+// one octet a character of one 128-character block; a 7-bit short message packs 8 x max / 7
+// septets into max octets (GSM 03.38 6.1.2.1.1), a UCS-2 one two octets a character; in the GSM
+// alphabet a character of the extension table takes two septets (escape first).
+TEST(PredictiveHost, RemainingRoomInTheCardsAndTheNetworksCodings) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    T9Res_SetCurrIndex(0);
+    const std::string zhe_uk = "\xD0\x96\xD1\x83\xD0\xBA";  // Cyrillic, one block of 128
+    const std::string zhe_zhong = "\xD0\x96\xE4\xB8\xAD";   // Cyrillic and Han: no common block
+    const auto ucs2_chars = [](const std::string& t) { return static_cast<s32>(Ucs2Octets(t) / 2); };
+    const struct Row {
+      u8 conv;
+      u16 max;
+      std::string text;
+      s32 remain;
+    } rows[] = {
+        // SIM alpha identifier of 14 octets.
+        {2, 14, "Good", 14 - 4},
+        {2, 14, "a\xE2\x82\xAC[", 14 - 5},  // a, euro, [: 1 + 2 + 2 septets
+        {2, 14, zhe_uk, 14 - (3 + ucs2_chars(zhe_uk))},
+        {2, 14, zhe_zhong, (14 - 1 - static_cast<s32>(Ucs2Octets(zhe_zhong))) / 2},
+        // Short message of 140 octets.
+        {3, 140, "Good home", 140 * 8 / 7 - 9},
+        {3, 140, "a\xE2\x82\xAC[", 140 * 8 / 7 - 5},
+        {3, 140, zhe_uk, (140 - static_cast<s32>(Ucs2Octets(zhe_uk))) / 2},
+        // GSM alphabet of 20 septets.
+        {4, 20, "Good", 20 - 4},
+        {4, 20, "a\xE2\x82\xAC[", 20 - 5},
+    };
+    for (const Row& row : rows) {
+      Editor ed(EDP_T9_MODE, row.max, row.text, 0, row.conv);
+      ConvertT9Info(&ed.e);
+      EXPECT_EQ(ed.e.nbRemain, row.remain) << int{row.conv} << " " << row.text;
+    }
   });
 }
 
