@@ -87,6 +87,13 @@ int Keys(const std::vector<std::string>& keys) {
   }
   return r;
 }
+// An empty user dictionary in block 0x1972.
+void EmptyUserDictionary() {
+  T9UdbInfo empty{};
+  empty.wDataSize = T9UDB_SIZE;
+  empty.wSymbolClass = T9SYMCLASS_UNICODE;
+  T9Res_WriteUdbData(&empty);
+}
 u32 HostTimers() {
   u32 n = 0;
   for (T9Timer_s* t = gpTimer; t != nullptr; t = t->next) ++n;
@@ -606,10 +613,7 @@ TEST(LetterEditor, AnAddedWordTooLongForTheRoomLeftIsCutAndReported) {
   Booted r;
   r.in_task([] {
     SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
-    T9UdbInfo empty{};
-    empty.wDataSize = T9UDB_SIZE;
-    empty.wSymbolClass = T9SYMCLASS_UNICODE;
-    T9Res_WriteUdbData(&empty);
+    EmptyUserDictionary();
   });
   // The asking editor has room for two more characters; the menu's add-word item starts the dialogue.
   r.open(EDP_T9_MODE, "abcd", 6);
@@ -687,10 +691,7 @@ TEST(MessagingEditor, AnAddedWordGoesIntoTheMessageInOnePiece) {
   r.in_task([] {
     SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
     SetSetting(EDP_T9_LANG_OCTET, 0);
-    T9UdbInfo empty{};
-    empty.wDataSize = T9UDB_SIZE;
-    empty.wSymbolClass = T9SYMCLASS_UNICODE;
-    T9Res_WriteUdbData(&empty);
+    EmptyUserDictionary();
   });
   r.open(EDP_T9_MAGIC4, "", 160);
   // Keys no word of the list matches, then OK: the editor process asks for the add-word dialogue.
