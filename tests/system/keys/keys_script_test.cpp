@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "dsc0low.h"
 #include "glyph_boxes.h"
 #include "kre1text.h"
+#include "tshark.h"
 
 namespace {
 
@@ -30,10 +32,13 @@ struct HandsetRun {
   std::string all;
 };
 
-HandsetRun run_handset(const std::string& args) {
+// A run on a blank flash image of its own, or, with a state directory, on the flash (and kept
+// RAM) of the runs before in that directory.
+HandsetRun run_handset(const std::string& args, const std::filesystem::path& state = {}) {
   auto image = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".img");
   std::filesystem::remove(image);
-  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --flash " + image.string() + " " + args + " 2>&1";
+  const std::string where = state.empty() ? "--flash " + image.string() : "--state " + state.string();
+  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset " + where + " " + args + " 2>&1";
   HandsetRun r{};
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
   char line[512];
@@ -198,6 +203,83 @@ TEST(KeyScript, AMessageIsWrittenWithPredictiveText) {
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good'"), got.end()) << r.all;
   EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good good'"), got.end()) << r.all;
   EXPECT_EQ(got.back(), "message 'Good home'") << r.all;
+}
+
+// The message written with predictive text goes, with SEND, from the messaging application's
+// stand-in through the SMS supervisor to the scripted network's centre once the handset is
+// registered: tshark reads the SMS-SUBMIT on the air as "Good home" in the 7-bit default
+// alphabet (TP-DCS 0) to the number asked for.
+TEST(KeyScript, AMessageWrittenWithPredictiveTextReachesTheCentre) {
+  if (!tshark::present()) return;
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("keys-sms-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
+                                    "subscriber card\n"
+                                    "tmsi 0badcafe\n";
+  const std::string capture = (dir / "sms.pcap").string();
+  HandsetRun r = run_handset("--net " + (dir / "net.txt").string() + " --gsmtap " + capture +
+                             " --register --pin 1234 --for 30s --keys-editor message --message-to 1234 --keys "
+                             "\"UP SOFT2 4 6 6 3 # 4 6 6 3 DOWN wait:10s SEND\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  EXPECT_NE(r.all.find("registration: registered"), std::string::npos) << r.all;
+  std::vector<std::string> got;
+  for (const auto& l : r.editor) got.push_back(what(l));
+  EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good home'"), got.end()) << r.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "sent to 1234"), got.end()) << r.all;
+  EXPECT_NE(r.all.find("CAPI_SMS_TRANSMIT_CNF 00 00 00"), std::string::npos) << r.all;
+  EXPECT_EQ(tshark::fields(capture, "gsm_a.rp.msg_type == 0x00",
+                           "-e gsmtap.uplink -e gsm_sms.tp-da -e gsm_sms.tp-dcs -e gsm_sms.sms_text"),
+            std::vector<std::string>{"1\t1234\t0\tGood home"});
+  EXPECT_TRUE(tshark::fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty());
+  if (!testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A word added to the user dictionary while writing a message, and the predictive input mode,
+// are kept in the flash across a restart of the handset: after it, the keys 7 9 9 of the added
+// word give it at once, without switching to predictive input first. On a blank flash the same
+// keys in predictive input find no word.
+TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("keys-state-" + std::to_string(::getpid()));
+  const auto blank = dir.string() + "-blank";
+  for (const auto& d : {dir, std::filesystem::path(blank)}) {
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+  }
+  auto messages = [](const HandsetRun& r) {
+    std::vector<std::string> got;
+    for (const auto& l : r.editor) got.push_back(what(l));
+    return got;
+  };
+  // Predictive input, keys of no word, OK: the add-word editor takes "qxz" by multi-tap (a capital
+  // first), OK confirms it and the word replaces the keys in the message.
+  HandsetRun first = run_handset(
+      "--register --pin 1234 --for 14s --keys-editor message --keys \"UP SOFT2 7 9 9 SOFT1 7 7 wait:1.5s 9 9 "
+      "wait:1.5s 9 9 9 9 wait:1.5s SOFT1\"",
+      dir);
+  ASSERT_EQ(first.status, 0) << first.all;
+  std::vector<std::string> got = messages(first);
+  EXPECT_NE(std::find(got.begin(), got.end(), "add word"), got.end()) << first.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "word 'Qxz'"), got.end()) << first.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "word confirmed"), got.end()) << first.all;
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "message 'Qxz'") << first.all;
+
+  HandsetRun again = run_handset("--register --pin 1234 --for 6s --keys-editor message --keys \"UP 7 9 9\"", dir);
+  ASSERT_EQ(again.status, 0) << again.all;
+  got = messages(again);
+  ASSERT_FALSE(got.empty()) << again.all;
+  EXPECT_EQ(got.back(), "message 'Qxz'") << again.all;
+
+  HandsetRun fresh =
+      run_handset("--register --pin 1234 --for 6s --keys-editor message --keys \"UP SOFT2 7 9 9\"", blank);
+  ASSERT_EQ(fresh.status, 0) << fresh.all;
+  got = messages(fresh);
+  ASSERT_FALSE(got.empty()) << fresh.all;
+  EXPECT_NE(got.back(), "message 'Qxz'") << fresh.all;
+  EXPECT_EQ(std::find(got.begin(), got.end(), "add word"), got.end()) << fresh.all;
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(blank);
 }
 
 // The same code shows the handset's IMEI, the card-independent one of its own record: a
