@@ -21,7 +21,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from at_client import wait_at_line  # noqa: E402
+from at_client import stop_handset, wait_at_line  # noqa: E402
 from pcsuite_client import PcSuite  # noqa: E402
 
 IMAGES = "Downloaded images"
@@ -102,38 +102,29 @@ def main():
     work = tempfile.mkdtemp(prefix="pcsuite-peer-")
     err_path = os.path.join(work, "handset.err")
     failures = []
-    with open(err_path, "w") as err:
-        handset = subprocess.Popen([sys.argv[1], "--at", "pty", "--realtime", "--for", "10min", "--flash",
-                                    os.path.join(work, "flash.img")], stdout=subprocess.DEVNULL, stderr=err)
+    err = open(err_path, "w")
+    handset = subprocess.Popen([sys.argv[1], "--at", "pty", "--realtime", "--for", "10min", "--flash",
+                                os.path.join(work, "flash.img")], stdout=subprocess.DEVNULL, stderr=err)
+    try:
+        device = wait_at_line(handset, err_path, seconds=60.0)
+        if device is None:
+            with open(err_path, errors="replace") as f:
+                print("no AT pty could be made: skipped (%s)" % f.read().strip(), file=sys.stderr)
+            return 77
+        # Real time on a shared machine: generous waits for every answer.
+        pc = PcSuite(device, timeout=60.0)
         try:
-            device = wait_at_line(handset, err_path, seconds=60.0)
-            if device is None:
-                with open(err_path, errors="replace") as f:
-                    print("no AT pty could be made: skipped (%s)" % f.read().strip(), file=sys.stderr)
-                return 77
-            # Real time on a shared machine: generous waits for every answer.
-            pc = PcSuite(device, timeout=60.0)
-            try:
-                if pc.wake():
-                    cases(pc, failures)
-                else:
-                    failures.append("the handset never answered AT")
-            except TimeoutError as e:
-                failures.append("no answer: %s" % e)
-            pc.close()
-            if handset.poll() is not None:
-                failures.append("the handset stopped (exit %s)" % handset.returncode)
-        finally:
-            handset.terminate()
-            try:
-                handset.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                handset.kill()
-                handset.wait()
-    with open(err_path, errors="replace") as f:
-        rest = f.read()
-    if "watchdog reset" in rest or "blocking error" in rest:
-        failures.append("the handset restarted: %s" % rest)
+            if pc.wake():
+                cases(pc, failures)
+            else:
+                failures.append("the handset never answered AT")
+        except TimeoutError as e:
+            failures.append("no answer: %s" % e)
+        pc.close()
+        if handset.poll() is not None:
+            failures.append("the handset stopped (exit %s)" % handset.returncode)
+    finally:
+        stop_handset(handset, err, err_path, failures)
     for f in failures:
         print("FAIL:", f)
     print("pcsuite peer: %d failure(s)" % len(failures))
