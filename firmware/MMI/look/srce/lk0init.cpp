@@ -16,6 +16,7 @@
 #include "lk1text.h"
 #include "lk4disp.h"
 #include "lk7trace.h"
+#include "lkimgmel.h"
 #include "rtkconf.h"
 #include "tra.h"
 #include "upv0fct.h"
@@ -52,6 +53,7 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
+  lkimgmel_Init();
   SetIdleMarks();
   RTC_StopReq();
 }
