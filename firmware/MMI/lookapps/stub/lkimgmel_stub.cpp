@@ -11,33 +11,12 @@
 #include <cstring>
 
 #include "gfl.h"
+#include "imgmelif.h"
 #include "rtkconf.h"
 #include "tfs.h"
 #include "upv0fct.h"
 
 namespace {
-
-// The requests and their records, as the AT parser's file commands send them (fields in order
-// without gaps, numbers in host order, texts in fixed fields ended by a zero).
-enum : t_OperationType {
-  APPI_IMGMEL_READ_FSIF_REQ = 0x7508,
-  APPI_IMGMEL_READ_FSCD_REQ = 0x7510,
-  APPI_IMGMEL_EXEC_FSCD_REQ = 0x7518,
-  APPI_IMGMEL_EXEC_FSCI_REQ = 0x7520,
-  APPI_IMGMEL_EXEC_FSDI_REQ = 0x7528,
-  APPI_IMGMEL_EXEC_FSDL_REQ = 0x7530,
-  APPI_IMGMEL_EXEC_FSFE_REQ = 0x7538,
-  APPI_IMGMEL_EXEC_FSFR_REQ = 0x7540,
-  APPI_IMGMEL_EXEC_FSFW_REQ = 0x7548,
-  APPI_IMGMEL_EXEC_FSSL_REQ = 0x7550,
-};
-constexpr u16 ATP_FS_OK = 600, ATP_FS_READY = 601;
-constexpr u16 ATP_FS_PATH_SIZE = 67, ATP_FS_FSCI_PATH_SIZE = 20, ATP_FS_NAME_SIZE = 88, ATP_FS_COMMENT_SIZE = 10,
-              ATP_FS_DATE_SIZE = 20, ATP_FS_DIR_NAME_SIZE = 61, ATP_FS_TYPES_SIZE = 53, ATP_FS_FORBIDDEN_SIZE = 10;
-constexpr u16 ATP_FS_PACKET = 512;
-constexpr u8 ATP_FS_BATCH = 5, ATP_FS_POOL = 27;
-constexpr u16 ATP_FS_FSDI_ENTRY = ATP_FS_DIR_NAME_SIZE + ATP_FS_COMMENT_SIZE + 2 + 2 + 1 + ATP_FS_DATE_SIZE,
-              ATP_FS_FSDL_ENTRY = 2 + ATP_FS_NAME_SIZE + 2 + ATP_FS_COMMENT_SIZE + 1 + 1 + 4 + 1 + 3 * ATP_FS_DATE_SIZE;
 
 constexpr u16 k_Ok = ATP_FS_OK, k_Ready = ATP_FS_READY, k_UnknownDir = 20, k_NotFound = 11, k_ReadFailed = 2000,
               k_NoRoom = 2007, k_Failed = 21;
