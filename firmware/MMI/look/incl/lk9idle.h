@@ -5,6 +5,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "lk1mcc.h"
 
 // Layouts of the text block (the settings' gv_idletext).
 inline constexpr u8 IDLE_TEXT_OFF = 0, IDLE_TEXT_TOP = 1, IDLE_TEXT_BOTTOM = 2;
@@ -25,6 +26,13 @@ extern char Backup_PLMNString[LK_IDLE_TEXT_SIZE];
 // Forces one redraw (cleared by it); cleared after each drawing; 0 no search
 // display, 1 one asked for, 2 "Searching" shown.
 extern u8 gv_idle_cb_update, MustUpdate_Idle, idle_search_disp;
+
+// The engine's idle chain (the idle hook starts it in the operational state):
+// the organiser's restore when it asks, keypad configuration 1, no menu, the
+// date/time and operator chains called, the idle animation (or the text
+// block's redraw while it runs), the main indicator bar, the screen refreshed.
+inline constexpr u16 LK_IDLE_CHAIN_LENGTH = 11;
+extern const t_mcc mcc_lk_idle_screen[LK_IDLE_CHAIN_LENGTH];
 
 // Draws the text block into the idle text layer when something changed or a redraw is forced.
 void IdleDisplay();
