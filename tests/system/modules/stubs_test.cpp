@@ -121,13 +121,14 @@ std::set<std::string> stubbed_chains() {
   const struct {
     const char* file;
     std::string key;
-  } lists[] = {{"lkchains.def", "LK_CHAIN("}, {"lkcalled.def", "LK_CALLED_CHAIN("}};
+  } lists[] = {
+      {"lkchains.def", "LK_CHAIN("}, {"lkcalled.def", "LK_CALLED_CHAIN("}, {"lkstates.def", "LK_STATE_CHAIN("}};
   for (const auto& l : lists) {
     std::ifstream in(fs::path(HANDSET_SOURCE_DIR) / "firmware/MMI/lookapps/incl" / l.file);
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind(l.key, 0) != 0) continue;
-      const auto end = line.find(')');
+      const auto end = line.find_first_of(",)");
       if (end != std::string::npos) s.insert(line.substr(l.key.size(), end - l.key.size()));
     }
   }

@@ -1,6 +1,6 @@
 // The application modules as the user-interface engine sees them: their start
 // functions, their hooks, their answer tables and the screen chains the engine
-// starts or calls (the rows of lkapps.def, lkchains.def and lkcalled.def).
+// starts or calls (the rows of lkapps.def, lkchains.def, lkcalled.def and lkstates.def).
 #pragma once
 
 #include "basictypes.h"
@@ -25,11 +25,15 @@
 #define LK_CALLED_CHAIN(name) extern const t_mcc name[];
 #include "lkcalled.def"
 #undef LK_CALLED_CHAIN
+#define LK_STATE_CHAIN(name, state) extern const t_mcc name[2];
+#include "lkstates.def"
+#undef LK_STATE_CHAIN
 // The chains of the built modules that the engine starts.
 extern const t_mcc mcc_ed_activation_int_ind[];
 
 // The names of the chains that are still stand-ins (one MCC_EXIT each, one
-// MCC_RETURN for the called ones), ended by a null pointer.
+// MCC_RETURN for the called ones, a state change and MCC_EXIT for those of
+// lkstates.def), ended by a null pointer.
 extern const char* const k_lk_StubbedChains[];
 
 // The access application's key-lock emergency mark: 1 asks the engine to

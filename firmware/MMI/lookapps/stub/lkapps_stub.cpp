@@ -35,14 +35,21 @@
 #define LK_CALLED_CHAIN(name) const t_mcc name[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
 #include "lkcalled.def"
 #undef LK_CALLED_CHAIN
+#define LK_STATE_CHAIN(name, state) \
+  const t_mcc name[2] = {{MCC_STATE, state, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+#include "lkstates.def"
+#undef LK_STATE_CHAIN
 
 #define LK_CHAIN(name) #name,
 #define LK_CALLED_CHAIN(name) #name,
+#define LK_STATE_CHAIN(name, state) #name,
 const char* const k_lk_StubbedChains[] = {
 #include "lkchains.def"
 #include "lkcalled.def"
+#include "lkstates.def"
     nullptr,
 };
+#undef LK_STATE_CHAIN
 #undef LK_CALLED_CHAIN
 #undef LK_CHAIN
 

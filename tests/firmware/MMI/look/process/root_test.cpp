@@ -36,8 +36,12 @@ const std::map<const t_mcc*, std::string>& Names() {
 }
 std::string Name(const t_mcc* p) {
   if (p == nullptr) return "none";
-  // The engine's own idle chain runs to its end at once.
+  // The engine's own idle chain and the state-changing stand-ins run to their end at once.
   if (p >= mcc_lk_idle_screen && p < mcc_lk_idle_screen + LK_IDLE_CHAIN_LENGTH) return "mcc_lk_idle_screen";
+#define LK_STATE_CHAIN(name, state) \
+  if (p >= name && p < name + 2) return #name;
+#include "lkstates.def"
+#undef LK_STATE_CHAIN
   auto it = Names().find(p);
   return it != Names().end() ? it->second : "?";
 }
