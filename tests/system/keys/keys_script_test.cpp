@@ -229,6 +229,46 @@ TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
   EXPECT_EQ(lines, (std::set<std::string>{"IMEI:", "000000000000000"}));
 }
 
+// The registered handset goes to its idle screen: the date and time lines of the idle text (black
+// over the wallpaper, the clock starting at 2007-01-01 00:00) and the idle soft keys "Menu" and
+// "Phonebook" (no missed call, message or cell broadcast), white on the soft-key band.
+TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / ("idle-" + std::to_string(::getpid()) + ".png");
+  HandsetRun r = run_handset("--register --pin 1234 --for 20s --screenshot " + shot.string());
+  ASSERT_EQ(r.status, 0) << r.all;
+  int w = 0, h = 0;
+  std::vector<std::uint16_t> px;
+  std::string err;
+  ASSERT_TRUE(board::read_png_rgb565(shot.string(), &w, &h, &px, &err)) << err;
+  std::filesystem::remove(shot);
+  ASSERT_EQ(w, 128);
+  ASSERT_EQ(h, 128);
+  std::memcpy(vScreenMem[0], px.data(), sizeof vScreenMem[0]);
+  // The lines found at each top, in a font, ink and paper.
+  auto lines = [](u8 font, const std::u16string& chars, int from, int to, u16 ink, u16 paper) {
+    std::set<std::string> out;
+    for (int top = from; top < to; ++top) {
+      std::string line;
+      for (const auto& b : look_rig::FindGlyphsInColours(font, chars, {top}, ink, paper))
+        line += static_cast<char>(b.code);
+      if (!line.empty()) out.insert(line);
+    }
+    return out;
+  };
+  const std::uint16_t wallpaper = px[70 * 128 + 2], band = px[127 * 128 + 64];
+  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
+  const std::set<std::string> text = lines(4, letters, 14, 60, 0x0000, wallpaper);
+  EXPECT_TRUE(text.count("Mon01Jan07")) << ::testing::PrintToString(text);
+  EXPECT_TRUE(text.count("00:00")) << ::testing::PrintToString(text);
+  const std::set<std::string> keys = lines(7, letters, 106, 120, 0xFFFF, band);
+  bool menu = false, phonebook = false;
+  for (const std::string& k : keys) {
+    menu = menu || k.rfind("Menu", 0) == 0;
+    phonebook = phonebook || k.find("Phonebook") != std::string::npos;
+  }
+  EXPECT_TRUE(menu && phonebook) << ::testing::PrintToString(keys);
+}
+
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");
