@@ -34,6 +34,14 @@ extern u8 gv_idle_cb_update, MustUpdate_Idle, idle_search_disp;
 inline constexpr u16 LK_IDLE_CHAIN_LENGTH = 11;
 extern const t_mcc mcc_lk_idle_screen[LK_IDLE_CHAIN_LENGTH];
 
+// The clock tick's date and time texts, rebuilt from the clock at each minute in the stored
+// date and time formats: the date in style D_TYPE_YMDW_02 (40 bytes) and D_TYPE_MDW (11 bytes,
+// cut at a character), the time in the forms 0 and 1 (8 bytes each).
+inline constexpr u16 LK_CLOCK_DATE_SIZE = 40, LK_CLOCK_DATE_SHORT_SIZE = 11, LK_CLOCK_TIME_SIZE = 8;
+extern char ga_ClockDate[LK_CLOCK_DATE_SIZE], ga_ClockDateShort[LK_CLOCK_DATE_SHORT_SIZE];
+extern char ga_ClockTime[2][LK_CLOCK_TIME_SIZE];
+void lk9_ClockTickTexts();
+
 // Draws the text block into the idle text layer when something changed or a redraw is forced.
 void IdleDisplay();
 // One line: the format window (0, yPos, 128, 13) in the font, on screen 3.

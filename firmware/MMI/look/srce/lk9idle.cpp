@@ -34,6 +34,8 @@ u8 BackupSmsCount = 0, BackupMclCount = 0;
 u32 IdleScreenFlag = 0, IdleScreenFlag2 = 0;
 char Backup_PLMNString[LK_IDLE_TEXT_SIZE];
 u8 gv_idle_cb_update = 0, MustUpdate_Idle = 0, idle_search_disp = 0;
+char ga_ClockDate[LK_CLOCK_DATE_SIZE], ga_ClockDateShort[LK_CLOCK_DATE_SHORT_SIZE];
+char ga_ClockTime[2][LK_CLOCK_TIME_SIZE];
 
 namespace {
 // Bits of the look's flag words the idle screen reads (lk1root.h).
@@ -236,6 +238,20 @@ void DrawMinimal(const InfoLines& sp_Info) {
   }
 }
 }  // namespace
+
+void lk9_ClockTickTexts() {
+  constexpr u8 kStoredFormat = 2;
+  char b[LK_DATE_STRING_SIZE];
+  lk_GetDateString(b, nullptr, kStoredFormat, D_TYPE_YMDW_02);
+  lk_CopyTextCut(ga_ClockDate, b, sizeof ga_ClockDate);
+  lk_GetDateString(b, nullptr, kStoredFormat, D_TYPE_MDW);
+  lk_CopyTextCut(ga_ClockDateShort, b, sizeof ga_ClockDateShort);
+  for (u8 form = 0; form < 2; ++form) {
+    char t[LK_TIME_STRING_SIZE];
+    lk_GetTimeString(t, nullptr, kStoredFormat, form);
+    lk_CopyTextCut(ga_ClockTime[form], t, sizeof ga_ClockTime[form]);
+  }
+}
 
 void IdleDisplayOneLine(s16 yPos, u16 textStyle, const char* textString, u8 textFont) {
   if (textString == nullptr) return;

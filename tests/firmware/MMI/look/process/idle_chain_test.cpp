@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "board/i2c_devices.h"
 #include "hsc0msg.h"
 #include "lk1look.h"
 #include "lk1root.h"
@@ -17,6 +20,7 @@
 #include "lk8menu.h"
 #include "lk9idle.h"
 #include "lk9image.h"
+#include "lk9util.h"
 #include "look_rig.h"
 
 namespace {
@@ -92,6 +96,46 @@ TEST(LookIdleChain, TheNextLookStartsCleanly) {
       EXPECT_NE(AnimationTimerId, IDLE_ANIMATION);
       gs_look.v_flag |= FL_INCALL;
       StartIdle();
+      look_rig::TakeSent();
+      look_rig::TakeKbdConfigs();
+    });
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Seconds of the clock unit's counter (from 2007-01-01 00:00:00) at a date and time.
+std::uint32_t CounterOf(int y, int mo, int d, int h, int mi) {
+  std::tm t{}, e{};
+  t.tm_year = y - 1900, t.tm_mon = mo - 1, t.tm_mday = d, t.tm_hour = h, t.tm_min = mi;
+  e.tm_year = 107, e.tm_mday = 1;
+  return static_cast<std::uint32_t>(timegm(&t) - timegm(&e));
+}
+
+// The clock's minute tick rebuilds the date and time texts from the clock in the stored forms:
+// 2026-12-20 (a Sunday) 14:07 year first is "26 Dec 20 Sun"; 24-hour "14:07" in both forms,
+// 12-hour "2:07PM" (AP_TYPE_XM) and "2:07P" (AP_TYPE_X).
+TEST(LookIdleChain, TheMinuteTickRebuildsTheClockTexts) {
+  const struct {
+    u8 time_format;
+    const char* forms[2];
+  } cases[] = {{0, {"14:07", "14:07"}}, {1, {"2:07PM", "2:07P"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.time_format});
+    look_rig::Run([&c] {
+      g_stages.engine_rout = true;
+      gs_look.v_State = MMI_STATE_OPERATIONAL;
+      board::i2c_board().pmu.set_rtc_seconds(CounterOf(2026, 12, 20, 14, 7));
+      TimeFormat = c.time_format, DateFormat = 1;
+      look_rig::Post(0x211B, {}, 12);  // MOBI_CLK_EVENT_IND
+      EXPECT_STREQ(ga_ClockDate, "26 Dec 20 Sun");
+      EXPECT_STREQ(ga_ClockTime[0], c.forms[0]);
+      EXPECT_STREQ(ga_ClockTime[1], c.forms[1]);
+      EXPECT_LT(std::strlen(ga_ClockDateShort), sizeof ga_ClockDateShort);
+      EXPECT_TRUE(gs_look.v_UpdateIdleScreen);
+      TimeFormat = DateFormat = 0;
       look_rig::TakeSent();
       look_rig::TakeKbdConfigs();
     });
