@@ -79,3 +79,7 @@ void lcd_wake_from_lcdoff_to_wakeupsub();
 // State tests of the indicator and soft-key drawing: the browser's state; a name one line wide in font 4.
 bool chk_wap_state();
 bool chk_oneline_plmn_display(const char* pp_Text);
+// The battery is low: reported (flag bit 7), the low-battery mark set and the level 0. Reported
+// otherwise, the report and the mark are cleared.
+inline constexpr u32 FL_LOW_BATTERY_REPORTED = 1u << 7;
+bool check_low_info();

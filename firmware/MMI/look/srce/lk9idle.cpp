@@ -239,6 +239,14 @@ void DrawMinimal(const InfoLines& sp_Info) {
 }
 }  // namespace
 
+bool check_low_info() {
+  if ((gs_look.v_flag & FL_LOW_BATTERY_REPORTED) == 0) return false;
+  if (gv_LowBattery != 0 && gv_BatLevel == 0) return true;
+  gs_look.v_flag &= ~FL_LOW_BATTERY_REPORTED;
+  gv_LowBattery = 0;
+  return false;
+}
+
 void lk9_ClockTickTexts() {
   constexpr u8 kStoredFormat = 2;
   char b[LK_DATE_STRING_SIZE];

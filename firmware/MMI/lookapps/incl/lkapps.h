@@ -116,6 +116,9 @@ inline constexpr u16 LK_ST_IDLE_TEXT_SIZE = 551;
 extern char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE];
 // The cell-broadcast application's received message as the idle screen shows it (NUL-terminated UTF-8).
 const char* cb1_GetReceivedCbMsg();
+// The power-and-battery application's low-battery marks: the low-battery mark (99 when the
+// battery's end is near), the battery level (0 the lowest) and the low-battery alert mark.
+extern u8 gv_LowBattery, gv_BatLevel, v_lowAlert_chk;
 // The access application's greeting step (0 not started, 3 ended).
 extern u8 gv_GreetingStep;
 // The idle dialler's text (the edit-buffer entry a dialler or scratch-pad editor opens with) and

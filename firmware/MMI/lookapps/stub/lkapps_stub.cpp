@@ -126,6 +126,7 @@ void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
   g_Waiting = vp_Waiting;
 }
 char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE] = "";
+u8 gv_LowBattery = 0, gv_BatLevel = 0, v_lowAlert_chk = 0;  // no low battery reported
 namespace {
 std::string g_ReceivedCb;
 }  // namespace
