@@ -20,6 +20,7 @@
 #include "lk8menu.h"
 #include "lk9idle.h"
 #include "lk9image.h"
+#include "lk9shift.h"
 #include "lk9util.h"
 #include "look_rig.h"
 
@@ -140,6 +141,42 @@ TEST(LookIdleChain, TheMinuteTickRebuildsTheClockTexts) {
       look_rig::TakeKbdConfigs();
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A shifting text: a short one keeps its text and does not shift; a long one becomes "<text> - ",
+// shifts, and the text-shift timer expires 76 ticks later; the copies go back to the pools.
+TEST(LookShiftText, ALongTextShiftsAndTheCopiesGoBack) {
+  look_rig::Run([] {
+    g_stages.engine_rout = true;
+    const int held = look_rig::HeldBlocks();
+    t_Position_t pos{};
+    pos.w = 40, pos.h = 16;
+    t_kdxTextStyle_t style{};
+    style.fontsize = KRE_FONTSIZE_16;
+    kdxText_t text{};
+    u8* copy = nullptr;
+    lk_MakeShiftText("Hi", &copy, &text, &pos, &style);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text.textinfo.data), "Hi");
+    EXPECT_EQ(text.scrollinfo.FlagShift, 0);
+    lk_MakeShiftText("A name far wider than its place", &copy, &text, &pos, &style);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text.textinfo.data), "A name far wider than its place - ");
+    EXPECT_EQ(text.scrollinfo.FlagShift, 1);
+    EXPECT_EQ(look_rig::HeldBlocks(), held + 1);  // the earlier copy was given back
+    g_stages.trace.clear();
+    look_rig::Wait(LK_SHIFT_TEXT_TICKS - 1);
+    EXPECT_EQ(std::count(g_stages.trace.begin(), g_stages.trace.end(), "rout"), 0);
+    look_rig::Wait(1);
+    EXPECT_EQ(std::count(g_stages.trace.begin(), g_stages.trace.end(), "rout"), 1);
+    lk_ReleaseShiftText(&copy, &text);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(look_rig::HeldBlocks(), held);
+    look_rig::TakeSent();
+  });
 }
 
 }  // namespace
