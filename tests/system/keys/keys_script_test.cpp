@@ -282,33 +282,66 @@ TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
   std::filesystem::remove_all(blank);
 }
 
+// Runs the handset with a screenshot at its end, read into px and screen 0 (true when it ran and
+// the picture is the 128 x 128 screen).
+::testing::AssertionResult Screenshot(const std::string& args, std::vector<std::uint16_t>* px) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / ("shot-" + std::to_string(::getpid()) + ".png");
+  HandsetRun r = run_handset(args + " --screenshot " + shot.string());
+  if (r.status != 0) return ::testing::AssertionFailure() << r.all;
+  int w = 0, h = 0;
+  std::string err;
+  const bool read = board::read_png_rgb565(shot.string(), &w, &h, px, &err);
+  std::filesystem::remove(shot);
+  if (!read) return ::testing::AssertionFailure() << err;
+  if (w != 128 || h != 128) return ::testing::AssertionFailure() << w << " x " << h;
+  std::memcpy(vScreenMem[0], px->data(), sizeof vScreenMem[0]);
+  return ::testing::AssertionSuccess();
+}
+
+// The lines of screen 0 found at each top from `from` to `to`, in a font, ink and paper.
+std::set<std::string> LinesAt(u8 font, const std::u16string& chars, int from, int to, u16 ink, u16 paper) {
+  std::set<std::string> out;
+  for (int top = from; top < to; ++top) {
+    std::string line;
+    for (const auto& b : look_rig::FindGlyphsInColours(font, chars, {top}, ink, paper))
+      line += static_cast<char>(b.code);
+    if (!line.empty()) out.insert(line);
+  }
+  return out;
+}
+
 // The same code shows the handset's IMEI, the card-independent one of its own record: a
 // blank flash holds 14 zero digits, whose check digit (3GPP TS 23.003, Annex B) is 0. The
 // screenshot's report shows "IMEI:" and the 15 digits on the next line, white on the report's
 // ground, in the report's text font.
 TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
-  const auto shot = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".png");
-  HandsetRun r = run_handset("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\" --screenshot " + shot.string());
-  ASSERT_EQ(r.status, 0) << r.all;
-  int w = 0, h = 0;
   std::vector<std::uint16_t> px;
-  std::string err;
-  ASSERT_TRUE(board::read_png_rgb565(shot.string(), &w, &h, &px, &err)) << err;
-  std::filesystem::remove(shot);
-  ASSERT_EQ(w, 128);
-  ASSERT_EQ(h, 128);
-  std::memcpy(vScreenMem[0], px.data(), sizeof vScreenMem[0]);
+  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\"", &px));
   const std::uint16_t ground = px[100 * 128 + 2];  // the report's ground, below its text
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
   // The lines of the report's text area (below the title band), each as found at its top.
-  std::set<std::string> lines;
-  for (int top = 34; top < 98; ++top) {
-    std::string line;
-    for (const auto& b : look_rig::FindGlyphsInColours(font, u"IMEI:0123456789", {top}, DSC_WHITE, ground))
-      line += static_cast<char>(b.code);
-    if (!line.empty()) lines.insert(line);
+  EXPECT_EQ(LinesAt(font, u"IMEI:0123456789", 34, 98, DSC_WHITE, ground),
+            (std::set<std::string>{"IMEI:", "000000000000000"}));
+}
+
+// The registered handset goes to its idle screen: the date and time lines of the idle text (black
+// over the wallpaper, the clock starting at 2007-01-01 00:00) and the idle soft keys "Menu" and
+// "Phonebook" (no missed call, message or cell broadcast), white on the soft-key band.
+TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 20s", &px));
+  const std::uint16_t wallpaper = px[70 * 128 + 2], band = px[127 * 128 + 64];
+  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
+  const std::set<std::string> text = LinesAt(4, letters, 14, 60, 0x0000, wallpaper);
+  EXPECT_TRUE(text.count("Mon01Jan07")) << ::testing::PrintToString(text);
+  EXPECT_TRUE(text.count("00:00")) << ::testing::PrintToString(text);
+  const std::set<std::string> keys = LinesAt(7, letters, 106, 120, 0xFFFF, band);
+  bool menu = false, phonebook = false;
+  for (const std::string& k : keys) {
+    menu = menu || k.rfind("Menu", 0) == 0;
+    phonebook = phonebook || k.find("Phonebook") != std::string::npos;
   }
-  EXPECT_EQ(lines, (std::set<std::string>{"IMEI:", "000000000000000"}));
+  EXPECT_TRUE(menu && phonebook) << ::testing::PrintToString(keys);
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
