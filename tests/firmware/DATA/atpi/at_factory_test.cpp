@@ -114,7 +114,11 @@ TEST(AtFactory, KeyInjection) {
                         Case{"AT+KEY=14", 11, 0}, Case{"AT+KEY=29", 15, 0}}) {
     pc.rig.clear();
     EXPECT_EQ(pc.answer(c.line), OK) << c.line;
-    const auto to_edp = pc.rig.types_to(PROCESS_EDP);
+    // The keypad's messages to the editor (the idle screen, woken by the key, may also set its
+    // keyboard configuration there).
+    std::vector<std::uint16_t> to_edp;
+    for (std::uint16_t t : pc.rig.types_to(PROCESS_EDP))
+      if (t == MOBI_HKBD_KEY_PRESSED_IND || t == MOBI_HKBD_KEY_INFO_IND) to_edp.push_back(t);
     ASSERT_EQ(to_edp, (std::vector<std::uint16_t>{MOBI_HKBD_KEY_PRESSED_IND, MOBI_HKBD_KEY_INFO_IND})) << c.line;
     const power_rig::Received* p = pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_PRESSED_IND);
     const power_rig::Received* i = pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_INFO_IND);
