@@ -48,6 +48,10 @@
 //   --sgsn-i-loss PERMILLE
 //               the SGSN's I frames lost on the way (per thousand); its T201 sends them again.
 //   --radio     accepted and ignored: the frames always go over the air.
+//   --multislot-class N
+//               the handset's multislot class (1..12) stored in its set-up parameters when the
+//               program starts, as the handset's own settings keep it; the scripted PCU's
+//               `pcu ms-class=` gives the network the same class.
 //   --sms-over-gprs
 //               the data call manager is told that the packet service is available, so a
 //               short message asked with `--sms-bearer gprs` goes on LLC SAPI 7.
@@ -106,6 +110,7 @@
 #include "dmm.h"
 #include "dnr.h"
 #include "ipstack.h"
+#include "l23lint.h"
 #include "l23sndcp.h"
 #include "l23sm.h"
 #include "options.h"
@@ -166,6 +171,7 @@ struct Stack {
   std::uint64_t octets_up = 0, octets_down = 0;
   std::optional<std::uint8_t> net_deactivate;  // --pdp-net-deactivate's SM cause
   unsigned reliability = 0, i_loss = 0;        // --sgsn-reliability, --sgsn-i-loss
+  u8 multislot_class = 0;                      // --multislot-class (0: the stored one)
   double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
   bool net_deactivate_sent = false;
   // --dcm-app: the transaction of the firmware's data call manager and the IP stack's link.
@@ -704,6 +710,7 @@ bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
 }  // namespace
 
 void gprs_stack::Start() {
+  if (g_stack.multislot_class != 0) lint02_02SetMultislotClass(g_stack.multislot_class);
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
   if (!g_stack.packet_tried) CarryPackets();
   board::the_board().dsp.llc_tap = SawLlcFrame;
@@ -830,6 +837,13 @@ void Report() {
     std::printf("  uplink TBFs assigned on the PACCH %u; downlink polls unanswered %u, TBFs given up %u\n",
                 g_stack.packet->uplinks_assigned_on_pacch(), g_stack.packet->downlink_polls_unanswered(),
                 g_stack.packet->downlink_tbfs_given_up());
+    std::printf("  downlink data blocks by timeslot");
+    for (unsigned t = 0; t < 8; ++t) std::printf(" %u", g_stack.packet->downlink_blocks_by_timeslot()[t]);
+    std::printf("; uplink data blocks by timeslot");
+    std::array<unsigned, 8> up{};
+    for (const auto& d : g_stack.packet->data_up()) ++up[d.ts & 7];
+    for (unsigned t = 0; t < 8; ++t) std::printf(" %u", up[t]);
+    std::printf("\n");
   }
 }
 
@@ -909,6 +923,16 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--multislot-class") && i + 1 < argc) {
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || v < 1 || v > 12) {
+        std::fprintf(stderr, "gprs_stack: --multislot-class 1..12\n");
+        return 2;
+      }
+      g_stack.multislot_class = static_cast<u8>(v);
       continue;
     }
     if (!std::strcmp(argv[i], "--sms-over-gprs")) {
