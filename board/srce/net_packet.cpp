@@ -644,8 +644,9 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   if (state_ == State::kTwoPhase && uplink_assignment_due_ && tlli_) {
     uplink_assignment_due_ = false;
     state_ = State::kUplink;
-    // Beside a downlink TBF held while it runs, the uplink TBF leaves the handset its receptions.
-    ul_ts_ = uplink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), dl_suspended_ ? dl_ts_ : 0);
+    // Beside a downlink TBF (held while it runs, or ended with the handset still on its
+    // timeslots while T3192 runs) the uplink TBF leaves the handset its receptions.
+    ul_ts_ = uplink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), ul_beside_dl_);
     return whole(packet_uplink_assignment(*c, *tlli_, *ul_, ul_ts_));
   }
   if (assignment_due_ && tlli_ && dl_) {
@@ -982,6 +983,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       start_uplink();
       state_ = one_phase ? State::kUplink : State::kTwoPhase;
       ul_ts_ = static_cast<std::uint8_t>(1u << (c->gprs.pdch_tn & 7));  // an IMMEDIATE ASSIGNMENT names one
+      ul_beside_dl_ = 0;
       break;
     }
     return;
@@ -1136,6 +1138,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         take_downlink_ack(ssn, rbb);
         dl_uplink_asked_ = false;
         dl_suspended_ = true;
+        ul_beside_dl_ = dl_ts_;
         start_uplink();
         ++ul_tbfs_;
         ++uplinks_on_pacch_;
@@ -1149,6 +1152,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         // ASSIGNMENT to its TLLI in the next block; the TBF then runs as any other.
         dl_.reset();
         tbf_ends_.push_back(fn);
+        ul_beside_dl_ = dl_ts_;
         start_uplink();
         ++ul_tbfs_;
         ++uplinks_on_pacch_;

@@ -1206,14 +1206,14 @@ class NetPacketMultislotFlow : public NetPacketFlow {
     return out;
   }
   // PACKET DOWNLINK ACK/NACK of TFI 6 acknowledging every block below `ssn`.
-  void send_pdan(std::uint32_t fn, std::uint8_t ts, std::uint8_t ssn, bool final) {
+  void send_pdan(std::uint32_t fn, std::uint8_t ts, std::uint8_t ssn, bool final, bool uplink = false) {
     std::vector<std::uint8_t> b(23, 0x2B);
     b[0] = 0x40;
     b[1] = 0x02 << 2 | 6 >> 3;
     b[2] = static_cast<std::uint8_t>((6 & 7) << 5 | (final ? 0x10 : 0) | ssn >> 3);
     b[3] = static_cast<std::uint8_t>((ssn & 7) << 5 | 0x1F);  // the bitmap's first 5 bits set
     for (unsigned i = 4; i <= 10; ++i) b[i] = 0xFF;
-    b[11] = 0xE0;  // its last 3 bits; no channel request
+    b[11] = uplink ? 0xF0 : 0xE0;  // its last 3 bits; the channel request description or none
     air_.transmit(kArfcn, ts, fn, AirChannel::kPdch, b);
   }
 };
@@ -1302,12 +1302,16 @@ TEST_F(NetPacketMultislotFlow, DownlinkTbfGoesOnFourTimeslotsAndPollsOnTheOneAns
       if (s.b[0] & 0x08) {
         ++polls;
         EXPECT_EQ(s.ts, 4) << "a poll on timeslot " << int(s.ts);
-        send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 39);
+        send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 39, bsn == 39);
       }
     }
   EXPECT_EQ(std::count(got.begin(), got.end(), true), 40);
   for (unsigned ts = 2; ts <= 5; ++ts) EXPECT_GE(per_ts[ts], 8u) << ts;
   EXPECT_GE(polls, 5u);  // every 8 blocks and the final one
+  // The final answer asked for an uplink TBF: while T3192 keeps the handset on timeslots 2 to 5,
+  // the uplink takes timeslot 4 alone (Sum 5, and the one it can send on between them).
+  EXPECT_EQ(pkt_->uplinks_assigned_on_pacch(), 1u);
+  EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
 }
 
 // A downlink TBF assigned on the CCCH has one timeslot; a polled PACKET DOWNLINK ASSIGNMENT on

@@ -381,6 +381,7 @@ class NetPacket {
   // and the uplink block its answer is due in.
   std::uint8_t ms_class_ = 1;
   std::uint8_t ul_ts_ = 0, dl_ts_ = 0, dl_poll_ts_ = 0;
+  std::uint8_t ul_beside_dl_ = 0;  // the downlink timeslots the handset keeps beside the uplink TBF asked for
   std::uint8_t dl_widen_ts_ = 0, dl_widen_poll_ts_ = 0;
   bool dl_widen_due_ = false;
   unsigned dl_widen_tries_ = 0;
