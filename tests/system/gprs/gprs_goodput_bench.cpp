@@ -36,6 +36,19 @@ constexpr double kCs1Octets = 20;
 // The directory of this program (gprs_stack is built beside it).
 std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
+// Runs `cmd`, its output into `out` and its wall time into `wall`: pclose's status, -1 when it
+// did not start.
+int Run(const std::string& cmd, std::string* out, double* wall) {
+  const auto t0 = std::chrono::steady_clock::now();
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return -1;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
+  const int rc = pclose(p);
+  *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return rc;
+}
+
 void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
   const std::filesystem::path stack = Here() / "gprs_stack";
   if (!std::filesystem::exists(stack)) {
@@ -55,17 +68,13 @@ void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
                             (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
                             " --register --gprs --pin 1234 --pdp internet --ping " + std::to_string(pings) +
                             ",1400 2>&1";
-    const auto t0 = std::chrono::steady_clock::now();
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
+    std::string out;
+    double wall = 0;
+    const int rc = Run(cmd, &out, &wall);
+    if (rc < 0) {
       state.SkipWithError("gprs_stack did not start");
       break;
     }
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int rc = pclose(p);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     unsigned long long up = 0, down = 0;
     double blocks = 0;
     const auto at = out.find("goodput: ");
@@ -119,17 +128,13 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
                             " --register --gprs --pin 1234 --pdp internet --ping 1,100 --multislot-class 12" +
                             " --sgsn-reliability " + (acknowledged ? "2" : "3") + " --stream " +
                             (up ? "up," : "down,") + std::to_string(kCount) + "," + std::to_string(kSize) + " 2>&1";
-    const auto t0 = std::chrono::steady_clock::now();
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
+    std::string out;
+    double wall = 0;
+    const int rc = Run(cmd, &out, &wall);
+    if (rc < 0) {
       state.SkipWithError("gprs_stack did not start");
       break;
     }
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int rc = pclose(p);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     char way[8] = {};
     unsigned sent = 0, size = 0;
     unsigned long long llc[2] = {}, frames[2] = {};
