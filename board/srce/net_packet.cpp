@@ -145,7 +145,8 @@ bool NetPacket::serves(const NetCell::Cell& c) {
 }
 
 bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
-  if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31 || ul.cs > 3)
+  if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31 || ul.cs > 3 ||
+      ul.n3101_max == 0)
     return false;
   const NetCell::Cell* c = net_.cell(arfcn_);
   if (c == nullptr || !serves(*c)) return false;
@@ -488,9 +489,10 @@ std::optional<NetPacket::PdchBlock> NetPacket::own_down(std::uint16_t arfcn, std
                           ? immediate_assignment_single_block(*c, g.first.ra, g.first.fn, single_block_fn(fn), *ul_)
                           : immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_));
           }
-      // A handset that left the PDCH before its control acknowledgement reads the CCCH: the
-      // PDCH's flow goes on all the same (final acknowledgements again, then T3169).
-      if (state_ == State::kFinalAck) {
+      // A handset that left the PDCH before its control acknowledgement, or in the middle of its
+      // uplink TBF, reads the CCCH: the PDCH's flow goes on all the same (final acknowledgements
+      // again or N3101, then T3169).
+      if (state_ == State::kFinalAck || (state_ == State::kUplink && ul_started_)) {
         std::uint32_t f = fn;
         for (unsigned back = 0; back < 13 && !pdch_block_start(f); ++back)
           f = (f + Air::kHyperframe - 1) % Air::kHyperframe;
@@ -554,6 +556,8 @@ void NetPacket::start_uplink() {
   ack_due_ = final_due_ = false;
   final_repeats_ = 0;
   uplink_assignment_due_ = false;
+  ul_started_ = up_data_seen_ = false;
+  n3101_ = 0;
 }
 
 // The first radio block at least 26 frames after the grant: time for the handset to read the
@@ -562,6 +566,24 @@ std::uint32_t NetPacket::single_block_fn(std::uint32_t grant_fn) {
   std::uint32_t start = (grant_fn + 26) % Air::kHyperframe;
   while (!pdch_block_start(start)) start = (start + 1) % Air::kHyperframe;
   return start;
+}
+
+// The uplink TBF given up (N3103 or N3101): the handset counts as idle once T3169 has run; a
+// downlink held for it goes with it, a waiting one is assigned again.
+void NetPacket::uplink_lost(std::uint32_t fn) {
+  ++ul_given_up_;
+  if (dl_suspended_) {
+    // The handset is lost on both TBFs.
+    dl_suspended_ = false;
+    dl_.reset();
+    back_to_idle(fn, ul_->t3169_frames);
+  } else if (ccch_downlink_) {
+    back_to_idle(fn, ul_->t3169_frames);
+    if (dl_) ia_due_ = true;
+  } else {
+    state_ = State::kDone;
+    if (dl_) assignment_due_ = true;
+  }
 }
 
 void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
@@ -616,18 +638,20 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     if (final_repeats_ < ul_->n3103) {
       ++final_repeats_;
       ack_due_ = final_due_ = true;
-    } else if (dl_suspended_) {
-      // The handset is lost on both TBFs.
-      dl_suspended_ = false;
-      dl_.reset();
-      back_to_idle(fn, ul_->t3169_frames);
-    } else if (ccch_downlink_) {
-      back_to_idle(fn, ul_->t3169_frames);
-      if (dl_) ia_due_ = true;
     } else {
-      state_ = State::kDone;
+      uplink_lost(fn);
     }
   }
+  // N3101 (04.60 9.3.2.4.2, 13): periods of the running uplink TBF without a data block from the
+  // handset although its USF went; at N3101_MAX the network stops giving the USF and takes the
+  // handset as gone once T3169 has run (a handset that left the TBF, say after its LLC reset).
+  if (state_ == State::kUplink && ul_started_) {
+    if (up_data_seen_)
+      n3101_ = 0;
+    else if (++n3101_ >= ul_->n3101_max)
+      uplink_lost(fn);
+  }
+  up_data_seen_ = false;
   if ((state_ == State::kUplink || state_ == State::kFinalAck) && ack_due_) {
     ack_due_ = false;
     since_ack_ = 0;
@@ -1016,6 +1040,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       if (o + 4 <= size) tlli = static_cast<std::uint32_t>(d[o]) << 24 | d[o + 1] << 16 | d[o + 2] << 8 | d[o + 3];
     }
     if (tlli) tlli_ = tlli;
+    ul_started_ = up_data_seen_ = true;
     data_up_.push_back(
         {fn, tfi, bsn, cv, tlli, b, ul_tbfs_, static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d, ts});
     // The receive window (04.60 9.1.8): blocks inside [V(Q), V(Q) + 64) kept once; V(R) the

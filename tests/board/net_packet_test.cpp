@@ -954,6 +954,7 @@ TEST_F(NetPacketFlow, UplinkBlocksOfEveryCodingSchemeAndTheirLoss) {
   NetPacket::Uplink ul;
   ul.tfi = 3;
   ul.ack_every = 100;
+  ul.n3101_max = 255;  // the blocks below come far apart: no N3101 here
   ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
   NetPacket::Radio r;
   r.cs_up = 3;
@@ -1363,4 +1364,60 @@ TEST_F(NetPacketMultislotFlow, CcchDownlinkIsWidenedOnThePacchOnceAcknowledged) 
   for (const Seen& s : all(pda->fn + 13, pda->fn + 13 + 52))
     if ((s.b[0] >> 6) == 0 && ((s.b[1] >> 1) & 0x1F) == 6) ++per_ts[s.ts];
   for (unsigned ts = 2; ts <= 5; ++ts) EXPECT_GE(per_ts[ts], 10u) << ts;
+}
+
+// N3101 (04.60 9.3.2.4.2, 13): the USF goes but no data block comes back for N3101_MAX periods
+// in a row once the TBF began: the network gives the uplink TBF up and, T3169 run, takes the
+// handset as idle; a downlink waiting for the end of the uplink TBF is then assigned on the
+// CCCH. While blocks keep coming, nothing is given up.
+TEST_F(NetPacketFlow, SilentUplinkTbfIsGivenUpAfterN3101) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.n3101_max = 10;
+  ul.t3169_frames = 100;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  pkt_->set_downlink_on_ccch(true);
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  std::uint8_t bsn = 0;
+  for (unsigned period = 0; period < 30; ++period) {  // a block in every period: kept going
+    while (!NetPacket::pdch_block_start(f)) ++f;
+    (void)down(kTn, f);
+    send_data(f, 3, bsn, 15, bsn < 2);
+    bsn = static_cast<std::uint8_t>((bsn + 1) % 128);
+    ++f;
+  }
+  EXPECT_EQ(pkt_->uplink_tbfs_given_up(), 0u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(30, 0x5A);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  // Then silence: the USF still goes; the TBF is given up after ten silent periods.
+  unsigned silent = 0;
+  for (; silent < 40 && pkt_->uplink_tbfs_given_up() == 0; ++silent) {
+    while (!NetPacket::pdch_block_start(f)) ++f;
+    const auto b = down(kTn, f);
+    ASSERT_TRUE(b);
+    EXPECT_EQ((*b)[0] & 7, 2) << "the USF while the TBF runs";
+    ++f;
+  }
+  EXPECT_EQ(pkt_->uplink_tbfs_given_up(), 1u);
+  EXPECT_GE(silent, 10u);
+  EXPECT_LE(silent, 12u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  for (unsigned k = 0; k < 8; ++k) {  // no USF any more
+    while (!NetPacket::pdch_block_start(f)) ++f;
+    const auto b = down(kTn, f);
+    if (b) {
+      EXPECT_EQ((*b)[0] & 7, 7);
+    }
+    ++f;
+  }
+  // Once T3169 ran, the waiting downlink is assigned on the CCCH.
+  ASSERT_TRUE(pkt_->set_listening({0, 100000}));
+  for (std::uint32_t g = f; g < f + 300 && pkt_->ccch_assignments().empty(); ++g)
+    if (NetCell::ccch_block(gprs_cell(), g)) (void)down(0, g);
+  EXPECT_EQ(pkt_->ccch_assignments().size(), 1u);
 }

@@ -124,7 +124,10 @@ class NetPacket {
     std::uint8_t gamma = 10;            // GAMMA_TN (2 dB steps), ALPHA 0
     std::uint8_t n3103 = 3;             // final PACKET UPLINK ACK/NACKs sent again without an answer
     std::uint32_t t3169_frames = 1083;  // 5 s: after the last one, the TFI and USF are free again
-    std::uint8_t cs = 0;                // commanded coding scheme, 0..3: CS-1..CS-4
+    // Block periods of the running TBF in a row without a data block from the handset, once it
+    // sent its first one, before the network gives the TBF up (N3101_MAX; T3169 then runs).
+    std::uint8_t n3101_max = 20;
+    std::uint8_t cs = 0;  // commanded coding scheme, 0..3: CS-1..CS-4
   };
   struct Downlink {
     std::uint8_t tfi = 1;
@@ -255,6 +258,8 @@ class NetPacket {
   std::uint32_t poll_fn() const { return poll_fn_; }
   // Polled final PACKET UPLINK ACK/NACKs the handset left unanswered (all TBFs).
   unsigned final_acks_unanswered() const { return final_unanswered_; }
+  // Uplink TBFs given up: N3103 final acknowledgements unanswered, or N3101_MAX periods silent.
+  unsigned uplink_tbfs_given_up() const { return ul_given_up_; }
 
   // ---- GSM 04.18 and 04.60 messages, public for tests --------------------------------------------
   // IMMEDIATE ASSIGNMENT of a dynamic uplink TBF on the cell's PDCH, answering `ra` sent in `access_fn`.
@@ -397,6 +402,9 @@ class NetPacket {
   std::vector<std::uint32_t> tbf_ends_;
   // The TBFs ended in `fn`; the handset reads the CCCH again `idle_after` frames later.
   void back_to_idle(std::uint32_t fn, std::uint32_t idle_after);
+  void uplink_lost(std::uint32_t fn);
+  bool ul_started_ = false, up_data_seen_ = false;  // the uplink TBF's data: any yet, any this period
+  unsigned n3101_ = 0, ul_given_up_ = 0;
   Block last_ia_{};
   // Radio link: changes waiting for their frame, what applies now, the faults' generator.
   std::vector<Radio> radio_due_;

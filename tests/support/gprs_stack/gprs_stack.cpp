@@ -902,6 +902,7 @@ void Report() {
     std::printf("  uplink TBFs assigned on the PACCH %u; downlink polls unanswered %u, TBFs given up %u\n",
                 g_stack.packet->uplinks_assigned_on_pacch(), g_stack.packet->downlink_polls_unanswered(),
                 g_stack.packet->downlink_tbfs_given_up());
+    std::printf("  uplink TBFs given up %u\n", g_stack.packet->uplink_tbfs_given_up());
     std::printf("  downlink data blocks by timeslot");
     for (unsigned t = 0; t < 8; ++t) std::printf(" %u", g_stack.packet->downlink_blocks_by_timeslot()[t]);
     std::printf("; uplink data blocks by timeslot");
