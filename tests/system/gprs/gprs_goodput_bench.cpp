@@ -36,17 +36,20 @@ constexpr double kCs1Octets = 20;
 // The directory of this program (gprs_stack is built beside it).
 std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
-// Runs `cmd`, its output into `out` and its wall time into `wall`: pclose's status, -1 when it
-// did not start.
-int Run(const std::string& cmd, std::string* out, double* wall) {
+// Runs `cmd`: its output into `out`, its wall time into `wall`, pclose's status into `rc`; false
+// (the benchmark skipped) when it did not start.
+bool Run(benchmark::State& state, const std::string& cmd, std::string* out, double* wall, int* rc) {
   const auto t0 = std::chrono::steady_clock::now();
   FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return -1;
+  if (p == nullptr) {
+    state.SkipWithError("gprs_stack did not start");
+    return false;
+  }
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
-  const int rc = pclose(p);
+  *rc = pclose(p);
   *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return rc;
+  return true;
 }
 
 void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
@@ -70,11 +73,8 @@ void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
                             ",1400 2>&1";
     std::string out;
     double wall = 0;
-    const int rc = Run(cmd, &out, &wall);
-    if (rc < 0) {
-      state.SkipWithError("gprs_stack did not start");
-      break;
-    }
+    int rc = 0;
+    if (!Run(state, cmd, &out, &wall, &rc)) break;
     unsigned long long up = 0, down = 0;
     double blocks = 0;
     const auto at = out.find("goodput: ");
@@ -130,11 +130,8 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
                             (up ? "up," : "down,") + std::to_string(kCount) + "," + std::to_string(kSize) + " 2>&1";
     std::string out;
     double wall = 0;
-    const int rc = Run(cmd, &out, &wall);
-    if (rc < 0) {
-      state.SkipWithError("gprs_stack did not start");
-      break;
-    }
+    int rc = 0;
+    if (!Run(state, cmd, &out, &wall, &rc)) break;
     char way[8] = {};
     unsigned sent = 0, size = 0;
     unsigned long long llc[2] = {}, frames[2] = {};
