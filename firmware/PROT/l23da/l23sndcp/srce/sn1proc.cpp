@@ -686,6 +686,10 @@ t_RtkState sn2_07UnitData(t_RtkObject* o) {
   sn2_07UnitDataInd(o->u_ReceivedObj.p_Message);
   return nullptr;
 }
+t_RtkState sn4_02Retry(t_RtkObject*) {
+  sn4_02BufferRetry();
+  return nullptr;
+}
 t_RtkState sn0_02Unexpected(t_RtkObject*) {
   sn_Fatal(SN_ERR_UNKNOWN_OP);
   return nullptr;
@@ -780,6 +784,7 @@ extern const t_OperationDescriptor s_sn_Idle[] = {
     RTK_ROW(LL_DATA_IND, sn2_05Data, nullptr),
     RTK_ROW(LL_DATA_CNF, sn2_06Cnf, nullptr),
     RTK_ROW(LL_UNITDATA_IND, sn2_07UnitData, nullptr),
+    RTK_ROW(SN_BUFFER_RETRY_EXP, sn4_02Retry, nullptr),
     RTK_DEFAULT_ROW(sn0_02Unexpected, nullptr),
 };
 

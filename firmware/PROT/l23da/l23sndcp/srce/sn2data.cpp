@@ -30,46 +30,56 @@ void FreeNpdu(t_sn_Npdu* d) {
   RtkReleaseMemory(d);
 }
 
-// Sends one segment; false when no buffer was to be had.
-bool SendSegment(const t_sn_Nsapi& n, u8 vp_Nsapi, bool vp_Ack, const u8* pp_Header, u8 vp_HeaderLgth,
-                 const u8* pp_Data, u16 vp_DataLgth, u16 vp_Ref) {
+// One segment ready to go: its buffer, with the SN-PDU at the headroom, and its reference.
+struct Built {
+  u8* p_Block;
+  u16 v_PduLgth;
+  u16 v_Ref;
+};
+
+// Takes a segment's buffer and writes the SN-PDU into it; null when no buffer was to be had.
+u8* BuildSegment(bool vp_Ack, const u8* pp_Header, u8 vp_HeaderLgth, const u8* pp_Data, u16 vp_DataLgth) {
   const u8 headroom = vp_Ack ? SN_HEADROOM_ACK : SN_HEADROOM_UNACK;
   const u16 pdu = static_cast<u16>(vp_HeaderLgth + vp_DataLgth);
   auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(SN_SEG_POOL, PROCESS_SN, pdu + headroom + 3u));
-  if (b == nullptr) {
-    sn_Report(SN_ERR_NO_MEMORY);
-    return false;
-  }
+  if (b == nullptr) return nullptr;
   std::memset(b, 0, headroom);
   b[4] = static_cast<u8>(pdu >> 8);
   b[5] = static_cast<u8>(pdu);
   b[8] = headroom;
   std::memcpy(b + headroom, pp_Header, vp_HeaderLgth);
   std::memcpy(b + headroom + vp_HeaderLgth, pp_Data, vp_DataLgth);
+  return b;
+}
+
+// Hands one built segment to the SAPI's link entity.
+void SendSegment(const t_sn_Nsapi& n, bool vp_Ack, const Built& pp_Seg) {
   t_MsgHeader* m = sn_NewMsg(sizeof(t_ll_DataReq));
   auto* r = reinterpret_cast<t_ll_DataReq*>(sn_Body(m));
-  r->p_FramePtr = b;
-  r->v_L3PDULgth = pdu;
+  r->p_FramePtr = pp_Seg.p_Block;
+  r->v_L3PDULgth = pp_Seg.v_PduLgth;
   r->v_SAPI = n.v_Sapi;
   r->v_RadioPriority = n.v_Rp;
   r->v_PeakThPut = n.s_Qos.v_PeakThroughput;
   r->v_Ciphering = LL_CIPHER_USED;
   r->v_RLCMode = n.s_Qos.v_ReliabilityClass >= 4 ? LL_RLC_UNACK_MODE : LL_RLC_ACK_MODE;
   r->v_ProtectedMode = n.s_Qos.v_ReliabilityClass == 5 ? LL_UNPROTECTED_UI : LL_PROTECTED_UI;
-  r->v_L3PDURef = vp_Ack ? vp_Ref : 0;
-  (void)vp_Nsapi;
+  r->v_L3PDURef = vp_Ack ? pp_Seg.v_Ref : 0;
   sn_ToLl(n.v_Sapi, vp_Ack ? LL_DATA_REQ : LL_UNITDATA_REQ, m);
-  return true;
 }
 
-// Cuts one N-PDU; false when it could not be sent whole (no buffer, or N201 too small).
-bool SendNpdu(t_sn_Nsapi& n, u8 vp_Nsapi, t_sn_Npdu& d) {
+enum class Sent : u8 { kWhole, kNoBuffer, kNever };
+
+// Cuts one N-PDU and sends its segments, all or none: every segment's buffer is taken before the
+// first goes, so that a shortage of buffers sends nothing (the N-PDU waits for buffers) rather
+// than a first segment without the rest; kNever when N201 cannot carry it.
+Sent SendNpdu(t_sn_Nsapi& n, u8 vp_Nsapi, t_sn_Npdu& d) {
   const bool ack = sn_IsAck(n);
   const t_sn_Sapi* s = SapiRec(n.v_Sapi);
   const u16 n201 = ack ? s->v_N201I : s->v_N201U;
   if (n201 <= 4) {
     sn_Report(SN_ERR_N201);
-    return false;
+    return Sent::kNever;
   }
   const u16 number = d.v_NpduTransmitState == SN_ALREADY_TRANSMITTED ? static_cast<u16>((d.v_LastSnPduRef >> 4) & 0xFF)
                                                                      : n.v_SendNpduNumber;
@@ -78,8 +88,9 @@ bool SendNpdu(t_sn_Nsapi& n, u8 vp_Nsapi, t_sn_Npdu& d) {
   const u32 segments = d.v_NpduLgth <= firstTake ? 1u : 1u + (d.v_NpduLgth - firstTake + nextTake - 1u) / nextTake;
   if (segments > SN_MAX_SEGMENTS) {
     sn_Report(SN_ERR_N201);
-    return false;
+    return Sent::kNever;
   }
+  Built built[SN_MAX_SEGMENTS];
   const u8* data = d.p_NpduData + d.v_NpduOffset;
   u16 left = d.v_NpduLgth;
   u8 seg = 0;
@@ -106,13 +117,20 @@ bool SendNpdu(t_sn_Nsapi& n, u8 vp_Nsapi, t_sn_Npdu& d) {
       h[k++] = static_cast<u8>(seg << 4 | ((number >> 8) & 0x0F));
       h[k] = static_cast<u8>(number);
     }
-    const u16 ref = static_cast<u16>((seg & 0x0F) << 12 | (number & 0xFF) << 4 | vp_Nsapi);
-    if (!SendSegment(n, vp_Nsapi, ack, h, hl, data, take, ref)) return false;
+    u8* b = BuildSegment(ack, h, hl, data, take);
+    if (b == nullptr) {
+      for (u8 i = 0; i < seg; ++i) dmm0_5ReleaseMemory(built[i].p_Block);
+      sn_Report(SN_ERR_NO_MEMORY);
+      return Sent::kNoBuffer;
+    }
+    built[seg] = {b, static_cast<u16>(hl + take),
+                  static_cast<u16>((seg & 0x0F) << 12 | (number & 0xFF) << 4 | vp_Nsapi)};
     data += take;
     left = static_cast<u16>(left - take);
     if (!more) break;
     ++seg;
   }
+  for (u8 i = 0; i <= seg; ++i) SendSegment(n, ack, built[i]);
   d.v_SegmentNumberToReceive = static_cast<u8>(seg + 1);
   d.v_SegmentCount = static_cast<u8>(seg + 1);
   if (d.v_NpduTransmitState == SN_NOT_YET_TRANSMITTED) {
@@ -121,7 +139,19 @@ bool SendNpdu(t_sn_Nsapi& n, u8 vp_Nsapi, t_sn_Npdu& d) {
     d.v_NpduTransmitState = SN_ALREADY_TRANSMITTED;
     n.v_SendNpduNumber = static_cast<u16>((n.v_SendNpduNumber + 1) % (ack ? 256 : 4096));
   }
-  return true;
+  return Sent::kWhole;
+}
+
+// The NSAPIs whose waiting N-PDU found no buffers (bit i: NSAPI 5 + i), tried again when the
+// retry timer runs out: the lower layers give the segment buffers back as frames go.
+u16 v_sn_BufferWait = 0;
+inline constexpr u32 kBufferRetryTicks = 3;  // about 28 ms
+
+void WaitForBuffers(u8 vp_Nsapi) {
+  v_sn_BufferWait = static_cast<u16>(v_sn_BufferWait | 1u << (vp_Nsapi - SN_FIRST_NSAPI));
+  const t_TimerID id = Rtk_TimerId(Rtk_Identity(0, PROCESS_SN), SN_BUFFER_RETRY_EXP);
+  RtkStopTimer(id);
+  RtkStartTimer(id, Rtk06_3DetermineTaskNumber(PROCESS_SN), kBufferRetryTicks, RTK_TIMER_ONE_SHOT, 0);
 }
 
 void ReleaseHeld(t_sn_RcvNpdu& r) {
@@ -440,11 +470,18 @@ void sn4_01DataTx(u8 vp_Nsapi) {
   t_sn_Nsapi* n = sn_Nsapi(vp_Nsapi);
   if (n == nullptr) return;
   const bool ack = sn_IsAck(*n);
+  v_sn_BufferWait = static_cast<u16>(v_sn_BufferWait & ~(1u << (vp_Nsapi - SN_FIRST_NSAPI)));
   while (n->p_WaitingNpdu != nullptr) {
     t_sn_Npdu* d = n->p_WaitingNpdu;
-    if (!SendNpdu(*n, vp_Nsapi, *d)) {
+    const Sent sent = SendNpdu(*n, vp_Nsapi, *d);
+    if (sent == Sent::kNoBuffer) {
+      // The N-PDU and those behind it wait, in order, for the buffers the lower layers give back.
+      WaitForBuffers(vp_Nsapi);
+      return;
+    }
+    if (sent == Sent::kNever) {
       if (ack) return;  // tried again when sending restarts
-      // An unacknowledged N-PDU that cannot go whole is lost.
+      // An unacknowledged N-PDU that N201 cannot carry is lost.
       n->p_WaitingNpdu = d->p_Next;
       Unlink(*n, d);
       FreeNpdu(d);
@@ -456,6 +493,16 @@ void sn4_01DataTx(u8 vp_Nsapi) {
       Unlink(*n, d);
       FreeNpdu(d);
     }
+  }
+}
+
+void sn4_02BufferRetry() {
+  const u16 waiting = v_sn_BufferWait;
+  v_sn_BufferWait = 0;
+  for (u8 i = 0; i < SN_NB_NSAPI; ++i) {
+    const t_sn_Nsapi* n = a_sn_Nsapi[i];
+    if ((waiting & (1u << i)) != 0 && n != nullptr && n->p_WaitingNpdu != nullptr)
+      sn4_01DataTx(static_cast<u8>(SN_FIRST_NSAPI + i));
   }
 }
 

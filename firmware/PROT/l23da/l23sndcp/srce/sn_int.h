@@ -116,6 +116,10 @@ u16 sn_NsapisOfSapi(u8 vp_Sapi, bool vp_AckOnly);
 
 // Data transfer (sn2data.cpp).
 void sn4_01DataTx(u8 vp_Nsapi);
+// The retry timer ran out: the N-PDUs that found no segment buffers are sent again.
+void sn4_02BufferRetry();
+// SNDCP's own timer: waiting N-PDUs try again for segment buffers.
+inline constexpr t_OperationType SN_BUFFER_RETRY_EXP = 0x1C7F;
 void sn_RestartSending(u8 vp_Sapi);
 void sn_Recovery(u8 vp_Sapi);
 void sn_ResetReassembly(t_sn_Nsapi& n);

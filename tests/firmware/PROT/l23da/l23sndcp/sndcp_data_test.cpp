@@ -86,6 +86,38 @@ TEST(SndcpData, SegmentationFollowsN201) {
   }
 }
 
+// With the segment buffers used up, an unacknowledged N-PDU sends nothing (no first segment
+// without the rest) and waits; once the lower layers have given buffers back, the retry sends it
+// whole with its number, and the next N-PDU takes the next number: none is lost.
+TEST(SndcpData, AnNpduThatFindsNoBuffersWaitsAndGoesWholeLater) {
+  Rig rig;
+  rig.active(5, 3, 3, 500, 500);
+  std::vector<u8*> held;
+  while (u8* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(24, sndcp_rig::kLl, 600))) held.push_back(b);
+  ASSERT_FALSE(held.empty());
+  // One buffer back: the first of the three segments would find one, the second none.
+  dmm0_5ReleaseMemory(held.back());
+  held.pop_back();
+  rig.npdu(5, 1000);
+  EXPECT_TRUE(rig.out().segments.empty());
+  rig.run_for(board::from_ms(100));
+  EXPECT_TRUE(rig.out().segments.empty()) << "still no buffers";
+  for (u8* b : held) dmm0_5ReleaseMemory(b);
+  rig.run_for(board::from_ms(100));
+  rig.npdu(5, 100, 7);
+  const Rig::Out o = rig.out();
+  ASSERT_EQ(o.segments.size(), 4u);
+  Bytes joined;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t header = k == 0 ? 4 : 3;
+    EXPECT_EQ(o.segments[k].pdu[header - 2], k << 4) << "segment " << k;
+    EXPECT_EQ(o.segments[k].pdu[header - 1], 0) << "N-PDU 0";
+    joined.insert(joined.end(), o.segments[k].pdu.begin() + static_cast<long>(header), o.segments[k].pdu.end());
+  }
+  EXPECT_EQ(joined, Pattern(1000));
+  EXPECT_EQ(o.segments[3].pdu[3], 1) << "the next N-PDU is number 1";
+}
+
 TEST(SndcpData, UnacknowledgedSegmentsOutOfOrderAreReassembledInOrder) {
   Rig rig;
   rig.active(6, 3, 3);
