@@ -7,11 +7,7 @@
 # (kernel arguments SERVER and FILE) is fetched through ppp0 and its SHA-256 compared with $WANT (the
 # server's copy's); then pppd is ended (its hang-up: LCP Terminate),
 # its log printed and the kernel powered off. Every wait is bounded.
-mount -t proc proc /proc; mount -t sysfs sys /sys
-for d in /run /var/run /var/log /etc/ppp /tmp; do mount -t tmpfs tmp $d 2>/dev/null; done
-M=/usr/lib/uml/modules/$(ls /usr/lib/uml/modules | head -n 1)/kernel
-for m in lib/crc-ccitt.ko drivers/net/slip/slhc.ko drivers/net/ppp/ppp_generic.ko drivers/net/ppp/ppp_async.ko; do insmod $M/$m; done
-: > /etc/ppp/options
+. "$(dirname "$0")/uml_ppp_init.sh"
 ip link set lo up 2>/dev/null
 # The PC's TCP receive window held to about 3 kB: one PDCH at CS-1 carries under 1 kB/s, and osmo-pcu
 # discards the LLC frames that waited beyond their PDU lifetime (osmo-sgsn's 10 s); a window the link
