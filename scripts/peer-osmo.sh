@@ -689,8 +689,14 @@ ppp_uml() {
   check "handset reports no reset" bash -c "! grep -qi 'reset\|blocking error' '$dir/ms.err'"
   check "ACTIVATE PDP CONTEXT ACCEPT in the handset's capture" \
     found "$dir/ms.pcap" 'gsmtap.uplink == 0 && gsm_a.dtap.msg_sm_type == 0x42'
-  check "after the hang-up: DEACTIVATE PDP CONTEXT REQUEST from the handset" \
-    found "$dir/ms.pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_sm_type == 0x46'
+  # The handset's deactivation comes after the response's end (the server's FIN): the hang-up's, not an
+  # earlier end of the context.
+  local last_tcp deact
+  last_tcp=$(fields "$dir/ms.pcap" 'gsmtap.uplink == 0 && tcp.flags.fin == 1' '-e frame.time_relative' | head -n1)
+  deact=$(fields "$dir/ms.pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_sm_type == 0x46' '-e frame.time_relative' | head -n1)
+  say "the server's FIN at ${last_tcp:-none} s, DEACTIVATE PDP CONTEXT REQUEST at ${deact:-none} s (capture time)"
+  check "after the hang-up: DEACTIVATE PDP CONTEXT REQUEST from the handset, after the fetch" \
+    awk -v a="${last_tcp:-}" -v d="${deact:-}" 'BEGIN { exit !(a != "" && d != "" && d + 0 > a + 0) }'
   check "after the hang-up: DEACTIVATE PDP CONTEXT ACCEPT to the handset" \
     found "$dir/ms.pcap" 'gsmtap.uplink == 0 && gsm_a.dtap.msg_sm_type == 0x47'
   check "after the hang-up: Delete PDP Context Request and Response in cell.pcap" \
