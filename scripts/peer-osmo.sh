@@ -10,6 +10,11 @@
 #   peer-osmo.sh gprs-tun GPRS_STACK  IP over the PDP context on the same cell: `--pdp-tun ms0`, the
 #                                     tun device moved to a namespace of its own, ping and an HTTP
 #                                     fetch of 2 kB from the GGSN's side through it
+#   peer-osmo.sh ppp-uml GPRS_STACK   a PC's dial-up through the handset on the same cell: pppd in
+#                                     user-mode Linux dials ATD*99***1# on the handset's AT pty (its
+#                                     PPP server, the data call manager's context), gets the GGSN's
+#                                     address and name server, fetches 100 kB over HTTP from the
+#                                     GGSN's side through ppp0, hangs up: the context is deactivated
 #   peer-osmo.sh vbts TEST_PROGRAM    the program's GoogleTest cases named *VirtualBts.* (the GSMTAP
 #                                     bridge and the DSP model's jobs) against the cell of peers/osmo,
 #                                     with HANDSET_VIRTUAL_BTS=1 in its namespace
@@ -33,7 +38,7 @@
 # these names. Stopping ends every process still in the namespace (all of them
 # were started by this run) and deletes it, also when a check fails or the run is
 # interrupted (traps). Exit 77 (skipped, with the reason) only where the machine
-# has no network namespaces. Every wait is bounded.
+# has no network namespaces (ppp-uml: or no user-mode Linux or pppd). Every wait is bounded.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -607,6 +612,108 @@ gprs_tun() {
   finish "$dir"
 }
 
+# A PC's dial-up through the handset on the GPRS cell: the whole GPRS stack program with the firmware's
+# data call manager and PPP server (`--network-only`: the program starts no context of its own) and its
+# AT line on a pty, registered for GPRS alone. Once it is attached, pppd inside user-mode Linux
+# (tests/support/data/uml_ppp_osmo.sh, its ttyS1 the handset's pty) dials ATD*99***1# for APN
+# "internet" with any login: the handset activates the context through osmo-sgsn and osmo-ggsn, whose
+# address and name server (ggsn.cfg's) reach pppd in IPCP. Through ppp0 a file served by python3 on the
+# GGSN's tun4 address is fetched and compared byte for byte; pppd's hang-up then deactivates the context.
+# Skipped (77) without user-mode Linux or pppd.
+PPP_FILE_KB=${HANDSET_PPP_FILE_KB:-100}
+ppp_uml() {
+  local bin=$1 uml=/usr/bin/linux.uml
+  local init=$ROOT/tests/support/data/uml_ppp_osmo.sh
+  if [ ! -x "$uml" ] || [ ! -x /usr/sbin/pppd ]; then
+    echo "peer-osmo: skipped: user-mode Linux ($uml) or pppd (/usr/sbin/pppd) is not installed"
+    exit 77
+  fi
+  local dir ns
+  gprs_cell_up
+  ns=$(ns_of "$dir")
+  out=$dir/ms.out
+  local t0=$SECONDS
+  ip netns exec "$ns" timeout 290 stdbuf -oL "$bin" --air "$AIR" --flash "$dir/ms.img" --sim "$dir/sim.txt" \
+    --gsmtap "$dir/ms.pcap" --register --gprs-only --pin 1234 --network-only --at pty --for 280s \
+    >"$out" 2>"$dir/ms.err" &
+  local pid=$! pts="" i
+  for ((i = 0; i < 60; i++)); do
+    grep -q 'gprs: attach complete' "$out" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 1
+  done
+  pts=$(grep -o 'AT commands on /dev/pts/[0-9]*' "$dir/ms.err" | awk '{print $NF}')
+  say "AT line on '${pts:-none}'; attached after $((SECONDS - t0)) s"
+  check "attached (GMM ATTACH COMPLETE)" has "$out" 'gprs: attach complete'
+  local server
+  server=$(ip -n "$ns" -4 -o addr show dev tun4 2>/dev/null | awk '{print $4}' | cut -d/ -f1)
+  mkdir -p "$dir/www"
+  head -c $((PPP_FILE_KB * 1024)) /dev/urandom >"$dir/www/file.bin"
+  ip netns exec "$ns" python3 -m http.server 8000 --bind "${server:-127.0.0.1}" --directory "$dir/www" \
+    >"$dir/http.log" 2>&1 &
+  if [ -n "$pts" ] && [ -n "$server" ] && grep -q 'gprs: attach complete' "$out"; then
+    # The kernel in the cell's namespace (its processes end with it); its memory file in the run's directory.
+    local t1=$SECONDS
+    ip netns exec "$ns" env TMPDIR="$dir" timeout 250 "$uml" mem=256M root=/dev/root rootfstype=hostfs rootflags=/ ro \
+      init="$init" con0=fd:0,fd:1 con=null ssl=null ssl1=tty:"$pts" SERVER="$server" FILE=file.bin \
+      WANT="$(sha256sum "$dir/www/file.bin" | cut -d" " -f1)" </dev/null >"$dir/uml.out" 2>&1 &
+    wait $!
+    say "user-mode Linux: $((SECONDS - t1)) s"
+  fi
+  local pc=$dir/uml.out
+  grep -E '^(===== LINK|fetch:)' "$pc" 2>/dev/null | sed 's/^/peer-osmo:   /'
+  grep -E 'local  IP address|remote IP address|DNS address|authentication|Connection terminated|Connect time' "$pc" \
+    2>/dev/null | sed 's/^/peer-osmo:   pppd: /'
+  # The context's deactivation after the hang-up: the handset's DEACTIVATE PDP CONTEXT REQUEST, the
+  # SGSN's Delete PDP Context to the GGSN (up to 20 s).
+  for ((i = 0; i < 20; i++)); do
+    grep -q 'Delete PDP Context' "$dir/sgsn.log" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 1
+  done
+  sleep 2
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  say "handset: $((SECONDS - t0)) s"
+  local address dns
+  address=$(grep -o 'local  IP address [0-9.]*' "$pc" | awk '{print $NF}' | head -n1)
+  dns=$(grep -o 'primary   DNS address [0-9.]*' "$pc" | awk '{print $NF}' | head -n1)
+  check "pppd's IPCP: the local address one of the GGSN's 192.0.2.0/24 ('$address')" \
+    bash -c "[[ '$address' =~ ^192\.0\.2\.[0-9]+$ ]]"
+  check "pppd's IPCP: the primary DNS ggsn.cfg's 192.0.2.53 ('$dns')" test "$dns" = 192.0.2.53
+  check "pppd's resolv.conf names 192.0.2.53" grep -q 'nameserver 192.0.2.53' "$pc"
+  check "the handset acknowledged pppd's login (PAP)" grep -q 'PAP authentication succeeded' "$pc"
+  check "a ${PPP_FILE_KB} kB file fetched over HTTP through ppp0, its bytes the server's" \
+    grep -q "fetch: status 200, $((PPP_FILE_KB * 1024)) octets in .* same as the server" "$pc"
+  check "pppd's hang-up ends the link (LCP Terminate)" grep -q 'sent \[LCP TermReq' "$pc"
+  check "handset reports no reset" bash -c "! grep -qi 'reset\|blocking error' '$dir/ms.err'"
+  check "ACTIVATE PDP CONTEXT ACCEPT in the handset's capture" \
+    found "$dir/ms.pcap" 'gsmtap.uplink == 0 && gsm_a.dtap.msg_sm_type == 0x42'
+  # The handset's deactivation comes after the response's end (the server's FIN): the hang-up's, not an
+  # earlier end of the context.
+  local last_tcp deact
+  last_tcp=$(fields "$dir/ms.pcap" 'gsmtap.uplink == 0 && tcp.flags.fin == 1' '-e frame.time_relative' | head -n1)
+  deact=$(fields "$dir/ms.pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_sm_type == 0x46' '-e frame.time_relative' | head -n1)
+  say "the server's FIN at ${last_tcp:-none} s, DEACTIVATE PDP CONTEXT REQUEST at ${deact:-none} s (capture time)"
+  check "after the hang-up: DEACTIVATE PDP CONTEXT REQUEST from the handset, after the fetch" \
+    awk -v a="${last_tcp:-}" -v d="${deact:-}" 'BEGIN { exit !(a != "" && d != "" && d + 0 > a + 0) }'
+  check "after the hang-up: DEACTIVATE PDP CONTEXT ACCEPT to the handset" \
+    found "$dir/ms.pcap" 'gsmtap.uplink == 0 && gsm_a.dtap.msg_sm_type == 0x47'
+  check "after the hang-up: Delete PDP Context Request and Response in cell.pcap" \
+    bash -c "tshark -r '$dir/cell.pcap' -Y 'gtp.message == 0x14 || gtp.message == 0x15' -T fields -e gtp.message 2>/dev/null |
+      sort -u | tr '\n' ' ' | grep -q '0x14 0x15'"
+  check "IP in the handset's LLC frames (llcgprs, sndcp, tcp)" found "$dir/ms.pcap" 'gsmtap.type == 8 && sndcp && tcp'
+  # The response's header comes down in one N-PDU; its body's N-PDUs are split into SNDCP segments that
+  # tshark does not put together, so the header is read without waiting for the body.
+  check "HTTP 200 in the handset's capture (the response's header in one N-PDU)" bash -c "[ -n \"\$(tshark -r \
+    '$dir/ms.pcap' -o http.desegment_body:FALSE -Y 'gsmtap.uplink == 0 && http.response.code == 200' -T fields \
+    -e frame.number 2>/dev/null)\" ]"
+  check "nothing malformed in the handset's capture" no_malformed "$dir/ms.pcap"
+  check "HTTP 200 in cell.pcap (GTP-U)" found "$dir/cell.pcap" 'gtp && http.response.code == 200'
+  check "nothing malformed on the air, Gb and GTP in cell.pcap" no_malformed "$dir/cell.pcap"
+  finish "$dir"
+}
+
 # The cases of a test program that need a real virtual base station: each must run
 # and pass (a case skipped or not found fails the check, so the run never passes empty).
 vbts() {
@@ -636,6 +743,7 @@ case "${1:-}" in
   vbts) vbts "$2" ;;
   gprs) gprs "$2" ;;
   gprs-tun) gprs_tun "$2" ;;
+  ppp-uml) ppp_uml "$2" ;;
   cell-up) cell_up_by_hand "$2" ;;
   cs-up) cs_up "$2" ;;
   down | cs-down) down "$2" ;;
@@ -645,7 +753,7 @@ case "${1:-}" in
   cs-mo-sms) cs_mo_sms "$2" "$3" ;;
   cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,33p' "$0"
+    sed -n '2,41p' "$0"
     exit 2
     ;;
 esac

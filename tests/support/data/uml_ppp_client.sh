@@ -4,11 +4,7 @@
 # AT+CGDCONT for APN "internet", PAP as user "web" / "web"; once the link is up a UDP datagram to
 # the echo port of 192.0.2.1 (the network side echoes what the context's address sends), then
 # pppd's log and power off.
-mount -t proc proc /proc; mount -t sysfs sys /sys
-for d in /run /var/run /var/log /etc/ppp /tmp; do mount -t tmpfs tmp $d 2>/dev/null; done
-M=/usr/lib/uml/modules/$(ls /usr/lib/uml/modules | head -n 1)/kernel
-for m in lib/crc-ccitt.ko drivers/net/slip/slhc.ko drivers/net/ppp/ppp_generic.ko drivers/net/ppp/ppp_async.ko; do insmod $M/$m; done
-: > /etc/ppp/options
+. "$(dirname "$0")/uml_ppp_init.sh"
 ip link set lo up 2>/dev/null
 echo "===== PPPD DIALLING"
 pppd /dev/ttyS1 115200 local noauth user web password web remotename handset noipdefault usepeerdns noipv6 \

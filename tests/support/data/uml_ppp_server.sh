@@ -3,14 +3,10 @@
 # on ttyS1 (the handset's byte stream on a pty) asking for $AUTH (pap, chap, mschap or none) of
 # user "web" with password $SECRET (with $HANGUP: pppd ends the link that many seconds after it is
 # up), a socat UDP echo on port 7, then pppd's log and power off.
-mount -t proc proc /proc; mount -t sysfs sys /sys
-for d in /run /var/run /var/log /etc/ppp /tmp; do mount -t tmpfs tmp $d 2>/dev/null; done
-M=/usr/lib/uml/modules/$(ls /usr/lib/uml/modules | head -n 1)/kernel
-for m in lib/crc-ccitt.ko drivers/net/slip/slhc.ko drivers/net/ppp/ppp_generic.ko drivers/net/ppp/ppp_async.ko; do insmod $M/$m; done
+. "$(dirname "$0")/uml_ppp_init.sh"
 printf 'web * %s *\n' "${SECRET:-secret}" > /etc/ppp/pap-secrets
 printf 'web * %s *\n' "${SECRET:-secret}" > /etc/ppp/chap-secrets
 chmod 600 /etc/ppp/*-secrets
-: > /etc/ppp/options
 if [ "${AUTH:-pap}" = none ]; then A="noauth"; else A="auth require-${AUTH:-pap}"; fi
 ip link set lo up 2>/dev/null
 socat UDP4-RECVFROM:7,fork EXEC:cat 2>/dev/null &

@@ -1,0 +1,57 @@
+#!/bin/sh
+# init inside user-mode Linux for the PC's dial-up through the handset on the Osmocom GPRS cell
+# (scripts/peer-osmo.sh ppp-uml): the PPP modules, then pppd as the PC's client on ttyS1 (the
+# handset's AT line on a pty), its chat script defining context 1 for APN "internet" and dialling
+# ATD*99***1#, any login (user x, password y: the network checks what the PCO carries); the
+# name servers from the peer (usepeerdns). Once the link is up, the file http://$SERVER:8000/$FILE
+# (kernel arguments SERVER and FILE) is fetched through ppp0 and its SHA-256 compared with $WANT (the
+# server's copy's); then pppd is ended (its hang-up: LCP Terminate),
+# its log printed and the kernel powered off. Every wait is bounded.
+. "$(dirname "$0")/uml_ppp_init.sh"
+ip link set lo up 2>/dev/null
+# The PC's TCP receive window held to about 3 kB: one PDCH at CS-1 carries under 1 kB/s, and osmo-pcu
+# discards the LLC frames that waited beyond their PDU lifetime (osmo-sgsn's 10 s); a window the link
+# drains in a few seconds keeps those losses (and TCP's waits to send again) few.
+echo "4096 8192 8192" > /proc/sys/net/ipv4/tcp_rmem
+echo "===== PPPD DIALLING"
+pppd /dev/ttyS1 115200 local noauth user x password y remotename handset noipdefault usepeerdns noipv6 \
+     defaultroute debug logfile /run/client.log maxfail 1 lcp-max-configure 30 \
+     connect "/usr/sbin/chat -v -t 20 '' AT OK 'AT+CGDCONT=1,\"IP\",\"internet\"' OK 'ATD*99***1#' CONNECT"
+up=0
+for i in $(seq 1 90); do
+  grep -q "local  IP address" /run/client.log 2>/dev/null && { up=1; break; }
+  pidof pppd >/dev/null || break
+  sleep 1
+done
+echo "===== LINK UP $up after $i s"
+if [ "$up" = 1 ]; then
+  echo "===== RESOLV"; cat /etc/ppp/resolv.conf 2>/dev/null
+  echo "===== FETCH"
+  python3 - "$SERVER" "$FILE" "$WANT" <<'EOF'
+import hashlib, sys, time, urllib.request
+server, name, want = sys.argv[1:4]
+t0 = time.monotonic()
+data = b''
+try:
+    with urllib.request.urlopen('http://%s:8000/%s' % (server, name), timeout=60) as r:
+        status = r.status
+        while time.monotonic() < t0 + 200:  # the whole fetch bounded too
+            chunk = r.read(4096)
+            if not chunk:
+                break
+            data += chunk
+except Exception as e:  # the verdict line says why
+    print('fetch: failed after %d octets: %r' % (len(data), e))
+    sys.exit(0)
+dt = time.monotonic() - t0
+same = hashlib.sha256(data).hexdigest() == want
+print('fetch: status %d, %d octets in %.1f s (%.0f octets/s), %s' %
+      (status, len(data), dt, len(data) / dt if dt > 0 else 0, 'same as the server' if same else 'DIFFERENT'))
+EOF
+fi
+echo "===== HANG-UP"
+pid=$(pidof pppd)
+[ -n "$pid" ] && kill -TERM $pid
+for i in $(seq 1 20); do pidof pppd >/dev/null || break; sleep 1; done
+echo "===== CLIENT LOG"; cat /run/client.log
+poweroff -f
