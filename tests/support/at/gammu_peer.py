@@ -321,7 +321,9 @@ def main():
              # deleted, the store empty again.
              ["getsmsfolders"],
              ["savesms", "TEXT", "-folder", "4", "-text", "hello", "-sender", "1234", "-smscnumber", "+3162400000"],
-             ["getallsms"], ["deletesms", "4", "1"], ["getallsms"]], failures,
+             ["getallsms"], ["deletesms", "4", "1"], ["getallsms"],
+             # Registered: the packet domain's attach state (+CGATT?) as networkinfo reads it.
+             ["networkinfo"]], failures,
             extra=("--pin", "1234", "--register", "--net", net), registered=True)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)

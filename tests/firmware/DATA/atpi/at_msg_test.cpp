@@ -12,6 +12,7 @@
 #include "../../PROT/spv/spvmsgi/spm_rig.h"
 #include "at_pc.h"
 #include "sms.h"
+#include "tfs.h"
 #include "tshark.h"
 
 namespace {
@@ -545,4 +546,53 @@ TEST(AtMsg, AMessageForTheHandsetStoreIsKeptThere) {
   pc.rig.run_for(board::from_ms(400));
   run_steps(pc, {{"AT+CPMS?", info("+CPMS: \"ME\",1,100,\"ME\",1,100,\"ME\",1,100") + OK},
                  {"AT+CMGL=4", info("+CMGL: 1,0,,30") + k_Deliver + "\r\n" + OK}});
+}
+
+// The store's file is outside input: a slot is a message only with its status and marker, and
+// one whose fields cannot make a message (an address or centre longer than its field, a status
+// that does not suit its TPDU, user data beyond the slot) is never shown: +CMS ERROR: 321 on a
+// read, passed over by a listing. The file is loaded when the SMS supervisor reports its lists.
+TEST(AtMsg, SlotsOfTheHandsetFileThatMakeNoMessageAreNeverShown) {
+  MeStore m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  // Slot 0: the 27.005 example DELIVER, read, in the store's slot layout.
+  Bytes good(198, 0xFF);
+  const Bytes fields = unhex("0001 07911326040000F0FFFFFFFF 04 FF 0B911346610089F6FFFFFFFF 00 00 20806291731408 0C");
+  std::copy(fields.begin(), fields.end(), good.begin());
+  const Bytes ud = unhex("C8F71D14969741F977FD07");
+  std::copy(ud.begin(), ud.end(), good.begin() + 38);
+  std::fill(good.begin() + 178, good.begin() + 187, 0);
+  const std::string marker = "DEADBEEF";
+  std::copy(marker.begin(), marker.end(), good.begin() + 190);
+  auto with = [&](std::size_t at, std::uint8_t v) {
+    Bytes s = good;
+    s[at] = v;
+    return s;
+  };
+  const std::vector<Bytes> slots = {
+      good,           with(16, 48),  // an address of 48 digits
+      with(1, 5),                    // stored sent, but a DELIVER
+      with(37, 200),                 // 200 septets: more than the slot's 140 octets
+      with(190, 'X'),                // no marker: a free slot
+      with(2, 12),                   // a centre's field of 12 octets
+  };
+  Bytes file(19800, 0xFF);
+  for (std::size_t i = 0; i < slots.size(); ++i) std::copy(slots[i].begin(), slots[i].end(), file.begin() + 198 * i);
+  m.pc.rig.call_in(PROCESS_STK, [file] { tfsWriteOneFile(TFS_SMS_FILE, file.data(), static_cast<u32>(file.size())); });
+  m.pc.rig.run_for(board::from_s(2));
+  m.s.b.appi_send(PROCESS_SPM, PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND, Bytes(8, 0));
+  m.pc.rig.run_for(board::from_s(1));
+  run_steps(m.pc, {{"AT+CPMS?", info("+CPMS: \"ME\",5,100,\"ME\",5,100,\"ME\",5,100") + OK},
+                   {"AT+CMGL=4", info("+CMGL: 1,1,,30") + k_Deliver + "\r\n" + OK},
+                   {"AT+CMGR=1", info("+CMGR: 1,,30") + k_Deliver + "\r\n" + OK},
+                   {"AT+CMGR=2", cms(321)},
+                   {"AT+CMGR=3", cms(321)},
+                   {"AT+CMGR=4", cms(321)},
+                   {"AT+CMGR=5", cms(321)},
+                   {"AT+CMGR=6", cms(321)},
+                   {"AT+CMGF=1", OK},
+                   {"AT+CMGR=2", cms(321)}});
+  const std::string text = m.pc.answer("AT+CMGL=\"ALL\"");
+  EXPECT_EQ(text.find("+CMGL: 2,"), std::string::npos) << text;
+  EXPECT_NE(text.find("+CMGL: 1,\"REC READ\",\"+31641600986\""), std::string::npos) << text;
 }
