@@ -52,12 +52,14 @@ struct Msg {
   }
 };
 
-// The RP-DATA (MS to network, GSM 04.11 7.3.1.2) of a sent centre's field and TPDU, as tshark
-// reads it: the fields named.
-std::string rp_fields(const Bytes& rp_body, const std::string& fields) {
+// The RP-DATA (GSM 04.11 7.3.1.2, MS to network; with `down` 7.3.1.1, network to MS) of a
+// centre's field and TPDU, as tshark reads it: the fields named.
+std::string rp_fields(const Bytes& rp_body, const std::string& fields, bool down = false) {
   const std::uint8_t sc = rp_body[0];
-  Bytes rp = {0x00, 0x01, 0x00};
+  Bytes rp = {static_cast<std::uint8_t>(down ? 0x01 : 0x00), 0x01};
+  if (!down) rp.push_back(0x00);  // no originator address: the centre is the destination
   rp.insert(rp.end(), rp_body.begin(), rp_body.begin() + 1 + sc);
+  if (down) rp.push_back(0x00);  // no destination address
   rp.push_back(static_cast<std::uint8_t>(rp_body.size() - 1 - sc));
   rp.insert(rp.end(), rp_body.begin() + 1 + sc, rp_body.end());
   std::string out = tshark::read_pdus({rp}, "gsm_a_rp", "-T fields " + fields);
@@ -398,22 +400,6 @@ TEST(AtMsg, CellBroadcastPagesAreReportedAsBm2Asks) {
 
 // ---- The handset's message store ("ME"): the user interface's store in process 51 -----------------
 
-// The network's RP-DATA (GSM 04.11 7.3.1.1) around a received centre's field and TPDU, as
-// tshark reads it: the fields named.
-std::string rp_down_fields(const Bytes& rp_body, const std::string& fields) {
-  const std::uint8_t sc = rp_body[0];
-  Bytes rp = {0x01, 0x01};
-  rp.insert(rp.end(), rp_body.begin(), rp_body.begin() + 1 + sc);
-  rp.push_back(0x00);
-  rp.push_back(static_cast<std::uint8_t>(rp_body.size() - 1 - sc));
-  rp.insert(rp.end(), rp_body.begin() + 1 + sc, rp_body.end());
-  std::string out = tshark::read_pdus({rp}, "gsm_a_rp", "-T fields " + fields);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  const std::string text = tshark::dissect(rp, "gsm_a_rp");
-  EXPECT_EQ(text.find("Malformed"), std::string::npos) << text;
-  return out;
-}
-
 // The PDU lines of a PDU-mode listing or read ("+CMGL: ..." / "+CMGR: ..." then the hexadecimal
 // centre and TPDU), in order.
 std::vector<std::string> pdu_lines(const std::string& answer) {
@@ -469,7 +455,7 @@ TEST(AtMsg, TheHandsetStoreKeepsWhatIsWrittenAndReadsItBackInPduMode) {
   const auto pdus = pdu_lines(all);
   ASSERT_EQ(pdus.size(), 2u);
   EXPECT_EQ(rp_fields(unhex(pdus[0]), k_SubmitFields), "1\t0\t46708251358\thellohello");
-  EXPECT_EQ(rp_down_fields(unhex(pdus[1]), "-e gsm_sms.tp-mti -e gsm_sms.tp-oa -e gsm_sms.sms_text"),
+  EXPECT_EQ(rp_fields(unhex(pdus[1]), "-e gsm_sms.tp-mti -e gsm_sms.tp-oa -e gsm_sms.sms_text", true),
             "0\t31641600986\tHow are you?");
   run_steps(m.pc, {// Deleting: a message there, then no message (27.005 invalid memory index 321).
                    {"AT+CMGD=1", OK},
