@@ -15,8 +15,10 @@
 #include "board/keypad.h"
 #include "board/sysdev.h"
 #include "edp.h"
+#include "edpt9h.h"
 #include "hkbd.h"
 #include "mg4_steer.h"
+#include "mg4send.h"
 #include "options.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -106,16 +108,67 @@ void open_dialler() {
   std::memcpy(req + 4, &no_min, sizeof no_min);
   send_appi(kUserInterface, kEditor, APPI_EDP_INIT_EDITOR_REQ, req, sizeof req);
 }
+// The messaging editor's add-word dialogue, as the user interface runs it: the editor process asks
+// for it (no candidate left and OK, or the menu's item), a letters-only editor collects the word, and
+// OK in that editor (a key it does not take) confirms it; the messaging editor is active again.
+// SEND in the messaging editor sends the message (the messaging application's stand-in) to the
+// number of --message-to through the centre the scripted network serves.
+std::string g_message_to;
+constexpr const char* kCentre = "+123456";
+bool valid_number(const char* p) {
+  const std::size_t n = std::strlen(p);
+  const std::size_t digits = n > 0 && p[0] == '+' ? n - 1 : n;
+  if (digits == 0 || digits > 20) return false;
+  for (std::size_t i = n - digits; i < n; ++i)
+    if (p[i] < '0' || p[i] > '9') return false;
+  return true;
+}
+constexpr u8 kAddWordSlot = 1;
+constexpr u16 kAddWordMax = 32;
+bool g_adding_word = false;
+void open_add_word() {
+  u8 req[12] = {EDP_T9_ONLYABC_MODE, 0};
+  std::memcpy(req + 2, &kAddWordMax, sizeof kAddWordMax);
+  const u16 no_min = 0xFFFF;
+  std::memcpy(req + 4, &no_min, sizeof no_min);
+  g_adding_word = true;
+  send_appi(kUserInterface, kEditor, APPI_EDP_INIT_EDITOR_REQ, req, sizeof req);
+}
+void confirm_add_word() {
+  g_adding_word = false;
+  const u8 rsp[2] = {3, EDP_T9_MENU_QUICK};  // the add-word editor confirmed, predictive input after it
+  send_appi(kUserInterface, kEditor, APPI_EDP_T9_ENTERMENU_RSP, rsp, sizeof rsp);
+  const u8 end[1] = {kAddWordSlot};
+  send_appi(kUserInterface, kEditor, APPI_EDP_END_EDITOR_REQ, end, sizeof end);
+  const u8 resume[2] = {0, EDP_EDITOR_ACTIF};
+  send_appi(kUserInterface, kEditor, APPI_EDP_CHANGE_EDITOR_STATE_REQ, resume, sizeof resume);
+}
 void print_editor(const t_MsgHeader* m) {
   if (Rtk_IdentityProcess(m->s_Transmitter) != kEditor) return;
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
-  if (m->v_OperationType == APPI_EDP_INIT_EDITOR_CNF && n > 5) {
+  if (g_message_editor && m->v_OperationType == APPI_EDP_T9_ENTERMENU_IND && n > 0 && b[0] == EDP_T9_ADDWORD_STATE &&
+      !g_adding_word) {
+    std::printf("editor %9.3f s  add word\n", now_s());
+    open_add_word();
+  } else if (g_message_editor && g_adding_word && m->v_OperationType == APPI_EDP_KEY_INFO_IND && n > 0 &&
+             (b[0] == KBD_SOFTKEY1 || b[0] == KBD_OK)) {
+    std::printf("editor %9.3f s  word      confirmed\n", now_s());
+    confirm_add_word();
+  } else if (g_message_editor && !g_adding_word && !g_message_to.empty() &&
+             m->v_OperationType == APPI_EDP_KEY_INFO_IND && n > 0 && b[0] == KBD_SEND) {
+    const bool sent = mg4_SendMessage(g_message_to.c_str(), kCentre) != 0;
+    std::printf("editor %9.3f s  %s to %s\n", now_s(), sent ? "sent     " : "not sent ", g_message_to.c_str());
+  } else if (m->v_OperationType == APPI_EDP_INIT_EDITOR_CNF && n > 5) {
     std::printf("editor %9.3f s  opened    slot %u\n", now_s(), b[5]);
   } else if (m->v_OperationType == APPI_EDP_EDITOR_ECHO_IND && n > 10) {
     u16 length = 0;
     std::memcpy(&length, b + 8, sizeof length);
-    if (g_message_editor)  // the message is the messaging kit's
+    if (g_message_editor && g_adding_word)  // the word being added, the add-word editor's text
+      std::printf("editor %9.3f s  word      '%.*s'\n", now_s(),
+                  static_cast<int>(n > 18 ? strnlen(reinterpret_cast<const char*>(b + 18), n - 18u) : 0),
+                  reinterpret_cast<const char*>(b + 18));
+    else if (g_message_editor)  // the message is the messaging kit's
       std::printf("editor %9.3f s  message   '%s'\n", now_s(), mg4_steer_Text().c_str());
     else
       std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
@@ -280,6 +333,12 @@ bool keys_parse_option(int argc, char** argv, int& i, std::string* error) {
     g_message_editor = true;
     return true;
   }
+  if (std::strcmp(argv[i], "--message-to") == 0) {
+    if (i + 1 >= argc || !valid_number(argv[i + 1]))
+      return *error = "--message-to: a number of 1 to 20 digits, '+' first for an international one", true;
+    g_message_to = argv[++i];
+    return true;
+  }
   if (std::strcmp(argv[i], "--keys") != 0) return false;
   if (i + 1 >= argc) return *error = "--keys needs a script", true;
   g_scripts.push_back(argv[++i]);
@@ -294,7 +353,10 @@ void keys_usage(std::FILE* f) {
       "                     e.g. \"1 2 3 SEND wait:2s END long:CLEAR\"; several --keys run in turn.\n"
       "                     With --realtime the PC keyboard drives the keys too (key map printed).\n"
       "  --keys-editor message  the keys go to a messaging editor (predictive text) instead of the\n"
-      "                     dialler; its message is printed after each change.\n",
+      "                     dialler; its message is printed after each change. OK with no word left\n"
+      "                     opens the add-word editor (its word printed); OK there adds the word.\n"
+      "  --message-to NUMBER  SEND in the messaging editor sends the message to NUMBER as a short\n"
+      "                     message (GSM 7-bit).\n",
       f);
 }
 

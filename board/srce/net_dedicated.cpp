@@ -204,9 +204,14 @@ NetDedicated::Block NetDedicated::next_sacch() {
   b[3] = kUi;
   std::vector<std::uint8_t> l3;
   if (!si6_next_) {
-    // SYSTEM INFORMATION TYPE 5 (GSM 04.08 9.1.37): neighbour cells, bit map 0 format, none.
+    // SYSTEM INFORMATION TYPE 5 (GSM 04.08 9.1.37): the cell's BA list as its SI2 gives it, in the
+    // bit map 0 format (none when the cell is not known or lists none).
     l3 = {0x06, 0x1D};
     l3.resize(2 + 16, 0x00);
+    if (const NetCell::Cell* c = net_.cell(arfcn_)) {
+      if (const auto ba = NetCell::frequency_list(c->ba, NetCell::Cell::FreqFormat::kBitMap0))
+        std::copy(ba->begin(), ba->end(), l3.begin() + 2);
+    }
   } else {
     // SYSTEM INFORMATION TYPE 6 (9.1.40): cell identity, LAI, cell options, NCC permitted; the cell's
     // own identity and LAI (MCC 001, MNC 01, LAC 1, cell 1 when the cell is not known).
@@ -219,7 +224,10 @@ NetDedicated::Block NetDedicated::next_sacch() {
     }
   }
   si6_next_ = !si6_next_;
-  std::memcpy(&b[4], l3.data(), std::min<std::size_t>(l3.size(), b.size() - 4));
+  // LAPDm format B (GSM 04.06 2.3): the length indicator (EL 1, M 0) before the information field.
+  const std::size_t n = std::min<std::size_t>(l3.size(), b.size() - 5);
+  b[4] = static_cast<std::uint8_t>(n << 2 | 0x01);
+  std::memcpy(&b[5], l3.data(), n);
   return b;
 }
 

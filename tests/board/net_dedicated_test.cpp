@@ -111,8 +111,12 @@ TEST(NetDedicatedTch, PlaysSystemInformationOnTheSacchAndKeepsTheUplinkBlocks) {
       EXPECT_EQ(b->data[1], 17);
       EXPECT_EQ(b->data[2], 0x03);  // SAPI 0, command
       EXPECT_EQ(b->data[3], 0x03);  // UI
-      EXPECT_EQ(b->data[4], 0x06);  // RR
-      types.push_back(b->data[5]);
+      // The length indicator (GSM 04.06 2.3, EL 1): 18 octets of SI5, 11 of SI6.
+      const std::uint8_t length = b->data[4];
+      EXPECT_EQ(length & 0x03, 0x01);
+      EXPECT_EQ(b->data[5], 0x06);  // RR
+      types.push_back(b->data[6]);
+      EXPECT_EQ(length >> 2, b->data[6] == 0x1D ? 18 : 11);
     } else {
       EXPECT_FALSE(b.has_value()) << fn;
     }

@@ -12,6 +12,7 @@ import json
 import os
 import re
 import select
+import subprocess
 import sys
 import termios
 import time
@@ -80,6 +81,22 @@ def wait_at_line(handset, err_path, seconds=20.0):
             return m.group(1)
         time.sleep(0.1)
     return None
+
+
+def stop_handset(handset, err, err_path, failures):
+    """Ends a `handset` run: terminated (killed when it does not end in 10 s), its error output
+    ERR closed and read back; a restart it printed (watchdog reset, blocking error) is a failure."""
+    handset.terminate()
+    try:
+        handset.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        handset.kill()
+        handset.wait()
+    err.close()
+    with open(err_path, errors="replace") as f:
+        rest = f.read()
+    if "watchdog reset" in rest or "blocking error" in rest:
+        failures.append("the handset restarted: %s" % rest)
 
 
 def main():

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from at_client import wait_at_line  # noqa: E402
+from at_client import stop_handset, wait_at_line  # noqa: E402
 
 INIT = ["Q0V1", "E0", "I3", "+FCLASS=1", "+FTM=?"]
 
@@ -92,17 +92,7 @@ def main():
         if failures:
             print(log, file=sys.stderr)
     finally:
-        handset.terminate()
-        try:
-            handset.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            handset.kill()
-            handset.wait()
-        err.close()
-        with open(err_path, errors="replace") as f:
-            rest = f.read()
-        if "watchdog reset" in rest or "blocking error" in rest:
-            failures.append("the handset restarted: %s" % rest)
+        stop_handset(handset, err, err_path, failures)
     for f in failures:
         print("FAIL:", f, file=sys.stderr)
     if failures:

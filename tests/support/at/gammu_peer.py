@@ -30,7 +30,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from at_client import wait_at_line  # noqa: E402
+from at_client import stop_handset, wait_at_line  # noqa: E402
 
 # The answer to each command of gammu's init block and of identify, by the command line sent.
 # A response is: the echo, then CR LF-framed information lines, then the final result.
@@ -285,17 +285,7 @@ def run_all(gammu, handset_path, work, actions, failures, extra=(), registered=F
                 failures.append("the handset stopped (exit %s)" % handset.returncode)
                 return
     finally:
-        handset.terminate()
-        try:
-            handset.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            handset.kill()
-            handset.wait()
-        err.close()
-        with open(err_path, errors="replace") as f:
-            rest = f.read()
-        if "watchdog reset" in rest or "blocking error" in rest:
-            failures.append("the handset restarted: %s" % rest)
+        stop_handset(handset, err, err_path, failures)
 
 
 def main():

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/i2c_devices.h"
+#include "dsc0bitmap.h"
+#include "heci.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "kernel_harness.h"
@@ -26,6 +29,48 @@ const t_ProcessDescriptor kLookProc[] = {{{.p_Fsm = &g_LookCtx}, a_lk_StandbyLoo
 const t_TaskDescriptor kLookTaskDesc = {kLookProc, kLookTask, kLookTask, 1};
 const t_ProcessDescriptor kPeerProc[] = {{{.p_Function = proc_rig::PeerNothing}, nullptr, RTK_PROCESS_PLAIN, kSender}};
 const t_TaskDescriptor kPeerTaskDesc = {kPeerProc, kPeerTask, kPeerTask, 1};
+
+// The power-management unit's interface (HECI, task 22): its register reads and writes are
+// served at once on the board's unit (the rig plays no I2C driver), so that a caller (the clock
+// reads of the idle text, in the look's task or the scenario's) does not wait for good.
+constexpr std::uint8_t kHeciTask = 22;
+constexpr u8 kHeciSemLook = 48, kHeciSemPeers = 58;
+const t_ProcessDescriptor kHeciProc[] = {
+    {{.p_Function = proc_rig::PeerNothing}, nullptr, RTK_PROCESS_PLAIN, PROCESS_HECI_NUMBER}};
+const t_TaskDescriptor kHeciTaskDesc = {kHeciProc, kHeciTask, kHeciTask, 1};
+// A register request as the interface's callers post it.
+struct HeciRegisterReq {
+  t_MsgHeader s_Header;
+  u8* p_Data;
+  u8 v_Register;
+  u8 v_Length;
+  u8 v_Semaphore;
+};
+void HeciBody() {
+  for (;;) {
+    t_RtkObject o{};
+    RtkReceive(kHeciTask, &o);
+    if (o.v_TypeOfObj != RTK_OBJ_MESSAGE || o.u_ReceivedObj.p_Message == nullptr) continue;
+    auto* r = reinterpret_cast<HeciRegisterReq*>(o.u_ReceivedObj.p_Message);
+    const u16 op = r->s_Header.v_OperationType;
+    if (op == HECI_READ_REQ || op == HECI_WRITE_REQ) {
+      board::Pmu& pmu = board::i2c_board().pmu;
+      pmu.on_start(false);
+      pmu.on_write(r->v_Register);
+      if (op == HECI_READ_REQ) {
+        pmu.on_start(true);
+        for (u8 i = 0; i < r->v_Length; ++i) r->p_Data[i] = pmu.on_read();
+      } else {
+        for (u8 i = 0; i < r->v_Length; ++i) pmu.on_write(r->p_Data[i]);
+      }
+      pmu.on_stop();
+      RtkSemProduce(r->v_Semaphore);
+    } else {
+      ADD_FAILURE() << "request 0x" << std::hex << op << " to the power-management unit's interface";
+    }
+    RtkReleaseMemory(r);
+  }
+}
 
 std::vector<Sent> g_taken;
 std::vector<Sent> g_kbd;  // keypad configurations, apart from the other mail
@@ -187,14 +232,20 @@ void Run(std::function<void()> scenario) {
   g_taken.clear();
   g_kbd.clear();
   g_expired.clear();
-  proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}}, [] {
-    g_LookCtx = t_FsmCtx{};
-    RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // as the start configuration makes it
-    kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
-    for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU},
-                 u8{PROCESS_HFM_NUMBER}, kSender})
-      kh::bind(p, &kPeerTaskDesc, 0);
-  });
+  proc_rig::Run(std::move(scenario), {{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}, {kHeciTask, 70, HeciBody}},
+                [] {
+                  g_LookCtx = t_FsmCtx{};
+                  LcdPattern = 0;  // the display driver's skin as at a fresh start (cases change it)
+                  kh::bind(PROCESS_HECI_NUMBER, &kHeciTaskDesc, 0);
+                  // The answer semaphores of the look's and the peers' tasks for the unit's registers, as the start
+                  // configuration makes them (taken, the interface gives them on its answer).
+                  for (u8 sem : {kHeciSemLook, kHeciSemPeers}) RtkInitSem(sem, 0, 1);
+                  RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // as the start configuration makes it
+                  kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
+                  for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU},
+                               u8{PROCESS_HFM_NUMBER}, u8{PROCESS_ATPCTM}, kSender})
+                    kh::bind(p, &kPeerTaskDesc, 0);
+                });
 }
 
 void Post(u16 op, const V& body, u8 from) {

@@ -10,6 +10,8 @@
 // procedures' event parsers). Fake application modules (FakeModule)
 // replace a module's hooks and answer table by a test's table and trace every hook call. What the look sends its peers
 // is taken from the peers' mailbox; a message the scenario never took, and a blocking report, fail the test.
+// The power-management unit's interface (HECI, task 22) is the rig's: it serves register reads and writes
+// at once on the board's unit (the clock the idle text reads), from the look's task or the scenario's.
 #pragma once
 
 #include <cstdint>

@@ -470,19 +470,36 @@ TEST_F(Calls, TheCentreSendsAMessageAgainWhileTheHandsetRefusesIt) {
 
 // PROVIDE LOCAL INFORMATION through the whole stack, once registered (the menu's item selected by
 // `--stk-auto`): location (GSM 11.14 12.19: MCC 001 / MNC 01 as 00 F1 10 after GSM 04.08
-// 10.5.1.3, LAC 1, cell 1) and date-time (12.39: the clock of a blank board, 2007-01-01 00:00,
-// as semi-octets 70 10 10 00 00 00, time zone FF), answered 0x00; the network measurements and
-// the timing advance, which RR is asked for through the phone-parameters supervisor, each get
-// one response. Tags as the handset writes them with its configuration (comprehension required).
+// 10.5.1.3, LAC 1, cell 1); six texts, each cleared by the user a second later, so that idle
+// measurements (every 1,071 frames) have come; the network measurement results (12.22: the 16
+// octets of GSM 04.08 10.5.2.20) with the BCCH channel list (12.29) of the BA list the cell
+// broadcasts, ARFCN 30 in 10 bits (07 80); the timing advance (12.35: ME idle, the value of the
+// registration's IMMEDIATE ASSIGNMENT); date-time (12.39: the clock of a blank board, 2007-01-01
+// 00:00, as semi-octets 70 10 10 00 00 00, time zone FF), all answered 0x00. Tags as the handset
+// writes them with its configuration (comprehension required).
 TEST_F(Calls, ToolkitLocalInformationOnTheRegisteredHandset) {
-  Net("");
-  const std::vector<std::pair<std::string, std::string>> steps = {
+  // The cells' area is not the card's (LAC 1): the handset registers, and RR keeps the timing
+  // advance of that connection.
+  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=2 ci=1 att=0 level=-60 ba=30\n"
+                                     "cell arfcn=30 bsic=7 mcc=001 mnc=01 lac=2 ci=2 att=0 level=-75 ba=20\n"
+                                     "subscriber card\n"
+                                     "tmsi 0badcafe\n";
+  constexpr int kTexts = 12;
+  auto number = [](int n) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02X", n);
+    return std::string(b);
+  };
+  std::vector<std::pair<std::string, std::string>> steps = {
       {"profile", "D0158103012500820281828504 4D656E75 8F0401 4C6F63"},
       {"envelope", "D009810302260082028182"},
-      {"response", "D009810303260282028182"},
-      {"response", "D009810304260582028182"},
-      {"response", "D009810305260382028182"},
   };
+  // DISPLAY TEXT "Hi" (8-bit), waiting for the user to clear it.
+  for (int n = 3; n < 3 + kTexts; ++n) steps.push_back({"response", "D00E8103" + number(n) + "2180820281028D03044869"});
+  const int nmr = 3 + kTexts, ta = nmr + 1, clock = nmr + 2;
+  steps.push_back({"response", "D0098103" + number(nmr) + "260282028182"});
+  steps.push_back({"response", "D0098103" + number(ta) + "260582028182"});
+  steps.push_back({"response", "D0098103" + number(clock) + "260382028182"});
   {
     std::ofstream card(dir_ / "sim.txt", std::ios::app);
     for (const auto& [trigger, cmd] : steps) {
@@ -496,14 +513,84 @@ TEST_F(Calls, ToolkitLocalInformationOnTheRegisteredHandset) {
   for (std::size_t at = out.find("stk: terminal response "); at != std::string::npos;
        at = out.find("stk: terminal response ", at + 1))
     got.push_back(out.substr(at + 23, out.find('\n', at) - at - 23));
-  ASSERT_EQ(got.size(), 5u) << out;
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(clock)) << out;
   EXPECT_EQ(got[0], "810301250082028281830100");
-  EXPECT_EQ(got[1], "810302260082028281830100930700F11000010001");
-  EXPECT_EQ(got[2].substr(0, 18), "810303260282028281");
-  EXPECT_EQ(got[3].substr(0, 18), "810304260582028281");
-  EXPECT_EQ(got[4], "810305260382028281830100A607701010000000FF");
+  EXPECT_EQ(got[1], "810302260082028281830100930700F11000020001");
+  for (int n = 3; n < 3 + kTexts; ++n) EXPECT_EQ(got[n - 1], "8103" + number(n) + "218082028281830100");
+  // 96 10 <16 octets> 9D 02 07 80.
+  const std::string& m = got[nmr - 1];
+  ASSERT_EQ(m.size(), 2u * (12 + 18 + 4)) << m;
+  EXPECT_EQ(m.substr(0, 28), "8103" + number(nmr) + "2602820282818301009610");
+  EXPECT_EQ(m.substr(60), "9D020780");
+  // The measurement results as tshark reads them from the terminal response: the serving cell
+  // at -60 dBm (RXLEV 50, GSM 05.08 8.1.4), valid, and the neighbour at -75 dBm (35), the first
+  // of the BA list, with the BSIC of the script.
+  EXPECT_EQ(Fields("pli.pcap", "etsi_cat && gsm_a.rr.no_ncell_m",
+                   "-e gsm_a.rr.rxlev_full_serv_cell -e gsm_a.rr.meas_valid -e gsm_a.rr.no_ncell_m "
+                   "-e gsm_a.rr.rxlev_ncell -e gsm_a.rr.bcch_freq_ncell -e gsm_a.rr.bsic_ncell"),
+            std::vector<std::string>{"50\t0\t1\t35\t0\t7"});
+  // The timing advance, ME idle, is the one the network assigned for the registration.
+  const auto assigned = Fields("plig.pcap", "gsm_a.dtap.msg_rr_type == 0x3f", "-e gsm_a.rr.timing_adv");
+  ASSERT_FALSE(assigned.empty()) << out;
+  EXPECT_EQ(got[ta - 1], "8103" + number(ta) + "260582028281830100AE0200" + number(std::stoi(assigned.back())));
+  EXPECT_EQ(got[clock - 1], "8103" + number(clock) + "260382028281830100A607701010000000FF");
   EXPECT_TRUE(
       Fields("pli.pcap", "etsi_cat && (_ws.malformed || _ws.expert.severity == error)", "-e frame.number").empty());
+}
+
+// PROVIDE LOCAL INFORMATION in a call: the card's menu sets up a call; once it is connected (the
+// event download D6) the card asks for the network measurement results and the timing advance.
+// On the traffic channel RR takes them from the dedicated measurements and the BA list of SYSTEM
+// INFORMATION 5: the serving cell at -60 dBm, full and sub, and the neighbour at -75 dBm (GSM
+// 04.08 10.5.2.20, read by tshark), which the handset had not synchronised before the call (its
+// flash kept the serving cell from the registration), ARFCN 30 in the BCCH channel list; the timing advance with the ME
+// in a call (GSM 11.14 12.35: status 01) and the value the call's IMMEDIATE ASSIGNMENT gave.
+TEST_F(Calls, ToolkitLocalInformationInACall) {
+  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 ba=30\n"
+                                     "cell arfcn=30 bsic=7 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 ba=20\n"
+                                     "subscriber card\n"
+                                     "tmsi 0badcafe\n";
+  // Once connected, six texts, each cleared by the user a second later, while layer 1 finds the
+  // neighbour's BSIC in the idle frames; then the two requests.
+  std::vector<std::pair<std::string, std::string>> steps = {
+      {"profile", "D0168103012500820281828504 4D656E75 8F0501 43616C6C"},
+      {"envelope", "D00C8103020500820281829901 01"},
+      {"response", "D01681030310008202818385 04 43616C6C 8605 81214365F7"},
+      {"envelope", "D00E8103042180820281028D03044869"},
+  };
+  for (int n = 5; n <= 9; ++n)
+    steps.push_back({"response", "D00E81030" + std::to_string(n) + "2180820281028D03044869"});
+  steps.push_back({"response", "D00981030A260282028182"});
+  steps.push_back({"response", "D00981030B260582028182"});
+  {
+    std::ofstream card(dir_ / "sim.txt", std::ios::app);
+    for (const auto& [trigger, cmd] : steps) {
+      std::string h = cmd;
+      h.erase(std::remove(h.begin(), h.end(), ' '), h.end());
+      card << "toolkit " << trigger << " " << h << "\n";
+    }
+  }
+  const std::string out = Handset("--stk-auto --sim-capture " + (dir_ / "cli.pcap").string(), "cli-air.pcap", "40s");
+  std::vector<std::string> got;
+  for (std::size_t at = out.find("stk: terminal response "); at != std::string::npos;
+       at = out.find("stk: terminal response ", at + 1))
+    got.push_back(out.substr(at + 23, out.find('\n', at) - at - 23));
+  ASSERT_EQ(got.size(), 11u) << out;
+  const std::string& nmr = got[9];
+  ASSERT_EQ(nmr.size(), 2u * (12 + 18 + 4)) << nmr;
+  EXPECT_EQ(nmr.substr(0, 28), "81030A2602820282818301009610");
+  EXPECT_EQ(nmr.substr(60), "9D020780");
+  EXPECT_EQ(Fields("cli.pcap", "etsi_cat && gsm_a.rr.meas_valid",
+                   "-e gsm_a.rr.rxlev_full_serv_cell -e gsm_a.rr.rxlev_sub_serv_cell -e gsm_a.rr.meas_valid "
+                   "-e gsm_a.rr.no_ncell_m -e gsm_a.rr.rxlev_ncell -e gsm_a.rr.bcch_freq_ncell -e gsm_a.rr.bsic_ncell"),
+            std::vector<std::string>{"50\t50\t0\t1\t35\t0\t7"});
+  const auto assigned = Fields("cli-air.pcap", "gsm_a.dtap.msg_rr_type == 0x3f", "-e gsm_a.rr.timing_adv");
+  ASSERT_FALSE(assigned.empty()) << out;
+  char ta[8];
+  std::snprintf(ta, sizeof ta, "%02X", std::stoi(assigned.back()));
+  EXPECT_EQ(got[10], std::string("81030B260582028281830100AE0201") + ta);
+  EXPECT_TRUE(
+      Fields("cli.pcap", "etsi_cat && (_ws.malformed || _ws.expert.severity == error)", "-e frame.number").empty());
 }
 
 // The call-connected event through the whole stack (GSM 11.14 11.2): the menu's item, selected once

@@ -179,6 +179,31 @@ TEST(IdleScreen, MissedCallsAndUnreadMessagesAtTheLayoutsPositions) {
   rig.in_ui([] { Neutral(); });
 }
 
+// The cell-broadcast text shown on the idle screen takes the credit line's place.
+TEST(IdleScreen, TheCellBroadcastTextOnTheIdleScreen) {
+  constexpr u32 kCbOnIdle = 1u << 21;
+  IdleRig rig;
+  // Registered, display condition 2, no second operator: operator, date, time and the
+  // cell-broadcast text at 14, 28, 42, 56 (the four-line rows), the missed call at 84.
+  rig.draw([] {
+    Neutral();
+    lkapps_stub_SetReceivedCb("Traffic");
+    gs_look.v_flag |= kCbOnIdle | kMissedCall;
+    gv_MclCount = 1;
+  });
+  EXPECT_EQ(Lines({14, 28, 42, 56, 70, 84, 98}),
+            (std::map<int, std::string>{
+                {14, "Operator"}, {28, "Sun20Dec26"}, {42, "14:07"}, {56, "Traffic"}, {84, "1Missedcall"}}));
+  // The minimal layout: the text lowest (98), the information line above it (84).
+  rig.draw([] { gv_idletext = IDLE_TEXT_OFF; });
+  EXPECT_EQ(Lines({16, 70, 84, 98}), (std::map<int, std::string>{{84, "1Missedcall"}, {98, "Traffic"}}));
+  rig.in_ui([] {
+    gs_look.v_flag &= ~kCbOnIdle;
+    lkapps_stub_SetReceivedCb("");
+    Neutral();
+  });
+}
+
 TEST(IdleScreen, NoRedrawWhileNothingShownChanged) {
   IdleRig rig;
   // One event of the look: no other event (whose ending screen forces a redraw) comes between.

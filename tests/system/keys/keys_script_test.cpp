@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "dsc0low.h"
 #include "glyph_boxes.h"
 #include "kre1text.h"
+#include "tshark.h"
 
 namespace {
 
@@ -30,10 +32,13 @@ struct HandsetRun {
   std::string all;
 };
 
-HandsetRun run_handset(const std::string& args) {
+// A run on a blank flash image of its own, or, with a state directory, on the flash (and kept
+// RAM) of the runs before in that directory.
+HandsetRun run_handset(const std::string& args, const std::filesystem::path& state = {}) {
   auto image = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".img");
   std::filesystem::remove(image);
-  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --flash " + image.string() + " " + args + " 2>&1";
+  const std::string where = state.empty() ? "--flash " + image.string() : "--state " + state.string();
+  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset " + where + " " + args + " 2>&1";
   HandsetRun r{};
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
   char line[512];
@@ -200,33 +205,143 @@ TEST(KeyScript, AMessageIsWrittenWithPredictiveText) {
   EXPECT_EQ(got.back(), "message 'Good home'") << r.all;
 }
 
+// The message written with predictive text goes, with SEND, from the messaging application's
+// stand-in through the SMS supervisor to the scripted network's centre once the handset is
+// registered: tshark reads the SMS-SUBMIT on the air as "Good home" in the 7-bit default
+// alphabet (TP-DCS 0) to the number asked for.
+TEST(KeyScript, AMessageWrittenWithPredictiveTextReachesTheCentre) {
+  if (!tshark::present()) return;
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("keys-sms-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
+                                    "subscriber card\n"
+                                    "tmsi 0badcafe\n";
+  const std::string capture = (dir / "sms.pcap").string();
+  HandsetRun r = run_handset("--net " + (dir / "net.txt").string() + " --gsmtap " + capture +
+                             " --register --pin 1234 --for 30s --keys-editor message --message-to 1234 --keys "
+                             "\"UP SOFT2 4 6 6 3 # 4 6 6 3 DOWN wait:10s SEND\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  EXPECT_NE(r.all.find("registration: registered"), std::string::npos) << r.all;
+  std::vector<std::string> got;
+  for (const auto& l : r.editor) got.push_back(what(l));
+  EXPECT_NE(std::find(got.begin(), got.end(), "message 'Good home'"), got.end()) << r.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "sent to 1234"), got.end()) << r.all;
+  EXPECT_NE(r.all.find("CAPI_SMS_TRANSMIT_CNF 00 00 00"), std::string::npos) << r.all;
+  EXPECT_EQ(tshark::fields(capture, "gsm_a.rp.msg_type == 0x00",
+                           "-e gsmtap.uplink -e gsm_sms.tp-da -e gsm_sms.tp-dcs -e gsm_sms.sms_text"),
+            std::vector<std::string>{"1\t1234\t0\tGood home"});
+  EXPECT_TRUE(tshark::fields(capture, "_ws.malformed || _ws.expert.severity == error", "-e frame.number").empty());
+  if (!testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A word added to the user dictionary while writing a message, and the predictive input mode,
+// are kept in the flash across a restart of the handset: after it, the keys 7 9 9 of the added
+// word give it at once, without switching to predictive input first. On a blank flash the same
+// keys in predictive input find no word.
+TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("keys-state-" + std::to_string(::getpid()));
+  const auto blank = dir.string() + "-blank";
+  for (const auto& d : {dir, std::filesystem::path(blank)}) {
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+  }
+  auto messages = [](const HandsetRun& r) {
+    std::vector<std::string> got;
+    for (const auto& l : r.editor) got.push_back(what(l));
+    return got;
+  };
+  // Predictive input, keys of no word, OK: the add-word editor takes "qxz" by multi-tap (a capital
+  // first), OK confirms it and the word replaces the keys in the message.
+  HandsetRun first = run_handset(
+      "--register --pin 1234 --for 14s --keys-editor message --keys \"UP SOFT2 7 9 9 SOFT1 7 7 wait:1.5s 9 9 "
+      "wait:1.5s 9 9 9 9 wait:1.5s SOFT1\"",
+      dir);
+  ASSERT_EQ(first.status, 0) << first.all;
+  std::vector<std::string> got = messages(first);
+  EXPECT_NE(std::find(got.begin(), got.end(), "add word"), got.end()) << first.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "word 'Qxz'"), got.end()) << first.all;
+  EXPECT_NE(std::find(got.begin(), got.end(), "word confirmed"), got.end()) << first.all;
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "message 'Qxz'") << first.all;
+
+  HandsetRun again = run_handset("--register --pin 1234 --for 6s --keys-editor message --keys \"UP 7 9 9\"", dir);
+  ASSERT_EQ(again.status, 0) << again.all;
+  got = messages(again);
+  ASSERT_FALSE(got.empty()) << again.all;
+  EXPECT_EQ(got.back(), "message 'Qxz'") << again.all;
+
+  HandsetRun fresh =
+      run_handset("--register --pin 1234 --for 6s --keys-editor message --keys \"UP SOFT2 7 9 9\"", blank);
+  ASSERT_EQ(fresh.status, 0) << fresh.all;
+  got = messages(fresh);
+  ASSERT_FALSE(got.empty()) << fresh.all;
+  EXPECT_NE(got.back(), "message 'Qxz'") << fresh.all;
+  EXPECT_EQ(std::find(got.begin(), got.end(), "add word"), got.end()) << fresh.all;
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(blank);
+}
+
+// Runs the handset with a screenshot at its end, read into px and screen 0 (true when it ran and
+// the picture is the 128 x 128 screen).
+::testing::AssertionResult Screenshot(const std::string& args, std::vector<std::uint16_t>* px) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / ("shot-" + std::to_string(::getpid()) + ".png");
+  HandsetRun r = run_handset(args + " --screenshot " + shot.string());
+  if (r.status != 0) return ::testing::AssertionFailure() << r.all;
+  int w = 0, h = 0;
+  std::string err;
+  const bool read = board::read_png_rgb565(shot.string(), &w, &h, px, &err);
+  std::filesystem::remove(shot);
+  if (!read) return ::testing::AssertionFailure() << err;
+  if (w != 128 || h != 128) return ::testing::AssertionFailure() << w << " x " << h;
+  std::memcpy(vScreenMem[0], px->data(), sizeof vScreenMem[0]);
+  return ::testing::AssertionSuccess();
+}
+
+// The lines of screen 0 found at each top from `from` to `to`, in a font, ink and paper.
+std::set<std::string> LinesAt(u8 font, const std::u16string& chars, int from, int to, u16 ink, u16 paper) {
+  std::set<std::string> out;
+  for (int top = from; top < to; ++top) {
+    std::string line;
+    for (const auto& b : look_rig::FindGlyphsInColours(font, chars, {top}, ink, paper))
+      line += static_cast<char>(b.code);
+    if (!line.empty()) out.insert(line);
+  }
+  return out;
+}
+
 // The same code shows the handset's IMEI, the card-independent one of its own record: a
 // blank flash holds 14 zero digits, whose check digit (3GPP TS 23.003, Annex B) is 0. The
 // screenshot's report shows "IMEI:" and the 15 digits on the next line, white on the report's
 // ground, in the report's text font.
 TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
-  const auto shot = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".png");
-  HandsetRun r = run_handset("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\" --screenshot " + shot.string());
-  ASSERT_EQ(r.status, 0) << r.all;
-  int w = 0, h = 0;
   std::vector<std::uint16_t> px;
-  std::string err;
-  ASSERT_TRUE(board::read_png_rgb565(shot.string(), &w, &h, &px, &err)) << err;
-  std::filesystem::remove(shot);
-  ASSERT_EQ(w, 128);
-  ASSERT_EQ(h, 128);
-  std::memcpy(vScreenMem[0], px.data(), sizeof vScreenMem[0]);
+  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\"", &px));
   const std::uint16_t ground = px[100 * 128 + 2];  // the report's ground, below its text
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
   // The lines of the report's text area (below the title band), each as found at its top.
-  std::set<std::string> lines;
-  for (int top = 34; top < 98; ++top) {
-    std::string line;
-    for (const auto& b : look_rig::FindGlyphsInColours(font, u"IMEI:0123456789", {top}, DSC_WHITE, ground))
-      line += static_cast<char>(b.code);
-    if (!line.empty()) lines.insert(line);
+  EXPECT_EQ(LinesAt(font, u"IMEI:0123456789", 34, 98, DSC_WHITE, ground),
+            (std::set<std::string>{"IMEI:", "000000000000000"}));
+}
+
+// The registered handset goes to its idle screen: the date and time lines of the idle text (black
+// over the wallpaper, the clock starting at 2007-01-01 00:00) and the idle soft keys "Menu" and
+// "Phonebook" (no missed call, message or cell broadcast), white on the soft-key band.
+TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 20s", &px));
+  const std::uint16_t wallpaper = px[70 * 128 + 2], band = px[127 * 128 + 64];
+  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
+  const std::set<std::string> text = LinesAt(4, letters, 14, 60, 0x0000, wallpaper);
+  EXPECT_TRUE(text.count("Mon01Jan07")) << ::testing::PrintToString(text);
+  EXPECT_TRUE(text.count("00:00")) << ::testing::PrintToString(text);
+  const std::set<std::string> keys = LinesAt(7, letters, 106, 120, 0xFFFF, band);
+  bool menu = false, phonebook = false;
+  for (const std::string& k : keys) {
+    menu = menu || k.rfind("Menu", 0) == 0;
+    phonebook = phonebook || k.find("Phonebook") != std::string::npos;
   }
-  EXPECT_EQ(lines, (std::set<std::string>{"IMEI:", "000000000000000"}));
+  EXPECT_TRUE(menu && phonebook) << ::testing::PrintToString(keys);
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

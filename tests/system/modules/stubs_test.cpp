@@ -117,14 +117,20 @@ TEST(Stubs, TheBuildListsExactlyTheStubbedModules) {
 // The screen chains the user interface's stand-in layer still provides: the
 // rows of its list, read from the source.
 std::set<std::string> stubbed_chains() {
-  std::ifstream in(fs::path(HANDSET_SOURCE_DIR) / "firmware/MMI/lookapps/incl/lkchains.def");
   std::set<std::string> s;
-  std::string line;
-  const std::string key = "LK_CHAIN(";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    const auto end = line.find(')');
-    if (end != std::string::npos) s.insert(line.substr(key.size(), end - key.size()));
+  const struct {
+    const char* file;
+    std::string key;
+  } lists[] = {
+      {"lkchains.def", "LK_CHAIN("}, {"lkcalled.def", "LK_CALLED_CHAIN("}, {"lkstates.def", "LK_STATE_CHAIN("}};
+  for (const auto& l : lists) {
+    std::ifstream in(fs::path(HANDSET_SOURCE_DIR) / "firmware/MMI/lookapps/incl" / l.file);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(l.key, 0) != 0) continue;
+      const auto end = line.find_first_of(",)");
+      if (end != std::string::npos) s.insert(line.substr(l.key.size(), end - l.key.size()));
+    }
   }
   return s;
 }
@@ -148,5 +154,6 @@ TEST(Stubs, HandsetPrintsTheList) {
   // The look runs as itself: neither it nor its process's stand-in is listed.
   EXPECT_EQ(printed.count("look"), 0u);
   EXPECT_EQ(printed.count("mcc_lk_Popup_keypad_locked"), 0u);  // the engine's own chain is built
-  EXPECT_EQ(printed.count("mcc_lk_idle_screen"), 1u);
+  EXPECT_EQ(printed.count("mcc_lk_idle_screen"), 0u);
+  EXPECT_EQ(printed.count("mcc_net_disp_plmn"), 1u);  // called by the idle chain, still a stand-in
 }

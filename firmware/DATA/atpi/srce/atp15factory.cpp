@@ -278,6 +278,46 @@ u8 atp15_SwverCommand() {
   return ATP_OK;
 }
 
+// AT+TEST: the production line's identification, one line of fields each ended by "@": the
+// production identification text, five version texts, the signal processor's firmware version,
+// the IMEI record's type approval code, final assembly code and serial number digits, the
+// blocking flag; then "$", no line end of its own. The identification text is the production
+// record's (block 0x1700) from its octet 30, where +INFO's characters come from: printable
+// characters up to the first other octet, at most nine (a blank record gives none).
+u8 atp15_TestCommand() {
+  constexpr u16 k_BlkProduction = 0x1700, k_BlkImei = 0x0100, k_IdentAt = 30, k_IdentMax = 9;
+  constexpr u16 k_ImeiDigitsAt = 8, k_ImeiDigits = 7;
+  char* w = a_atp_Result;
+  *w++ = static_cast<char>(atp_S3());
+  *w++ = static_cast<char>(atp_S4());
+  *w++ = '@';
+  if (const u8* p = hfd2_30ReadBlockNameInRamImage(k_BlkProduction))
+    for (u16 i = 0; i < k_IdentMax && p[k_IdentAt + i] >= 0x20 && p[k_IdentAt + i] < 0x7F; ++i)
+      *w++ = static_cast<char>(p[k_IdentAt + i]);
+  *w++ = '@';
+  for (unsigned i = 0; i < 5 && i < MAT_VERSION_ENTRIES; ++i) {
+    w = atp_AddText(w, a_MAT_Version[i]);
+    *w++ = '@';
+  }
+  w = atp3_201IntegerToAscii(GetDSPFWMVersion(), w);
+  *w++ = '@';
+  // "%.2x%.2x%.2x %.2x %.2x%.2x%.2x 0"
+  constexpr char k_Hex[] = "0123456789abcdef";
+  const u8* v_Imei = hfd2_30ReadBlockNameInRamImage(k_BlkImei);
+  for (u16 i = 0; i < k_ImeiDigits; ++i) {
+    if (i == 3 || i == 4) *w++ = ' ';
+    const u8 v = v_Imei != nullptr ? v_Imei[k_ImeiDigitsAt + i] : 0;
+    *w++ = k_Hex[v >> 4];
+    *w++ = k_Hex[v & 0xF];
+  }
+  w = atp_AddText(w, " 0@");
+  const u8* v_Blocking = hfd2_30ReadBlockNameInRamImage(k_BlkBlocking);
+  w = atp3_201IntegerToAscii(v_Blocking != nullptr ? v_Blocking[0] : 0, w);
+  w = atp_AddText(w, "@$");
+  atp_SendUpTo(w);
+  return ATP_OK;
+}
+
 // +IMEINUM: the handset's IMEI, the digits +CGSN gives.
 u8 atp15_ImeiNumCommand() {
   char* w = atp3_214FillExtendedCmdResult(a_atp_Result);

@@ -115,6 +115,7 @@ enum : u16 {
   F_SWVER,
   F_IMEINUM,
   F_BAT,
+  F_TEST,
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -171,7 +172,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("KEY", 30, ALL, F_FACTORY),                                                                           // 37
     ROW("RADIO", 30, ALL, F_FACTORY),                                                                         // 38
     ROW("SLEEP", 30, ALL, F_FACTORY),                                                                         // 39
-    ROW("TEST", 30, ALL, F_NB),                                                                               // 40
+    ROW("TEST", 0, ALL, F_TEST),                                                                              // 40
     ROW("KEYTRACE", 30, ALL, F_FACTORY),                                                                      // 41
     ROW("CPROT", 3, ALL, F_CPROT, MAN(D, 3), OPT(TXT, 10), OPT(D, 3)),                                        // 42
     ROW("BANDSEL", 1, SET, F_BANDSEL, MAN(D, 3)),                                                             // 43
@@ -410,6 +411,7 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_SWVER */ {{atp15_SwverCommand, atp5_99IgnoredCommand, atp15_SwverCommand}},
     /* F_IMEINUM */ {{atp15_ImeiNumCommand, atp5_99IgnoredCommand, atp15_ImeiNumCommand}},
     /* F_BAT */ {{atp15_BatteryCommand, atp15_BatteryCommand, atp15_BatteryCommand}},
+    /* F_TEST */ {{atp15_TestCommand, atp5_99IgnoredCommand, atp15_TestCommand}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

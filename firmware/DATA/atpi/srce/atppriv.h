@@ -368,6 +368,7 @@ struct t_atp_Reader {
 u8 atp15_InfoCommand();
 u8 atp15_SwverCommand();
 u8 atp15_ImeiNumCommand();
+u8 atp15_TestCommand();
 // BATGETTABLE, BATGETLEVEL, BATUPDATE (any form): the battery driver sends its lines to the PC.
 u8 atp15_BatteryCommand();
 // A key event (MOBI_HKBD_KEY_PRESSED_TO_ATP_IND) while the PC traces keys.

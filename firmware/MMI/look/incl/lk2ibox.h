@@ -62,3 +62,48 @@ void lk_edit_display_initial();
 void InputSoftkey_Display(t_editor* sp_Editor, u32 vp_Mode);
 // Redraws the editor after an event (a blink expiry, an echo, a key the editor did not take, a start).
 void lk_DisplayEditor(t_mes* sp_Mes);
+
+// ---- The symbol choice of the letter editors (input mode 4) ----------------------------------
+// The editor's text in a box above a grid of the nine symbols of the current page, the selected
+// one highlighted, the pages' scroll bar and the soft keys "OK" and "Back". The symbols come from
+// the editor process through the calls it installs (lookif's edptypes.h).
+enum : u8 {
+  INPUTSYM_TEXT_OBJ = 0,
+  INPUTSYM_CURSOR_OBJ = 1,
+  INPUTSYM_SCROLLBAR_OBJ = 2,
+  INPUTSYM_SYMBOLBOX_OBJ = 3,
+  NB_INPUTSYM_OBJ = 4
+};
+typedef struct st_InputSym {
+  u8 stObj[NB_INPUTSYM_OBJ];
+  u16 CurKey, nbMaxChar, nbMaxByte;
+  s16 nbRemain;
+  t_Position_t ClearPos, TotalPos, TextPos, IndexPos, ScrollbarPos, SymbolboxPos;
+  kdxScrollbar_t Scrollbar;
+  t_kdxTextStyle_t TextStyle;
+  kdxText_t DspData;
+  kdxCursor_t Cursor;
+} InputSym_t;
+extern InputSym_t gs_SymInput;
+// The symbol grid: nine cells of 20 x 16 at these columns and rows, the pages' bar, the title.
+inline constexpr u16 LK_SYM_CELL_W = 20, LK_SYM_CELL_H = 16;
+inline constexpr u16 LK_SYM_CELL_X[3] = {20, 54, 88}, LK_SYM_CELL_Y[3] = {41, 64, 88};
+inline constexpr u16 LK_LABEL_SYMBOLIC = 583;
+// Builds the choice from the editor's box and text (an old one destroyed first).
+void InputSym_Create(InputSym_t* sp_Sym);
+// Its text (plain) and cursor (a bar) again from the editor.
+void InputSym_LoadData(InputSym_t* sp_Sym);
+void kcp_MakeSymInputBoxTextObj(InputSym_t* sp_Sym, t_editor* sp_Editor);
+// Stops the blink, releases the text and zeroes the record.
+void InputSym_Destroy(InputSym_t* sp_Sym);
+// Draws the marked elements; vp_Title 0 draws the title "Symbolic" in the messaging editor.
+void InputSym_Display(InputSym_t* sp_Sym, u32 vp_Title);
+// Whether the symbol choice is built (between InputSym_Create and InputSym_Destroy).
+bool InputSym_Exists(const InputSym_t* sp_Sym);
+
+// The input screen: the box (or the symbol choice in the symbol mode) and the soft-key band.
+enum : u8 { INPUT_DISPLAY_ALL = 0, INPUT_DISPLAY_SOFTKEY = 1, INPUT_DISPLAY_INPUTBOX = 2, INPUT_DISPLAY_CURSOR = 3 };
+void DisplayInput(u8 vp_Type);
+// The input language's short name (zero-terminated UTF-8, 16 octets of room) from the editor
+// process; empty before it installed its calls.
+void lk2_LanguageShortName(u8* pp_Out);

@@ -69,8 +69,15 @@ typedef struct st_List {
   s16 TextSlidingCount, TempTextCount;
   u16 TextSlidingWidth;
   t_Position_t TextSlidingPos;
+  // The current item's value sliding the same way in its bubble's text window.
+  s16 ValueSlidingCount, TempValueCount;
+  u16 ValueSlidingWidth;
+  t_Position_t ValueSlidingPos;
   u8 ActiveIconCount;
 } List_t;
+
+// A current item's value slides through at most this many pixels of it.
+inline constexpr u16 LK_VALUE_SLIDE_MAX = 256;
 
 // The one list of the running screen (the list instructions build and show it).
 extern List_t DspList;
@@ -106,7 +113,7 @@ void lk8_StartListSlide(List_t* CList);
 // active row, the index icon of the type, the text at ListPos's x, and for an
 // active row with a value (ValueType 1 under the row, 2 above it) the value
 // bubble. The row's height, or 0xFFFF for no item.
-u16 libListDisplay(const List_t* CList, t_Position_t pos, const List_data_t* item, kcp_ListIndexType_t Type, u16 index,
+u16 libListDisplay(List_t* CList, t_Position_t pos, const List_data_t* item, kcp_ListIndexType_t Type, u16 index,
                    u8 isActive, u8 ValueType);
 // Draws the parts flagged in stObj (list, active item, scroll bar, frame), refreshes them and clears the flags.
 void DisplayList(List_t* CList);

@@ -38,8 +38,10 @@ typedef struct st_LongList {
   char* ValueData;  // its value (a pool block) or null
   s16 TextSlidingCount, TempTextCount;
   u16 TextSlidingWidth;
+  s16 ValueSlidingCount, TempValueCount;  // the current item's value sliding in its bubble
+  u16 ValueSlidingWidth;
   kdxScrollbar_t Scrollbar;
-  t_Position_t TotalPos, ListPos, ValuePos, IndexPos, ScrollbarPos, TextSlidingPos;
+  t_Position_t TotalPos, ListPos, ValuePos, IndexPos, ScrollbarPos, TextSlidingPos, ValueSlidingPos;
 } LongList_t;
 
 // The long list of the running screen.

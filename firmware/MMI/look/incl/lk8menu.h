@@ -34,6 +34,11 @@ inline constexpr u16 LK_VALUE_TEXT_SIZE = 97;
 inline constexpr u8 LK_LEVEL_DRAWN = 0, LK_LEVEL_FRESH = 1, LK_LEVEL_RETURNED = 3, LK_LEVEL_RETURNED_LIST = 4;
 // A push beyond the stack's last entry replaces the top entry and reports this non-blocking error.
 inline constexpr u32 LK_ERR_MENU_STACK_FULL = 0x86013C00;
+// MCC_RETMENU's mode (a2) that builds the level again from its scenario's MCC_SCEN_BEGIN, found
+// within LK_SCENARIO_WALK instructions before the stacked one (none: blocking error).
+inline constexpr u16 LK_RETMENU_REBUILD = 1;
+inline constexpr u16 LK_SCENARIO_WALK = 512;
+inline constexpr u32 LK_ERR_RETMENU_NO_SCENARIO = 0x86013D00;
 
 // An application's list that a dynamic menu shows (the item names stay the application's).
 struct st_LookListItem {
@@ -58,6 +63,10 @@ extern u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][
 extern char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
 extern t_LookList* gp_CurMenuList;
 extern u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
+// 1 while the call-log application shows its lists in the call-log menu (menu type
+// MENU_CALLLOG): the ear key and the long presses of the ear and send keys are taken there,
+// the volume keys move, and the application draws its own soft keys.
+extern u8 MenuDisth_CallLog;
 extern u8 gv_CheckKeypadLock;
 // A dynamic menu's event arrived (it is then rebuilt), the level came back from
 // a return, a message list asks its level to open on its selected item.
@@ -67,7 +76,7 @@ extern u8 ga_MenuIndexImage[LK_MENU_ITEMS];
 
 // ---- The phone-book main menu: level 0's items are tabs, each a list of
 // entries (texts in SubMenu) seen through three rows.
-inline constexpr u8 MENU_MAIN = 1, MENU_PHONEBOOK = 2;
+inline constexpr u8 MENU_MAIN = 1, MENU_PHONEBOOK = 2, MENU_CALLLOG = 3;
 inline constexpr u8 LK_PB_TABS = 10, LK_PB_TAB_SLOTS = 51, LK_PB_ENTRIES = 51, LK_PB_ROWS = 3;
 extern char SubMenu[LK_MENU_SETS][LK_PB_TABS][LK_PB_ENTRIES][LK_MENU_TEXT_SIZE];
 extern u8 MainSubMenuId[LK_MENU_SETS][LK_PB_TAB_SLOTS];          // first shown entry of each tab
@@ -163,11 +172,20 @@ extern u8 gv_Dir_Graphic_Id_List_View;
 void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth);
 // The value bubble under (or above, below y 93) the row at y_pos.
 void DisplayDefault(s16 y_pos, s16 validwidth);
-// The bubble of v_DefaultDispText with its text at row `row` (sliding when wider than validwidth).
-void lk8_DrawValueBubble(s16 row, s16 validwidth);
+// The bubble of v_DefaultDispText with its text at row `row` (sliding when wider than validwidth on
+// TIMER_DEFAULT). A list's bubble (pp_Window given) leaves the slide to the list, which gets the
+// bubble's text window.
+void lk8_DrawValueBubble(s16 row, s16 validwidth, t_Position_t* pp_Window = nullptr);
 void DisplayMenuNumberAndValue(u8 RadioMenuId);
 // The preview of a radio list's highlighted row (ring tones and alert melodies).
 void lk8_RadioPreview(u8 MelStart);
+// The previews of the settings' alert-type lists (the row highlighted): the incoming-call alert
+// (0 the ring melody, 1 and 2 the vibration, 3 both) and the message alert (0 none, 1 its
+// melody, 2 and 3 the vibration); the vibration goes on on the look's timers 61 and 62.
+void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position);
+void MelodyOrVib_InSMSAlertTypeMenu(u8 Current_position);
+// Stops both previews: the melody, the vibration and their timers.
+void lk8_StopAlertPreview();
 // The ring preview's volume (1 to 5), stepped by the volume keys.
 extern u8 mel_vol;
 // The melody volume of the sound settings: bits 19 to 17 of block 0x0F01's first word.

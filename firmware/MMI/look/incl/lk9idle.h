@@ -5,6 +5,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "lk1mcc.h"
 
 // Layouts of the text block (the settings' gv_idletext).
 inline constexpr u8 IDLE_TEXT_OFF = 0, IDLE_TEXT_TOP = 1, IDLE_TEXT_BOTTOM = 2;
@@ -25,6 +26,21 @@ extern char Backup_PLMNString[LK_IDLE_TEXT_SIZE];
 // Forces one redraw (cleared by it); cleared after each drawing; 0 no search
 // display, 1 one asked for, 2 "Searching" shown.
 extern u8 gv_idle_cb_update, MustUpdate_Idle, idle_search_disp;
+
+// The engine's idle chain (the idle hook starts it in the operational state):
+// the organiser's restore when it asks, keypad configuration 1, no menu, the
+// date/time and operator chains called, the idle animation (or the text
+// block's redraw while it runs), the main indicator bar, the screen refreshed.
+inline constexpr u16 LK_IDLE_CHAIN_LENGTH = 11;
+extern const t_mcc mcc_lk_idle_screen[LK_IDLE_CHAIN_LENGTH];
+
+// The clock tick's date and time texts, rebuilt from the clock at each minute in the stored
+// date and time formats: the date in style D_TYPE_YMDW_02 (40 bytes) and D_TYPE_MDW (11 bytes,
+// cut at a character), the time in the forms 0 and 1 (8 bytes each).
+inline constexpr u16 LK_CLOCK_DATE_SIZE = 40, LK_CLOCK_DATE_SHORT_SIZE = 11, LK_CLOCK_TIME_SIZE = 8;
+extern char ga_ClockDate[LK_CLOCK_DATE_SIZE], ga_ClockDateShort[LK_CLOCK_DATE_SHORT_SIZE];
+extern char ga_ClockTime[2][LK_CLOCK_TIME_SIZE];
+void lk9_ClockTickTexts();
 
 // Draws the text block into the idle text layer when something changed or a redraw is forced.
 void IdleDisplay();
@@ -63,3 +79,7 @@ void lcd_wake_from_lcdoff_to_wakeupsub();
 // State tests of the indicator and soft-key drawing: the browser's state; a name one line wide in font 4.
 bool chk_wap_state();
 bool chk_oneline_plmn_display(const char* pp_Text);
+// The battery is low: reported (flag bit 7), the low-battery mark set and the level 0. Reported
+// otherwise, the report and the mark are cleared.
+inline constexpr u32 FL_LOW_BATTERY_REPORTED = 1u << 7;
+bool check_low_info();

@@ -11,10 +11,12 @@
 #include "lk1hook.h"
 #include "lk1look.h"
 #include "lk2edit.h"
+#include "lk7draw.h"
 #include "lk1stage.h"
 #include "lk1text.h"
 #include "lk4disp.h"
 #include "lk7trace.h"
+#include "lkimgmel.h"
 #include "rtkconf.h"
 #include "tra.h"
 #include "upv0fct.h"
@@ -38,6 +40,7 @@ void lk0_0InitLook() {
   lk1_InitStages();
   lk1_InitHooks();
   lk4_0InitLCD();
+  f_color = 0;  // the one-shot texts' colour, as at a fresh start (a popup sets it for its skin)
   lk_LoadTextLanguage();
   p_tra1_AssertDisplay = lk_assert_display;
   u8 v_Instance;
@@ -50,6 +53,7 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
+  lkimgmel_Init();
   SetIdleMarks();
   RTC_StopReq();
 }

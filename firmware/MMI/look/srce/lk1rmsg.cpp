@@ -22,6 +22,7 @@
 #include "lk6ctx.h"
 #include "lk9image.h"
 #include "lkapps.h"
+#include "lkimgmel.h"
 #include "lkroutapp.h"
 #include "org.h"
 #include "hcl.h"
@@ -595,6 +596,11 @@ void SaveDateWhenAsked() {
 
 bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
   if (StoreRequest(r, pp_Body, vp_Len)) return true;
+  // The PC link's file requests go to the messaging application's file services.
+  if (lkimgmel_Request(s_mes.v_OperationType, pp_Body, vp_Len)) {
+    r.v_Result = CONSUMED;
+    return true;
+  }
   const t_OperationType op = s_mes.v_OperationType;
   switch (op) {
     case APPI_SMS_SEND_MSG_CNF:

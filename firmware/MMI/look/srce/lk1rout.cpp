@@ -264,6 +264,7 @@ void Message(t_Rout& r) {
         return;
       }
       gs_look.v_UpdateIdleScreen = true;
+      lk9_ClockTickTexts();
       // The call screen's animation (17) and a call keep the minute to themselves.
       if ((gs_look.v_flag & FL_INCALL) || AnimationTimerId == LK_CALL_ANIMATION) r.v_Result = LK_ROUT_CONSUMED;
       return;

@@ -12,6 +12,7 @@
 #include "lkroutapp.h"
 #include "lk1look.h"
 #include "lk1root.h"
+#include "lk1rout.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
@@ -68,6 +69,7 @@ void lk1_InitStages() {
   gs_lk_Stages = t_lk_Stages{};
   gs_lk_PausedAnimation = t_lk_PausedAnimation{};
   gs_lk_Stages.p_Rout = lk1_1rout_fsm;
+  lk_rout::ClearKeyLockEntry();  // no emergency digits typed under the key lock yet
   gs_lk_Stages.p_EventParser = lk6_context_event_parser;
   gs_lk_Stages.p_Root = lk1_3root_fsm;
   gs_lk_Stages.p_IdleScreen = lk1_4idle_screen;

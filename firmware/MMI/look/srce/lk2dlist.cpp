@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "henif.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "hmelif.h"
@@ -52,7 +53,7 @@ constexpr u16 LK_LIST_REPLAY = 4;
 constexpr u32 kPreviewTicks = 44, kMmsPreviewTicks = 22, kTonePreviewTicks = 11;
 constexpr u32 kSlideStepTicks = 8, kSlidePauseTicks = 109;
 constexpr u8 kPreviewPriority = 4, kKeyTonePriority = 2, kMaxPreviewVolume = 5;
-constexpr u8 kSlidingStrip = 16;  // the text's sliding strip among the screens
+constexpr u8 kSlidingStrip = 16, kValueSlidingStrip = 17;  // the text's and the value's sliding strips
 constexpr u8 kKeypadList = 2, kKeypadFmList = 12;
 constexpr t_OperationType kStkSendSmCnf = 0x36D9, kStkSendSmErr = 0x36DA;
 
@@ -83,14 +84,41 @@ void StopListTimers() {
   lk_StopTimer(TIMER_LIST_INDEX_ACTIVE);
 }
 
-// The highlighted item's preview (the list types without built-in sounds of
-// their own play nothing: user, EMS and MMS melodies live in the applications).
+// The user melody shown as item c of a melody list (the sound settings' list
+// order): a built-in one plays its melody, another its file. The lists are
+// the application's: an item or a record past them plays nothing.
+const u8* UserMelody(u16 vp_Item) {
+  if (vp_Item >= gv_NbMelody || vp_Item >= LK_USER_MELODIES) return nullptr;
+  const u16 r = gv_DspMelodyList[vp_Item];
+  return r < LK_USER_MELODIES ? UserMelodyList[r] : nullptr;
+}
+constexpr u8 kBuiltInMelody = 1, kMelodyKindOctet = 1, kMelodyIdOctet = 14, kMelodyIdOffset = 9;
+u8 UserMelodyId(const u8* pp_Record) { return static_cast<u8>(pp_Record[kMelodyIdOctet] + kMelodyIdOffset); }
+// The long lists play the files of kind 2 only (vp_FileKindOnly).
+constexpr u8 kMelodyFile = 2;
+void PlayUserMelody(u16 vp_Item, bool vp_FileKindOnly = false) {
+  const u8* r = UserMelody(vp_Item);
+  if (r == nullptr) return;
+  if (r[kMelodyKindOctet] == kBuiltInMelody) {
+    Play(UserMelodyId(r), mel_vol, kPreviewPriority, 1);
+  } else if (!vp_FileKindOnly || r[kMelodyKindOctet] == kMelodyFile) {
+    Play_Imelody(gv_DspMelodyList[vp_Item]);
+  }
+}
+
+// The highlighted item's preview.
 void Preview() {
   const List_t& l = DspList;
   const u16 c = l.CurList;
   switch (l.ListType) {
     case KCP_LISTINDEX_RINGTONE:
       Play(static_cast<u8>((117 + c) & 0xFF), mel_vol, kPreviewPriority, 1);
+      break;
+    case KCP_LISTINDEX_MELODY:
+      PlayUserMelody(c);
+      break;
+    case KCP_LISTINDEX_EMS_USER_MELODY:
+      if (c < LK_USER_MELODIES) Play_Imelody_for_Modify(EmsMelodyList[c]);
       break;
     case KCP_LISTINDEX_EMS_MELODY:
       Play(128, mel_vol, kPreviewPriority, 0);
@@ -110,24 +138,38 @@ void Preview() {
 
 // One step of a current item's text slide (the strip copied at the step's offset into its row):
 // a pause at both ends, a pixel a step between them.
-void SlideStep(s16& vp_Count, s16& vp_Step, u16 vp_Width, const t_Position_t& p) {
+// The text's strip and timer, or the value's.
+void SlideStep(s16& vp_Count, s16& vp_Step, u16 vp_Width, const t_Position_t& p, bool vp_Value = false) {
+  const u8 timer = vp_Value ? TIMER_LIST_VALUE_SLIDING : TIMER_LIST_TEXT_SLIDING;
+  const u8 strip = vp_Value ? kValueSlidingStrip : kSlidingStrip;
   vp_Count = static_cast<s16>(vp_Count + vp_Step);
-  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, kSlidingStrip, static_cast<u16>(vp_Count < 0 ? 0 : vp_Count), 0, p.w, p.h);
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, strip, static_cast<u16>(vp_Count < 0 ? 0 : vp_Count), 0, p.w, p.h);
   lk4_9LcdInvalidate(0, static_cast<s16>(p.y), LCD_WIDTH, static_cast<s16>(p.h), 0, 0);
   if (vp_Count <= 0) {
     vp_Step = 1;
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+    lk_StartTimer(timer, kSlidePauseTicks, 2);
   } else if (vp_Count < static_cast<s16>(vp_Width)) {
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlideStepTicks, 1);
+    lk_StartTimer(timer, kSlideStepTicks, 1);
   } else {
     vp_Step = -1;
-    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, kSlidePauseTicks, 2);
+    lk_StartTimer(timer, kSlidePauseTicks, 2);
   }
 }
-void SlideStep() {
-  List_t& l = DspList;
-  SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
+// The step of a list's (or long list's) text or value slide whose timer expired; false for
+// another timer.
+template <typename List>
+bool SlideStepOf(List& l) {
+  if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
+    SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
+    return true;
+  }
+  if (IsTimer(TIMER_LIST_VALUE_SLIDING)) {
+    SlideStep(l.ValueSlidingCount, l.TempValueCount, l.ValueSlidingWidth, l.ValueSlidingPos, true);
+    return true;
+  }
+  return false;
 }
+bool SlideStep() { return SlideStepOf(DspList); }
 
 u16 Back(t_me* pp_Me) {
   if (BackStops(DspList.ListType)) StopMelody();
@@ -188,7 +230,19 @@ u16 Volume(u8 vp_Key) {
   Flag_For_Yamaha_Play_Continue = 1;
   if (vp_Key == KBD_KEY_VOLUP && mel_vol < kMaxPreviewVolume) ++mel_vol;
   if (vp_Key == KBD_KEY_VOLDOWN && mel_vol > 0) --mel_vol;
-  if (t == KCP_LISTINDEX_RINGTONE || Tones(t)) Preview();  // at the new volume
+  // Again at the new volume: the built-in melodies start again, the melody files
+  // playing take the polyphonic volume of the level.
+  const u16 c = DspList.CurList;
+  if (t == KCP_LISTINDEX_RINGTONE || Tones(t)) {
+    Preview();
+  } else if (t == KCP_LISTINDEX_MELODY && UserMelody(c) != nullptr) {
+    Play(UserMelodyId(UserMelody(c)), mel_vol, kPreviewPriority, 1);
+  } else if (t == KCP_LISTINDEX_EMS_USER_MELODY && c < LK_USER_MELODIES) {
+    Play(static_cast<u8>(EmsMelodyList[c] + kMelodyIdOffset), mel_vol, kPreviewPriority, 1);
+  } else if (t == KCP_LISTINDEX_MELODY || t == KCP_LISTINDEX_MMS_MMSSOUND) {
+    hmel1_SetMultiPolyMelodyVolume(MelodyLevel[mel_vol % 6]);
+    Flag_For_Yamaha_Play_Continue = 0;
+  }
   return LK_CONSUMED;
 }
 
@@ -394,9 +448,28 @@ void StopLongSlides() {
 u16* Window() { return gv_SmsListType == 0 ? InboxSearchStartIndex : OutboxSearchStartIndex; }
 u8 g_SearchRecord[kSearchRecord];
 
-void LongSlideStep() {
-  LongList_t& l = DspLongList;
-  SlideStep(l.TextSlidingCount, l.TempTextCount, l.TextSlidingWidth, l.TextSlidingPos);
+bool LongSlideStep() { return SlideStepOf(DspLongList); }
+
+// The preview of a melody long list's current item: a user melody of the sound
+// settings' list, else the multimedia sound the item names (at most 36 characters).
+void LongPreview() {
+  const u8 t = DspLongList.LongListType;
+  const u16 c = DspLongList.CurList;
+  if (!LongMelodies(t)) return;
+  const bool user = t != LONGLIST_MMS_MELODY && c < gv_NbMelody;
+  if (t == LONGLIST_MBOX_MELODY && user) {
+    PlayUserMelody(c, true);
+    return;
+  }
+  constexpr std::size_t kSoundNameMax = 36;
+  std::memset(gv_MMSSoundFileName, 0, sizeof gv_MMSSoundFileName);
+  const char* name = lk_GetCurLongListString();
+  if (name != nullptr) std::memcpy(gv_MMSSoundFileName, name, strnlen(name, kSoundNameMax));
+  if (user) {
+    PlayUserMelody(c, true);
+  } else {
+    Play_MMSSound(gv_MMSSoundFileName);
+  }
 }
 
 void MoveLong(u16 vp_Key) {
@@ -534,6 +607,12 @@ u16 MCFN_MCC_DISP_LIST(t_me* pp_Me) {
   List_t& l = DspList;
   SetListComponent(&l);
   l.stObj = LK_LIST_DRAW_LIST | LK_LIST_DRAW_ACTIVE | LK_LIST_DRAW_SCROLL | LK_LIST_DRAW_FRAME;
+  if (l.ListType == KCP_LISTINDEX_PRE_READ_CHECK && l.pList != nullptr) {
+    // The pre-read list shows the security application's privacy marks.
+    constexpr u8 kPrivacyBit[] = {0, 5, 6, 7, 3, 4};
+    for (u16 i = 0; i < l.NumberOfList && i < sizeof kPrivacyBit; ++i)
+      l.pList[i].state = static_cast<u8>((gv_PrivacyAll >> kPrivacyBit[i]) & 1);
+  }
   DisplayList(&l);
   const u8 t = l.ListType;
   u8 state = MCC_NAVIG_LIST_CHECK;
@@ -564,9 +643,7 @@ u16 MCFN_MCC_DISP_LIST(t_me* pp_Me) {
 
 u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
   if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
-      SlideStep();
-    } else if (IsTimer(TIMER_USER_DELAY)) {
+    if (!SlideStep() && IsTimer(TIMER_USER_DELAY)) {
       StopMelody();
       Preview();
     }
@@ -595,9 +672,7 @@ u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
 
 u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me) {
   if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
-      SlideStep();
-    } else if (IsTimer(TIMER_USER_DELAY)) {
+    if (!SlideStep() && IsTimer(TIMER_USER_DELAY)) {
       fm2_1PowerOnOffReq();
       fm2_2SettingReq();
       return LK_GO_ON;  // the list instruction runs again
@@ -648,12 +723,9 @@ u16 MCFN_MCC_LONG_LIST(t_me* pp_Me) {
 u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me) {
   const u8 t = DspLongList.LongListType;
   if (s_mes.v_IsTimer) {
-    if (IsTimer(TIMER_LIST_TEXT_SLIDING)) {
-      LongSlideStep();
-    } else if (IsTimer(TIMER_USER_DELAY)) {
-      // The previews of the media box, MMS and directory melodies play from their
-      // applications' files; what is previewed here is only stopped.
+    if (!LongSlideStep() && IsTimer(TIMER_USER_DELAY)) {
       StopMelody();
+      LongPreview();
     }
     return LK_CONSUMED;
   }

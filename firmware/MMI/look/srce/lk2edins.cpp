@@ -30,7 +30,13 @@
 namespace {
 // The editor process's messages this file tells apart or sends.
 constexpr t_OperationType APPI_EDP_EDITOR_ECHO_IND = 0x370B, APPI_EDP_CHANGE_EDITOR_STATE_CNF = 0x3721,
-                          MAPI_ATP_DISCONNECT_IND = 0x340B;
+                          MAPI_ATP_DISCONNECT_IND = 0x340B, APPI_EDP_T9_ENTERMENU_IND = 0x3793,
+                          APPI_EDP_T9_MODECHANGE_IND = 0x379B, APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND = 0x37A3;
+// Menu types of APPI_EDP_T9_ENTERMENU_IND and types of APPI_EDP_T9_MODECHANGE_IND.
+constexpr u8 EDP_T9_MENU_TOO_LONG = 4, EDP_T9_MODE_CHANGE = 0, EDP_T9_SYMBOL_MOVE = 2, LK_SYMBOL_MODE = 4;
+// Screen buffer 2 keeps the screen under the symbol choice.
+constexpr u8 LK_SCREEN_SHOWN = 0, LK_SCREEN_UNDER_SYMBOLS = 2;
+constexpr u8 LK_ED_PRESETMSG = 60;
 constexpr u8 EDP_LONG = 1;
 constexpr u16 LK_EDIT_REPLAY = 4;
 constexpr u8 LK_ATTR_LONG_KEYS = 0x80;
@@ -228,6 +234,82 @@ u16 OnEcho(t_me* pp_Me) {
   return LK_CONSUMED;
 }
 
+// Tells the screen's elements (a moving text) to stop or to move again: the internal event goes
+// straight to their parsers, in the look's own task (as a message it would reach this wait as an
+// indication and store the screen).
+void SendInternal(u16 vp_Event) {
+  alignas(t_MsgHeader) u8 m[sizeof(t_MsgHeader) + sizeof(u16)] = {};
+  auto* h = reinterpret_cast<t_MsgHeader*>(m);
+  h->v_Length = sizeof m;
+  h->v_OperationType = APPI_MMI_INTERNAL_IND;
+  std::memcpy(m + sizeof(t_MsgHeader), &vp_Event, sizeof vp_Event);
+  t_mes e = s_mes;
+  e.v_IsTimer = false;
+  e.v_OperationType = APPI_MMI_INTERNAL_IND;
+  e.v_Inparam = h;
+  lk6_context_event_parser(&e);
+}
+void CopyWholeScreen(u8 vp_To, u8 vp_From) { lk4_CopyScreen(vp_To, 0, 0, 128, 128, vp_From, 0, 0, 128, 128); }
+
+// The input mode, shift, predictive state or symbol page changed: entering the symbol choice keeps
+// the screen under it and builds the choice; leaving it puts that screen back and the box is drawn
+// whole again.
+u16 OnModeChange(t_me* pp_Me) {
+  if (gs_Editor.v_Started != 1) return LK_CONSUMED;
+  u16 n = 0;
+  const u8* b = Body(&n);
+  InputBox_t& x = gs_Editor.s_InputBox;
+  const u8 type = At(b, n, 0), old_mode = x.T9Mode;
+  TakeState(b, n, 2);
+  gs_Editor.v_nbRemain = static_cast<s16>(At16(b, n, 6));
+  const u8 kind = gs_Editor.v_Editor;
+  if (type == EDP_T9_MODE_CHANGE) {
+    if (old_mode == LK_SYMBOL_MODE && x.T9Mode != LK_SYMBOL_MODE) {
+      // The screen kept under the choice comes back (a sliding title stops: it slid meanwhile).
+      if (kind != LK_ED_PRESETMSG) lk_StopTimer(TIMER_TITLE_SLIDING);
+      CopyWholeScreen(LK_SCREEN_SHOWN, LK_SCREEN_UNDER_SYMBOLS);
+      InputSym_Destroy(&gs_SymInput);
+      if (kind != ED_MG4) MarkBox();
+      if (kind == ED_PBSEARCH) {
+        lk3_2WriteEditBuffer(v_EditSaving);
+        return Advance(pp_Me);
+      }
+      SendInternal(EVT_INTER_RESTART_MOVE);
+    } else if (old_mode != LK_SYMBOL_MODE && x.T9Mode == LK_SYMBOL_MODE) {
+      CopyWholeScreen(LK_SCREEN_UNDER_SYMBOLS, LK_SCREEN_SHOWN);
+      if (kind == ED_MG4) gs_Editor.v_EditedString[0] = '\0';
+      InputSym_Create(&gs_SymInput);
+      for (u8& o : gs_SymInput.stObj) o = 1;
+      if (kind != ED_MG4)
+        for (u8& o : x.stObj) o = 0;
+      if (kind == ED_STK_ALPHANUM || kind == ED_STK_ALPHANUM2) Reg_Draw_Title(lk_get_text(LK_LABEL_SYMBOLIC), 0, 0);
+      SendInternal(EVT_INTER_STOP_MOVE);
+    } else {
+      for (u8& o : x.stObj) o = 0;
+      for (u8& o : gs_SymInput.stObj) o = 0;
+    }
+  } else if (type == EDP_T9_SYMBOL_MOVE) {
+    gs_SymInput.stObj[INPUTSYM_SYMBOLBOX_OBJ] = 1;
+  }
+  lk_DisplayEditor(&s_mes);
+  return LK_CONSUMED;
+}
+
+// The editor process asks for its menu: "too long" starts its report; the options menu is opened by
+// the root machine and the application (answered through lk2_20_t9menu_rsp).
+u16 OnEnterMenu() {
+  u16 n = 0;
+  const u8* b = Body(&n);
+  const u8 menu = At(b, n, 0);
+  if (menu == EDP_T9_MENU_TOO_LONG) {
+    InterruptingReset();
+    lk2_12start_menu_edit_fsm(mcc_ed_msg_too_long, nullptr);
+    return LK_CONSUMED;
+  }
+  gs_Editor.v_EditorState = menu;
+  return InterruptingReset();
+}
+
 // A key the editor did not take.
 u16 OnKey(t_me* pp_Me) {
   if (gs_Editor.v_Started != 1) return LK_CONSUMED;
@@ -306,7 +388,12 @@ u16 OnResumed(t_me* pp_Me) {
   gs_Editor.v_nbRemain = static_cast<s16>(At16(b, n, 8));
   TakeText(b, n, 16);
   lk_InitInputBox(&x, &gs_Editor);
-  MarkBox();
+  if (x.T9Mode == LK_SYMBOL_MODE) {
+    InputSym_Create(&gs_SymInput);
+    for (u8& o : gs_SymInput.stObj) o = 1;
+  } else {
+    MarkBox();
+  }
   lk3_0InitEditBuffer();
   lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
   lk_DisplayEditor(&s_mes);
@@ -500,6 +587,12 @@ u16 MCFN_MCC_EDIT_S(t_me* pp_Me) {
   }
   if (Is(APPI_EDP_EDITOR_ECHO_IND)) return OnEcho(pp_Me);
   if (Is(APPI_EDP_CHANGE_EDITOR_STATE_CNF)) return OnResumed(pp_Me);
+  if (Is(APPI_EDP_T9_MODECHANGE_IND)) return OnModeChange(pp_Me);
+  if (Is(APPI_EDP_T9_ENTERMENU_IND)) return OnEnterMenu();
+  if (Is(APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND)) {
+    if (gs_Editor.v_Editor == ED_MG4) mg4_DisplayMsgSize(1);
+    return LK_CONSUMED;
+  }
   if (Is(APPI_EDP_KEY_INFO_IND)) {
     return OnKey(pp_Me);
   }
@@ -524,9 +617,14 @@ u16 MCFN_MCC_EDIT_S(t_me* pp_Me) {
 
 u16 MCFN_MCC_EDIT_CURRENT(t_me* pp_Me) {
   InputBox_t& x = gs_Editor.s_InputBox;
-  MarkBox();
-  x.cursor.Op = KDX_CURSOROP_SHOW;
-  lk_DisplayEditor(&s_mes);
+  if (x.T9Mode == LK_SYMBOL_MODE) {
+    for (u8& o : gs_SymInput.stObj) o = 1;
+    if (InputSym_Exists(&gs_SymInput)) InputSym_LoadData(&gs_SymInput);
+  } else {
+    MarkBox();
+    x.cursor.Op = KDX_CURSOROP_SHOW;
+  }
+  DisplayInput(INPUT_DISPLAY_ALL);
   pp_Me->v_State = MCC_EDIT_S;
   pp_Me->v_MsgToBeRestored = LK_EDIT_REPLAY;
   return LK_CONSUMED;

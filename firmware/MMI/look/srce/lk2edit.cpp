@@ -201,6 +201,9 @@ void WipeSecret() {
 void lk2_InitEditing() {
   // A fresh start: whatever an earlier run held belonged to pools that are gone.
   gs_Editor = t_editor{};
+  gs_SymInput = InputSym_t{};
+  gv_Searchbyinitials = gv_CurT9Mode = gv_InitialSecondBox = 0;
+  gv_USSD_Check = 0;
   gv_KbdConfig = KBD_NONE;
   gv_accept_long_key = 0;
   SavedPhoneNumLnegth = 0;
@@ -291,6 +294,7 @@ void lk_destroy_editor() {
   gs_Editor.v_Started = 0;
   lk_StopTimer(TIMER_TITLE_SLIDING);
   InputBox_Destroy(&gs_Editor.s_InputBox);
+  InputSym_Destroy(&gs_SymInput);
   gs_Editor.v_ExtInfo = t_editor_ext_info{};
   std::memset(gs_Editor.v_EditedString, 0, ED_TEXT_SIZE);
   gs_Editor.p_EditorSpec = nullptr;

@@ -18,6 +18,7 @@
 #include "lk8menu.h"
 #include "lk8wid.h"
 #include "lk9org.h"
+#include "lkapps.h"
 #include "rtkgener.h"
 
 u8 gv_USSD_Check;
@@ -528,7 +529,27 @@ void InputBox_Display(InputBox_t* b) {
     b->stObj[INPUTBOX_SCROLLBAR_OBJ] = 0;
   }
   if (b->stObj[INPUTBOX_CURSOR_OBJ]) {
-    kdxDisplayCursor(&b->TextPos, &b->cursor, &b->TextStyle);
+    if (lk_Check_Search_by_initial_On(2)) {
+      // Two initials typed: the cursor stands in the second box, behind its initial, and the editor's
+      // cursor goes on to the end of the text.
+      t_Position_t area = b->TextPos;
+      area.x = 70;
+      kdxCursor_t c = b->cursor;
+      if (c.area.w == 1) {
+        const u8* t = reinterpret_cast<const u8*>(e.v_EditedString);
+        const u16 first = CharBytes(t[0], len);
+        c.area.x =
+            static_cast<u16>(71 + Width(&b->TextStyle, t, first,
+                                        static_cast<u16>(first + CharBytes(t[first], static_cast<u16>(len - first)))));
+      } else {
+        c.area.x = 72;
+      }
+      kdxDisplayCursor(&area, &c, &b->TextStyle);
+      b->cursor.state = c.state;
+      kcp_CursorMove(b, KBD_KEY_DOWN);
+    } else {
+      kdxDisplayCursor(&b->TextPos, &b->cursor, &b->TextStyle);
+    }
     b->stObj[INPUTBOX_CURSOR_OBJ] = 0;
   }
   if (b->stObj[INPUTBOX_FRAME_OBJ]) {
@@ -600,14 +621,17 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
   std::snprintf(left_count, sizeof left_count, "%d", e->v_nbRemain);
   const u16 cw = kreGetTextWidth(KRE_FONTSIZE_12, 0, reinterpret_cast<const u8*>(left_count), 0, 0);
   if (IsLetterType(type) || type == EDP_T9_MAGIC4 || type == EDP_T9_MMS_NUM_MODE) {
-    // Right to left: "Back" in the popup band (the language's short name belongs to the predictive
-    // text of the editor process, above the look, and is not drawn), the mode and shift icons, the count.
+    // Right to left: the language's short name (the editor process's) or "Back", the mode and shift
+    // icons, the count.
     s16 x = right;
-    if (vp_Mode == 1) {
-      const char* back = Sofk(SK_BACK);
-      const u16 bw = back != nullptr ? kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>(back), 0, 0) : 0;
-      x = static_cast<s16>(x - bw);
-      BandText(x, by, static_cast<s16>(bw + 1), 16, 7, back, fmt);
+    {
+      // The input language's short name, or "Back" in the letters-only mode.
+      u8 name[16];
+      lk2_LanguageShortName(name);
+      const char* r = e->s_InputBox.T9Mode == 1 ? Sofk(SK_BACK) : reinterpret_cast<const char*>(name);
+      const u16 rw = r != nullptr ? kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>(r), 0, 0) : 0;
+      x = static_cast<s16>(x - rw);
+      if (rw != 0) BandText(x, by, static_cast<s16>(rw + 1), 16, 7, r, fmt);
     }
     // The mode icon, then the shift icon of the letter modes (over the letters-only mode's blank box
     // by 5 pixels); without a shift icon a blank box 5 pixels left of the next position (the
@@ -649,6 +673,14 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
 
 namespace {
 constexpr t_OperationType k_EditorEchoInd = 0x370B;  // APPI_EDP_EDITOR_ECHO_IND
+constexpr t_OperationType k_ModeChangeInd = 0x379B;  // APPI_EDP_T9_MODECHANGE_IND
+constexpr u8 LK_T9_SYMBOL_MODE = 4;
+// The type of a mode change (octet 12 of the message: 0 mode, 1 state, 2 a move in the symbols).
+u8 ModeChangeType(const t_mes* m) {
+  if (m->v_Inparam == nullptr) return 0;
+  const auto* h = static_cast<const t_MsgHeader*>(m->v_Inparam);
+  return h->v_Length > 12 ? reinterpret_cast<const u8*>(h)[12] : 0;
+}
 // The organiser's field editors: date, time, timer and the FM radio's frequency.
 bool IsFieldKind(u8 vp_Kind) {
   return vp_Kind == ED_DATE || vp_Kind == ED_MANUAL_TIME || vp_Kind == ED_ORGANIZER_TIMER || vp_Kind == ED_FREQ;
@@ -660,12 +692,34 @@ void lk_DisplayEditor(t_mes* m) {
   InputBox_t& b = e.s_InputBox;
   if (m->v_IsTimer) {
     if (m->v_TimerID != lk_TimerIdentity(TIMER_DISPLAY_CURSOR)) return;
+    // The messaging engine draws its own cursor outside the symbol choice.
+    if (e.v_Editor == ED_MG4 && b.T9Mode != LK_T9_SYMBOL_MODE) {
+      lk_StopTimer(TIMER_DISPLAY_CURSOR);
+      return;
+    }
     b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
-    InputBox_Display(&b);
+    gs_SymInput.stObj[INPUTSYM_CURSOR_OBJ] = 1;
+    DisplayInput(INPUT_DISPLAY_INPUTBOX);
     return;
   }
   switch (m->v_OperationType) {
+    case k_ModeChangeInd: {
+      const u8 type = ModeChangeType(m);
+      if (e.v_Editor != ED_MG4) return DisplayInput(type <= INPUT_DISPLAY_INPUTBOX ? type : u8{INPUT_DISPLAY_ALL});
+      if (type == INPUT_DISPLAY_INPUTBOX) {
+        for (u8& o : b.stObj) o = 0;
+        return DisplayInput(INPUT_DISPLAY_INPUTBOX);
+      }
+      if (b.T9Mode != LK_T9_SYMBOL_MODE) {
+        for (u8& o : b.stObj) o = 0;
+        Mg4CalcPackedSize(1, 0);
+        Mg4_Draw_ClientWindow();
+      }
+      return DisplayInput(INPUT_DISPLAY_ALL);
+    }
     case APPI_EDP_KEY_INFO_IND:
+      if (e.v_Editor == ED_MG4)
+        return DisplayInput(b.T9Mode == LK_T9_SYMBOL_MODE ? INPUT_DISPLAY_ALL : INPUT_DISPLAY_SOFTKEY);
       if (e.v_Editor == ED_PBSEARCH) return;
       // The organiser's field editors refuse a key their editor did not take; the calculator and the
       // converter take it themselves.
@@ -687,8 +741,7 @@ void lk_DisplayEditor(t_mes* m) {
           b.cursor.state = KDX_CURSORSTATE_HIDE;
         }
         for (u8& o : b.stObj) o = 1;
-        InputSoftkey_Display(&e, 0);
-        InputBox_Display(&b);
+        DisplayInput(INPUT_DISPLAY_ALL);
         generate_key_tone(62);
       } else {
         generate_key_tone(86);
@@ -700,15 +753,35 @@ void lk_DisplayEditor(t_mes* m) {
         InputBox_Display(&b);
         return;
       }
+      if (e.v_Editor == ED_MG4) {
+        // Outside the symbol choice the messaging engine draws its text and the packed size.
+        if (b.T9Mode == LK_T9_SYMBOL_MODE) return DisplayInput(INPUT_DISPLAY_INPUTBOX);
+        Mg4CalcPackedSize(0, 0);
+        Mg4_Draw_ClientWindow();
+        return DisplayInput(INPUT_DISPLAY_ALL);
+      }
       [[fallthrough]];
     default:
+      if (e.v_Editor == ED_MG4 && b.T9Mode != LK_T9_SYMBOL_MODE) {
+        // A start or a resumption: the engine's window and size around the band.
+        const bool predictive_first = b.T9State == 2;
+        if (predictive_first) {
+          Mg4_Draw_ClientWindow();
+          Mg4CalcPackedSize(1, 1);
+        }
+        DisplayInput(INPUT_DISPLAY_ALL);
+        if (!predictive_first) {
+          Mg4_Draw_ClientWindow();
+          Mg4CalcPackedSize(1, 1);
+        }
+        return;
+      }
       if (e.v_Editor == ED_DIAL_PREP || e.v_Editor == ED_SCRATCHPAD_1) {
         t_Position_t body{};
         body.y = 21, body.w = 128, body.h = 90;
         ClearScreen_bw(&body);
       }
-      InputSoftkey_Display(&e, 0);
-      InputBox_Display(&b);
+      DisplayInput(INPUT_DISPLAY_ALL);
       return;
   }
 }

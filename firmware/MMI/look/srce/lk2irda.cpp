@@ -10,6 +10,8 @@
 #include "lk2wstate.h"
 #include "lk4disp.h"
 #include "lk6ctx.h"
+#include "lk9idle.h"
+#include "lkapps.h"
 #include "lkirda.h"
 #include "net.h"
 
@@ -26,6 +28,7 @@ constexpr u8 LK_IRDA_TRACE = 51;
 constexpr u8 LK_NO_ACTION_TIMEOUT_OFF = 2;
 constexpr u16 LK_IRDA_SERVER_REPLAY = 4, LK_IRDA_CLIENT_REPLAY = 63;
 constexpr u8 LK_NOCALL_STACK = 1;
+constexpr u8 LK_LOW_BATTERY_END = 99;  // the low-battery mark near the battery's end
 // The infrared process's indications and the SIM toolkit's screens the receive wait gives way to.
 constexpr t_OperationType kIrmcAbortOperationInd = 0x4F3B, kIrmcInboxDisconnectInd = 0x4F4B,
                           kIrmcDiscoveryFailInd = 0x4F53;
@@ -104,10 +107,10 @@ u16 MCFN_MCC_DISP_IRDA_SERVER_S(t_me* pp_Me) {
   }
   if (Is(MAPI_IRMC_INBOX_OBJECT_IND)) return x ? LK_PASSED : ResetWithoutStore();
   if (Is(kIrmcDiscoveryFailInd)) return LK_CONSUMED;
-  if (x && (Is(APPI_PAP_BAT_FIELD_STATUS_IND) || Is(MOBI_CLK_EVENT_IND))) {
-    // The low-battery end of the server belongs to the battery check of the idle screen.
-    return LK_CONSUMED;
-  }
+  // Near the battery's end the server goes on without its screen; otherwise these are dropped.
+  if (x && Is(APPI_PAP_BAT_FIELD_STATUS_IND))
+    return check_low_info() && gv_LowBattery == LK_LOW_BATTERY_END ? Hide(pp_Me) : LK_CONSUMED;
+  if (x && Is(MOBI_CLK_EVENT_IND)) return check_low_info() && v_lowAlert_chk == 0 ? Hide(pp_Me) : LK_CONSUMED;
   if (x &&
       (Is(MOBI_CLK_ALARM_EVENT_IND) || (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) || StkScreen()))
     return Hide(pp_Me);

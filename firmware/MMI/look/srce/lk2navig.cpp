@@ -38,6 +38,11 @@ using lk2w::ResetStoring;
 namespace {
 constexpr u16 LK_NAVIG_REPLAY = 4;
 constexpr u16 LK_NAVIG_KEYS = 0x4FFF, LK_NAVIG_KEYS_KEYPAD_CHECK = 0x5FFF;
+// The call-log lists take the ear key too, and the long presses of the ear and send keys.
+constexpr u16 LK_NAVIG_KEYS_CALLLOG = 0xCFFF;
+constexpr u32 LK_NAVIG_LONG_KEYS_CALLLOG = 0x8001;
+// The call-log lists emptied meanwhile (their entries are the call log's): reported, and left.
+constexpr u32 LK_ERR_CALLLOG_EMPTY = 0x86013B19;
 constexpr u32 LK_MENU_WATCHDOG_TICKS = 217, LK_MENU_WATCHDOG_PRECISION = 3;
 constexpr u8 LK_MAIN_MENU_CENTRE = 4;
 // Zero items at a choice: reported, and the level is left as by the back keys.
@@ -66,6 +71,7 @@ u8 Set() { return lk_MenuSet(); }
 u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
 u16 Flags() { return MenuAttrib4[Set()][Level()]; }
 bool Previews() { return (Flags() & LK_MENU_PREVIEWS) != 0; }
+bool CallLogShown(const t_me* pp_Me) { return pp_Me->s_MenuStack.v_MenuType == MENU_CALLLOG && MenuDisth_CallLog == 1; }
 bool MainGrid(const t_me* pp_Me) { return Level() == 0 && pp_Me->s_MenuStack.v_MenuType != MENU_PHONEBOOK; }
 bool PhonebookTabs(const t_me* pp_Me) { return Level() == 0 && pp_Me->s_MenuStack.v_MenuType == MENU_PHONEBOOK; }
 u8 Highlighted() {
@@ -119,7 +125,28 @@ void StopMenuTimers() {
 }
 
 // A level with previews stops the one playing (melody 0, stop type 3).
-void StopPreview() {
+// The settings' alert-type lists: radio lists whose item instructions are the
+// settings application's of case 30 (the incoming-call alert) or 49 (the message alert).
+constexpr u8 LK_APP_SETTINGS = 10;
+constexpr u16 LK_CASE_RING_ALERT = 30, LK_CASE_SMS_ALERT = 49;
+u16 AlertList(const t_mcc* pp_Item) {
+  if ((Flags() & LK_MENU_RADIO) == 0 || pp_Item == nullptr || pp_Item->v_attrib1 != LK_APP_SETTINGS) return 0;
+  return pp_Item->v_attrib2 == LK_CASE_RING_ALERT || pp_Item->v_attrib2 == LK_CASE_SMS_ALERT ? pp_Item->v_attrib2 : 0;
+}
+// The highlighted row's alert plays (the previous row's stopped first).
+void PlayAlertPreview(const t_mcc* pp_Item) {
+  const u16 list = AlertList(pp_Item);
+  if (list == 0) return;
+  lk8_StopAlertPreview();
+  if (list == LK_CASE_RING_ALERT) {
+    MelodyOrVib_InRingtoneAlertTypeMenu(Highlighted());
+  } else {
+    MelodyOrVib_InSMSAlertTypeMenu(Highlighted());
+  }
+}
+
+void StopPreview(const t_me* pp_Me) {
+  if (AlertList(pp_Me->p_mcc) != 0) lk8_StopAlertPreview();
   if (!Previews()) return;
   hmel1_21SendStopMessage(0, 3);
   lk_StopTimer(TIMER_USER_DELAY);
@@ -204,7 +231,7 @@ void DrawLevel(const t_me* pp_Me, bool vp_Full) {
   if (vp_Full) {
     SubMenuTitle();
     DisplaySubMenu();
-    SoftkeyDisplayInvalid(kSoftApp, kSoftLeft, kSoftRight);
+    if (!CallLogShown(pp_Me)) SoftkeyDisplayInvalid(kSoftApp, kSoftLeft, kSoftRight);
     DisplayMenuNumberAndValue(0);
     lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
     return;
@@ -233,9 +260,13 @@ u16 Navig(t_me* pp_Me) {
   DrawLevel(pp_Me, start != LK_LEVEL_DRAWN);
   MenuStartId[s][l] = LK_LEVEL_DRAWN;
   PutOnHighlighted(pp_Me);
+  PlayAlertPreview(pp_Me->p_mcc);
   pp_Me->v_State = IsDynamic(pp_Me->p_mcc->v_ctrl_code) ? MCC_NAVIGSD_S : MCC_NAVIG_S;
-  pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK : LK_NAVIG_KEYS;
-  pp_Me->v_LongKeyFlag = 0;
+  const bool calllog = CallLogShown(pp_Me);
+  pp_Me->v_KeyFilter = gv_CheckKeypadLock == 1 ? LK_NAVIG_KEYS_KEYPAD_CHECK
+                       : calllog               ? LK_NAVIG_KEYS_CALLLOG
+                                               : LK_NAVIG_KEYS;
+  pp_Me->v_LongKeyFlag = calllog ? LK_NAVIG_LONG_KEYS_CALLLOG : 0;
   pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
   return LK_CONSUMED;
 }
@@ -250,7 +281,7 @@ void PushLevel(t_me* pp_Me) {
 }
 
 u16 GoBack(t_me* pp_Me, u8 vp_Key) {
-  StopPreview();
+  StopPreview(pp_Me);
   if (vp_Key == KBD_KEY_END) {
     if (lk_MenuSet() == 1) {
       std::memset(MenuId[1], 0, sizeof MenuId[1]);
@@ -322,7 +353,7 @@ bool DigitHighlight(u8 vp_Digit) {
 
 u16 Choose(t_me* pp_Me, u8 vp_Key) {
   if (vp_Key != KBD_KEY_DIGIT) {
-    StopPreview();
+    StopPreview(pp_Me);
     generate_key_tone(LK_TONE_ACCEPT);
   } else if (PhonebookTabs(pp_Me)) {
     const u16 answer = PhonebookDigit(pp_Me, s_mes.v_DigitValue);
@@ -463,6 +494,13 @@ u16 Key(t_me* pp_Me) {
     gv_CheckKeypadLock = 0;
     return answer;
   }
+  if (CallLogShown(pp_Me) && MaxItemMenu == 0) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_CALLLOG_EMPTY);
+    DisplayReport(REPORTTYPE_INFO, lk_get_text(LK_LABEL_LIST_EMPTY), SK_EXIT, REPORT_DSP_ALL);
+    gv_CheckKeypadLock = 0;
+    pp_Me->p_mcc = AfterFamily(pp_Me->p_mcc);
+    return LK_GO_ON;
+  }
   u16 answer = LK_CONSUMED;
   switch (key) {
     case KBD_KEY_CANCEL:
@@ -488,7 +526,9 @@ u16 Key(t_me* pp_Me) {
       break;
     case KBD_KEY_VOLUP:
     case KBD_KEY_VOLDOWN:
-      if ((Flags() & LK_MENU_RING_PREVIEW) != 0) {
+      if (CallLogShown(pp_Me)) {
+        answer = Move(pp_Me, key == KBD_KEY_VOLUP ? KBD_KEY_UP : KBD_KEY_DOWN);
+      } else if ((Flags() & LK_MENU_RING_PREVIEW) != 0) {
         // The preview's volume, 1 to 5; the preview goes on playing.
         if (key == KBD_KEY_VOLUP && mel_vol < 5) ++mel_vol;
         if (key == KBD_KEY_VOLDOWN && mel_vol > 1) --mel_vol;
@@ -523,6 +563,36 @@ u16 Resume(t_me* pp_Me, u8 vp_Entry) {
   gp_CurMenuList = pp_Me->p_List;
   ReturnMenuNew();
   pp_Me->p_mcc = st.a_Mcc[vp_Entry];
+  return LK_GO_ON;
+}
+
+// The MCC_SCEN_BEGIN that a level's scenario starts with, before its stacked
+// instruction (null: none within the walk's bound).
+const t_mcc* ScenarioBegin(const t_mcc* pp_Mcc) {
+  const t_mcc* m = pp_Mcc;
+  for (u16 n = 0; m != nullptr && n < LK_SCENARIO_WALK; ++n, --m)
+    if (m->v_ctrl_code == MCC_SCEN_BEGIN) return m;
+  return nullptr;
+}
+
+// The return of mode 1: the level is built again by its whole scenario (which
+// makes its list anew), its list current again and the level marked as
+// returned to, so that it keeps its highlight.
+u16 Rebuild(t_me* pp_Me, u8 vp_Entry) {
+  const t_MenuStack& st = pp_Me->s_MenuStack;
+  const t_mcc* begin = ScenarioBegin(st.a_Mcc[vp_Entry]);
+  if (begin == nullptr) {
+    // The scenarios are firmware data: a level returned to in this mode starts with one.
+    din3_0GeneralDefense(DIN_BLOCKING_ERROR, LK_ERR_RETMENU_NO_SCENARIO);
+    return LK_CONSUMED;
+  }
+  const u8 s = Set();
+  const u8 left = CurrentMenu, level = st.CurrentMenuIndex[vp_Entry];
+  if (left != LK_NO_MENU && left < LK_MENU_LEVELS && left > level) MenuId[s][left] = ScrollDspIndex[s][left] = 0;
+  if (level < LK_MENU_LEVELS) MenuStartId[s][level] = LK_LEVEL_RETURNED;
+  pp_Me->p_List = st.a_List[vp_Entry];
+  gp_CurMenuList = pp_Me->p_List;
+  pp_Me->p_mcc = begin;
   return LK_GO_ON;
 }
 }  // namespace
@@ -712,6 +782,7 @@ u16 MCFN_MCC_RETMENU(t_me* pp_Me) {
     return LK_CONSUMED;
   }
   st.v_Index = static_cast<u8>(st.v_Index - levels);
+  if (pp_Me->p_mcc->v_attrib2 == LK_RETMENU_REBUILD) return Rebuild(pp_Me, st.v_Index);
   return Resume(pp_Me, st.v_Index);
 }
 

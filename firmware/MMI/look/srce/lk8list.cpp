@@ -3,6 +3,7 @@
 // with the marks of the radio, check, check-all and alarm-day lists.
 #include "lk8list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dsc0bitmap.h"
@@ -140,7 +141,8 @@ void AddList(List_t* CList, u16 Index, u8 Type, const void* Item, u8 IconIdx) {
 
 void ChangeList(List_t* CList, u16 Index, u8 Type, const void* Item, u8 IconIdx) {
   AddList(CList, Index, Type, Item, IconIdx);
-  if (CList != nullptr && Type == LK_LIST_ADD_TEXT && Index == CList->CurList) lk8_StartListSlide(CList);
+  if (CList != nullptr && (Type == LK_LIST_ADD_TEXT || Type == LK_LIST_ADD_VALUE) && Index == CList->CurList)
+    lk8_StartListSlide(CList);
 }
 
 u16 GetListOffset(u16 height, const List_data_t* items, u16 nbTotal, u16 CurMenu) {
@@ -284,20 +286,38 @@ void SetCurList(u16 ListNumber) {
   DspList.CurList = ListNumber;
 }
 
+namespace {
+u16 SlideWidth(const char* s) {
+  if (s == nullptr) return 0;
+  const u16 n = static_cast<u16>(strnlen(s, LK_SLIDING_TEXT_MAX));
+  return n == 0 ? 0 : CountImagLength(reinterpret_cast<const u8*>(s), n, 7);
+}
+}  // namespace
+
 void lk8_StartListSlide(List_t* CList) {
   if (CList == nullptr) return;
   List_t& l = *CList;
   lk_StopTimer(TIMER_LIST_TEXT_SLIDING);
+  lk_StopTimer(TIMER_LIST_VALUE_SLIDING);
   l.TextSlidingCount = l.TempTextCount = 0;
   l.TextSlidingWidth = 0;
-  if (l.pList == nullptr || l.CurList >= l.NumberOfList || l.pList[l.CurList].pText == nullptr) return;
-  const char* text = l.pList[l.CurList].pText;
-  const u16 n = static_cast<u16>(strnlen(text, LK_SLIDING_TEXT_MAX));
-  const u16 width = n == 0 ? 0 : CountImagLength(reinterpret_cast<const u8*>(text), n, 7);
-  if (width <= l.ListPos.w) return;
-  SaveCurListTextImage(text, 7, 2);
-  l.TextSlidingWidth = static_cast<u16>(width - l.ListPos.w + 2);
-  lk_StartTimer(TIMER_LIST_TEXT_SLIDING, 11, 1);
+  l.ValueSlidingCount = l.TempValueCount = 0;
+  l.ValueSlidingWidth = 0;
+  if (l.pList == nullptr || l.CurList >= l.NumberOfList) return;
+  const List_data_t& it = l.pList[l.CurList];
+  const u16 width = SlideWidth(it.pText);
+  if (width > l.ListPos.w) {
+    SaveCurListTextImage(it.pText, 7, 2);
+    l.TextSlidingWidth = static_cast<u16>(width - l.ListPos.w + 2);
+    lk_StartTimer(TIMER_LIST_TEXT_SLIDING, 11, 1);
+  }
+  // The value slides in its bubble, at most 256 pixels of it.
+  const u16 value = std::min<u16>(SlideWidth(it.pValue), LK_VALUE_SLIDE_MAX);
+  if (value > l.ValuePos.w) {
+    SaveCurListTextImage(it.pValue, 7, 3);
+    l.ValueSlidingWidth = static_cast<u16>(value - l.ValuePos.w + 2);
+    lk_StartTimer(TIMER_LIST_VALUE_SLIDING, 11, 1);
+  }
 }
 
 // ---- Drawing ---------------------------------------------------------------------------
@@ -327,7 +347,7 @@ bool CheckMarks(u8 t) {
 u16 Height(const List_data_t& it) { return it.h != 0 ? it.h : LK_LIST_ROW_HEIGHT; }
 }  // namespace
 
-u16 libListDisplay(const List_t* CList, t_Position_t pos, const List_data_t* item, kcp_ListIndexType_t Type, u16 index,
+u16 libListDisplay(List_t* CList, t_Position_t pos, const List_data_t* item, kcp_ListIndexType_t Type, u16 index,
                    u8 isActive, u8 ValueType) {
   if (CList == nullptr || item == nullptr) return 0xFFFF;
   const s16 x = static_cast<s16>(pos.x), top = static_cast<s16>(pos.y), y = static_cast<s16>(top + 1);
@@ -362,7 +382,7 @@ u16 libListDisplay(const List_t* CList, t_Position_t pos, const List_data_t* ite
     std::strncpy(v_DefaultDispText, item->pValue, LK_VALUE_TEXT_SIZE - 1);
     v_DefaultDispText[LK_VALUE_TEXT_SIZE - 1] = '\0';
     const s16 cap = static_cast<s16>(CList->ListPos.w > 20 ? CList->ListPos.w - 20 : 0);
-    lk8_DrawValueBubble(static_cast<s16>(ValueType == 1 ? y + 19 : y - 18), cap);
+    lk8_DrawValueBubble(static_cast<s16>(ValueType == 1 ? y + 19 : y - 18), cap, &CList->ValueSlidingPos);
   }
   return Height(*item);
 }

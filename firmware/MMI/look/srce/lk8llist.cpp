@@ -5,6 +5,7 @@
 // look-ups of their names.
 #include "lk8llist.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dsc0bitmap.h"
@@ -139,11 +140,19 @@ void lk_SetActiveLongList(LongList_t* l) {
   lk_StopTimer(TIMER_LIST_VALUE_SLIDING);
   l->TextSlidingCount = l->TempTextCount = 0;
   l->TextSlidingWidth = 0;
+  l->ValueSlidingCount = l->TempValueCount = 0;
+  l->ValueSlidingWidth = 0;
   const u16 width = Width(l->DspData);
   if (width > l->ListPos.w) {
     SaveCurListTextImage(l->DspData, kFont, 2);
     l->TextSlidingWidth = static_cast<u16>(width - l->ListPos.w + 2);
     lk_StartTimer(TIMER_LIST_TEXT_SLIDING, 11, 1);
+  }
+  const u16 value = std::min(Width(l->ValueData), kValueWidthMax);
+  if (value > l->ValuePos.w) {
+    SaveCurListTextImage(l->ValueData, kFont, 3);
+    l->ValueSlidingWidth = static_cast<u16>(value - l->ValuePos.w + 2);
+    lk_StartTimer(TIMER_LIST_VALUE_SLIDING, 11, 1);
   }
 }
 
@@ -183,7 +192,7 @@ void lk_DisplayLongList(LongList_t* l) {
     v_DefaultDispText[LK_VALUE_TEXT_SIZE - 1] = '\0';
     const u16 shown = Width(l->ValueData) < l->ValuePos.w ? Width(l->ValueData) : l->ValuePos.w;
     lk8_DrawValueBubble(static_cast<s16>(mode == 1 ? l->ValuePos.y + l->ValuePos.h - 2 + 1 : l->ValuePos.y - 18),
-                        static_cast<s16>(shown < kValueWidthMax ? shown : kValueWidthMax));
+                        static_cast<s16>(shown < kValueWidthMax ? shown : kValueWidthMax), &l->ValueSlidingPos);
   }
   l->Scrollbar.Total = l->nbList;
   l->Scrollbar.nbDsp = l->nbDspList;

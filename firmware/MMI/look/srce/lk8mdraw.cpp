@@ -16,11 +16,14 @@
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk4disp.h"
+#include "lk6recs.h"
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
 #include "lk9image.h"
+#include "lk9util.h"
+#include "lkapps.h"
 
 char v_DispText[LK_MENU_TEXT_SIZE];
 s16 y_Choice;
@@ -346,9 +349,30 @@ void MainMenuTitle() {
   std::snprintf(title, sizeof title, "%d %s", n, MenuString[n - 1]);
   lk_StopTimer(TIMER_TITLE_SLIDING);
   FillBoxColorInvalid(0, 0, LCD_WIDTH, 21, kMainBand);
-  // A title of 119 pixels or more is written word-wrapped (its first line shown).
-  const bool wide = Width(title) >= 119;
-  Write(5, 3, 118, 16, title, wide ? (Light() ? 0x486 : 0x492) : (Light() ? 0x485 : 0x491));
+  if (Width(title) < 119) {
+    Write(5, 3, 118, 16, title, Light() ? 0x485 : 0x491);
+    return;
+  }
+  // A title of 119 pixels or more slides up through its word-wrapped lines as
+  // the long titles do: the lines are written on screen 1's band-coloured
+  // strip from row 17, the first line shows at once, and the title timer
+  // copies the strip into the title window one row a step (the first line
+  // rests at each turn).
+  t_kdxTextStyle_t style{};
+  style.fontsize = KRE_FONTSIZE_16;
+  style.align = KDX_ALIGN_CENTER | KDX_ALIGN_TOP;
+  style.wrap = KDX_TEXTWRAP_WORDWRAP;
+  const auto* t = reinterpret_cast<const u8*>(title);
+  const u16 lines = lk_GetNbTextLines(118, &style, t);
+  const u16 fmt = Light() ? 0x486 : 0x492;
+  DrawFillBoxTempScreen(1, Pos(0, 0, LCD_WIDTH, static_cast<s16>(16 * lines + 34)), kMainBand, 0);
+  lk4_10WriteWindow1(5, 17, 118, static_cast<s16>(16 * lines), kFont, t, Len(title), fmt, 0, 0, 0, 1);
+  lcd_SetWorkingScreen(0);
+  Write(5, 3, 118, 16, title, fmt);
+  Title_SwingPos = Pos(4, 3, 120, 17);
+  Title_SwingCount = LK_TITLE_SWING_START;
+  Title_SwingLines = lines;
+  lk_StartTimer(TIMER_TITLE_SLIDING, LK_TITLE_SLIDE_TICKS, 0);
 }
 
 void lk8_DrawMainMenu() {
@@ -372,15 +396,25 @@ void lk8_DrawMainMenu() {
 // ---- The value of the setting under the highlighted item --------------------------------------
 namespace {
 // The settings shown under an item, by the path of highlighted items (main
-// item, then each level's item, all from 1).
+// item, then each level's item, all from 1). Each value is read where the
+// setting is kept: the parameter blocks, the messaging application's counts.
 struct ValueRow {
-  u8 path[3];
+  u8 path[4];
   u8 depth;
   void (*value)(char* out, u16 size);
 };
+constexpr u16 kPhoneSettingsBlock = 0x0F09, kSoundSettingsBlock = 0x0F01, kQuietBlock = 0x0F05, kRingBlock = 0x0F06;
+constexpr u16 kLabelOff = 1307, kLabelOn = 1308, kLabelAlertsOnCall = 1270;
+constexpr u32 kQuietModeBit = 1u << 13;
+void Label(char* out, u16 size, u16 label) {
+  CopyCut(out, size, reinterpret_cast<const char*>(lk_get_text(label)), size - 1u);
+}
+void Number(char* out, u16 size, u32 v) { std::snprintf(out, size, "%u", static_cast<unsigned>(v)); }
 void LanguageName(char* out, u16 size) {
-  const char* name = lk_GetTextLangName(gv_TextLanguage, nullptr);
-  CopyCut(out, size, name, size - 1);
+  // The block's language as the look indexes it: a value out of range is none.
+  const u8* b = hfd2_30ReadBlockNameInRamImage(kPhoneSettingsBlock);
+  const char* name = b != nullptr ? lk_GetTextLangName(b[HEE_TEXT_LANGUAGE_IN_BLOCK], nullptr) : nullptr;
+  if (name != nullptr) CopyCut(out, size, name, size - 1u);
 }
 void WallpaperName(char* out, u16 size) {
   constexpr u16 kNameBlock = 0x0F74, kNameMax = 45;
@@ -388,9 +422,22 @@ void WallpaperName(char* out, u16 size) {
   if (name == nullptr) return;
   CopyCut(out, size, reinterpret_cast<const char*>(name), kNameMax < size - 1 ? kNameMax : size - 1);
 }
+// The sound settings' first word: the melody level in bits 19 to 17, the key tones' in 7 to 5.
+void MelodyLevel(char* out, u16 size) { Number(out, size, (lk_SettingsFirstWord(kSoundSettingsBlock) >> 17) & 7); }
+void KeyToneLevel(char* out, u16 size) { Number(out, size, (lk_SettingsFirstWord(kSoundSettingsBlock) >> 5) & 7); }
+// The alerts during a call (bits 3 to 6 of the ring block's first word) by their labels.
+void AlertsOnCall(char* out, u16 size) {
+  Label(out, size, static_cast<u16>(kLabelAlertsOnCall + ((lk_SettingsFirstWord(kRingBlock) >> 3) & 0x0F)));
+}
+void QuietMode(char* out, u16 size) {
+  Label(out, size, (lk_SettingsFirstWord(kQuietBlock) & kQuietModeBit) != 0 ? kLabelOn : kLabelOff);
+}
+void InboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgInbox()); }
+void OutboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgOutbox()); }
 constexpr ValueRow kValues[] = {
-    {{2, 1, 0}, 2, LanguageName},
-    {{2, 2, 0}, 2, WallpaperName},
+    {{1, 1, 0, 0}, 2, InboxCount},    {{1, 2, 0, 0}, 2, OutboxCount}, {{2, 1, 0, 0}, 2, LanguageName},
+    {{2, 2, 0, 0}, 2, WallpaperName}, {{2, 3, 1, 0}, 3, MelodyLevel}, {{2, 3, 2, 0}, 3, KeyToneLevel},
+    {{2, 3, 3, 0}, 3, AlertsOnCall},  {{2, 3, 4, 0}, 3, QuietMode},
 };
 }  // namespace
 
@@ -415,7 +462,7 @@ void DisplayDefault(s16 y_pos, s16 validwidth) {
   lk8_DrawValueBubble(static_cast<s16>(y_pos > 93 ? y_pos - 18 : y_pos + 19), validwidth);
 }
 
-void lk8_DrawValueBubble(s16 row, s16 validwidth) {
+void lk8_DrawValueBubble(s16 row, s16 validwidth, t_Position_t* pp_Window) {
   lk_StopTimer(TIMER_DEFAULT);
   gv_CurrentBubbleSliding = 0;
   if (v_DefaultDispText[0] == '\0') return;
@@ -430,6 +477,10 @@ void lk8_DrawValueBubble(s16 row, s16 validwidth) {
   FillBoxColorInvalid(static_cast<s16>(x + 2), static_cast<s16>(row - 2), static_cast<s16>(shown + 4), 18,
                       ValueMainColor);
   Write(static_cast<s16>(x + 4), row, shown, 16, v_DefaultDispText, kFmtValue);
+  if (pp_Window != nullptr) {
+    *pp_Window = Pos(static_cast<s16>(x + 4), row, shown, 16);
+    return;
+  }
   if (width > static_cast<u16>(validwidth)) {
     Df_SwingPos = Pos(static_cast<s16>(x + 4), row, shown, 16);
     Df_SwingWidth = static_cast<u16>(width - validwidth);

@@ -30,6 +30,7 @@ char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT_SIZE];
 t_LookList* gp_CurMenuList;
 u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
 u8 gv_CheckKeypadLock;
+u8 MenuDisth_CallLog;
 u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_ReturnedDynMenuFlag, PushMessageList;
 u8 ga_MenuIndexImage[LK_MENU_ITEMS];
 char SubMenu[LK_MENU_SETS][LK_PB_TABS][LK_PB_ENTRIES][LK_MENU_TEXT_SIZE];
@@ -177,6 +178,7 @@ void lk8_InitMenus() {
   DspList = List_t{};  // no screen's list yet (its items came from pools of an earlier start)
   DspLongList = LongList_t{};
   OnPosition = gv_SelectedMenu = gv_SetSelectedItem = DirectMenuActiveId = gv_CheckKeypadLock = 0;
+  MenuDisth_CallLog = 0;
 }
 
 void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8 p_EntryType) {

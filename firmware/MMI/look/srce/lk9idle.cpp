@@ -34,11 +34,14 @@ u8 BackupSmsCount = 0, BackupMclCount = 0;
 u32 IdleScreenFlag = 0, IdleScreenFlag2 = 0;
 char Backup_PLMNString[LK_IDLE_TEXT_SIZE];
 u8 gv_idle_cb_update = 0, MustUpdate_Idle = 0, idle_search_disp = 0;
+char ga_ClockDate[LK_CLOCK_DATE_SIZE], ga_ClockDateShort[LK_CLOCK_DATE_SHORT_SIZE];
+char ga_ClockTime[2][LK_CLOCK_TIME_SIZE];
 
 namespace {
 // Bits of the look's flag words the idle screen reads (lk1root.h).
 constexpr u32 FL_IDLE_NEW_CB = FL_CB_NEW, FL_IDLE_MISSED_CALL = FL_MISSED_CALL, FL_IDLE_UNREAD_SMS = FL_NEW_SMS;
 constexpr u32 FL2_SIM_MEMORY_FULL = FL2_SIM_FULL, FL2_SMS_MEMORY_FULL = FL2_SMS_FULL;
+constexpr u32 FL2_STK_IDLE_TEXT = 1u << 16;  // the toolkit's idle-mode text is present
 constexpr u32 kWatchedFlags = FL_IDLE_MISSED_CALL | FL_IDLE_UNREAD_SMS;
 constexpr u32 kWatchedFlags2 = FL2_SIM_MEMORY_FULL | FL2_SMS_MEMORY_FULL | FL2_VOICE_MAIL;
 constexpr u16 kTextSearching = 744, kIdleSearchTicks = 217, kIdleWakeTicks = 217, kWakeTicks = 163,
@@ -125,16 +128,42 @@ bool CreditLine(char* pp_Out, u16 vp_Size) {
   return true;
 }
 
+// The SIM toolkit's idle-mode text in its window (2, y, 124, 54) of the idle text layer.
+void DrawStkIdleText(s16 vp_Y) {
+  if ((gs_look.v_flag2 & FL2_STK_IDLE_TEXT) == 0) return;
+  fx_pos = 2, fy_pos = vp_Y, f_width = 124, f_height = 54, f_font = LK_IDLE_TEXT_FONT;
+  const u16 n = static_cast<u16>(strnlen(ga_StIdleText, sizeof ga_StIdleText - 1));
+  lk4_10WriteWindow(reinterpret_cast<const u8*>(ga_StIdleText), n, static_cast<u16>(gv_text_style | 6), 0, 0, 0,
+                    kIdleTextLayer);
+}
+
+// The cell-broadcast text shown on the idle screen (flag bit 21), cut at a character into the buffer.
+bool CbLine(char* pp_Out, u16 vp_Size) {
+  pp_Out[0] = '\0';
+  if ((gs_look.v_flag & FL_CB_IDLE) == 0) return false;
+  const char* cb = cb1_GetReceivedCbMsg();
+  lk_CopyTextCut(pp_Out, cb != nullptr ? cb : "", vp_Size);
+  return true;
+}
+
 void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
   const char* op = ga_PLMNString;
   const char* op2 = ga_PLMNString2;
   const char* spn = ga_SpName;
   const char* date = ga_DateString;
   const char* time = ga_TimeString;
-  char credit[LK_IDLE_TEXT_SIZE];
-  const bool extra = CreditLine(credit, sizeof credit);
+  char credit[LK_IDLE_TEXT_SIZE], cb[LK_IDLE_TEXT_SIZE];
+  const bool has_credit = CreditLine(credit, sizeof credit);
+  // The extra line: the cell-broadcast text in the credit line's place.
+  const bool has_cb = CbLine(cb, sizeof cb);
+  const bool extra = has_credit || has_cb;
+  const char* ex = has_cb ? cb : credit;
+  if (!extra && sp_Info.count == 0) {
+    const bool top = pp_T == IDLE_TEXT_TOP_POS;
+    DrawStkIdleText(top ? (net1_11SpnAvailable() ? 80 : 64) : 16);
+  }
   if (gv_RegState != 2) {
-    if (extra) {
+    if (has_credit) {
       const char* l[] = {op, date, time, credit};
       DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
     } else {
@@ -146,7 +175,7 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
   switch (net1_12CheckSpnDisplayCondition()) {
     case 3:
       if (extra) {
-        const char* l[] = {spn, op, date, time, credit};
+        const char* l[] = {spn, op, date, time, ex};
         DrawBlock(pp_T, l, 5, 16, 21, sp_Info);
       } else if (op2[0] != '\0') {
         const char* l[] = {spn, op, op2, date, time};
@@ -158,10 +187,10 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
       break;
     case 2:
       if (extra && op2[0] != '\0') {
-        const char* l[] = {op, op2, date, time, credit};
+        const char* l[] = {op, op2, date, time, ex};
         DrawBlock(pp_T, l, 5, 16, 21, sp_Info);
       } else if (extra) {
-        const char* l[] = {op, date, time, credit};
+        const char* l[] = {op, date, time, ex};
         DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
       } else if (op2[0] != '\0') {
         const char* l[] = {op, op2, date, time};
@@ -173,7 +202,7 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
       break;
     default:
       if (extra) {
-        const char* l[] = {spn, date, time, credit};
+        const char* l[] = {spn, date, time, ex};
         DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
       } else {
         const char* l[] = {spn, date, time};
@@ -186,14 +215,51 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
 void DrawMinimal(const InfoLines& sp_Info) {
   const bool named = gv_RegState == 0 || gv_RegState == 1 || gv_RegState == 3;
   IdleDisplayOneLine(16, gv_text_style, named ? ga_PLMNString : "", LK_IDLE_TEXT_FONT);
-  if (sp_Info.count == 1) {
+  char cb[LK_IDLE_TEXT_SIZE];
+  if (CbLine(cb, sizeof cb)) {
+    // The cell-broadcast text lowest, the information lines above it.
+    IdleDisplayOneLine(98, gv_text_style, cb, LK_IDLE_TEXT_FONT);
+    if (sp_Info.count == 1) {
+      IdleDisplayOneLine(84, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
+    } else if (sp_Info.count == 2) {
+      IdleDisplayOneLine(70, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
+      IdleDisplayOneLine(84, gv_text_style, sp_Info.line[1], LK_IDLE_TEXT_FONT);
+    }
+    return;
+  }
+  if (sp_Info.count == 0) {
+    char credit[LK_IDLE_TEXT_SIZE];
+    if (!CreditLine(credit, sizeof credit)) DrawStkIdleText(32);
+  } else if (sp_Info.count == 1) {
     IdleDisplayOneLine(98, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
-  } else if (sp_Info.count == 2) {
+  } else {
     IdleDisplayOneLine(84, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
     IdleDisplayOneLine(98, gv_text_style, sp_Info.line[1], LK_IDLE_TEXT_FONT);
   }
 }
 }  // namespace
+
+bool check_low_info() {
+  if ((gs_look.v_flag & FL_LOW_BATTERY_REPORTED) == 0) return false;
+  if (gv_LowBattery != 0 && gv_BatLevel == 0) return true;
+  gs_look.v_flag &= ~FL_LOW_BATTERY_REPORTED;
+  gv_LowBattery = 0;
+  return false;
+}
+
+void lk9_ClockTickTexts() {
+  constexpr u8 kStoredFormat = 2;
+  char b[LK_DATE_STRING_SIZE];
+  lk_GetDateString(b, nullptr, kStoredFormat, D_TYPE_YMDW_02);
+  lk_CopyTextCut(ga_ClockDate, b, sizeof ga_ClockDate);
+  lk_GetDateString(b, nullptr, kStoredFormat, D_TYPE_MDW);
+  lk_CopyTextCut(ga_ClockDateShort, b, sizeof ga_ClockDateShort);
+  for (u8 form = 0; form < 2; ++form) {
+    char t[LK_TIME_STRING_SIZE];
+    lk_GetTimeString(t, nullptr, kStoredFormat, form);
+    lk_CopyTextCut(ga_ClockTime[form], t, sizeof ga_ClockTime[form]);
+  }
+}
 
 void IdleDisplayOneLine(s16 yPos, u16 textStyle, const char* textString, u8 textFont) {
   if (textString == nullptr) return;

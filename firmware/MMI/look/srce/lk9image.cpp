@@ -413,6 +413,8 @@ void lk9_ElementDisplay(u16 vp_Type, void* pp_Record) {
 }
 
 void lk9_InitImages() {
+  // No animation runs at the start (an idle animation of an earlier start is forgotten).
+  AnimationTimerId = NO_AINMATION, AnimationTimerV = 0;
   lk2_InitTimer();
   lk_InitIndicator();
   for (u8& s : fScreenID) s = 0;

@@ -1,6 +1,6 @@
 // The application modules as the user-interface engine sees them: their start
 // functions, their hooks, their answer tables and the screen chains the engine
-// starts (the rows of lkapps.def and lkchains.def).
+// starts or calls (the rows of lkapps.def, lkchains.def, lkcalled.def and lkstates.def).
 #pragma once
 
 #include "basictypes.h"
@@ -22,14 +22,21 @@
 #define LK_CHAIN(name) extern const t_mcc name[];
 #include "lkchains.def"
 #undef LK_CHAIN
+#define LK_CALLED_CHAIN(name) extern const t_mcc name[];
+#include "lkcalled.def"
+#undef LK_CALLED_CHAIN
+#define LK_STATE_CHAIN(name, state) extern const t_mcc name[2];
+#include "lkstates.def"
+#undef LK_STATE_CHAIN
 // The chains of the built modules that the engine starts.
 extern const t_mcc mcc_ed_activation_int_ind[];
 // The messaging stand-in's chains (lksmsme.h): the handset-store requests and a received message.
 extern const t_mcc mcc_sms_read_cmgr_req[], mcc_sms_exec_cmgr_req[], mcc_sms_exec_cmgw_req[], mcc_sms_exec_cmgd_req[],
     mcc_sms_exec_req_err[], mcc_sms_receive_msg_ind[], mcc_sms_status_msg_list_ind[];
 
-// The names of the chains that are still stand-ins (one MCC_EXIT each), ended
-// by a null pointer.
+// The names of the chains that are still stand-ins (one MCC_EXIT each, one
+// MCC_RETURN for the called ones, a state change and MCC_EXIT for those of
+// lkstates.def), ended by a null pointer.
 extern const char* const k_lk_StubbedChains[];
 
 // The access application's key-lock emergency mark: 1 asks the engine to
@@ -107,6 +114,14 @@ void aoc0_7SetAocShowTimeFlag(u8 vp_Value);
 // labels 1867, 1872, 1870 and 1869: the prompt, the sub-prompt, the prompt
 // text and the popup text (NUL-terminated UTF-8).
 extern char ga_StPromptLabel[73], ga_StSubPromptLabel[73], ga_StPromptText[551], ga_StpopupText[551];
+// The SIM toolkit's idle-mode text (SET UP IDLE MODE TEXT, NUL-terminated UTF-8; empty: none).
+inline constexpr u16 LK_ST_IDLE_TEXT_SIZE = 551;
+extern char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE];
+// The cell-broadcast application's received message as the idle screen shows it (NUL-terminated UTF-8).
+const char* cb1_GetReceivedCbMsg();
+// The power-and-battery application's low-battery marks: the low-battery mark (99 when the
+// battery's end is near), the battery level (0 the lowest) and the low-battery alert mark.
+extern u8 gv_LowBattery, gv_BatLevel, v_lowAlert_chk;
 // The access application's greeting step (0 not started, 3 ended).
 extern u8 gv_GreetingStep;
 // The idle dialler's text (the edit-buffer entry a dialler or scratch-pad editor opens with) and
@@ -114,3 +129,22 @@ extern u8 gv_GreetingStep;
 inline constexpr u16 LK_EDITED_STRING_SIZE = 130;
 extern char ga_EditedString[LK_EDITED_STRING_SIZE];
 extern u8 Digit_Value;
+// The melody lists of the sound settings and the messaging application: the user melodies
+// shown (gv_NbMelody of them, item i the record gv_DspMelodyList[i] of UserMelodyList: 44
+// octets, octet 1 the kind — 1 a built-in melody whose number is octet 14 + 9, else a melody
+// file of that index), the EMS user melodies' files (EmsMelodyList) and the security
+// application's pre-read privacy marks (gv_PrivacyAll: bits 0, 5, 6, 7, 3, 4 the pre-read
+// list's items 0 to 5).
+inline constexpr u8 LK_USER_MELODIES = 10, LK_USER_MELODY_RECORD = 44;
+extern u8 gv_NbMelody;
+extern u16 gv_DspMelodyList[LK_USER_MELODIES];
+extern u8 UserMelodyList[LK_USER_MELODIES][LK_USER_MELODY_RECORD];
+extern u16 EmsMelodyList[LK_USER_MELODIES];
+extern u8 gv_PrivacyAll;
+
+// The messaging editor's own drawing (the look's editor hands it over in the messaging kind): the
+// kit's client window, the packed size of the message (vp_Mode 1 after a mode change or a start,
+// vp_Show 1 to draw it) and the message size in the band.
+void Mg4_Draw_ClientWindow();
+void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show);
+void mg4_DisplayMsgSize(u8 vp_Show);

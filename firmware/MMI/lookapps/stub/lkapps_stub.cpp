@@ -39,12 +39,25 @@
 #define LK_CHAIN(name) const t_mcc name[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 #include "lkchains.def"
 #undef LK_CHAIN
+#define LK_CALLED_CHAIN(name) const t_mcc name[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
+#include "lkcalled.def"
+#undef LK_CALLED_CHAIN
+#define LK_STATE_CHAIN(name, state) \
+  const t_mcc name[2] = {{MCC_STATE, state, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+#include "lkstates.def"
+#undef LK_STATE_CHAIN
 
 #define LK_CHAIN(name) #name,
+#define LK_CALLED_CHAIN(name) #name,
+#define LK_STATE_CHAIN(name, state) #name,
 const char* const k_lk_StubbedChains[] = {
 #include "lkchains.def"
+#include "lkcalled.def"
+#include "lkstates.def"
     nullptr,
 };
+#undef LK_STATE_CHAIN
+#undef LK_CALLED_CHAIN
 #undef LK_CHAIN
 
 u8 gv_AccKeylockEmergency = 0;
@@ -110,6 +123,11 @@ const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind) { return g
 std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads() { return std::exchange(g_DirReads, {}); }
 u16 sms2_40GetTotalNumMsgOutbox() { return g_Outbox; }
 u16 gv_MclCount = 0;
+u8 gv_NbMelody;
+u16 gv_DspMelodyList[LK_USER_MELODIES];
+u8 UserMelodyList[LK_USER_MELODIES][LK_USER_MELODY_RECORD];
+u16 EmsMelodyList[LK_USER_MELODIES];
+u8 gv_PrivacyAll;
 namespace {
 u16 g_ToRead = 0, g_Waiting = 0;
 }  // namespace
@@ -119,6 +137,13 @@ void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
   g_ToRead = vp_ToRead;
   g_Waiting = vp_Waiting;
 }
+char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE] = "";
+u8 gv_LowBattery = 0, gv_BatLevel = 0, v_lowAlert_chk = 0;  // no low battery reported
+namespace {
+std::string g_ReceivedCb;
+}  // namespace
+const char* cb1_GetReceivedCbMsg() { return g_ReceivedCb.c_str(); }
+void lkapps_stub_SetReceivedCb(const char* pp_Text) { g_ReceivedCb = pp_Text != nullptr ? pp_Text : ""; }
 // The organiser: three alarm records, the snoozes and melodies asked for.
 namespace {
 u8 g_Alarms[3][HEE_ALARM_RECORD_SIZE];

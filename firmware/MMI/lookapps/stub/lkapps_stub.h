@@ -23,6 +23,8 @@ const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind);
 std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads();
 // The unread messages and the voice-mail messages waiting the messages module counts.
 void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting);
+// The cell-broadcast message received (the idle screen's cell-broadcast line); none at the start.
+void lkapps_stub_SetReceivedCb(const char* pp_Text);
 // The organiser's alarm record `index` (0 the morning call, 1 and 2 the alarms) set on at that time.
 void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes);
 // The snoozes (minutes) and organiser melodies asked for since the last call.
@@ -37,10 +39,20 @@ u32 lkapps_stub_FmSkins();
 // Advice of charge in the SIM (the credit line of the idle screen).
 void lkapps_stub_SetAocInSim(bool vp_On);
 // The calls the look's animation timers made of the messaging engine, the media box and the
-// wallpaper screen since the last call: what was called and its arguments (the wallpaper's:
-// arrows, then the frame it was drawn at).
+// wallpaper screen since the last call, and the messaging editor's drawing calls of the look's
+// editor: what was called and its arguments (the wallpaper's: arrows, then the frame it was drawn
+// at).
 struct LkAppsAnimCall {
-  enum Kind : u8 { kEngine, kPreset, kMboxImage, kMboxMmsImage, kWallpaper } kind;
+  enum Kind : u8 {
+    kEngine,
+    kPreset,
+    kMboxImage,
+    kMboxMmsImage,
+    kWallpaper,
+    kMg4Window,
+    kMg4PackedSize,
+    kMg4MsgSize
+  } kind;
   u32 a, b, c;
   bool operator==(const LkAppsAnimCall&) const = default;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basictypes.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "lkroutapp.h"
 
@@ -62,6 +63,9 @@ s8 CLIENTPROCESSMESSAGE2(u32 vp_Event, u32 vp_Parameter, void*) {
 }
 u8 gv_Mg4PresetIndex, gv_Mg4PresetFrame;
 void Mg4_DisplayPresetObject(u32 vp_Index, u32 vp_Frame) { Record(LkAppsAnimCall::kPreset, vp_Index, vp_Frame, 0); }
+void Mg4_Draw_ClientWindow() { Record(LkAppsAnimCall::kMg4Window, 0, 0, 0); }
+void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show) { Record(LkAppsAnimCall::kMg4PackedSize, vp_Mode, vp_Show, 0); }
+void mg4_DisplayMsgSize(u8 vp_Show) { Record(LkAppsAnimCall::kMg4MsgSize, vp_Show, 0, 0); }
 u8 gv_MboxImageIndex, gv_MboxFrame, gv_MboxFrames, gv_MboxMmsImage;
 void Mbox_DisplayImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode) {
   Record(LkAppsAnimCall::kMboxImage, vp_Index, vp_Frame, vp_Mode);

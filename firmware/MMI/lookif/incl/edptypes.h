@@ -1,7 +1,9 @@
 // What the editor process (process 55) and the look share of an editor: the
-// editor types, and the editor process's cursor, which the look moves a line
-// up or down in the input box (the editor process installs the two calls at
-// its start; until then the look moves only its own cursor).
+// editor types, the editor process's cursor, which the look moves a line up or
+// down in the input box, and what the look shows of the editor process's
+// predictive text: the symbol page of the symbol choice and the short name of
+// the input language (the editor process installs these calls at its start;
+// until then the look moves only its own cursor and shows no symbols or name).
 #pragma once
 
 #include "basictypes.h"
@@ -51,3 +53,16 @@ typedef struct st_lk_EditorCursor {
   void (*p_Set)(u16 vp_Pos, u16 vp_Chars);
 } t_lk_EditorCursor;
 void lk2_SetEditorCursorCalls(t_lk_EditorCursor vp_Calls);
+
+// The symbol choice of the letter editors: symbol vp_Index (0..8) of the current page (its UCS-2
+// value; as zero-terminated UTF-8 into pp_Out, 4 octets at least, when pp_Out is not null; 0 past
+// the page), the selected one (255: none), the current page (from 0) and the number of pages.
+// And the input language's short name as zero-terminated UTF-8 (room for 16 octets).
+typedef struct st_lk_EditorSymbols {
+  u16 (*p_GetSym)(u8 vp_Index, u8* pp_Out);
+  u8 (*p_GetIndex)();
+  u8 (*p_GetCurPage)();
+  u8 (*p_GetTotalPage)();
+  void (*p_LanguageShortName)(u8* pp_Out);
+} t_lk_EditorSymbols;
+void lk2_SetEditorSymbolCalls(t_lk_EditorSymbols vp_Calls);

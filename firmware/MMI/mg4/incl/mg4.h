@@ -19,6 +19,9 @@ void ClientT9BuffInit();
 // The packed size of the message: updates the two flags (input blocked because the message is
 // full; the last segment is reached); nonzero while the size is to be shown.
 u8 mg4_CalculateMsgSize(bool* pMg4BlockInput, bool* pIsLastTpdu, u8 valid);
+// The message being written as UCS-2 (the committed text, then the field's word), at most room
+// units; its length.
+u16 mg4_MessageText(u16* pp_Out, u16 vp_Room);
 void Mg4_ContextActive();
 void Mg4_ContextDeactive();
 void Mg4_ContextDestroy();

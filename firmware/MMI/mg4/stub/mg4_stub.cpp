@@ -114,6 +114,7 @@ u8 mg4_CalculateMsgSize(bool* pMg4BlockInput, bool* pIsLastTpdu, u8) {
   return n != 0 ? 1 : 0;
 }
 
+u16 mg4_MessageText(u16* pp_Out, u16 vp_Room) { return pp_Out != nullptr ? Message(pp_Out, vp_Room) : 0; }
 void Mg4_ContextActive() { v_Active = true; }
 void Mg4_ContextDeactive() { v_Active = false; }
 void Mg4_ContextDestroy() {

@@ -332,8 +332,10 @@ TEST_F(DedicatedScenario, RachAssignmentSdcchLapdmMeasurementsRelease) {
   EXPECT_EQ(si[0].Data[0], 7) << "SACCH header: ordered power level";
   EXPECT_EQ(si[0].Data[1], 4) << "SACCH header: ordered timing advance";
   EXPECT_EQ(p_l1a_MainCtx->TimingAdvance, 4);
-  const bool si5 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; });
-  const bool si6 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; });
+  // Octets 2-4: LAPDm address, UI, length indicator (GSM 04.06 2.3); then RR's PD and the type.
+  for (const auto& x : si) EXPECT_EQ(x.Data[5], 0x06) << "RR after the length indicator";
+  const bool si5 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[6] == 0x1D; });
+  const bool si6 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[6] == 0x1E; });
   EXPECT_TRUE(si5 && si6) << "SYSTEM INFORMATION 5 and 6 in turn";
 
   // Release: RR goes back to idle on the cell.
@@ -420,8 +422,10 @@ TEST_F(DedicatedScenario, TrafficChannelSacchCarriesSystemInformationDownAndRepo
     EXPECT_EQ(x.Data[0], 7) << "SACCH header: ordered power level";
     EXPECT_EQ(x.Data[1], 4) << "SACCH header: ordered timing advance";
   }
-  const bool si5 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; });
-  const bool si6 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; });
+  // Octets 2-4: LAPDm address, UI, length indicator (GSM 04.06 2.3); then RR's PD and the type.
+  for (const auto& x : si) EXPECT_EQ(x.Data[5], 0x06) << "RR after the length indicator";
+  const bool si5 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[6] == 0x1D; });
+  const bool si6 = std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[6] == 0x1E; });
   EXPECT_TRUE(si5 && si6) << "SYSTEM INFORMATION 5 and 6 in turn";
   for (const auto& x : ded_.sacch_up()) EXPECT_EQ(x.fn % 104, 38u) << "uplink SACCH/T block of timeslot 2";
   bool ta4 = false;
@@ -500,8 +504,8 @@ TEST_P(HalfRateScenario, TheSubchannelCarriesItsSacchAndFacchBothWays) {
                                  << data_ind(1).size() << ", reports " << count_rr(PH_DEDI_MEASURE_IND)
                                  << " sacch ok/ko " << s_l1s_Dbg.Sacch_OK << "/" << s_l1s_Dbg.Sacch_KO;
   const auto si = data_ind(1);
-  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1D; }));
-  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[5] == 0x1E; }));
+  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[6] == 0x1D; }));
+  EXPECT_TRUE(std::any_of(si.begin(), si.end(), [](const Ph_DataInd_t& x) { return x.Data[6] == 0x1E; }));
   for (const auto& x : ded_.sacch_up()) EXPECT_EQ(x.fn % 104, sacch_at) << "uplink SACCH/TH block";
 
   // SABM with a layer-3 message on the FACCH/H: the network's UA (the same information) comes back

@@ -270,4 +270,18 @@ TEST(AtBook, HandsetPhonebookNamesAndRanges) {
                                          info("+CPBR: 3,\"3\",129,\"" + std::string(20, 'z') + "\"") + OK}});
 }
 
+// A store of 120 records read with a range past them: records 1 to 120, each once, then OK.
+TEST(AtBook, HandsetPhonebookRangePastTheStore) {
+  Book b;
+  EXPECT_EQ(b.pc.answer("AT+CPBS=\"ME\""), OK);
+  std::string want;
+  for (int i = 1; i <= 120; ++i) {
+    const std::string n = std::to_string(1000 + i), name = "N" + std::to_string(i);
+    ASSERT_EQ(b.pc.answer("AT+CPBW=" + std::to_string(i) + ",\"" + n + "\",129,\"" + name + "\""), OK) << i;
+    want += info("+CPBR: " + std::to_string(i) + ",\"" + n + "\",129,\"" + name + "\"");
+  }
+  EXPECT_EQ(b.pc.answer("AT+CPBS?"), info("+CPBS: \"ME\",120,300") + OK);
+  EXPECT_EQ(b.pc.answer("AT+CPBR=1,400"), want + OK);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "hfm.h"
 #include "hkbd.h"
 #include "rtkconf.h"
+#include "version.h"
 #include "at_pc.h"
 
 namespace {
@@ -68,6 +70,38 @@ TEST(AtFactory, TestToolStartReachesThem) {
   EXPECT_EQ(pc.rig.last_to(PROCESS_ENV, PART_TEST_IN_LINE_IND), nullptr);
 }
 
+// AT+TEST: "@"-ended fields after S3 S4, then "$" and the final result: the production record's
+// identification text (octet 30 of block 0x1700, its printable characters, at most nine), five
+// version texts, the signal processor's firmware version, octets 8-14 of the IMEI record as
+// "%.2x%.2x%.2x %.2x %.2x%.2x%.2x 0", the blocking flag (block 0x0F73). Open in every start.
+TEST(AtFactory, TestLineStartsWithTheProductionIdentification) {
+  AtLine pc;
+  std::string versions;
+  for (unsigned i = 0; i < 5; ++i) versions += std::string(a_MAT_Version[i]) + "@";
+  const std::string tail = std::to_string(GetDSPFWMVersion()) + "@";
+  // A blank record: no identification, zero digits, the flag clear.
+  EXPECT_EQ(pc.answer("AT+TEST"), "\r\n@@" + versions + tail + "000000 00 000000 0@0@$" + OK);
+  // The production line's records, written from a task as the store's callers do: the
+  // identification text ends at the first octet that is not printable.
+  auto save = [&](std::uint16_t block, std::size_t at, std::vector<std::uint8_t> octets) {
+    pc.rig.call_in(PROCESS_STK, [block, at, octets] {
+      const t_hee_BlockName* b = hee_Block(block);
+      std::vector<std::uint8_t> v(hfd2_30ReadBlockNameInRamImage(block),
+                                  hfd2_30ReadBlockNameInRamImage(block) + b->v_BlockLength);
+      std::copy(octets.begin(), octets.end(), v.begin() + static_cast<std::ptrdiff_t>(at));
+      hfd2_31SaveBlockNameInRamImage(block, v.data());
+    });
+    pc.rig.settle();
+  };
+  save(0x1700, 30, {'L', 'I', 'N', 'E', '7', '-', '0', '4', '2', 0xFF});
+  save(0x0100, 8, {0x35, 0x20, 0x91, 0x12, 0xAB, 0x56, 0x78});
+  save(0x0F73, 0, {1});
+  EXPECT_EQ(pc.answer("AT+TEST"), "\r\n@LINE7-042@" + versions + tail + "352091 12 ab5678 0@1@$" + OK);
+  // A text that fills its nine characters and runs on: cut at nine.
+  save(0x1700, 30, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'});
+  EXPECT_EQ(pc.answer("AT+TEST").substr(0, 13), "\r\n@ABCDEFGHI@");
+}
+
 // AT+KEY=<code>: the key reaches the editor as the keypad gives it, pressed then its info.
 TEST(AtFactory, KeyInjection) {
   AtLine pc;
@@ -80,7 +114,11 @@ TEST(AtFactory, KeyInjection) {
                         Case{"AT+KEY=14", 11, 0}, Case{"AT+KEY=29", 15, 0}}) {
     pc.rig.clear();
     EXPECT_EQ(pc.answer(c.line), OK) << c.line;
-    const auto to_edp = pc.rig.types_to(PROCESS_EDP);
+    // The keypad's messages to the editor (the idle screen, woken by the key, may also set its
+    // keyboard configuration there).
+    std::vector<std::uint16_t> to_edp;
+    for (std::uint16_t t : pc.rig.types_to(PROCESS_EDP))
+      if (t == MOBI_HKBD_KEY_PRESSED_IND || t == MOBI_HKBD_KEY_INFO_IND) to_edp.push_back(t);
     ASSERT_EQ(to_edp, (std::vector<std::uint16_t>{MOBI_HKBD_KEY_PRESSED_IND, MOBI_HKBD_KEY_INFO_IND})) << c.line;
     const power_rig::Received* p = pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_PRESSED_IND);
     const power_rig::Received* i = pc.rig.last_to(PROCESS_EDP, MOBI_HKBD_KEY_INFO_IND);

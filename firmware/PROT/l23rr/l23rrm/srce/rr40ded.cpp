@@ -12,7 +12,9 @@
 #include "l23lint.h"
 #include "rr40ded.h"
 #include "rrhdl.h"
+#include "rrm45nmi.h"
 #include "rrm56msg.h"
+#include "rrm63ctx.h"
 #include "rrm_celldb.h"
 #include "rrml1.h"
 
@@ -390,7 +392,13 @@ t_RtkState rr11_01Es0_MPH_DEDI_MEASURE_IND(t_RtkObject* pp_Obj) {
     const auto* m = reinterpret_cast<const Ph_DediMeasInd_t*>(rrm_Body(const_cast<T_FsmMsg*>(in)));
     v_rrm_CampedCellRx = m->RxLevFull;  // the field-test screen's serving level
     v_rrm_RxQual = m->RxQualFull;
+    // The network measurement results the supervisor may ask for, from the dedicated BA list.
+    rrm65_06CreMeasReport(&s_rrm_DedicatedBaCells, m->RxLevSub, m->RxLevFull, m->RxQualSub, m->RxQualFull);
   }
+  // Layer 1's neighbour contexts follow the measurements (new neighbours of the dedicated BA list
+  // get synchronised in the idle frames), and the field-strength bars the serving level.
+  if (s_rrm_DedicatedBaCells.v_Validity) rrm63_02CreMultiCtxReq(13);
+  if (rrm58_24FieldStrengthIndNeeded()) rrm55_03sendFieldBarInfoToMMI(0);
   return nullptr;
 }
 
@@ -633,6 +641,9 @@ t_RtkState rr18_01Nro_DL_RELEASE_IND(t_RtkObject* pp_Obj) {
     rrm54_10CreRrRelInd(0, 0);
   }
   CopyDedicatedBaListInIdleBaList();
+  // Without a dedicated list to take over, the idle list's own carriers stand again, unless the
+  // whole BCCH is to be read anew.
+  if (!s_rrm_Flags.decode_full_bcch) s_rrm_IdleBaCells.v_Validity = 1;
   return rr02_03InitCellRes(4);
 }
 

@@ -201,6 +201,9 @@ T9STATUS T9Timeout(u32 iTimerID);
 // Text operations on the current field (a space and a zero stay behind the text).
 u8 PutT9Char(u16 ch);
 u16 T9InsertText(const u16* Text, u16 nbLen);
+// Replaces the word being composed by len characters of Text (through the engine's clear key, then
+// inserted as far as the field has room); returns the number inserted.
+u16 T9PutText(const u16* Text, u16 len);
 u16* T9GetBuffer();
 u16 T9GetBufferLength();
 u8 T9SetBufferLength(u16 n);

@@ -570,6 +570,11 @@ t_RtkState DefaultMsg(t_RtkObject* o) {
 
 #define EDP_ROW(op, handler) RTK_ROW(op, handler, nullptr)
 
+// The input language's short name for the look's soft-key band.
+void LanguageShortName(u8* pp_Out) {
+  pp_Out[0] = 0;
+  T9Res_GetShortName(T9Res_GetCurrIndex(), pp_Out);
+}
 }  // namespace
 
 extern const t_OperationDescriptor a_edp_StandbyEd[] = {
@@ -610,6 +615,7 @@ void edp0_0Init() {
   v_edp_PreviousEditorInd = -1;
   gv_PinMismatch = false;
   lk2_SetEditorCursorCalls({edp0_GetCursorPos, edp0_SetCursorPos});
+  lk2_SetEditorSymbolCalls({GetSym, GetIndex, GetSymCurPage, GetSymTotalPage, LanguageShortName});
   mg4_SetFieldCall(edp4_CurrentField);
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, id, reinterpret_cast<t_RtkWord>(d));
   T9ResInit();

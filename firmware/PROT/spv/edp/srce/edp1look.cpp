@@ -11,3 +11,5 @@ bool edp_LookLongKeys() { return gv_accept_long_key != 0; }
 u8 edp_LookDateFormat() { return DateFormat; }
 u8 edp_LookTimeFormat() { return TimeFormat; }
 void edp_LookKeyTone(u8 vp_Tone) { generate_key_tone(vp_Tone); }
+bool edp_LookPhonebookSearch() { return gs_Editor.p_EditorSpec != nullptr && gs_Editor.v_Editor == ED_PBSEARCH; }
+u8 edp_LookInputFormat() { return lk_GetInpuFormat(); }

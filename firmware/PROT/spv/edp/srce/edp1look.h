@@ -9,3 +9,7 @@ bool edp_LookLongKeys();  // the look takes long keys of the idle dialler itself
 u8 edp_LookDateFormat();  // 0 day first, other year first
 u8 edp_LookTimeFormat();  // 0 24-hour, 1 12-hour
 void edp_LookKeyTone(u8 vp_Tone);
+// The look's open editor: whether it is the phone-book search, and its input format (the mask
+// type of its kind's row; 0 without an editor).
+bool edp_LookPhonebookSearch();
+u8 edp_LookInputFormat();

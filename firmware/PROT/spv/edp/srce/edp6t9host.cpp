@@ -208,8 +208,11 @@ T9STATUS T9Initialize(t_edp_EditorDef* pData, const u8* pInitStr) {
   int t9mod = GetT9ModeIndex(lang);
   if (t9mod >= NB_MODULE) t9mod = ENGLISH_T9_MODULE;
   int module = t9mod;
+  const bool pb_search = edp_LookPhonebookSearch();
   switch (pData->v_EditorType) {
     case EDP_T9_ABC_MODE:
+      // The phone-book search types English letters whatever the predictive language.
+      if (pb_search) ps->iPrimaryInputLanguage = T9L_ENGLISH;
       module = ENGLISH_SP_MODULE;
       gv_CurT9Mode = 0;
       break;
@@ -246,7 +249,7 @@ T9STATUS T9Initialize(t_edp_EditorDef* pData, const u8* pInitStr) {
   const T9STATUS st = InitializePhone(ps, module, max);
   if (!ValidFieldInfo) return st;
   u8 mask = pData->v_MaskType;
-  if (lang == T9L_THAI) mask = 3;
+  if (lang == T9L_THAI || edp_LookInputFormat() == 10) mask = 3;
   if (mask == 2) {
     Ctrl(T9CTRLSHIFTON);
     Ctrl(T9CTRLCAPSON);
@@ -497,6 +500,23 @@ u16 T9InsertText(const u16* Text, u16 nbLen) {
   f->nBufLen = static_cast<u16>(f->nBufLen + n);
   f->nCursor = static_cast<u16>(f->nCursor + n);
   f->nWordLen = 0;
+  Terminate();
+  return n;
+}
+
+u16 T9PutText(const u16* Text, u16 len) {
+  T9FieldInfo* f = F();
+  if (f == nullptr || f->psTxtBuf == nullptr || Text == nullptr) return 0;
+  if (f->nComplLen != 0) HandleKeyEvent(f, T9KEYCLEAR);  // the completion shown behind the word
+  const u16 word = f->nWordLen <= f->nCursor ? f->nWordLen : f->nCursor;
+  const u16 at = f->nCursor;
+  if (f->nCursor != 0) Ctrl(T9CTRLCURSORPLACE);
+  AdjustT9Cursor(at, T9CURSET);
+  // The word goes character by character; a clear the engine refuses ends it early.
+  for (u16 i = 0; i < word && f->nCursor != 0; ++i)
+    if (HandleKeyEvent(f, T9KEYCLEAR) != T9STATNONE) break;
+  const u16 n = T9InsertText(Text, len);
+  if (f->nWordLen != 0) HandleKeyEvent(f, T9KEYRIGHT);
   Terminate();
   return n;
 }

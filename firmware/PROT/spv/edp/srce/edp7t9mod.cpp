@@ -578,15 +578,21 @@ T9STATUS GetNextSymOnKey(T9FieldInfo* f, T9Request* r) {
   if (k < 1 || k > 10) return T9STATERROR;
   const bool upper = (f->dwStateBits & (T9STATESHIFT | T9STATECAPS)) != 0;
   const bool english = (f->nLdbNum & 0xFF) == T9L_ENGLISH;
-  const u16* list = english ? (upper ? KeyAlphaUpperMapForGSM_English_V5_2 : KeyAlphaLowerMapForGSM_English_V5_2)[k - 1]
-                            : (upper ? KeyAlphaUpperMapForGSM : KeyAlphaLowerMapForGSM)[k - 1];
+  const u16* lists[2] = {
+      english ? (upper ? KeyAlphaUpperMapForGSM_English_V5_2 : KeyAlphaLowerMapForGSM_English_V5_2)[k - 1]
+              : (upper ? KeyAlphaUpperMapForGSM : KeyAlphaLowerMapForGSM)[k - 1],
+      english ? (upper ? KeyAlphaLowerMapForGSM_English_V5_2 : KeyAlphaUpperMapForGSM_English_V5_2)[k - 1]
+              : (upper ? KeyAlphaLowerMapForGSM : KeyAlphaUpperMapForGSM)[k - 1]};
   const u16 now = r->data.symbol.sSymbol;
-  u16 next = list[0];
-  if (now != 0 && now != 27)
-    for (u8 i = 0; i + 1 < T9MAP_LEN && list[i] != 0; ++i)
+  u16 next = lists[0][0];
+  // The letter shown may be in the other case (a shift the engine used up on the word's first
+  // letter): the cycle goes on from it in its own case.
+  bool found = false;
+  for (const u16* list : lists)
+    for (u8 i = 0; !found && now != 0 && now != 27 && i + 1 < T9MAP_LEN && list[i] != 0; ++i)
       if (list[i] == now) {
         next = list[i + 1] != 0 ? list[i + 1] : list[0];
-        break;
+        found = true;
       }
   r->data.symbol.sSymbol = next;
   return T9STATNONE;

@@ -449,14 +449,21 @@ u8 edp4_addword_save(u8 ConvType, t_edp_EditorDef* pp_WordEditor) {
   if (n != 0 && T9HandleEvent(T9GetFieldInfo(), &ev) == T9STATNONE) T9Res_WriteUdbData(&HostUdb);
   SetMyWordMode(0);
   TempEditor = nullptr;
-  asking->t9InputState = EDP_T9_INPUT_STATE;
+  const bool magic4 = asking->v_EditorType == EDP_T9_MAGIC4;
+  // The messaging editor stays in the add-word state until it is active again: its activation hands
+  // the new word to the kit.
+  if (!magic4) asking->t9InputState = EDP_T9_INPUT_STATE;
 
   ConvertT9Info(asking);  // the asking field is current from here
-  const bool magic4 = asking->v_EditorType == EDP_T9_MAGIC4;
   u8 ok = 1;
   if (!magic4 && T9GetWordLen() == 0 && asking->nbRemain <= 0 && n != 0) ok = 0;
   if (ok && ConvType == 4 && UI_IsGsmString(word, n) == 0xFFFF) ok = 0;
-  if (ok) {
+  if (ok && magic4) {
+    // The messaging editor's field holds only the word being typed: the new word replaces it in one
+    // piece, and the kit takes it into the message when the editor is active again.
+    T9PutText(word, n);
+    ConvertT9Info(asking);
+  } else if (ok) {
     // The word replaces the word being composed, character by character while room remains.
     T9FieldInfo* f = T9GetFieldInfo();
     const u16 w = f->nWordLen <= f->nCursor ? f->nWordLen : f->nCursor;
@@ -468,11 +475,11 @@ u8 edp4_addword_save(u8 ConvType, t_edp_EditorDef* pp_WordEditor) {
     f->psTxtBuf[f->nBufLen + 1] = 0;
     ConvertT9Info(asking);
     u16 put = 0;
-    while (put < n && (magic4 || asking->nbRemain > 0) && T9InsertText(&word[put], 1) == 1) {
+    while (put < n && asking->nbRemain > 0 && T9InsertText(&word[put], 1) == 1) {
       ++put;
       ConvertT9Info(asking);
     }
-    ok = magic4 || put == n ? 1 : 0;
+    ok = put == n ? 1 : 0;
   }
   T9SetWordLen(0);
   MakeCurrent(pp_WordEditor);

@@ -133,10 +133,10 @@ t_RtkState MeasureCnf(t_RtkObject* o) {
   t_spp_NetworkMeasurementInfosCnf c{};
   u16 n = 0;
   if (const u8* p = guf3_6CapiParameterValue(0, &d, &n)) {
-    // The result after its first octet.
-    const u16 k = n > 1 ? static_cast<u16>(n - 1) : 0;
-    c.s_NetworkMeasurementResult.v_Length = static_cast<u8>(k < 16 ? k : 16);
-    std::memcpy(c.s_NetworkMeasurementResult.a_Contents, p + 1, c.s_NetworkMeasurementResult.v_Length);
+    // The 16 value octets of the Measurement Results element (GSM 04.08 10.5.2.20) behind the
+    // parameter's length octet, as GSM 11.14 12.22 wants them.
+    c.s_NetworkMeasurementResult.v_Length = static_cast<u8>(n < 16 ? n : 16);
+    std::memcpy(c.s_NetworkMeasurementResult.a_Contents, p, c.s_NetworkMeasurementResult.v_Length);
   }
   if (const u8* p = guf3_6CapiParameterValue(1, &d, &n)) {
     c.s_BcchChannelList.v_Length = static_cast<u8>(n < 40 ? n : 40);

@@ -21,12 +21,15 @@
 #include "edptypes.h"
 #include "kre1text.h"
 #include "lk1look.h"
+#include "lk1text.h"
 #include "lk2edit.h"
 #include "lk2ibox.h"
 #include "lk2key.h"
 #include "lk1stage.h"
 #include "lk3ebuf.h"
+#include "lk7draw.h"
 #include "lkapps.h"
+#include "lkapps_stub.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -564,8 +567,10 @@ TEST(LookInputBox, TheLetterBandShowsTheModeAndShiftIcons) {
   const u16 abc = rgb(0xE8D4A0), quick = rgb(0xB0A0D8), number = rgb(0x301068), symbol = rgb(0x684430),
             shift = rgb(0xA078E8), caps = rgb(0xD8ACB0);
   constexpr u16 kGround = 0;  // the band's own colour
-  // The mode icon takes x 108-123, the shift icon 92-107 (97-112 in the letters-only mode); the
-  // characters left end 1 pixel left of the last of them (before 92, or before 97 without a shift icon).
+  // Without a language name the mode icon takes x 108-123, the shift icon 92-107 (97-112 in the
+  // letters-only mode); the characters left end 1 pixel left of the last of them (before 92, or before
+  // 97 without a shift icon). In the letters-only mode "Back" takes the right edge and the rest moves
+  // left by its width.
   const struct {
     u8 mode, shift;
     u16 at115, at110, at100;
@@ -591,15 +596,24 @@ TEST(LookInputBox, TheLetterBandShowsTheModeAndShiftIcons) {
       gs_Editor.s_InputBox.fShift = c.shift;
       InputSoftkey_Display(&gs_Editor, 0);
       const u16 ground = vScreenMem[0][112 * 128 + 126];
-      auto at = [](int x) { return vScreenMem[0][115 * 128 + x]; };
+      const int sx = c.mode == 1 ? kreGetTextWidth(KRE_FONTSIZE_16, 0, lk_get_sofk(14), 0, 0) : 0;
+      auto at = [sx](int x) { return vScreenMem[0][115 * 128 + x - sx]; };
       auto want = [ground](u16 colour) { return colour == kGround ? ground : colour; };
       SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " shift " << int(c.shift));
       EXPECT_NE(ground, shift);
       EXPECT_EQ(at(115), want(c.at115));
       EXPECT_EQ(at(123), want(c.at115));  // the mode icon's last column, 4 pixels in from the edge
-      EXPECT_EQ(at(124), ground);
+      if (sx == 0) {
+        EXPECT_EQ(at(124), ground);
+      }
       EXPECT_EQ(at(110), want(c.at110));
       EXPECT_EQ(at(100), want(c.at100));
+      if (sx != 0) {
+        bool ink = false;  // "Back" is written between the icons and the edge
+        for (int y = 111; y < 128; ++y)
+          for (int x = 124 - sx; x < 124; ++x) ink = ink || vScreenMem[0][y * 128 + x] != ground;
+        EXPECT_TRUE(ink);
+      }
     }
     LcdPattern = skin;
     TakeMail();
@@ -723,3 +737,272 @@ TEST(LookInputBox, DigitStrings) {
 }
 
 }  // namespace
+
+// The symbol choice of a letter editor: entering the symbols mode keeps the screen and draws the
+// editor's text over the grid of the page's nine symbols (cells of 20 x 16 at x 20, 54, 88 and y 41,
+// 64, 88, the selected one on the list's active colour), with "OK" and "Back"; a move in the symbols
+// redraws the grid; an echo shows the chosen symbol in the text; leaving the mode puts the screen back.
+namespace symbols {
+const char16_t kPage[2][10] = {u"ABCDEFGHJ", u"KLMNOPRST"};
+u8 g_Page = 0, g_Index = 255;
+u16 GetSym(u8 i, u8* out) {
+  if (i >= 9) return 0;
+  const u16 c = kPage[g_Page][i];
+  if (out != nullptr) out[0] = static_cast<u8>(c), out[1] = 0;
+  return c;
+}
+u8 GetIndex() { return g_Index; }
+u8 GetCurPage() { return g_Page; }
+u8 GetTotalPage() { return 2; }
+void Name(u8* out) { std::strcpy(reinterpret_cast<char*>(out), "EN"); }
+// Line tops from y to y + 7 (a text window centres its line).
+std::vector<int> Tops(int y) {
+  std::vector<int> t;
+  for (int i = 0; i < 8; ++i) t.push_back(y + i);
+  return t;
+}
+// The text found in font 7 from the candidates, in ink on the skin's background, in a band of rows.
+std::string TextAt(const std::u16string& candidates, int y, u16 ink) {
+  std::string s;
+  for (const auto& g : look_rig::FindGlyphsInColours(7, candidates, Tops(y), ink, 0xF79F))
+    s += static_cast<char>(g.code);
+  return s;
+}
+// The glyphs of the grid, as symbol and the cell (0..8) they lie in (-1 outside all).
+std::vector<std::pair<char, int>> GridGlyphs() {
+  std::vector<std::pair<char, int>> out;
+  std::vector<int> tops;
+  for (u16 y : LK_SYM_CELL_Y)
+    for (int t : Tops(y)) tops.push_back(t);
+  for (const auto& g : look_rig::FindGlyphsInColours(7, u"ABCDEFGHJKLMNOPRST", tops, DSC_WHITE, 0xF79F)) {
+    int cell = -1;
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k)
+        if (g.y >= LK_SYM_CELL_Y[r] && g.y < LK_SYM_CELL_Y[r] + LK_SYM_CELL_H && g.x >= LK_SYM_CELL_X[k] &&
+            g.x < LK_SYM_CELL_X[k] + LK_SYM_CELL_W)
+          cell = r * 3 + k;
+    out.push_back({static_cast<char>(g.code), cell});
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return out;
+}
+std::vector<std::pair<char, int>> Expected(u8 page) {
+  std::vector<std::pair<char, int>> v;
+  for (int i = 0; i < 9; ++i) v.push_back({static_cast<char>(kPage[page][i]), i});
+  return v;
+}
+// A mode change of the editor process: type, then mode, shift, predictive state and characters left.
+V ModeChange(u8 type, u8 mode, u16 left) {
+  V b = {0, 0, 0, 0, type, 0, mode, 0, 0, 0};
+  Put16(b, left);
+  return b;
+}
+}  // namespace symbols
+
+TEST(LookInputBox, TheSymbolChoiceShowsThePageAndLeavesTheScreenAsItWas) {
+  using namespace symbols;
+  constexpr u16 kModeChangeInd = 0x379B;
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_T9, 0, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    const u8 skin = LcdPattern;
+    LcdPattern = 1;
+    GetMenuColor();
+    g_Page = 0, g_Index = 255;
+    lk2_SetEditorSymbolCalls({GetSym, GetIndex, GetCurPage, GetTotalPage, Name});
+    lk3_0InitEditBuffer();
+    Start(chain);
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf("Hi"));
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+    const std::vector<u16> letters = Screen();
+    EXPECT_FALSE(InputSym_Exists(&gs_SymInput));
+
+    // Into the symbols: the page's nine symbols, one per cell in order, none selected yet.
+    look_rig::Post(kModeChangeInd, ModeChange(0, 4, 100));
+    ASSERT_TRUE(InputSym_Exists(&gs_SymInput));
+    EXPECT_EQ(GridGlyphs(), Expected(0));
+    for (int i = 0; i < 9; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NE(vScreenMem[0][LK_SYM_CELL_Y[i / 3] * 128 + LK_SYM_CELL_X[i % 3]], ListActiveColor);
+    }
+    // The soft keys "OK" on the left and "Back" ending at x 119.
+    EXPECT_EQ(TextAt(u"OKBack", 106, DSC_BLACK), "OKBack");
+    // The editor's text above the grid.
+    EXPECT_EQ(TextAt(u"Hi", 21, DSC_BLACK), "Hi");
+
+    // A move to the next page with the fifth symbol selected: the grid is drawn again.
+    g_Page = 1, g_Index = 4;
+    look_rig::Post(kModeChangeInd, ModeChange(2, 4, 99));
+    std::vector<std::pair<char, int>> others = Expected(1);
+    others.erase(others.begin() + 4);
+    EXPECT_EQ(GridGlyphs(), others);
+    // The selected one on the list's active colour, in the other ink that its cell holds.
+    const int cx = LK_SYM_CELL_X[1], cy = LK_SYM_CELL_Y[1];
+    EXPECT_EQ(vScreenMem[0][cy * 128 + cx], ListActiveColor);
+    u16 ink = ListActiveColor;
+    for (int y = cy; y < cy + LK_SYM_CELL_H; ++y)
+      for (int x = cx; x < cx + LK_SYM_CELL_W; ++x)
+        if (vScreenMem[0][y * 128 + x] != ListActiveColor) ink = vScreenMem[0][y * 128 + x];
+    const auto sel = look_rig::FindGlyphsInColours(7, u"O", Tops(cy), ink, ListActiveColor);
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_TRUE(sel[0].x >= cx && sel[0].x < cx + LK_SYM_CELL_W);
+    EXPECT_NE(vScreenMem[0][LK_SYM_CELL_Y[0] * 128 + LK_SYM_CELL_X[0]], ListActiveColor);
+
+    // The editor took the symbol: its echo shows it in the text, the choice stays.
+    V echo = Echo("HiO", 0);
+    echo[16] = 4;  // the symbols mode (octet 12 of the message)
+    look_rig::Post(EDITOR_ECHO_IND, echo);
+    EXPECT_TRUE(InputSym_Exists(&gs_SymInput));
+    EXPECT_EQ(TextAt(u"HiO", 21, DSC_BLACK), "HiO");
+    EXPECT_EQ(look_rig::EditTexts(1), std::vector<std::string>{"HiO"});
+
+    // The choice cancelled: the editor process echoes the text it kept (still in the symbols), then
+    // announces the letters; the choice goes and the screen is the letters' screen again.
+    V back = Echo("Hi", 0);
+    back[16] = 4;
+    look_rig::Post(EDITOR_ECHO_IND, back);
+    EXPECT_TRUE(InputSym_Exists(&gs_SymInput));
+    look_rig::Post(kModeChangeInd, ModeChange(0, 0, 100));
+    EXPECT_FALSE(InputSym_Exists(&gs_SymInput));
+    EXPECT_EQ(GridGlyphs(), (std::vector<std::pair<char, int>>{}));
+    EXPECT_EQ(Screen(), letters) << "the letters' screen as before the choice";
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+    lk2_SetEditorSymbolCalls({});
+    lk2_21_stop_editor();
+    LcdPattern = skin;
+    look_rig::TakeSent();
+    TakeMail();
+  });
+}
+
+// The editor process's other requests in the editing wait: its menu (the "too long" report as a
+// chain, the options menu through the root machine with the menu type kept), the messaging editor's
+// size in the band and its drawing on a mode change (the engine's window and packed size unless in
+// the symbols).
+TEST(LookInputBox, TheEditorProcessesMenusAndMessageSizeReachTheirScreens) {
+  using K = LkAppsAnimCall;
+  constexpr u16 kEnterMenuInd = 0x3793, kModeChangeInd = 0x379B, kPackedSizeInd = 0x37A3;
+  struct Case {
+    const char* what;
+    u8 kind;
+    u16 op;
+    V body;
+    const t_mcc* chain;  // the chain started (null: none)
+    u8 editor_state;     // the menu type kept
+    bool waits;          // still in the editing wait
+    std::vector<K> calls;
+  };
+  const V none = {0, 0, 0, 0};
+  auto menu = [](u8 m) { return V{0, 0, 0, 0, m, 0}; };
+  const Case cases[] = {
+      {"a text too long for the message: its report", ED_T9, kEnterMenuInd, menu(4), mcc_ed_msg_too_long, 0, false, {}},
+      {"the options menu: the menu type is kept", ED_T9, kEnterMenuInd, menu(1), nullptr, 1, false, {}},
+      {"the message size in the messaging editor",
+       ED_MG4,
+       kPackedSizeInd,
+       none,
+       nullptr,
+       0,
+       true,
+       {{K::kMg4MsgSize, 1, 0, 0}}},
+      {"no message size in another editor", ED_T9, kPackedSizeInd, none, nullptr, 0, true, {}},
+      {"a mode change in the messaging editor: the engine's size and window",
+       ED_MG4,
+       kModeChangeInd,
+       symbols::ModeChange(0, 0, 100),
+       nullptr,
+       0,
+       true,
+       {{K::kMg4PackedSize, 1, 0, 0}, {K::kMg4Window, 0, 0, 0}}},
+      {"into its symbols: the choice, not the engine",
+       ED_MG4,
+       kModeChangeInd,
+       symbols::ModeChange(0, 4, 100),
+       nullptr,
+       0,
+       true,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const t_mcc chain[] = {Op(MCC_EDIT, 1, c.kind, 0, 0), Mark(1), Op(MCC_GETKEY)};
+    look_rig::Run([&] {
+      lk3_0InitEditBuffer();
+      look_rig::Arm(chain);
+      look_rig::Post(script_ops::kSomeInd);
+      look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+      lkapps_stub_TakeAnimCalls();
+      look_rig::Post(c.op, c.body);
+      EXPECT_EQ(lkapps_stub_TakeAnimCalls(), c.calls);
+      EXPECT_EQ(gs_look.s_me.v_State == MCC_EDIT_S, c.waits);
+      if (c.chain != nullptr) {
+        EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
+      }
+      EXPECT_EQ(gs_Editor.v_EditorState, c.editor_state);
+      lk_stop_all_editor();
+      look_rig::TakeSent();
+      TakeMail();
+    });
+  }
+}
+
+// The letter editors' band shows the input language's short name at its right edge (the editor
+// process's), the mode icon left of it.
+TEST(LookInputBox, TheLetterBandShowsTheLanguageName) {
+  look_rig::Run([] {
+    const u8 skin = LcdPattern;
+    LcdPattern = 1;
+    lk2_SetEditorSymbolCalls(
+        {symbols::GetSym, symbols::GetIndex, symbols::GetCurPage, symbols::GetTotalPage, symbols::Name});
+    Open(ED_T9, "abc");
+    gs_Editor.s_InputBox.T9Mode = 0;
+    InputSoftkey_Display(&gs_Editor, 0);
+    const u16 ground = vScreenMem[0][112 * 128 + 126];
+    const auto name = look_rig::FindGlyphsInColours(7, u"EN", symbols::Tops(111), DSC_BLACK, ground);
+    ASSERT_EQ(name.size(), 2u);
+    const int w = kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>("EN"), 0, 0);
+    EXPECT_GE(name[0].x, 124 - w);  // ends 4 pixels in from the edge
+    // The letters' icon in the 16 columns left of the name.
+    constexpr u32 abc = 0xE8D4A0;
+    const u16 abc565 = static_cast<u16>(((abc >> 19) & 0x1F) << 11 | ((abc >> 10) & 0x3F) << 5 | ((abc >> 3) & 0x1F));
+    EXPECT_EQ(vScreenMem[0][115 * 128 + 124 - w - 1], abc565);
+    EXPECT_EQ(vScreenMem[0][115 * 128 + 124 - w - 8], abc565);
+    lk2_SetEditorSymbolCalls({});
+    LcdPattern = skin;
+    TakeMail();
+  });
+}
+
+// With two initials typed in the phone-book search by initials, the bar cursor is drawn in the second
+// box: one column at 71 + the width of the second initial (the first box's cursor column is not drawn).
+TEST(LookInputBox, TheSecondInitialsBoxHoldsTheCursor) {
+  look_rig::Run([] {
+    Open(ED_PBSEARCH, "AW");
+    InputBox_t& b = gs_Editor.s_InputBox;
+    b.cursor.index = 2;
+    lk_InitInputBox(&b, &gs_Editor);
+    gs_Editor.v_InputLength = 2;
+    gv_Searchbyinitials = 1;
+    b.cursor.style = KDX_CURSORSTYLE_BAR;
+    kdxGetTextCursorPos(&b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
+    ASSERT_EQ(b.cursor.area.w, 1);
+    for (u8& o : b.stObj) o = 1;
+    b.stObj[INPUTBOX_CURSOR_OBJ] = 0;
+    InputBox_Display(&b);  // the text, which counts the two initials
+    ASSERT_EQ(b.Pb_search_len, 2);
+    const std::vector<u16> before = Screen();
+    b.cursor.state = KDX_CURSORSTATE_HIDE;
+    b.cursor.Op = KDX_CURSOROP_SHOW;
+    b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
+    InputBox_Display(&b);
+    const std::vector<u16> after = Screen();
+    std::set<int> xs;
+    for (int i = 0; i < 128 * 128; ++i)
+      if (before[i] != after[i]) xs.insert(i % 128);
+    const int w = kreGetTextWidth(static_cast<u8>(b.TextStyle.fontsize), static_cast<u8>(b.TextStyle.fontstyle),
+                                  reinterpret_cast<const u8*>("W"), 0, 1);
+    EXPECT_EQ(xs, std::set<int>{71 + w});
+    gv_Searchbyinitials = 0;
+    InputBox_Destroy(&b);
+  });
+}

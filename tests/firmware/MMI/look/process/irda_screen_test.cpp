@@ -13,6 +13,8 @@
 #include "lk2key.h"
 #include "lkapps_stub.h"
 #include "lkirda.h"
+#include "lk9idle.h"
+#include "lkapps.h"
 #include "look_rig.h"
 #include "script_ops.h"
 
@@ -94,6 +96,7 @@ TEST(LookIrdaServer, EventsEndItOrLeaveTheServerWithoutItsScreen) {
     bool reset;  // the screen ended
     u16 state_after;
     int stored;  // contexts stored
+    u8 low = 0;  // the battery: 0 not low, 1 low (reported, mark 99, level 0, no alert yet)
   };
   const Case cases[] = {
       {"the server's end goes on", IRDA_ALL_SERVER, kInboxDisconnectInd, true, false, IRDA_ALL_SERVER, 0},
@@ -105,6 +108,12 @@ TEST(LookIrdaServer, EventsEndItOrLeaveTheServerWithoutItsScreen) {
       {"a call's end without the server: kept for after the calls", IRDA_ALL_RX_WAIT, APPI_CALL_ASYNC_DISCONNECT_IND,
        false, true, IRDA_ALL_RX_WAIT, 1},
       {"another indication: the screen stored", IRDA_ALL_SERVER, kSomeInd, false, true, IRDA_ALL_SERVER, 1},
+      {"the battery field: dropped", IRDA_ALL_SERVER, APPI_PAP_BAT_FIELD_STATUS_IND, false, false, IRDA_ALL_SERVER, 0},
+      {"the battery field near the battery's end: the server goes on unseen", IRDA_ALL_SERVER,
+       APPI_PAP_BAT_FIELD_STATUS_IND, false, true, IRDA_ALL_SERVER_NO_DISPLAY, 0, 1},
+      {"the minute: dropped", IRDA_ALL_SERVER, MOBI_CLK_EVENT_IND, false, false, IRDA_ALL_SERVER, 0},
+      {"the minute with the battery low: the same", IRDA_ALL_SERVER, MOBI_CLK_EVENT_IND, false, true,
+       IRDA_ALL_SERVER_NO_DISPLAY, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,7 +123,9 @@ TEST(LookIrdaServer, EventsEndItOrLeaveTheServerWithoutItsScreen) {
       Start(chain);
       look_rig::TakeSent();
       g_stages.trace.clear();
+      if (c.low) gs_look.v_flag |= FL_LOW_BATTERY_REPORTED, gv_LowBattery = 99, gv_BatLevel = 0;
       look_rig::Post(c.op, {}, 79);
+      gs_look.v_flag &= ~FL_LOW_BATTERY_REPORTED, gv_LowBattery = 0;
       EXPECT_EQ(Marked(1), c.on);
       EXPECT_EQ(gs_look.s_me.v_State != MCC_DISP_IRDA_SERVER_S && !c.on, c.reset);
       EXPECT_TRUE(smtp0_IsIrdaState(c.state_after));
@@ -123,6 +134,27 @@ TEST(LookIrdaServer, EventsEndItOrLeaveTheServerWithoutItsScreen) {
       lkapps_stub_SetIrda(0, 0, 0);
     });
   }
+}
+
+// The battery check: not reported, not low; reported with the mark set at level 0, low; reported
+// at another level, not low and the report and the mark cleared.
+TEST(LookIdleBattery, TheLowBatteryCheck) {
+  look_rig::Run([] {
+    const struct {
+      bool reported;
+      u8 mark, level;
+      bool low, reported_after;
+      u8 mark_after;
+    } cases[] = {{false, 99, 0, false, false, 99}, {true, 99, 0, true, true, 99}, {true, 99, 2, false, false, 0}};
+    for (const auto& c : cases) {
+      gs_look.v_flag = c.reported ? FL_LOW_BATTERY_REPORTED : 0;
+      gv_LowBattery = c.mark, gv_BatLevel = c.level;
+      EXPECT_EQ(check_low_info(), c.low);
+      EXPECT_EQ((gs_look.v_flag & FL_LOW_BATTERY_REPORTED) != 0, c.reported_after);
+      EXPECT_EQ(gv_LowBattery, c.mark_after);
+    }
+    gs_look.v_flag = 0, gv_LowBattery = gv_BatLevel = 0;
+  });
 }
 
 TEST(LookIrdaClient, TheRequestAndItsAnswers) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "dsc0low.h"
+#include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "lk1look.h"
@@ -60,6 +62,17 @@ void Show(const ListChain& c) {
 }
 
 std::vector<int> Tones() { return KeyTonesAmongRefreshes(); }
+
+// Shows a long list of the type in the menu area (count items, current item cur), then mark 3
+// and a key wait.
+void ShowLongList(LongList_type_t vp_Type, u16 vp_Count, u16 vp_Cur = 0) {
+  lk_PutLongList(&DspLongList, vp_Type, nullptr, vp_Count, vp_Cur, 0);
+  const t_Position_t area = lk8_Pos(0, 21, 128, 90);
+  lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+  look_rig::Arm(chain);
+  look_rig::Post(kSomeInd);
+}
 
 std::vector<u8> Marks() {
   std::vector<u8> m;
@@ -154,10 +167,13 @@ TEST(LookListOpcodes, TheJumpOnTheCurrentItemAndTheRelease) {
 TEST(LookListOpcodes, TheRingToneListPreviewsTheRestingItemAndTheVolumeKeysReplayIt) {
   look_rig::Run([] {
     GetMenuColor();
+    // The sound settings' melody level (bits 17 to 19 of block 0x0F01's first word) silent, as in a
+    // blank flash (other cases set it in the same flash image).
+    if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) p[1] = static_cast<u8>(p[1] & ~0x0E);
     const ListChain c(KCP_LISTINDEX_RINGTONE);
     Show(c);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_LIST_RADIO);
-    EXPECT_EQ(mel_vol, 0);  // the blank flash's sound settings: silent
+    EXPECT_EQ(mel_vol, 0);  // the sound settings: silent
     mel_vol = 3;
     look_rig::TakeSent();
     look_rig::Wait(43);
@@ -179,6 +195,92 @@ TEST(LookListOpcodes, TheRingToneListPreviewsTheRestingItemAndTheVolumeKeysRepla
     look_rig::PostKey(KBD_KEY_SOFTKEY1);
     EXPECT_TRUE(Marked(3));
     EXPECT_EQ(Tones(), (std::vector<int>{62}));
+  });
+}
+
+// The user melodies of the sound settings as a melody list: item i is the record
+// gv_DspMelodyList[i] of UserMelodyList (octet 1 its kind, 1 a built-in melody whose number is
+// octet 14 + 9); the preview plays it 44 ticks after the item becomes current, a volume key
+// replays it while it plays; an item past gv_NbMelody or a record past the list plays nothing.
+struct UserMelodies {
+  UserMelodies() {
+    gv_NbMelody = 2;
+    gv_DspMelodyList[0] = 3;
+    gv_DspMelodyList[1] = 12;  // past the ten records
+    UserMelodyList[3][1] = 1;
+    UserMelodyList[3][14] = 100;  // melody 109 (its own file in the melody driver)
+  }
+  ~UserMelodies() {
+    gv_NbMelody = 0;
+    std::memset(gv_DspMelodyList, 0, sizeof gv_DspMelodyList);
+    std::memset(UserMelodyList, 0, sizeof UserMelodyList);
+  }
+};
+
+TEST(LookListOpcodes, AMelodyListPreviewsTheUserMelodiesOfTheSoundSettings) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const UserMelodies melodies;
+    const ListChain c(KCP_LISTINDEX_MELODY);
+    Show(c);
+    mel_vol = 3;
+    look_rig::TakeSent();
+    look_rig::Wait(44);
+    EXPECT_EQ(Tones(), std::vector<int>{109});
+    smafplaying2 = 1;
+    look_rig::PostKey(KBD_KEY_VOLUP);
+    EXPECT_EQ(mel_vol, 4);
+    EXPECT_EQ(Flag_For_Yamaha_Play_Continue, 0);  // the driver took the replay as the new volume
+    look_rig::TakeSent();
+    smafplaying2 = 0;
+    for (int item = 1; item <= 2; ++item) {
+      SCOPED_TRACE(item);
+      look_rig::PostKey(KBD_KEY_DOWN);
+      look_rig::Wait(44);
+      EXPECT_EQ(Tones(), std::vector<int>{});
+    }
+    look_rig::TakeSent();
+  });
+}
+
+// A melody long list (the media box's) previews its user melody the same way.
+TEST(LookLongList, AMelodyLongListPreviewsItsUserMelody) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const UserMelodies melodies;
+    ShowLongList(LONGLIST_MBOX_MELODY, 3);
+    mel_vol = 3;
+    look_rig::TakeSent();
+    look_rig::Wait(43);
+    EXPECT_EQ(Tones(), std::vector<int>{});
+    look_rig::Wait(1);
+    EXPECT_EQ(Tones(), std::vector<int>{109});
+    look_rig::PostKey(KBD_KEY_DOWN);  // a record past the list: nothing
+    look_rig::Wait(44);
+    EXPECT_EQ(Tones(), std::vector<int>{62});
+    look_rig::PostKey(KBD_KEY_CLEAR);
+    EXPECT_TRUE(Marked(3));
+    look_rig::TakeSent();
+  });
+}
+
+// The pre-read list's six items show the security application's privacy marks: bits 0, 5, 6,
+// 7, 3 and 4 of gv_PrivacyAll.
+TEST(LookListOpcodes, ThePreReadListShowsThePrivacyMarks) {
+  look_rig::Run([] {
+    GetMenuColor();
+    gv_PrivacyAll = 0xA1;  // bits 0, 5 and 7
+    t_mcc ops[] = {Op(MCC_SET_LIST, 0, 21, 128, 90), Op(MCC_CREATE_LIST, KCP_LISTINDEX_PRE_READ_CHECK, 6, 1)};
+    std::vector<t_mcc> chain(std::begin(ops), std::end(ops));
+    for (u16 i = 0; i < 6; ++i) chain.push_back(Op(MCC_ADD_LIST, static_cast<u8>(i), LK_LIST_ADD_TEXT, 0, kTextA));
+    chain.push_back(Op(MCC_DISP_LIST));
+    chain.push_back(Op(MCC_GETKEY));
+    CurrentList = LK_LIST_NO_POSITION;
+    look_rig::Arm(chain.data());
+    look_rig::Post(kSomeInd);
+    EXPECT_EQ(Marks(), (std::vector<u8>{1, 1, 0, 1, 0, 0}));
+    gv_PrivacyAll = 0;
+    look_rig::TakeSent();
   });
 }
 
@@ -213,6 +315,51 @@ TEST(LookListOpcodes, ALongCurrentTextSlidesInItsRow) {
     ChangeList(&DspList, 0, LK_LIST_ADD_TEXT, "Short", 0);
     look_rig::Wait(200);
     EXPECT_EQ(DspList.TextSlidingCount, 0);
+    look_rig::TakeSent();
+  });
+}
+
+// The current item's value wider than its bubble slides there the same way, on its own
+// timer and strip: the bubble's text window (x 116 - 86 + 4 for a list of 128 pixels, under
+// the row) shows the strip from the slide's offset.
+TEST(LookListOpcodes, ALongCurrentValueSlidesInItsBubble) {
+  look_rig::Run([] {
+    GetMenuColor();
+    const ListChain c(KCP_LISTINDEX_CHECK);
+    Show(c);
+    static const char kLong[] = "A value far too long for the bubble under the row";
+    AddList(&DspList, 1, LK_LIST_ADD_VALUE, kLong, 0);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    ASSERT_GT(DspList.ValueSlidingWidth, 0);
+    EXPECT_EQ(DspList.TextSlidingWidth, 0);  // the short text stays
+    EXPECT_EQ(gv_CurrentBubbleSliding, 0);   // not the menus' bubble slide
+    const t_Position_t& p = DspList.ValueSlidingPos;
+    EXPECT_EQ(p.x, 116 - 86 + 4);
+    EXPECT_EQ(p.y, 21 + 18 + 1 + 19);
+    EXPECT_EQ(p.w, 86);
+    look_rig::Wait(11);
+    EXPECT_EQ(DspList.ValueSlidingCount, 0);
+    EXPECT_EQ(DspList.TempValueCount, 1);
+    look_rig::Wait(110);
+    ASSERT_EQ(DspList.ValueSlidingCount, 1);
+    auto differ = [](int from) {
+      const t_Position_t& w = DspList.ValueSlidingPos;
+      int n = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < w.w; ++x)
+          n +=
+              vScreenMem[0][(w.y + y) * LCD_WIDTH + w.x + x] != ListValueSlidingImage[y * DSC_SLIDING_WIDTH + from + x];
+      return n;
+    };
+    EXPECT_EQ(differ(1), 0);
+    look_rig::Wait(4 * 8);
+    EXPECT_GE(DspList.ValueSlidingCount, 4);
+    EXPECT_LE(DspList.ValueSlidingCount, 9);
+    EXPECT_EQ(differ(DspList.ValueSlidingCount), 0);
+    look_rig::PostKey(KBD_KEY_UP);  // an item without a value: no slide
+    EXPECT_EQ(DspList.ValueSlidingWidth, 0);
+    look_rig::Wait(200);
+    EXPECT_EQ(DspList.ValueSlidingCount, 0);
     look_rig::TakeSent();
   });
 }
@@ -352,12 +499,7 @@ TEST(LookLongList, AMessageListMovesOnceItsNewPageHasItsNames) {
     for (int i = 0; i < 8; ++i)
       inbox.push_back({i < 5 ? "Name " + std::to_string(i) : "", "+4912345" + std::to_string(i), i < 5, 0});
     lkapps_stub_SetMessageList(0, inbox);
-    lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, nullptr, 8, 0, 0);
-    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
-    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
-    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
-    look_rig::Arm(chain);
-    look_rig::Post(kSomeInd);
+    ShowLongList(LONGLIST_SMS_INBOX, 8);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
     EXPECT_EQ(DspLongList.nbDspList, 5);
     EXPECT_STREQ(lk_GetCurLongListString(), "Name 0");
@@ -401,12 +543,7 @@ TEST(LookLongList, AFoundAnswerThatMarksNothingEndsTheRowsLookUp) {
     std::vector<LkAppsMessage> inbox;
     for (int i = 0; i < 7; ++i) inbox.push_back({"", "+4970000" + std::to_string(i), i < 5, 0});
     lkapps_stub_SetMessageList(0, inbox);
-    lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, nullptr, 7, 4, 0);
-    const t_Position_t area = lk8_Pos(0, 21, 128, 90);
-    lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
-    static const t_mcc chain[] = {Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
-    look_rig::Arm(chain);
-    look_rig::Post(kSomeInd);
+    ShowLongList(LONGLIST_SMS_INBOX, 7, 4);
     using Read = std::pair<u32, std::string>;
     look_rig::PostKey(KBD_KEY_DOWN);  // the page of rows 1..5
     EXPECT_EQ(lkapps_stub_TakeDirReads(), (std::vector<Read>{{0, "+49700005"}}));

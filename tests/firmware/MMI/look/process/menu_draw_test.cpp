@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "dsc0bitmap.h"
+#include "dpcpmu.h"
 #include "dsc0low.h"
 #include "hfd2pro.h"
 #include "hmel.h"
 #include "hsc0msg.h"
+#include "hw.h"
 #include "rtkconf.h"
 #include "lk1hook.h"
 #include "lk1look.h"
@@ -26,7 +28,10 @@
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8menu.h"
+#include "lk8wid.h"
 #include "lk9image.h"
+#include "lkapps_stub.h"
+#include "lkroutapp.h"
 #include "look_rig.h"
 #include "screen_region.h"
 #include "script_ops.h"
@@ -415,8 +420,9 @@ Melodies MelodyRequests() {
   constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
   Melodies out;
   for (const look_rig::Sent& m : look_rig::TakeSent()) {
-    if (m.to != PROCESS_MEL || m.body.size() < kFile + 2) continue;
-    if (m.body[0] == 0) out.starts.push_back({m.body[kFile] | m.body[kFile + 1] << 8, m.body[2]});
+    if (m.to != PROCESS_MEL || m.body.empty()) continue;
+    if (m.body[0] == 0 && m.body.size() >= kFile + 2)
+      out.starts.push_back({m.body[kFile] | m.body[kFile + 1] << 8, m.body[2]});
     if (m.body[0] == 1) ++out.stops;
   }
   return out;
@@ -459,6 +465,73 @@ TEST(LookMenuDraw, ARadioListWithPreviewsPlaysTheHighlightedItemOnceItRests) {
       const Melodies after = MelodyRequests();
       EXPECT_FALSE(after.starts.empty());
       for (const auto& st : after.starts) EXPECT_EQ(st[0], 62) << "only the key's tone plays";
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// The settings' alert-type lists (radio items of the settings application with case 30, the
+// incoming-call alert, or 49, the message alert) play the highlighted row's alert at once:
+// the ring melody and the vibrator (bit 3 of 0xFFFF840A) by the row, the message alert's
+// melody 112 + its number; the back key stops the melody and the vibrator.
+struct AlertCase {
+  const char* name;
+  u16 item_case;
+  int downs;
+  int melody;  // -1: none starts
+  bool vibrates;
+};
+
+TEST(LookMenuDraw, AnAlertTypeListPlaysTheHighlightedAlertAndStopsItOnLeaving) {
+  const AlertCase cases[] = {
+      {"ring alert: melody", 30, 0, 7, false},
+      {"ring alert: vibration", 30, 1, -1, true},
+      {"ring alert: vibration then melody", 30, 2, -1, true},
+      {"ring alert: both", 30, 3, 7, true},
+      {"message alert: silent", 49, 0, -1, false},
+      {"message alert: melody", 49, 1, 112, false},
+      {"message alert: vibration", 49, 2, -1, true},
+  };
+  for (const AlertCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      look_rig::FakeModule(SG_SET, {}, [](const t_mcc*) { return false; });
+      gv_RingerMelody = 7;
+      mel_vol = 3;
+      std::vector<t_mcc> list{Op(MCC_MENU, SG_SET, kSetLabel, 4, 1 | LK_MENU_NO_FILL | LK_MENU_RADIO)};
+      for (u8 i = 0; i < 4; ++i)
+        list.push_back(Op(i == 0   ? MCC_ENAVIGSA
+                          : i == 3 ? MCC_ENAVIGEA
+                                   : MCC_ENAVIGA,
+                          SG_SET, c.item_case, 0, 0, nullptr, static_cast<u16>(kSetLabel + i)));
+      list.push_back(Mark(1));
+      list.push_back(Op(MCC_GETKEY));
+      GetMenuColor();
+      LcdPattern = 1;
+      look_rig::Arm(list.data());
+      look_rig::Post(kSomeInd);
+      // What the last highlight played (the rows passed on the way played theirs).
+      for (int k = 0; k < c.downs; ++k) {
+        MelodyRequests();
+        Key(KBD_KEY_DOWN);
+      }
+      const Melodies played = MelodyRequests();
+      std::vector<int> alerts;
+      for (const auto& st : played.starts)
+        if (st[0] != 62) alerts.push_back(st[0]);
+      if (c.melody < 0) {
+        EXPECT_TRUE(alerts.empty());
+      } else {
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back(), c.melody);
+        EXPECT_EQ(played.starts.back(), (std::vector<int>{c.melody, 3}));
+      }
+      const bool on = (hw_read16(0xFFFF840A) & 0x0008) != 0;
+      EXPECT_EQ(on, c.vibrates);
+      Key(KBD_KEY_CLEAR);
+      EXPECT_TRUE(Marked(1));
+      EXPECT_GT(MelodyRequests().stops, 0);
+      EXPECT_EQ(hw_read16(0xFFFF840A) & 0x0008, 0);
       look_rig::TakeSent();
     });
   }
@@ -514,6 +587,148 @@ TEST(LookMenuDraw, TheMainMenuShowsTheHighlightedItemsAnimationOverTheBackground
     }
     look_rig::TakeSent();
   });
+}
+
+// The title band's refreshes among those asked for since the last call.
+std::vector<std::vector<int>> TitleRefreshes() {
+  std::vector<std::vector<int>> out;
+  for (const std::vector<int>& r : Refreshes())
+    if (r[1] < 21) out.push_back(r);
+  return out;
+}
+
+TEST(LookMenuDraw, ALongMainMenuTitleSlidesThroughItsLinesRedrawingOnlyTheTitle) {
+  look_rig::Run([] {
+    // The centre item, highlighted first, has the long label: "5 Invalid service Centre Number".
+    const Level main(0, kLongLabel - 4, 9);
+    const u8 light = v_din_LcdlightOn;
+    v_din_LcdlightOn = 1;  // the title moves while the display is lit
+    Start(main.data());
+    ASSERT_GE(Width("5 ") + Width(reinterpret_cast<const char*>(lk_get_text(kLongLabel))), 119);
+    EXPECT_EQ(Title_SwingPos.x, 4);
+    EXPECT_EQ(Title_SwingPos.y, 3);
+    EXPECT_EQ(Title_SwingPos.w, 120);
+    EXPECT_EQ(Title_SwingPos.h, 17);
+    EXPECT_EQ(Title_SwingCount, 17);
+    const int lines = Title_SwingLines;
+    ASSERT_GE(lines, 2);
+    // Screen 1 holds the lines from row 17 on the band's colour.
+    auto strip = [](int x, int y) { return vScreenMem[1][y * LCD_WIDTH + x]; };
+    EXPECT_EQ(strip(0, 0), kMainBand);
+    EXPECT_EQ(strip(127, 16 * lines + 33), kMainBand);
+    int ink = 0;
+    for (int y = 17; y < 17 + 16 * lines; ++y)
+      for (int x = 5; x < 123; ++x) ink += strip(x, y) != kMainBand;
+    EXPECT_GT(ink, 0);
+    // The window shows the strip from row `from` of screen 1.
+    auto shows = [&strip](int from) {
+      int differ = 0;
+      for (int y = 0; y < 17; ++y)
+        for (int x = 4; x < 124; ++x) differ += Pixel(x, 3 + y) != strip(x, from + y);
+      return differ;
+    };
+    const std::vector<int> window{4, 3, 120, 17};
+    // Its timer runs 11 ticks, 217 on the first line.
+    look_rig::Wait(10);
+    EXPECT_TRUE(TitleRefreshes().empty());
+    look_rig::Wait(2);  // the first step: the first line, then its rest
+    EXPECT_EQ(TitleRefreshes(), std::vector<std::vector<int>>{window});
+    EXPECT_EQ(shows(17), 0);
+    look_rig::Wait(200);
+    EXPECT_TRUE(TitleRefreshes().empty()) << "the first line rests 217 ticks";
+    look_rig::Wait(17);
+    EXPECT_EQ(TitleRefreshes(), std::vector<std::vector<int>>{window});
+    EXPECT_EQ(shows(18), 0);
+    // Then a row every 11 ticks up to the strip's end, back to row 0 and on to the first line.
+    std::vector<int> seen{Title_SwingCount};
+    for (int t = 0; t < 12 * (16 * lines + 20) && seen.back() != 17; ++t) {
+      look_rig::Wait(1);
+      if (Title_SwingCount != seen.back()) seen.push_back(Title_SwingCount);
+      for (const std::vector<int>& r : TitleRefreshes()) EXPECT_EQ(r, window);
+    }
+    std::vector<int> want;
+    for (int c = 20; c < 16 * lines + 17; ++c) want.push_back(c);
+    for (int c = 0; c <= 17; ++c) want.push_back(c);
+    EXPECT_EQ(std::vector<int>(seen.begin() + 1, seen.end()), want);
+    // A short title ends the slide.
+    Key(KBD_KEY_RIGHT);
+    Refreshes();
+    look_rig::Wait(300);
+    EXPECT_TRUE(TitleRefreshes().empty());
+    v_din_LcdlightOn = light;
+    look_rig::TakeSent();
+  });
+}
+
+// The values under the settings: each read where it is kept (the sound settings' and ring
+// blocks' first words high byte first, the quiet-mode bit of block 0x0F05, the language
+// byte of the phone settings, the messaging application's counts).
+struct ValueCase {
+  const char* name;
+  u8 main;                // the main item chosen (digit)
+  std::vector<int> path;  // downs at each level below, an OK between levels
+  std::string want;
+};
+
+TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
+  const ValueCase cases[] = {
+      {"inbox count", 1, {0}, "3"},
+      {"outbox count", 1, {1}, "7"},
+      {"display language", 2, {0}, "Indonesia"},
+      {"melody level", 2, {2, 0}, "4"},
+      {"key-tone level", 2, {2, 1}, "2"},
+      {"alerts during a call", 2, {2, 2}, reinterpret_cast<const char*>(lk_get_text(1270 + 5))},
+      {"quiet mode", 2, {2, 3}, "On"},
+      {"an item without a value", 2, {2, 4}, ""},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      // The blocks as they were, given back at the end (the cases share the process).
+      struct Saved {
+        u8* at;
+        std::vector<u8> bytes;
+      };
+      std::vector<Saved> saved;
+      auto keep = [&saved](u16 block, std::size_t n) {
+        u8* b = hfd2_30ReadBlockNameInRamImage(block);
+        if (b != nullptr) saved.push_back({b, std::vector<u8>(b, b + n)});
+        return b;
+      };
+      auto word = [&keep](u16 block, u32 w) {
+        u8* b = keep(block, 4);
+        ASSERT_NE(b, nullptr);
+        for (int k = 0; k < 4; ++k) b[k] = static_cast<u8>(w >> (24 - 8 * k));
+      };
+      word(0x0F01, (4u << 17) | (2u << 5));
+      word(0x0F06, 5u << 3);
+      word(0x0F05, 1u << 13);
+      u8* phone = keep(0x0F09, 70);
+      ASSERT_NE(phone, nullptr);
+      phone[69] = 1;  // the second text language
+      lkapps_stub_SetMessageCounts(3, 7);
+      const Level sound(2, kListLabel, 5);
+      const Level settings(1, kSetLabel, 3, 0, MCC_NAVIGSA, {nullptr, nullptr, sound.data()});
+      const Level messages(1, kSetLabel, 2);
+      const Level main(0, kMainLabel, 9, 0, MCC_NAVIGSA, {messages.data(), settings.data()});
+      Start(main.data());
+      Digit(c.main);
+      Key(KBD_KEY_OK);
+      for (std::size_t l = 0; l < c.path.size(); ++l) {
+        if (l > 0) Key(KBD_KEY_OK);
+        for (int k = 0; k < c.path[l]; ++k) Key(KBD_KEY_DOWN);
+      }
+      ASSERT_EQ(CurrentMenu, c.path.size());
+      EXPECT_EQ(std::string(v_DefaultDispText), c.want);
+      // A value's bubble body ends at x 121 on the text row under the row (above it below y 93);
+      // without a value the list shows there.
+      const int y = 22 + 18 * ScrollDspIndex[0][CurrentMenu], row = y > 93 ? y - 18 : y + 19;
+      EXPECT_EQ(Pixel(121, row), c.want.empty() ? Skin(ListNormalColor) : ValueMainColor);
+      for (const Saved& k : saved) std::copy(k.bytes.begin(), k.bytes.end(), k.at);
+      lkapps_stub_SetMessageCounts(0, 0);
+      look_rig::TakeSent();
+    });
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk2key.h"
+#include "lk4disp.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
 #include "look_rig.h"
@@ -318,6 +319,52 @@ TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels)
   });
 }
 
+// MCC_RETMENU's two returns from an item's chain: mode 0 runs the stacked item instruction
+// again (the level as it was), mode 1 builds the level again by its whole scenario from its
+// MCC_SCEN_BEGIN (here: mark 6 set again before the level), keeping the highlight.
+struct ReturnCase {
+  const char* name;
+  u16 mode;
+  bool rebuilt;
+};
+template <u16 Mode>
+struct Scenario {
+  // The item's chain clears mark 6 and returns one level in the mode.
+  t_mcc back[2] = {Op(MCC_2ND_FLAG, 0, 0, 0, 1u << 6), Op(MCC_RETMENU, 1, Mode)};
+  t_mcc ops[8] = {Op(MCC_SCEN_BEGIN),
+                  Mark(6),
+                  Op(MCC_MENU, SG_SET, kSetLabel, 3, kLevel1),
+                  Op(MCC_NAVIGSA, SG_SET, 0, 0, 0, nullptr, kSetLabel),
+                  Op(MCC_NAVIGA, SG_SET, 1, 0, 0, back, kSetLabel + 1),
+                  Op(MCC_NAVIGEA, SG_SET, 2, 0, 0, nullptr, kSetLabel + 2),
+                  Op(MCC_RETMENU, 1),
+                  Op(MCC_GETKEY)};
+};
+
+TEST(LookMenu, RetmenuModeOneBuildsTheLevelAgainFromItsScenario) {
+  const ReturnCase cases[] = {{"mode 0", 0, false}, {"mode 1", LK_RETMENU_REBUILD, true}};
+  for (const ReturnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Scenario<0> s0;
+      Scenario<LK_RETMENU_REBUILD> s1;
+      Start(c.mode == 0 ? s0.ops : s1.ops);
+      ASSERT_TRUE(Marked(6));
+      Key(KBD_KEY_DOWN);
+      Key(KBD_KEY_OK);  // item 1's chain: back again
+      EXPECT_EQ(Marked(6), c.rebuilt);
+      EXPECT_EQ(Depth(), 0);
+      EXPECT_EQ(CurrentMenu, kLevel1);
+      EXPECT_EQ(Highlighted(), 1);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      Key(KBD_KEY_DOWN);  // the level works on
+      EXPECT_EQ(Highlighted(), 2);
+      gs_look.v_flag2 &= ~(1u << 6);
+      TakeTones();
+    });
+  }
+}
+
 TEST(LookMenu, AChoiceInAToolkitSessionDoesNotGrowTheStack) {
   look_rig::Run([] {
     Start(kMain.data());
@@ -371,15 +418,17 @@ TEST(LookMenu, AnItemWithAnEmptyLabelIsSkipped) {
   });
 }
 
+// A level whose items are all gone (its count 0), its back handling setting mark 1.
+const t_mcc kNoItems[] = {
+    Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
+    Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
+    Mark(1),
+    Op(MCC_GETKEY),
+};
+
 TEST(LookMenu, AMenuWithoutItemsGoesBackWithoutStoppingTheHandset) {
-  static const t_mcc kNone[] = {
-      Op(MCC_MENU, SG_SET, kSetLabel, 0, kLevel1),
-      Op(MCC_NAVIGEA, SG_SET, 0, 0, 0, kLeaf, kSetLabel),
-      Mark(1),
-      Op(MCC_GETKEY),
-  };
   look_rig::Run([] {
-    Start(kNone);
+    Start(kNoItems);
     ErrorProbe probe;
     Key(KBD_KEY_OK);
     EXPECT_TRUE(probe.Reported());
@@ -387,6 +436,68 @@ TEST(LookMenu, AMenuWithoutItemsGoesBackWithoutStoppingTheHandset) {
     EXPECT_TRUE(Marked(1));
     EXPECT_FALSE(Marked(5));
     TakeTones();
+  });
+}
+
+// The keys a level takes: the call-log lists (menu type MENU_CALLLOG while the call log shows
+// them) take the ear key (a choice without a push) and the long presses of the ear and send
+// keys, and their volume keys move the highlight; other levels refuse them (tone 86).
+struct CallLogKeyCase {
+  const char* name;
+  bool calllog;
+  u8 key, press;
+  int tone;
+  int highlighted;
+};
+
+TEST(LookMenu, TheCallLogListsTakeTheEarKeyTheLongPressesAndTheVolumeKeys) {
+  constexpr u8 kLong = EDP_LONG_PRESS;
+  const CallLogKeyCase cases[] = {
+      {"ear in the call log", true, KBD_KEY_EAR, 0, LK_TONE_ACCEPT, 0},
+      {"long ear in the call log", true, KBD_KEY_EAR, kLong, LK_TONE_ACCEPT, 0},
+      {"long send in the call log", true, KBD_KEY_SEND, kLong, LK_TONE_ACCEPT, 0},
+      {"volume down in the call log", true, KBD_KEY_VOLDOWN, 0, LK_TONE_ACCEPT, 1},
+      {"volume up in the call log", true, KBD_KEY_VOLUP, 0, LK_TONE_ACCEPT, 2},
+      {"ear elsewhere", false, KBD_KEY_EAR, 0, LK_TONE_REJECT, 0},
+      {"long send elsewhere", false, KBD_KEY_SEND, kLong, LK_TONE_REJECT, 0},
+      {"volume down elsewhere", false, KBD_KEY_VOLDOWN, 0, LK_TONE_REJECT, 0},
+  };
+  static constexpr auto kLog = Items<3>(kLevel1, kSetLabel, {nullptr, nullptr, nullptr}, Mark(1), Op(MCC_GETKEY));
+  for (const CallLogKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      gs_look.s_me.s_MenuStack.v_MenuType = c.calllog ? MENU_CALLLOG : 0;
+      MenuDisth_CallLog = c.calllog ? 1 : 0;
+      Start(kLog.data());
+      gv_SelectedMenu = 0xFF;
+      look_rig::PostKey(c.key, c.press);
+      EXPECT_EQ(TakeTones(), Tones{c.tone});
+      EXPECT_EQ(Highlighted(), c.highlighted);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      if (c.key == KBD_KEY_EAR) {
+        EXPECT_EQ(gv_SelectedMenu, c.calllog ? 0 : 0xFF);
+      }
+      EXPECT_FALSE(Marked(1));
+      MenuDisth_CallLog = 0;
+      gs_look.s_me.s_MenuStack.v_MenuType = 0;
+    });
+  }
+}
+
+TEST(LookMenu, AnEmptiedCallLogListIsReportedAndLeft) {
+  look_rig::Run([] {
+    gs_look.s_me.s_MenuStack.v_MenuType = MENU_CALLLOG;
+    MenuDisth_CallLog = 1;
+    Start(kNoItems);
+    ErrorProbe probe;
+    Key(KBD_KEY_DOWN);
+    EXPECT_TRUE(probe.Reported());
+    EXPECT_FALSE(probe.Blocking(0x86013B19));
+    EXPECT_TRUE(Marked(1));
+    EXPECT_FALSE(Marked(5));
+    MenuDisth_CallLog = 0;
+    gs_look.s_me.s_MenuStack.v_MenuType = 0;
+    look_rig::TakeSent();
   });
 }
 

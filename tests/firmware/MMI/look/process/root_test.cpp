@@ -16,6 +16,7 @@
 #include "lk1root.h"
 #include "lk2key.h"
 #include "lk5msg.h"
+#include "lk9idle.h"
 #include "lkapps.h"
 #include "look_rig.h"
 #include "rtkconf.h"
@@ -35,6 +36,12 @@ const std::map<const t_mcc*, std::string>& Names() {
 }
 std::string Name(const t_mcc* p) {
   if (p == nullptr) return "none";
+  // The engine's own idle chain and the state-changing stand-ins run to their end at once.
+  if (p >= mcc_lk_idle_screen && p < mcc_lk_idle_screen + LK_IDLE_CHAIN_LENGTH) return "mcc_lk_idle_screen";
+#define LK_STATE_CHAIN(name, state) \
+  if (p >= name && p < name + 2) return #name;
+#include "lkstates.def"
+#undef LK_STATE_CHAIN
   auto it = Names().find(p);
   return it != Names().end() ? it->second : "?";
 }

@@ -708,6 +708,10 @@ TEST(LookRoutRules, AlarmsAgainstTheClock) {
                  rec[3] = now.v_Minute;
                  rec[4] = k.now ? now.v_Hour : static_cast<u8>((now.v_Hour + 1) % 24);
                  HEE_WriteAlarm(rec, k.alarm);
+                 // Without a snooze kind the alarm's time is not taken again: the one the
+                 // organiser keeps is compared (here the clock's minute, or an hour later).
+                 ga_AlarmTime[0] = static_cast<u8>(now.v_Year), ga_AlarmTime[1] = now.v_Month,
+                 ga_AlarmTime[2] = now.v_Date, ga_AlarmTime[3] = rec[4], ga_AlarmTime[4] = now.v_Minute;
                },
                k.answer,
                {},
@@ -715,9 +719,12 @@ TEST(LookRoutRules, AlarmsAgainstTheClock) {
                [&k] {
                  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x196E)[0], k.snooze);
                  EXPECT_EQ(DspAlarmOut.Index, k.alarm);
-                 u8 rec[LK_ALARM_RECORD];
-                 HEE_ReadAlarm(rec, k.alarm);
-                 EXPECT_EQ(rec[0], k.kind == 2 && k.alarm != 3 ? 0 : 1);
+                 // The organiser's store keeps the alarms 0 to 2; the snooze alarm (3) is none of them.
+                 if (k.alarm != 3) {
+                   u8 rec[LK_ALARM_RECORD];
+                   HEE_ReadAlarm(rec, k.alarm);
+                   EXPECT_EQ(rec[0], k.kind == 2 ? 0 : 1);
+                 }
                },
                false,
                [&k, clock] {

@@ -30,6 +30,7 @@ extern "C" {
 #include "rr_rig.h"
 #include "rrm_task_rig.h"
 #include "rrm.h"
+#include "rrm45nmi.h"
 #include "rrm56msg.h"
 #include "rrm57sys.h"
 #include "rrm_celldb.h"
@@ -381,7 +382,12 @@ TEST(RrDedicated, MeasurementReportEachSacchPeriod) {
   m.RxQualFull = 1;
   m.RxQualSub = 2;
   rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
-  EXPECT_EQ(rig.out(), (Log{"DL_UNIT_DATA_REQ 15", "DL_UNIT_DATA_REQ 15"}));
+  // The report each period; after the measured one the field-strength bars follow the serving level.
+  const Log log = rig.out();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "DL_UNIT_DATA_REQ 15");
+  EXPECT_EQ(log[1], "DL_UNIT_DATA_REQ 15");
+  EXPECT_EQ(log[2].rfind("BARS", 0), 0u) << log[2];
   const Bytes& invalid = rig.last(kLapdm).at(0).full;
   ASSERT_GE(invalid.size(), 8u);
   EXPECT_EQ(invalid[5], 0x40) << "MEAS-VALID: not valid (04.08 10.5.2.20)";
@@ -486,7 +492,11 @@ TEST(RrDedicated, MeasurementReportFollowsMultibandReporting) {
     m.MeasFar[0] = {70, 50};            // stronger, but watched by no context
     m.MeasFar[1] = {kCampedArfcn, 45};  // the serving cell's own carrier
     rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
-    EXPECT_EQ(rig.out(), (Log{"DL_UNIT_DATA_REQ 15"})) << c.name;
+    // The report, and (the dedicated BA list being valid) layer 1's neighbour contexts updated from
+    // it (PH_MULTI_CTX_REQ, 0x2B).
+    const Log log = rig.out();
+    EXPECT_NE(std::find(log.begin(), log.end(), "DL_UNIT_DATA_REQ 15"), log.end()) << c.name;
+    EXPECT_NE(std::find(log.begin(), log.end(), "0:0x2B"), log.end()) << c.name;
     const Bytes& dl = rig.last(kLapdm).at(0).full;
     ASSERT_GE(dl.size(), 20u) << c.name;
     EXPECT_EQ(ReportedLevels(dl), c.want) << c.name;
@@ -1275,6 +1285,63 @@ TEST(RrDedicated, NetworkMeasurementInformationCarriesTheDedicatedOrIdleBaList) 
     EXPECT_EQ(Bytes(b.begin() + 17, b.begin() + 17 + static_cast<long>(c.list.size())), c.list) << c.name;
     EXPECT_EQ(rig.state(), c.state) << c.name;
   }
+}
+
+// Each dedicated measurement indication also renews the network measurement results from the
+// dedicated BA list (GSM 04.08 10.5.2.20 layout): serving levels and qualities as measured; an
+// indication without any measurement keeps the results.
+TEST(RrDedicated, DedicatedMeasurementsRenewTheNetworkMeasurementResults) {
+  Rig rig;
+  rig.call_in(kGmm, [] {
+    for (auto* l : {&s_rrm_DedicatedBaCells, &s_rrm_UnfilteredDedicatedBaCells}) {
+      for (auto& a : l->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+      l->rf_nei_cell_channels[0] = 30;
+      l->v_Validity = 1;
+    }
+    std::memset(&s_rrm_NMR, 0, sizeof s_rrm_NMR);
+    s_rrm_NMR.v_Length = 16;
+  });
+  rig.settle();
+  Ph_DediMeasInd_t m{};
+  m.RxLevFull = 30;
+  m.RxLevSub = 28;
+  m.RxQualFull = 1;
+  m.RxQualSub = 2;
+  rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
+  const Log log = rig.out();
+  EXPECT_NE(std::find(log.begin(), log.end(), "DL_UNIT_DATA_REQ 15"), log.end()) << "the MEASUREMENT REPORT";
+  EXPECT_EQ(s_rrm_NMR.a_Value[0] & 0x3F, 30) << "RXLEV-FULL-SERVING-CELL";
+  EXPECT_EQ(s_rrm_NMR.a_Value[1], 28) << "MEAS-VALID 0, RXLEV-SUB-SERVING-CELL";
+  EXPECT_EQ(s_rrm_NMR.a_Value[2] & 0xFE, (1 << 4) | (2 << 1)) << "RXQUAL-FULL, RXQUAL-SUB";
+  const t_Measures before = s_rrm_NMR;
+  m.RxLevFull = m.RxLevSub = m.RxQualFull = m.RxQualSub = 255;
+  rig.in(kL1, PH_DEDI_MEASURE_IND, rr_rig::bytes_of(m));
+  rig.out();
+  EXPECT_EQ(std::memcmp(&before, &s_rrm_NMR, sizeof before), 0);
+}
+
+// After a connection whose channel brought no BA list of its own (no SYSTEM INFORMATION 5), the
+// idle BA list the cell broadcast stands again: the measurement answer carries it.
+TEST(RrDedicated, TheIdleBaListStandsAgainAfterAConnectionWithoutADedicatedList) {
+  Rig rig;
+  rig.call_in(kGmm, [] {
+    for (auto* l : {&s_rrm_DedicatedBaCells, &s_rrm_IdleBaCells}) {
+      for (auto& a : l->rf_nei_cell_channels) a = RRM_NO_ARFCN;
+    }
+    s_rrm_DedicatedBaCells.v_Validity = 0;
+    s_rrm_IdleBaCells.rf_nei_cell_channels[0] = 20;
+    s_rrm_IdleBaCells.v_Validity = 1;
+  });
+  rig.settle();
+  rig.in(kMm, RR_ABORT_REQ, {0, 0});
+  rig.in(kLapdm, DL_RELEASE_CNF, {0});
+  rig.out();
+  ASSERT_EQ(rig.state(), s_rrm_Idl);
+  rig.in(kPhoneParam, CAPI_RMI_NET_MEASURE_INF_REQ);
+  ASSERT_EQ(rig.out().size(), 1u);
+  const Bytes& b = rig.last(kPhoneParam).at(0).full;
+  ASSERT_GE(b.size(), 20u);
+  EXPECT_EQ(Bytes(b.begin() + 17, b.begin() + 20), (Bytes{2, 0x05, 0x00})) << "ARFCN 20";
 }
 
 // RR_ACT_REQ (T_rr_act_req): the PLMN (BCD as on the air) and the MS mode.

@@ -4,6 +4,7 @@
 // operations, and the letter editors in the editor process (mode cycle stored in
 // the settings, clear in an empty editor, remaining room in the editor's coding).
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <functional>
@@ -15,8 +16,11 @@
 #include "hfd2blk.h"
 #include "hkbd.h"
 #include "key_rig.h"
+#include "look_editor.h"
 #include "mg4.h"
 #include "mg4_steer.h"
+#include "mg4send.h"
+#include "spvmsgi.h"
 #include "rtkconf.h"
 
 namespace {
@@ -83,6 +87,13 @@ int Keys(const std::vector<std::string>& keys) {
   }
   return r;
 }
+// An empty user dictionary in block 0x1972.
+void EmptyUserDictionary() {
+  T9UdbInfo empty{};
+  empty.wDataSize = T9UDB_SIZE;
+  empty.wSymbolClass = T9SYMCLASS_UNICODE;
+  T9Res_WriteUdbData(&empty);
+}
 u32 HostTimers() {
   u32 n = 0;
   for (T9Timer_s* t = gpTimer; t != nullptr; t = t->next) ++n;
@@ -113,6 +124,7 @@ TEST(PredictiveHost, ModeTable) {
       {"two letters on one key", EDP_T9_ABC_MODE, 20, "", {"2", "tick", "2", "2"}, "ab", 2},
       // Star: shift makes the next letter a capital.
       {"star then a letter", EDP_T9_ABC_MODE, 20, "", {"*", "4", "tick", "4", "4"}, "Gh", 2},
+      {"a capital cycles on", EDP_T9_ABC_MODE, 20, "", {"*", "7", "7", "tick", "9"}, "Qw", 2},
       // The number module inserts digits; a long 0 is '+'.
       {"numbers", EDP_T9_MMS_NUM_MODE, 20, "", {"1", "long:0", "#", "*"}, "1+#*", 4},
       // Predictive letters: 4, 6, 6, 3 give "good", next gives "home".
@@ -379,6 +391,144 @@ TEST(PredictiveHost, RemainingRoomByConversion) {
   });
 }
 
+// Octets of the UTF-8 text coded in UCS-2 (big-endian), as the C library's iconv codes it.
+std::size_t Ucs2Octets(const std::string& utf8) {
+  iconv_t cd = iconv_open("UCS-2BE", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8;
+  char out[512];
+  char* ip = in.data();
+  char* op = out;
+  std::size_t il = in.size(), ol = sizeof out;
+  EXPECT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<std::size_t>(-1)) << utf8;
+  iconv_close(cd);
+  return sizeof out - ol;
+}
+
+// The room left in the card's and the network's codings. The expected values come from the
+// codings: a SIM alpha identifier (GSM 11.11 Annex B) takes one octet a septet of the default
+// alphabet, else 0x80 and UCS-2 (two octets a character), or 0x81, its length, a base octet and
+// one octet a character of one 128-character block; a 7-bit short message packs 8 x max / 7
+// septets into max octets (GSM 03.38 6.1.2.1.1), a UCS-2 one two octets a character; in the GSM
+// alphabet a character of the extension table takes two septets (escape first).
+TEST(PredictiveHost, RemainingRoomInTheCardsAndTheNetworksCodings) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    T9Res_SetCurrIndex(0);
+    const std::string zhe_uk = "\xD0\x96\xD1\x83\xD0\xBA";  // Cyrillic, one block of 128
+    const std::string zhe_zhong = "\xD0\x96\xE4\xB8\xAD";   // Cyrillic and Han: no common block
+    const auto ucs2_chars = [](const std::string& t) { return static_cast<s32>(Ucs2Octets(t) / 2); };
+    const struct Row {
+      u8 conv;
+      u16 max;
+      std::string text;
+      s32 remain;
+    } rows[] = {
+        // SIM alpha identifier of 14 octets.
+        {2, 14, "Good", 14 - 4},
+        {2, 14, "a\xE2\x82\xAC[", 14 - 5},  // a, euro, [: 1 + 2 + 2 septets
+        {2, 14, zhe_uk, 14 - (3 + ucs2_chars(zhe_uk))},
+        {2, 14, zhe_zhong, (14 - 1 - static_cast<s32>(Ucs2Octets(zhe_zhong))) / 2},
+        // Short message of 140 octets.
+        {3, 140, "Good home", 140 * 8 / 7 - 9},
+        {3, 140, "a\xE2\x82\xAC[", 140 * 8 / 7 - 5},
+        {3, 140, zhe_uk, (140 - static_cast<s32>(Ucs2Octets(zhe_uk))) / 2},
+        // GSM alphabet of 20 septets.
+        {4, 20, "Good", 20 - 4},
+        {4, 20, "a\xE2\x82\xAC[", 20 - 5},
+    };
+    for (const Row& row : rows) {
+      Editor ed(EDP_T9_MODE, row.max, row.text, 0, row.conv);
+      ConvertT9Info(&ed.e);
+      EXPECT_EQ(ed.e.nbRemain, row.remain) << int{row.conv} << " " << row.text;
+    }
+  });
+}
+
+// A phone-book search editor types English letters whatever the predictive language; an editor
+// of the look whose input format is 10 is lower case whatever its mask.
+TEST(PredictiveHost, PhoneBookSearchIsEnglishAndInputFormatTenIsLowerCase) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 0);
+    const u8 format10 = look_editor::KindWithFormat(10), search = look_editor::PhoneBookSearch();
+    ASSERT_NE(format10, look_editor::kNone);
+    ASSERT_NE(search, look_editor::kNone);
+    constexpr u8 kNone = look_editor::kNone;
+    const struct Row {
+      const char* what;
+      u8 kind;  // the look's open editor
+      u8 lang_index;
+      u8 type, mask;
+      u16 language;      // the field's, low byte
+      const char* text;  // after key 2 and the timer (nullptr: a letter of the language)
+    } rows[] = {
+        {"letters in Thai", kNone, 2, EDP_T9_ABC_MODE, 0, 0x1E, nullptr},
+        {"search in Thai", search, 2, EDP_T9_ABC_MODE, 0, 0x09, "a"},
+        {"search with caps", search, 0, EDP_T9_ABC_MODE, 2, 0x09, "A"},
+        {"caps without the look's editor", kNone, 0, EDP_T9_ABC_MODE, 2, 0x09, "A"},
+        {"caps in format 10", format10, 0, EDP_T9_ABC_MODE, 2, 0x09, "a"},
+        {"predictive caps in format 10", format10, 0, EDP_T9_MODE, 2, 0x09, "a"},
+    };
+    for (const Row& row : rows) {
+      SetSetting(EDP_T9_LANG_OCTET, row.lang_index);
+      T9Res_SetCurrIndex(row.lang_index);
+      look_editor::Set(row.kind);
+      Editor ed(row.type, 20, "", row.mask);
+      EXPECT_EQ(T9GetLanguage() & 0xFF, row.language) << row.what;
+      Keys({"2", "tick"});
+      if (row.text != nullptr)
+        EXPECT_EQ(FieldText(), row.text) << row.what;
+      else
+        EXPECT_TRUE(T9GetBufferLength() == 1 && T9GetBuffer()[0] >= 0x0E00 && T9GetBuffer()[0] <= 0x0E7F) << row.what;
+    }
+    look_editor::Set(kNone);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    T9Res_SetCurrIndex(0);
+  });
+}
+
+// T9PutText replaces the word being composed by the text, as far as the field has room, and leaves
+// no word being composed.
+TEST(PredictiveHost, PutTextReplacesTheWordBeingComposed) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    const struct Row {
+      const char* what;
+      u16 max;
+      std::vector<std::string> keys;
+      std::u16string put;
+      const char* text;
+      u16 inserted, cursor;
+    } rows[] = {
+        {"the only word", 20, {"4", "6", "6", "3"}, u"qxz", "qxz", 3, 3},
+        {"the second word", 20, {"4", "6", "6", "3", "#", "4", "6"}, u"qxz", "good qxz", 3, 8},
+        {"no word being composed", 20, {"4", "6", "6", "3", "#"}, u"qxz", "good qxz", 3, 8},
+        {"inside the text",
+         20,
+         {"4", "6", "6", "3", "#", "4", "6", "6", "3", "L", "L", "L", "L", "L", "4", "6"},
+         u"qxz",
+         "goodqxz good",
+         3,
+         7},
+        {"more than the room", 6, {"4", "6", "6", "3"}, u"abcdefgh", "abcdef", 6, 6},
+    };
+    for (const Row& row : rows) {
+      Editor ed(EDP_T9_MODE, row.max, "", 3);
+      Keys(row.keys);
+      const u16 n = T9PutText(reinterpret_cast<const u16*>(row.put.data()), static_cast<u16>(row.put.size()));
+      EXPECT_EQ(n, row.inserted) << row.what;
+      EXPECT_EQ(FieldText(), row.text) << row.what;
+      EXPECT_EQ(T9GetCursorPos(), row.cursor) << row.what;
+      EXPECT_EQ(T9GetWordLen(), 0) << row.what;
+      EXPECT_LE(T9GetBufferLength(), row.max) << row.what;
+    }
+  });
+}
+
 // Any keys in any letter editor, short or held: the text stays within the field's maximum and the
 // buffers, the cursor within the text, with a space and a zero behind the text.
 TEST(PredictiveHost, RandomKeysStayInsideTheField) {
@@ -463,10 +613,7 @@ TEST(LetterEditor, AnAddedWordTooLongForTheRoomLeftIsCutAndReported) {
   Booted r;
   r.in_task([] {
     SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
-    T9UdbInfo empty{};
-    empty.wDataSize = T9UDB_SIZE;
-    empty.wSymbolClass = T9SYMCLASS_UNICODE;
-    T9Res_WriteUdbData(&empty);
+    EmptyUserDictionary();
   });
   // The asking editor has room for two more characters; the menu's add-word item starts the dialogue.
   r.open(EDP_T9_MODE, "abcd", 6);
@@ -535,6 +682,87 @@ TEST(MessagingEditor, TheSharedBlockingMarkIsReleasedWhenTheEditorEnds) {
   r.open(EDP_T9_MODE, "", 20, 3);
   r.keys({"4", "6", "6", "3"});
   EXPECT_STREQ(edp1_200GetEditedResult(), "good");
+}
+
+// A word added from the messaging editor replaces the word being composed in one piece, reaches the
+// message when the messaging editor is active again, and the user dictionary in block 0x1972.
+TEST(MessagingEditor, AnAddedWordGoesIntoTheMessageInOnePiece) {
+  Booted r;
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+    EmptyUserDictionary();
+  });
+  r.open(EDP_T9_MAGIC4, "", 160);
+  // Keys no word of the list matches, then OK: the editor process asks for the add-word dialogue.
+  r.keys({"4", "6", "6", "3", "HASH", "7", "9", "9"});
+  r.clear();
+  r.keys({"SOFT1"});
+  const power_rig::Received* ask = r.last_to(edp_rig::MMI, APPI_EDP_T9_ENTERMENU_IND);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(edp_rig::body_of(*ask, 1), edp_rig::Bytes{EDP_T9_ADDWORD_STATE});
+  r.clear();
+  r.open(EDP_T9_ONLYABC_MODE, "qxz", 32);
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_T9_ENTERMENU_RSP, edp_rig::appi({3, 1}));
+  r.settle();
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_END_EDITOR_REQ, edp_rig::appi({1}));
+  r.send(edp_rig::MMI, edp_rig::EDP, APPI_EDP_CHANGE_EDITOR_STATE_REQ, edp_rig::appi({0, EDP_EDITOR_ACTIF}));
+  r.settle();
+  EXPECT_EQ(mg4_steer_Text(), "Good qxz");
+  EXPECT_EQ(r.last_to(edp_rig::MMI, APPI_EDP_T9_ENTERMENU_IND), nullptr);  // nothing was too long
+  const auto* udb = reinterpret_cast<const T9UdbInfo*>(hee_OrganizerAlarmEtcParam::a_hee_t9user_database::ram());
+  ASSERT_NE(udb, nullptr);
+  EXPECT_EQ(udb->wWordCount, 1);
+  // The new word is found by its keys (7 9 9) after the next space.
+  r.keys({"HASH", "7", "9", "9"});
+  EXPECT_EQ(mg4_steer_Text(), "Good qxz qxz");
+}
+
+// The messaging application's stand-in sends the kit's message as one SMS-SUBMIT in the GSM 7-bit
+// default alphabet, or nothing: "Good" packs into C7 F7 9B 0C (GSM 03.38 6.1.2.1.1).
+TEST(MessagingEditor, TheMessageIsSentAsOneSevenBitSubmitOrNotAtAll) {
+  Booted r;
+  power_rig::record_process(PROCESS_SPM);
+  r.in_task([] {
+    SetSetting(EDP_T9_INPUTMODE_OCTET, 1);
+    SetSetting(EDP_T9_LANG_OCTET, 0);
+  });
+  r.open(EDP_T9_MAGIC4, "", 160);
+  r.keys({"4", "6", "6", "3"});
+  ASSERT_EQ(mg4_steer_Text(), "Good");
+  const struct {
+    const char *to, *centre;
+    u8 sent;
+  } calls[] = {{"", "+123456", 0}, {"1234", "", 0}, {"123456789012345678901234", "+123456", 0}, {"1234", "+123456", 1}};
+  for (const auto& c : calls) {
+    r.clear();
+    u8 sent = 2;
+    r.in_task([&] { sent = mg4_SendMessage(c.to, c.centre); });
+    EXPECT_EQ(sent, c.sent) << c.to << " " << c.centre;
+    const power_rig::Received* req = r.last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ);
+    ASSERT_EQ(req != nullptr, c.sent == 1) << c.to;
+    if (req == nullptr) continue;
+    t_spm_AppiSendMsgReq m;
+    ASSERT_GE(req->full.size(), 4 + sizeof m);
+    std::memcpy(&m, req->full.data() + 4, sizeof m);
+    EXPECT_STREQ(m.u_MsgTPDU.s_DestAdd.a_PhoneNumber, "1234");
+    EXPECT_EQ(m.u_MsgTPDU.s_DestAdd.v_TonNpi, 0x81);
+    EXPECT_STREQ(m.s_ServCentAdd.a_PhoneNumber, "+123456");
+    EXPECT_EQ(m.s_ServCentAdd.v_TonNpi, 0x91);
+    EXPECT_EQ(m.u_MsgTPDU.s_DCS.v_Alphabet, SPM_ALPHABET_7_BIT);
+    EXPECT_EQ(edp_rig::Bytes(m.u_MsgTPDU.a_UserData, m.u_MsgTPDU.a_UserData + 5),
+              (edp_rig::Bytes{4, 0xC7, 0xF7, 0x9B, 0x0C}));
+  }
+  // A character outside the default alphabet (Cyrillic Zhe): not one 7-bit message, nothing sent.
+  r.clear();
+  u8 sent = 2;
+  r.in_task([&] {
+    const u16 zhe = 0x0416;
+    T9InsertText(&zhe, 1);
+    sent = mg4_SendMessage("1234", "+123456");
+  });
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(r.last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ), nullptr);
 }
 
 TEST(LetterEditor, HeldSoftKeyTwoAsksForTheMenuAndALanguageChoiceIsStoredAndUsed) {

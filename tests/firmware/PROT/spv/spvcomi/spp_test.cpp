@@ -4,6 +4,8 @@
 // radio resource process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "../upvi/upv_reports.h"
@@ -239,13 +241,21 @@ TEST(SppCard, MeasurementDuringACardReadIsServedAfterIt) {
   ASSERT_NE(cnf, 0u);
   ASSERT_NE(req, 0u);
   EXPECT_LT(cnf, req);
-  s.rig.kernel_from(PROCESS_RR, PROCESS_SPP, RR_SPP_MEASURE_CNF, {3, 0x55, 1, 2, 2, 0x00, 0x14});
+  // RR's answer: the length octet 16 and the 16 octets of a Measurement Results element (GSM
+  // 04.08 10.5.2.20: RXLEV-FULL 50, one neighbour at RXLEV 35 with BSIC 7), then the BCCH
+  // channel list of ARFCN 30 (GSM 11.14 12.29). All 16 octets reach the toolkit (12.22).
+  const std::vector<u8> nmr = {0x32, 0x00, 0x00, 0x63, 0x00, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<u8> body = {16};
+  body.insert(body.end(), nmr.begin(), nmr.end());
+  body.insert(body.end(), {2, 0x07, 0x80});
+  s.rig.kernel_from(PROCESS_RR, PROCESS_SPP, RR_SPP_MEASURE_CNF, body);
   s.rig.run();
   const auto m = As<t_spp_NetworkMeasurementInfosCnf>(s.rig.appi(PROCESS_MMI, APPI_PAP_NET_MEASURE_INF_CNF));
-  EXPECT_EQ(m.s_NetworkMeasurementResult.v_Length, 2);
-  EXPECT_EQ(m.s_NetworkMeasurementResult.a_Contents[0], 1);
+  ASSERT_EQ(m.s_NetworkMeasurementResult.v_Length, 16);
+  EXPECT_TRUE(std::equal(nmr.begin(), nmr.end(), m.s_NetworkMeasurementResult.a_Contents));
   EXPECT_EQ(m.s_BcchChannelList.v_Length, 2);
-  EXPECT_EQ(m.s_BcchChannelList.a_Contents[1], 0x14);
+  EXPECT_EQ(m.s_BcchChannelList.a_Contents[0], 0x07);
+  EXPECT_EQ(m.s_BcchChannelList.a_Contents[1], 0x80);
 }
 
 }  // namespace
