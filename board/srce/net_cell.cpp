@@ -192,7 +192,8 @@ bool NetCell::valid(const Cell& c) {
   if (!c.ba_ter.empty() && !frequency_list(c.ba_ter, ter_format)) return false;
   const Gprs& g = c.gprs;
   if (g.kind == Gprs::Kind::kNone) return true;
-  if (g.pdch_tn < 1 || g.pdch_tn > 7 || g.nmo < 1 || g.nmo > 3 || g.network_control_order > 2) return false;
+  if (g.pdch_tn < 1 || g.pdch_tn > 7 || (g.pdch_more & 1) != 0 || g.nmo < 1 || g.nmo > 3 || g.network_control_order > 2)
+    return false;
   if (g.priority_access_thr == 1 || g.priority_access_thr == 2 || g.priority_access_thr > 6) return false;
   if (g.psi1_repeat_period < 1 || g.psi1_repeat_period > 16 || g.bs_pbcch_blks < 1 || g.bs_pbcch_blks > 4) return false;
   if (g.bs_pag_blks_res > 12 || g.bs_prach_blks > 12 || g.change_mark > 7) return false;

@@ -158,6 +158,11 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_sn_data(const std::vector
   r.reset();
   const std::vector<std::uint8_t> answer = answer_npdu(packet);
   if (answer.empty()) return {};
+  return sn_data_segments(nsapi, answer);
+}
+
+std::vector<std::vector<std::uint8_t>> NetSgsn::sn_data_segments(std::uint8_t nsapi,
+                                                                 const std::vector<std::uint8_t>& answer) {
   constexpr std::size_t kSegment = 500;
   const std::uint8_t number = npdu_ack_down_[nsapi]++;
   std::vector<std::vector<std::uint8_t>> out;
@@ -207,6 +212,22 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_user(const llc::UiFrame& 
   const std::vector<std::uint8_t> answer = answer_npdu(packet);
   if (answer.empty()) return {};
   return unitdata_down(nsapi, u.sapi, answer);
+}
+
+bool NetSgsn::npdu_down_acknowledged(const std::vector<std::uint8_t>& packet,
+                                     std::vector<std::vector<std::uint8_t>>& out) {
+  if (!last_acknowledged_ || packet.empty() || packet.size() > 1600) return false;
+  const auto [nsapi, sapi] = *last_acknowledged_;
+  if (!links_[sapi].up) return false;
+  for (auto& pdu : sn_data_segments(nsapi, packet)) links_[sapi].waiting.push_back(std::move(pdu));
+  send_window(sapi, out);
+  return true;
+}
+
+std::size_t NetSgsn::i_frames_held() const {
+  std::size_t n = 0;
+  for (const Link& l : links_) n += l.unacked.size() + l.waiting.size();
+  return n;
 }
 
 std::vector<std::vector<std::uint8_t>> NetSgsn::npdu_down(const std::vector<std::uint8_t>& packet) {

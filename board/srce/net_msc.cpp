@@ -113,6 +113,25 @@ bool parse_num(const std::string& v, long lo, long hi, long* out) {
   return true;
 }
 
+// A cell's PDCH timeslots, "2" or "2,3,4,5": the first carries the PACCH (pdch_tn), the others
+// join the multislot TBFs; each 1..7, none twice.
+bool pdch_list(const std::string& v, std::uint8_t* first, std::uint8_t* more) {
+  std::uint8_t seen = 0;
+  std::optional<std::uint8_t> head;
+  std::size_t from = 0;
+  while (from <= v.size()) {
+    const std::size_t comma = std::min(v.find(',', from), v.size());
+    long tn = 0;
+    if (!parse_num(v.substr(from, comma - from), 1, 7, &tn) || (seen & (1u << tn)) != 0) return false;
+    seen = static_cast<std::uint8_t>(seen | 1u << tn);
+    if (!head) head = static_cast<std::uint8_t>(tn);
+    from = comma + 1;
+  }
+  *first = *head;
+  *more = static_cast<std::uint8_t>(seen & ~(1u << *head));
+  return true;
+}
+
 bool digits(const std::string& s, std::size_t lo, std::size_t hi) {
   return s.size() >= lo && s.size() <= hi &&
          std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -184,8 +203,8 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           c.air.combination = static_cast<std::uint8_t>(val[0] - '0');
         else if (k == "gprs" && (val == "si13" || val == "pbcch"))
           c.gprs.kind = val == "si13" ? NetCell::Cell::Gprs::Kind::kSi13 : NetCell::Cell::Gprs::Kind::kPbcch;
-        else if (k == "pdch" && parse_num(val, 1, 7, &v))
-          c.gprs.pdch_tn = static_cast<std::uint8_t>(v);
+        else if (k == "pdch" && pdch_list(val, &c.gprs.pdch_tn, &c.gprs.pdch_more))
+          ;
         else if (k == "nmo" && parse_num(val, 1, 3, &v))
           c.gprs.nmo = static_cast<std::uint8_t>(v);
         else if (k == "rac" && parse_num(val, 0, 255, &v))
@@ -277,11 +296,13 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           r.answer_loss = static_cast<unsigned>(v);
         } else if (key == "seed" && parse_num(value, 1, 999999999, &v)) {
           r.seed = static_cast<std::uint32_t>(v);
+        } else if (key == "ms-class" && parse_num(value, 1, 12, &v)) {
+          r.multislot_class = static_cast<std::uint8_t>(v);
         } else {
           return fail(
               "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder= "
               "answer-loss=0..1000 "
-              "seed=1..999999999");
+              "seed=1..999999999 ms-class=1..12");
         }
       }
       s.pcu.push_back(r);
@@ -2081,11 +2102,11 @@ bool NetNetwork::data_block_lost() {
   return lost;
 }
 
-bool NetNetwork::uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_tn,
+bool NetNetwork::uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_ts,
                                   std::optional<std::uint8_t> dedicated_ts) {
   if (ts == 0 && kind == AirChannel::kRach) return (first_octet >> 4) == 0x07;  // packet access causes
   if (dedicated_ts && *dedicated_ts == ts) return false;
-  return ts == pdch_tn;
+  return ts < 8 && ((pdch_ts >> ts) & 1) != 0;
 }
 
 NetPacket* NetNetwork::carry_packet() {
@@ -2107,13 +2128,13 @@ void NetNetwork::route_air() {
   auto pdch_of = [this](std::uint16_t a) -> std::optional<std::uint8_t> {
     const NetCell::Cell* c = cells_.cell(a);
     if (c == nullptr || !NetPacket::serves(*c)) return std::nullopt;
-    return c->gprs.pdch_tn;
+    return NetCell::pdch_timeslots(*c);
   };
   air_.set_downlink([this, pdch_of, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn,
                                                   AirChannel& kind) -> std::optional<std::vector<std::uint8_t>> {
     const auto dts = dedicated_ts();
-    const auto pdch_tn = pdch_of(a);
-    if (pdch_tn && (ts == 0 || (ts == *pdch_tn && (!dts || *dts != ts)))) {
+    const auto pdch_ts = pdch_of(a);
+    if (pdch_ts && (ts == 0 || (ts < 8 && ((*pdch_ts >> ts) & 1) != 0 && (!dts || *dts != ts)))) {
       AirChannel k = kind;
       if (const auto b = packet_->own_down(a, ts, fn, k)) {
         kind = k;
@@ -2124,8 +2145,8 @@ void NetNetwork::route_air() {
   });
   air_.set_uplink([this, pdch_of, dedicated_ts](std::uint16_t a, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                                                 const std::vector<std::uint8_t>& d) {
-    const auto pdch_tn = pdch_of(a);
-    if (pdch_tn && !d.empty() && uplink_to_packet(ts, kind, d[0], *pdch_tn, dedicated_ts())) {
+    const auto pdch_ts = pdch_of(a);
+    if (pdch_ts && !d.empty() && uplink_to_packet(ts, kind, d[0], *pdch_ts, dedicated_ts())) {
       packet_->up(a, ts, fn, kind, d);
     } else {
       dedicated_->up(a, ts, fn, kind, d);

@@ -25,6 +25,25 @@ constexpr std::uint32_t kRrbp0Frames = 13;  // RRBP 0: the answer in the block 1
 // PACKET DOWNLINK ACK/NACK the handset stays on the PDCH this long before it is back in packet idle.
 constexpr std::uint32_t kT3192Frames = 109;
 
+// Type 1 multislot classes 1..12 (GSM 05.02 Annex B table B.1): the most timeslots received,
+// transmitted and both in a TDMA frame; Ttb, free timeslots from a reception to a transmission;
+// Tra, from a transmission to a reception (with the neighbour cell measurement).
+struct MultislotClass {
+  std::uint8_t rx, tx, sum, ttb, tra;
+};
+constexpr MultislotClass kMultislot[12] = {{1, 1, 2, 2, 4}, {2, 1, 3, 2, 3}, {2, 2, 3, 2, 3}, {3, 1, 4, 1, 3},
+                                           {2, 2, 4, 1, 3}, {3, 2, 4, 1, 3}, {3, 3, 4, 1, 3}, {4, 1, 5, 1, 2},
+                                           {3, 2, 5, 1, 2}, {4, 2, 5, 1, 2}, {4, 3, 5, 1, 2}, {4, 4, 5, 1, 2}};
+
+unsigned Ones(unsigned m) {
+  unsigned n = 0;
+  for (; m != 0; m &= m - 1) ++n;
+  return n;
+}
+
+// An assignment's timeslot field order: timeslot 0 first.
+bool OnTs(std::uint8_t timeslots, unsigned t) { return ((timeslots >> t) & 1u) != 0; }
+
 // A CSN.1 writer over octets filled with the spare padding 0x2B: values most
 // significant bit first; L and H are the padding's bit at that position or its inverse.
 class Csn {
@@ -126,7 +145,8 @@ bool NetPacket::serves(const NetCell::Cell& c) {
 }
 
 bool NetPacket::assign_uplink_on_access(const Uplink& ul) {
-  if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31 || ul.cs > 3)
+  if (ul.tfi > 31 || ul.usf > 6 || ul.ta > 63 || ul.tai > 15 || ul.ack_every == 0 || ul.gamma > 31 || ul.cs > 3 ||
+      ul.n3101_max == 0)
     return false;
   const NetCell::Cell* c = net_.cell(arfcn_);
   if (c == nullptr || !serves(*c)) return false;
@@ -231,8 +251,10 @@ NetPacket::Block NetPacket::immediate_assignment_single_block(const NetCell::Cel
   return b;
 }
 
-NetPacket::Block NetPacket::packet_uplink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul) {
+NetPacket::Block NetPacket::packet_uplink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
+                                                     std::uint8_t timeslots) {
   const unsigned tn = c.gprs.pdch_tn & 7;
+  if (timeslots == 0) timeslots = static_cast<std::uint8_t>(1u << tn);
   Csn m(22);
   AssignmentHead(m, kMtUplinkAssignment, tlli);
   m.put(ul.cs & 3, 2).put(0, 1);                                  // coding scheme, TLLI block in CS-1
@@ -244,7 +266,7 @@ NetPacket::Block NetPacket::packet_uplink_assignment(const NetCell::Cell& c, std
   m.put(0, 1).put(0, 1);                                          // open-ended, no starting time
   m.put(1, 1).put(0, 4);                                          // USF and GAMMA per timeslot, ALPHA 0
   for (unsigned t = 0; t < 8; ++t)
-    if (t == tn)
+    if (OnTs(timeslots, t))
       m.put(1, 1).put(ul.usf, 3).put(ul.gamma, 5);
     else
       m.put(0, 1);
@@ -289,25 +311,30 @@ NetPacket::Block NetPacket::packet_uplink_ack_nack(const Uplink& ul, bool final,
 }
 
 NetPacket::Block NetPacket::packet_downlink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
-                                                       const Downlink& dl, std::uint8_t usf) {
+                                                       const Downlink& dl, std::uint8_t usf, std::uint8_t timeslots,
+                                                       bool poll) {
   const unsigned tn = c.gprs.pdch_tn & 7;
+  if (timeslots == 0) timeslots = static_cast<std::uint8_t>(1u << tn);
+  unsigned field = 0;  // TIMESLOT_ALLOCATION: timeslot 0 in its first bit
+  for (unsigned t = 0; t < 8; ++t)
+    if (OnTs(timeslots, t)) field |= 0x80u >> t;
   Csn m(22);
   AssignmentHead(m, kMtDownlinkAssignment, tlli);
   m.put(0, 2).put(dl.acknowledged ? 0 : 1, 1).put(0, 1);          // dynamic allocation, RLC mode, no control ack
-  m.put(0x80u >> tn, 8);                                          // timeslot allocation
+  m.put(field, 8);                                                // timeslot allocation
   m.put(1, 1).put(ul.ta, 6).put(1, 1).put(ul.tai, 4).put(tn, 3);  // packet timing advance (12.12)
   m.put(0, 1);                                                    // no P0
   m.put(0, 1);                                                    // no frequency parameters: the PDCH's carrier stays
   m.put(1, 1).put(dl.tfi, 5);                                     // downlink TFI
   m.put(1, 1).put(0, 4);                                          // power control parameters (12.13): ALPHA 0,
-  for (unsigned t = 0; t < 8; ++t)                                // GAMMA on the assigned timeslot only
-    if (t == tn)
+  for (unsigned t = 0; t < 8; ++t)                                // GAMMA on the assigned timeslots only
+    if (OnTs(timeslots, t))
       m.put(1, 1).put(ul.gamma, 5);
     else
       m.put(0, 1);
   m.put(0, 1).put(0, 1);  // no starting time, no measurement mapping
   m.put(0, 1);            // no R99 additions
-  return control(m, usf, false);
+  return control(m, usf, poll);
 }
 
 NetPacket::Block NetPacket::downlink_data(std::uint8_t tfi, std::uint8_t bsn, bool last, const std::uint8_t* data,
@@ -353,6 +380,81 @@ NetPacket::Block NetPacket::ptcch_down(std::uint8_t tai, std::uint8_t ta) {
   return b;
 }
 
+// ---- Multislot ------------------------------------------------------------------------------------------
+
+bool NetPacket::multislot_fits(std::uint8_t cls, std::uint8_t rx, std::uint8_t tx) {
+  const MultislotClass& k = kMultislot[(cls < 1 || cls > 12 ? 1 : cls) - 1];
+  const unsigned nrx = Ones(rx), ntx = Ones(tx);
+  if (nrx > k.rx || ntx > k.tx || (nrx != 0 && ntx != 0 && nrx + ntx > k.sum)) return false;
+  // One frame as 8 positions: downlink timeslot n at n, uplink timeslot n at n + 3 (mod 8, the
+  // next frame's start); what each position does, then the gaps between unlike neighbours.
+  char line[8];
+  for (unsigned p = 0; p < 8; ++p) {
+    const bool r = OnTs(rx, p), t = OnTs(tx, (p + 5) % 8);
+    if (r && t) return false;
+    line[p] = r ? 'R' : t ? 'T' : ' ';
+  }
+  for (unsigned p = 0; p < 8; ++p) {
+    if (line[p] == ' ') continue;
+    unsigned gap = 0;
+    while (gap < 7 && line[(p + gap + 1) % 8] == ' ') ++gap;
+    const char next = line[(p + gap + 1) % 8];
+    if (line[p] == 'R' && next == 'T' && gap < k.ttb) return false;
+    if (line[p] == 'T' && next == 'R' && gap < k.tra) return false;
+  }
+  return true;
+}
+
+namespace {
+// The better of two timeslot sets: more timeslots, then the lower ones.
+bool Better(std::uint8_t a, std::uint8_t b) { return Ones(a) != Ones(b) ? Ones(a) > Ones(b) : a < b; }
+}  // namespace
+
+std::uint8_t NetPacket::downlink_timeslots(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch,
+                                           std::uint8_t* poll_ts) {
+  std::uint8_t best = static_cast<std::uint8_t>(1u << pacch);
+  *poll_ts = pacch;
+  for (unsigned set = 1; set < 256; ++set) {
+    const auto s = static_cast<std::uint8_t>(set);
+    if ((s & ~pdch) != 0 || !OnTs(s, pacch) || !Better(s, best)) continue;
+    // The poll answers: the PACCH's timeslot when it fits, else the lowest one that does.
+    for (unsigned i = 0; i < 8; ++i) {
+      const unsigned t = (pacch + i) % 8;
+      if (OnTs(s, t) && multislot_fits(cls, s, static_cast<std::uint8_t>(1u << t))) {
+        best = s;
+        *poll_ts = static_cast<std::uint8_t>(t);
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+std::uint8_t NetPacket::uplink_timeslots(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch, std::uint8_t dl) {
+  std::uint8_t best = 0;
+  for (unsigned set = 1; set < 256; ++set) {
+    const auto s = static_cast<std::uint8_t>(set);
+    if ((s & ~pdch) != 0 || (dl == 0 && !OnTs(s, pacch))) continue;
+    // The handset reads the USF on the downlink of each of its uplink timeslots.
+    if (multislot_fits(cls, static_cast<std::uint8_t>(s | dl), s) && (best == 0 || Better(s, best))) best = s;
+  }
+  return best != 0 ? best : static_cast<std::uint8_t>(1u << pacch);
+}
+
+std::uint8_t NetPacket::pdch_tn() const {
+  const NetCell::Cell* c = net_.cell(arfcn_);
+  return c != nullptr ? static_cast<std::uint8_t>(c->gprs.pdch_tn & 7) : 0;
+}
+
+std::uint8_t NetPacket::cell_pdchs() const {
+  const NetCell::Cell* c = net_.cell(arfcn_);
+  return c != nullptr ? NetCell::pdch_timeslots(*c) : 0;
+}
+
+std::uint8_t NetPacket::usf_on(std::uint8_t ts) const {
+  return state_ == State::kUplink && ul_ && OnTs(ul_ts_, ts) ? ul_->usf : kUnusedUsf;
+}
+
 // ---- Air ----------------------------------------------------------------------------------------------
 
 std::uint64_t NetPacket::bitmap(std::uint8_t ssn) const {
@@ -387,23 +489,26 @@ std::optional<NetPacket::PdchBlock> NetPacket::own_down(std::uint16_t arfcn, std
                           ? immediate_assignment_single_block(*c, g.first.ra, g.first.fn, single_block_fn(fn), *ul_)
                           : immediate_assignment_ul(*c, g.first.ra, g.first.fn, *ul_));
           }
-      // A handset that left the PDCH before its control acknowledgement reads the CCCH: the
-      // PDCH's flow goes on all the same (final acknowledgements again, then T3169).
-      if (state_ == State::kFinalAck) {
+      // A handset that left the PDCH before its control acknowledgement, or in the middle of its
+      // uplink TBF, reads the CCCH: the PDCH's flow goes on all the same (final acknowledgements
+      // again or N3101, then T3169).
+      if (state_ == State::kFinalAck || (state_ == State::kUplink && ul_started_)) {
         std::uint32_t f = fn;
         for (unsigned back = 0; back < 13 && !pdch_block_start(f); ++back)
           f = (f + Air::kHyperframe - 1) % Air::kHyperframe;
-        if (pdch_block_start(f) && (!last_block_fn_ || *last_block_fn_ != f)) (void)pdch_down(f);
+        if (pdch_block_start(f) && (!last_block_fn_ || *last_block_fn_ != f)) (void)pdch_down(f, pdch_tn());
       }
       if (!b && k)
         if (const auto ia = ccch_downlink(*c, fn, kind)) b = whole(*ia);
-    } else if (ts == c->gprs.pdch_tn && ul_) {
+    } else if (ts < 8 && OnTs(NetCell::pdch_timeslots(*c), ts) && ul_) {
       if (ptcch_down_start(fn)) {
-        kind = AirChannel::kPdch;
-        b = whole(ptcch_down(ul_->tai, ul_->ta));
+        if (ts == c->gprs.pdch_tn) {
+          kind = AirChannel::kPdch;
+          b = whole(ptcch_down(ul_->tai, ul_->ta));
+        }
       } else if (pdch_block_start(fn)) {
         kind = AirChannel::kPdch;
-        b = pdch_down(fn);
+        b = pdch_down(fn, ts);
       }
     }
   }
@@ -428,6 +533,13 @@ std::optional<NetPacket::Block> NetPacket::ccch_downlink(const NetCell::Cell& c,
   ia_due_ = false;
   state_ = State::kDownlinkAssigned;
   dl_start_fn_ = start;
+  // One timeslot on the CCCH; more follow on the PACCH once the TBF runs.
+  dl_ts_ = static_cast<std::uint8_t>(1u << (c.gprs.pdch_tn & 7));
+  dl_poll_ts_ = static_cast<std::uint8_t>(c.gprs.pdch_tn & 7);
+  dl_widen_ts_ = downlink_timeslots(ms_class_, NetCell::pdch_timeslots(c), dl_poll_ts_, &dl_widen_poll_ts_);
+  dl_widen_due_ = dl_widen_ts_ != dl_ts_;
+  dl_widen_answer_fn_.reset();
+  dl_widen_tries_ = 0;
   ccch_assignments_.push_back({fn, start, since >= listening_.non_drx_frames});
   kind = AirChannel::kAgch;
   last_ia_ = immediate_assignment_dl(c, *tlli_, fn, start, *ul_, *dl_);
@@ -444,6 +556,8 @@ void NetPacket::start_uplink() {
   ack_due_ = final_due_ = false;
   final_repeats_ = 0;
   uplink_assignment_due_ = false;
+  ul_started_ = up_data_seen_ = false;
+  n3101_ = 0;
 }
 
 // The first radio block at least 26 frames after the grant: time for the handset to read the
@@ -454,6 +568,24 @@ std::uint32_t NetPacket::single_block_fn(std::uint32_t grant_fn) {
   return start;
 }
 
+// The uplink TBF given up (N3103 or N3101): the handset counts as idle once T3169 has run; a
+// downlink held for it goes with it, a waiting one is assigned again.
+void NetPacket::uplink_lost(std::uint32_t fn) {
+  ++ul_given_up_;
+  if (dl_suspended_) {
+    // The handset is lost on both TBFs.
+    dl_suspended_ = false;
+    dl_.reset();
+    back_to_idle(fn, ul_->t3169_frames);
+  } else if (ccch_downlink_) {
+    back_to_idle(fn, ul_->t3169_frames);
+    if (dl_) ia_due_ = true;
+  } else {
+    state_ = State::kDone;
+    if (dl_) assignment_due_ = true;
+  }
+}
+
 void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
   state_ = State::kIdle;
   idle_since_ = (fn + idle_after) % Air::kHyperframe;
@@ -461,26 +593,43 @@ void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
 }
 
 // The block a PDCH block start carries; the flows advance once per block, in frame order.
-std::optional<NetPacket::PdchBlock> NetPacket::pdch_down(std::uint32_t fn) {
-  if (last_block_fn_ && *last_block_fn_ == fn) return last_block_;  // asked again: the same block
+std::optional<NetPacket::PdchBlock> NetPacket::pdch_down(std::uint32_t fn, std::uint8_t ts) {
+  if (last_block_fn_ && *last_block_fn_ == fn) return period_[ts & 7];  // asked again: the same block
   // Blocks nobody read since the last one asked go by all the same (at most two 52-multiframes back).
   if (last_block_fn_) {
     const std::uint32_t gap = (fn + Air::kHyperframe - *last_block_fn_) % Air::kHyperframe;
     for (std::uint32_t k = gap > 104 ? gap - 104 : 1; k < gap; ++k) {
       const std::uint32_t f = (*last_block_fn_ + k) % Air::kHyperframe;
-      if (pdch_block_start(f)) decide(f);
+      if (pdch_block_start(f)) decide_period(f);
     }
   }
   last_block_fn_ = fn;
-  last_block_ = decide(fn);
-  return last_block_;
+  decide_period(fn);
+  return period_[ts & 7];
+}
+
+void NetPacket::decide_period(std::uint32_t fn) {
+  const std::uint8_t tn = pdch_tn(), all = cell_pdchs();
+  period_[tn] = decide(fn);
+  for (std::uint8_t t = 0; t < 8; ++t)
+    if (t != tn && OnTs(all, t)) period_[t] = decide_more(fn, t);
+}
+
+// A timeslot of the multislot TBFs beside the PDCH's own: the downlink TBF's data blocks, else a
+// dummy control block with the USF.
+NetPacket::PdchBlock NetPacket::decide_more(std::uint32_t fn, std::uint8_t ts) {
+  if ((state_ == State::kDownlink || state_ == State::kDone) && dl_ && OnTs(dl_ts_, ts) &&
+      (state_ == State::kDownlink || dl_sent_ != 0))
+    if (std::optional<PdchBlock> d = downlink_block(fn, ts)) return *d;
+  const Block k = downlink_dummy(usf_on(ts));
+  return PdchBlock(k.begin(), k.end());
 }
 
 NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   apply_radio(fn);
   const NetCell::Cell* c = net_.cell(arfcn_);
   auto whole = [](const Block& k) { return PdchBlock(k.begin(), k.end()); };
-  const std::uint8_t usf = state_ == State::kUplink ? ul_->usf : kUnusedUsf;
+  const std::uint8_t usf = usf_on(pdch_tn());
   // The polled block went by without the control acknowledgement (04.60 9.3.2.4.2): the final
   // acknowledgement again, or after N3103 of them the TBF is given up once T3169 has run.
   if (state_ == State::kFinalAck && !ack_due_ &&
@@ -489,18 +638,20 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     if (final_repeats_ < ul_->n3103) {
       ++final_repeats_;
       ack_due_ = final_due_ = true;
-    } else if (dl_suspended_) {
-      // The handset is lost on both TBFs.
-      dl_suspended_ = false;
-      dl_.reset();
-      back_to_idle(fn, ul_->t3169_frames);
-    } else if (ccch_downlink_) {
-      back_to_idle(fn, ul_->t3169_frames);
-      if (dl_) ia_due_ = true;
     } else {
-      state_ = State::kDone;
+      uplink_lost(fn);
     }
   }
+  // N3101 (04.60 9.3.2.4.2, 13): periods of the running uplink TBF without a data block from the
+  // handset although its USF went; at N3101_MAX the network stops giving the USF and takes the
+  // handset as gone once T3169 has run (a handset that left the TBF, say after its LLC reset).
+  if (state_ == State::kUplink && ul_started_) {
+    if (up_data_seen_)
+      n3101_ = 0;
+    else if (++n3101_ >= ul_->n3101_max)
+      uplink_lost(fn);
+  }
+  up_data_seen_ = false;
   if ((state_ == State::kUplink || state_ == State::kFinalAck) && ack_due_) {
     ack_due_ = false;
     since_ack_ = 0;
@@ -517,13 +668,29 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   if (state_ == State::kTwoPhase && uplink_assignment_due_ && tlli_) {
     uplink_assignment_due_ = false;
     state_ = State::kUplink;
-    return whole(packet_uplink_assignment(*c, *tlli_, *ul_));
+    // Beside a downlink TBF (held while it runs, or ended with the handset still on its
+    // timeslots while T3192 runs) the uplink TBF leaves the handset its receptions.
+    ul_ts_ = uplink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), ul_beside_dl_);
+    return whole(packet_uplink_assignment(*c, *tlli_, *ul_, ul_ts_));
   }
   if (assignment_due_ && tlli_ && dl_) {
     assignment_due_ = false;
     state_ = State::kDownlinkAssigned;
     blocks_since_assignment_ = 0;
-    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf));
+    dl_ts_ = downlink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), &dl_poll_ts_);
+    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf, dl_ts_));
+  }
+  // The downlink TBF assigned on one timeslot by the CCCH widened to its multislot timeslots:
+  // a polled PACKET DOWNLINK ASSIGNMENT, sent again (at most three times) while unanswered.
+  if (dl_widen_answer_fn_ &&
+      (fn + Air::kHyperframe - *dl_widen_answer_fn_) % Air::kHyperframe - 9 < Air::kHyperframe / 2) {
+    dl_widen_answer_fn_.reset();
+    if (++dl_widen_tries_ < 3) dl_widen_due_ = true;
+  }
+  if (dl_widen_due_ && state_ == State::kDownlink && dl_ && tlli_ && !dl_answer_fn_) {
+    dl_widen_due_ = false;
+    dl_widen_answer_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
+    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, usf, dl_widen_ts_, true));
   }
   if (state_ == State::kDownlinkAssigned) {
     if (!ccch_assignments_.empty() && ccch_assignments_.back().start_fn == dl_start_fn_) {
@@ -534,7 +701,7 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     }
   }
   if ((state_ == State::kDownlink || state_ == State::kDone) && dl_ && (state_ == State::kDownlink || dl_sent_ != 0))
-    if (std::optional<PdchBlock> d = downlink_block(fn)) return *d;
+    if (std::optional<PdchBlock> d = downlink_block(fn, pdch_tn())) return *d;
   return whole(downlink_dummy(usf));
 }
 
@@ -553,6 +720,11 @@ void NetPacket::start_downlink() {
   dl_answer_fn_.reset();
   n3105_ = 0;
   dl_uplink_asked_ = false;
+  dl_ts_ = 0;
+  dl_poll_ts_ = pdch_tn();
+  dl_widen_due_ = false;
+  dl_widen_answer_fn_.reset();
+  dl_widen_tries_ = 0;
 }
 
 // xorshift32: the same faults in every run of a script.
@@ -668,7 +840,8 @@ void NetPacket::put_on_air(PdchBlock& b, bool poll, std::uint32_t fn) {
     b[0] = static_cast<std::uint8_t>(b[0] & ~0x08);
 }
 
-std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn) {
+std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, std::uint8_t ts) {
+  const bool may_poll = ts == dl_poll_ts_;
   // An answer that did not come in its block (lost with the block that asked for it): no longer
   // waited for.
   // A poll left unanswered counts (N3105); at its maximum the TBF is given up and the network
@@ -699,8 +872,9 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn) 
   } else {
     b = next_downlink_block();
     if (!b) return std::nullopt;
-    // Held back: the next block goes first, this one in the next period.
-    if (draw(down_reorder_)) {
+    // Held back: the next block goes first, this one in the next period (on the timeslot the
+    // poll answers go on: a block held elsewhere may be polled).
+    if (may_poll && draw(down_reorder_)) {
       if (std::optional<PdchBlock> next = next_downlink_block()) {
         ++down_faults_.reordered;
         dl_held_ = std::move(b);
@@ -709,6 +883,11 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn) 
     }
   }
   const bool poll = ((*b)[0] & 0x08) != 0;
+  if (poll && !may_poll) {
+    // The handset answers on the polled block's timeslot: this one waits for that timeslot.
+    dl_held_ = std::move(b);
+    return std::nullopt;
+  }
   if (draw(down_dup_)) {
     ++down_faults_.duplicated;
     dl_again_ = *b;
@@ -720,6 +899,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn) 
     return std::nullopt;
   }
   put_on_air(*b, poll, fn);
+  ++dl_sent_ts_[ts & 7];
   return b;
 }
 
@@ -749,7 +929,8 @@ bool NetPacket::radio_ok(const Radio& r) {
   auto rate = [](const std::optional<unsigned>& v) { return !v || *v <= 1000; };
   return (!r.fn || *r.fn < Air::kHyperframe) && (!r.cs_up || *r.cs_up <= 3) && (!r.cs_down || *r.cs_down <= 3) &&
          rate(r.up_loss) && rate(r.down_loss) && rate(r.down_duplicate) && rate(r.down_reorder) &&
-         rate(r.answer_loss) && (!r.seed || *r.seed != 0);
+         rate(r.answer_loss) && (!r.seed || *r.seed != 0) &&
+         (!r.multislot_class || (*r.multislot_class >= 1 && *r.multislot_class <= 12));
 }
 
 bool NetPacket::set_radio(const Radio& r) {
@@ -781,6 +962,7 @@ void NetPacket::apply_radio(std::uint32_t fn) {
     if (r.down_reorder) down_reorder_ = *r.down_reorder;
     if (r.answer_loss) answer_loss_ = *r.answer_loss;
     if (r.seed) rng_ = *r.seed;
+    if (r.multislot_class) ms_class_ = *r.multislot_class;
     it = radio_due_.erase(it);
   }
 }
@@ -824,13 +1006,15 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       }
       start_uplink();
       state_ = one_phase ? State::kUplink : State::kTwoPhase;
+      ul_ts_ = static_cast<std::uint8_t>(1u << (c->gprs.pdch_tn & 7));  // an IMMEDIATE ASSIGNMENT names one
+      ul_beside_dl_ = 0;
       break;
     }
     return;
   }
-  if (ts != c->gprs.pdch_tn) return;
+  if (ts >= 8 || !OnTs(NetCell::pdch_timeslots(*c), ts)) return;
   if (kind == AirChannel::kRach) {
-    if (fn % 26 == 12) ptcch_up_.push_back(fn);
+    if (ts == c->gprs.pdch_tn && fn % 26 == 12) ptcch_up_.push_back(fn);
     return;
   }
   if (kind != AirChannel::kPdch || d.size() < 23) return;
@@ -856,7 +1040,9 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       if (o + 4 <= size) tlli = static_cast<std::uint32_t>(d[o]) << 24 | d[o + 1] << 16 | d[o + 2] << 8 | d[o + 3];
     }
     if (tlli) tlli_ = tlli;
-    data_up_.push_back({fn, tfi, bsn, cv, tlli, b, ul_tbfs_, static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d});
+    ul_started_ = up_data_seen_ = true;
+    data_up_.push_back(
+        {fn, tfi, bsn, cv, tlli, b, ul_tbfs_, static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d, ts});
     // The receive window (04.60 9.1.8): blocks inside [V(Q), V(Q) + 64) kept once; V(R) the
     // highest + 1; the BSNs the window leaves behind no longer count as received.
     const bool in_window = (bsn + kSns - up_vq_) % kSns < kWs;
@@ -897,6 +1083,14 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       return;
     }
     control_up_.push_back({fn, type, b});
+    if (type == kMtControlAck && dl_widen_answer_fn_ && dl_ &&
+        (fn + Air::kHyperframe - *dl_widen_answer_fn_) % Air::kHyperframe < 9) {
+      // The widening assignment acknowledged: the downlink TBF's blocks go on all its timeslots.
+      dl_widen_answer_fn_.reset();
+      dl_ts_ = dl_widen_ts_;
+      dl_poll_ts_ = dl_widen_poll_ts_;
+      return;
+    }
     if (type == kMtResourceRequest && state_ == State::kTwoPhase) {
       // PACKET RESOURCE REQUEST (04.60 11.2.16): message type, { 0 | 1 ACCESS_TYPE (2) }, then
       // { 0 Global TFI | 1 TLLI (32) }. The TLLI's handset gets its TBF in the uplink assignment,
@@ -969,6 +1163,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         take_downlink_ack(ssn, rbb);
         dl_uplink_asked_ = false;
         dl_suspended_ = true;
+        ul_beside_dl_ = dl_ts_;
         start_uplink();
         ++ul_tbfs_;
         ++uplinks_on_pacch_;
@@ -982,6 +1177,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         // ASSIGNMENT to its TLLI in the next block; the TBF then runs as any other.
         dl_.reset();
         tbf_ends_.push_back(fn);
+        ul_beside_dl_ = dl_ts_;
         start_uplink();
         ++ul_tbfs_;
         ++uplinks_on_pacch_;

@@ -182,6 +182,8 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_abm(const std::uint8_t* p, 
   }
   l.vr = static_cast<std::uint16_t>((l.vr + 1) % 512);
   const std::vector<std::uint8_t> info(p + 4, p + n - 3);
+  if (!info.empty() && (info[0] & 0xA0) == 0 && (info[0] & 0x0F) >= 5)
+    last_acknowledged_ = std::make_pair(static_cast<std::uint8_t>(info[0] & 0x0F), sapi);
   const std::vector<std::vector<std::uint8_t>> answer = answer_sn_data(info);
   for (const auto& a_pdu : answer) l.waiting.push_back(a_pdu);
   const std::size_t before = out.size();

@@ -57,7 +57,7 @@ TEST(NetNetworkRouting, UplinkSideOfEachBurstAndBlock) {
       {1, AirChannel::kSdcch8, 0x03, 1, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(NetNetwork::uplink_to_packet(c.ts, c.kind, c.first, kTn, c.dedicated_ts), c.packet)
+    EXPECT_EQ(NetNetwork::uplink_to_packet(c.ts, c.kind, c.first, 1u << kTn, c.dedicated_ts), c.packet)
         << "ts " << int(c.ts) << " first octet " << std::hex << int(c.first);
 }
 

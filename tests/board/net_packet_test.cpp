@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -953,6 +954,7 @@ TEST_F(NetPacketFlow, UplinkBlocksOfEveryCodingSchemeAndTheirLoss) {
   NetPacket::Uplink ul;
   ul.tfi = 3;
   ul.ack_every = 100;
+  ul.n3101_max = 255;  // the blocks below come far apart: no N3101 here
   ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
   NetPacket::Radio r;
   r.cs_up = 3;
@@ -1072,8 +1074,21 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
   EXPECT_EQ(s.pcu[1].up_loss, std::optional<unsigned>(10));
   EXPECT_EQ(s.pcu[1].answer_loss, std::optional<unsigned>(7));
   EXPECT_FALSE(s.pcu[0].answer_loss);
-  for (const char* bad : {"pcu\n", "pcu cs-up=5\n", "pcu cs-down=0\n", "pcu down-loss=1001\n", "pcu seed=0\n",
-                          "pcu colour=red\n", "pcu fn=2715648\n", "pcu answer-loss=1001\n"}) {
+  // The handset's multislot class; a cell's PDCHs as a list, the first one the PACCH's.
+  NetScript m;
+  ASSERT_TRUE(
+      m.parse("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 level=-60 gprs=si13 pdch=3,2,5,4\npcu ms-class=12\n", &err))
+      << err;
+  EXPECT_EQ(m.pcu[0].multislot_class, std::optional<std::uint8_t>(12));
+  EXPECT_EQ(m.cells[0].gprs.pdch_tn, 3);
+  EXPECT_EQ(m.cells[0].gprs.pdch_more, 0x34);  // timeslots 2, 4, 5
+  for (const char* bad : {"pdch=2,2", "pdch=0,2", "pdch=2,8", "pdch=2,", "pdch=,2"}) {
+    NetScript t;
+    EXPECT_FALSE(t.parse(std::string("cell arfcn=20 gprs=si13 ") + bad + "\n", &err)) << bad;
+  }
+  for (const char* bad :
+       {"pcu\n", "pcu cs-up=5\n", "pcu cs-down=0\n", "pcu down-loss=1001\n", "pcu seed=0\n", "pcu colour=red\n",
+        "pcu fn=2715648\n", "pcu answer-loss=1001\n", "pcu ms-class=0\n", "pcu ms-class=13\n"}) {
     NetScript t;
     EXPECT_FALSE(t.parse(cell + bad, &err)) << bad;
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
@@ -1081,3 +1096,328 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
 }
 
 }  // namespace
+
+// ---- Multislot ---------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint8_t Ts(std::initializer_list<unsigned> ts) {
+  unsigned m = 0;
+  for (unsigned t : ts) m |= 1u << t;
+  return static_cast<std::uint8_t>(m);
+}
+
+// Type 1 classes of GSM 05.02 Annex B: Rx, Tx and Sum, and the uplink timeslot n three timeslots
+// after the downlink one, clear of the receptions by Ttb before it and Tra after it.
+TEST(NetPacketMultislot, ClassesFitTheTimeslotsOfTheirTable) {
+  struct Case {
+    std::uint8_t cls, rx, tx;
+    bool fits;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, Ts({2}), Ts({2}), true, "class 1: 2 free before (Ttb 2), 4 after (Tra 4)"},
+      {1, Ts({2, 3}), Ts({2}), false, "class 1 receives on one"},
+      {2, Ts({2, 3}), Ts({2}), false, "Ttb 2: uplink 2 sits one after downlink 3"},
+      {8, Ts({2, 3, 4, 5}), Ts({4}), true, "4 + 1: one free before, two after"},
+      {8, Ts({2, 3, 4, 5}), Ts({2}), false, "uplink 2 falls on downlink 5"},
+      {8, Ts({2, 3, 4, 5}), Ts({3}), false, "Ttb 1: nothing free before uplink 3"},
+      {8, Ts({2, 3, 4, 5}), Ts({5}), false, "Tra 2: one free before the next frame's downlink 2"},
+      {4, Ts({2, 3, 4}), Ts({3}), true, "class 4: Tra 3 after uplink 3"},
+      {4, Ts({2, 3, 4}), Ts({4}), false, "class 4: two free after uplink 4, Tra 3"},
+      {12, Ts({2, 3}), Ts({2, 3}), true, "2 + 2 with their USFs read"},
+      {12, Ts({2, 3, 4}), Ts({2, 3, 4}), false, "Sum 5"},
+      {10, Ts({2, 3, 4, 5}), Ts({4, 5}), false, "Sum 5 with four received"},
+      {12, Ts({2, 3, 4, 5}), 0, true, "receptions only"},
+      {12, Ts({1, 2, 3, 4, 5}), 0, false, "Rx 4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NetPacket::multislot_fits(c.cls, c.rx, c.tx), c.fits) << c.why;
+}
+
+TEST(NetPacketMultislot, TbfsTakeTheMostTimeslotsTheClassAllows) {
+  const std::uint8_t four = Ts({2, 3, 4, 5});
+  struct Down {
+    std::uint8_t cls, pdch, want, poll;
+  };
+  for (const Down& d : {Down{1, four, Ts({2}), 2}, Down{8, four, four, 4}, Down{12, four, four, 4},
+                        Down{4, four, Ts({2, 3, 4}), 3}, Down{8, Ts({2}), Ts({2}), 2}}) {
+    std::uint8_t poll = 0xFF;
+    EXPECT_EQ(NetPacket::downlink_timeslots(d.cls, d.pdch, 2, &poll), d.want) << int(d.cls);
+    EXPECT_EQ(poll, d.poll) << int(d.cls);
+  }
+  struct Up {
+    std::uint8_t cls, dl, want;
+  };
+  for (const Up& u : {Up{1, 0, Ts({2})}, Up{8, 0, Ts({2})}, Up{12, 0, Ts({2, 3})}, Up{10, 0, Ts({2, 3})},
+                      Up{12, four, Ts({4})}, Up{1, Ts({2}), Ts({2})}})
+    EXPECT_EQ(NetPacket::uplink_timeslots(u.cls, four, 2, u.dl), u.want) << int(u.cls) << " beside " << int(u.dl);
+}
+
+// The assignments name every timeslot: TIMESLOT_ALLOCATION with timeslot 0 in its first bit,
+// GAMMA on each; USF and GAMMA on each of the uplink's.
+TEST(NetPacketMessages, MultislotAssignmentsNameEveryTimeslot) {
+  if (!tshark::present()) return;
+  NetPacket::Uplink ul;
+  ul.tfi = 11;
+  ul.usf = 4;
+  ul.gamma = 12;
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  const auto pda = tshark::dissect(
+      v(NetPacket::packet_downlink_assignment(gprs_cell(), kTlli, ul, dl, 7, Ts({1, 2, 3}), true)), "gsm_rlcmac_dl");
+  EXPECT_EQ(pda.find("Malformed"), std::string::npos) << pda;
+  EXPECT_EQ(values(pda, "TIMESLOT_ALLOCATION"), (std::vector<std::uint64_t>{0x70})) << pda;
+  EXPECT_EQ(values(pda, "GAMMA"), (std::vector<std::uint64_t>{12, 12, 12})) << pda;
+  EXPECT_EQ(values(pda, "S/P"), (std::vector<std::uint64_t>{1})) << pda;
+  const auto pua =
+      tshark::dissect(v(NetPacket::packet_uplink_assignment(gprs_cell(), kTlli, ul, Ts({2, 3}))), "gsm_rlcmac_dl");
+  EXPECT_EQ(pua.find("Malformed"), std::string::npos) << pua;
+  EXPECT_EQ(values(pua, "USF"), (std::vector<std::uint64_t>{7, 4, 4})) << pua;  // the header's, then TN 2's and 3's
+  EXPECT_EQ(values(pua, "GAMMA"), (std::vector<std::uint64_t>{12, 12})) << pua;
+}
+
+}  // namespace
+
+// A cell with PDCHs on timeslots 2 (the PACCH) to 5 and a handset of a multislot class.
+class NetPacketMultislotFlow : public NetPacketFlow {
+ protected:
+  void SetUp() override {
+    NetCell::Cell c = gprs_cell();
+    c.gprs.pdch_more = Ts({3, 4, 5});
+    ASSERT_TRUE(net_.add(c));
+    pkt_ = std::make_unique<NetPacket>(air_, net_, kArfcn);
+  }
+  void multislot_class(std::uint8_t cls) {
+    NetPacket::Radio r;
+    r.multislot_class = cls;
+    ASSERT_TRUE(pkt_->set_radio(r));
+  }
+  // The blocks of every PDCH, period by period, from `from` (exclusive) to `to` (inclusive).
+  struct Seen {
+    std::uint32_t fn;
+    std::uint8_t ts;
+    NetPacket::Block b;
+  };
+  std::vector<Seen> all(std::uint32_t from, std::uint32_t to) {
+    std::vector<Seen> out;
+    for (std::uint32_t f = from + 1; f <= to; ++f)
+      if (NetPacket::pdch_block_start(f))
+        for (std::uint8_t ts = 2; ts <= 5; ++ts)
+          if (auto b = down(ts, f)) out.push_back({f, ts, *b});
+    return out;
+  }
+  // PACKET DOWNLINK ACK/NACK of TFI 6 acknowledging every block below `ssn`.
+  void send_pdan(std::uint32_t fn, std::uint8_t ts, std::uint8_t ssn, bool final, bool uplink = false) {
+    std::vector<std::uint8_t> b(23, 0x2B);
+    b[0] = 0x40;
+    b[1] = 0x02 << 2 | 6 >> 3;
+    b[2] = static_cast<std::uint8_t>((6 & 7) << 5 | (final ? 0x10 : 0) | ssn >> 3);
+    b[3] = static_cast<std::uint8_t>((ssn & 7) << 5 | 0x1F);  // the bitmap's first 5 bits set
+    for (unsigned i = 4; i <= 10; ++i) b[i] = 0xFF;
+    b[11] = uplink ? 0xF0 : 0xE0;  // its last 3 bits; the channel request description or none
+    air_.transmit(kArfcn, ts, fn, AirChannel::kPdch, b);
+  }
+};
+
+// Class 12 after a two-phase access: the PACKET UPLINK ASSIGNMENT gives timeslots 2 and 3 (the
+// USF read on both, then both sent on: Sum 5 leaves no third), the USF goes on those two only,
+// and data blocks come on either.
+TEST_F(NetPacketMultislotFlow, UplinkTbfCarriesItsUsfOnEachOfItsTimeslots) {
+  multislot_class(12);
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 51 * 10 + 20, AirChannel::kRach, {0x72});
+  std::vector<std::uint8_t> prr(23, 0x2B);  // PACKET RESOURCE REQUEST with the TLLI
+  prr[0] = 0x40;
+  prr[1] = static_cast<std::uint8_t>(0x05 << 2 | 1);
+  prr[2] = static_cast<std::uint8_t>(1 << 5 | kTlli >> 27);
+  prr[3] = kTlli >> 19 & 0xFF;
+  prr[4] = kTlli >> 11 & 0xFF;
+  prr[5] = kTlli >> 3 & 0xFF;
+  prr[6] = static_cast<std::uint8_t>((kTlli & 7) << 5);
+  std::uint32_t f = 51 * 12;
+  while (!NetPacket::pdch_block_start(f)) ++f;
+  air_.transmit(kArfcn, kTn, f, AirChannel::kPdch, prr);
+  const auto after = all(f, f + 52);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.front().ts, kTn);
+  EXPECT_EQ(after.front().b[1] >> 2, 0x0A);  // PACKET UPLINK ASSIGNMENT
+  EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({2, 3}));
+  for (std::size_t i = 1; i < after.size(); ++i)
+    EXPECT_EQ(after[i].b[0] & 7, after[i].ts <= 3 ? 2 : 7) << after[i].fn << " ts " << int(after[i].ts);
+  std::vector<std::uint8_t> d(23, 0x2B);  // BSN 0 on TS 3, BSN 1 (CV 0) on TS 2
+  d[1] = 3 << 1;
+  d[2] = 0 << 1 | 1;
+  d[0] = 1 << 2;
+  air_.transmit(kArfcn, 3, f + 60, AirChannel::kPdch, d);
+  d[0] = 0;
+  d[2] = 1 << 1 | 1;
+  air_.transmit(kArfcn, 2, f + 60, AirChannel::kPdch, d);
+  ASSERT_EQ(pkt_->data_up().size(), 2u);
+  EXPECT_EQ(pkt_->data_up()[0].ts, 3);
+  EXPECT_EQ(pkt_->data_up()[1].ts, 2);
+}
+
+// Class 8 after an uplink TBF: the PACKET DOWNLINK ASSIGNMENT gives timeslots 2 to 5; the data
+// blocks go on all four, those with a poll only on timeslot 4 (the one uplink timeslot the
+// handset can send on between its receptions), and every BSN comes once.
+TEST_F(NetPacketMultislotFlow, DownlinkTbfGoesOnFourTimeslotsAndPollsOnTheOneAnswerable) {
+  multislot_class(8);
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(40 * 20, 0x5A);  // 40 CS-1 blocks
+  dl.gap_blocks = 2;
+  dl.acknowledged = true;
+  dl.poll_every = 8;
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 26);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  send_control_ack(pkt_->poll_fn());
+  // From the end of what the uplink TBF's periods showed on, each poll answered as it comes.
+  std::vector<bool> got(40, false);
+  std::array<unsigned, 8> per_ts{};
+  unsigned polls = 0;
+  bool assigned = false;
+  for (std::uint32_t g = f + 27; g < f + 27 + 52 * 3; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if (!assigned) {
+        ASSERT_EQ(s.b[1] >> 2, 0x02) << "the PACKET DOWNLINK ASSIGNMENT comes first";
+        assigned = true;
+        EXPECT_EQ(pkt_->downlink_timeslots_now(), Ts({2, 3, 4, 5}));
+      }
+      if ((s.b[0] >> 6) != 0 || ((s.b[1] >> 1) & 0x1F) != 6) continue;
+      const unsigned bsn = s.b[2] >> 1;
+      ASSERT_LT(bsn, 40u);
+      EXPECT_FALSE(got[bsn]) << "BSN " << bsn << " twice";
+      got[bsn] = true;
+      ++per_ts[s.ts];
+      if (s.b[0] & 0x08) {
+        ++polls;
+        EXPECT_EQ(s.ts, 4) << "a poll on timeslot " << int(s.ts);
+        send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 39, bsn == 39);
+      }
+    }
+  EXPECT_EQ(std::count(got.begin(), got.end(), true), 40);
+  for (unsigned ts = 2; ts <= 5; ++ts) EXPECT_GE(per_ts[ts], 8u) << ts;
+  EXPECT_GE(polls, 5u);  // every 8 blocks and the final one
+  // The final answer asked for an uplink TBF: while T3192 keeps the handset on timeslots 2 to 5,
+  // the uplink takes timeslot 4 alone (Sum 5, and the one it can send on between them).
+  EXPECT_EQ(pkt_->uplinks_assigned_on_pacch(), 1u);
+  EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
+}
+
+// A downlink TBF assigned on the CCCH has one timeslot; a polled PACKET DOWNLINK ASSIGNMENT on
+// the PACCH widens it, and from its control acknowledgement on the blocks go on all four.
+TEST_F(NetPacketMultislotFlow, CcchDownlinkIsWidenedOnThePacchOnceAcknowledged) {
+  multislot_class(8);
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  pkt_->set_downlink_on_ccch(true);
+  ASSERT_TRUE(pkt_->set_listening({0, 100000}));  // every CCCH block
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 26);
+  send_control_ack(pkt_->poll_fn());
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(60 * 20, 0x33);
+  dl.acknowledged = true;
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  f = pkt_->poll_fn();
+  for (std::uint32_t g = f; g < f + 102 && pkt_->ccch_assignments().empty(); ++g)
+    if (NetCell::ccch_block(gprs_cell(), g)) (void)down(0, g);
+  ASSERT_EQ(pkt_->ccch_assignments().size(), 1u);
+  const std::uint32_t start = pkt_->ccch_assignments()[0].start_fn;
+  EXPECT_EQ(pkt_->downlink_timeslots_now(), Ts({2}));
+  // Before the answer only timeslot 2 carries data; the widening assignment goes on it, polled.
+  std::optional<Seen> pda;
+  for (std::uint32_t g = start; g < start + 26 && !pda; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if ((s.b[0] >> 6) == 0 && ((s.b[1] >> 1) & 0x1F) == 6) {
+        EXPECT_EQ(s.ts, kTn);
+      }
+      if (!pda && (s.b[0] >> 6) == 1 && (s.b[1] >> 2) == 0x02) pda = s;
+    }
+  ASSERT_TRUE(pda);
+  EXPECT_EQ(pda->ts, kTn);
+  EXPECT_EQ(pda->b[0] & 0x08, 0x08);
+  if (tshark::present()) {
+    const auto t = tshark::dissect(v(pda->b), "gsm_rlcmac_dl");
+    EXPECT_EQ(values(t, "TIMESLOT_ALLOCATION"), (std::vector<std::uint64_t>{0x3C})) << t;
+  }
+  send_control_ack(pda->fn + 13);
+  EXPECT_EQ(pkt_->downlink_timeslots_now(), Ts({2, 3, 4, 5}));
+  std::array<unsigned, 8> per_ts{};
+  for (const Seen& s : all(pda->fn + 13, pda->fn + 13 + 52))
+    if ((s.b[0] >> 6) == 0 && ((s.b[1] >> 1) & 0x1F) == 6) ++per_ts[s.ts];
+  for (unsigned ts = 2; ts <= 5; ++ts) EXPECT_GE(per_ts[ts], 10u) << ts;
+}
+
+// N3101 (04.60 9.3.2.4.2, 13): the USF goes but no data block comes back for N3101_MAX periods
+// in a row once the TBF began: the network gives the uplink TBF up and, T3169 run, takes the
+// handset as idle; a downlink waiting for the end of the uplink TBF is then assigned on the
+// CCCH. While blocks keep coming, nothing is given up.
+TEST_F(NetPacketFlow, SilentUplinkTbfIsGivenUpAfterN3101) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.n3101_max = 10;
+  ul.t3169_frames = 100;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  pkt_->set_downlink_on_ccch(true);
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  std::uint8_t bsn = 0;
+  for (unsigned period = 0; period < 30; ++period) {  // a block in every period: kept going
+    while (!NetPacket::pdch_block_start(f)) ++f;
+    (void)down(kTn, f);
+    send_data(f, 3, bsn, 15, bsn < 2);
+    bsn = static_cast<std::uint8_t>((bsn + 1) % 128);
+    ++f;
+  }
+  EXPECT_EQ(pkt_->uplink_tbfs_given_up(), 0u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(30, 0x5A);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  // Then silence: the USF still goes; the TBF is given up after ten silent periods.
+  unsigned silent = 0;
+  for (; silent < 40 && pkt_->uplink_tbfs_given_up() == 0; ++silent) {
+    while (!NetPacket::pdch_block_start(f)) ++f;
+    const auto b = down(kTn, f);
+    ASSERT_TRUE(b);
+    EXPECT_EQ((*b)[0] & 7, 2) << "the USF while the TBF runs";
+    ++f;
+  }
+  EXPECT_EQ(pkt_->uplink_tbfs_given_up(), 1u);
+  EXPECT_GE(silent, 10u);
+  EXPECT_LE(silent, 12u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  for (unsigned k = 0; k < 8; ++k) {  // no USF any more
+    while (!NetPacket::pdch_block_start(f)) ++f;
+    const auto b = down(kTn, f);
+    if (b) {
+      EXPECT_EQ((*b)[0] & 7, 7);
+    }
+    ++f;
+  }
+  // Once T3169 ran, the waiting downlink is assigned on the CCCH.
+  ASSERT_TRUE(pkt_->set_listening({0, 100000}));
+  for (std::uint32_t g = f; g < f + 300 && pkt_->ccch_assignments().empty(); ++g)
+    if (NetCell::ccch_block(gprs_cell(), g)) (void)down(0, g);
+  EXPECT_EQ(pkt_->ccch_assignments().size(), 1u);
+}

@@ -102,6 +102,9 @@ class NetCell {
       Kind kind = Kind::kNone;
       // 1..7: the PDCH of the BCCH carrier (NetNetwork's SDCCH/8 of a combination IV cell is on TS 1).
       std::uint8_t pdch_tn = 2;
+      // Further PDCHs of the BCCH carrier for the packet side's multislot TBFs (bit n: timeslot n,
+      // 1..7); pdch_tn stays the one carrying the PACCH, the PTCCH and single-slot assignments.
+      std::uint8_t pdch_more = 0;
       std::uint8_t nmo = 2;                    // network mode of operation I..III (1..3)
       std::uint8_t rac = 0;                    // routing area code
       bool spgc_ccch_sup = true;               // split paging cycle supported on the CCCH
@@ -211,6 +214,10 @@ class NetCell {
   static Block packet_dummy(const Cell& c);
   // 52-multiframe block (0..11) that starts in frame fn, nullopt otherwise.
   static std::optional<unsigned> pdch_block(std::uint32_t fn);
+  // The PDCH timeslots of a GPRS cell's carrier (bit n: timeslot n): pdch_tn and pdch_more.
+  static std::uint8_t pdch_timeslots(const Cell& c) {
+    return static_cast<std::uint8_t>((1u << (c.gprs.pdch_tn & 7)) | c.gprs.pdch_more);
+  }
   // The PBCCH blocks of the cell (block numbers, 05.02 order) and whether a block is one.
   static bool pbcch_block(const Cell& c, unsigned block);
   // The cell's location area identification (GSM 04.08 10.5.1.3), 5 octets.

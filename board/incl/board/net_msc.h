@@ -455,8 +455,9 @@ class NetNetwork {
   NetNetwork(const NetNetwork&) = delete;
   NetNetwork& operator=(const NetNetwork&) = delete;
   // Which side an uplink burst or block belongs to (true: the packet side), for a packet
-  // side whose PDCH is on `pdch_tn`, the dedicated channel (if any) on `dedicated_ts`.
-  static bool uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_tn,
+  // side whose PDCHs are on the timeslots of `pdch_ts` (bit n: timeslot n), the dedicated
+  // channel (if any) on `dedicated_ts`.
+  static bool uplink_to_packet(std::uint8_t ts, AirChannel kind, std::uint8_t first_octet, std::uint8_t pdch_ts,
                                std::optional<std::uint8_t> dedicated_ts);
 
  private:

@@ -69,6 +69,19 @@
 //     final one always, and when nothing else can go (window stalled, all sent)
 //     without an answer outstanding the oldest unacknowledged block goes again
 //     polled.
+//   - Multislot TBFs (the cell's `pdch_more` timeslots beside `pdch_tn`, the
+//     handset's multislot class given as `Radio::multislot_class`, GSM 05.02
+//     Annex B): each TBF takes the most PDCHs the class allows with the
+//     timeslots it must receive on (the downlink TBF's, the uplink TBF's for
+//     its USF) and transmit on (the uplink TBF's, the poll answers) clear of
+//     each other by Ttb and Tra. A PACKET UPLINK ASSIGNMENT or PACKET DOWNLINK
+//     ASSIGNMENT names them all (USF and GAMMA per timeslot); an IMMEDIATE
+//     ASSIGNMENT names one, so a downlink TBF assigned on the CCCH is widened
+//     by a polled PACKET DOWNLINK ASSIGNMENT on the PACCH, taken from its
+//     control acknowledgement on. The downlink TBF's blocks go on each of its
+//     timeslots in turn (the PDCH's timeslot first); its polled blocks only on
+//     the timeslot whose uplink the handset can answer on. The USF goes on each
+//     timeslot of the uplink TBF.
 //   - Faults on command (`Radio`, in blocks per thousand, from a seeded
 //     generator so a run repeats): uplink data blocks lost (never kept nor
 //     acknowledged); downlink data blocks lost (the period carries a dummy
@@ -111,7 +124,10 @@ class NetPacket {
     std::uint8_t gamma = 10;            // GAMMA_TN (2 dB steps), ALPHA 0
     std::uint8_t n3103 = 3;             // final PACKET UPLINK ACK/NACKs sent again without an answer
     std::uint32_t t3169_frames = 1083;  // 5 s: after the last one, the TFI and USF are free again
-    std::uint8_t cs = 0;                // commanded coding scheme, 0..3: CS-1..CS-4
+    // Block periods of the running TBF in a row without a data block from the handset, once it
+    // sent its first one, before the network gives the TBF up (N3101_MAX; T3169 then runs).
+    std::uint8_t n3101_max = 20;
+    std::uint8_t cs = 0;  // commanded coding scheme, 0..3: CS-1..CS-4
   };
   struct Downlink {
     std::uint8_t tfi = 1;
@@ -140,6 +156,9 @@ class NetPacket {
     // lost on the uplink.
     std::optional<unsigned> answer_loss;
     std::optional<std::uint32_t> seed;  // of the faults' generator (not 0)
+    // The handset's multislot class (1..12, GSM 05.02 Annex B); class 1 (one timeslot each way)
+    // until given.
+    std::optional<std::uint8_t> multislot_class;
   };
   struct DataUp {
     std::uint32_t fn;
@@ -149,6 +168,7 @@ class NetPacket {
     unsigned tbf = 0;     // the uplink TBF it came in: 1 for the first one granted, then counting
     std::uint8_t cs = 0;  // 0..3: CS-1..CS-4, from its length
     PdchBlock whole;      // the whole block
+    std::uint8_t ts = 0;  // the timeslot it came on
   };
   struct ControlUp {
     std::uint32_t fn;
@@ -238,6 +258,8 @@ class NetPacket {
   std::uint32_t poll_fn() const { return poll_fn_; }
   // Polled final PACKET UPLINK ACK/NACKs the handset left unanswered (all TBFs).
   unsigned final_acks_unanswered() const { return final_unanswered_; }
+  // Uplink TBFs given up: N3103 final acknowledgements unanswered, or N3101_MAX periods silent.
+  unsigned uplink_tbfs_given_up() const { return ul_given_up_; }
 
   // ---- GSM 04.18 and 04.60 messages, public for tests --------------------------------------------
   // IMMEDIATE ASSIGNMENT of a dynamic uplink TBF on the cell's PDCH, answering `ra` sent in `access_fn`.
@@ -249,7 +271,9 @@ class NetPacket {
                                                  std::uint32_t start_fn, const Uplink& ul);
   // PACKET UPLINK ASSIGNMENT to a TLLI: a dynamic uplink TBF on the PDCH (TFI, USF, coding
   // scheme, timing advance and its index), answering a PACKET RESOURCE REQUEST.
-  static Block packet_uplink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul);
+  // `timeslots` (bit n: timeslot n; 0: the PDCH's own) carry its USF and GAMMA.
+  static Block packet_uplink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
+                                        std::uint8_t timeslots = 0);
   // IMMEDIATE ASSIGNMENT of a downlink TBF to `tlli` on the cell's PDCH, sent in `fn`, the TBF
   // starting in `start_fn` (the downlink's RLC mode, timing advance and its index).
   static Block immediate_assignment_dl(const NetCell::Cell& c, std::uint32_t tlli, std::uint32_t fn,
@@ -258,10 +282,27 @@ class NetPacket {
   // final, the TLLI for contention resolution; the MAC header's USF, poll (S/P with RRBP 0).
   static Block packet_uplink_ack_nack(const Uplink& ul, bool final, std::uint8_t ssn, std::uint64_t rbb,
                                       std::optional<std::uint32_t> tlli, std::uint8_t usf, bool poll);
-  // PACKET DOWNLINK ASSIGNMENT to a TLLI: the PDCH's timeslot, TFI, RLC mode, timing advance and
-  // its index.
+  // PACKET DOWNLINK ASSIGNMENT to a TLLI: the timeslots (bit n: timeslot n; 0: the PDCH's own)
+  // with their GAMMA, TFI, RLC mode, timing advance and its index; polled (RRBP 0) when `poll`.
   static Block packet_downlink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
-                                          const Downlink& dl, std::uint8_t usf);
+                                          const Downlink& dl, std::uint8_t usf, std::uint8_t timeslots = 0,
+                                          bool poll = false);
+  // Whether a type 1 handset of multislot class `cls` (1..12) receives on `rx` and transmits on
+  // `tx` (bit n: timeslot n) in one TDMA frame: the class's Rx, Tx and Sum, and the uplink
+  // timeslots three timeslots after the downlink ones clear of the receptions by Ttb before and
+  // Tra after (GSM 05.02 Annex B, 05.10 6.7).
+  static bool multislot_fits(std::uint8_t cls, std::uint8_t rx, std::uint8_t tx);
+  // The timeslots of the downlink TBF, with the one its poll answers go on; of an uplink TBF
+  // beside a downlink TBF on `dl` (0: none). Chosen among `pdch` (bit n: timeslot n), always with
+  // `pacch`: the most the class allows, the lowest timeslots first.
+  static std::uint8_t downlink_timeslots(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch,
+                                         std::uint8_t* poll_ts);
+  static std::uint8_t uplink_timeslots(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch, std::uint8_t dl);
+  // The timeslots of the TBFs running now (bit n: timeslot n; 0: none).
+  std::uint8_t uplink_timeslots_now() const { return ul_ts_; }
+  std::uint8_t downlink_timeslots_now() const { return dl_ts_; }
+  // Downlink data blocks sent per timeslot.
+  const std::array<unsigned, 8>& downlink_blocks_by_timeslot() const { return dl_sent_ts_; }
   // A CS-1 downlink RLC data block (no length indicator unless `last`).
   static Block downlink_data(std::uint8_t tfi, std::uint8_t bsn, bool last, const std::uint8_t* data, std::size_t n,
                              std::uint8_t usf, bool poll);
@@ -289,11 +330,19 @@ class NetPacket {
   void tag(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type,
            std::uint8_t& sub_slot) const;
   void up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind, const std::vector<std::uint8_t>& d);
-  std::optional<PdchBlock> pdch_down(std::uint32_t fn);
+  std::optional<PdchBlock> pdch_down(std::uint32_t fn, std::uint8_t ts);
   std::optional<Block> ccch_downlink(const NetCell::Cell& c, std::uint32_t fn, AirChannel& kind);
+  // Every PDCH's block of the period starting in `fn`: the PDCH's own timeslot first (decide),
+  // then the others of the multislot TBFs (decide_more).
+  void decide_period(std::uint32_t fn);
   PdchBlock decide(std::uint32_t fn);
-  // The downlink TBF's data block for this period (nothing: the period carries a dummy).
-  std::optional<PdchBlock> downlink_block(std::uint32_t fn);
+  PdchBlock decide_more(std::uint32_t fn, std::uint8_t ts);
+  std::uint8_t usf_on(std::uint8_t ts) const;
+  std::uint8_t pdch_tn() const;
+  std::uint8_t cell_pdchs() const;
+  // The downlink TBF's data block for this period on timeslot `ts` (nothing: the period carries
+  // a dummy); a polled block waits for the timeslot the poll answers go on.
+  std::optional<PdchBlock> downlink_block(std::uint32_t fn, std::uint8_t ts);
   std::optional<PdchBlock> next_downlink_block();
   bool fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, std::vector<std::uint8_t>& data);
   void put_on_air(PdchBlock& b, bool poll, std::uint32_t fn);
@@ -331,7 +380,18 @@ class NetPacket {
   unsigned blocks_since_assignment_ = 0;
   unsigned dl_sent_ = 0;
   std::optional<std::uint32_t> last_block_fn_;
-  PdchBlock last_block_;
+  std::array<PdchBlock, 8> period_;  // the last period's blocks by timeslot
+  // Multislot: the handset's class; the TBFs' timeslots, the downlink's poll timeslot; the
+  // timeslots a polled PACKET DOWNLINK ASSIGNMENT widens the downlink TBF to once acknowledged,
+  // and the uplink block its answer is due in.
+  std::uint8_t ms_class_ = 1;
+  std::uint8_t ul_ts_ = 0, dl_ts_ = 0, dl_poll_ts_ = 0;
+  std::uint8_t ul_beside_dl_ = 0;  // the downlink timeslots the handset keeps beside the uplink TBF asked for
+  std::uint8_t dl_widen_ts_ = 0, dl_widen_poll_ts_ = 0;
+  bool dl_widen_due_ = false;
+  unsigned dl_widen_tries_ = 0;
+  std::optional<std::uint32_t> dl_widen_answer_fn_;
+  std::array<unsigned, 8> dl_sent_ts_{};
   std::function<void(const DataUp&)> on_data_up_;
   bool ccch_downlink_ = false;
   Listening listening_;
@@ -342,6 +402,9 @@ class NetPacket {
   std::vector<std::uint32_t> tbf_ends_;
   // The TBFs ended in `fn`; the handset reads the CCCH again `idle_after` frames later.
   void back_to_idle(std::uint32_t fn, std::uint32_t idle_after);
+  void uplink_lost(std::uint32_t fn);
+  bool ul_started_ = false, up_data_seen_ = false;  // the uplink TBF's data: any yet, any this period
+  unsigned n3101_ = 0, ul_given_up_ = 0;
   Block last_ia_{};
   // Radio link: changes waiting for their frame, what applies now, the faults' generator.
   std::vector<Radio> radio_due_;

@@ -193,6 +193,13 @@ class NetSgsn {
   // A packet of that network for the handset, as the SN-UNITDATA segments of the NSAPI and SAPI
   // the handset's last N-PDU came on (nothing before its first one, nor beyond 16 segments).
   std::vector<std::vector<std::uint8_t>> npdu_down(const std::vector<std::uint8_t>& packet);
+  // The same for the acknowledged context the handset's last SN-DATA came on: SN-DATA segments
+  // queued behind the link's window of I frames (what the window lets go now is returned; the
+  // rest follows the handset's acknowledgements, `out` gets what goes now). False (nothing
+  // queued) before its first SN-DATA or for a packet longer than an N-PDU.
+  bool npdu_down_acknowledged(const std::vector<std::uint8_t>& packet, std::vector<std::vector<std::uint8_t>>& out);
+  // Frames the acknowledged links still hold (sent and unacknowledged, or waiting for the window).
+  std::size_t i_frames_held() const;
 
   // The routing area of the cell the handset's frames now come from (what BSSGP's cell
   // identifier with the uplink unit data tells an SGSN, 3GPP TS 48.018 10.2.2): the accepts
@@ -254,6 +261,9 @@ class NetSgsn {
   std::vector<std::uint8_t> i_frame(std::uint8_t sapi, std::uint16_t ns, bool a, const std::vector<std::uint8_t>& info);
   std::vector<std::uint8_t> s_frame(std::uint8_t sapi, bool a);
   std::vector<std::vector<std::uint8_t>> answer_sn_data(const std::vector<std::uint8_t>& m);
+  // An N-PDU as SN-DATA segments of at most 500 octets, numbered as the NSAPI's next one.
+  std::vector<std::vector<std::uint8_t>> sn_data_segments(std::uint8_t nsapi, const std::vector<std::uint8_t>& packet);
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> last_acknowledged_;  // NSAPI, SAPI
   // The IPv4 answer to a whole N-PDU, counted (nothing when it calls for none).
   std::vector<std::uint8_t> answer_npdu(const std::vector<std::uint8_t>& packet);
   std::array<std::uint16_t, 16> npdu_down_{};  // the next downlink N-PDU number, by NSAPI

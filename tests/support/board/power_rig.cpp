@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "board/sysdev.h"
 #include "din0init.h"
@@ -113,6 +114,10 @@ void test_hook(std::uint8_t process, t_RtkObject* obj) {
   unsigned id = 0;
   if (m->v_Length >= sizeof(t_MsgHeader) + sizeof id) std::memcpy(&id, m + 1, sizeof id);
   if (id && stale(id)) return;
+  // The user interface in a recording state sees each call twice (the watch on its mail and its
+  // own recording): a call runs once (step numbers are never reused).
+  static std::set<unsigned> ran;
+  if (ran.count(id) != 0) return;
   auto it = g_calls.find(id);
   if (it == g_calls.end()) {
     ADD_FAILURE() << "process " << int(process) << " received a call message the rig did not queue";
@@ -125,6 +130,7 @@ void test_hook(std::uint8_t process, t_RtkObject* obj) {
   }
   auto fn = std::move(it->second.fn);
   g_calls.erase(it);
+  ran.insert(id);
   step.started = true;
   fn();  // may block this task; the step is done only when it returns
   g_steps.erase(id);

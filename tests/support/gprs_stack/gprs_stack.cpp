@@ -48,6 +48,15 @@
 //   --sgsn-i-loss PERMILLE
 //               the SGSN's I frames lost on the way (per thousand); its T201 sends them again.
 //   --radio     accepted and ignored: the frames always go over the air.
+//   --stream up|down,COUNT,SIZE
+//               a long one-way transfer once the pings and UDP echoes are answered: COUNT UDP
+//               datagrams of SIZE octets to the discard port (9, RFC 863) up to the GGSN, or from
+//               it down to the handset, at most 12 on the way at a time; the report gives the
+//               span from the first sent to the last arrived and the LLC octets each way.
+//   --multislot-class N
+//               the handset's multislot class (1..12) stored in its set-up parameters when the
+//               program starts, as the handset's own settings keep it; the scripted PCU's
+//               `pcu ms-class=` gives the network the same class.
 //   --sms-over-gprs
 //               the data call manager is told that the packet service is available, so a
 //               short message asked with `--sms-bearer gprs` goes on LLC SAPI 7.
@@ -106,6 +115,7 @@
 #include "dmm.h"
 #include "dnr.h"
 #include "ipstack.h"
+#include "l23lint.h"
 #include "l23sndcp.h"
 #include "l23sm.h"
 #include "options.h"
@@ -166,7 +176,14 @@ struct Stack {
   std::uint64_t octets_up = 0, octets_down = 0;
   std::optional<std::uint8_t> net_deactivate;  // --pdp-net-deactivate's SM cause
   unsigned reliability = 0, i_loss = 0;        // --sgsn-reliability, --sgsn-i-loss
-  double traffic_over = 0;                     // when the traffic ended (or the context came), 0 not yet
+  u8 multislot_class = 0;                      // --multislot-class (0: the stored one)
+  struct Stream {
+    bool up = false;
+    unsigned count = 0, size = 0, sent = 0, arrived = 0, base = 0;
+    double first = 0, last = 0;
+  } stream;                                              // --stream
+  std::uint64_t llc_octets[2] = {}, llc_frames[2] = {};  // over the air, down [0] and up [1]
+  double traffic_over = 0;                               // when the traffic ended (or the context came), 0 not yet
   bool net_deactivate_sent = false;
   // --dcm-app: the transaction of the firmware's data call manager and the IP stack's link.
   bool dcm_app = false;
@@ -201,6 +218,7 @@ void StartTimer(t_OperationType vp_Op, u32 vp_Ms) {
 }
 
 void StackTook();
+void RunStream();
 void HttpPoll();
 void StopTransaction();
 void AskName();
@@ -259,6 +277,7 @@ void Tick() {
     for (auto& f : g_stack.sgsn->npdu_down(std::vector<std::uint8_t>(buf, buf + n)))
       g_stack.down.push_back(std::move(f));
   }
+  RunStream();
   const bool all_sent = g_stack.ping.sent == g_stack.ping.count && g_stack.udp.sent == g_stack.udp.count &&
                         (g_stack.http.path.empty() || g_stack.http.phase == 3);
   if (g_stack.nsapi != 0 && g_stack.traffic_over == 0 && all_sent &&
@@ -308,6 +327,8 @@ void Tick() {
 void SawLlcFrame(const board::Dsp::LlcJob& job, const std::vector<std::uint8_t>& air,
                  const std::vector<std::uint8_t>& plain) {
   board::air_board().capture_llc(!job.downlink, air);
+  g_stack.llc_octets[job.downlink ? 0 : 1] += air.size();
+  ++g_stack.llc_frames[job.downlink ? 0 : 1];
   if (job.downlink) {
     ++g_stack.frames_down;
     g_stack.bad_fcs_down += job.fcs_ok ? 0 : 1;
@@ -521,7 +542,7 @@ std::uint16_t Checksum(const std::uint8_t* p, std::size_t n, std::uint32_t sum =
 // One IPv4 packet of `size` octets (RFC 791, 792, 768) from the context's address to 192.0.2.1:
 // an ICMP echo request (identifier 0x4844, sequence `seq`) or a UDP datagram to port 7; the payload
 // counts up from the sequence number.
-std::vector<std::uint8_t> Packet(bool icmp, unsigned seq, unsigned size) {
+std::vector<std::uint8_t> Packet(bool icmp, unsigned seq, unsigned size, std::uint8_t port = 7, bool down = false) {
   size = std::max(size, 28u);
   std::vector<std::uint8_t> p(size, 0);
   p[0] = 0x45;
@@ -530,8 +551,8 @@ std::vector<std::uint8_t> Packet(bool icmp, unsigned seq, unsigned size) {
   p[6] = 0x40;  // DF
   p[8] = 64;
   p[9] = icmp ? 1 : 17;
-  std::copy(g_stack.address.begin(), g_stack.address.end(), p.begin() + 12);
-  p[16] = 192, p[17] = 0, p[18] = 2, p[19] = 1;
+  std::copy(g_stack.address.begin(), g_stack.address.end(), p.begin() + (down ? 16 : 12));
+  p[down ? 12 : 16] = 192, p[down ? 13 : 17] = 0, p[down ? 14 : 18] = 2, p[down ? 15 : 19] = 1;
   for (std::size_t i = 28; i < size; ++i) p[i] = static_cast<std::uint8_t>(seq + i);
   const std::size_t n = size - 20;
   if (icmp) {
@@ -541,7 +562,8 @@ std::vector<std::uint8_t> Packet(bool icmp, unsigned seq, unsigned size) {
     p[22] = static_cast<std::uint8_t>(c >> 8), p[23] = static_cast<std::uint8_t>(c);
   } else {
     p[20] = 0x10, p[21] = 0x01;  // source port 4097
-    p[23] = 7;
+    p[23] = port;
+    if (down) std::swap(p[20], p[22]), std::swap(p[21], p[23]);
     p[24] = static_cast<std::uint8_t>(n >> 8), p[25] = static_cast<std::uint8_t>(n);
     std::uint32_t pseudo = 17 + static_cast<std::uint32_t>(n);
     for (int i = 12; i < 20; i += 2) pseudo += static_cast<std::uint32_t>(p[i] << 8 | p[i + 1]);
@@ -648,7 +670,10 @@ void TakeNpdu(t_MsgHeader* m) {
     g_stack.octets_down += n;
     g_stack.last_answer = Now();
   }
-  if (to_us && p[9] == 1 && p[20] == 0) {
+  if (to_us && g_stack.stream.count != 0 && !g_stack.stream.up && p[9] == 17 && p[20] == 0 && p[21] == 9) {
+    ++g_stack.stream.arrived;
+    g_stack.stream.last = Now();
+  } else if (to_us && p[9] == 1 && p[20] == 0) {
     ++g_stack.ping.answered;
     g_stack.last_sent = 0;
   } else if (to_us && p[9] == 17 && p[20] == 0 && p[21] == 7) {
@@ -703,7 +728,45 @@ bool ParseLevelStep(const std::string& text, Stack::LevelStep* out) {
 
 }  // namespace
 
+namespace {
+
+// --stream: the next datagrams of the one-way transfer, at most 12 on the way; up, what the GGSN
+// put together counts as arrived.
+void RunStream() {
+  Stack::Stream& s = g_stack.stream;
+  if (s.count == 0 || g_stack.nsapi == 0 || g_stack.ping.answered < g_stack.ping.count ||
+      g_stack.udp.answered < g_stack.udp.count)
+    return;
+  if (s.up && s.sent > 0) {
+    const unsigned now = g_stack.sgsn->ggsn().npdus_up - s.base;
+    if (now != s.arrived) s.last = Now();
+    s.arrived = now;
+  }
+  constexpr unsigned kOnTheWay = 12;
+  while (s.sent < s.count && s.sent - s.arrived < kOnTheWay) {
+    if (s.sent == 0) {
+      s.first = Now();
+      s.base = g_stack.sgsn->ggsn().npdus_up;
+    }
+    const std::vector<std::uint8_t> p = Packet(false, s.sent, s.size, 9, !s.up);
+    if (s.up) {
+      if (!app::pdp_send_npdu(g_stack.nsapi, p.data(), p.size())) break;
+    } else {
+      std::vector<std::vector<std::uint8_t>> frames;
+      const bool acknowledged = g_stack.reliability == 1 || g_stack.reliability == 2;
+      if (acknowledged ? !g_stack.sgsn->npdu_down_acknowledged(p, frames)
+                       : (frames = g_stack.sgsn->npdu_down(p)).empty())
+        break;
+      for (auto& f : frames) g_stack.down.push_back(std::move(f));
+    }
+    ++s.sent;
+  }
+}
+
+}  // namespace
+
 void gprs_stack::Start() {
+  if (g_stack.multislot_class != 0) lint02_02SetMultislotClass(g_stack.multislot_class);
   if (!g_stack.steps_scheduled) ScheduleLevelSteps();
   if (!g_stack.packet_tried) CarryPackets();
   board::the_board().dsp.llc_tap = SawLlcFrame;
@@ -792,6 +855,15 @@ void Report() {
                 static_cast<unsigned long long>(g_stack.octets_up),
                 static_cast<unsigned long long>(g_stack.octets_down), span, span / kFrameS * 12.0 / 52.0);
   }
+  if (g_stack.stream.count != 0) {
+    const Stack::Stream& st = g_stack.stream;
+    std::printf(
+        "stream: %s %u of %u octets sent, %u arrived in %.3f s; LLC octets down %llu in %llu frames, up %llu in "
+        "%llu frames\n",
+        st.up ? "up" : "down", st.sent, st.size, st.arrived, st.last - st.first,
+        static_cast<unsigned long long>(g_stack.llc_octets[0]), static_cast<unsigned long long>(g_stack.llc_frames[0]),
+        static_cast<unsigned long long>(g_stack.llc_octets[1]), static_cast<unsigned long long>(g_stack.llc_frames[1]));
+  }
   if (!g_stack.bridged) {
     const board::NetSgsn::Ggsn& g = g_stack.sgsn->ggsn();
     if (g.npdus_up > 0)
@@ -830,6 +902,14 @@ void Report() {
     std::printf("  uplink TBFs assigned on the PACCH %u; downlink polls unanswered %u, TBFs given up %u\n",
                 g_stack.packet->uplinks_assigned_on_pacch(), g_stack.packet->downlink_polls_unanswered(),
                 g_stack.packet->downlink_tbfs_given_up());
+    std::printf("  uplink TBFs given up %u\n", g_stack.packet->uplink_tbfs_given_up());
+    std::printf("  downlink data blocks by timeslot");
+    for (unsigned t = 0; t < 8; ++t) std::printf(" %u", g_stack.packet->downlink_blocks_by_timeslot()[t]);
+    std::printf("; uplink data blocks by timeslot");
+    std::array<unsigned, 8> up{};
+    for (const auto& d : g_stack.packet->data_up()) ++up[d.ts & 7];
+    for (unsigned t = 0; t < 8; ++t) std::printf(" %u", up[t]);
+    std::printf("\n");
   }
 }
 
@@ -909,6 +989,29 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!std::strcmp(argv[i], "--radio")) {
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--stream") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      const bool up = v.rfind("up,", 0) == 0, down = v.rfind("down,", 0) == 0;
+      Stack::Traffic t;
+      if ((!up && !down) || !ParseTraffic(v.substr(up ? 3 : 5), &t)) {
+        std::fprintf(stderr, "gprs_stack: --stream up|down,COUNT,SIZE (SIZE 28..1500)\n");
+        return 2;
+      }
+      g_stack.stream.up = up;
+      g_stack.stream.count = t.count;
+      g_stack.stream.size = t.size;
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--multislot-class") && i + 1 < argc) {
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (*end != 0 || v < 1 || v > 12) {
+        std::fprintf(stderr, "gprs_stack: --multislot-class 1..12\n");
+        return 2;
+      }
+      g_stack.multislot_class = static_cast<u8>(v);
       continue;
     }
     if (!std::strcmp(argv[i], "--sms-over-gprs")) {

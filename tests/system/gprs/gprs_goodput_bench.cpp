@@ -10,6 +10,15 @@
 // alternate (ping waits for its answer), so at most about half of the two directions' blocks can
 // carry data; accesses, assignments, T3192 and the RLC/LLC/SNDCP/IP headers take the rest.
 // Simulated seconds per wall second are reported too.
+//
+// Long one-way transfers (BM_StreamGoodputOnFourPdchs): four PDCHs (timeslots 2 to 5, the PACCH
+// on 4), a class 12 handset, CS-2 both ways; `gprs_stack --stream` sends 200 UDP datagrams of
+// 1,400 octets up to the GGSN or down from it, at most 12 on the way, in an unacknowledged (class
+// 3) or acknowledged (class 2) context. IP octets per simulated second from the first datagram
+// sent to the last arrived, against the allocation: the timeslots the TBFs of that direction used
+// (12 blocks per 52-multiframe each) times the 30 data octets of a CS-2 block. The goal is 0.95 of
+// the allocation less the headers: the share of IP octets in the LLC frames (SNDCP and LLC
+// headers, FCS) with one length indicator octet per frame. Simulated/wall time over the run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,6 +35,22 @@ constexpr double kCs1Octets = 20;
 
 // The directory of this program (gprs_stack is built beside it).
 std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+// Runs `cmd`: its output into `out`, its wall time into `wall`, pclose's status into `rc`; false
+// (the benchmark skipped) when it did not start.
+bool Run(benchmark::State& state, const std::string& cmd, std::string* out, double* wall, int* rc) {
+  const auto t0 = std::chrono::steady_clock::now();
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) {
+    state.SkipWithError("gprs_stack did not start");
+    return false;
+  }
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
+  *rc = pclose(p);
+  *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return true;
+}
 
 void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
   const std::filesystem::path stack = Here() / "gprs_stack";
@@ -46,17 +71,10 @@ void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
                             (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
                             " --register --gprs --pin 1234 --pdp internet --ping " + std::to_string(pings) +
                             ",1400 2>&1";
-    const auto t0 = std::chrono::steady_clock::now();
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-      state.SkipWithError("gprs_stack did not start");
-      break;
-    }
     std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int rc = pclose(p);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double wall = 0;
+    int rc = 0;
+    if (!Run(state, cmd, &out, &wall, &rc)) break;
     unsigned long long up = 0, down = 0;
     double blocks = 0;
     const auto at = out.find("goodput: ");
@@ -80,6 +98,90 @@ void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
   state.counters["sim_per_wall"] = sim_per_wall;
 }
 BENCHMARK(BM_PingGoodputOverTheWholeStack)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr double kCs2Octets = 30;
+constexpr double kBlocksPerS = 12.0 / (52 * 60.0 / 13.0 / 1000.0);  // one PDCH, one direction
+
+// Arg 0: 1 up, 0 down; arg 1: 1 acknowledged (reliability class 2), 0 unacknowledged (3).
+void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
+  const std::filesystem::path stack = Here() / "gprs_stack";
+  if (!std::filesystem::exists(stack)) {
+    state.SkipWithError("gprs_stack is not built beside this program");
+    return;
+  }
+  const bool up = state.range(0) != 0, acknowledged = state.range(1) != 0;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gprs_stream_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "net.txt")
+      << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2 pdch=4,2,3,5\n"
+         "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2\n";
+  constexpr unsigned kCount = 200, kSize = 1400;
+  constexpr double kRunS = 300;
+  double ratio = 0, goal = 0, goodput = 0, sim_per_wall = 0, span = 0, timeslots = 0;
+  unsigned arrived = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(dir / "flash.img");
+    const std::string cmd = stack.string() + " --for " + std::to_string(static_cast<int>(kRunS)) + "s --flash " +
+                            (dir / "flash.img").string() + " --sim " + (dir / "sim.txt").string() + " --net " +
+                            (dir / "net.txt").string() +
+                            " --register --gprs --pin 1234 --pdp internet --ping 1,100 --multislot-class 12" +
+                            " --sgsn-reliability " + (acknowledged ? "2" : "3") + " --stream " +
+                            (up ? "up," : "down,") + std::to_string(kCount) + "," + std::to_string(kSize) + " 2>&1";
+    std::string out;
+    double wall = 0;
+    int rc = 0;
+    if (!Run(state, cmd, &out, &wall, &rc)) break;
+    char way[8] = {};
+    unsigned sent = 0, size = 0;
+    unsigned long long llc[2] = {}, frames[2] = {};
+    unsigned blocks[2][8] = {};
+    const auto at = out.find("stream: ");
+    const auto ts_at = out.find("downlink data blocks by timeslot ");
+    if (rc != 0 || at == std::string::npos || ts_at == std::string::npos ||
+        std::sscanf(out.c_str() + at,
+                    "stream: %7s %u of %u octets sent, %u arrived in %lf s; LLC octets down %llu in %llu frames, up "
+                    "%llu in %llu frames",
+                    way, &sent, &size, &arrived, &span, &llc[0], &frames[0], &llc[1], &frames[1]) != 9 ||
+        std::sscanf(out.c_str() + ts_at,
+                    "downlink data blocks by timeslot %u %u %u %u %u %u %u %u; uplink data blocks by timeslot %u %u "
+                    "%u %u %u %u %u %u",
+                    &blocks[0][0], &blocks[0][1], &blocks[0][2], &blocks[0][3], &blocks[0][4], &blocks[0][5],
+                    &blocks[0][6], &blocks[0][7], &blocks[1][0], &blocks[1][1], &blocks[1][2], &blocks[1][3],
+                    &blocks[1][4], &blocks[1][5], &blocks[1][6], &blocks[1][7]) != 16 ||
+        arrived < 2 || span <= 0) {
+      state.SkipWithError("no transfer");
+      break;
+    }
+    // The direction's timeslots: those that carried a tenth of its data blocks or more.
+    const int d = up ? 1 : 0;
+    unsigned total = 0;
+    for (unsigned b : blocks[d]) total += b;
+    timeslots = 0;
+    for (unsigned b : blocks[d]) timeslots += b * 10 >= total ? 1 : 0;
+    const double ip = static_cast<double>(arrived) * size;
+    goodput = ip / span;
+    ratio = goodput / (timeslots * kBlocksPerS * kCs2Octets);
+    goal = 0.95 * ip / static_cast<double>(llc[d] + frames[d]);
+    sim_per_wall = kRunS / wall;
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["arrived"] = arrived;
+  state.counters["timeslots"] = timeslots;
+  state.counters["ip_octets_per_s"] = goodput;
+  state.counters["ratio"] = ratio;
+  state.counters["goal"] = goal;
+  state.counters["span_s"] = span;
+  state.counters["sim_per_wall"] = sim_per_wall;
+}
+BENCHMARK(BM_StreamGoodputOnFourPdchs)
+    ->ArgNames({"up", "acknowledged"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -22,11 +22,13 @@ namespace {
 class GprsIp : public system_shell::CaptureDirTest {
  protected:
   GprsIp() : CaptureDirTest("gprs_ip_") {}
-  std::string Run(const std::string& traffic, const std::string& run_for = "60s", const std::string& net = "") {
-    std::ofstream(dir_ / "net.txt")
-        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
-           "subscriber card\nptmsi C0A1B2C3\n"
-        << net;
+  std::string Run(const std::string& traffic, const std::string& run_for = "60s", const std::string& net = "",
+                  const std::string& cell = "") {
+    std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2"
+                                    << cell
+                                    << "\n"
+                                       "subscriber card\nptmsi C0A1B2C3\n"
+                                    << net;
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for " + run_for + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet " + traffic +
@@ -230,3 +232,41 @@ TEST_F(GprsIp, LostPollAnswersAreCountedAndTheRepliesStillComeDown) {
 }
 
 }  // namespace
+
+// Four PDCHs (timeslots 2 to 5) and a class 12 handset (GSM 05.02 Annex B: 4 received, 4 sent, 5
+// in all) with CS-2 both ways: the downlink TBFs assigned on the CCCH are widened to the four
+// timeslots on the PACCH, the uplink TBFs of the two-phase accesses take timeslots 2 and 3 (the
+// USF read on both leaves no third); every ping and UDP echo is answered. tshark reads the
+// assignments: TIMESLOT_ALLOCATION 0x3C (timeslots 2-5), USF on two timeslots.
+TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",
+                              "pcu ms-class=12 cs-up=2 cs-down=2\n", " pdch=2,3,4,5");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 20 sent, 20 answered; udp 5 sent, 5 echoed; other N-PDUs 0"), std::string::npos) << out;
+  // Data blocks on each of the four timeslots down and on timeslots 2 and 3 up, none elsewhere.
+  const std::size_t at = out.find("downlink data blocks by timeslot ");
+  ASSERT_NE(at, std::string::npos) << out;
+  unsigned down[8] = {}, up[8] = {};
+  ASSERT_EQ(std::sscanf(out.c_str() + at,
+                        "downlink data blocks by timeslot %u %u %u %u %u %u %u %u; uplink data blocks by timeslot "
+                        "%u %u %u %u %u %u %u %u",
+                        &down[0], &down[1], &down[2], &down[3], &down[4], &down[5], &down[6], &down[7], &up[0], &up[1],
+                        &up[2], &up[3], &up[4], &up[5], &up[6], &up[7]),
+            16)
+      << out;
+  for (unsigned t = 0; t < 8; ++t) {
+    EXPECT_EQ(down[t] >= 100, t >= 2 && t <= 5) << "downlink timeslot " << t << ": " << down[t];
+    EXPECT_EQ(up[t] >= 100, t == 2 || t == 3) << "uplink timeslot " << t << ": " << up[t];
+  }
+  const std::string pcap = (dir_ / "air.pcap").string();
+  const auto alloc = tshark::fields(pcap, "gsm_rlcmac.dl.timeslot_allocation", "-e gsm_rlcmac.dl.timeslot_allocation");
+  ASSERT_FALSE(alloc.empty());
+  for (const std::string& a : alloc) EXPECT_EQ(a, "60");
+  // Each PACKET UPLINK ASSIGNMENT: the header's USF (unused, 7) and USF 2 on timeslots 2 and 3.
+  const auto usf = tshark::fields(pcap, "gsm_rlcmac.timeslot_allocation_power_ctrl_param.slot3_exist == 1",
+                                  "-E occurrence=a -E aggregator=, -e gsm_rlcmac.usf");
+  ASSERT_FALSE(usf.empty());
+  for (const std::string& u : usf) EXPECT_EQ(u, "7,2,2");
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}

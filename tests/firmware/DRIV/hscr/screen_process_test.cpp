@@ -31,6 +31,8 @@ class ScreenProcess : public ::testing::Test {
  protected:
   power_rig::Rig rig;
   void SetUp() override {
+    // The user interface's task is the tests' own: the look does not draw its idle screen meanwhile.
+    power_rig::record_process(PROCESS_MMI);
     board::lcd().reset();
     rig.call_in(PROCESS_MMI, [] { lcd_MainInit(); });
     // The start sequence's waits (booster steps, display on) take their board time.

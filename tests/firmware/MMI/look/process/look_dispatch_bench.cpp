@@ -54,6 +54,9 @@ const t_TaskDescriptor kDriverDesc = {kDriver, kDriverTask, kDriverTask, 1};
 void LookBody() {
   lk0_0InitLook();
   gs_lk_Stages.p_Root = StartChain;
+  // The idle screen is not redrawn after each chain: its drawing (clock, texts, animation) is not
+  // the dispatch measured here.
+  gs_lk_Stages.p_IdleScreen = [] {};
   Rtk05_1RunProcess(&kLookDesc);
 }
 
