@@ -12,8 +12,10 @@ on a failure, 77 when gammu is not installed.
 A second handset, its card's PIN given and registered on the program's network, then
 runs `gammu getallsms` (the card's store, empty), `gammu getmemory ME 1` (the handset's
 phonebook, empty) and `gammu sendsms TEXT 1234 -smscnumber ... -text hello` (the PDU-mode
-send with its "> " prompt, answered +CMGS once the network's centre confirmed), each exchange
-checked the same way.
+send with its "> " prompt, answered +CMGS once the network's centre confirmed), then on the
+handset's message store ("ME") `gammu getsmsfolders` (both storages), `gammu savesms` into
+its outbox (+CMGW), `gammu getallsms` (the message listed from the handset's store), `gammu
+deletesms 4 1` and `gammu getallsms` (empty again), each exchange checked the same way.
 
 usage: gammu_peer.py HANDSET
 """
@@ -58,8 +60,15 @@ EXPECTED = [
     (r"AT\+CGREG\?", r'\r\n\+CGREG: 2,[0-5](?:,"[0-9A-F]{4}","[0-9A-F]{4}")?\r\n' + FINAL_OK),
     (r"AT\+CGATT\?", r"\r\n\+CGATT: [01]\r\n" + FINAL_OK),
     (r"AT\+CMGF=0", FINAL_OK),
+    # The storages offered: the card's and the handset's (27.005 3.2.2).
+    (r"AT\+CPMS=\?", r'\r\n\+CPMS: \("SM","ME"\),\("SM","ME"\),\("SM","ME"\)\r\n' + FINAL_OK),
     (r"AT\+CPMS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|\r\n\+CMS ERROR: [0-9]+\r\n)"),
     (r"AT\+CPBS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|" + CME + ")"),
+    # 27.005 on the handset's message store: the storages offered, a listing (index, stat, length,
+    # then the PDU), a read, a deletion.
+    (r"AT\+CMGL=4", r"(?:\r\n\+CMGL: [0-9]+,[0-3],,[0-9]+\r\n[0-9A-F]+\r\n)*" + FINAL_OK),
+    (r"AT\+CMGR=[0-9]+", r"(?:\r\n\+CMGR: [0-3],,[0-9]+\r\n[0-9A-F]+\r\n" + FINAL_OK + r"|\r\n\+CMS ERROR: 321\r\n)"),
+    (r"AT\+CMGD=[0-9]+", FINAL_OK),
 ]
 
 
@@ -99,17 +108,18 @@ def check_log(log, failures, action):
         previous = cmd
         if cmd == "\x1b":  # gammu leaves a possible SMS entry: nothing to answer
             continue
-        if re.fullmatch(r"AT\+CMGS=[0-9]+", cmd):
-            # 27.005 3.5.1: the prompt, then the PDU up to Ctrl-Z.
+        if re.fullmatch(r"AT\+CMG[SW]=[0-9]+(?:,[0-3])?", cmd):
+            # 27.005 3.5.1 / 3.5.3: the prompt, then the PDU up to Ctrl-Z.
             if a != cmd + "\r\r\n> ":
                 failures.append("%r answered %r" % (cmd, a))
             continue
-        if re.fullmatch(r"[0-9A-F]+", cmd) and after is not None and after.startswith("AT+CMGS="):
+        if re.fullmatch(r"[0-9A-F]+", cmd) and after is not None and re.match(r"AT\+CMG[SW]=", after):
             if a != "":
                 failures.append("the PDU entry answered %r before Ctrl-Z" % a)
             continue
         if cmd == "\x1a":
-            if not re.fullmatch(r"(?:AT\+CMGS=[0-9]+\r\r\n> )?[0-9A-F]*\x1a\r\n\+CMGS: [0-9]+\r\n\r\nOK\r\n", a):
+            if not re.fullmatch(r"(?:AT\+CMG[SW]=[0-9]+(?:,[0-3])?\r\r\n> )?[0-9A-F]*\x1a\r\n\+CMG[SW]: [0-9]+\r\n\r\nOK\r\n",
+                                a):
                 failures.append("the PDU sent answered %r" % a)
             checked += 1
             continue
@@ -128,11 +138,16 @@ def check_log(log, failures, action):
     musts = [r"AT", r"ATE1", r"AT\+CMEE=1", r"AT\+CGMI"]
     musts += {"identify": [r"AT\+CGSN", r"AT\+CIMI"], "getsecuritystatus": [r"AT\+CPIN\?"],
               "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"],
-              "getallsms": [r"AT\+CPMS.*"], "getmemory": [r"AT\+CPBS.*"], "sendsms": [r"AT\+CMGF=0"]}[action[0]]
+              "getallsms": [r"AT\+CPMS.*"], "getmemory": [r"AT\+CPBS.*"], "sendsms": [r"AT\+CMGF=0"],
+              "getsmsfolders": [r"AT\+CPMS=\?"], "savesms": [r"AT\+CPMS.*"], "deletesms": [r"AT\+CMGD=[0-9]+"]}[action[0]]
     for must in musts:
         if must not in seen:
             failures.append("gammu never sent %s" % must)
     return checked
+
+
+# The runs (by number) of getallsms that come after gammu saved a message in the handset's store.
+SAVED_RUNS = (15,)
 
 
 def run_gammu(gammu, device, work, n, action, failures):
@@ -148,9 +163,21 @@ def run_gammu(gammu, device, work, n, action, failures):
     if r.returncode != 0:
         failures.append("gammu %s (run %d) exited %d: %s %s" % (action, n, r.returncode, r.stdout, r.stderr))
     if action[0] == "getallsms":
-        # The card of the handset holds no message yet.
-        if not re.search(r"^0 SMS parts in 0 SMS sequences", r.stdout, re.M):
+        # The card of the handset holds no message yet; the handset's store the one gammu saved
+        # there, if any (its outbox, stored sent: gammu's save asks stat 3).
+        saved = n in SAVED_RUNS
+        want = (r'^Location 100001, folder "Outbox", phone memory\n(?:.*\n)*?Status +: Sent\n\nhello\n(?:.*\n)*'
+                r"^1 SMS parts in 1 SMS sequences") if saved else r"^0 SMS parts in 0 SMS sequences"
+        if not re.search(want, r.stdout, re.M):
             failures.append("getallsms: %r" % r.stdout)
+    elif action[0] == "getsmsfolders":
+        # Both storages: the card's and the handset's inbox and outbox.
+        for k, where in ((1, "SIM"), (3, "phone")):
+            if not re.search(r'^%d\. ".*Inbox", %s memory, Inbox folder' % (k, where), r.stdout, re.M):
+                failures.append("getsmsfolders: %r" % r.stdout)
+    elif action[0] == "savesms":
+        if not re.search(r'^Saved in folder .*location 100001, phone', r.stdout, re.M):
+            failures.append("savesms: %r" % r.stdout)
     elif action[0] == "getmemory":
         if not re.search(r"^Memory ME, Location 1\n", r.stdout, re.M) or "Empty entry" not in r.stdout:
             failures.append("getmemory ME 1: %r" % r.stdout)
@@ -279,7 +306,14 @@ def main():
         f.write("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n")
     run_all(gammu, sys.argv[1], work,
             [["getallsms"], ["getmemory", "ME", "1"],
-             ["sendsms", "TEXT", "1234", "-smscnumber", "+3162400000", "-text", "hello"]], failures,
+             ["sendsms", "TEXT", "1234", "-smscnumber", "+3162400000", "-text", "hello"],
+             # The handset's message store: its folders, a message saved in its outbox, listed,
+             # deleted, the store empty again.
+             ["getsmsfolders"],
+             ["savesms", "TEXT", "-folder", "4", "-text", "hello", "-sender", "1234", "-smscnumber", "+3162400000"],
+             ["getallsms"], ["deletesms", "4", "1"], ["getallsms"],
+             # Registered: the packet domain's attach state (+CGATT?) as networkinfo reads it.
+             ["networkinfo"]], failures,
             extra=("--pin", "1234", "--register", "--net", net), registered=True)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)

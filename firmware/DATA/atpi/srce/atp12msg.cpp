@@ -35,6 +35,8 @@ struct t_atp_MsgEntry {
   u8 v_TpduLength;                   // PDU mode: the TPDU length announced
   u8 v_Status;                       // the record status to store (+CMGW)
   u8 v_Index;                        // +CMSS: the stored message
+  u8 v_Mr;                           // +CMSS on the handset's store: the reference the send got
+  u8 a_Record[SPM_PDU_SIZE];         // +CMSS on the handset's store: the message sent (status first)
   t_upv_ShortPhoneNumber s_Address;  // text mode and +CMSS: the destination or originator, empty: none
 };
 t_atp_MsgEntry s_atp_Entry;
@@ -178,6 +180,16 @@ bool SubmitFromSettings(t_spm_SubmitMessageTPDU* pp_Tpdu) {
   return true;
 }
 
+// A message (status, the centre's field, the TPDU) to the handset's store: at index vp_Index,
+// or in its first free slot for 0.
+u8 SaveInHandset(const u8* pp_Record, u8 vp_Index = 0) {
+  t_spm_AppiMeSaveReq q;
+  std::memset(&q, 0xFF, sizeof q);
+  q.v_MsgId = vp_Index;
+  std::memcpy(q.a_StatusAndMessagePdu, pp_Record, sizeof q.a_StatusAndMessagePdu);
+  return atp6_AskSpv(PROCESS_MMI, APPI_SMS_MESAVE_MSG_REQ, &q, sizeof q);
+}
+
 // The entered message (Ctrl-Z): +CMGS sends it, +CMGW stores it.
 u8 MessageEntered(const u8* pp_Text, u16 vp_Len) {
   const bool v_Save = CommandIs("CMGW");
@@ -191,6 +203,10 @@ u8 MessageEntered(const u8* pp_Text, u16 vp_Len) {
       const u8 v_Type = spm2_155GetTypePDU(a_Pdu, SPM_PDU_SIZE);
       const bool v_Out = s_atp_Entry.v_Status == SPM_STATUS_TO_BE_SENT || s_atp_Entry.v_Status == SPM_STATUS_SENT;
       if (v_Type != (v_Out ? 1 : 0) || a_Pdu[0] >= SPM_RECORD_SIZE) return ATP_ERROR;
+      if (atp_SmsMeStore()) {
+        a_Pdu[0] = s_atp_Entry.v_Status;
+        return SaveInHandset(a_Pdu);
+      }
       r.v_PosInSim = 0;
       r.a_StatusAndMessagePdu[0] = s_atp_Entry.v_Status;
       std::memcpy(r.a_StatusAndMessagePdu + 1, a_Pdu + 1, a_Pdu[0]);
@@ -227,6 +243,18 @@ u8 MessageEntered(const u8* pp_Text, u16 vp_Len) {
       d.s_DCS = s.s_DCS;
       std::memset(&d.u_SCTS, 0xFF, sizeof d.u_SCTS);
       std::memcpy(d.a_UserData, s.a_UserData, sizeof d.a_UserData);
+    }
+    if (atp_SmsMeStore()) {
+      // The handset's store keeps the message as a card record: encoded by the message codec.
+      t_spm_Sms m;
+      std::memset(&m, 0, sizeof m);
+      m.v_Status = r.v_MessageStatus;
+      m.s_ServCentAdd = r.s_ServCentAdd;
+      m.u_SmsTPDU.u_MsgTPDU = r.u_MsgTPDU;
+      u8 a_Rec[SPM_PDU_SIZE];
+      if (spm2_35EncodeSms(&m, a_Rec) != SPM_OK) return ATP_ERROR;
+      a_Rec[0] = m.v_Status;
+      return SaveInHandset(a_Rec);
     }
     return atp6_AskSpv(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ, &r, sizeof r);
   }
@@ -319,20 +347,25 @@ u8 atp5_64CMSSSetCmd() {
   if (atp_Given(0 + 1) && !TakeAddress(1)) return ATP_ERROR;
   if (!atp_Given(1) && atp_Given(2)) return ATP_ERROR;
   s_atp_Entry.v_Index = static_cast<u8>(v);
+  if (atp_SmsMeStore()) {
+    if (v > SMS_ME_RECORDS) return Cms(321);
+    t_spm_AppiMeReadReq q;
+    std::memset(&q, 0, sizeof q);
+    q.v_MsgId = static_cast<u8>(v);
+    q.v_ListId = 15;
+    q.v_ListStatus = 0x1E;  // every status but unread: a read of the message changes nothing
+    return atp6_AskSpv(PROCESS_MMI, APPI_SMS_MEREAD_MSG_REQ, &q, sizeof q);
+  }
   const t_spm_AppiReadMsgReq r{0, 15, 0x1F, 0, 0xFF, static_cast<u8>(v)};
   return atp6_AskSpv(PROCESS_SPM, APPI_SMS_READ_MSG_PDU_REQ, &r, sizeof r);
 }
 
-// The stored message read for +CMSS: an outgoing one (stored sent or unsent) goes again,
-// to the new destination when one was given.
-t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
-  if (vp_Error) return atp6_EndSpvCommand(Cms(vp_Len >= 2 ? atp1_117ExtractCMSError(pp_Body[0], pp_Body[1]) : 321));
-  t_spm_AppiReadMsgPduCnf c;
-  std::memset(&c, 0xFF, sizeof c);
-  std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
-  const u8* rec = c.a_StatusAndMessagePdu;
-  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(rec, SPM_RECORD_SIZE);
-  if (rec[0] == SPM_STATUS_FREE || rec[1] > 11 || v_Tpdu == 255 || 2u + rec[1] + v_Tpdu > SPM_RECORD_SIZE)
+namespace {
+// The stored message of +CMSS (status, the centre's field, the TPDU; vp_Size octets): an
+// outgoing one (stored sent or unsent) goes again, to the new destination when one was given.
+t_RtkState CmssSend(const u8* rec, u16 vp_Size) {
+  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(rec, vp_Size);
+  if (rec[0] == SPM_STATUS_FREE || rec[1] > 11 || v_Tpdu == 255 || 2u + rec[1] + v_Tpdu > vp_Size)
     return atp6_EndSpvCommand(Cms(321));
   if (rec[0] != SPM_STATUS_SENT && rec[0] != SPM_STATUS_TO_BE_SENT) return atp6_EndSpvCommand(Cms(302));
   t_spm_AppiSendMsgPduReq r;
@@ -346,6 +379,38 @@ t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
     return atp6_EndSpvCommand(Cms(304));
   atp6_AskSpv(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, &r, sizeof r);
   return nullptr;
+}
+}  // namespace
+
+t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
+  if (vp_Error) return atp6_EndSpvCommand(Cms(vp_Len >= 2 ? atp1_117ExtractCMSError(pp_Body[0], pp_Body[1]) : 321));
+  t_spm_AppiReadMsgPduCnf c;
+  std::memset(&c, 0xFF, sizeof c);
+  std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+  return CmssSend(c.a_StatusAndMessagePdu, SPM_RECORD_SIZE);
+}
+
+t_RtkState atp12_CmssMeReadCnf(const u8* pp_Body, u16 vp_Len) {
+  t_spm_AppiMeReadCnf c;
+  std::memset(&c, 0, sizeof c);
+  if (vp_Len < sizeof c) return atp6_EndSpvCommand(Cms(321));
+  std::memcpy(&c, pp_Body, sizeof c);
+  std::memcpy(s_atp_Entry.a_Record, c.a_StatusAndMessagePdu, sizeof s_atp_Entry.a_Record);
+  return CmssSend(c.a_StatusAndMessagePdu, SPM_PDU_SIZE);
+}
+
+// The handset store's save: +CMGW's index (none: the store is full, 27.005's memory full);
+// for +CMSS the sent mark is written and the reference the send got is the answer.
+t_RtkState atp12_MeSaveCnf(const u8* pp_Body, u16 vp_Len) {
+  char t[8];
+  if (CommandIs("CMSS")) {
+    std::snprintf(t, sizeof t, "%u", s_atp_Entry.v_Mr);
+  } else {
+    if (vp_Len < sizeof(t_spm_AppiMeSaveCnf) || pp_Body[0] == 0) return atp6_EndSpvCommand(Cms(322));
+    std::snprintf(t, sizeof t, "%u", pp_Body[0]);
+  }
+  atp_ExtendedAnswer(t);
+  return atp6_EndSpvCommand(ATP_OK);
 }
 
 // The supervisor's answers to a send (+CMGS, +CMSS: the reference) and a save (+CMGW: the
@@ -362,6 +427,13 @@ t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {
     std::memset(&c, 0, sizeof c);
     std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
     std::snprintf(t, sizeof t, "%u", SentReference(c.a_LengthAndMessagePdu));
+    // +CMSS of an unsent message of the handset's store: the stored copy is marked sent first.
+    if (CommandIs("CMSS") && atp_SmsMeStore() && s_atp_Entry.a_Record[0] == SPM_STATUS_TO_BE_SENT) {
+      s_atp_Entry.v_Mr = SentReference(c.a_LengthAndMessagePdu);
+      s_atp_Entry.a_Record[0] = SPM_STATUS_SENT;
+      SaveInHandset(s_atp_Entry.a_Record, s_atp_Entry.v_Index);
+      return nullptr;
+    }
   } else {
     t_spm_AppiSendMsgCnf c;
     std::memset(&c, 0, sizeof c);

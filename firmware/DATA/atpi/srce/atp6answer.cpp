@@ -363,6 +363,13 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return atp1_44SmsStatusMsgListCnf(b, n);
     case APPI_SMS_MESTATUS_MSG_LIST_CNF:
       return atp6_83SMS_ME_StatusCnf(b, n);
+    case APPI_SMS_MEREAD_MSG_CNF:
+      if (CommandIs("CMSS")) return atp12_CmssMeReadCnf(b, n);
+      return atp1_49SmsMeReadCnf(b, n);
+    case APPI_SMS_MEDELETE_MSG_CNF:
+      return atp6_SmsMeDeleteCnf(b, n);
+    case APPI_SMS_MESAVE_MSG_CNF:
+      return atp12_MeSaveCnf(b, n);
     case APPI_SMS_READ_MSG_CNF:
     case APPI_SMS_READ_MSG_ERR:
     case APPI_SMS_READ_MSG_PDU_CNF:

@@ -305,13 +305,14 @@ u8 atp3_52CPMSReadCmd() {
   const u8 b[2] = {k_AllBoxes, k_StoredStatuses};
   return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
 }
-// The card's store only: the handset's ("ME") is selectable, but the messaging application that
-// counts it is not part of this handset yet, and a PC offered it would wait for its answer.
-u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"SM\"),(\"SM\"),(\"SM\")"); }
+u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")"); }
+bool atp_SmsMeStore() { return v_atp_CpmsMe; }
 
 // atp6_82SMS_ME_StatusReq: the handset's message store counts the messages of one status.
 u8 atp6_82SMS_ME_StatusReq(u8 vp_Status) {
-  const t_spm_AppiStatusMsgListReq q{k_AllBoxes, vp_Status};
+  t_spm_AppiMeStatusReq q;
+  std::memset(&q, 0, sizeof q);
+  q.s_Req = {k_AllBoxes, vp_Status};
   return atp6_AskSpv(PROCESS_MMI, APPI_SMS_MESTATUS_MSG_LIST_REQ, &q, sizeof q);
 }
 
@@ -363,12 +364,24 @@ t_RtkState atp6_83SMS_ME_StatusCnf(const u8* pp_Body, u16 vp_Len) {
 
 u8 atp5_50CMGDSetCmd() {
   u32 v;
-  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > 255) return Cms(321);
+  const u32 v_Last = v_atp_CpmsMe ? SMS_ME_RECORDS : 255;
+  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > v_Last) return Cms(321);
   // A delete flag (27.005) other than 0 is not offered: one message at a time.
   u32 v_Flag;
   if (!atp_ParamNumber(1, 0, &v_Flag) || v_Flag != 0) return Cms(303);
+  if (v_atp_CpmsMe) {
+    t_spm_AppiMeDeleteReq q;
+    std::memset(&q, 0, sizeof q);
+    q.v_MsgId = static_cast<u8>(v);
+    return atp6_AskSpv(PROCESS_MMI, APPI_SMS_MEDELETE_MSG_REQ, &q, sizeof q);
+  }
   const u8 b[1] = {static_cast<u8>(v)};
   return atp6_AskSpv(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ, b, sizeof b);
+}
+// The handset store's deletion: a message was there, or 27.005's invalid memory index.
+t_RtkState atp6_SmsMeDeleteCnf(const u8* pp_Body, u16 vp_Len) {
+  if (vp_Len < sizeof(t_spm_AppiMeDeleteCnf) || pp_Body[1] == 0) return atp6_EndSpvCommand(Cms(321));
+  return atp6_EndSpvCommand(ATP_OK);
 }
 
 // ---- +CMGR, +CMGL in PDU mode -------------------------------------------------------------------------
@@ -385,13 +398,22 @@ u8 ReadAt(u8 vp_Pos) {
   // The status mask of the listing (a read: all): the supervisor marks a message read only
   // when the mask takes unread ones.
   const u8 v_Mask = v_atp_ListMask == k_NoFilter ? k_AllStatuses : v_atp_ListMask;
+  if (v_atp_CpmsMe) {
+    t_spm_AppiMeReadReq q;
+    std::memset(&q, 0, sizeof q);
+    q.v_MsgId = vp_Pos;
+    q.v_ListId = k_AllBoxes;
+    q.v_ListStatus = v_Mask;
+    return atp6_AskSpv(PROCESS_MMI, APPI_SMS_MEREAD_MSG_REQ, &q, sizeof q);
+  }
   const t_spm_AppiReadMsgReq r{0, k_AllBoxes, v_Mask, 0, 0xFF, vp_Pos};
   return atp6_AskSpv(PROCESS_SPM, atp_SmsTextMode() ? APPI_SMS_READ_MSG_REQ : APPI_SMS_READ_MSG_PDU_REQ, &r, sizeof r);
 }
 
 // A listing goes on with the next position until the file ends; a read ends at once.
 t_RtkState NextMessage() {
-  if (v_atp_ListMask == k_NoFilter || v_atp_ReadPos == 255) return atp6_EndSpvCommand(ATP_OK);
+  if (v_atp_ListMask == k_NoFilter || v_atp_ReadPos == (v_atp_CpmsMe ? SMS_ME_RECORDS : 255))
+    return atp6_EndSpvCommand(ATP_OK);
   ReadAt(static_cast<u8>(v_atp_ReadPos + 1));
   return nullptr;
 }
@@ -417,7 +439,7 @@ u8 ListStatus(u8 vp_Store) {
 
 u8 atp5_60CMGRSetCmd() {
   u32 v;
-  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > 255) return Cms(321);
+  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > (v_atp_CpmsMe ? SMS_ME_RECORDS : 255)) return Cms(321);
   v_atp_ListMask = k_NoFilter;
   return ReadAt(static_cast<u8>(v));
 }
@@ -443,6 +465,52 @@ u8 atp3_46CMGLTestCmd() {
                                               : "(0,1,2,3,4)");
 }
 
+namespace {
+// One decoded message as +CMGR / +CMGL give it in text mode.
+t_RtkState ShowText(const t_spm_Sms& pp_Msg) {
+  const bool v_List = v_atp_ListMask != k_NoFilter;
+  const u8 v_Stat = ListStatus(pp_Msg.v_Status);
+  if (v_Stat == 255) return v_List ? NextMessage() : atp6_EndSpvCommand(Cms(321));
+  if (v_List && (v_atp_ListMask & (1u << v_Stat)) == 0) return NextMessage();
+  static const char* const k_Stat[4] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  char t[24];
+  if (v_List) {
+    std::snprintf(t, sizeof t, "%u,", v_atp_ReadPos);
+    w = atp_AddText(w, t);
+  }
+  std::snprintf(t, sizeof t, "\"%s\",", k_Stat[v_Stat]);
+  w = atp_AddText(w, t);
+  w = atp_SmsTextRecord(pp_Msg, v_List ? ATP_SMS_TEXT_LIST : ATP_SMS_TEXT_READ, w, a_atp_Result + ATP_RESULT_SIZE - 4);
+  if (!atp_ListLine(static_cast<u16>(atp3_215AddCRLF(w) - a_atp_Result), NextMessage)) return nullptr;
+  return NextMessage();
+}
+
+// One record (status, the centre's field, the TPDU; vp_Size octets) as +CMGR / +CMGL give it in
+// PDU mode.
+t_RtkState ShowPdu(const u8* rec, u16 vp_Size) {
+  const bool v_List = v_atp_ListMask != k_NoFilter;
+  const u8 v_Stat = ListStatus(rec[0]);
+  const u8 v_Sca = rec[1];  // the service-centre part: its length octet and v_Sca octets
+  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(rec, vp_Size);
+  const bool v_Readable = v_Stat != 255 && v_Sca <= 11 && v_Tpdu != 255 && 2u + v_Sca + v_Tpdu <= vp_Size;
+  if (!v_List && !v_Readable) return atp6_EndSpvCommand(Cms(321));
+  if (v_Readable && (!v_List || (v_atp_ListMask & (1u << v_Stat)) != 0)) {
+    char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+    char t[24];
+    if (v_List)
+      std::snprintf(t, sizeof t, "%u,%u,,%u", v_atp_ReadPos, v_Stat, v_Tpdu);
+    else
+      std::snprintf(t, sizeof t, "%u,,%u", v_Stat, v_Tpdu);
+    w = atp_AddText(w, t);
+    w = atp3_215AddCRLF(w);
+    w = atp_HexOctets(w, rec + 1, static_cast<u16>(1u + v_Sca + v_Tpdu));
+    if (!atp_ListLine(static_cast<u16>(atp3_215AddCRLF(w) - a_atp_Result), NextMessage)) return nullptr;
+  }
+  return NextMessage();
+}
+}  // namespace
+
 t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   const bool v_List = v_atp_ListMask != k_NoFilter;
   if (vp_Error) {
@@ -458,46 +526,31 @@ t_RtkState atp1_49SmsReadMsgCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
     t_spm_AppiReadMsgCnf c;
     std::memset(&c, 0, sizeof c);
     std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
-    const u8 v_Stat = ListStatus(c.v_MessageStatus);
-    if (v_Stat == 255) return v_List ? NextMessage() : atp6_EndSpvCommand(Cms(321));
-    if (v_List && (v_atp_ListMask & (1u << v_Stat)) == 0) return NextMessage();
-    static const char* const k_Stat[4] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
-    char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-    char t[24];
-    if (v_List) {
-      std::snprintf(t, sizeof t, "%u,", v_atp_ReadPos);
-      w = atp_AddText(w, t);
-    }
-    std::snprintf(t, sizeof t, "\"%s\",", k_Stat[v_Stat]);
-    w = atp_AddText(w, t);
     t_spm_Sms m;
     std::memset(&m, 0, sizeof m);
     m.v_Status = c.v_MessageStatus;
     m.s_ServCentAdd = c.s_ServCentAdd;
     m.u_SmsTPDU.u_MsgTPDU = c.u_MsgTPDU;
-    w = atp_SmsTextRecord(m, v_List ? ATP_SMS_TEXT_LIST : ATP_SMS_TEXT_READ, w, a_atp_Result + ATP_RESULT_SIZE - 4);
-    if (!atp_ListLine(static_cast<u16>(atp3_215AddCRLF(w) - a_atp_Result), NextMessage)) return nullptr;
-    return NextMessage();
+    return ShowText(m);
   }
   t_spm_AppiReadMsgPduCnf c{};
   std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
-  const u8* rec = c.a_StatusAndMessagePdu;
-  const u8 v_Stat = ListStatus(rec[0]);
-  const u8 v_Sca = rec[1];  // the service-centre part: its length octet and v_Sca octets
-  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(rec, SPM_RECORD_SIZE);
-  const bool v_Readable = v_Stat != 255 && v_Sca <= 11 && v_Tpdu != 255 && 2u + v_Sca + v_Tpdu <= SPM_RECORD_SIZE;
-  if (!v_List && !v_Readable) return atp6_EndSpvCommand(Cms(321));
-  if (v_Readable && (!v_List || (v_atp_ListMask & (1u << v_Stat)) != 0)) {
-    char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
-    char t[24];
-    if (v_List)
-      std::snprintf(t, sizeof t, "%u,%u,,%u", v_atp_ReadPos, v_Stat, v_Tpdu);
-    else
-      std::snprintf(t, sizeof t, "%u,,%u", v_Stat, v_Tpdu);
-    w = atp_AddText(w, t);
-    w = atp3_215AddCRLF(w);
-    w = atp_HexOctets(w, rec + 1, static_cast<u16>(1u + v_Sca + v_Tpdu));
-    if (!atp_ListLine(static_cast<u16>(atp3_215AddCRLF(w) - a_atp_Result), NextMessage)) return nullptr;
-  }
-  return NextMessage();
+  return ShowPdu(c.a_StatusAndMessagePdu, SPM_RECORD_SIZE);
+}
+
+// The handset store's read: the record (status 0: no message there) shown in the mode of
+// +CMGF; in text mode decoded by the message codec first (a record it cannot read counts as
+// no message).
+t_RtkState atp1_49SmsMeReadCnf(const u8* pp_Body, u16 vp_Len) {
+  t_spm_AppiMeReadCnf c;
+  std::memset(&c, 0, sizeof c);
+  std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+  if (vp_Len < sizeof c) c.a_StatusAndMessagePdu[0] = SPM_STATUS_FREE;
+  if (!atp_SmsTextMode()) return ShowPdu(c.a_StatusAndMessagePdu, SPM_PDU_SIZE);
+  t_spm_Sms m;
+  std::memset(&m, 0, sizeof m);
+  if (c.a_StatusAndMessagePdu[0] != SPM_STATUS_FREE &&
+      spm2_2DecodeStatusLed(c.a_StatusAndMessagePdu, SPM_PDU_SIZE, &m) != SPM_OK)
+    m.v_Status = SPM_STATUS_FREE;
+  return ShowText(m);
 }

@@ -5,6 +5,7 @@
 #include "atpi.h"
 #include "basictypes.h"
 #include "rtkgener.h"
+#include "spmstore.h"
 
 #include <cstring>
 
@@ -396,10 +397,14 @@ void atp14_Forget();
 // The indications that tell the handset's applications the PC changes stored data.
 void atp6_SyncIndications();
 
-// The handset's message store in the user interface (+CPMS "ME"): {list, status} -> {list, status, count}.
-inline constexpr u16 APPI_SMS_MESTATUS_MSG_LIST_REQ = 0x7558, APPI_SMS_MESTATUS_MSG_LIST_CNF = 0x7559;
+// The handset's message store in the user interface (+CPMS "ME", spmstore.h): the counts
+// ({list, status} -> {list, status, count}), the reads of +CMGR/+CMGL/+CMSS, the deletions.
 u8 atp6_82SMS_ME_StatusReq(u8 vp_Status);
 t_RtkState atp6_83SMS_ME_StatusCnf(const u8* pp_Body, u16 vp_Len);
+// The message storage in force is the handset's ("ME").
+bool atp_SmsMeStore();
+t_RtkState atp1_49SmsMeReadCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp6_SmsMeDeleteCnf(const u8* pp_Body, u16 vp_Len);
 u8 atp5_60CMGRSetCmd();
 u8 atp5_62CMGLSetCmd();
 u8 atp3_46CMGLTestCmd();
@@ -418,6 +423,9 @@ u8 atp3_74CGSMSTestCmd();
 u8 atp3_75CGSMSReadCmd();
 // The stored message +CMSS sends again (the read answer, PDU form).
 t_RtkState atp12_CmssReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error);
+// The handset store's answers to +CMSS's read and to a save (+CMGW, the sent mark of +CMSS).
+t_RtkState atp12_CmssMeReadCnf(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp12_MeSaveCnf(const u8* pp_Body, u16 vp_Len);
 // The SMS supervisor's send and save answers: +CMGS: / +CMSS: <mr>, +CMGW: <index>.
 t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 // The supervisor's indication of a new message: +CMTI / +CMT as +CNMI asks.

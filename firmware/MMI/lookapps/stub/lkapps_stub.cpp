@@ -25,7 +25,14 @@
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #define LK_APP_BUILT(prefix, group, requests)
+#define LK_APP_IP(prefix, group, requests)                      \
+  bool prefix##0_1bs(const t_mcc*) { return false; }            \
+  bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
+  bool prefix##0_4if(void*, const t_mcc*) { return false; }     \
+  void prefix##0_5task(const t_mcc*) {}                         \
+  const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #include "lkapps.def"
+#undef LK_APP_IP
 #undef LK_APP_BUILT
 #undef LK_APP
 

@@ -47,11 +47,24 @@ u8 sms2_36EncodeTpAddress(u8 vp_TonNpi, u8 vp_Config, const char* pp_Text, u8* p
 
 // ---- Inbox and outbox lists, indicators (the application's part is not built yet) ------------
 // Until the messaging application is built these keep no list: clearing and insertion only
-// count, the store is loaded and never full, indicators are not drawn.
+// count, indicators are not drawn.
 void sms3_67InitMenuTable(u8 vp_Mode);
 void sms3_01SmsInsertMsgIntoMenuTable(const void* pp_Image, u8 vp_Position, u8 vp_Storage);
+
+// ---- The handset's message store: its RAM image -------------------------------------------
+// One status octet per slot of the handset's message file (0: free; else 1, 3, 5, 7, 25, 27),
+// as the store's start-up load (sms1_3MeInit, in the user interface) and its writes leave
+// them. Until the user interface's messaging module starts, the store is empty and counts as
+// loaded; that start clears the mark until the store's load.
+inline constexpr u8 SMS_ME_SLOTS = 100;
+extern u8 ga_sms_MeStatus[SMS_ME_SLOTS];
+extern bool gv_SmsMeLoaded;
 bool sms3_72InitDone();
+// Free slots, used slots, no slot free; the first free slot from vp_Start (0xFFFF none).
+u16 sms2_6GetNumOfMeFreeSlot();
+u8 sms2_20GetTotalNumOfMeUsedRecord();
 bool sms2_5IsMeMemoryFull();
+u16 sms3_41SearchMeEmptyEntry(u16 vp_Start);
 void sms2_54UpdateLookFlag(u8 vp_Flags);
 void sms2_57CtrlMsgIcon();
 // The number of insertions since the last clearing (what the lists would hold).

@@ -139,8 +139,22 @@ void sms3_67InitMenuTable(u8 vp_Mode) {
   if (vp_Mode == 1) v_sms_Inserted = 0;
 }
 void sms3_01SmsInsertMsgIntoMenuTable(const void*, u8, u8) { ++v_sms_Inserted; }
-bool sms3_72InitDone() { return true; }
-bool sms2_5IsMeMemoryFull() { return false; }
+
+u8 ga_sms_MeStatus[SMS_ME_SLOTS];
+bool gv_SmsMeLoaded = true;
+bool sms3_72InitDone() { return gv_SmsMeLoaded; }
+u16 sms2_6GetNumOfMeFreeSlot() {
+  u16 n = 0;
+  for (u8 v : ga_sms_MeStatus) n = static_cast<u16>(n + (v == 0 ? 1 : 0));
+  return n;
+}
+u8 sms2_20GetTotalNumOfMeUsedRecord() { return static_cast<u8>(SMS_ME_SLOTS - sms2_6GetNumOfMeFreeSlot()); }
+bool sms2_5IsMeMemoryFull() { return sms2_6GetNumOfMeFreeSlot() == 0; }
+u16 sms3_41SearchMeEmptyEntry(u16 vp_Start) {
+  for (u16 i = vp_Start; i < SMS_ME_SLOTS; ++i)
+    if (ga_sms_MeStatus[i] == 0) return i;
+  return 0xFFFF;
+}
 void sms2_54UpdateLookFlag(u8) {}
 void sms2_57CtrlMsgIcon() {}
 u16 sms3_InsertedCount() { return v_sms_Inserted; }

@@ -11,6 +11,8 @@
 
 #include "../../PROT/spv/spvmsgi/spm_rig.h"
 #include "at_pc.h"
+#include "sms.h"
+#include "tfs.h"
 #include "tshark.h"
 
 namespace {
@@ -50,12 +52,14 @@ struct Msg {
   }
 };
 
-// The RP-DATA (MS to network, GSM 04.11 7.3.1.2) of a sent centre's field and TPDU, as tshark
-// reads it: the fields named.
-std::string rp_fields(const Bytes& rp_body, const std::string& fields) {
+// The RP-DATA (GSM 04.11 7.3.1.2, MS to network; with `down` 7.3.1.1, network to MS) of a
+// centre's field and TPDU, as tshark reads it: the fields named.
+std::string rp_fields(const Bytes& rp_body, const std::string& fields, bool down = false) {
   const std::uint8_t sc = rp_body[0];
-  Bytes rp = {0x00, 0x01, 0x00};
+  Bytes rp = {static_cast<std::uint8_t>(down ? 0x01 : 0x00), 0x01};
+  if (!down) rp.push_back(0x00);  // no originator address: the centre is the destination
   rp.insert(rp.end(), rp_body.begin(), rp_body.begin() + 1 + sc);
+  if (down) rp.push_back(0x00);  // no destination address
   rp.push_back(static_cast<std::uint8_t>(rp_body.size() - 1 - sc));
   rp.insert(rp.end(), rp_body.begin() + 1 + sc, rp_body.end());
   std::string out = tshark::read_pdus({rp}, "gsm_a_rp", "-T fields " + fields);
@@ -393,3 +397,188 @@ TEST(AtMsg, CellBroadcastPagesAreReportedAsBm2Asks) {
 }
 
 }  // namespace
+
+// ---- The handset's message store ("ME"): the user interface's store in process 51 -----------------
+
+// The PDU lines of a PDU-mode listing or read ("+CMGL: ..." / "+CMGR: ..." then the hexadecimal
+// centre and TPDU), in order.
+std::vector<std::string> pdu_lines(const std::string& answer) {
+  std::vector<std::string> v;
+  for (std::size_t at = answer.find("\r\n+CMG"); at != std::string::npos; at = answer.find("\r\n+CMG", at + 2)) {
+    const std::size_t l = answer.find("\r\n", at + 2);
+    if (l == std::string::npos) break;
+    const std::size_t e = answer.find("\r\n", l + 2);
+    if (e == std::string::npos) break;
+    v.push_back(answer.substr(l + 2, e - l - 2));
+  }
+  return v;
+}
+
+// The environment's start of the volume manager: the file volume "app" mounted (a blank flash
+// formatted), as the handset's start does before the user interface runs.
+void mount_volume(power_rig::Rig& rig) {
+  constexpr std::uint8_t kEnv = 10, kMea = 71;
+  rig.send(kEnv, kMea, MOBI_ENV_MEA_INIT_IND);
+  rig.run_for(board::from_s(3));
+}
+
+struct MeStore : Msg {
+  MeStore() {
+    mount_volume(pc.rig);
+    run_steps(pc, {{"AT+CPMS=\"ME\",\"ME\",\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}});
+  }
+};
+
+const std::string k_Stored = "07911326040000F0" + k_Submit.substr(2);  // with the centre of +CSCA
+
+// 27.005 3.1/3.2 on the handset's store: +CPMS offers and counts it, +CMGW writes (the PDU's own
+// octets kept), +CMGR/+CMGL read back exactly what was written, a listing of unread messages
+// marks them read, +CMGD deletes; indexes run 1 to 100.
+TEST(AtMsg, TheHandsetStoreKeepsWhatIsWrittenAndReadsItBackInPduMode) {
+  if (!tshark::present()) return;
+  MeStore m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK},
+                   {"AT+CPMS=?", info("+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")") + OK},
+                   {"AT+CPMS?", info("+CPMS: \"ME\",0,100,\"ME\",0,100,\"ME\",0,100") + OK},
+                   {"AT+CMGL=4", OK}});
+  EXPECT_EQ(m.enter("AT+CMGW=23,2", k_Submit), info("+CMGW: 1") + OK);
+  EXPECT_EQ(m.enter("AT+CMGW=30,0", k_Deliver), info("+CMGW: 2") + OK);
+  EXPECT_TRUE(m.s.sms_updates().empty()) << "nothing went to the card";
+  run_steps(m.pc, {{"AT+CPMS?", info("+CPMS: \"ME\",2,100,\"ME\",2,100,\"ME\",2,100") + OK},
+                   {"AT+CMGR=1", info("+CMGR: 2,,23") + k_Stored + "\r\n" + OK},
+                   // The unread one is listed unread once: the listing marks it read (27.005 3.4.2).
+                   {"AT+CMGL=0", info("+CMGL: 2,0,,30") + k_Deliver + "\r\n" + OK},
+                   {"AT+CMGL=0", OK},
+                   {"AT+CMGL=3", OK}});
+  const std::string all = m.pc.answer("AT+CMGL=4");
+  EXPECT_EQ(all, info("+CMGL: 1,2,,23") + k_Stored + "\r\n" + info("+CMGL: 2,1,,30") + k_Deliver + "\r\n" + OK);
+  const auto pdus = pdu_lines(all);
+  ASSERT_EQ(pdus.size(), 2u);
+  EXPECT_EQ(rp_fields(unhex(pdus[0]), k_SubmitFields), "1\t0\t46708251358\thellohello");
+  EXPECT_EQ(rp_fields(unhex(pdus[1]), "-e gsm_sms.tp-mti -e gsm_sms.tp-oa -e gsm_sms.sms_text", true),
+            "0\t31641600986\tHow are you?");
+  run_steps(m.pc, {// Deleting: a message there, then no message (27.005 invalid memory index 321).
+                   {"AT+CMGD=1", OK},
+                   {"AT+CMGD=1", cms(321)},
+                   {"AT+CMGR=1", cms(321)},
+                   {"AT+CMGR=101", cms(321)},
+                   {"AT+CMGD=101", cms(321)},
+                   {"AT+CPMS?", info("+CPMS: \"ME\",1,100,\"ME\",1,100,\"ME\",1,100") + OK},
+                   {"AT+CMGL=4", info("+CMGL: 2,1,,30") + k_Deliver + "\r\n" + OK}});
+  // The card's store again: its own messages, the handset's untouched.
+  run_steps(m.pc, {{"AT+CPMS=\"SM\"", info("+CPMS: 0,10,0,10,0,10") + OK}, {"AT+CMGL=4", OK}});
+}
+
+TEST(AtMsg, TheHandsetStoreInTextMode) {
+  MeStore m;
+  run_steps(m.pc, {{"AT+CMGF=1", OK}, {"AT+CSMP=17,167,0,0", OK}});
+  EXPECT_EQ(m.enter("AT+CMGW=\"+46708251358\",145,\"STO UNSENT\"", "hello"), info("+CMGW: 1") + OK);
+  run_steps(m.pc, {{"AT+CMGR=1", info("+CMGR: \"STO UNSENT\",\"+46708251358\",") + "hello\r\n" + OK},
+                   {"AT+CMGL=\"ALL\"", info("+CMGL: 1,\"STO UNSENT\",\"+46708251358\",,") + "hello\r\n" + OK},
+                   {"AT+CMGL=\"REC UNREAD\"", OK},
+                   {"AT+CSDH=1", OK},
+                   {"AT+CMGR=1", info("+CMGR: \"STO UNSENT\",\"+46708251358\",,145,17,0,0,167,\"+31624000000\",145,5") +
+                                     "hello\r\n" + OK}});
+}
+
+// +CMSS of a message of the handset's store: sent by the SMS supervisor, its stored copy then
+// marked sent (27.005 stat 3); a message stored sent goes again as it is.
+TEST(AtMsg, AStoredMessageOfTheHandsetStoreIsSentAndMarkedSent) {
+  if (!tshark::present()) return;
+  MeStore m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  EXPECT_EQ(m.enter("AT+CMGW=23", k_Submit), info("+CMGW: 1") + OK);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    g_pc.clear();
+    m.pc.line("AT+CMSS=1");
+    m.pc.rig.run_for(board::from_s(2));
+    const auto sent = m.sent();
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(round + 1)) << g_pc;
+    const std::string mr = std::to_string(sent.back()[9]);
+    EXPECT_EQ(rp_fields(sent.back(), k_SubmitFields), "1\t" + mr + "\t46708251358\thellohello");
+    g_pc.clear();
+    m.s.transmit_cnf(0);
+    m.pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc, info("+CMSS: " + mr) + OK);
+    run_steps(m.pc, {{"AT+CMGR=1", info("+CMGR: 3,,23") + k_Stored + "\r\n" + OK}});
+  }
+  // A received message is not sent; an empty index is 27.005's invalid memory index.
+  EXPECT_EQ(m.enter("AT+CMGW=30,1", k_Deliver), info("+CMGW: 2") + OK);
+  run_steps(m.pc, {{"AT+CMSS=2", cms(302)}, {"AT+CMSS=3", cms(321)}, {"AT+CMSS=101", cms(321)}});
+  EXPECT_EQ(m.sent().size(), 2u);
+}
+
+// A full handset store refuses a write with 27.005's memory full (322) and stores nothing.
+TEST(AtMsg, AFullHandsetStoreRefusesTheWrite) {
+  MeStore m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  std::memset(ga_sms_MeStatus, SPM_STATUS_READ, sizeof ga_sms_MeStatus);  // every slot in use
+  EXPECT_EQ(m.enter("AT+CMGW=23,2", k_Submit), cms(322));
+  run_steps(m.pc, {{"AT+CPMS?", info("+CPMS: \"ME\",100,100,\"ME\",100,100,\"ME\",100,100") + OK}});
+}
+
+// A message the SMS supervisor cannot keep on a full card goes to the handset's store (its
+// indication to the user interface), and reads back there as the network sent it.
+TEST(AtMsg, AMessageForTheHandsetStoreIsKeptThere) {
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += spm_test::sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  SpmRig s(acc_test::with_data(acc_test::pin_off(), "6f3c", full));
+  AtLine pc{s.rig()};
+  mount_volume(pc.rig);
+  run_steps(pc, {{"AT+CMGF=0", OK}, {"AT+CPMS=\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}});
+  s.deliver(unhex(k_Deliver));
+  pc.rig.run_for(board::from_ms(400));
+  run_steps(pc, {{"AT+CPMS?", info("+CPMS: \"ME\",1,100,\"ME\",1,100,\"ME\",1,100") + OK},
+                 {"AT+CMGL=4", info("+CMGL: 1,0,,30") + k_Deliver + "\r\n" + OK}});
+}
+
+// The store's file is outside input: a slot is a message only with its status and marker, and
+// one whose fields cannot make a message (an address or centre longer than its field, a status
+// that does not suit its TPDU, user data beyond the slot) is never shown: +CMS ERROR: 321 on a
+// read, passed over by a listing. The file is loaded when the SMS supervisor reports its lists.
+TEST(AtMsg, SlotsOfTheHandsetFileThatMakeNoMessageAreNeverShown) {
+  MeStore m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  // Slot 0: the 27.005 example DELIVER, read, in the store's slot layout.
+  Bytes good(198, 0xFF);
+  const Bytes fields = unhex("0001 07911326040000F0FFFFFFFF 04 FF 0B911346610089F6FFFFFFFF 00 00 20806291731408 0C");
+  std::copy(fields.begin(), fields.end(), good.begin());
+  const Bytes ud = unhex("C8F71D14969741F977FD07");
+  std::copy(ud.begin(), ud.end(), good.begin() + 38);
+  std::fill(good.begin() + 178, good.begin() + 187, 0);
+  const std::string marker = "DEADBEEF";
+  std::copy(marker.begin(), marker.end(), good.begin() + 190);
+  auto with = [&](std::size_t at, std::uint8_t v) {
+    Bytes s = good;
+    s[at] = v;
+    return s;
+  };
+  const std::vector<Bytes> slots = {
+      good,           with(16, 48),  // an address of 48 digits
+      with(1, 5),                    // stored sent, but a DELIVER
+      with(37, 200),                 // 200 septets: more than the slot's 140 octets
+      with(190, 'X'),                // no marker: a free slot
+      with(2, 12),                   // a centre's field of 12 octets
+  };
+  Bytes file(19800, 0xFF);
+  for (std::size_t i = 0; i < slots.size(); ++i) std::copy(slots[i].begin(), slots[i].end(), file.begin() + 198 * i);
+  m.pc.rig.call_in(PROCESS_STK, [file] { tfsWriteOneFile(TFS_SMS_FILE, file.data(), static_cast<u32>(file.size())); });
+  m.pc.rig.run_for(board::from_s(2));
+  m.s.b.appi_send(PROCESS_SPM, PROCESS_MMI, APPI_SMS_STATUS_MSG_LIST_IND, Bytes(8, 0));
+  m.pc.rig.run_for(board::from_s(1));
+  run_steps(m.pc, {{"AT+CPMS?", info("+CPMS: \"ME\",5,100,\"ME\",5,100,\"ME\",5,100") + OK},
+                   {"AT+CMGL=4", info("+CMGL: 1,1,,30") + k_Deliver + "\r\n" + OK},
+                   {"AT+CMGR=1", info("+CMGR: 1,,30") + k_Deliver + "\r\n" + OK},
+                   {"AT+CMGR=2", cms(321)},
+                   {"AT+CMGR=3", cms(321)},
+                   {"AT+CMGR=4", cms(321)},
+                   {"AT+CMGR=5", cms(321)},
+                   {"AT+CMGR=6", cms(321)},
+                   {"AT+CMGF=1", OK},
+                   {"AT+CMGR=2", cms(321)}});
+  const std::string text = m.pc.answer("AT+CMGL=\"ALL\"");
+  EXPECT_EQ(text.find("+CMGL: 2,"), std::string::npos) << text;
+  EXPECT_NE(text.find("+CMGL: 1,\"REC READ\",\"+31641600986\""), std::string::npos) << text;
+}

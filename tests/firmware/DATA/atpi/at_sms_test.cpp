@@ -187,7 +187,7 @@ TEST(AtSms, StorageCountsAndDeletion) {
     pc.rig.clear();
     pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_CNF, {r->full[4], status, count});
   };
-  run_steps(pc, {{"AT+CPMS=?", info("+CPMS: (\"SM\"),(\"SM\"),(\"SM\")") + OK},
+  run_steps(pc, {{"AT+CPMS=?", info("+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")") + OK},
                  {"AT+CPMS=\"ME\",\"SM\"", CMS303},
                  {"AT+CPMS=\"MT\"", CMS303}});
   pc.rig.clear();

@@ -17,6 +17,9 @@ extern const t_OperationDescriptor a_mea_Idle[];
 extern const t_OperationDescriptor a_mea_ShutDownAppli[];
 extern const t_OperationDescriptor a_mea_ShutDown[];
 void mea0_0InitInstance();  // creates the process instance
+// Whether the volume "app" is mounted (by the environment's start of this process): the file
+// layer's calls on it can be made.
+bool mea_VolumeMounted();
 
 // ---- messages (mea_mapi) ----
 inline constexpr t_OperationType MAPI_MEA_GET_APPLICATION_PATH_REQ = 0x4700;

@@ -479,7 +479,10 @@ extern const t_OperationDescriptor a_mea_ShutDown[] = {
     RTK_DEFAULT_ROW(mea3_10UnexpectedEvent, nullptr),
 };
 
+bool mea_VolumeMounted() { return v_mea_Mounted; }
+
 void mea0_0InitInstance() {
+  v_mea_Mounted = false;  // until this start's environment start mounts it
   u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_MEA, &id);
 }

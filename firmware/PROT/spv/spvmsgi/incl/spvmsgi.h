@@ -6,6 +6,7 @@
 
 #include "rtkgener.h"
 #include "spmcodec.h"
+#include "spmstore.h"
 #include "upv0fct.h"
 
 extern const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[];  // initial state
@@ -59,9 +60,6 @@ inline constexpr u8 SPM_CAUSE_SELECT_SPV = 16, SPM_CAUSE_SELECT_SMS = 69, SPM_CA
                     SPM_CAUSE_NO_FREE_RECORD = 91, SPM_CAUSE_NO_CENTRE = 93, SPM_CAUSE_BAD_CENTRE = 94;
 // RP causes of the answers to the network (GSM 04.11 8.2.5.4).
 inline constexpr u8 SPM_RP_MEMORY_EXCEEDED = 22, SPM_RP_PROTOCOL_ERROR = 111;
-// Where a received message went (v_ExtendedMsg): the card, the handset's store, a class-2
-// message with no free record, no room anywhere.
-inline constexpr u8 SPM_EXT_SIM = 0, SPM_EXT_HANDSET = 1, SPM_EXT_CLASS2_SIM_FULL = 2, SPM_EXT_NO_ROOM = 3;
 // Ports of the received messages the supervisor hands on (WAP push, over-the-air settings).
 inline constexpr u16 SPM_PORT_WAP_PUSH = 2948, SPM_PORT_OTA_SETTINGS = 49999;
 
@@ -113,13 +111,6 @@ typedef struct st_spm_AppiSendMsgErr {
   t_spm_SubmitMessageTPDU u_MsgTPDU;
   t_spm_AlphaId s_AlphaId;
 } t_spm_AppiSendMsgErr;
-typedef struct st_spm_AppiReceiveMsgInd {
-  u8 v_BearerType, v_ExtendedMsg, v_PosInSim, v_MessageStatus, v_ReplacedATypeReplace;
-  u16 v_PortAddressSource, v_PortAddressDestination;
-  u8 v_PortAddressPresent;
-  t_upv_ShortPhoneNumber s_ServCentAdd;
-  t_spm_MessageTPDU u_MsgTPDU;
-} t_spm_AppiReceiveMsgInd;
 typedef struct st_spm_AppiReceiveStatusReportInd {
   u8 v_PosInSim;    // the sent message the report belongs to, 0 none
   u8 v_SRPosInSim;  // where the report is stored, 0 not on the card
@@ -154,12 +145,6 @@ typedef struct st_spm_AppiReadMsgPduCnf {
 typedef struct st_spm_AppiListErr {
   u8 v_CauseSelect, v_Cause, v_MsgId, v_ListId, v_ListStatus;
 } t_spm_AppiListErr;
-typedef struct st_spm_AppiStatusMsgListReq {
-  u8 v_ListId, v_ListStatus;  // 0x1F: every status
-} t_spm_AppiStatusMsgListReq;
-typedef struct st_spm_AppiStatusMsgListCnf {
-  u8 v_ListId, v_ListStatus, v_NbMsgInList;
-} t_spm_AppiStatusMsgListCnf;
 typedef struct st_spm_AppiStatusMsgListErr {
   u8 v_CauseSelect, v_Cause, v_ListId, v_ListStatus;
 } t_spm_AppiStatusMsgListErr;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "sms.h"
 #include "spm_rig.h"
+#include "tshark.h"
 #include "wctr.h"
 #include "wctr_steer.h"
 
@@ -154,6 +157,63 @@ TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
     ASSERT_EQ(sr.size(), c.reports);
     if (c.reports == 1) {
       EXPECT_EQ(body_of<t_spm_AppiReceiveStatusReportInd>(sr[0]).v_SRPosInSim, 0);
+    }
+  }
+}
+
+// Where a message goes when the handset's store is full too (its RAM image, sms.h): class 1
+// (and no class) prefers the handset and falls back on the card; with both full the network
+// hears RP-ERROR 22 (memory capacity exceeded, GSM 04.11 8.2.5.4, as tshark names it) and
+// EF SMSS's memory flag (GSM 11.11 10.5.7, octet 2) becomes 0xFE. The indication names where
+// the message went (v_ExtendedMsg: 0 card, 1 handset, 2 class 2 with no room, 3 no room).
+TEST(SpmReceive, WithTheHandsetStoreFullTooTheCardOrNothingTakesTheMessage) {
+  struct Case {
+    const char* what;
+    std::uint8_t dcs;
+    bool card_full, handset_full;
+    Bytes answer;
+    std::size_t sim_writes;
+    std::uint8_t extended;
+  };
+  const Bytes k_Exceeded = {SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED};
+  const std::vector<Case> cases = {
+      {"class 1, room in the handset: kept there", 0xF1, false, false, k_Ack, 0, SPM_EXT_HANDSET},
+      {"class 1, handset full: on the card", 0xF1, false, true, k_Ack, 1, SPM_EXT_SIM},
+      {"no class, handset full: on the card", 0x00, false, true, k_Ack, 1, SPM_EXT_SIM},
+      {"class 2, card full, room in the handset: kept there", 0xF2, true, false, k_Ack, 0, SPM_EXT_HANDSET},
+      {"class 2, both full", 0xF2, true, true, k_Exceeded, 0, SPM_EXT_CLASS2_SIM_FULL},
+      {"class 1, both full", 0xF1, true, true, k_Exceeded, 0, SPM_EXT_NO_ROOM},
+  };
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string records = full;
+    if (!c.card_full) records += sms_record(0x00, "");
+    SpmRig s(with_data(pin_off(), "6f3c", records));
+    if (c.handset_full) std::memset(ga_sms_MeStatus, SPM_STATUS_READ, sizeof ga_sms_MeStatus);
+    s.deliver(deliver(0x04, 0x00, c.dcs, k_Hello));
+    const Outcome o = outcome(s);
+    EXPECT_EQ(o.answers, std::vector<Bytes>{c.answer});
+    EXPECT_EQ(o.sim_writes, c.sim_writes);
+    const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    EXPECT_EQ(body_of<t_spm_AppiReceiveMsgInd>(ind[0]).v_ExtendedMsg, c.extended);
+    const auto smss = s.binary_updates();
+    if (c.answer == k_Exceeded) {
+      ASSERT_EQ(smss.size(), 1u);
+      EXPECT_EQ(smss[0].substr(2, 2), "fe");
+      if (tshark::present()) {
+        // The RP-ERROR (MS to network, GSM 04.11 7.3.4) the router builds from the cause.
+        const std::string f =
+            tshark::read_pdus({{0x04, 0x01, 0x01, o.answers[0][1]}}, "gsm_a_rp", "-T fields -e gsm_a.rp.cause");
+        EXPECT_EQ(f.substr(0, 2), "22");
+        EXPECT_NE(tshark::dissect({0x04, 0x01, 0x01, o.answers[0][1]}, "gsm_a_rp").find("Memory capacity exceeded"),
+                  std::string::npos);
+      }
+    } else {
+      EXPECT_TRUE(smss.empty());
     }
   }
 }

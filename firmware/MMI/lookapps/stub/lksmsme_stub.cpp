@@ -1,0 +1,386 @@
+// The handset's message store of the messaging application's stand-in: the file, its RAM
+// image and the user interface's answers to the PC link's handset-store requests and to the
+// messages the SMS supervisor hands to the handset's store.
+#include "lksmsme.h"
+
+#include <cstring>
+
+#include "gfl.h"
+#include "lkapps.h"
+#include "lkroutapp.h"
+#include "meai.h"
+#include "rtkconf.h"
+#include "sms.h"
+#include "spmstore.h"
+#include "tfs.h"
+#include "upv0fct.h"
+
+namespace {
+
+constexpr u16 k_StatusAt = 1, k_ScaAt = 2, k_MtiAt = 14, k_MrAt = 15, k_AddressAt = 16, k_PidAt = 28, k_DcsAt = 29,
+              k_TimeAt = 30, k_UdlAt = 37, k_UdAt = 38, k_DtAt = 178, k_StAt = 185, k_MarkerAt = 190;
+constexpr u8 k_FieldSize = 12, k_TimeSize = 7, k_UdSize = 140, k_MtiMask = 0x03, k_MtiDeliver = 0, k_MtiSubmit = 1,
+             k_MtiReport = 2, k_ReportBits = 0x24;
+constexpr char k_Marker[] = "DEADBEEF";
+constexpr u8 k_UnreadMask = 0x01;
+
+// The whole file, read and written at each change (the scratch buffer of the store).
+u8 a_sms_MeFile[SMS_ME_FILE_SIZE];
+
+static_assert(sizeof(t_spm_AppiMeStatusReq) + SMS_ME_COPY_HEADER == sizeof DspReadCmgrReq &&
+                  sizeof(t_spm_AppiMeReadReq) + SMS_ME_COPY_HEADER == sizeof DspExecCmgrReq &&
+                  sizeof(t_spm_AppiMeSaveReq) + SMS_ME_COPY_HEADER == sizeof DspExecCmgwReq &&
+                  sizeof(t_spm_AppiMeDeleteReq) + SMS_ME_COPY_HEADER == sizeof DspExecCmgdReq,
+              "each request's record fills what the routing copies of it");
+
+u8* Slot(u8 vp_Slot) { return a_sms_MeFile + static_cast<u32>(vp_Slot) * SMS_ME_SLOT_SIZE; }
+
+bool MessageStatus(u8 vp_Status) {
+  return vp_Status == 1 || vp_Status == 3 || vp_Status == 5 || vp_Status == 7 || vp_Status == 25 || vp_Status == 27;
+}
+bool Valid(const u8* pp_Slot) {
+  return pp_Slot[0] == 0 && MessageStatus(pp_Slot[k_StatusAt]) &&
+         std::memcmp(pp_Slot + k_MarkerAt, k_Marker, sizeof k_Marker - 1) == 0;
+}
+
+// The file into the buffer (every octet 0xFF first); false when it cannot be opened. Without
+// the volume mounted the file layer is not called: the store is empty and keeps nothing.
+bool ReadFile() {
+  std::memset(a_sms_MeFile, 0xFF, sizeof a_sms_MeFile);
+  if (!mea_VolumeMounted()) return false;
+  t_gfl_FILE* f = gfl02_02Fopen(TFS3FsFiles[TFS_SMS_FILE], "rb");
+  if (f == nullptr) return false;
+  const t_gfl_size_t r = gfl02_03Fread(a_sms_MeFile, 1, sizeof a_sms_MeFile, f);
+  if (r != static_cast<t_gfl_size_t>(sizeof a_sms_MeFile)) TFS_trace("sms.dat: %d of %u octets\n", r, SMS_ME_FILE_SIZE);
+  gfl02_01Fclose(f);
+  return true;
+}
+// False when the volume is not mounted (nothing written).
+bool WriteFile() {
+  if (!mea_VolumeMounted()) return false;
+  tfsWriteOneFile(TFS_SMS_FILE, a_sms_MeFile, sizeof a_sms_MeFile);
+  return true;
+}
+
+// The address field at pp_At (digit count, type, BCD digits): its octets, 0 when longer than
+// the slot's 12-octet field or than vp_Avail.
+u8 AddressLength(const u8* pp_At, u16 vp_Avail) {
+  if (vp_Avail < 2) return 0;
+  const u16 n = static_cast<u16>(2u + (pp_At[0] + 1u) / 2u);
+  return n <= k_FieldSize && n <= vp_Avail ? static_cast<u8>(n) : 0;
+}
+
+// The validity period's octets of a SUBMIT's first octet (GSM 03.40 9.2.3.3).
+u8 VpLength(u8 vp_Fo) {
+  switch ((vp_Fo >> 3) & 0x03) {
+    case 0:
+      return 0;
+    case 2:
+      return 1;
+    default:
+      return k_TimeSize;
+  }
+}
+
+// A card-record form message into a slot image (t_sms_Decode layout).
+bool ToSlot(const u8* pp_Rec, u16 vp_Len, u8* pp_Slot) {
+  if (vp_Len < 3) return false;
+  const u8 v_Status = pp_Rec[0];
+  const bool v_Out = v_Status == 5 || v_Status == 7;
+  if (v_Status != 1 && v_Status != 3 && !v_Out) return false;
+  const u8 v_Sca = pp_Rec[1];
+  if (v_Sca > k_FieldSize - 1 || 2u + v_Sca >= vp_Len) return false;
+  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(pp_Rec, vp_Len);
+  if (v_Tpdu == 255 || 2u + v_Sca + v_Tpdu > vp_Len) return false;
+  const u8* t = pp_Rec + 2 + v_Sca;
+  const u8 fo = t[0];
+  if ((fo & k_MtiMask) != (v_Out ? k_MtiSubmit : k_MtiDeliver)) return false;
+  std::memset(pp_Slot, 0xFF, SMS_ME_SLOT_SIZE);
+  pp_Slot[0] = 0;
+  pp_Slot[k_StatusAt] = v_Status;
+  std::memcpy(pp_Slot + k_ScaAt, pp_Rec + 1, 1u + v_Sca);
+  pp_Slot[k_MtiAt] = fo;
+  u16 p = 1;
+  if (v_Out) pp_Slot[k_MrAt] = t[p++];
+  const u8 a = AddressLength(t + p, static_cast<u16>(v_Tpdu - p));
+  if (a == 0) return false;
+  std::memcpy(pp_Slot + k_AddressAt, t + p, a);
+  p = static_cast<u16>(p + a);
+  const u8 v_Time = v_Out ? VpLength(fo) : k_TimeSize;
+  if (p + 2u + v_Time + 1u > v_Tpdu) return false;
+  pp_Slot[k_PidAt] = t[p++];
+  pp_Slot[k_DcsAt] = t[p++];
+  std::memcpy(pp_Slot + k_TimeAt, t + p, v_Time);
+  p = static_cast<u16>(p + v_Time);
+  pp_Slot[k_UdlAt] = t[p++];
+  const u16 v_Ud = static_cast<u16>(v_Tpdu - p);
+  if (v_Ud > k_UdSize) return false;
+  std::memcpy(pp_Slot + k_UdAt, t + p, v_Ud);
+  std::memset(pp_Slot + k_DtAt, 0, k_TimeSize + 2u);  // TP-DT, TP-ST and TP-PI of a report: none
+  std::memcpy(pp_Slot + k_MarkerAt, k_Marker, sizeof k_Marker - 1);
+  return true;
+}
+
+// A slot image into the card-record form (SPM_PDU_SIZE octets, the rest 0xFF). A slot whose
+// fields cannot make a message (from the file: outside input) gives false.
+bool FromSlot(const u8* pp_Slot, u8* pp_Rec) {
+  std::memset(pp_Rec, 0xFF, SPM_PDU_SIZE);
+  if (!Valid(pp_Slot)) return false;
+  const u8 v_Status = pp_Slot[k_StatusAt];
+  pp_Rec[0] = v_Status;
+  // The centre's field: none (0xFF) or the editor's count 0 give an empty field.
+  u8 v_Sca = pp_Slot[k_ScaAt];
+  if (v_Sca == 0xFF || v_Sca == 0) {
+    pp_Rec[1] = 0;
+    v_Sca = 0;
+  } else {
+    if (v_Sca > k_FieldSize - 1) return false;
+    std::memcpy(pp_Rec + 1, pp_Slot + k_ScaAt, 1u + v_Sca);
+  }
+  u8* t = pp_Rec + 2 + v_Sca;
+  const u16 v_Room = static_cast<u16>(SPM_PDU_SIZE - 2 - v_Sca);
+  const u8 a = AddressLength(pp_Slot + k_AddressAt, k_FieldSize);
+  if (a == 0) return false;
+  u16 p = 0;
+  if ((v_Status & 0x18) == 0x18) {
+    // A status report: first octet, reference, recipient, time stamp, discharge time, status.
+    if (1u + 1u + a + 2u * k_TimeSize + 1u > v_Room) return false;
+    t[p++] = static_cast<u8>((pp_Slot[k_MtiAt] & k_ReportBits) | k_MtiReport);
+    t[p++] = pp_Slot[k_MrAt];
+    std::memcpy(t + p, pp_Slot + k_AddressAt, a);
+    p = static_cast<u16>(p + a);
+    std::memcpy(t + p, pp_Slot + k_TimeAt, k_TimeSize);
+    p = static_cast<u16>(p + k_TimeSize);
+    std::memcpy(t + p, pp_Slot + k_DtAt, k_TimeSize);
+    p = static_cast<u16>(p + k_TimeSize);
+    t[p++] = pp_Slot[k_StAt];
+    return true;
+  }
+  const bool v_Out = v_Status == 5 || v_Status == 7;
+  const u8 fo = pp_Slot[k_MtiAt];
+  if ((fo & k_MtiMask) != (v_Out ? k_MtiSubmit : k_MtiDeliver)) return false;
+  const u8 v_Time = v_Out ? VpLength(fo) : k_TimeSize;
+  if ((v_Out ? 2u : 1u) + a + 2u + v_Time + 1u + k_UdSize > v_Room) return false;
+  t[p++] = fo;
+  if (v_Out) t[p++] = pp_Slot[k_MrAt];
+  std::memcpy(t + p, pp_Slot + k_AddressAt, a);
+  p = static_cast<u16>(p + a);
+  t[p++] = pp_Slot[k_PidAt];
+  t[p++] = pp_Slot[k_DcsAt];
+  std::memcpy(t + p, pp_Slot + k_TimeAt, v_Time);
+  p = static_cast<u16>(p + v_Time);
+  t[p++] = pp_Slot[k_UdlAt];
+  std::memcpy(t + p, pp_Slot + k_UdAt, k_UdSize);
+  // The user data's own length (TP-UDL in septets or octets by TP-DCS) as the codec reads it.
+  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(pp_Rec, SPM_PDU_SIZE);
+  if (v_Tpdu == 255 || v_Tpdu > p + k_UdSize) return false;
+  std::memset(t + v_Tpdu, 0xFF, static_cast<size_t>(v_Room - v_Tpdu));
+  return true;
+}
+
+void Answer(const void* pp_Inparam, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
+  const t_MsgHeader* m = static_cast<const t_MsgHeader*>(pp_Inparam);
+  const u8 v_To = m != nullptr ? Rtk_IdentityProcess(m->s_Transmitter) : static_cast<u8>(PROCESS_ATPCTM);
+  upv_SendSpv(PROCESS_MMI, v_To, vp_Op, pp_Body, vp_Len);
+}
+
+// AppiSmsReadCMGRReq: the store's capacity (31) or the messages stored (15).
+void StatusReq(const void* pp_In) {
+  t_spm_AppiMeStatusReq q;
+  std::memcpy(&q, DspReadCmgrReq + SMS_ME_COPY_HEADER, sizeof q);
+  t_spm_AppiStatusMsgListCnf c{q.s_Req.v_ListId, q.s_Req.v_ListStatus, 0};
+  if (q.s_Req.v_ListStatus == SMS_ME_COUNT_TOTAL) c.v_NbMsgInList = SMS_ME_RECORDS;
+  if (q.s_Req.v_ListStatus == SMS_ME_COUNT_USED) c.v_NbMsgInList = sms2_20GetTotalNumOfMeUsedRecord();
+  Answer(pp_In, APPI_SMS_MESTATUS_MSG_LIST_CNF, &c, sizeof c);
+}
+
+// AppiSmsExecCMGRReq: the message at the index; one still to be read is marked read when the
+// request's statuses take unread messages (the answer shows it as it was).
+void ReadReq(const void* pp_In) {
+  t_spm_AppiMeReadReq q;
+  std::memcpy(&q, DspExecCmgrReq + SMS_ME_COPY_HEADER, sizeof q);
+  t_spm_AppiMeReadCnf c;
+  std::memset(&c, 0, sizeof c);
+  c.v_MsgId = q.v_MsgId;
+  c.v_ListId = q.v_ListId;
+  c.v_ListStatus = q.v_ListStatus;
+  c.v_Slot = static_cast<u8>(q.v_MsgId - 1);
+  if (q.v_MsgId >= 1 && q.v_MsgId <= SMS_ME_SLOTS && sms_me_ReadSlot(c.v_Slot, c.a_StatusAndMessagePdu)) {
+    if (c.a_StatusAndMessagePdu[0] == 3 && (q.v_ListStatus & k_UnreadMask) != 0) {
+      ReadFile();
+      Slot(c.v_Slot)[k_StatusAt] = 1;
+      if (WriteFile()) ga_sms_MeStatus[c.v_Slot] = 1;
+    }
+  } else {
+    std::memset(c.a_StatusAndMessagePdu, 0xFF, sizeof c.a_StatusAndMessagePdu);
+    c.a_StatusAndMessagePdu[0] = 0;
+  }
+  Answer(pp_In, APPI_SMS_MEREAD_MSG_CNF, &c, sizeof c);
+}
+
+// AppiSmsExecCMGWReq: the message into its index, or the first free slot for index 0.
+void SaveReq(const void* pp_In) {
+  t_spm_AppiMeSaveReq q;
+  std::memcpy(&q, DspExecCmgwReq + SMS_ME_COPY_HEADER, sizeof q);
+  t_spm_AppiMeSaveCnf c{0};
+  u16 v_Slot = 0xFFFF;
+  if (q.v_MsgId == 0)
+    v_Slot = sms3_41SearchMeEmptyEntry(0);
+  else if (q.v_MsgId <= SMS_ME_SLOTS)
+    v_Slot = static_cast<u16>(q.v_MsgId - 1);
+  if (v_Slot < SMS_ME_SLOTS && sms_me_WriteSlot(static_cast<u8>(v_Slot), q.a_StatusAndMessagePdu, SPM_PDU_SIZE))
+    c.v_MsgId = static_cast<u8>(v_Slot + 1);
+  Answer(pp_In, APPI_SMS_MESAVE_MSG_CNF, &c, sizeof c);
+}
+
+// AppiSmsExecCMGDReq: the message at the index deleted.
+void DeleteReq(const void* pp_In) {
+  t_spm_AppiMeDeleteReq q;
+  std::memcpy(&q, DspExecCmgdReq + SMS_ME_COPY_HEADER, sizeof q);
+  t_spm_AppiMeDeleteCnf c{q.v_MsgId, 0};
+  if (q.v_MsgId >= 1 && q.v_MsgId <= SMS_ME_SLOTS && sms_me_ClearSlot(static_cast<u8>(q.v_MsgId - 1))) c.v_Deleted = 1;
+  Answer(pp_In, APPI_SMS_MEDELETE_MSG_CNF, &c, sizeof c);
+}
+
+// A request too short for its fixed part: its answer with nothing done (no count, no message,
+// no index written, nothing deleted).
+void RefusedReq(const void* pp_In) {
+  const t_MsgHeader* m = static_cast<const t_MsgHeader*>(pp_In);
+  if (m == nullptr) return;
+  const u8 none[3] = {0xFF, 0xFF, 0};
+  switch (m->v_OperationType) {
+    case APPI_SMS_MESTATUS_MSG_LIST_REQ:
+      Answer(pp_In, APPI_SMS_MESTATUS_MSG_LIST_CNF, none, sizeof none);
+      break;
+    case APPI_SMS_MEREAD_MSG_REQ: {
+      t_spm_AppiMeReadCnf c;
+      std::memset(&c, 0, sizeof c);
+      Answer(pp_In, APPI_SMS_MEREAD_MSG_CNF, &c, sizeof c);
+      break;
+    }
+    case APPI_SMS_MESAVE_MSG_REQ: {
+      const t_spm_AppiMeSaveCnf c{0};
+      Answer(pp_In, APPI_SMS_MESAVE_MSG_CNF, &c, sizeof c);
+      break;
+    }
+    case APPI_SMS_MEDELETE_MSG_REQ: {
+      const t_spm_AppiMeDeleteCnf c{0, 0};
+      Answer(pp_In, APPI_SMS_MEDELETE_MSG_CNF, &c, sizeof c);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// sms3_50ReceiveNewMsg's handset part: a new message (not of class 0) the supervisor did not
+// keep on the card and gave to the handset's store goes into the first free slot (none free:
+// not kept).
+void Received(const void* pp_In) {
+  const t_MsgHeader* m = static_cast<const t_MsgHeader*>(pp_In);
+  if (m == nullptr || upv_BodyLen(m) < sizeof(t_spm_AppiReceiveMsgInd)) return;
+  t_spm_AppiReceiveMsgInd d;
+  std::memcpy(&d, upv_Body(m), sizeof d);
+  // A class-0 message is shown, not stored; one the card kept, or with no room, is not the store's.
+  if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus != 3 ||
+      d.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class == 0)
+    return;
+  t_spm_Sms s;
+  std::memset(&s, 0, sizeof s);
+  s.v_Status = d.v_MessageStatus;
+  s.s_ServCentAdd = d.s_ServCentAdd;
+  s.u_SmsTPDU.u_MsgTPDU = d.u_MsgTPDU;
+  u8 r[SPM_PDU_SIZE];
+  if (spm2_35EncodeSms(&s, r) != SPM_OK) return;
+  r[0] = s.v_Status;
+  const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
+  if (v_Slot < SMS_ME_SLOTS) sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r);
+}
+
+}  // namespace
+
+u16 sms2_55GetSmsDataFileSize() { return SMS_ME_FILE_SIZE; }
+
+void sms1_3MeInit() {
+  gv_SmsMeLoaded = false;
+  if (!ReadFile()) WriteFile();  // an empty store
+  for (u8 i = 0; i < SMS_ME_SLOTS; ++i) ga_sms_MeStatus[i] = Valid(Slot(i)) ? Slot(i)[k_StatusAt] : 0;
+  gv_SmsMeLoaded = true;
+}
+
+bool sms_me_WriteSlot(u8 vp_Slot, const u8* pp_Record, u16 vp_Len) {
+  u8 s[SMS_ME_SLOT_SIZE];
+  if (vp_Slot >= SMS_ME_SLOTS || !ToSlot(pp_Record, vp_Len, s)) return false;
+  ReadFile();
+  std::memcpy(Slot(vp_Slot), s, sizeof s);
+  if (!WriteFile()) return false;
+  ga_sms_MeStatus[vp_Slot] = s[k_StatusAt];
+  return true;
+}
+
+bool sms_me_ReadSlot(u8 vp_Slot, u8* pp_Record) {
+  std::memset(pp_Record, 0xFF, SPM_PDU_SIZE);
+  if (vp_Slot >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Slot] == 0) return false;
+  ReadFile();
+  return FromSlot(Slot(vp_Slot), pp_Record);
+}
+
+bool sms_me_ClearSlot(u8 vp_Slot) {
+  if (vp_Slot >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Slot] == 0) return false;
+  ReadFile();
+  std::memset(Slot(vp_Slot), 0xFF, SMS_ME_SLOT_SIZE);
+  if (!WriteFile()) return false;
+  ga_sms_MeStatus[vp_Slot] = 0;
+  return true;
+}
+
+// The messaging module: at its start the store is not loaded (the image empty); it is loaded
+// when the SMS supervisor reports its lists (the file system is mounted by then).
+void sms0_0init() {
+  std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
+  gv_SmsMeLoaded = false;
+}
+void sms0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
+  switch (pp_Mcc->v_attrib2) {
+    case SMS_TASK_ME_STATUS:
+      StatusReq(v_inparam);
+      break;
+    case SMS_TASK_ME_READ:
+      ReadReq(v_inparam);
+      break;
+    case SMS_TASK_ME_SAVE:
+      SaveReq(v_inparam);
+      break;
+    case SMS_TASK_ME_DELETE:
+      DeleteReq(v_inparam);
+      break;
+    case SMS_TASK_ME_REFUSED:
+      RefusedReq(v_inparam);
+      break;
+    case SMS_TASK_RECEIVED:
+      Received(v_inparam);
+      break;
+    case SMS_TASK_LOAD:
+      sms1_3MeInit();
+      break;
+    default:
+      break;
+  }
+}
+
+// The routing chains of the handset-store requests, of a received message and of the SMS
+// supervisor's list report: the step, then exit.
+const t_mcc mcc_sms_read_cmgr_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_STATUS, 0, 0, nullptr, 0},
+                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_sms_exec_cmgr_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_READ, 0, 0, nullptr, 0},
+                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_sms_exec_cmgw_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_SAVE, 0, 0, nullptr, 0},
+                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_sms_exec_cmgd_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_DELETE, 0, 0, nullptr, 0},
+                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_sms_exec_req_err[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_REFUSED, 0, 0, nullptr, 0},
+                                      {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_sms_status_msg_list_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_LOAD, 0, 0, nullptr, 0},
+                                             {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc mcc_sms_receive_msg_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_RECEIVED, 0, 0, nullptr, 0},
+                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
