@@ -25,6 +25,7 @@
 #include "lk0look.h"
 #include "lk1look.h"
 #include "lk1stage.h"
+#include "lk4disp.h"
 #include "lk5msg.h"
 #include "lkapps.h"
 #include "process_rig.h"
@@ -156,29 +157,36 @@ void LookBody() {
   Rtk05_1RunProcess(&kLookTaskDesc);
 }
 
-// The peers' task: one input per run, then the processor halts until the next one.
+// One run of the input from its start; the clusters the look holds more than before it.
+int RunInput() {
+  g_At = 0;
+  Restart();
+  const int v_Used = UsedClusters();
+  const u8 setup = Next();
+  static const u8 kRoots[] = {MMI_STATE_INIT, MMI_STATE_WAIT, MMI_STATE_OPERATIONAL, MMI_STATE_FAILURE, MMI_STATE_WAP};
+  if (setup & 0x08) {
+    // A running screen: it enters its key wait on the first message.
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    gs_look.s_me.p_mcc = kKeyScreen;
+    gs_look.s_me.v_State = MCC_GETKEY;
+    Post(kSupervisor, 0x3FF8, {});
+  }
+  gs_look.v_State = kRoots[setup % 5];
+  if (setup & 0x10) gs_look.v_flag |= FL_INCALL;
+  for (int step = 0; step < kMaxSteps && More(); ++step) Step();
+  Wait(20);  // the short timers the events started run out (Restart stops the others)
+  Restart();
+  return UsedClusters() - v_Used;
+}
+
+// The peers' task: one input per run, then the processor halts until the next one. Once idle
+// again the look holds no more than before the input; what it makes once and keeps (the edit
+// buffer's slots, an instance of an application's process) shows as growth of the first run of
+// an input only, so an input that grew runs again and must not grow a second time.
 void PeerBody() {
   for (;;) {
     kh::finish();
-    Restart();
-    const int v_Used = UsedClusters();
-    const u8 setup = Next();
-    static const u8 kRoots[] = {MMI_STATE_INIT, MMI_STATE_WAIT, MMI_STATE_OPERATIONAL, MMI_STATE_FAILURE,
-                                MMI_STATE_WAP};
-    if (setup & 0x08) {
-      // A running screen: it enters its key wait on the first message.
-      gs_look.v_State = MMI_STATE_OPERATIONAL;
-      gs_look.s_me.p_mcc = kKeyScreen;
-      gs_look.s_me.v_State = MCC_GETKEY;
-      Post(kSupervisor, 0x3FF8, {});
-    }
-    gs_look.v_State = kRoots[setup % 5];
-    if (setup & 0x10) gs_look.v_flag |= FL_INCALL;
-    for (int step = 0; step < kMaxSteps && More(); ++step) Step();
-    Wait(20);  // the short timers the events started run out (Restart stops the others)
-    // Once idle again the look holds no more than before the input.
-    Restart();
-    Require(UsedClusters() <= v_Used);
+    if (RunInput() > 0) Require(RunInput() <= 0);
   }
 }
 
@@ -188,9 +196,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitFuzzTarget();
   p_din3_ReportHook = nullptr;  // the non-blocking reports are the look's business
   kh::init({{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}});
+  RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // the look's drawing mutex, as the start configuration makes it
   kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
   for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU}, u8{PROCESS_FMM},
-               PROCESS_HECI_NUMBER, kEditor})
+               PROCESS_HECI_NUMBER, u8{PROCESS_ATPCTM}, kEditor, kSupervisor})
     kh::bind(p, &kPeerTaskDesc, 0);
   kh::run(board::from_s(1));  // up to the first input
   return 0;
