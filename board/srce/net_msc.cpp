@@ -298,11 +298,13 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           r.seed = static_cast<std::uint32_t>(v);
         } else if (key == "ms-class" && parse_num(value, 1, 12, &v)) {
           r.multislot_class = static_cast<std::uint8_t>(v);
+        } else if (key == "concurrent" && parse_num(value, 0, 1, &v)) {
+          r.concurrent = v != 0;
         } else {
           return fail(
               "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder= "
               "answer-loss=0..1000 "
-              "seed=1..999999999 ms-class=1..12");
+              "seed=1..999999999 ms-class=1..12 concurrent=0|1");
         }
       }
       s.pcu.push_back(r);

@@ -168,6 +168,9 @@ bool NetPacket::downlink_after_uplink(const Downlink& dl) {
   // An idle handset is reached on the CCCH at once; during an uplink TBF the downlink waits for its end.
   if (ccch_downlink_ && state_ != State::kTwoPhase && state_ != State::kUplink && state_ != State::kFinalAck)
     ia_due_ = true;
+  // Concurrent TBFs: the handset is on the PACCH of its running uplink TBF, where the downlink
+  // TBF is assigned at once (44.060 8.1.2.5).
+  if (concurrent_ && state_ == State::kUplink) assignment_due_ = true;
   return true;
 }
 
@@ -441,6 +444,41 @@ std::uint8_t NetPacket::uplink_timeslots(std::uint8_t cls, std::uint8_t pdch, st
   return best != 0 ? best : static_cast<std::uint8_t>(1u << pacch);
 }
 
+std::uint8_t NetPacket::downlink_beside_uplink(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch, std::uint8_t ul,
+                                               std::uint8_t* poll_ts) {
+  std::uint8_t best = 0;
+  for (unsigned set = 1; set < 256; ++set) {
+    const auto s = static_cast<std::uint8_t>(set);
+    if ((s & ~pdch) != 0 || !OnTs(s, pacch) || (s & ul) == 0) continue;
+    // Received: the downlink's and the USF's timeslots; transmitted: the uplink's, the poll
+    // answers among them.
+    if (multislot_fits(cls, static_cast<std::uint8_t>(s | ul), ul) && (best == 0 || Better(s, best))) best = s;
+  }
+  if (best == 0) {
+    *poll_ts = pacch;
+    return static_cast<std::uint8_t>(1u << pacch);
+  }
+  *poll_ts = pacch;
+  if (!OnTs(best & ul, pacch))
+    for (unsigned t = 0; t < 8; ++t)
+      if (OnTs(best & ul, t)) {
+        *poll_ts = static_cast<std::uint8_t>(t);
+        break;
+      }
+  return best;
+}
+
+std::uint8_t NetPacket::uplink_beside_downlink(std::uint8_t cls, std::uint8_t pdch, std::uint8_t dl,
+                                               std::uint8_t poll_ts) {
+  std::uint8_t best = 0;
+  for (unsigned set = 1; set < 256; ++set) {
+    const auto s = static_cast<std::uint8_t>(set);
+    if ((s & ~pdch) != 0 || !OnTs(s, poll_ts)) continue;
+    if (multislot_fits(cls, static_cast<std::uint8_t>(s | dl), s) && (best == 0 || Better(s, best))) best = s;
+  }
+  return best != 0 ? best : static_cast<std::uint8_t>(1u << poll_ts);
+}
+
 std::uint8_t NetPacket::pdch_tn() const {
   const NetCell::Cell* c = net_.cell(arfcn_);
   return c != nullptr ? static_cast<std::uint8_t>(c->gprs.pdch_tn & 7) : 0;
@@ -572,9 +610,10 @@ std::uint32_t NetPacket::single_block_fn(std::uint32_t grant_fn) {
 // downlink held for it goes with it, a waiting one is assigned again.
 void NetPacket::uplink_lost(std::uint32_t fn) {
   ++ul_given_up_;
-  if (dl_suspended_) {
+  if (dl_suspended_ || dl_beside_) {
     // The handset is lost on both TBFs.
     dl_suspended_ = false;
+    dl_beside_.reset();
     dl_.reset();
     back_to_idle(fn, ul_->t3169_frames);
   } else if (ccch_downlink_) {
@@ -584,6 +623,16 @@ void NetPacket::uplink_lost(std::uint32_t fn) {
     state_ = State::kDone;
     if (dl_) assignment_due_ = true;
   }
+}
+
+void NetPacket::end_downlink_beside() {
+  dl_beside_.reset();
+  dl_.reset();
+  dl_held_.reset();
+  dl_again_.reset();
+  dl_answer_fn_.reset();
+  n3105_ = 0;
+  dl_ts_ = 0;
 }
 
 void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
@@ -618,8 +667,9 @@ void NetPacket::decide_period(std::uint32_t fn) {
 // A timeslot of the multislot TBFs beside the PDCH's own: the downlink TBF's data blocks, else a
 // dummy control block with the USF.
 NetPacket::PdchBlock NetPacket::decide_more(std::uint32_t fn, std::uint8_t ts) {
-  if ((state_ == State::kDownlink || state_ == State::kDone) && dl_ && OnTs(dl_ts_, ts) &&
-      (state_ == State::kDownlink || dl_sent_ != 0))
+  const State ds = dl_state();
+  if ((ds == State::kDownlink || ds == State::kDone) && dl_ && OnTs(dl_ts_, ts) &&
+      (ds == State::kDownlink || dl_sent_ != 0))
     if (std::optional<PdchBlock> d = downlink_block(fn, ts)) return *d;
   const Block k = downlink_dummy(usf_on(ts));
   return PdchBlock(k.begin(), k.end());
@@ -670,10 +720,25 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     state_ = State::kUplink;
     // Beside a downlink TBF (held while it runs, or ended with the handset still on its
     // timeslots while T3192 runs) the uplink TBF leaves the handset its receptions.
-    ul_ts_ = uplink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), ul_beside_dl_);
+    ul_ts_ = dl_beside_ ? uplink_beside_downlink(ms_class_, cell_pdchs(), dl_ts_, dl_poll_ts_)
+                        : uplink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), ul_beside_dl_);
+    // Concurrent TBFs: a downlink waiting for the handset goes on the new uplink TBF's PACCH.
+    if (concurrent_ && dl_ && !dl_beside_ && !dl_suspended_) assignment_due_ = true;
     return whole(packet_uplink_assignment(*c, *tlli_, *ul_, ul_ts_));
   }
-  if (assignment_due_ && tlli_ && dl_) {
+  if (assignment_due_ && tlli_ && dl_ && state_ == State::kUplink && ul_started_) {
+    // Concurrent TBFs (44.060 8.1.2.5): the PACKET DOWNLINK ASSIGNMENT on the running uplink
+    // TBF's PACCH, the downlink's timeslots beside the uplink's. Once its first data block came:
+    // an uplink TBF assigned on the CCCH has the handset on the PDCH only from its start on.
+    assignment_due_ = false;
+    dl_beside_ = State::kDownlinkAssigned;
+    ++dl_beside_ul_;
+    blocks_since_assignment_ = 0;
+    dl_start_fn_ = Air::kHyperframe;  // no starting time: the gap counts
+    dl_ts_ = downlink_beside_uplink(ms_class_, cell_pdchs(), pdch_tn(), ul_ts_, &dl_poll_ts_);
+    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, usf, dl_ts_));
+  }
+  if (assignment_due_ && tlli_ && dl_ && state_ == State::kDone) {
     assignment_due_ = false;
     state_ = State::kDownlinkAssigned;
     blocks_since_assignment_ = 0;
@@ -687,20 +752,22 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     dl_widen_answer_fn_.reset();
     if (++dl_widen_tries_ < 3) dl_widen_due_ = true;
   }
-  if (dl_widen_due_ && state_ == State::kDownlink && dl_ && tlli_ && !dl_answer_fn_) {
+  if (dl_widen_due_ && dl_state() == State::kDownlink && dl_ && tlli_ && !dl_answer_fn_) {
     dl_widen_due_ = false;
     dl_widen_answer_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
     return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, usf, dl_widen_ts_, true));
   }
-  if (state_ == State::kDownlinkAssigned) {
+  if (dl_state() == State::kDownlinkAssigned) {
     if (!ccch_assignments_.empty() && ccch_assignments_.back().start_fn == dl_start_fn_) {
       // Assigned on the CCCH: the data from the TBF starting time on.
-      if ((fn + Air::kHyperframe - dl_start_fn_) % Air::kHyperframe < Air::kHyperframe / 2) state_ = State::kDownlink;
+      if ((fn + Air::kHyperframe - dl_start_fn_) % Air::kHyperframe < Air::kHyperframe / 2)
+        set_dl_state(State::kDownlink);
     } else if (++blocks_since_assignment_ >= dl_->gap_blocks) {
-      state_ = State::kDownlink;
+      set_dl_state(State::kDownlink);
     }
   }
-  if ((state_ == State::kDownlink || state_ == State::kDone) && dl_ && (state_ == State::kDownlink || dl_sent_ != 0))
+  const State ds = dl_state();
+  if ((ds == State::kDownlink || ds == State::kDone) && dl_ && (ds == State::kDownlink || dl_sent_ != 0))
     if (std::optional<PdchBlock> d = downlink_block(fn, pdch_tn())) return *d;
   return whole(downlink_dummy(usf));
 }
@@ -747,7 +814,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
       if (i + 1 == dl_blocks_.size()) b[0] |= 0x08;  // the final block always asks for the answer
       return b;
     }
-  if (state_ == State::kDownlink && (!dl_->acknowledged || dl_blocks_.size() < dl_va_ + kWs)) {
+  if (dl_state() == State::kDownlink && (!dl_->acknowledged || dl_blocks_.size() < dl_va_ + kWs)) {
     const std::uint8_t cs = dl_->cs & 3;
     std::vector<std::uint8_t> lis, data;
     const bool last = fill_downlink(kCsData[cs], lis, data);
@@ -761,7 +828,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
     std::copy(lis.begin(), lis.end(), b.begin() + 3);
     std::copy(data.begin(), data.end(), b.begin() + 3 + static_cast<std::ptrdiff_t>(lis.size()));
     ++dl_sent_;
-    if (last) state_ = State::kDone;
+    if (last) set_dl_state(State::kDone);
     if (dl_->acknowledged) {
       dl_blocks_.push_back(b);
       dl_state_.push_back(DlState::kSent);
@@ -855,7 +922,10 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, 
       dl_.reset();
       dl_held_.reset();
       dl_again_.reset();
-      back_to_idle(fn, t3195);
+      if (dl_beside_)
+        end_downlink_beside();  // the uplink TBF runs on
+      else
+        back_to_idle(fn, t3195);
       return std::nullopt;
     }
   }
@@ -864,6 +934,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, 
     b = std::move(dl_again_);
     dl_again_.reset();
     put_on_air(*b, false, fn);  // a duplicate asks for nothing
+    (*b)[0] = static_cast<std::uint8_t>(((*b)[0] & ~7u) | usf_on(ts));
     return b;
   }
   if (dl_held_) {
@@ -899,6 +970,8 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, 
     return std::nullopt;
   }
   put_on_air(*b, poll, fn);
+  // Beside a running uplink TBF the data block carries its USF (none otherwise).
+  (*b)[0] = static_cast<std::uint8_t>(((*b)[0] & ~7u) | usf_on(ts));
   ++dl_sent_ts_[ts & 7];
   return b;
 }
@@ -963,6 +1036,7 @@ void NetPacket::apply_radio(std::uint32_t fn) {
     if (r.answer_loss) answer_loss_ = *r.answer_loss;
     if (r.seed) rng_ = *r.seed;
     if (r.multislot_class) ms_class_ = *r.multislot_class;
+    if (r.concurrent) concurrent_ = *r.concurrent;
     it = radio_due_.erase(it);
   }
 }
@@ -1008,6 +1082,11 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       state_ = one_phase ? State::kUplink : State::kTwoPhase;
       ul_ts_ = static_cast<std::uint8_t>(1u << (c->gprs.pdch_tn & 7));  // an IMMEDIATE ASSIGNMENT names one
       ul_beside_dl_ = 0;
+      // Concurrent TBFs: a downlink waiting for the handset goes on the new uplink TBF's PACCH.
+      if (concurrent_ && one_phase && dl_) {
+        ia_due_ = false;
+        assignment_due_ = true;
+      }
       break;
     }
     return;
@@ -1091,6 +1170,13 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       dl_poll_ts_ = dl_widen_poll_ts_;
       return;
     }
+    // Concurrent TBFs: the control acknowledgement in the block the unacknowledged downlink
+    // TBF's polled final block named ends that TBF; the uplink one runs on.
+    if (type == kMtControlAck && dl_beside_ && *dl_beside_ == State::kDone && dl_ && dl_sent_ != 0 &&
+        !dl_->acknowledged && dl_answer_fn_ && (fn + Air::kHyperframe - *dl_answer_fn_) % Air::kHyperframe < 9) {
+      end_downlink_beside();
+      return;
+    }
     if (type == kMtResourceRequest && state_ == State::kTwoPhase) {
       // PACKET RESOURCE REQUEST (04.60 11.2.16): message type, { 0 | 1 ACCESS_TYPE (2) }, then
       // { 0 Global TFI | 1 TLLI (32) }. The TLLI's handset gets its TBF in the uplink assignment,
@@ -1107,13 +1193,18 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         uplink_assignment_due_ = true;
       }
     } else if (type == kMtControlAck && state_ == State::kFinalAck) {
-      if (dl_suspended_) {
+      if (dl_beside_) {
+        // The uplink TBF ended; the downlink TBF beside it goes on alone.
+        state_ = *dl_beside_;
+        dl_beside_.reset();
+      } else if (dl_suspended_) {
         // The uplink TBF asked for on the downlink one ended: the downlink goes on.
         dl_suspended_ = false;
         state_ = dl_fi_ < dl_frames_.size() ? State::kDownlink : State::kDone;
       } else if (ccch_downlink_) {
         // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
         back_to_idle(fn, 0);
+        assignment_due_ = false;  // not yet sent on the PACCH: the CCCH now
         if (dl_) ia_due_ = true;
       } else {
         state_ = State::kDone;
@@ -1125,8 +1216,9 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       dl_.reset();
       n3105_ = 0;
       if (ccch_downlink_) back_to_idle(fn, kT3192Frames);
-    } else if (type == kMtDownlinkAckNack && (state_ == State::kDone || state_ == State::kDownlink || dl_suspended_) &&
-               dl_ && dl_sent_ != 0) {
+    } else if (type == kMtDownlinkAckNack &&
+               (dl_state() == State::kDone || dl_state() == State::kDownlink || dl_suspended_) && dl_ &&
+               dl_sent_ != 0) {
       // PACKET DOWNLINK ACK/NACK (11.2.6): message type, DOWNLINK_TFI, FINAL_ACK_INDICATION, SSN,
       // the received block bitmap (bits 27 to 90 of the message block).
       const std::uint8_t tfi = static_cast<std::uint8_t>((b[1] & 3) << 3 | b[2] >> 5);
@@ -1153,6 +1245,15 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         }
         return;
       }
+      if (dl_beside_) {
+        // Beside the running uplink TBF: the answer is the downlink TBF's alone (a channel
+        // request in it asks for the uplink TBF the handset has).
+        if (final_ack)
+          end_downlink_beside();
+        else if (dl_->acknowledged)
+          take_downlink_ack(ssn, rbb);
+        return;
+      }
       // The channel request description (bit 91, 04.60 11.2.6): the handset asks for an uplink TBF.
       if (((b[11] >> 4) & 1) != 0) dl_uplink_asked_ = true;
       if (!final_ack && dl_uplink_asked_ && ul_ && tlli_ && dl_->acknowledged) {
@@ -1160,9 +1261,15 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         // PACCH at once, by a PACKET UPLINK ASSIGNMENT to the TLLI in the next block. The downlink
         // TBF stays established and holds its blocks while the uplink one runs (the handset's
         // T3190 is far longer than an uplink TBF), then goes on where it was.
+        // Concurrent TBFs (44.060 8.1.1.1.3): the downlink TBF goes on beside the uplink one.
         take_downlink_ack(ssn, rbb);
         dl_uplink_asked_ = false;
-        dl_suspended_ = true;
+        if (concurrent_) {
+          dl_beside_ = state_;
+          ++ul_beside_dl_count_;
+        } else {
+          dl_suspended_ = true;
+        }
         ul_beside_dl_ = dl_ts_;
         start_uplink();
         ++ul_tbfs_;

@@ -1080,6 +1080,9 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
       m.parse("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 level=-60 gprs=si13 pdch=3,2,5,4\npcu ms-class=12\n", &err))
       << err;
   EXPECT_EQ(m.pcu[0].multislot_class, std::optional<std::uint8_t>(12));
+  NetScript k;
+  ASSERT_TRUE(k.parse(cell + "pcu concurrent=1\n", &err)) << err;
+  EXPECT_EQ(k.pcu[0].concurrent, std::optional<bool>(true));
   EXPECT_EQ(m.cells[0].gprs.pdch_tn, 3);
   EXPECT_EQ(m.cells[0].gprs.pdch_more, 0x34);  // timeslots 2, 4, 5
   for (const char* bad : {"pdch=2,2", "pdch=0,2", "pdch=2,8", "pdch=2,", "pdch=,2"}) {
@@ -1088,7 +1091,7 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
   }
   for (const char* bad :
        {"pcu\n", "pcu cs-up=5\n", "pcu cs-down=0\n", "pcu down-loss=1001\n", "pcu seed=0\n", "pcu colour=red\n",
-        "pcu fn=2715648\n", "pcu answer-loss=1001\n", "pcu ms-class=0\n", "pcu ms-class=13\n"}) {
+        "pcu fn=2715648\n", "pcu answer-loss=1001\n", "pcu ms-class=0\n", "pcu ms-class=13\n", "pcu concurrent=2\n"}) {
     NetScript t;
     EXPECT_FALSE(t.parse(cell + bad, &err)) << bad;
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
@@ -1151,6 +1154,32 @@ TEST(NetPacketMultislot, TbfsTakeTheMostTimeslotsTheClassAllows) {
   for (const Up& u : {Up{1, 0, Ts({2})}, Up{8, 0, Ts({2})}, Up{12, 0, Ts({2, 3})}, Up{10, 0, Ts({2, 3})},
                       Up{12, four, Ts({4})}, Up{1, Ts({2}), Ts({2})}})
     EXPECT_EQ(NetPacket::uplink_timeslots(u.cls, four, 2, u.dl), u.want) << int(u.cls) << " beside " << int(u.dl);
+}
+
+// Concurrent TBFs: the handset receives on the downlink TBF's timeslots and reads the USF on the
+// uplink TBF's, and sends on the uplink's (the downlink's poll answers among them). Class 12 (Rx 4,
+// Tx 4, Sum 5, Ttb 1, Tra 2) beside an uplink on timeslot 2 or on 2 and 3: a downlink on 4 or 5 too
+// would leave no free timeslot between the last reception and the transmission on 2 (three
+// timeslots later). Beside a downlink on 2 to 5 polled on 4: the uplink on 4 alone (Sum 5).
+TEST(NetPacketMultislot, ConcurrentTbfsShareWhatTheClassAllows) {
+  const std::uint8_t four = Ts({2, 3, 4, 5});
+  struct Down {
+    std::uint8_t cls, ul, want, poll;
+  };
+  for (const Down& d : {Down{12, Ts({2}), Ts({2, 3}), 2}, Down{12, Ts({2, 3}), Ts({2, 3}), 2},
+                        Down{8, Ts({2}), Ts({2, 3}), 2}, Down{1, Ts({2}), Ts({2}), 2}}) {
+    std::uint8_t poll = 0xFF;
+    EXPECT_EQ(NetPacket::downlink_beside_uplink(d.cls, four, 2, d.ul, &poll), d.want)
+        << int(d.cls) << " beside " << int(d.ul);
+    EXPECT_EQ(poll, d.poll) << int(d.cls);
+  }
+  struct Up {
+    std::uint8_t cls, dl, poll, want;
+  };
+  for (const Up& u : {Up{12, four, 4, Ts({4})}, Up{8, four, 4, Ts({4})}, Up{12, Ts({2, 3}), 2, Ts({2, 3})},
+                      Up{1, Ts({2}), 2, Ts({2})}})
+    EXPECT_EQ(NetPacket::uplink_beside_downlink(u.cls, four, u.dl, u.poll), u.want)
+        << int(u.cls) << " beside " << int(u.dl);
 }
 
 // The assignments name every timeslot: TIMESLOT_ALLOCATION with timeslot 0 in its first bit,
@@ -1420,4 +1449,184 @@ TEST_F(NetPacketFlow, SilentUplinkTbfIsGivenUpAfterN3101) {
   for (std::uint32_t g = f; g < f + 300 && pkt_->ccch_assignments().empty(); ++g)
     if (NetCell::ccch_block(gprs_cell(), g)) (void)down(0, g);
   EXPECT_EQ(pkt_->ccch_assignments().size(), 1u);
+}
+
+// ---- Concurrent TBFs ---------------------------------------------------------------------------------
+
+class NetPacketConcurrentFlow : public NetPacketMultislotFlow {
+ protected:
+  void concurrent() {
+    NetPacket::Radio r;
+    r.multislot_class = 12;
+    r.concurrent = true;
+    ASSERT_TRUE(pkt_->set_radio(r));
+  }
+  // An uplink CS-1 data block of TFI 3 on timeslot `ts`.
+  void send_data_on(std::uint32_t fn, std::uint8_t ts, std::uint8_t bsn, std::uint8_t cv) {
+    std::vector<std::uint8_t> b(23, 0x2B);
+    b[0] = static_cast<std::uint8_t>(cv << 2);
+    b[1] = 3 << 1;
+    b[2] = static_cast<std::uint8_t>(bsn << 1 | 1);
+    air_.transmit(kArfcn, ts, fn, AirChannel::kPdch, b);
+  }
+  static bool is_dl_data(const NetPacket::Block& b) { return (b[0] >> 6) == 0 && ((b[1] >> 1) & 0x1F) == 6; }
+  static bool is_control(const NetPacket::Block& b, std::uint8_t type) {
+    return (b[0] >> 6) == 1 && (b[1] >> 2) == type;
+  }
+};
+
+// A downlink given while the uplink TBF runs (44.060 8.1.2.5): the PACKET DOWNLINK ASSIGNMENT goes
+// on the uplink TBF's PACCH at once, with the uplink's USF, on the timeslots class 12 leaves beside
+// the uplink's (tshark reads them); the downlink's blocks then go beside the USF, the uplink's data
+// blocks are still taken, the downlink ends with its final PACKET DOWNLINK ACK/NACK and the uplink
+// TBF runs on to its own end.
+TEST_F(NetPacketConcurrentFlow, DownlinkIsAssignedOnTheRunningUplinkTbfsPacch) {
+  concurrent();
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.ack_every = 64;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});  // one-phase: the uplink on timeslot 2
+  std::uint32_t f = 1040;
+  send_data(f, 3, 0, 15, true);
+  (void)all(f, f + 4);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(12 * 20, 0x5A);  // 12 CS-1 blocks
+  dl.gap_blocks = 2;
+  dl.acknowledged = true;
+  dl.poll_every = 4;
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  std::optional<Seen> pda;
+  std::vector<bool> got(12, false);
+  std::uint8_t bsn_up = 1;
+  for (std::uint32_t g = f + 5; g < f + 5 + 52 * 3 && pkt_->downlink_pending(); ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if (!pda) {
+        ASSERT_TRUE(is_control(s.b, 0x02)) << "the PACKET DOWNLINK ASSIGNMENT comes first";
+        EXPECT_EQ(s.ts, kTn);
+        EXPECT_EQ(s.b[0] & 7, 2) << "the uplink's USF";
+        pda = s;
+        EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+        EXPECT_TRUE(pkt_->downlink_beside());
+        EXPECT_EQ(pkt_->downlink_timeslots_now(), Ts({2, 3}));
+        continue;
+      }
+      if (s.ts == kTn) {
+        EXPECT_EQ(s.b[0] & 7, 2) << "the USF beside the downlink at " << s.fn;
+      }
+      if (!is_dl_data(s.b)) continue;
+      const unsigned bsn = s.b[2] >> 1;
+      ASSERT_LT(bsn, 12u);
+      EXPECT_FALSE(got[bsn]) << "BSN " << bsn << " twice";
+      got[bsn] = true;
+      if (s.b[0] & 0x08) {
+        EXPECT_EQ(s.ts, kTn);
+        send_pdan(s.fn + 13, kTn, static_cast<std::uint8_t>(bsn + 1), bsn == 11);
+      } else if (s.ts == kTn && bsn_up < 10) {
+        send_data(s.fn + 13, 3, bsn_up++, 15, false);  // the uplink goes on in the blocks not polled
+      }
+    }
+  ASSERT_TRUE(pda);
+  EXPECT_EQ(std::count(got.begin(), got.end(), true), 12);
+  EXPECT_FALSE(pkt_->downlink_pending());
+  EXPECT_FALSE(pkt_->downlink_beside());
+  EXPECT_EQ(pkt_->downlinks_beside_uplink(), 1u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  EXPECT_GE(pkt_->data_up().size(), 4u);
+  // The uplink TBF ends as alone: CV 0, the final acknowledgement, the control acknowledgement.
+  f = pkt_->data_up().back().fn + 52;
+  while (!NetPacket::pdch_block_start(f)) ++f;
+  send_data(f, 3, bsn_up, 0, false);
+  (void)all(f, f + 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  send_control_ack(pkt_->poll_fn());
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kDone);
+  if (tshark::present()) {
+    const auto t = tshark::dissect(v(pda->b), "gsm_rlcmac_dl");
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    EXPECT_EQ(values(t, "TIMESLOT_ALLOCATION"), (std::vector<std::uint64_t>{0x30})) << t;
+    EXPECT_EQ(values(t, "DL TFI"), (std::vector<std::uint64_t>{6})) << t;
+    EXPECT_EQ(values(t, "USF"), (std::vector<std::uint64_t>{2})) << t;
+    EXPECT_EQ(values(t, "GAMMA"), (std::vector<std::uint64_t>{10, 10})) << t;
+  }
+}
+
+// An uplink asked for on a running downlink TBF (44.060 8.1.1.1.3): the PACKET UPLINK ASSIGNMENT
+// in the next block, on the one timeslot class 12 leaves beside the downlink's four (tshark reads
+// it); the downlink's blocks are not held, every BSN comes once, and the uplink TBF's data and
+// final acknowledgement run while the downlink goes on.
+TEST_F(NetPacketConcurrentFlow, UplinkAskedForOnADownlinkRunsBesideIt) {
+  concurrent();
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(60 * 20, 0x5A);  // 60 CS-1 blocks
+  dl.gap_blocks = 2;
+  dl.acknowledged = true;
+  dl.poll_every = 8;
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));  // waits for the uplink TBF's end
+  send_control_ack(pkt_->poll_fn());
+  std::vector<bool> got(60, false);
+  std::optional<Seen> pua;
+  bool asked = false, up_sent = false;
+  unsigned dl_after_pua = 0;
+  for (std::uint32_t g = f + 14; g < f + 14 + 52 * 6 && pkt_->downlink_pending(); ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if (is_control(s.b, 0x0A)) {
+        ASSERT_FALSE(pua) << "one uplink assignment";
+        pua = s;
+        EXPECT_EQ(s.ts, kTn);
+        EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+        EXPECT_TRUE(pkt_->downlink_beside());
+        EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
+        EXPECT_EQ(pkt_->uplinks_beside_downlink(), 1u);
+        continue;
+      }
+      if (pua && !up_sent && s.ts == 4) {
+        EXPECT_EQ(s.b[0] & 7, 2) << "the USF on timeslot 4 at " << s.fn;
+      }
+      if (pua && !up_sent && s.ts == 4 && !(s.b[0] & 0x08)) {
+        send_data_on(s.fn + 13, 4, 0, 0);  // the uplink's one block, its last
+        up_sent = true;
+      }
+      if (is_control(s.b, 0x09) && (s.b[0] & 0x08)) send_control_ack(s.fn + 13);  // its final acknowledgement
+      if (!is_dl_data(s.b)) continue;
+      const unsigned bsn = s.b[2] >> 1;
+      ASSERT_LT(bsn, 60u);
+      EXPECT_FALSE(got[bsn]) << "BSN " << bsn << " twice";
+      got[bsn] = true;
+      if (pua) ++dl_after_pua;
+      if (s.b[0] & 0x08) {
+        EXPECT_EQ(s.ts, 4);
+        // The first answer asks for the uplink TBF (its channel request description).
+        send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 59, !asked);
+        asked = true;
+      }
+    }
+  ASSERT_TRUE(pua);
+  EXPECT_EQ(std::count(got.begin(), got.end(), true), 60);
+  EXPECT_GE(dl_after_pua, 30u) << "the downlink went on beside the uplink";
+  EXPECT_EQ(pkt_->uplinks_assigned_on_pacch(), 1u);
+  ASSERT_EQ(pkt_->data_up().size(), 2u);
+  EXPECT_EQ(pkt_->data_up()[1].ts, 4);
+  EXPECT_EQ(pkt_->data_up()[1].tbf, 2u);
+  EXPECT_FALSE(pkt_->downlink_pending());
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kDone);
+  if (tshark::present()) {
+    const auto t = tshark::dissect(v(pua->b), "gsm_rlcmac_dl");
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    EXPECT_EQ(values(t, "USF"), (std::vector<std::uint64_t>{7, 2})) << t;  // the header's, then TN 4's
+    EXPECT_EQ(values(t, "UL TFI"), (std::vector<std::uint64_t>{3})) << t;
+  }
 }

@@ -82,6 +82,15 @@
 //     timeslots in turn (the PDCH's timeslot first); its polled blocks only on
 //     the timeslot whose uplink the handset can answer on. The USF goes on each
 //     timeslot of the uplink TBF.
+//   - Concurrent TBFs (`Radio::concurrent`, the `pcu concurrent=1` line; off
+//     until given, each TBF then waiting for or holding the other): a downlink
+//     given while the uplink TBF runs is assigned at once by a PACKET DOWNLINK
+//     ASSIGNMENT on the uplink's PACCH (44.060 8.1.2.5), an uplink asked for in
+//     a PACKET DOWNLINK ACK/NACK is assigned beside the downlink, which goes on
+//     (8.1.1.1.3). Each takes what the class leaves beside the other's timeslots
+//     (the USF's read as receptions, the downlink's poll answers on an uplink
+//     timeslot); the downlink's data blocks carry the uplink's USF; each TBF
+//     ends by its own final answer, the other running on.
 //   - Faults on command (`Radio`, in blocks per thousand, from a seeded
 //     generator so a run repeats): uplink data blocks lost (never kept nor
 //     acknowledged); downlink data blocks lost (the period carries a dummy
@@ -159,6 +168,10 @@ class NetPacket {
     // The handset's multislot class (1..12, GSM 05.02 Annex B); class 1 (one timeslot each way)
     // until given.
     std::optional<std::uint8_t> multislot_class;
+    // Concurrent TBFs (44.060 8.1.1.1.3, 8.1.2.5): a downlink TBF is assigned on the PACCH of a
+    // running uplink TBF, an uplink TBF asked for on a downlink TBF runs beside it; off until
+    // given (one TBF at a time: each waits for the other's end, or holds it).
+    std::optional<bool> concurrent;
   };
   struct DataUp {
     std::uint32_t fn;
@@ -240,6 +253,13 @@ class NetPacket {
   // Uplink TBFs assigned on the PACCH at the end of a downlink TBF whose PACKET DOWNLINK
   // ACK/NACK asked for one (its channel request description).
   unsigned uplinks_assigned_on_pacch() const { return uplinks_on_pacch_; }
+  // Concurrent TBFs: downlink TBFs assigned on the PACCH of a running uplink TBF; uplink TBFs
+  // assigned beside a running downlink TBF.
+  unsigned downlinks_beside_uplink() const { return dl_beside_ul_; }
+  unsigned uplinks_beside_downlink() const { return ul_beside_dl_count_; }
+  // Whether the downlink TBF runs (assigned, sending, or waiting for its final answer) beside a
+  // running uplink TBF; state() is then the uplink's.
+  bool downlink_beside() const { return dl_beside_.has_value(); }
   // Called with each uplink RLC data block the network keeps (the LLC above it): in BSN order
   // through the receive window, each block once (a block again or out of order waits or goes).
   void set_data_up_handler(std::function<void(const DataUp&)> h) { on_data_up_ = std::move(h); }
@@ -298,6 +318,14 @@ class NetPacket {
   static std::uint8_t downlink_timeslots(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch,
                                          std::uint8_t* poll_ts);
   static std::uint8_t uplink_timeslots(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch, std::uint8_t dl);
+  // Concurrent TBFs: the downlink TBF's timeslots beside a running uplink TBF on `ul`, its poll
+  // answers on one of the uplink's (the handset receives on both TBFs' timeslots, the USF's
+  // too); the uplink TBF's beside a running downlink TBF on `dl` whose poll answers go on
+  // `poll_ts`, which it includes. The most the class allows, the lowest timeslots first.
+  static std::uint8_t downlink_beside_uplink(std::uint8_t cls, std::uint8_t pdch, std::uint8_t pacch, std::uint8_t ul,
+                                             std::uint8_t* poll_ts);
+  static std::uint8_t uplink_beside_downlink(std::uint8_t cls, std::uint8_t pdch, std::uint8_t dl,
+                                             std::uint8_t poll_ts);
   // The timeslots of the TBFs running now (bit n: timeslot n; 0: none).
   std::uint8_t uplink_timeslots_now() const { return ul_ts_; }
   std::uint8_t downlink_timeslots_now() const { return dl_ts_; }
@@ -414,6 +442,20 @@ class NetPacket {
   unsigned n3105_ = 0;            // polls of the downlink TBF unanswered in a row
   bool dl_uplink_asked_ = false;  // a PACKET DOWNLINK ACK/NACK of the TBF asked for an uplink TBF
   bool dl_suspended_ = false;     // the downlink TBF holds its blocks while the uplink TBF it asked for runs
+  // Concurrent TBFs: on; the downlink TBF's own state (kDownlinkAssigned, kDownlink, kDone)
+  // while it runs beside an uplink TBF, state_ being the uplink's.
+  bool concurrent_ = false;
+  std::optional<State> dl_beside_;
+  unsigned dl_beside_ul_ = 0, ul_beside_dl_count_ = 0;
+  State dl_state() const { return dl_beside_ ? *dl_beside_ : state_; }
+  void set_dl_state(State s) {
+    if (dl_beside_)
+      dl_beside_ = s;
+    else
+      state_ = s;
+  }
+  // The downlink TBF beside the uplink one ended (final answer, or given up): the uplink runs on.
+  void end_downlink_beside();
   unsigned ul_tbfs_ = 0, uplinks_on_pacch_ = 0;
   std::uint32_t rng_ = 0x2545F491;
   unsigned up_lost_ = 0;

@@ -19,6 +19,8 @@
 // (12 blocks per 52-multiframe each) times the 30 data octets of a CS-2 block. The goal is 0.95 of
 // the allocation less the headers: the share of IP octets in the LLC frames (SNDCP and LLC
 // headers, FCS) with one length indicator octet per frame. Simulated/wall time over the run.
+// The PCU runs one TBF at a time, or concurrent uplink and downlink TBFs (`pcu concurrent=1`):
+// in an acknowledged context every LLC I frame's acknowledgement goes the other way.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -102,20 +104,22 @@ BENCHMARK(BM_PingGoodputOverTheWholeStack)->Arg(20)->Unit(benchmark::kMillisecon
 constexpr double kCs2Octets = 30;
 constexpr double kBlocksPerS = 12.0 / (52 * 60.0 / 13.0 / 1000.0);  // one PDCH, one direction
 
-// Arg 0: 1 up, 0 down; arg 1: 1 acknowledged (reliability class 2), 0 unacknowledged (3).
+// Arg 0: 1 up, 0 down; arg 1: 1 acknowledged (reliability class 2), 0 unacknowledged (3); arg 2:
+// 1 concurrent TBFs in the PCU, 0 one at a time.
 void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   const std::filesystem::path stack = Here() / "gprs_stack";
   if (!std::filesystem::exists(stack)) {
     state.SkipWithError("gprs_stack is not built beside this program");
     return;
   }
-  const bool up = state.range(0) != 0, acknowledged = state.range(1) != 0;
+  const bool up = state.range(0) != 0, acknowledged = state.range(1) != 0, concurrent = state.range(2) != 0;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("gprs_stream_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "net.txt")
       << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2 pdch=4,2,3,5\n"
-         "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2\n";
+         "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2"
+      << (concurrent ? " concurrent=1" : "") << "\n";
   constexpr unsigned kCount = 200, kSize = 1400;
   constexpr double kRunS = 300;
   double ratio = 0, goal = 0, goodput = 0, sim_per_wall = 0, span = 0, timeslots = 0;
@@ -175,11 +179,15 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   state.counters["sim_per_wall"] = sim_per_wall;
 }
 BENCHMARK(BM_StreamGoodputOnFourPdchs)
-    ->ArgNames({"up", "acknowledged"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"up", "acknowledged", "concurrent"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

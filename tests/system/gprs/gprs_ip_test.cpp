@@ -238,6 +238,28 @@ TEST_F(GprsIp, LostPollAnswersAreCountedAndTheRepliesStillComeDown) {
 // timeslots on the PACCH, the uplink TBFs of the two-phase accesses take timeslots 2 and 3 (the
 // USF read on both leaves no third); every ping and UDP echo is answered. tshark reads the
 // assignments: TIMESLOT_ALLOCATION 0x3C (timeslots 2-5), USF on two timeslots.
+// Twenty 1,400-octet datagrams back to back (twelve on the way at once) in an unacknowledged
+// context over one PDCH in CS-1: each reaches the GGSN once and in order (the IP identification
+// is the stream's sequence number), whole, its checksums good, tshark reassembling the SNDCP
+// segments of the uplink. A fault seen once was the last N-PDU never sent and an LLC frame sent
+// twice before it.
+TEST_F(GprsIp, TwentyBackToBackDatagramsArriveOnceAndInOrder) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 1,100 --stream up,20,1400", "120s");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("stream: up 20 of 1400 octets sent, 20 arrived"), std::string::npos) << out;
+  std::vector<std::string> want;
+  for (int s = 0; s < 20; ++s) {
+    char row[32];
+    std::snprintf(row, sizeof row, "1,0x%04x,1400,1,1", s);
+    want.push_back(row);
+  }
+  EXPECT_EQ(
+      Fields("udp.dstport == 9", "-e gsmtap.uplink -e ip.id -e ip.len -e ip.checksum.status -e udp.checksum.status"),
+      want);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
 TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",
