@@ -15,7 +15,9 @@ phonebook, empty) and `gammu sendsms TEXT 1234 -smscnumber ... -text hello` (the
 send with its "> " prompt, answered +CMGS once the network's centre confirmed), then on the
 handset's message store ("ME") `gammu getsmsfolders` (both storages), `gammu savesms` into
 its outbox (+CMGW), `gammu getallsms` (the message listed from the handset's store), `gammu
-deletesms 4 1` and `gammu getallsms` (empty again), each exchange checked the same way.
+deletesms 4 1` and `gammu getallsms` (empty again); then on the handset's phonebook `gammu addnew`
+of a vCard (+CPBW), `gammu getmemory ME 1` (its number and name as gammu shows them), `gammu
+deletememory ME 1` and `gammu getmemory ME 1` (empty again), each exchange checked the same way.
 
 usage: gammu_peer.py HANDSET
 """
@@ -64,6 +66,11 @@ EXPECTED = [
     (r"AT\+CPMS=\?", r'\r\n\+CPMS: \("SM","ME"\),\("SM","ME"\),\("SM","ME"\)\r\n' + FINAL_OK),
     (r"AT\+CPMS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|\r\n\+CMS ERROR: [0-9]+\r\n)"),
     (r"AT\+CPBS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|" + CME + ")"),
+    # The handset's phonebook (the only one gammu reads here): its range and lengths; a deletion
+    # and a write name the record.
+    (r"AT\+CPBR=\?", r"\r\n\+CPBR: \(1-300\),40,20,0,51,0\r\n" + FINAL_OK),
+    (r"AT\+CPBW=[0-9]+", r"\r\n\+CPBW: [0-9]+\r\n" + FINAL_OK),
+    (r"AT\+CPBW=[0-9]*,.*", r"\r\n\+CPBW: [0-9]+\r\n" + FINAL_OK),
     # 27.005 on the handset's message store: the storages offered, a listing (index, stat, length,
     # then the PDU), a read, a deletion.
     (r"AT\+CMGL=4", r"(?:\r\n\+CMGL: [0-9]+,[0-3],,[0-9]+\r\n[0-9A-F]+\r\n)*" + FINAL_OK),
@@ -139,7 +146,8 @@ def check_log(log, failures, action):
     musts += {"identify": [r"AT\+CGSN", r"AT\+CIMI"], "getsecuritystatus": [r"AT\+CPIN\?"],
               "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"],
               "getallsms": [r"AT\+CPMS.*"], "getmemory": [r"AT\+CPBS.*"], "sendsms": [r"AT\+CMGF=0"],
-              "getsmsfolders": [r"AT\+CPMS=\?"], "savesms": [r"AT\+CPMS.*"], "deletesms": [r"AT\+CMGD=[0-9]+"]}[action[0]]
+              "getsmsfolders": [r"AT\+CPMS=\?"], "savesms": [r"AT\+CPMS.*"], "deletesms": [r"AT\+CMGD=[0-9]+"],
+              "addnew": [r"AT\+CPBW=[0-9]*,.*"], "deletememory": [r"AT\+CPBW=[0-9]+"]}[action[0]]
     for must in musts:
         if must not in seen:
             failures.append("gammu never sent %s" % must)
@@ -148,6 +156,11 @@ def check_log(log, failures, action):
 
 # The runs (by number) of getallsms that come after gammu saved a message in the handset's store.
 SAVED_RUNS = (15,)
+# The runs of getmemory ME 1 that come after gammu added an entry to the handset's phonebook
+# (from PHONEBOOK_CARD), and what gammu must show of it.
+FILLED_RUNS = (20,)
+PHONEBOOK_CARD = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Alice\r\nTEL:+33612345678\r\nEND:VCARD\r\n"
+FILLED_ENTRY = (r'^Memory ME, Location 1\n', r'^General number\s*: "\+33612345678"$', r'^Name\s*: "Alice"$')
 
 
 def run_gammu(gammu, device, work, n, action, failures):
@@ -178,6 +191,9 @@ def run_gammu(gammu, device, work, n, action, failures):
     elif action[0] == "savesms":
         if not re.search(r'^Saved in folder .*location 100001, phone', r.stdout, re.M):
             failures.append("savesms: %r" % r.stdout)
+    elif action[0] == "getmemory" and n in FILLED_RUNS:
+        if any(not re.search(want, r.stdout, re.M) for want in FILLED_ENTRY) or "Empty entry" in r.stdout:
+            failures.append("getmemory ME 1 after addnew: %r" % r.stdout)
     elif action[0] == "getmemory":
         if not re.search(r"^Memory ME, Location 1\n", r.stdout, re.M) or "Empty entry" not in r.stdout:
             failures.append("getmemory ME 1: %r" % r.stdout)
@@ -301,6 +317,9 @@ def main():
     run_all(gammu, sys.argv[1], work, ["identify", "getsecuritystatus", "battery", "networkinfo", "identify"], failures)
     # The card's PIN given and registered on the program's network (a cell of 001-01): the card's
     # messages, the handset's phonebook and a message sent to the network's centre.
+    card = os.path.join(work, "alice.vcf")
+    with open(card, "w", newline="") as f:
+        f.write(PHONEBOOK_CARD)
     net = os.path.join(work, "net.txt")
     with open(net, "w") as f:
         f.write("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n")
@@ -313,7 +332,10 @@ def main():
              ["savesms", "TEXT", "-folder", "4", "-text", "hello", "-sender", "1234", "-smscnumber", "+3162400000"],
              ["getallsms"], ["deletesms", "4", "1"], ["getallsms"],
              # Registered: the packet domain's attach state (+CGATT?) as networkinfo reads it.
-             ["networkinfo"]], failures,
+             ["networkinfo"],
+             # The handset's phonebook: an entry added from a vCard, read back, deleted, empty again.
+             ["addnew", card, "-yes", "-memory", "ME"], ["getmemory", "ME", "1"], ["deletememory", "ME", "1"],
+             ["getmemory", "ME", "1"]], failures,
             extra=("--pin", "1234", "--register", "--net", net), registered=True)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)

@@ -36,7 +36,9 @@ struct t_atp_Storage {
 };
 // The two storages that are not lists of the directory supervisor.
 constexpr u16 k_En = 0xFF00, k_Me = 0x2222;
-constexpr u16 k_MeNameChars = 20;  // the handset store's names, in characters
+constexpr u16 k_MeNameChars = SMPB_NAME_CHARS;  // the handset store's names, in characters
+constexpr u16 k_MeNumberDigits = 40;            // and its numbers, in digits
+u16 v_atp_MeCount = SMPB_NO_RECORD;             // the store's count at its last status
 // The lists offered: dialled, emergency, fixed dialling, missed, own numbers, received, the
 // handset's phonebook, the card's phonebook.
 constexpr t_atp_Storage k_Storages[] = {
@@ -70,21 +72,42 @@ u8 AskStatus(u8 vp_Step, u16 vp_Bits) {
   v_atp_BookStep = vp_Step;
   v_atp_BookList = vp_Bits;
   if (vp_Bits == k_En) return atp6_AskSpv(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, nullptr, 0);
-  if (vp_Bits == k_Me) return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ, nullptr, 0);
+  if (vp_Bits == k_Me) {
+    const u8 v_List = SMPB_LIST_PHONEBOOK;
+    return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ, &v_List, sizeof v_List);
+  }
   const t_spd_AppiListStatusReq q{vp_Bits, 0};
   return atp6_AskSpv(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ, &q, sizeof q);
 }
 u8 AskSelected(u8 vp_Step) { return AskStatus(vp_Step, ListOf(StorageName())); }
 
-// The next used record from vp_From on.
-u8 ReadFrom(u16 vp_From) {
-  if (v_atp_BookList == k_Me) {
+// The handset store's next used record from the physical number vp_From to the listing's last,
+// asked by its logical number: the first read of a listing for the record itself (research 2,
+// alphabet 0), the follow-on reads as its continuation (research 3, alphabet 2, the search text
+// "CF" in UCS-2 after the coding octet 0x80). None left: nothing asked (the listing ends).
+u8 MeReadFrom(u16 vp_From) {
+  for (u16 p = vp_From; p >= 1 && p <= v_atp_LastIndex && p <= SMPBFixedTotalIndex(); ++p) {
+    const u16 v_Logical = GetLogicalIdOfSMPBATP(p);
+    if (v_Logical == SMPB_NO_RECORD) continue;
     t_smb_ReadReq m{};
-    m.v_RecordId = vp_From;
-    m.v_ResearchType = 1;
-    m.v_Alphabet = 4;
+    m.v_ListType = SMPB_LIST_PHONEBOOK;
+    m.v_RecordId = v_Logical;
+    if (vp_From == v_atp_First) {
+      m.v_ResearchType = SMPB_RESEARCH_RECORD;
+    } else {
+      m.v_ResearchType = SMPB_RESEARCH_NEXT;
+      m.v_Alphabet = 2;
+      const u8 k_Cf[] = {0x80, 0x00, 'C', 0x00, 'F'};
+      std::memcpy(m.a_SearchText, k_Cf, sizeof k_Cf);
+    }
     return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_READ_REQ, &m, sizeof m);
   }
+  return ATP_OK;
+}
+
+// The next used record from vp_From on.
+u8 ReadFrom(u16 vp_From) {
+  if (v_atp_BookList == k_Me) return MeReadFrom(vp_From);
   t_spd_AppiReadReq q{};
   q.v_ListTypeOnAppi = v_atp_BookList;
   q.v_RecordId = vp_From;
@@ -265,10 +288,6 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
   if (c.v_NumberOfParam == 1) {
     if (v_Index == 0) return ATP_ERROR;
     atp6_SyncIndications();
-    if (v_atp_BookList == k_Me) {
-      const u16 id = static_cast<u16>(v_Index);
-      return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_DELETE_REQ, &id, sizeof id);
-    }
     const t_spd_AppiDeleteReq d{v_atp_BookList, static_cast<u8>(v_Index)};
     return atp6_AskSpv(PROCESS_SPD, APPI_DIR_DELETE_REQ, &d, sizeof d);
   }
@@ -284,14 +303,8 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
   // characters).
   constexpr u16 k_Field = sizeof q.s_Record.a_Name;
   const u16 v_Width = s.v_NameLength < k_Field - 1 ? s.v_NameLength : static_cast<u16>(k_Field - 1);
-  const u16 v_Room = v_atp_BookList == k_Me ? k_MeNameChars
-                     : v_Ascii              ? v_Width
-                                            : static_cast<u16>(v_Width > 0 ? (v_Width - 1) / 2 : 0);
-  // The handset's store keeps the first characters of a longer name; a card's list refuses it.
-  if (v_Count > v_Room) {
-    if (v_atp_BookList != k_Me) return atp5_117ReturnCMEError(24);
-    v_Count = v_Room;
-  }
+  const u16 v_Room = v_Ascii ? v_Width : static_cast<u16>(v_Width > 0 ? (v_Width - 1) / 2 : 0);
+  if (v_Count > v_Room) return atp5_117ReturnCMEError(24);
   if (v_Ascii) {
     std::memcpy(q.s_Record.a_Name, atp_Param(3), v_Count);
     q.s_Record.v_Alphabet = 4;
@@ -327,17 +340,233 @@ u8 CpbwSet(const t_atp_ListInfo& s) {
   q.s_Record.s_PhoneNum.v_TonNpi = static_cast<u8>(v_Type == 255 ? 129 : v_Type);
   q.s_Record.s_PhoneNum.v_Config = v_Type == 255 ? 0 : 0xFF;
   atp6_SyncIndications();
-  if (v_atp_BookList == k_Me) {
-    // The handset's store: the number as text, '+' first when international.
-    t_smb_Record m{};
-    m.v_RecordId = static_cast<u16>(v_Index);
-    m.v_Alphabet = q.s_Record.v_Alphabet;
-    std::memcpy(m.a_Name, q.s_Record.a_Name, sizeof m.a_Name - 1);
-    std::snprintf(m.a_Number, sizeof m.a_Number, "%s%.41s", v_Type == 145 ? "+" : "",
-                  q.s_Record.s_PhoneNum.a_PhoneNumber);
-    return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_SAVE_REQ, &m, sizeof m);
-  }
   return atp6_AskSpv(PROCESS_SPD, APPI_DIR_SAVE_REQ, &q, sizeof q);
+}
+
+// ---- The handset store's record -----------------------------------------------------------
+// The PC's UTF-8 text as UCS-2 characters in the store's form (the count octet, then the
+// characters, most significant octet first), cut to vp_Max characters. The text is walked to
+// its end whatever its length but only vp_Max characters are kept; a malformed sequence, a
+// surrogate, a character outside the 16-bit plane or a control character gives false.
+bool MeText(const char* pp_Text, u8* pp_Field, u8 vp_Max) {
+  u16 c;
+  u8 v_Count = 0;
+  for (const u8* p = reinterpret_cast<const u8*>(pp_Text); *p != 0;) {
+    u8 extra;
+    if (p[0] < 0x80)
+      c = p[0], extra = 0;
+    else if ((p[0] & 0xE0) == 0xC0)
+      c = p[0] & 0x1Fu, extra = 1;
+    else if ((p[0] & 0xF0) == 0xE0)
+      c = p[0] & 0x0Fu, extra = 2;
+    else
+      return false;
+    for (u8 i = 1; i <= extra; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      c = static_cast<u16>(c << 6 | (p[i] & 0x3Fu));
+    }
+    if ((extra == 1 && c < 0x80) || (extra == 2 && c < 0x800)) return false;  // over-long forms
+    if ((c >= 0xD800 && c <= 0xDFFF) || c < 0x20 || c == 0x7F) return false;
+    if (v_Count < vp_Max) {
+      pp_Field[1 + 2 * v_Count] = static_cast<u8>(c >> 8);
+      pp_Field[2 + 2 * v_Count] = static_cast<u8>(c);
+      ++v_Count;
+    }
+    p += 1 + extra;
+  }
+  pp_Field[0] = v_Count;
+  return true;
+}
+// The store's UCS-2 text as UTF-8 in double quotes (a quote inside shown as an apostrophe).
+char* AddMeText(const u8* pp_Field, u8 vp_Max, char* w, const char* pp_End) {
+  *w++ = '"';
+  const u8 n = pp_Field[0] > vp_Max ? vp_Max : pp_Field[0];
+  for (u8 i = 0; i < n && w + 4 < pp_End; ++i) {
+    const u16 c = static_cast<u16>(pp_Field[1 + 2 * i] << 8 | pp_Field[2 + 2 * i]);
+    w = atp_Utf8Encode(c == '"' ? u16{'\''} : (c < 0x20 ? u16{' '} : c), w);
+  }
+  *w++ = '"';
+  return w;
+}
+// An e-mail address or a file name: printable ASCII without quotes, shorter than its field.
+u8 MeAscii(u8 vp_Param, char* pp_Field, u8 vp_Size) {
+  const char* p = atp_Param(vp_Param);
+  size_t n = 0;
+  for (; p[n] != 0; ++n)
+    if (static_cast<u8>(p[n]) < 0x20 || static_cast<u8>(p[n]) > 0x7E || p[n] == '"') return 25;
+  if (n >= vp_Size) return 24;
+  std::memcpy(pp_Field, p, n);
+  pp_Field[n] = 0;
+  return 0;
+}
+char* AddMeAscii(const char* pp_Field, u8 vp_Size, char* w, const char* pp_End) {
+  *w++ = '"';
+  for (u8 i = 0; i < vp_Size && pp_Field[i] != 0 && w + 2 < pp_End; ++i)
+    *w++ = static_cast<u8>(pp_Field[i]) < 0x20 || pp_Field[i] == '"' ? '\'' : pp_Field[i];
+  *w++ = '"';
+  return w;
+}
+// Number vp_Which (0-2) from parameters 1 + 3k (number) and 2 + 3k (type; the number's type
+// then comes from parameter 2, 5 or 7): digits, * # p w, a leading '+' for an international
+// number; 0 or the error number.
+constexpr u8 k_NumberParam[SMPB_NUMBERS] = {1, 4, 6}, k_TypeParam[SMPB_NUMBERS] = {2, 5, 7};
+constexpr u8 k_MainType[SMPB_NUMBERS] = {4, 6, 7};
+u8 MeNumber(u8 vp_Which, t_smb_SmartPhoneNumber& n) {
+  const char* p = atp_Param(k_NumberParam[vp_Which]);
+  u32 v_Type = 255;
+  if (atp_Given(k_TypeParam[vp_Which])) {
+    if (!WholeNumber(k_TypeParam[vp_Which], &v_Type)) return 3;
+    if (v_Type != 129 && v_Type != 145) return 3;
+  }
+  if (*p == '+') {
+    if (v_Type == 129) return 3;
+    v_Type = 145;
+    ++p;
+  }
+  const size_t v_Len = std::strlen(p);
+  if (v_Len == 0) return 0;  // no number: it stays empty
+  if (v_Len > k_MeNumberDigits || v_Len >= sizeof n.s_PhoneNum.a_PhoneNumber) return 26;
+  for (size_t i = 0; i < v_Len; ++i)
+    if (!((p[i] >= '0' && p[i] <= '9') || p[i] == '*' || p[i] == '#' || p[i] == 'p' || p[i] == 'P' || p[i] == 'w' ||
+          p[i] == 'W'))
+      return 27;
+  for (size_t i = 0; i < v_Len; ++i) n.s_PhoneNum.a_PhoneNumber[i] = p[i] == 'P' ? 'p' : (p[i] == 'W' ? 'w' : p[i]);
+  n.s_PhoneNum.a_PhoneNumber[v_Len] = 0;
+  n.s_PhoneNum.v_TonNpi = static_cast<u8>(v_Type == 145 ? 0x91 : 0x81);
+  n.s_PhoneNum.v_Config = 0xFF;
+  n.v_TypeMain = k_MainType[vp_Which] & 0xF;
+  return 0;
+}
+char* AddMeNumber(const t_smb_SmartPhoneNumber& n, char* w) {
+  *w++ = '"';
+  if (n.s_PhoneNum.a_PhoneNumber[0] != 0 && n.s_PhoneNum.v_TonNpi == 0x91) *w++ = '+';
+  w = AddNumber(n.s_PhoneNum, w);
+  *w++ = '"';
+  *w++ = ',';
+  return atp3_201IntegerToAscii(TypeOf(n.s_PhoneNum), w);
+}
+// A setting (0-255) or an application identifier (0-65535); absent: none (all ones).
+bool MeValue(u8 vp_Param, u32 vp_Max, u32* pp_Value) {
+  *pp_Value = vp_Max;
+  if (!atp_Given(vp_Param)) return true;
+  return WholeNumber(vp_Param, pp_Value) && *pp_Value <= vp_Max;
+}
+
+// AT+CPBR=<first>[,<last>] on the handset store: the PC's numbers are the records' physical
+// numbers, which stay as they are when other records are deleted; the range is checked against
+// the store's capacity (a check against the count of records would hide the records numbered
+// past it once one before them is deleted) and read to its last used record.
+u8 MeCpbrSet() {
+  u32 v_First, v_Last;
+  if (!WholeNumber(0, &v_First)) return ATP_ERROR;
+  if (atp_Given(1)) {
+    if (!WholeNumber(1, &v_Last)) return ATP_ERROR;
+  } else {
+    v_Last = v_First;
+  }
+  const u32 v_Max = SMPBFixedTotalIndex();
+  if (v_First < 1 || v_First > v_Max || v_Last < v_First) return atp5_117ReturnCMEError(21);
+  if (v_Last > v_Max) v_Last = v_Max;
+  v_atp_First = static_cast<u16>(v_First);
+  v_atp_LastIndex = static_cast<u16>(v_Last);
+  atp6_SyncIndications();
+  return MeReadFrom(v_atp_First);
+}
+
+// AT+CPBW on the handset store: <index> alone deletes the record; else the record is built from
+// the empty one: 2 number 1, 3 its type, 4 the name (20 characters kept), 5 number 2, 6 its type,
+// 7 number 3, 8 its type, 9 the first name (20 characters kept), 10 the note (50 characters
+// kept), 11 and 12 the e-mail addresses, 13 the caller group, 14 the melody setting, 15 its
+// application, 16 the picture's application, 17 the picture setting, 18 and 19 the melody's
+// and the picture's file names; 20 to 22 are taken and not kept. The texts are checked and
+// bounded before anything is copied into the request.
+u8 MeCpbwSet() {
+  const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
+  if (c.v_NumberOfParam < 1 || c.v_NumberOfParam > 22) return ATP_ERROR;
+  u32 v_Index = 0;
+  if (atp_Given(0)) {
+    if (!WholeNumber(0, &v_Index)) return atp5_117ReturnCMEError(21);
+    if (v_Index == 0 || v_Index > SMPBFixedTotalIndex()) return atp5_117ReturnCMEError(21);
+  }
+  if (c.v_NumberOfParam == 1) {
+    if (v_Index == 0) return ATP_ERROR;
+    const u16 v_Logical = GetLogicalIdOfSMPBATP(static_cast<u16>(v_Index));
+    if (v_Logical == SMPB_NO_RECORD) return atp5_117ReturnCMEError(21);
+    atp6_SyncIndications();
+    const t_smb_DeleteReq d{SMPB_LIST_PHONEBOOK, SMPB_RESEARCH_RECORD, v_Logical};
+    return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_DELETE_REQ, &d, sizeof d);
+  }
+  t_smb_SaveReq q{};
+  q.v_ListType = SMPB_LIST_PHONEBOOK;
+  q.v_ResearchType = SMPB_RESEARCH_RECORD;
+  q.v_RecordId = static_cast<u16>(v_Index);
+  t_smb_RecordSmartMapi& r = q.s_Record;
+  smb_EmptyRecord(&r);
+  for (u8 k = 0; k < SMPB_NUMBERS; ++k)
+    if (const u8 e = MeNumber(k, r.a_Number[k]); e != 0) return atp5_117ReturnCMEError(e);
+  if (!MeText(atp_Param(3), r.a_Name, SMPB_NAME_CHARS) || !MeText(atp_Param(8), r.a_FirstName, SMPB_NAME_CHARS) ||
+      !MeText(atp_Param(9), r.a_Note, SMPB_NOTE_CHARS))
+    return atp5_117ReturnCMEError(25);
+  const struct {
+    u8 v_Param;
+    char* p_Field;
+    u8 v_Size;
+  } k_Ascii[] = {{10, r.a_EmailAdress, SMPB_EMAIL_SIZE},
+                 {11, r.a_EmailAdress2, SMPB_EMAIL_SIZE},
+                 {17, r.a_MelodySetting, SMPB_FILE_NAME_SIZE},
+                 {18, r.a_GraphicSetting, SMPB_FILE_NAME_SIZE}};
+  for (const auto& f : k_Ascii)
+    if (const u8 e = MeAscii(f.v_Param, f.p_Field, f.v_Size); e != 0) return atp5_117ReturnCMEError(e);
+  u32 v_Group, v_Melody, v_MelodyApp, v_GraphicApp, v_Graphic;
+  if (!MeValue(12, 0xFF, &v_Group) || !MeValue(13, 0xFF, &v_Melody) || !MeValue(14, 0xFFFF, &v_MelodyApp) ||
+      !MeValue(15, 0xFFFF, &v_GraphicApp) || !MeValue(16, 0xFF, &v_Graphic))
+    return ATP_ERROR;
+  r.v_CallerGroupSetting = static_cast<u8>(v_Group);
+  r.v_MelodySetting = static_cast<u8>(v_Melody);
+  r.v_MelodyApplicationId = static_cast<u16>(v_MelodyApp);
+  r.v_GraphicApplicationId = static_cast<u16>(v_GraphicApp);
+  r.v_GraphicSetting = static_cast<u8>(v_Graphic);
+  atp6_SyncIndications();
+  return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_SAVE_REQ, &q, sizeof q);
+}
+
+t_RtkState NextRecord();
+// One record of the handset store as a +CPBR line, the fields in the order CPBW takes them:
+// <index>,<number 1>,<type>,<name>,<number 2>,<type>,<number 3>,<type>,<first name>,<note>,
+// <e-mail>,<e-mail 2>,<caller group>,<melody>,<its application>,<picture's application>,
+// <picture>,<melody file>,<picture file>.
+t_RtkState PrintMeRecord(u16 v_Index, const t_smb_RecordSmartMapi& r) {
+  if (v_Index == 0 || v_Index < v_atp_First || v_Index > v_atp_LastIndex) return atp6_EndSpvCommand(ATP_OK);
+  v_atp_NextIndex = v_Index >= v_atp_LastIndex ? 0 : static_cast<u16>(v_Index + 1);
+  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  const char* e = a_atp_Result + sizeof a_atp_Result - 8;
+  w = atp3_201IntegerToAscii(v_Index, w);
+  *w++ = ',';
+  w = AddMeNumber(r.a_Number[0], w);
+  *w++ = ',';
+  w = AddMeText(r.a_Name, SMPB_NAME_CHARS, w, e);
+  for (u8 k = 1; k < SMPB_NUMBERS; ++k) {
+    *w++ = ',';
+    w = AddMeNumber(r.a_Number[k], w);
+  }
+  *w++ = ',';
+  w = AddMeText(r.a_FirstName, SMPB_NAME_CHARS, w, e);
+  *w++ = ',';
+  w = AddMeText(r.a_Note, SMPB_NOTE_CHARS, w, e);
+  *w++ = ',';
+  w = AddMeAscii(r.a_EmailAdress, SMPB_EMAIL_SIZE, w, e);
+  *w++ = ',';
+  w = AddMeAscii(r.a_EmailAdress2, SMPB_EMAIL_SIZE, w, e);
+  char t[40];
+  std::snprintf(t, sizeof t, ",%u,%u,%u,%u,%u,", r.v_CallerGroupSetting, r.v_MelodySetting, r.v_MelodyApplicationId,
+                r.v_GraphicApplicationId, r.v_GraphicSetting);
+  w = atp_AddText(w, t);
+  w = AddMeAscii(r.a_MelodySetting, SMPB_FILE_NAME_SIZE, w, e);
+  *w++ = ',';
+  w = AddMeAscii(r.a_GraphicSetting, SMPB_FILE_NAME_SIZE, w, e);
+  w = atp3_215AddCRLF(w);
+  if (!atp_ListLine(static_cast<u16>(w - a_atp_Result), NextRecord)) return nullptr;
+  return NextRecord();
 }
 
 u8 CnumRead(const t_atp_ListInfo& s) {
@@ -347,16 +576,17 @@ u8 CnumRead(const t_atp_ListInfo& s) {
   return ReadFrom(1);
 }
 
-// The listing goes on with the next record, or ends.
-t_RtkState NextRecord() {
-  if (v_atp_NextIndex == 0) return atp6_EndSpvCommand(ATP_OK);
-  ReadFrom(v_atp_NextIndex);
-  return nullptr;
-}
-
 t_RtkState After(u8 vp_Result) {
   if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
   return atp6_EndSpvCommand(vp_Result);
+}
+
+// The listing goes on with the next record, or ends (none asked: the handset store has no used
+// record left in the range).
+t_RtkState NextRecord() {
+  if (v_atp_NextIndex == 0) return atp6_EndSpvCommand(ATP_OK);
+  v_atp_ReturnState = ATP_RETURN_STAY;
+  return After(ReadFrom(v_atp_NextIndex));
 }
 
 }  // namespace
@@ -403,6 +633,12 @@ t_RtkState ListStatus(const t_atp_ListInfo& s) {
       return atp6_EndSpvCommand(ATP_OK);
     }
     case k_CpbrTest:
+      // The handset store: its range, number and name lengths, no group names, second texts of
+      // 51 characters, no e-mail length.
+      if (v_atp_BookList == k_Me) {
+        atp_ExtendedAnswer("(1-300),40,20,0,51,0");
+        return atp6_EndSpvCommand(ATP_OK);
+      }
       return RangeAnswer("CPBR", s, false);
     case k_CpbwTest:
       return RangeAnswer("CPBW", s, true);
@@ -416,12 +652,14 @@ t_RtkState ListStatus(const t_atp_ListInfo& s) {
     case k_CpbrSet:
       if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
       if (v_atp_BookList == k_En) return EnListing(s);
+      if (v_atp_BookList == k_Me) return After(MeCpbrSet());
       return After(CpbrSet(s));
     case k_CpbfSet:
       if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
       return After(CpbfSet(s));
     case k_CpbwSet:
       if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+      if (v_atp_BookList == k_Me) return After(MeCpbwSet());
       return After(CpbwSet(s));
     case k_Cnum:
       return After(CnumRead(s));
@@ -474,12 +712,16 @@ t_RtkState atp11_EmergencyCnf(const u8* pp_Body, u16 vp_Len) {
   return ListStatus({v_Used, k_EnCount, k_EnDigits, 0});
 }
 
-// The handset's phonebook store: its count of records used (of 300), numbers of 42 digits,
-// names of 20 characters.
+// The handset's phonebook store's status: the count of records used (of 300) kept, the
+// translation between physical and logical numbers rebuilt when the count changed and for every
+// +CPBS request; numbers of 40 digits, names of 20 characters.
 t_RtkState atp11_MeStatusCnf(const u8* pp_Body, u16 vp_Len) {
-  u16 v_Used = 0;
-  if (vp_Len >= 2) std::memcpy(&v_Used, pp_Body, 2);
-  return ListStatus({v_Used, SMPB_FIXED_TOTAL_INDEX, sizeof(t_smb_Record::a_Number) - 1, k_MeNameChars});
+  t_smb_ListStatusCnf c{};
+  std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+  if (c.v_NbRecord > SMPBFixedTotalIndex()) c.v_NbRecord = SMPBFixedTotalIndex();
+  if (c.v_NbRecord != v_atp_MeCount || v_atp_BookStep == k_CpbsRead) InitialIzeSMPBIndex();
+  v_atp_MeCount = c.v_NbRecord;
+  return ListStatus({c.v_NbRecord, SMPBFixedTotalIndex(), k_MeNumberDigits, k_MeNameChars});
 }
 
 // The list-status refusal: a list still being read from the card is 27.007's SIM busy (the PC
@@ -505,23 +747,46 @@ t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   return PrintRecord(c.v_RecordIdPhysical, c.s_Record);
 }
 
-// The handset's store's record in the directory's form (a number '+' first is international).
+// The handset store's record: the whole record on a +CPBR line; for +CPBF in the directory's
+// form (the name as text when it is all ASCII, else in the UCS-2 form; '+' first for an
+// international number).
 t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   if (vp_Error) return atp6_EndSpvCommand(ATP_OK);
-  t_smb_Record m{};
-  std::memcpy(&m, pp_Body, vp_Len < sizeof m ? vp_Len : sizeof m);
-  m.a_Name[sizeof m.a_Name - 1] = 0, m.a_Number[sizeof m.a_Number - 1] = 0;
+  t_smb_ReadCnf c{};
+  std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+  t_smb_RecordSmartMapi& m = c.s_Record;
+  for (t_smb_SmartPhoneNumber& n : m.a_Number) n.s_PhoneNum.a_PhoneNumber[sizeof n.s_PhoneNum.a_PhoneNumber - 1] = 0;
+  if (v_atp_BookStep != k_CpbfSet) return PrintMeRecord(c.v_PhysicalId, m);
   t_spd_RecordAppi r{};
-  r.v_Alphabet = m.v_Alphabet;
-  std::memcpy(r.a_Name, m.a_Name, sizeof r.a_Name < sizeof m.a_Name ? sizeof r.a_Name : sizeof m.a_Name);
-  r.s_PhoneNum.v_TonNpi = m.a_Number[0] == '+' ? 0x91 : 0xFF;
-  std::snprintf(r.s_PhoneNum.a_PhoneNumber, sizeof r.s_PhoneNum.a_PhoneNumber, "%.41s", m.a_Number);
-  return PrintRecord(m.v_RecordId, r);
+  const u8 n = m.a_Name[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : m.a_Name[0];
+  bool v_Ascii = true;
+  for (u8 i = 0; i < n; ++i) v_Ascii = v_Ascii && m.a_Name[1 + 2 * i] == 0 && m.a_Name[2 + 2 * i] < 0x80;
+  if (v_Ascii) {
+    for (u8 i = 0; i < n; ++i) r.a_Name[i] = static_cast<char>(m.a_Name[2 + 2 * i]);
+    r.v_Alphabet = 4;
+  } else {
+    r.a_Name[0] = static_cast<char>(0x80);
+    r.a_Name[1] = static_cast<char>(n);
+    std::memcpy(r.a_Name + 2, m.a_Name + 1, 2u * n);
+    r.v_Alphabet = UPV_ALPHABET_UCS2;
+  }
+  const t_upv_PhoneNumber& p = m.a_Number[0].s_PhoneNum;
+  r.s_PhoneNum.v_TonNpi = p.v_TonNpi;
+  std::snprintf(r.s_PhoneNum.a_PhoneNumber, sizeof r.s_PhoneNum.a_PhoneNumber, "%s%.40s",
+                p.v_TonNpi == 0x91 && p.a_PhoneNumber[0] != 0 ? "+" : "", p.a_PhoneNumber);
+  return PrintRecord(c.v_PhysicalId, r);
 }
 
-// The handset's store's answer to a save or delete.
+// The handset store's answer to a save or delete: +CPBW: <physical number>, then OK.
 t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
-  if (!vp_Error) return atp6_EndSpvCommand(ATP_OK);
+  if (!vp_Error) {
+    u16 id = 0;
+    if (vp_Len >= 2) std::memcpy(&id, pp_Body, 2);
+    char t[8];
+    std::snprintf(t, sizeof t, "%u", id);
+    atp_ExtendedAnswer(t);
+    return atp6_EndSpvCommand(ATP_OK);
+  }
   const u8 c = vp_Len >= 1 ? pp_Body[0] : 0;
   // 27.007: memory full 20, else invalid index 21 (a deletion of a free record too).
   return atp6_EndSpvCommand(atp5_117ReturnCMEError(c == SMPB_ERR_FULL ? 20 : 21));

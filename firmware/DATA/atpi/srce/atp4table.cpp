@@ -131,6 +131,13 @@ constexpr u8 D = ATP_CLASS_DIGITS, TXT = ATP_CLASS_TEXT, DIAL = ATP_CLASS_DIAL, 
     (name), (max), (types), (fn), { __VA_ARGS__ } \
   }
 
+// +CPBW: the 27.007 four (index, number, type, name), then the rest of the handset store's record
+// (its handler checks each list's own count).
+#define CPBW_PARAMETERS                                                                                               \
+  OPT(D, 5), OPT(TXT, 44), OPT(D, 3), OPT(TXT, 120), OPT(TXT, 44), OPT(D, 3), OPT(TXT, 44), OPT(D, 3), OPT(TXT, 120), \
+      OPT(TXT, 160), OPT(TXT, 60), OPT(TXT, 60), OPT(D, 3), OPT(D, 3), OPT(D, 5), OPT(D, 5), OPT(D, 3), OPT(TXT, 60), \
+      OPT(TXT, 60), OPT(TXT, 44), OPT(TXT, 44), OPT(TXT, 44)
+
 extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("A", 0, SET, F_A),                                                                                    // 0
     ROW("B", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 1
@@ -203,7 +210,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("CPBF", 1, SET | TEST, F_CPBF, MAN(TXT, 60)),                                                         // 68
     ROW("CPBR", 2, SET | TEST, F_CPBR, MAN(D, 5), OPT(D, 5)),                                                 // 69
     ROW("CPBS", 1, ALL, F_CPBS, MAN(TXT, 4)),                                                                 // 70
-    ROW("CPBW", 4, SET | TEST, F_CPBW, OPT(D, 5), OPT(TXT, 44), OPT(D, 3), OPT(TXT, 120)),                    // 71
+    ROW("CPBW", 22, SET | TEST, F_CPBW, CPBW_PARAMETERS),                                                     // 71
     ROW("CR", 1, ALL, F_CR, OPT(D, 1)),                                                                       // 72
     ROW("CRC", 1, ALL, F_CRC, OPT(D, 1)),                                                                     // 73
     ROW("CREG", 1, ALL, F_CREG, OPT(D, 1)),                                                                   // 74

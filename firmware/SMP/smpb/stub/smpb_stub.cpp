@@ -11,11 +11,12 @@ namespace {
 
 struct t_smb_Slot {
   bool v_Used;
-  t_smb_Record s_Record;
+  t_smb_RecordSmartMapi s_Record;
 };
 t_smb_Slot a_Table[SMPB_FIXED_TOTAL_INDEX];
 u16 a_Index[SMPB_FIXED_TOTAL_INDEX];  // physical identifiers in index order
 u16 v_NbIndex = 0;
+u16 v_NextLuid = 1;
 
 constexpr u16 k_AppiHeader = 12;
 
@@ -47,40 +48,64 @@ void Err(const t_MsgHeader* m, t_OperationType vp_Op, u8 vp_Cause, u16 vp_Record
 }
 bool Valid(u16 vp_Id) { return vp_Id >= 1 && vp_Id <= SMPB_FIXED_TOTAL_INDEX; }
 
+bool Ucs2Name(const t_smb_RecordSmartMapi& r) {
+  for (u8 i = 0; i < r.a_Name[0] && i < SMPB_NAME_CHARS; ++i)
+    if (r.a_Name[1 + 2 * i] != 0 || r.a_Name[2 + 2 * i] >= 0x80) return true;
+  return false;
+}
+
 t_RtkState ListStatusReq(t_RtkObject* o) {
-  const u16 n = SMPBTotalRecord();
-  Answer(Msg(o), MAPI_SMPB_LIST_STATUS_CNF, &n, sizeof n);
+  t_smb_ListStatusCnf c{SMPB_LIST_PHONEBOOK, 0, SMPBTotalRecord(), 0};
+  for (const t_smb_Slot& s : a_Table)
+    if (s.v_Used && Ucs2Name(s.s_Record)) ++c.v_NbUcs2Record;
+  Answer(Msg(o), MAPI_SMPB_LIST_STATUS_CNF, &c, sizeof c);
   return nullptr;
 }
 
+// A record by its logical identifier (research types 2 and 3 alike: the follow-on read only
+// marks the listing's continuation).
 t_RtkState ReadReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const auto q = Body<t_smb_ReadReq>(m);
-  u16 id = q.v_RecordId;
-  if (q.v_ResearchType == 1)
-    while (Valid(id) && !a_Table[id - 1].v_Used) ++id;
-  if (!Valid(id) || !a_Table[id - 1].v_Used) {
+  const u16 id = GetPhysicalIdOfSMPBATP(q.v_RecordId);
+  if (q.v_ListType != SMPB_LIST_PHONEBOOK || !Valid(id) || !a_Table[id - 1].v_Used) {
     Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_NOT_FOUND, q.v_RecordId);
     return nullptr;
   }
-  Answer(m, MAPI_SMPB_READ_CNF, &a_Table[id - 1].s_Record, sizeof(t_smb_Record));
+  t_smb_ReadCnf c{};
+  c.v_LogicalId = q.v_RecordId;
+  c.v_PhysicalId = id;
+  c.s_Record = a_Table[id - 1].s_Record;
+  Answer(m, MAPI_SMPB_READ_CNF, &c, sizeof c);
   return nullptr;
+}
+
+// Texts kept within their fields whatever the request holds.
+void Bound(t_smb_RecordSmartMapi& r) {
+  if (r.a_Name[0] > SMPB_NAME_CHARS) r.a_Name[0] = SMPB_NAME_CHARS;
+  if (r.a_FirstName[0] > SMPB_NAME_CHARS) r.a_FirstName[0] = SMPB_NAME_CHARS;
+  if (r.a_Note[0] > SMPB_NOTE_CHARS) r.a_Note[0] = SMPB_NOTE_CHARS;
+  r.a_EmailAdress[SMPB_EMAIL_SIZE - 1] = 0, r.a_EmailAdress2[SMPB_EMAIL_SIZE - 1] = 0;
+  r.a_MelodySetting[SMPB_FILE_NAME_SIZE - 1] = 0, r.a_GraphicSetting[SMPB_FILE_NAME_SIZE - 1] = 0;
+  for (t_smb_SmartPhoneNumber& n : r.a_Number) n.s_PhoneNum.a_PhoneNumber[sizeof n.s_PhoneNum.a_PhoneNumber - 1] = 0;
 }
 
 t_RtkState SaveReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  auto r = Body<t_smb_Record>(m);
-  r.a_Name[sizeof r.a_Name - 1] = 0, r.a_Number[sizeof r.a_Number - 1] = 0;
-  u16 id = r.v_RecordId;
+  auto q = Body<t_smb_SaveReq>(m);
+  Bound(q.s_Record);
+  u16 id = q.v_RecordId;
   if (id == 0)
     for (id = 1; id <= SMPB_FIXED_TOTAL_INDEX && a_Table[id - 1].v_Used; ++id) {
     }
-  if (id > SMPB_FIXED_TOTAL_INDEX) {
-    Err(m, MAPI_SMPB_SAVE_ERR, r.v_RecordId == 0 ? SMPB_ERR_FULL : SMPB_ERR_INVALID, r.v_RecordId);
+  if (q.v_ListType != SMPB_LIST_PHONEBOOK || id > SMPB_FIXED_TOTAL_INDEX) {
+    Err(m, MAPI_SMPB_SAVE_ERR, q.v_RecordId == 0 && id > SMPB_FIXED_TOTAL_INDEX ? SMPB_ERR_FULL : SMPB_ERR_INVALID,
+        q.v_RecordId);
     return nullptr;
   }
-  r.v_RecordId = id;
-  a_Table[id - 1] = {true, r};
+  // A record written over keeps its unique identifier; a new one takes the next.
+  q.s_Record.v_LUID = a_Table[id - 1].v_Used ? a_Table[id - 1].s_Record.v_LUID : v_NextLuid++;
+  a_Table[id - 1] = {true, q.s_Record};
   InitialIzeSMPBIndex();
   Answer(m, MAPI_SMPB_SAVE_CNF, &id, sizeof id);
   return nullptr;
@@ -88,15 +113,27 @@ t_RtkState SaveReq(t_RtkObject* o) {
 
 t_RtkState DeleteReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
-  const u16 id = Body<u16>(m);
-  if (!Valid(id) || !a_Table[id - 1].v_Used) {
-    Err(m, MAPI_SMPB_DELETE_ERR, SMPB_ERR_NOT_FOUND, id);
+  const auto q = Body<t_smb_DeleteReq>(m);
+  const u16 id = GetPhysicalIdOfSMPBATP(q.v_RecordId);
+  if (q.v_ListType != SMPB_LIST_PHONEBOOK || !Valid(id) || !a_Table[id - 1].v_Used) {
+    Err(m, MAPI_SMPB_DELETE_ERR, SMPB_ERR_NOT_FOUND, q.v_RecordId);
     return nullptr;
   }
   a_Table[id - 1].v_Used = false;
   InitialIzeSMPBIndex();
   Answer(m, MAPI_SMPB_DELETE_CNF, &id, sizeof id);
   return nullptr;
+}
+
+// Names in the order of their UCS-2 characters, a shorter name before the longer it starts.
+int CompareNames(const u8* a, const u8* b) {
+  const u8 na = a[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : a[0], nb = b[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : b[0];
+  for (u8 i = 0; i < na && i < nb; ++i) {
+    const u16 ca = static_cast<u16>(a[1 + 2 * i] << 8 | a[2 + 2 * i]),
+              cb = static_cast<u16>(b[1 + 2 * i] << 8 | b[2 + 2 * i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
 }  // namespace
@@ -114,13 +151,27 @@ void InitialIzeSMPBIndex() {
     if (a_Table[i].v_Used) a_Index[v_NbIndex++] = static_cast<u16>(i + 1);
 }
 
-// By name (octet order of the text), equal names by identifier; a stable insertion sort.
+// By name (UCS-2 character order), equal names by identifier; a stable insertion sort.
+void smb_EmptyRecord(t_smb_RecordSmartMapi* pp_Record) {
+  std::memset(pp_Record, 0, sizeof *pp_Record);
+  for (t_smb_SmartPhoneNumber& n : pp_Record->a_Number) {
+    n.s_PhoneNum.v_TonNpi = 0xFF;
+    n.v_TypeMain = 0xF, n.v_TypeSecond = 0xF;
+  }
+  pp_Record->v_Defaultnumber = 1;
+  pp_Record->v_CallerGroupSetting = SMPB_NO_SETTING;
+  pp_Record->v_MelodySetting = SMPB_NO_SETTING;
+  pp_Record->v_GraphicSetting = SMPB_NO_SETTING;
+  pp_Record->v_MelodyApplicationId = SMPB_NO_APPLICATION;
+  pp_Record->v_GraphicApplicationId = SMPB_NO_APPLICATION;
+}
+
 void smb2_0SortSMPBIT() {
   InitialIzeSMPBIndex();
   for (u16 i = 1; i < v_NbIndex; ++i) {
     const u16 id = a_Index[i];
     u16 k = i;
-    while (k > 0 && std::strcmp(a_Table[a_Index[k - 1] - 1].s_Record.a_Name, a_Table[id - 1].s_Record.a_Name) > 0) {
+    while (k > 0 && CompareNames(a_Table[a_Index[k - 1] - 1].s_Record.a_Name, a_Table[id - 1].s_Record.a_Name) > 0) {
       a_Index[k] = a_Index[k - 1];
       --k;
     }
@@ -148,5 +199,6 @@ extern const t_OperationDescriptor ar_smb_Init[] = {
 void smb0_0InitInstance() {
   std::memset(a_Table, 0, sizeof a_Table);
   v_NbIndex = 0;
+  v_NextLuid = 1;
   plh_CreateInstance(PROCESS_SMPB);
 }

@@ -12,6 +12,7 @@
 #include "rtkconf.h"
 #include "atpctm.h"
 #include "atpi.h"
+#include "smpb.h"
 
 namespace {
 
@@ -231,20 +232,29 @@ TEST(AtBook, EmergencyNumbers) {
   EXPECT_EQ(used.rfind("\r\n+CPBS: \"EN\",", 0), 0u) << used;
 }
 
-// The handset's own phonebook store (300 records): written, read, found and deleted.
+// The handset store's +CPBR line of a record written with a number and a name only: the three
+// numbers with their types (an empty one 129), the name, then the fields left empty by the
+// empty record (texts empty, settings 255, application identifiers 65535).
+std::string me_line(int index, const std::string& number, int type, const std::string& name) {
+  return "+CPBR: " + std::to_string(index) + ",\"" + number + "\"," + std::to_string(type) + ",\"" + name +
+         "\",\"\",129,\"\",129,\"\",\"\",\"\",\"\",255,255,65535,65535,255,\"\",\"\"";
+}
+
+// The handset's own phonebook store (300 records): written, read, found and deleted; a write
+// and a delete name the record's number.
 TEST(AtBook, HandsetPhonebook) {
   Book b;
   run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
                    {"AT+CPBS?", info("+CPBS: \"ME\",0,300") + OK},
-                   {"AT+CPBR=?", info("+CPBR: (1-300),42,20") + OK},
-                   {"AT+CPBW=?", info("+CPBW: (1-300),42,(129,145),20") + OK},
-                   {"AT+CPBW=,\"0123456\",129,\"Alice\"", OK},
-                   {"AT+CPBW=250,\"+33612345678\",145,\"Zo\xC3\xAB\"", OK},
+                   {"AT+CPBR=?", info("+CPBR: (1-300),40,20,0,51,0") + OK},
+                   {"AT+CPBW=?", info("+CPBW: (1-300),40,(129,145),20") + OK},
+                   {"AT+CPBW=,\"0123456\",129,\"Alice\"", info("+CPBW: 1") + OK},
+                   {"AT+CPBW=250,\"+33612345678\",145,\"Zo\xC3\xAB\"", info("+CPBW: 250") + OK},
                    {"AT+CPBS?", info("+CPBS: \"ME\",2,300") + OK},
-                   {"AT+CPBR=1,300", info("+CPBR: 1,\"0123456\",129,\"Alice\"") +
-                                         info("+CPBR: 250,\"+33612345678\",145,\"Zo\xC3\xAB\"") + OK},
+                   {"AT+CPBR=1,300", info(me_line(1, "0123456", 129, "Alice")) +
+                                         info(me_line(250, "+33612345678", 145, "Zo\xC3\xAB")) + OK},
                    {"AT+CPBF=\"al\"", info("+CPBF: 1,\"0123456\",129,\"Alice\"") + OK},
-                   {"AT+CPBW=250", OK},
+                   {"AT+CPBW=250", info("+CPBW: 250") + OK},
                    {"AT+CPBR=2,300", OK},
                    {"AT+CMEE=1", OK},
                    {"AT+CPBW=301,\"1\"", cme(21)},
@@ -262,12 +272,12 @@ TEST(AtBook, HandsetPhonebookNamesAndRanges) {
   std::string k_Accents25;
   for (int i = 0; i < 25; ++i) k_Accents25 += "\xC3\xA9";  // U+00E9, two octets in UTF-8
   run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
-                   {"AT+CPBW=1,\"1\",129,\"" + k_Latin25 + "\"", OK},
-                   {"AT+CPBW=2,\"2\",129,\"" + k_Accents25 + "\"", OK},
-                   {"AT+CPBW=3,\"3\",129,\"" + std::string(120, 'z') + "\"", OK},
-                   {"AT+CPBR=1,400", info("+CPBR: 1,\"1\",129,\"" + k_Latin25.substr(0, 20) + "\"") +
-                                         info("+CPBR: 2,\"2\",129,\"" + k_Accents25.substr(0, 40) + "\"") +
-                                         info("+CPBR: 3,\"3\",129,\"" + std::string(20, 'z') + "\"") + OK}});
+                   {"AT+CPBW=1,\"1\",129,\"" + k_Latin25 + "\"", info("+CPBW: 1") + OK},
+                   {"AT+CPBW=2,\"2\",129,\"" + k_Accents25 + "\"", info("+CPBW: 2") + OK},
+                   {"AT+CPBW=3,\"3\",129,\"" + std::string(120, 'z') + "\"", info("+CPBW: 3") + OK},
+                   {"AT+CPBR=1,400", info(me_line(1, "1", 129, k_Latin25.substr(0, 20))) +
+                                         info(me_line(2, "2", 129, k_Accents25.substr(0, 40))) +
+                                         info(me_line(3, "3", 129, std::string(20, 'z'))) + OK}});
 }
 
 // A store of 120 records read with a range past them: records 1 to 120, each once, then OK.
@@ -277,11 +287,119 @@ TEST(AtBook, HandsetPhonebookRangePastTheStore) {
   std::string want;
   for (int i = 1; i <= 120; ++i) {
     const std::string n = std::to_string(1000 + i), name = "N" + std::to_string(i);
-    ASSERT_EQ(b.pc.answer("AT+CPBW=" + std::to_string(i) + ",\"" + n + "\",129,\"" + name + "\""), OK) << i;
-    want += info("+CPBR: " + std::to_string(i) + ",\"" + n + "\",129,\"" + name + "\"");
+    ASSERT_EQ(b.pc.answer("AT+CPBW=" + std::to_string(i) + ",\"" + n + "\",129,\"" + name + "\""),
+              info("+CPBW: " + std::to_string(i)) + OK)
+        << i;
+    want += info(me_line(i, n, 129, name));
   }
   EXPECT_EQ(b.pc.answer("AT+CPBS?"), info("+CPBS: \"ME\",120,300") + OK);
-  EXPECT_EQ(b.pc.answer("AT+CPBR=1,400"), want + OK);
+  // About 11 kB: the line drains it at its own pace.
+  EXPECT_EQ(b.pc.raw("AT+CPBR=1,400\r", board::from_s(10)), "AT+CPBR=1,400\r" + want + OK);
+}
+
+// The whole record written and read back: each row's CPBW parameters, then the +CPBR line's
+// fields after the index (numbers with their types, names in UTF-8 from the UCS-2 kept, the note
+// cut to 50 characters, e-mail addresses, settings, application identifiers and file names).
+TEST(AtBook, HandsetPhonebookRecordRoundTrips) {
+  const std::string k_Cyrillic = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";              // U+0418 U+0432 U+0430 U+043D
+  const std::string k_Han = "\xE7\x8E\x8B", k_Han2 = "\xE5\xB0\x8F\xE6\x98\x8E";  // U+738B; U+5C0F U+660E
+  std::string k_Greek60;
+  for (int i = 0; i < 30; ++i) k_Greek60 += "\xCE\xB1z";  // U+03B1 then 'z', 60 characters
+  const struct {
+    std::string params, fields;
+  } k_Rows[] = {
+      // Three numbers, two international, a non-Latin name.
+      {"\"+33612345678\",145,\"" + k_Cyrillic + "\",\"0123\",129,\"+447700900123\",145",
+       "\"+33612345678\",145,\"" + k_Cyrillic +
+           "\",\"0123\",129,\"+447700900123\",145,\"\",\"\",\"\",\"\","
+           "255,255,65535,65535,255,\"\",\"\""},
+      // Every field: the first name, a note of 60 characters (50 kept), both e-mail addresses, the
+      // caller group, melody and picture settings with their applications and files.
+      {"\"112\",129,\"" + k_Han + "\",\"*31#\",,\"555w1\",,\"" + k_Han2 + "\",\"" + k_Greek60 +
+           "\",\"a@b.example\",\"x.y@z.example\",3,7,4660,22136,9,\"ring.mid\",\"face.png\"",
+       "\"112\",129,\"" + k_Han + "\",\"*31#\",129,\"555w1\",129,\"" + k_Han2 + "\",\"" + k_Greek60.substr(0, 75) +
+           "\",\"a@b.example\",\"x.y@z.example\",3,7,4660,22136,9,\"ring.mid\",\"face.png\""},
+      // Empty fields: a name without a number, the second number alone.
+      {",,\"OnlyName\"",
+       "\"\",129,\"OnlyName\",\"\",129,\"\",129,\"\",\"\",\"\",\"\",255,255,65535,65535,255,\"\",\"\""},
+      {",,,\"+49301234\"",
+       "\"\",129,\"\",\"+49301234\",145,\"\",129,\"\",\"\",\"\",\"\",255,255,65535,65535,255,\"\",\"\""},
+      // The number's type given: 145 makes it international without a '+'.
+      {"\"4930\",145,\"T\"",
+       "\"+4930\",145,\"T\",\"\",129,\"\",129,\"\",\"\",\"\",\"\",255,255,65535,65535,255,\"\",\"\""},
+  };
+  Book b;
+  ASSERT_EQ(b.pc.answer("AT+CPBS=\"ME\""), OK);
+  int index = 1;
+  for (const auto& row : k_Rows) {
+    const std::string i = std::to_string(index++);
+    EXPECT_EQ(b.pc.answer("AT+CPBW=" + i + "," + row.params), info("+CPBW: " + i) + OK) << row.params;
+    EXPECT_EQ(b.pc.answer("AT+CPBR=" + i), info("+CPBR: " + i + "," + row.fields) + OK) << row.params;
+  }
+}
+
+// What the PC writes is checked before anything is kept: malformed or unrepresentable text
+// (27.007 25), an e-mail address or file name longer than its field (24), numbers longer than 40
+// digits (26), more than 22 parameters, settings out of range; the store keeps nothing.
+TEST(AtBook, HandsetPhonebookRefusesWhatDoesNotFit) {
+  const std::string k_At = ",,,,,,,";  // after the name (the 4th parameter) to the e-mail address (the 11th)
+  const struct {
+    std::string params, want;
+  } k_Rows[] = {
+      {"\"1\",129,\"\xC3(\"", cme(25)},                // a lead octet without its continuation
+      {"\"1\",129,\"\xF0\x9F\x98\x80\"", cme(25)},     // outside the 16-bit plane
+      {"\"1\",129,\"\xE0\x80\xAF\"", cme(25)},         // an over-long form of '/'
+      {"\"1\",129,\"\xED\xA0\x80\"", cme(25)},         // a surrogate
+      {"\"1\",129,\"a\",,,,,,\"\xC0\xAF\"", cme(25)},  // the note
+      {"\"1\",129,\"a\"" + k_At + "\"" + std::string(51, 'e') + "\"", cme(24)},
+      {"\"1\",129,\"a\"" + k_At + "\"caf\xC3\xA9@x\"", cme(25)},
+      {"\"1\",129,\"a\"" + std::string(14, ',') + "\"" + std::string(45, 'f') + "\"", cme(24)},  // the melody file
+      {"\"" + std::string(41, '1') + "\",129,\"a\"", cme(26)},
+      {"\"1\",129,\"a\",\"" + std::string(41, '2') + "\"", cme(26)},
+      {"\"+1\",129,\"a\"", cme(3)},
+      {"\"1\",130,\"a\"", cme(3)},
+      {"\"1\",129,\"a\"" + std::string(9, ',') + "256", cme(3)},     // the caller group
+      {"\"1\",129,\"a\"" + std::string(11, ',') + "65536", cme(3)},  // the melody's application
+      {"\"1\",129,\"a\"" + std::string(19, ',') + "0", cme(3)},      // 23 parameters
+  };
+  Book b;
+  ASSERT_EQ(b.pc.answer("AT+CPBS=\"ME\";+CMEE=1"), OK);
+  for (const auto& row : k_Rows) EXPECT_EQ(b.pc.answer("AT+CPBW=7," + row.params), row.want) << row.params;
+  EXPECT_EQ(b.pc.answer("AT+CPBS?"), info("+CPBS: \"ME\",0,300") + OK);
+  // At the limits: 40 digits, an address of 50 characters, 22 parameters.
+  const std::string n40(40, '9'), mail(50, 'm');
+  EXPECT_EQ(b.pc.answer("AT+CPBW=7,\"" + n40 + "\",129,\"a\"" + k_At + "\"" + mail + "\"" + std::string(11, ',') + "0"),
+            info("+CPBW: 7") + OK);
+  EXPECT_EQ(b.pc.answer("AT+CPBR=7"), info("+CPBR: 7,\"" + n40 + "\",129,\"a\",\"\",129,\"\",129,\"\",\"\",\"" + mail +
+                                           "\",\"\",255,255,65535,65535,255,\"\",\"\"") +
+                                          OK);
+}
+
+// The PC's record numbers are physical: deleting records moves no other one; a write without a
+// number takes the first free record; ranges are checked against the store's 300.
+TEST(AtBook, HandsetPhonebookNumbersStayAfterDeletes) {
+  Book b;
+  ASSERT_EQ(b.pc.answer("AT+CPBS=\"ME\";+CMEE=1"), OK);
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_EQ(b.pc.answer("AT+CPBW=" + std::to_string(i) + ",\"" + std::to_string(i) + "\",129,\"R" +
+                          std::to_string(i) + "\""),
+              info("+CPBW: " + std::to_string(i)) + OK);
+  run_steps(b.pc, {{"AT+CPBW=2", info("+CPBW: 2") + OK},
+                   {"AT+CPBW=4", info("+CPBW: 4") + OK},
+                   {"AT+CPBS?", info("+CPBS: \"ME\",3,300") + OK},
+                   {"AT+CPBR=1,5", info(me_line(1, "1", 129, "R1")) + info(me_line(3, "3", 129, "R3")) +
+                                       info(me_line(5, "5", 129, "R5")) + OK},
+                   {"AT+CPBR=4", OK},
+                   {"AT+CPBR=5,3", cme(21)},
+                   {"AT+CPBR=0", cme(21)},
+                   {"AT+CPBR=301", cme(21)},
+                   {"AT+CPBR=300", OK},
+                   {"AT+CPBW=,\"9\",129,\"New\"", info("+CPBW: 2") + OK},
+                   {"AT+CPBR=2,3", info(me_line(2, "9", 129, "New")) + info(me_line(3, "3", 129, "R3")) + OK}});
+  // The store's translation as the PC's numbers see it: record 5 is the fourth used one.
+  EXPECT_EQ(GetLogicalIdOfSMPBATP(5), 4u);
+  EXPECT_EQ(GetPhysicalIdOfSMPBATP(3), 3u);
+  EXPECT_EQ(GetLogicalIdOfSMPBATP(4), SMPB_NO_RECORD);
 }
 
 }  // namespace

@@ -34,10 +34,13 @@ struct Store {
     return out;
   }
   std::uint16_t save(std::uint16_t id, const std::string& name) {
-    t_smb_Record r = {};
-    r.v_RecordId = id, r.v_Alphabet = 4;
-    std::strncpy(r.a_Name, name.c_str(), sizeof r.a_Name - 1);
-    std::strcpy(r.a_Number, "+33612345678");
+    t_smb_SaveReq r = {};
+    r.v_ListType = SMPB_LIST_PHONEBOOK, r.v_ResearchType = SMPB_RESEARCH_RECORD, r.v_RecordId = id;
+    smb_EmptyRecord(&r.s_Record);
+    r.s_Record.a_Name[0] = static_cast<std::uint8_t>(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) r.s_Record.a_Name[2 + 2 * i] = static_cast<std::uint8_t>(name[i]);
+    std::strcpy(r.s_Record.a_Number[0].s_PhoneNum.a_PhoneNumber, "33612345678");
+    r.s_Record.a_Number[0].s_PhoneNum.v_TonNpi = 0x91;
     ask(MAPI_SMPB_SAVE_REQ, r);
     const auto a = answers();
     EXPECT_EQ(a.size(), 1u);
@@ -52,34 +55,49 @@ TEST(SmpbStub, ThreeHundredRecordsOneAnswerEach) {
   EXPECT_EQ(SMPBFixedTotalIndex(), 300);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(s.save(0, "N" + std::to_string(1000 - i)), i + 1);
   // The 301st: full.
-  t_smb_Record r = {};
+  t_smb_SaveReq r = {};
+  r.v_ListType = SMPB_LIST_PHONEBOOK;
   s.ask(MAPI_SMPB_SAVE_REQ, r);
   auto a = s.answers();
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0].first, MAPI_SMPB_SAVE_ERR);
   EXPECT_EQ(a[0].second[0], SMPB_ERR_FULL);
-  s.ask(MAPI_SMPB_DELETE_REQ, std::uint16_t{5});
+  // Record 5 deleted by its logical number (5 as well: the index follows the records' order).
+  InitialIzeSMPBIndex();
+  s.ask(MAPI_SMPB_DELETE_REQ, t_smb_DeleteReq{SMPB_LIST_PHONEBOOK, SMPB_RESEARCH_RECORD, 5});
   ASSERT_EQ(s.answers().size(), 1u);
   EXPECT_EQ(s.answers()[0].first, MAPI_SMPB_DELETE_CNF);
-  s.ask(MAPI_SMPB_LIST_STATUS_REQ, std::uint8_t{0});
+  s.ask(MAPI_SMPB_LIST_STATUS_REQ, std::uint8_t{SMPB_LIST_PHONEBOOK});
   a = s.answers();
   ASSERT_EQ(a.size(), 1u);
-  EXPECT_EQ(a[0].second[0] | a[0].second[1] << 8, 299);
-  // Reading the deleted record: refused; with research type 1 the next used one.
+  t_smb_ListStatusCnf st = {};
+  std::memcpy(&st, a[0].second.data(), std::min(a[0].second.size(), sizeof st));
+  EXPECT_EQ(st.v_NbRecord, 299);
+  EXPECT_EQ(st.v_NbUcs2Record, 0) << "all names are Latin letters";
+  // Deleting it again: refused. Reading logical record 5: the next used one, physical 6; the
+  // 300th logical record no longer exists.
+  s.ask(MAPI_SMPB_DELETE_REQ, t_smb_DeleteReq{SMPB_LIST_PHONEBOOK, SMPB_RESEARCH_RECORD, 300});
+  ASSERT_EQ(s.answers().size(), 1u);
+  EXPECT_EQ(s.answers()[0].first, MAPI_SMPB_DELETE_ERR);
   t_smb_ReadReq q = {};
-  q.v_RecordId = 5;
+  q.v_ListType = SMPB_LIST_PHONEBOOK, q.v_ResearchType = SMPB_RESEARCH_RECORD, q.v_RecordId = 300;
   s.ask(MAPI_SMPB_READ_REQ, q);
   ASSERT_EQ(s.answers().size(), 1u);
   EXPECT_EQ(s.answers()[0].first, MAPI_SMPB_READ_ERR);
-  q.v_ResearchType = 1;
+  q.v_RecordId = 5;
   s.ask(MAPI_SMPB_READ_REQ, q);
   a = s.answers();
   ASSERT_EQ(a.size(), 1u);
   ASSERT_EQ(a[0].first, MAPI_SMPB_READ_CNF);
-  t_smb_Record got = {};
+  t_smb_ReadCnf got = {};
   std::memcpy(&got, a[0].second.data(), std::min(a[0].second.size(), sizeof got));
-  EXPECT_EQ(got.v_RecordId, 6);
-  EXPECT_STREQ(got.a_Name, "N995");
+  EXPECT_EQ(got.v_LogicalId, 5);
+  EXPECT_EQ(got.v_PhysicalId, 6);
+  EXPECT_EQ(got.s_Record.a_Name[0], 4);
+  EXPECT_EQ(Bytes(got.s_Record.a_Name + 1, got.s_Record.a_Name + 9), (Bytes{0, 'N', 0, '9', 0, '9', 0, '5'}));
+  EXPECT_EQ(got.s_Record.v_LUID, 6) << "the sixth record saved";
+  EXPECT_EQ(got.s_Record.v_Defaultnumber, 1);
+  EXPECT_EQ(got.s_Record.v_MelodyApplicationId, SMPB_NO_APPLICATION);
   // The index by identifier, then by name in octet order: "N1000" (record 1), "N701" (record 300),
   // "N702" ... "N999" (record 2).
   InitialIzeSMPBIndex();
