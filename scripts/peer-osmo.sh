@@ -13,7 +13,8 @@
 #   peer-osmo.sh ppp-uml GPRS_STACK   a PC's dial-up through the handset on the same cell: pppd in
 #                                     user-mode Linux dials ATD*99***1# on the handset's AT pty (its
 #                                     PPP server, the data call manager's context), gets the GGSN's
-#                                     address and name server, fetches 100 kB over HTTP from the
+#                                     address and name server, looks a name up at that server,
+#                                     fetches 100 kB over HTTP from the
 #                                     GGSN's side through ppp0, hangs up: the context is deactivated
 #   peer-osmo.sh vbts TEST_PROGRAM    the program's GoogleTest cases named *VirtualBts.* (the GSMTAP
 #                                     bridge and the DSP model's jobs) against the cell of peers/osmo,
@@ -617,10 +618,12 @@ gprs_tun() {
 # AT line on a pty, registered for GPRS alone. Once it is attached, pppd inside user-mode Linux
 # (tests/support/data/uml_ppp_osmo.sh, its ttyS1 the handset's pty) dials ATD*99***1# for APN
 # "internet" with any login: the handset activates the context through osmo-sgsn and osmo-ggsn, whose
-# address and name server (ggsn.cfg's) reach pppd in IPCP. Through ppp0 a file served by python3 on the
-# GGSN's tun4 address is fetched and compared byte for byte; pppd's hang-up then deactivates the context.
+# address and name server (ggsn.cfg's) reach pppd in IPCP. Through ppp0 the PC looks a name up at that
+# name server (a python3 answerer on 192.0.2.53 in the cell's namespace, tests/support/data/cell_dns.py)
+# and fetches a file served by python3 on the GGSN's tun4 address, compared byte for byte; pppd's hang-up then deactivates the context.
 # Skipped (77) without user-mode Linux or pppd.
 PPP_FILE_KB=${HANDSET_PPP_FILE_KB:-100}
+PPP_NAME=files.cell.test  # the name the PC looks up through the link
 ppp_uml() {
   local bin=$1 uml=/usr/bin/linux.uml
   local init=$ROOT/tests/support/data/uml_ppp_osmo.sh
@@ -651,17 +654,22 @@ ppp_uml() {
   head -c $((PPP_FILE_KB * 1024)) /dev/urandom >"$dir/www/file.bin"
   ip netns exec "$ns" python3 -m http.server 8000 --bind "${server:-127.0.0.1}" --directory "$dir/www" \
     >"$dir/http.log" 2>&1 &
+  # The cell's name server on the DNS address of ggsn.cfg (192.0.2.53, given to pppd in the PCO): it
+  # answers the name the PC looks up with the file server's address.
+  ip -n "$ns" addr add 192.0.2.53/32 dev lo 2>/dev/null
+  ip netns exec "$ns" python3 -u "$ROOT/tests/support/data/cell_dns.py" 192.0.2.53 "$PPP_NAME=${server:-127.0.0.1}" \
+    >"$dir/dns.log" 2>&1 &
   if [ -n "$pts" ] && [ -n "$server" ] && grep -q 'gprs: attach complete' "$out"; then
     # The kernel in the cell's namespace (its processes end with it); its memory file in the run's directory.
     local t1=$SECONDS
     ip netns exec "$ns" env TMPDIR="$dir" timeout 250 "$uml" mem=256M root=/dev/root rootfstype=hostfs rootflags=/ ro \
-      init="$init" con0=fd:0,fd:1 con=null ssl=null ssl1=tty:"$pts" SERVER="$server" FILE=file.bin \
+      init="$init" con0=fd:0,fd:1 con=null ssl=null ssl1=tty:"$pts" SERVER="$server" FILE=file.bin NAME="$PPP_NAME" \
       WANT="$(sha256sum "$dir/www/file.bin" | cut -d" " -f1)" </dev/null >"$dir/uml.out" 2>&1 &
     wait $!
     say "user-mode Linux: $((SECONDS - t1)) s"
   fi
   local pc=$dir/uml.out
-  grep -E '^(===== LINK|fetch:)' "$pc" 2>/dev/null | sed 's/^/peer-osmo:   /'
+  grep -E '^(===== LINK|dns:|fetch:)' "$pc" 2>/dev/null | sed 's/^/peer-osmo:   /'
   grep -E 'local  IP address|remote IP address|DNS address|authentication|Connection terminated|Connect time' "$pc" \
     2>/dev/null | sed 's/^/peer-osmo:   pppd: /'
   # The context's deactivation after the hang-up: the handset's DEACTIVATE PDP CONTEXT REQUEST, the
@@ -682,6 +690,10 @@ ppp_uml() {
     bash -c "[[ '$address' =~ ^192\.0\.2\.[0-9]+$ ]]"
   check "pppd's IPCP: the primary DNS ggsn.cfg's 192.0.2.53 ('$dns')" test "$dns" = 192.0.2.53
   check "pppd's resolv.conf names 192.0.2.53" grep -q 'nameserver 192.0.2.53' "$pc"
+  check "$PPP_NAME looked up through ppp0 at 192.0.2.53: the file server's address '${server:-none}'" \
+    grep -qE "^dns: $PPP_NAME A ${server:-none} from 192\.0\.2\.53.?$" "$pc"
+  check "the cell's name server was asked for $PPP_NAME from pppd's address" \
+    grep -qx "query $PPP_NAME type 1 from ${address:-none}" "$dir/dns.log"
   check "the handset acknowledged pppd's login (PAP)" grep -q 'PAP authentication succeeded' "$pc"
   check "a ${PPP_FILE_KB} kB file fetched over HTTP through ppp0, its bytes the server's" \
     grep -q "fetch: status 200, $((PPP_FILE_KB * 1024)) octets in .* same as the server" "$pc"
@@ -753,7 +765,7 @@ case "${1:-}" in
   cs-mo-sms) cs_mo_sms "$2" "$3" ;;
   cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,41p' "$0"
+    sed -n '2,42p' "$0"
     exit 2
     ;;
 esac

@@ -3,7 +3,8 @@
 # (scripts/peer-osmo.sh ppp-uml): the PPP modules, then pppd as the PC's client on ttyS1 (the
 # handset's AT line on a pty), its chat script defining context 1 for APN "internet" and dialling
 # ATD*99***1#, any login (user x, password y: the network checks what the PCO carries); the
-# name servers from the peer (usepeerdns). Once the link is up, the file http://$SERVER:8000/$FILE
+# name servers from the peer (usepeerdns). Once the link is up, the name $NAME (kernel argument) is
+# looked up at the first of them, then the file http://$SERVER:8000/$FILE
 # (kernel arguments SERVER and FILE) is fetched through ppp0 and its SHA-256 compared with $WANT (the
 # server's copy's); then pppd is ended (its hang-up: LCP Terminate),
 # its log printed and the kernel powered off. Every wait is bounded.
@@ -26,6 +27,35 @@ done
 echo "===== LINK UP $up after $i s"
 if [ "$up" = 1 ]; then
   echo "===== RESOLV"; cat /etc/ppp/resolv.conf 2>/dev/null
+  # The name $NAME (kernel argument) looked up at the first name server pppd got from the peer: the
+  # query and its answer go through ppp0 and the handset.
+  echo "===== DNS"
+  python3 - "$NAME" <<'DNS'
+import socket, struct, sys
+name = sys.argv[1]
+servers = [l.split()[1] for l in open('/etc/ppp/resolv.conf') if l.startswith('nameserver')]
+if not servers:
+    print('dns: no name server from the peer')
+    sys.exit(0)
+query = struct.pack('>HHHHHH', 0x5A17, 0x0100, 1, 0, 0, 0)
+query += b''.join(bytes([len(l)]) + l.encode() for l in name.split('.')) + b'\0' + struct.pack('>HH', 1, 1)
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(10)
+for attempt in range(3):  # a datagram may be lost on the radio link
+    s.sendto(query, (servers[0], 53))
+    try:
+        reply = s.recv(512)
+    except OSError:
+        continue
+    ident, flags, qd, an = struct.unpack('>HHHH', reply[:8])
+    # One question, one answer: the A record's address is the reply's last 4 octets.
+    if ident == 0x5A17 and flags & 0x800F == 0x8000 and an == 1:
+        print('dns: %s A %s from %s' % (name, socket.inet_ntoa(reply[-4:]), servers[0]))
+    else:
+        print('dns: %s not answered (flags 0x%04x, %d answers) from %s' % (name, flags, an, servers[0]))
+    sys.exit(0)
+print('dns: %s: no answer from %s' % (name, servers[0]))
+DNS
   echo "===== FETCH"
   python3 - "$SERVER" "$FILE" "$WANT" <<'EOF'
 import hashlib, sys, time, urllib.request

@@ -81,6 +81,83 @@ TEST(RldWindow, RunsAcrossTheSequenceNumberWrap) {
   EXPECT_EQ(delivered, 200u);
 }
 
+// Sequences that could leave the window out of step with the network, each row checked against
+// 44.060 9.1.8 and 12.3: a block is taken when its BSN lies in [V(Q), V(Q) + 64) modulo 128, V(R)
+// then moves to BSN + 1 when the block is ahead of it; the poll's SSN is V(R) and the bitmap's bit
+// for BSN SSN - n (n = 1 .. 64) is 1 when that block was received. A reassignment of the running TBF
+// (not during T3192) keeps the window. Steps: a BSN (one whole PDU each, one indication each), or
+// kModify for a PACKET DOWNLINK ASSIGNMENT of the same TBF; the last step carries the poll.
+constexpr int kModify = -1;
+struct StallCase {
+  const char* name;
+  std::vector<int> steps;
+  std::size_t pdus;       // PDUs given to LLC over the whole sequence
+  std::uint8_t ssn;       // of the PDAN answering the poll
+  std::vector<int> held;  // the BSNs the bitmap marks received
+};
+
+std::vector<int> span(int from, int to) {  // from .. to, modulo 128
+  std::vector<int> v;
+  for (int b = from;; b = (b + 1) % 128) {
+    v.push_back(b);
+    if (b == to) break;
+  }
+  return v;
+}
+std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> v;
+  for (const std::vector<int>& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+TEST(RldWindow, KeepsToTheWindowRulesInSequencesThatCouldStallTheTbf) {
+  const StallCase cases[] = {
+      {"0-120 received, the network repeats its oldest unacknowledged 57: SSN 121, 57-120 marked",
+       join({span(0, 120), {57}}), 121, 121, span(57, 120)},
+      {"blocks repeated behind V(Q) are dropped and only answered", join({span(0, 9), {5, 9, 0}}), 10, 10, span(0, 9)},
+      {"over the wrap with 127 lost: 126 and 0-5 held, V(Q) 127, SSN 6", join({span(0, 126), span(0, 5), {3}}), 127, 6,
+       join({span(70, 126), span(0, 5)})},
+      {"127 then comes: the stored 0-5 go too", join({span(0, 126), span(0, 5), {127}}), 134, 6,
+       join({span(70, 127), span(0, 5)})},
+      {"V(Q) 121: BSN 56 lies in [121, 185) as 184: V(R) 57, 57-120 leave the bitmap", join({span(0, 120), {56}}), 121,
+       57, std::vector<int>{56}},
+      {"V(Q) 121: BSN 0 lies in [121, 185) and is taken as the next cycle's, SSN 1", join({span(0, 120), {0}}), 121, 1,
+       join({span(65, 120), {0}})},
+      {"a reassignment of the running TBF keeps V(R) and V(Q)", join({span(0, 9), {kModify}, span(10, 12)}), 13, 13,
+       span(0, 12)},
+      {"a reassignment with 3 missing: 3 still awaited, then delivered with 4-9",
+       join({span(0, 2), span(4, 9), {kModify}, {3}}), 10, 10, span(0, 9)},
+  };
+  for (const StallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rld_rig::Rig rig;
+    open_tbf(rig, 0);
+    std::size_t delivered = 0;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const int s = c.steps[i];
+      if (s == kModify) {
+        rig.from_mac(RAL_DW_TBF_MODIFY_IND, rld_rig::bytes_of(t_mac_RalDwTbfModifyInd{kDwTfi, 0}));
+        continue;
+      }
+      const bool last = i + 1 == c.steps.size();
+      rig.rx({whole_pdu(static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s & 0x3F), 19, last ? 1 : 0)});
+      delivered += rig.pdus().size();
+    }
+    EXPECT_EQ(delivered, c.pdus);
+    const std::vector<Queued> p = pdans(rig);
+    ASSERT_EQ(p.size(), 1u);
+    const std::vector<std::string> t = dissect_ul({p[0].data});
+    EXPECT_EQ(one(t[0], "STARTING_SEQUENCE_NUMBER"), c.ssn);
+    std::uint64_t bitmap = 0;  // the value's bit n - 1 is BSN SSN - n
+    for (int b : c.held) {
+      const int n = (c.ssn - b + 128) % 128;
+      ASSERT_TRUE(n >= 1 && n <= 64) << "BSN " << b << " is not in the bitmap of SSN " << int(c.ssn);
+      bitmap |= 1ull << (n - 1);
+    }
+    EXPECT_EQ(one(t[0], "Received Block Bitmap"), bitmap);
+  }
+}
+
 // ---- Reassembly --------------------------------------------------------------------------------------------------
 struct RBlock {
   std::vector<std::uint8_t> data;  // length indicators then data (20 octets, CS-1)
