@@ -780,6 +780,8 @@ u16 MCFN_MCC_RETMENU(t_me* pp_Me) {
   t_MenuStack& st = pp_Me->s_MenuStack;
   // Zero levels would resume at an entry never pushed: it counts as one.
   const u8 levels = pp_Me->p_mcc->v_attrib1 == 0 ? 1 : pp_Me->p_mcc->v_attrib1;
+  // The screen stored for the level left (context 3) is not come back to.
+  lk6_ClearOneContext(LK_CTX_CURRENT, 0);
   pp_Me->v_IndicatorMainDisplay = 0;
   if (st.v_Index == 0) return lk1_run_mcc(MCC_EXIT, pp_Me);
   if (st.v_Index < levels) {
