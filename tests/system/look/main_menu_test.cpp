@@ -23,6 +23,7 @@
 #include "lk8menu.h"
 #include "lk9idle.h"
 #include "lk9image.h"
+#include "lkapps_stub.h"
 #include "look_rig.h"
 #include "screen_region.h"
 
@@ -124,6 +125,52 @@ TEST(MainMenuScreen, MovesRedrawTheGridOnTheNewItem) {
       EXPECT_TRUE(look_rig::RegionMatches("main_menu_grid_" + std::to_string(m.item), kGridBackground,
                                           Rect(c.x, c.y, 42, 30, FirstFrame(m.item)), 0, 21, 128, 90));
     }
+    look_rig::TakeSent();
+    look_rig::TakeKbdConfigs();
+  });
+}
+
+// The messages item opens its levels: the messages (title "Messages", the inbox count in the bubble),
+// then the message settings (the service centre in the bubble); back with CLEAR the messages level
+// shows, once its highlight is on the first item again, the same pixels as at its first visit, and the
+// main menu comes back on the messages item.
+TEST(MainMenuScreen, TheMessagesBranchAndBackShowTheSamePixels) {
+  look_rig::Run([] {
+    lkapps_stub_SetMessageCounts(4, 2);
+    lkapps_stub_SetMessageSettings({"+6281100000", 0, 0, 0, 0});
+    Idle();
+    look_rig::PostKey(KBD_KEY_SOFTKEY1);
+    look_rig::PostKey(KBD_KEY_DIGIT, 0, 1);  // highlights the messages item only
+    ASSERT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(MenuId[0][0], 0);
+    look_rig::PostKey(KBD_KEY_OK);
+    ASSERT_EQ(CurrentMenu, 1);
+    EXPECT_EQ(MaxItemMenu, 3);
+    EXPECT_STREQ(MenuString[0], "Inbox");
+    EXPECT_STREQ(MenuString[2], "Message settings");
+    EXPECT_STREQ(v_DefaultDispText, "4");
+    EXPECT_EQ(gv_KbdConfig, KBD_NORMAL_MENU);
+    std::vector<u16> first(vScreenMem[0], vScreenMem[0] + 128 * 128);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    look_rig::PostKey(KBD_KEY_OK);
+    ASSERT_EQ(CurrentMenu, 2);
+    EXPECT_EQ(MaxItemMenu, 5);
+    EXPECT_STREQ(MenuString[0], "Service centre");
+    EXPECT_STREQ(v_DefaultDispText, "+6281100000");
+    look_rig::PostKey(KBD_KEY_CLEAR);
+    ASSERT_EQ(CurrentMenu, 1);
+    look_rig::PostKey(KBD_KEY_UP);
+    look_rig::PostKey(KBD_KEY_UP);
+    int differ = 0;
+    for (int i = 0; i < 128 * 128; ++i) differ += vScreenMem[0][i] != first[i];
+    EXPECT_EQ(differ, 0);
+    look_rig::PostKey(KBD_KEY_CLEAR);
+    EXPECT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(MenuId[0][0], 0);
+    EXPECT_EQ(gv_KbdConfig, KBD_MAIN_MENU);
+    lkapps_stub_SetMessageCounts(0, 0);
+    lkapps_stub_SetMessageSettings({});
     look_rig::TakeSent();
     look_rig::TakeKbdConfigs();
   });
