@@ -9,9 +9,11 @@
 
 #include "board/i2c_devices.h"
 #include "dsc0bitmap.h"
+#include "dsc0low.h"
 #include "heci.h"
 #include "hfm.h"
 #include "hmel.h"
+#include "hw.h"
 #include "kernel_harness.h"
 #include "lk0look.h"
 #include "lk1hook.h"
@@ -19,6 +21,8 @@
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk8wid.h"
+#include "lk9mcfn.h"
+#include "lkapps_stub.h"
 #include "rtkconf.h"
 
 namespace look_rig {
@@ -224,6 +228,18 @@ void PeerBody() {
     ADD_FAILURE() << "the expiry of timer 0x" << std::hex << id << " in the peers' task was never looked at";
   proc_rig::EndPeers(kPeerTask);
 }
+
+// Empties what the application stand-ins recorded (a case that did not take it leaves it behind).
+void DropStandInRecords() {
+  lkapps_stub_TakeDirReads();
+  lkapps_stub_TakeSnoozes();
+  lkapps_stub_TakeOrgMelodies();
+  lkapps_stub_TakeFmVolumeWrites();
+  lkapps_stub_TakeFmItemWrites();
+  lkapps_stub_TakeAnimCalls();
+  lkapps_stub_TakeIrdaStops();
+  lkapps_stub_TakeIrdaScreens();
+}
 }  // namespace
 
 void Run(std::function<void()> scenario) {
@@ -236,6 +252,11 @@ void Run(std::function<void()> scenario) {
                 [] {
                   g_LookCtx = t_FsmCtx{};
                   LcdPattern = 0;  // the display driver's skin as at a fresh start (cases change it)
+                  // What a fresh boot leaves and an earlier look of this process may have changed: the
+                  // screen memories blank, the vibrator's output off, nothing recorded by the stand-ins.
+                  std::memset(vScreenMem, 0, sizeof vScreenMem);
+                  hw_write16(LK_VIBRATOR_PORT, static_cast<u16>(hw_read16(LK_VIBRATOR_PORT) & ~LK_VIBRATOR_BIT));
+                  DropStandInRecords();
                   kh::bind(PROCESS_HECI_NUMBER, &kHeciTaskDesc, 0);
                   // The answer semaphores of the look's and the peers' tasks for the unit's registers, as the start
                   // configuration makes them (taken, the interface gives them on its answer).

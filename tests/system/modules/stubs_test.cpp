@@ -155,5 +155,6 @@ TEST(Stubs, HandsetPrintsTheList) {
   EXPECT_EQ(printed.count("look"), 0u);
   EXPECT_EQ(printed.count("mcc_lk_Popup_keypad_locked"), 0u);  // the engine's own chain is built
   EXPECT_EQ(printed.count("mcc_lk_idle_screen"), 0u);
+  EXPECT_EQ(printed.count("mcc_lk_main_menu"), 0u);
   EXPECT_EQ(printed.count("mcc_net_disp_plmn"), 1u);  // called by the idle chain, still a stand-in
 }

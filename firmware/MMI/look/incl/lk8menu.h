@@ -40,6 +40,12 @@ inline constexpr u16 LK_RETMENU_REBUILD = 1;
 inline constexpr u16 LK_SCENARIO_WALK = 512;
 inline constexpr u32 LK_ERR_RETMENU_NO_SCENARIO = 0x86013D00;
 
+// The engine's main-menu chain (the idle screen's left soft key starts it): level 0 of nine
+// items labelled from LK_LABEL_MAIN_MENU, its back handling a return that ends the chain.
+inline constexpr u16 LK_LABEL_MAIN_MENU = 1900;
+inline constexpr u16 LK_MAIN_MENU_CHAIN_LENGTH = 11;
+extern const t_mcc mcc_lk_main_menu[LK_MAIN_MENU_CHAIN_LENGTH];
+
 // An application's list that a dynamic menu shows (the item names stay the application's).
 struct st_LookListItem {
   u8 v_Marked;  // radio lists: the item is marked; icon lists: the item's icon
@@ -76,7 +82,7 @@ extern u8 ga_MenuIndexImage[LK_MENU_ITEMS];
 
 // ---- The phone-book main menu: level 0's items are tabs, each a list of
 // entries (texts in SubMenu) seen through three rows.
-inline constexpr u8 MENU_MAIN = 1, MENU_PHONEBOOK = 2, MENU_CALLLOG = 3;
+inline constexpr u8 MENU_NONE = 0, MENU_MAIN = 1, MENU_PHONEBOOK = 2, MENU_CALLLOG = 3;
 inline constexpr u8 LK_PB_TABS = 10, LK_PB_TAB_SLOTS = 51, LK_PB_ENTRIES = 51, LK_PB_ROWS = 3;
 extern char SubMenu[LK_MENU_SETS][LK_PB_TABS][LK_PB_ENTRIES][LK_MENU_TEXT_SIZE];
 extern u8 MainSubMenuId[LK_MENU_SETS][LK_PB_TAB_SLOTS];          // first shown entry of each tab

@@ -10,7 +10,9 @@
 #include "hcl.h"
 #include "lk1hook.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk2edit.h"
+#include "lk2rep.h"
 #include "lk7draw.h"
 #include "lk1stage.h"
 #include "lk1text.h"
@@ -41,6 +43,12 @@ void lk0_0InitLook() {
   lk1_InitHooks();
   lk4_0InitLCD();
   f_color = 0;  // the one-shot texts' colour, as at a fresh start (a popup sets it for its skin)
+  // The marks outside the root machine's record as at a fresh start: no PC synchronisation
+  // loading, no idle redraw asked for by a cell-broadcast text, no key lock to come back.
+  gv_PcLoading = 0;
+  gv_CbIdleUpdate = 0;
+  gv_KeylockReturn = gv_KeylockManual = 0;
+  gv_act_manual_keylock = false;
   lk_LoadTextLanguage();
   p_tra1_AssertDisplay = lk_assert_display;
   u8 v_Instance;

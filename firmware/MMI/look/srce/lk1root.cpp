@@ -18,6 +18,7 @@
 #include "lk2key.h"
 #include "lk4disp.h"
 #include "lk6ctx.h"
+#include "lk8menu.h"
 #include "lk9idle.h"
 #include "lkapps.h"
 #include "settings.h"

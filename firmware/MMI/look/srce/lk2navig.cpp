@@ -18,6 +18,7 @@
 #include "lk1hook.h"
 #include "lk1stage.h"
 #include "lk1text.h"
+#include "lk2edit.h"
 #include "lk2key.h"
 #include "lk2wait.h"
 #include "lk2wstate.h"
@@ -241,6 +242,16 @@ void DrawLevel(const t_me* pp_Me, bool vp_Full) {
   lk4_9LcdInvalidate(0, 21, LCD_WIDTH, (Flags() & LK_MENU_RADIO) != 0 ? 90 : 107, 0, 0);
 }
 
+// The keypad configuration of a level: the main menu's (the arrows all repeat)
+// at level 0, the menus' in the call-log menu, the plain one outside any menu
+// type, else the menus'.
+u8 LevelKeypad(const t_me* pp_Me, u8 vp_Level) {
+  if (vp_Level == 0) return KBD_MAIN_MENU;
+  if (pp_Me->s_MenuStack.v_MenuType == MENU_CALLLOG) return KBD_NORMAL_MENU;
+  if (pp_Me->s_MenuStack.v_MenuType == MENU_NONE) return KBD_NORMAL;
+  return KBD_NORMAL_MENU;
+}
+
 // Draws the level and enters the wait.
 u16 Navig(t_me* pp_Me) {
   lk_StopTimer(TIMER_ANIMATION);
@@ -267,6 +278,7 @@ u16 Navig(t_me* pp_Me) {
                        : calllog               ? LK_NAVIG_KEYS_CALLLOG
                                                : LK_NAVIG_KEYS;
   pp_Me->v_LongKeyFlag = calllog ? LK_NAVIG_LONG_KEYS_CALLLOG : 0;
+  lk2_set_keyboard(LevelKeypad(pp_Me, l));
   pp_Me->v_MsgToBeRestored = LK_NAVIG_REPLAY;
   return LK_CONSUMED;
 }
@@ -768,6 +780,8 @@ u16 MCFN_MCC_RETMENU(t_me* pp_Me) {
   t_MenuStack& st = pp_Me->s_MenuStack;
   // Zero levels would resume at an entry never pushed: it counts as one.
   const u8 levels = pp_Me->p_mcc->v_attrib1 == 0 ? 1 : pp_Me->p_mcc->v_attrib1;
+  // The screen stored for the level left (context 3) is not come back to.
+  lk6_ClearOneContext(LK_CTX_CURRENT, 0);
   pp_Me->v_IndicatorMainDisplay = 0;
   if (st.v_Index == 0) return lk1_run_mcc(MCC_EXIT, pp_Me);
   if (st.v_Index < levels) {

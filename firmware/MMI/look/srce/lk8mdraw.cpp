@@ -24,6 +24,7 @@
 #include "lk9image.h"
 #include "lk9util.h"
 #include "lkapps.h"
+#include "lkroutapp.h"
 
 char v_DispText[LK_MENU_TEXT_SIZE];
 s16 y_Choice;
@@ -432,12 +433,40 @@ void AlertsOnCall(char* out, u16 size) {
 void QuietMode(char* out, u16 size) {
   Label(out, size, (lk_SettingsFirstWord(kQuietBlock) & kQuietModeBit) != 0 ? kLabelOn : kLabelOff);
 }
+// The predictive-text language the settings keep (setting 18: 0 English, 1 Indonesian, 2 Thai)
+// by the name of that text language; another value shows nothing.
+void PredictiveLanguage(char* out, u16 size) {
+  constexpr u32 kPredictiveLanguageSetting = 18;
+  constexpr u8 kTextLanguageOf[] = {0, 1, 3};  // English, Indonesian, Thai among the text languages
+  const u8* v = set1_0read_eeprom(kPredictiveLanguageSetting);
+  if (v == nullptr || *v >= sizeof kTextLanguageOf) return;
+  const char* name = lk_GetTextLangName(kTextLanguageOf[*v], nullptr);
+  if (name != nullptr) CopyCut(out, size, name, size - 1u);
+}
+// The messaging application's message settings: the service centre number (its text cut to the
+// bubble), the validity period and message type as the labels from 1451 and 1456 by their
+// index, reply path and delivery report "Off"/"On".
+constexpr u16 kLabelValidity = 1451, kLabelMessageType = 1456;
+void ServiceCentre(char* out, u16 size) {
+  const char* c = sms2_52GetSericeCenter();
+  if (c != nullptr) CopyCut(out, size, c, size - 1u);
+}
+void ValidityPeriod(char* out, u16 size) {
+  Label(out, size, static_cast<u16>(kLabelValidity + sms2_52GetValidityPeriod()));
+}
+void MessageType(char* out, u16 size) {
+  Label(out, size, static_cast<u16>(kLabelMessageType + sms2_52GetMessageType()));
+}
+void ReplyPath(char* out, u16 size) { Label(out, size, sms2_53GetReplyPath() > 0 ? kLabelOn : kLabelOff); }
+void DeliveryReport(char* out, u16 size) { Label(out, size, sms2_54GetDeliveryReport() > 0 ? kLabelOn : kLabelOff); }
 void InboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgInbox()); }
 void OutboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgOutbox()); }
 constexpr ValueRow kValues[] = {
-    {{1, 1, 0, 0}, 2, InboxCount},    {{1, 2, 0, 0}, 2, OutboxCount}, {{2, 1, 0, 0}, 2, LanguageName},
-    {{2, 2, 0, 0}, 2, WallpaperName}, {{2, 3, 1, 0}, 3, MelodyLevel}, {{2, 3, 2, 0}, 3, KeyToneLevel},
-    {{2, 3, 3, 0}, 3, AlertsOnCall},  {{2, 3, 4, 0}, 3, QuietMode},
+    {{1, 1, 0, 0}, 2, InboxCount},    {{1, 2, 0, 0}, 2, OutboxCount},    {{2, 1, 0, 0}, 2, LanguageName},
+    {{2, 2, 0, 0}, 2, WallpaperName}, {{2, 3, 1, 0}, 3, MelodyLevel},    {{2, 3, 2, 0}, 3, KeyToneLevel},
+    {{2, 3, 3, 0}, 3, AlertsOnCall},  {{2, 3, 4, 0}, 3, QuietMode},      {{2, 4, 0, 0}, 2, PredictiveLanguage},
+    {{1, 3, 1, 0}, 3, ServiceCentre}, {{1, 3, 2, 0}, 3, ValidityPeriod}, {{1, 3, 3, 0}, 3, MessageType},
+    {{1, 3, 4, 0}, 3, ReplyPath},     {{1, 3, 5, 0}, 3, DeliveryReport},
 };
 }  // namespace
 

@@ -179,6 +179,8 @@ void lk8_InitMenus() {
   DspLongList = LongList_t{};
   OnPosition = gv_SelectedMenu = gv_SetSelectedItem = DirectMenuActiveId = gv_CheckKeypadLock = 0;
   MenuDisth_CallLog = 0;
+  // Nothing slides yet (an earlier start's slide marks would step a strip that is not there).
+  gv_CurrentTextSliding = gv_TextSlidingStopandStart = gv_CurrentBubbleSliding = 0;
 }
 
 void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8 p_EntryType) {

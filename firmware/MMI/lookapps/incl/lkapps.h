@@ -46,6 +46,13 @@ extern u8 gv_AccKeylockEmergency;
 // The messages module's counts of the messages in the inbox and the outbox.
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
+// The messaging application's message settings: the service centre number, the validity
+// period's and the message type's indexes, reply path and delivery report (positive: on).
+char* sms2_52GetSericeCenter();
+u8 sms2_52GetValidityPeriod();
+u8 sms2_52GetMessageType();
+u8 sms2_53GetReplyPath();
+u8 sms2_54GetDeliveryReport();
 // The messaging application's lists: the list shown (0 inbox, else outbox), the outbox's
 // entries, its phone store read, the option chosen from a list; the entry names, their icons,
 // the first entry from start to end of the shown list not yet searched in the phonebooks

@@ -76,9 +76,10 @@ extern u8 gv_UssdCheck;
 // The SOS alert rings (type 0).
 extern u8 gv_SosAlertRinging;
 // The settings application's stored user settings (setting 0x27: the
-// automatic key lock); null for a setting it does not keep.
+// automatic key lock; 18: the predictive-text language, 0 English, 1
+// Indonesian, 2 Thai); null for a setting it does not keep.
 u8* set1_0read_eeprom(u32 vp_Setting);
-extern u8 gv_AutoKeylockSetting;
+extern u8 gv_AutoKeylockSetting, gv_PredictiveLanguageSetting;
 
 // ---- What the look's timers call and read ------------------------------------------------
 // The messaging application's alert: stop (0) or a vibration step (1), the

@@ -220,6 +220,20 @@ u32 lkapps_stub_FmSettingRequests() { return g_FmSettings; }
 std::vector<u8> lkapps_stub_TakeSnoozes() { return std::exchange(g_Snoozes, {}); }
 std::vector<u8> lkapps_stub_TakeOrgMelodies() { return std::exchange(g_OrgMelodies, {}); }
 
+namespace {
+LkAppsMessageSettings g_MsgSettings;
+char g_Centre[24];  // a service centre number: "+" and up to 21 digits
+}  // namespace
+char* sms2_52GetSericeCenter() {
+  std::snprintf(g_Centre, sizeof g_Centre, "%s", g_MsgSettings.centre.c_str());
+  return g_Centre;
+}
+u8 sms2_52GetValidityPeriod() { return g_MsgSettings.validity; }
+u8 sms2_52GetMessageType() { return g_MsgSettings.type; }
+u8 sms2_53GetReplyPath() { return g_MsgSettings.reply_path; }
+u8 sms2_54GetDeliveryReport() { return g_MsgSettings.delivery_report; }
+void lkapps_stub_SetMessageSettings(const LkAppsMessageSettings& vp_Settings) { g_MsgSettings = vp_Settings; }
+
 void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
   g_Inbox = vp_Inbox;
   g_Outbox = vp_Outbox;

@@ -10,6 +10,12 @@
 
 // The counts the messages module gives for its inbox and outbox.
 void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox);
+// The message settings the messages module gives (neutral: no centre, indexes 0, both off).
+struct LkAppsMessageSettings {
+  std::string centre;
+  u8 validity = 0, type = 0, reply_path = 0, delivery_report = 0;
+};
+void lkapps_stub_SetMessageSettings(const LkAppsMessageSettings& vp_Settings);
 // The messaging lists' entries (kind 0 the inbox, else the outbox): the name shown (empty:
 // none), the sender's or recipient's number, searched in the phonebooks yet, the icon.
 struct LkAppsMessage {

@@ -37,8 +37,12 @@ u8 gv_EditorStarted, gv_EditorIsPrefix, gv_EditorIsPbSearch;
 u8 gv_UssdCheck;
 u8 gv_SosAlertRinging;
 
-u8 gv_AutoKeylockSetting;
-u8* set1_0read_eeprom(u32 vp_Setting) { return vp_Setting == 0x27 ? &gv_AutoKeylockSetting : nullptr; }
+u8 gv_AutoKeylockSetting, gv_PredictiveLanguageSetting;
+u8* set1_0read_eeprom(u32 vp_Setting) {
+  if (vp_Setting == 0x27) return &gv_AutoKeylockSetting;
+  if (vp_Setting == 18) return &gv_PredictiveLanguageSetting;
+  return nullptr;
+}
 void sms2_47CtrlSmsAlert(u8) {}
 void sms2_55ResetSmsAlertParam() {}
 void sms3_187CheckUnreadSOSMsgExist() {}

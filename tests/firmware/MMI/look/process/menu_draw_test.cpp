@@ -662,7 +662,8 @@ TEST(LookMenuDraw, ALongMainMenuTitleSlidesThroughItsLinesRedrawingOnlyTheTitle)
 
 // The values under the settings: each read where it is kept (the sound settings' and ring
 // blocks' first words high byte first, the quiet-mode bit of block 0x0F05, the language
-// byte of the phone settings, the messaging application's counts).
+// byte of the phone settings, the messaging application's counts and message settings, the
+// settings application's predictive-text language).
 struct ValueCase {
   const char* name;
   u8 main;                // the main item chosen (digit)
@@ -680,6 +681,12 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       {"alerts during a call", 2, {2, 2}, reinterpret_cast<const char*>(lk_get_text(1270 + 5))},
       {"quiet mode", 2, {2, 3}, "On"},
       {"an item without a value", 2, {2, 4}, ""},
+      {"predictive-text language", 2, {3}, "ภาษาไทย"},  // setting 18 holds 2: Thai
+      {"service centre", 1, {2, 0}, "+6281100000"},
+      {"validity period", 1, {2, 1}, reinterpret_cast<const char*>(lk_get_text(1451 + 2))},
+      {"message type", 1, {2, 2}, reinterpret_cast<const char*>(lk_get_text(1456 + 1))},
+      {"reply path", 1, {2, 3}, "On"},
+      {"delivery report", 1, {2, 4}, "Off"},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -707,9 +714,12 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       ASSERT_NE(phone, nullptr);
       phone[69] = 1;  // the second text language
       lkapps_stub_SetMessageCounts(3, 7);
+      lkapps_stub_SetMessageSettings({"+6281100000", 2, 1, 1, 0});
+      gv_PredictiveLanguageSetting = 2;
       const Level sound(2, kListLabel, 5);
-      const Level settings(1, kSetLabel, 3, 0, MCC_NAVIGSA, {nullptr, nullptr, sound.data()});
-      const Level messages(1, kSetLabel, 2);
+      const Level settings(1, kSetLabel, 4, 0, MCC_NAVIGSA, {nullptr, nullptr, sound.data()});
+      const Level message_settings(2, kListLabel, 5);
+      const Level messages(1, kSetLabel, 3, 0, MCC_NAVIGSA, {nullptr, nullptr, message_settings.data()});
       const Level main(0, kMainLabel, 9, 0, MCC_NAVIGSA, {messages.data(), settings.data()});
       Start(main.data());
       Digit(c.main);
@@ -726,6 +736,8 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       EXPECT_EQ(Pixel(121, row), c.want.empty() ? Skin(ListNormalColor) : ValueMainColor);
       for (const Saved& k : saved) std::copy(k.bytes.begin(), k.bytes.end(), k.at);
       lkapps_stub_SetMessageCounts(0, 0);
+      lkapps_stub_SetMessageSettings({});
+      gv_PredictiveLanguageSetting = 0;
       look_rig::TakeSent();
     });
   }

@@ -319,6 +319,42 @@ TEST(LookMenu, RetmenuBeyondTheStackedLevelsLeavesTheMachineIdleWithFreshLevels)
   });
 }
 
+// Every MCC_RETMENU discards the screen stored for the level left (context 3): a return to the
+// stacked level, one with nothing stacked, one beyond the stacked levels.
+TEST(LookMenu, EachReturnDiscardsTheStoredScreenOfTheLevelLeft) {
+  auto discards = [] {
+    const auto& t = g_stages.trace;
+    const int n = static_cast<int>(std::count(t.begin(), t.end(), "clear one 3 0"));
+    g_stages.trace.clear();
+    return n;
+  };
+  look_rig::Run([&discards] {
+    Start(kMain.data());
+    Digit(2);
+    Key(KBD_KEY_OK);
+    ASSERT_EQ(Depth(), 1);
+    discards();
+    Key(KBD_KEY_SOFTKEY2);  // back to the main menu
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(discards(), 1);
+    Key(KBD_KEY_CLEAR);  // the main menu's return with nothing stacked
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_EQ(discards(), 1);
+    TakeTones();
+  });
+  look_rig::Run([&discards] {
+    Start(kTop.data());
+    Key(KBD_KEY_OK);
+    ASSERT_EQ(Depth(), 1);
+    Key(KBD_KEY_DOWN);
+    discards();
+    Key(KBD_KEY_CLEAR);  // two levels back with one stacked
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_EQ(discards(), 1);
+    TakeTones();
+  });
+}
+
 // MCC_RETMENU's two returns from an item's chain: mode 0 runs the stacked item instruction
 // again (the level as it was), mode 1 builds the level again by its whole scenario from its
 // MCC_SCEN_BEGIN (here: mark 6 set again before the level), keeping the highlight.

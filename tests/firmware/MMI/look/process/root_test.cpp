@@ -16,6 +16,7 @@
 #include "lk1root.h"
 #include "lk2key.h"
 #include "lk5msg.h"
+#include "lk8menu.h"
 #include "lk9idle.h"
 #include "lkapps.h"
 #include "look_rig.h"
@@ -38,6 +39,8 @@ std::string Name(const t_mcc* p) {
   if (p == nullptr) return "none";
   // The engine's own idle chain and the state-changing stand-ins run to their end at once.
   if (p >= mcc_lk_idle_screen && p < mcc_lk_idle_screen + LK_IDLE_CHAIN_LENGTH) return "mcc_lk_idle_screen";
+  // The main menu waits on its items.
+  if (p >= mcc_lk_main_menu && p < mcc_lk_main_menu + LK_MAIN_MENU_CHAIN_LENGTH) return "mcc_lk_main_menu";
 #define LK_STATE_CHAIN(name, state) \
   if (p >= name && p < name + 2) return #name;
 #include "lkstates.def"
@@ -151,11 +154,12 @@ TEST(LookRoot, AForeignCallInTheBrowsersStateWaitsForTheSuspension) {
   });
 }
 
-// The key tones asked for and the key-lock reports to the environment manager (1 on, 0 off).
+// The key tones asked for and the key-lock reports to the environment manager (1 on, 0 off); the
+// messages to process vp_AlsoTo (when not 0) are let through, any other fails the test.
 struct Sounds {
   std::vector<int> tones, keylock;
 };
-Sounds TakeSounds() {
+Sounds TakeSounds(u8 vp_AlsoTo = 0) {
   constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
   Sounds out;
   for (const auto& m : look_rig::TakeSent()) {
@@ -163,6 +167,8 @@ Sounds TakeSounds() {
       out.tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
     else if (m.to == PROCESS_ENV && !m.body.empty())
       out.keylock.push_back(m.body[0]);
+    else if (vp_AlsoTo != 0 && m.to == vp_AlsoTo)
+      continue;
     else
       ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to);
   }
@@ -197,14 +203,15 @@ TEST(LookRoot, IdleKeyMap) {
     u32 flags;
     const char* chain;
     std::vector<int> tones;
-    const char* text;  // the edit buffer's first text, when the chain gets one
+    const char* text;    // the edit buffer's first text, when the chain gets one
+    bool draws = false;  // the chain draws its screen (the display's refreshes beside the tone)
   } cases[] = {
       {"digit", KBD_KEY_DIGIT, 0, 5, 0, "mcc_ed_dial_prep", {95}, "5"},
       {"digit 0", KBD_KEY_DIGIT, 0, 10, 0, "mcc_ed_dial_prep", {100}, "0"},
       {"send", KBD_KEY_SEND, 0, 0, 0, "mcc_dir_cl_before_get_buffer", {62}, nullptr},
       {"ear", KBD_KEY_EAR, 0, 0, 0, "mcc_dir_cl_before_get_buffer", {62}, nullptr},
       {"long ear", KBD_KEY_EAR, 1, 0, 0, "none", {86}, nullptr},
-      {"menu key", KBD_KEY_SOFTKEY1, 0, 0, 0, "mcc_lk_main_menu", {62}, nullptr},
+      {"menu key", KBD_KEY_SOFTKEY1, 0, 0, 0, "mcc_lk_main_menu", {62}, nullptr, true},
       {"phonebook", KBD_KEY_SOFTKEY2, 0, 0, 0, "mcc_dir_set_main_menu", {62}, nullptr},
       {"missed calls", KBD_KEY_SOFTKEY2, 0, 0, kMissed, "mcc_lk_dir_mcl_consult", {62}, nullptr},
       {"new messages", KBD_KEY_SOFTKEY2, 0, 0, kNewSms, "mcc_lk_sms_new_consult", {62}, nullptr},
@@ -224,7 +231,12 @@ TEST(LookRoot, IdleKeyMap) {
       Begin(OPER);
       gs_look.v_flag |= c.flags;
       EXPECT_EQ(Key(c.key, c.press, c.digit), c.chain);
-      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      if (c.draws) {
+        // The key tones, and the screen's refreshes to the display process.
+        EXPECT_EQ(TakeSounds(PROCESS_HSC).tones, c.tones);
+      } else {
+        EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      }
       if (c.text != nullptr) {
         EXPECT_EQ(look_rig::EditTexts(1), std::vector<std::string>{c.text});
       }

@@ -110,6 +110,11 @@ TEST(LookText, TheLanguageComesFromThePhoneSettings) {
       u8 stored, language;
       const char* name;
     } cases[] = {{2, 2, "Tiếng Việt"}, {3, 3, "ภาษาไทย"}, {0, 0, "English"}, {9, 0, "English"}};
+    // The block as it was, given back at the end (the stored settings outlive this look).
+    u8 before[78];
+    const u8* stored = hfd2_30ReadBlockNameInRamImage(0x0F09);
+    ASSERT_NE(stored, nullptr);
+    std::memcpy(before, stored, sizeof before);
     for (const auto& c : cases) {
       SCOPED_TRACE(int(c.stored));
       u8 block[78];
@@ -122,6 +127,7 @@ TEST(LookText, TheLanguageComesFromThePhoneSettings) {
       EXPECT_EQ(gv_TextLanguage, c.language);
       EXPECT_STREQ(TextLang[lk_GetTextLangIndex()], c.name);
     }
+    hfd2_31SaveBlockNameInRamImage(0x0F09, before);
     gv_TextLanguage = 0;
   });
 }
