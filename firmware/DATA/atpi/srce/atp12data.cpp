@@ -520,6 +520,8 @@ u8 atp12_OnlineAgain() {
 
 void atp12_SetPath(u8 vp_Path) {
   if (v_atp_ManTransactionId == 0xFF) return;
+  // Back in command mode: the reports kept in online data follow the result that ends it.
+  if (vp_Path == ATP_PATH_COMMAND) atp12_FlushHeldReportsLater();
   t_mis_Status r{};
   r.v_Port = v_atp_ManTransactionId;
   r.v_StatusSelect = MIS_STATUS_SELECT_MODE;

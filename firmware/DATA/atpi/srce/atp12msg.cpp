@@ -246,14 +246,9 @@ u8 MessageEntered(const u8* pp_Text, u16 vp_Len) {
     }
     if (atp_SmsMeStore()) {
       // The handset's store keeps the message as a card record: encoded by the message codec.
-      t_spm_Sms m;
-      std::memset(&m, 0, sizeof m);
-      m.v_Status = r.v_MessageStatus;
-      m.s_ServCentAdd = r.s_ServCentAdd;
-      m.u_SmsTPDU.u_MsgTPDU = r.u_MsgTPDU;
       u8 a_Rec[SPM_PDU_SIZE];
-      if (spm2_35EncodeSms(&m, a_Rec) != SPM_OK) return ATP_ERROR;
-      a_Rec[0] = m.v_Status;
+      if (spm2_36EncodeStoreRecord(r.v_MessageStatus, &r.s_ServCentAdd, &r.u_MsgTPDU, a_Rec) != SPM_OK)
+        return ATP_ERROR;
       return SaveInHandset(a_Rec);
     }
     return atp6_AskSpv(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ, &r, sizeof r);
@@ -462,8 +457,8 @@ u8 atp3_75CGSMSReadCmd() { return atp_ExtendedAnswer(v_atp_SMS_Bearer == 1 ? "2"
 // ---- New messages ---------------------------------------------------------------------------------
 // atp1_50SmsReceiveMsgInd: the SMS supervisor's PDU indication of a message it stored
 // {bearer, record, status, length-led PDU}. +CNMI mt 1 (and class 2 with mt 2) report its
-// record as +CMTI: "SM",<index>; mt 2 prints the message itself (+CMT: ,<length> and the
-// PDU); mt 0 nothing.
+// record as +CMTI: "SM",<index> (+CMTI: "ME",<index> for the indication of a message the handset's
+// store kept); mt 2 prints the message itself (+CMT: ,<length> and the PDU); mt 0 nothing.
 t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   const u8* b = upv_Body(m);
@@ -477,6 +472,7 @@ t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj) {
   const u16 v_Avail = static_cast<u16>(n - 3);
   std::memcpy(a_Pdu, b + 3, v_Avail < sizeof a_Pdu ? v_Avail : sizeof a_Pdu);
   const u8 v_Pos = b[1];
+  const bool v_Me = m->v_OperationType == APPI_SMS_RECEIVE_MSG_ME_PDU_IND;
   t_spm_Sms s_Msg;
   std::memset(&s_Msg, 0, sizeof s_Msg);
   const bool v_Decoded = spm2_3DecodeLengthLed(a_Pdu, sizeof a_Pdu, &s_Msg, 255) == SPM_OK;
@@ -487,7 +483,7 @@ t_RtkState atp1_50SmsReceiveMsgInd(t_RtkObject* pp_Obj) {
   char t[96];
   if (v_Index) {
     if (v_Pos == 0) return nullptr;  // kept nowhere the PC could read it
-    std::snprintf(t, sizeof t, "+CMTI: \"SM\",%u", v_Pos);
+    std::snprintf(t, sizeof t, "+CMTI: \"%s\",%u", v_Me ? "ME" : "SM", v_Pos);
     Report(t);
     return nullptr;
   }
@@ -710,5 +706,72 @@ t_RtkState atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Obj) {
     }
   }
   atp_SendUpTo(atp3_215AddCRLF(w));
+  return nullptr;
+}
+
+// ---- Reports while the line is in online data -----------------------------------------------
+namespace {
+
+// The kept reports: each its whole message (kernel and APPI headers, then the body).
+constexpr u8 k_HeldMax = 8;
+constexpr u16 k_HeldSize = 256;
+struct t_atp_HeldReport {
+  alignas(t_MsgHeader) u8 a_Msg[k_HeldSize];
+};
+t_atp_HeldReport a_atp_Held[k_HeldMax];
+u8 v_atp_HeldCount = 0;
+
+void DropOldest() {
+  std::memmove(a_atp_Held, a_atp_Held + 1, sizeof a_atp_Held[0] * (k_HeldMax - 1u));
+  --v_atp_HeldCount;
+}
+
+}  // namespace
+
+t_RtkState atp12_DataModeReport(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u8* p = hfd2_30ReadBlockNameInRamImage(k_CnmiBlock);
+  if (p == nullptr || (p[0] >> 6) != 2) return nullptr;  // mode 0 or 1: not reported
+  if (m->v_Length < sizeof(t_MsgHeader) || m->v_Length > k_HeldSize) return nullptr;
+  if (v_atp_HeldCount == k_HeldMax) DropOldest();  // 27.005 3.4.1: the oldest gives way
+  t_atp_HeldReport& h = a_atp_Held[v_atp_HeldCount++];
+  std::memset(h.a_Msg, 0, sizeof h.a_Msg);
+  std::memcpy(h.a_Msg, m, m->v_Length);
+  return nullptr;
+}
+
+void atp12_FlushHeldReportsLater() {
+  if (v_atp_HeldCount == 0) return;
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_ATP_PS), Rtk_Identity(0, PROCESS_ATP_PS), ATP_HELD_REPORTS_IND,
+                          atp_NewMsg(UPV_APPI_HEADER_SIZE, nullptr, 0));
+}
+
+// Each kept report through the handler that prints it in command mode, oldest first.
+t_RtkState atp12_HeldReportsInd(t_RtkObject*) {
+  while (v_atp_HeldCount > 0) {
+    t_atp_HeldReport h = a_atp_Held[0];
+    DropOldest();
+    t_RtkObject o;
+    std::memset(&o, 0, sizeof o);
+    o.v_TypeOfObj = RTK_OBJ_MESSAGE;
+    o.u_ReceivedObj.p_Message = reinterpret_cast<t_MsgHeader*>(h.a_Msg);
+    switch (o.u_ReceivedObj.p_Message->v_OperationType) {
+      case APPI_SMS_RECEIVE_MSG_PDU_IND:
+      case APPI_SMS_RECEIVE_MSG_ME_PDU_IND:
+        atp1_50SmsReceiveMsgInd(&o);
+        break;
+      case APPI_SMS_RECEIVE_STATUS_REPORT_IND:
+        atp12_StatusReportInd(&o);
+        break;
+      default:
+        atp1_51SmsCbReceiveMsgInd(&o);
+        break;
+    }
+  }
+  return nullptr;
+}
+
+t_RtkState atp12_DropHeldReports(t_RtkObject*) {
+  v_atp_HeldCount = 0;
   return nullptr;
 }

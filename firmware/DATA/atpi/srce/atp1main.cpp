@@ -282,6 +282,8 @@ t_RtkState atp1_65Drained(t_RtkObject* o) { return atp1_65MisDataToSendCnf(o); }
 constexpr t_OperationType a_atp_OverflowSaved[] = {0x2733,  // APPI_SMS_RECEIVE_STATUS_REPORT_IND
                                                    0x2723,  // APPI_SMS_RECEIVE_MSG_IND
                                                    0x272B,  // APPI_SMS_RECEIVE_MSG_PDU_IND
+                                                   0x27F3,  // APPI_SMS_RECEIVE_MSG_ME_PDU_IND
+                                                   ATP_HELD_REPORTS_IND,
                                                    0x2813,  // APPI_CB_RECEIVE_MSG_IND
                                                    0x281B,  // APPI_CB_RECEIVE_MSG_PDU_IND
                                                    0x2C13,  // APPI_NET_NO_REGISTRATION_IND
@@ -386,8 +388,10 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 // customisation process).
 #define ATP_SMS_REPORT_ROWS                                                         \
   ATP_ROW(APPI_SMS_RECEIVE_MSG_PDU_IND, atp1_50SmsReceiveMsgInd),                   \
+      ATP_ROW(APPI_SMS_RECEIVE_MSG_ME_PDU_IND, atp1_50SmsReceiveMsgInd),            \
       ATP_ROW(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp1_51SmsCbReceiveMsgInd), \
-      ATP_STAY(APPI_SMS_RECEIVE_STATUS_REPORT_IND, atp12_StatusReportInd)
+      ATP_STAY(APPI_SMS_RECEIVE_STATUS_REPORT_IND, atp12_StatusReportInd),          \
+      ATP_STAY(ATP_HELD_REPORTS_IND, atp12_HeldReportsInd)
 
 // The octet counter's value (asked each second of a session) is not used by the parser.
 #define ATP_COUNTER_ROWS ATP_STAY(MAPI_DCM_READ_COUNTER_CNF, nullptr)
@@ -395,8 +399,9 @@ constexpr t_OperationType a_atp_InitSaved[] = {MOBI_MIS_DATA_IND, RTK_SAVE_LIST_
 // the accepted and refused bearers of a call offered to the PC (its set-up indication carries
 // them), the proceeding of a dial, the text forms of the message and cell-broadcast reports (the
 // PDU forms carry what the reports print), the attach confirmation outside +CGATT, the data call
-// manager's counter start (the session's counter is asked when PPP opens), the reports in online
-// data (not printed into the data) and the keypad trace of the factory commands (not carried out).
+// manager's counter start (the session's counter is asked when PPP opens) and the keypad trace of
+// the factory commands (not carried out). The PDU reports in online data are kept for the return to
+// command mode or dropped, as +CNMI's mode says (atp12_DataModeReport).
 #define ATP_IGNORED_CALL_ROWS ATP_STAY(APPI_CALL_BC_ACCEPT_IND, nullptr), ATP_STAY(APPI_CALL_MO_PROCEED_IND, nullptr)
 #define ATP_IGNORED_TEXT_REPORT_ROWS \
   ATP_ROW(APPI_SMS_RECEIVE_MSG_IND, nullptr), ATP_ROW(0x2813 /* APPI_CB_RECEIVE_MSG_IND */, nullptr)
@@ -614,6 +619,7 @@ extern const t_OperationDescriptor a_atp_Init[] = {
     ATP_SESSION_ROWS,
     ATP_PIN_ROWS,
     ATP_LATE_ANSWER_ROWS,
+    ATP_STAY(ATP_HELD_REPORTS_IND, atp12_DropHeldReports),  // the link ended: nobody to tell
     RTK_SAVE_ROW(a_atp_InitSaved),
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
@@ -730,9 +736,12 @@ extern const t_OperationDescriptor a_atp_Data[] = {
     ATP_STAY(MAPI_ATPCTM_QUERY_ATP_STATE_REQ, atp1_301QueryAtpState),
     ATP_COUNTER_ROWS,
     ATP_STAY(APPI_SMS_RECEIVE_MSG_IND, nullptr),
-    ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, nullptr),
+    ATP_STAY(APPI_SMS_RECEIVE_MSG_PDU_IND, atp12_DataModeReport),
+    ATP_STAY(APPI_SMS_RECEIVE_MSG_ME_PDU_IND, atp12_DataModeReport),
+    ATP_STAY(APPI_SMS_RECEIVE_STATUS_REPORT_IND, atp12_DataModeReport),
     ATP_ROW(0x2813 /* APPI_CB_RECEIVE_MSG_IND */, nullptr),
-    ATP_ROW(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, nullptr),
+    ATP_ROW(0x281B /* APPI_CB_RECEIVE_MSG_PDU_IND */, atp12_DataModeReport),
+    ATP_STAY(ATP_HELD_REPORTS_IND, nullptr),  // online data again before it was served: kept
     ATP_STAY(0x312B /* MAPI_DCM_START_COUNTER_IND */, nullptr),
     ATP_STAY(MOBI_MIS_CONNECT_IND, atp1_29MisConnectInd),
     ATP_STAY(MAPI_ATPCTM_CMD_ABORT_TIMER, atp1_18CmdAbortTimer),

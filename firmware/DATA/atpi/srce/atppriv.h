@@ -437,6 +437,16 @@ t_RtkState atp12_StatusReportInd(t_RtkObject* pp_Obj);
 t_RtkState atp6_PinVerifyInd(t_RtkObject* pp_Obj);
 // The cell-broadcast supervisor's page: +CBM as +CNMI asks.
 t_RtkState atp1_51SmsCbReceiveMsgInd(t_RtkObject* pp_Obj);
+// The message, cell-broadcast and status reports while the line is in online data (27.005
+// 3.4.1): +CNMI mode 2 keeps them (the oldest given up beyond eight) to be reported once the line
+// is back in command mode, in the order they came; another mode drops them. Leaving online data
+// (atp12_SetPath to the command path) sends the parser ATP_HELD_REPORTS_IND, whose handler prints
+// what was kept after the result that ended online data; the link's end drops it.
+inline constexpr u16 ATP_HELD_REPORTS_IND = 0x352B;
+t_RtkState atp12_DataModeReport(t_RtkObject* pp_Obj);
+void atp12_FlushHeldReportsLater();
+t_RtkState atp12_HeldReportsInd(t_RtkObject* pp_Obj);
+t_RtkState atp12_DropHeldReports(t_RtkObject* pp_Obj);
 // vp_Len octets as hexadecimal digits ("%02X" each) from pp_At; returns the end.
 char* atp_HexOctets(char* pp_At, const u8* pp_Data, u16 vp_Len);
 // A decoded message in text mode (27.005 3.4): the fields after <stat> as +CMGR

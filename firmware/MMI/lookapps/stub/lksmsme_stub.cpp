@@ -233,13 +233,16 @@ void SaveReq(const void* pp_In) {
   Answer(pp_In, APPI_SMS_MESAVE_MSG_CNF, &c, sizeof c);
 }
 
-// AppiSmsExecCMGDReq: the message at the index deleted.
+// AppiSmsExecCMGDReq: the message at the index deleted. The slot it frees is room the network
+// may have been told there is not: the SMS supervisor is told (it sends the memory-available
+// notification when it had signalled the memory exceeded, 3GPP TS 23.040 10.3).
 void DeleteReq(const void* pp_In) {
   t_spm_AppiMeDeleteReq q;
   std::memcpy(&q, DspExecCmgdReq + SMS_ME_COPY_HEADER, sizeof q);
   t_spm_AppiMeDeleteCnf c{q.v_MsgId, 0};
   if (q.v_MsgId >= 1 && q.v_MsgId <= SMS_ME_SLOTS && sms_me_ClearSlot(static_cast<u8>(q.v_MsgId - 1))) c.v_Deleted = 1;
   Answer(pp_In, APPI_SMS_MEDELETE_MSG_CNF, &c, sizeof c);
+  if (c.v_Deleted != 0) upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MEROOM_IND, nullptr, 0);
 }
 
 // A request too short for its fixed part: its answer with nothing done (no count, no message,
@@ -275,26 +278,27 @@ void RefusedReq(const void* pp_In) {
 
 // sms3_50ReceiveNewMsg's handset part: a new message (not of class 0) the supervisor did not
 // keep on the card and gave to the handset's store goes into the first free slot (none free:
-// not kept).
+// not kept). The supervisor is told the index it is kept at (0: not kept) for every message it
+// handed to the store, so that the PC's report names it.
 void Received(const void* pp_In) {
   const t_MsgHeader* m = static_cast<const t_MsgHeader*>(pp_In);
   if (m == nullptr || upv_BodyLen(m) < sizeof(t_spm_AppiReceiveMsgInd)) return;
   t_spm_AppiReceiveMsgInd d;
   std::memcpy(&d, upv_Body(m), sizeof d);
-  // A class-0 message is shown, not stored; one the card kept, or with no room, is not the store's.
-  if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus != 3 ||
-      d.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class == 0)
+  // The card's, a status report, or no room anywhere: nothing for the store.
+  if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ ||
+      d.v_MessageStatus == SPM_STATUS_SR_TO_BE_READ)
     return;
-  t_spm_Sms s;
-  std::memset(&s, 0, sizeof s);
-  s.v_Status = d.v_MessageStatus;
-  s.s_ServCentAdd = d.s_ServCentAdd;
-  s.u_SmsTPDU.u_MsgTPDU = d.u_MsgTPDU;
+  t_spm_AppiMeStoredInd a{0};
+  // A class-0 message is shown, not stored.
   u8 r[SPM_PDU_SIZE];
-  if (spm2_35EncodeSms(&s, r) != SPM_OK) return;
-  r[0] = s.v_Status;
-  const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
-  if (v_Slot < SMS_ME_SLOTS) sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r);
+  if (d.v_MessageStatus == 3 && d.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class != 0 &&
+      spm2_36EncodeStoreRecord(d.v_MessageStatus, &d.s_ServCentAdd, &d.u_MsgTPDU, r) == SPM_OK) {
+    const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
+    if (v_Slot < SMS_ME_SLOTS && sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r))
+      a.v_MsgId = static_cast<u8>(v_Slot + 1);
+  }
+  upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "pppsi.h"
 #include "rtkconf.h"
 #include "spvgcalli.h"
+#include "spvmsgi.h"
 #include "spvneti.h"
 
 namespace {
@@ -372,6 +373,72 @@ TEST(AtData, EscapeOnlineAgainAndHangUp) {
   EXPECT_NE(s.last(PROCESS_MMI, MAPI_ATP_PDP_ACT_ICON_OFF_IND), nullptr);
   run_steps(s.pc, {{"ATO", NO_CARRIER}, {"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
 }
+
+// The SMS supervisor's PDU indication of a message stored in EF SMS record `pos`: the 27.005
+// example DELIVER (its centre's field and TPDU, 30 octets) behind its length.
+Bytes new_message_ind(std::uint8_t pos) {
+  const std::string hex = "07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07";
+  t_spm_AppiReceiveMsgPduInd r{};
+  r.v_PosInSim = pos;
+  r.v_MessageStatus = 3;
+  r.a_LengthAndMessagePdu[0] = static_cast<u8>(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size() / 2; ++i)
+    r.a_LengthAndMessagePdu[1 + i] = static_cast<u8>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  Bytes b(sizeof r);
+  std::memcpy(b.data(), &r, sizeof r);
+  return b;
+}
+
+// New-message reports while the line is in online data (27.005 3.4.1 +CNMI <mode>): mode 2 keeps
+// them and prints them after the result that returns the line to command mode ("+++" → OK, the
+// session's end → NO CARRIER), in the order they came and once; mode 1 drops them. In command
+// mode a report is printed at once.
+struct HeldCase {
+  const char* name;
+  const char* cnmi;
+  bool hang_up;  // the session ends instead of the escape
+  std::string after;
+};
+class AtDataHeldReports : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(AtDataHeldReports, FollowTheReturnToCommandMode) {
+  const HeldCase& c = GetParam();
+  {
+    Session s;
+    run_steps(s.pc, {{c.cnmi, OK}});
+    ASSERT_EQ(s.pc.answer("ATD*99#"), CONNECT);
+    s.answer(PROCESS_PPPS, PPP_OPEN_CNF, {1});
+    g_pc.clear();
+    s.pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_RECEIVE_MSG_PDU_IND, new_message_ind(5));
+    s.pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_RECEIVE_MSG_PDU_IND, new_message_ind(6));
+    s.pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc, "") << "nothing is printed into the data";
+    if (c.hang_up) {
+      s.answer(PROCESS_PPPS, PPP_CLOSE_IND, {1});
+      s.pc.rig.run_for(board::from_ms(400));
+      EXPECT_EQ(g_pc, c.after);
+      EXPECT_EQ(s.pc.answer("AT"), OK) << "nothing more";
+      return;
+    }
+    EXPECT_EQ(s.pc.escape(), c.after);
+    // Online again and back: what was printed is not printed again.
+    EXPECT_EQ(s.pc.answer("ATO"), CONNECT);
+    EXPECT_EQ(s.pc.escape(), OK);
+    // In command mode the report comes at once (mode 2 and 1 alike).
+    g_pc.clear();
+    s.pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_RECEIVE_MSG_PDU_IND, new_message_ind(7));
+    s.pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc, "\r\n+CMTI: \"SM\",7\r\n");
+  }
+}
+const std::string k_Cmti5 = "\r\n+CMTI: \"SM\",5\r\n", k_Cmti6 = "\r\n+CMTI: \"SM\",6\r\n";
+INSTANTIATE_TEST_SUITE_P(Table, AtDataHeldReports,
+                         ::testing::Values(HeldCase{"Mode2Escape", "AT+CNMI=2,1", false, OK + k_Cmti5 + k_Cmti6},
+                                           HeldCase{"Mode2SessionEnd", "AT+CNMI=2,1", true,
+                                                    NO_CARRIER + k_Cmti5 + k_Cmti6},
+                                           HeldCase{"Mode1Escape", "AT+CNMI=1,1", false, OK},
+                                           HeldCase{"Mode1SessionEnd", "AT+CNMI=1,1", true, NO_CARRIER}),
+                         [](const ::testing::TestParamInfo<HeldCase>& i) { return std::string(i.param.name); });
 
 // A short DTR drop in online data: &D0 ignores it, &D1 returns to command mode (OK, the session
 // kept), &D2 closes the session: NO CARRIER when the PPP server confirms.

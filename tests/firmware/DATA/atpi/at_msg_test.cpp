@@ -11,9 +11,11 @@
 
 #include "../../PROT/spv/spvmsgi/spm_rig.h"
 #include "at_pc.h"
+#include "hfd2pro.h"
 #include "sms.h"
 #include "tfs.h"
 #include "tshark.h"
+#include "upvsap.h"
 
 namespace {
 
@@ -533,6 +535,88 @@ TEST(AtMsg, AMessageForTheHandsetStoreIsKeptThere) {
   run_steps(pc, {{"AT+CPMS?", info("+CPMS: \"ME\",1,100,\"ME\",1,100,\"ME\",1,100") + OK},
                  {"AT+CMGL=4", info("+CMGL: 1,0,,30") + k_Deliver + "\r\n" + OK}});
 }
+
+// The handset store tells the SMS supervisor the slot it chose, and the supervisor's indication
+// names it: +CNMI mt 1 reports +CMTI: "ME",<index> (27.005 3.4.1) for each message, once, and
+// +CMGR of that index reads the message back; mt 2 prints the message itself, also once.
+TEST(AtMsg, AMessageKeptInTheHandsetStoreIsReportedWithItsIndex) {
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += spm_test::sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  SpmRig s(acc_test::with_data(acc_test::pin_off(), "6f3c", full));
+  AtLine pc{s.rig()};
+  mount_volume(pc.rig);
+  run_steps(pc, {{"AT+CMGF=0", OK}, {"AT+CPMS=\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}, {"AT+CNMI=2,1", OK}});
+  for (const char* want : {"\r\n+CMTI: \"ME\",1\r\n", "\r\n+CMTI: \"ME\",2\r\n"}) {
+    g_pc.clear();
+    s.deliver(unhex(k_Deliver));
+    pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc, want);
+  }
+  run_steps(pc, {{"AT+CMGR=2", info("+CMGR: 0,,30") + k_Deliver + "\r\n" + OK},
+                 {"AT+CMGR=1", info("+CMGR: 0,,30") + k_Deliver + "\r\n" + OK},
+                 {"AT+CNMI=2,2", OK}});
+  g_pc.clear();
+  s.deliver(unhex(k_Deliver));
+  pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, "\r\n+CMT: ,30\r\n" + k_Deliver + "\r\n");
+  run_steps(pc, {{"AT+CPMS?", info("+CPMS: \"ME\",3,100,\"ME\",3,100,\"ME\",3,100") + OK}});
+}
+
+// A deletion in the handset store frees room: when EF SMSS says the network was told that the
+// memory is exceeded (GSM 11.11 10.5.7), the SMS supervisor asks the router for the memory-
+// available notification (RP-SMMA, GSM 04.11 7.3.2) once; the network's confirmation ends it,
+// so the next deletion asks nothing. Without the flag no deletion asks; nor does a deletion of
+// an empty index.
+struct MemoryCase {
+  const char* name;
+  bool exceeded;
+  std::size_t after_first, after_second;
+};
+class AtMsgMemoryAvailable : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(AtMsgMemoryAvailable, ADeletionInTheHandsetStoreTellsTheNetworkOnce) {
+  const MemoryCase& c = GetParam();
+  {
+    SpmRig s(acc_test::pin_off(), 2, [&c] {
+      const t_smm_ConversionTable* row = upv1_SmmRow(UPV_EF_SMSS);
+      ASSERT_NE(row, nullptr);
+      u8* b = hfd2_30ReadBlockNameInRamImage(row->v_FirstBlockName);
+      ASSERT_NE(b, nullptr);
+      b[0] = 0x00, b[1] = c.exceeded ? 0xFE : 0xFF;
+    });
+    AtLine pc{s.rig()};
+    mount_volume(pc.rig);
+    run_steps(pc, {{"AT+CMGF=0", OK}, {"AT+CPMS=\"ME\",\"ME\",\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}});
+    for (const char* want : {"1", "2"}) {
+      EXPECT_EQ(pc.line("AT+CMGW=30,1"), "AT+CMGW=30,1\r" + PROMPT);
+      EXPECT_EQ(pc.raw(k_Deliver + "\x1a", board::from_s(2)),
+                k_Deliver + "\x1a" + info(std::string("+CMGW: ") + want) + OK);
+    }
+    auto requests = [&s] {
+      std::size_t n = 0;
+      for (const auto& r : s.rig().received_by(PROCESS_CMR))
+        if (r.type == CAPI_SMS_MEMORY_AVAIL_REQ) ++n;
+      return n;
+    };
+    EXPECT_EQ(pc.answer("AT+CMGD=3"), cms(321));
+    EXPECT_EQ(requests(), 0u);
+    EXPECT_EQ(pc.answer("AT+CMGD=1"), OK);
+    pc.rig.run_for(board::from_s(1));
+    EXPECT_EQ(requests(), c.after_first);
+    if (c.after_first != 0) {
+      s.rig().send(PROCESS_CMR, PROCESS_SPM, CAPI_SMS_MEMORY_AVAIL_CNF, {CMR_SMS_BEARER_CS, 0, 0});
+      s.rig().run_for(board::from_s(1));
+    }
+    EXPECT_EQ(pc.answer("AT+CMGD=2"), OK);
+    pc.rig.run_for(board::from_s(1));
+    EXPECT_EQ(requests(), c.after_second);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Table, AtMsgMemoryAvailable,
+                         ::testing::Values(MemoryCase{"MemoryExceededSignalled", true, 1, 1},
+                                           MemoryCase{"NotSignalled", false, 0, 0}),
+                         [](const ::testing::TestParamInfo<MemoryCase>& i) { return std::string(i.param.name); });
 
 // The store's file is outside input: a slot is a message only with its status and marker, and
 // one whose fields cannot make a message (an address or centre longer than its field, a status

@@ -144,6 +144,11 @@ u8 spm2_3DecodeLengthLed(const u8* pp_Pdu, u16 vp_Len, t_spm_Sms* pp_Out, u8 vp_
 // Encodes a message into a length-led PDU (pp_Out: SPM_PDU_SIZE octets); status 1 or 3 a
 // DELIVER, another a SUBMIT.
 u8 spm2_35EncodeSms(const t_spm_Sms* pp_Msg, u8* pp_Out);
+// A message as a store record holds it (pp_Out: SPM_PDU_SIZE octets): the status, the centre's
+// field, the TPDU (a DELIVER for status 1 or 3, a SUBMIT for 5 or 7), 0xFF after it. The
+// result is that of spm2_35EncodeSms (pp_Out[0] is the status only when it is SPM_OK).
+u8 spm2_36EncodeStoreRecord(u8 vp_Status, const t_upv_ShortPhoneNumber* pp_Centre, const t_spm_MessageTPDU* pp_Tpdu,
+                            u8* pp_Out);
 // One TPDU written at pp_Out[vp_Pos] (message-type bits set there by the caller); octet 0
 // of pp_Out becomes the octets that follow it.
 u8 spm2_113EncodeDeliverTPDU(const t_spm_DeliverMessageTPDU* pp_Tpdu, u8* pp_Out, u16 vp_Pos);

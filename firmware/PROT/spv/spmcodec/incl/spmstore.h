@@ -82,3 +82,15 @@ typedef struct st_spm_AppiMeDeleteReq {
 typedef struct st_spm_AppiMeDeleteCnf {
   u8 v_MsgId, v_Deleted;
 } t_spm_AppiMeDeleteCnf;
+
+// ---- What the handset's store tells the SMS supervisor ---------------------------------------
+// APPI_SMS_MESTORED_MSG_IND: the answer to every received-message indication the supervisor
+// handed to the handset's store (v_ExtendedMsg SPM_EXT_HANDSET, not on the card), in their order:
+// the index it is kept at (1 to 100), 0 when it was not kept. The supervisor then tells the AT
+// side, which reports the index as +CMTI: "ME",<index>.
+// APPI_SMS_MEROOM_IND (no record): a deletion freed a slot; when the network was told that the
+// memory is exceeded, the supervisor tells it that memory is available again (RP-SMMA).
+inline constexpr t_OperationType APPI_SMS_MESTORED_MSG_IND = 0x7578, APPI_SMS_MEROOM_IND = 0x7580;
+typedef struct st_spm_AppiMeStoredInd {
+  u8 v_MsgId;
+} t_spm_AppiMeStoredInd;

@@ -488,6 +488,18 @@ u8 spm2_35EncodeSms(const t_spm_Sms* pp_Msg, u8* pp_Out) {
   return spm2_37EncodeSubmitTPDU(&m.s_SubmitMessage, pp_Out, p);
 }
 
+u8 spm2_36EncodeStoreRecord(u8 vp_Status, const t_upv_ShortPhoneNumber* pp_Centre, const t_spm_MessageTPDU* pp_Tpdu,
+                            u8* pp_Out) {
+  t_spm_Sms m;
+  std::memset(&m, 0, sizeof m);
+  m.v_Status = vp_Status;
+  m.s_ServCentAdd = *pp_Centre;
+  m.u_SmsTPDU.u_MsgTPDU = *pp_Tpdu;
+  const u8 r = spm2_35EncodeSms(&m, pp_Out);
+  if (r == SPM_OK) pp_Out[0] = vp_Status;
+  return r;
+}
+
 // ---- Encoded PDUs ---------------------------------------------------------------------------
 namespace {
 

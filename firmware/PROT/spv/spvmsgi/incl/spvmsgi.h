@@ -13,6 +13,8 @@ extern const t_OperationDescriptor a_spm_InitWithoutSmsPpMt[];  // initial state
 void spm0_0InitProcess();                                       // creates the process instance
 
 // ---- APPI_SMS family (interface 0x27); every record follows the 12-octet APPI header ---------
+// APPI_SMS_RECEIVE_MSG_ME_PDU_IND: the PDU indication of a message the handset's store keeps
+// (t_spm_AppiReceiveMsgPduInd, v_PosInSim its index there).
 inline constexpr t_OperationType APPI_SMS_SERVICES_REQ = 0x2700, APPI_SMS_SERVICES_CNF = 0x2701,
                                  APPI_SMS_SERVICES_IND = 0x2703, APPI_SMS_SEND_MSG_REQ = 0x2708,
                                  APPI_SMS_SEND_MSG_CNF = 0x2709, APPI_SMS_SEND_MSG_ERR = 0x270A,
@@ -46,7 +48,8 @@ inline constexpr t_OperationType APPI_SMS_SERVICES_REQ = 0x2700, APPI_SMS_SERVIC
                                  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF = 0x27C9,
                                  APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR = 0x27CA,
                                  APPI_SMS_RECEIVE_MSG_WAP_IND = 0x27DB, APPI_SMS_ABORT_REQ = 0x27E8,
-                                 APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND = 0x757B;
+                                 APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND = 0x757B,
+                                 APPI_SMS_RECEIVE_MSG_ME_PDU_IND = 0x27F3;
 // The requests of the family (0x2700-0x27C8, low three bits 0) and the timer of a send.
 inline constexpr bool spm_IsAppiSmsRequest(t_OperationType vp_Op) {
   return (vp_Op & 0xFF00) == 0x2700 && (vp_Op & 0x07) == 0 && vp_Op <= 0x27C8;

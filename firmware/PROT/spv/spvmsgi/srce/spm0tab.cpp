@@ -159,6 +159,7 @@ t_RtkState AnyRequest(t_RtkObject* o) {
       SPM_STAY(APPI_SMS_READ_PARAM_PROFILE_INFO_REQ, spm1_92AppiSmsReadParamPofileInfoReq),                        \
       SPM_STAY(APPI_SMS_ABORT_REQ, nullptr), /* nothing to abort */                                                \
       SPM_STAY(CAPI_SMS_MEMORY_AVAIL_CNF, spm1_19CapiSmsMemoryAvailCnf),                                           \
+      SPM_STAY(APPI_SMS_MESTORED_MSG_IND, spm1_MeStoredInd), SPM_STAY(APPI_SMS_MEROOM_IND, spm1_MeRoomInd),        \
       SPM_STAY(MOBI_SAP_BINARY_UPDATE_CNF, nullptr), SPM_STAY(MOBI_SMM_BINARY_UPDATE_CNF, nullptr),                \
       SPM_STAY(MOBI_SAP_BINARY_UPDATE_ERR, ForwardUpdateError),                                                    \
       SPM_STAY(MOBI_SMM_BINARY_UPDATE_ERR, ForwardUpdateError)

@@ -265,6 +265,13 @@ void spm2_150UpdateMemcapMe() {
   SendCapi(CAPI_SMS_MEMORY_AVAIL_REQ, v, 1);
 }
 
+// The handset's store freed a slot (a deletion): the network hears that memory is available
+// when it was told that it is exceeded.
+t_RtkState spm1_MeRoomInd(t_RtkObject*) {
+  spm2_150UpdateMemcapMe();
+  return nullptr;
+}
+
 // The network has been told: EF SMSS no longer says exceeded. A failed request leaves the
 // state as it is (the next deletion asks again).
 t_RtkState spm1_19CapiSmsMemoryAvailCnf(t_RtkObject* pp_Obj) {

@@ -101,7 +101,24 @@ void SendOta(const u8* pp_Ud, u16 vp_Avail) {
   SendDirect(PROCESS_MMI, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND, &o, sizeof o);
 }
 
-// "Indicate": the decoded message to the user interface, the RP message to the AT side.
+// The AT side's indications of messages handed to the handset's store, waiting for the store to
+// answer with the slot it chose (APPI_SMS_MESTORED_MSG_IND, in the order the messages went).
+// When more wait than this, the oldest goes out without a record (its store never answered).
+constexpr u8 k_MePendingMax = 4;
+t_spm_AppiReceiveMsgPduInd a_spm_MePending[k_MePendingMax] = {};
+u8 v_spm_MePending = 0;
+
+void HoldForTheHandsetStore(const t_spm_AppiReceiveMsgPduInd& rp_Ind) {
+  if (v_spm_MePending == k_MePendingMax) {
+    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &a_spm_MePending[0], sizeof a_spm_MePending[0]);
+    std::memmove(a_spm_MePending, a_spm_MePending + 1, sizeof a_spm_MePending[0] * (k_MePendingMax - 1u));
+    --v_spm_MePending;
+  }
+  a_spm_MePending[v_spm_MePending++] = rp_Ind;
+}
+
+// "Indicate": the decoded message to the user interface, the RP message to the AT side (a
+// message for the handset's store once the store has said where it keeps it).
 void Indicate(u8 vp_Pos) {
   t_spm_AppiReceiveMsgPduInd p = {};
   p.v_BearerType = v_spm_BearerReceived;
@@ -109,7 +126,10 @@ void Indicate(u8 vp_Pos) {
   p.v_MessageStatus = s_spm_Received.v_Status;
   p.a_LengthAndMessagePdu[0] = static_cast<u8>(v_spm_RpLen);
   std::memcpy(p.a_LengthAndMessagePdu + 1, a_spm_Rp, v_spm_RpLen);
-  SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
+  if (vp_Pos == 0 && v_spm_ExtendedMsg == SPM_EXT_HANDSET)
+    HoldForTheHandsetStore(p);
+  else
+    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
   t_spm_AppiReceiveMsgInd ind = {};
   ind.v_BearerType = v_spm_BearerReceived;
   ind.v_ExtendedMsg = v_spm_ExtendedMsg;
@@ -423,7 +443,29 @@ bool spm1_81IsMsgforOTA(const t_spm_Sms& pp_Msg, const u8* pp_Ud, u16 vp_Avail) 
   return false;
 }
 
-void spm1_ResetOta() { std::memset(a_OTAFragmnetInfo, 0, sizeof a_OTAFragmnetInfo); }
+void spm1_ResetOta() {
+  std::memset(a_OTAFragmnetInfo, 0, sizeof a_OTAFragmnetInfo);
+  v_spm_MePending = 0;
+}
+
+// The handset's store kept (or could not keep) the oldest message handed to it: the AT side's
+// indication goes out, naming the store's record ("ME") when there is one.
+t_RtkState spm1_MeStoredInd(t_RtkObject* pp_Obj) {
+  u16 n = 0;
+  const u8* b = spm0_Body(spm0_Msg(pp_Obj), &n);
+  if (v_spm_MePending == 0) return nullptr;  // nothing waits (an answer after a restart)
+  t_spm_AppiReceiveMsgPduInd p = a_spm_MePending[0];
+  std::memmove(a_spm_MePending, a_spm_MePending + 1, sizeof a_spm_MePending[0] * (k_MePendingMax - 1u));
+  --v_spm_MePending;
+  const u8 v_MsgId = n >= sizeof(t_spm_AppiMeStoredInd) ? b[0] : 0;
+  if (v_MsgId >= 1 && v_MsgId <= SMS_ME_RECORDS) {
+    p.v_PosInSim = v_MsgId;
+    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_ME_PDU_IND, &p, sizeof p);
+  } else {
+    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
+  }
+  return nullptr;
+}
 
 // ---- Message waiting ----------------------------------------------------------------------------
 

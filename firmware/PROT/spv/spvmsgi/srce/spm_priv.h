@@ -122,6 +122,8 @@ t_RtkState spm1_TransmitCnf(t_RtkObject* pp_Obj);
 t_RtkState spm1_SendTimerExpiry(t_RtkObject* pp_Obj);
 t_RtkState spm1_62AppiSmsAbortReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj);
+t_RtkState spm1_MeStoredInd(t_RtkObject* pp_Obj);
+t_RtkState spm1_MeRoomInd(t_RtkObject* pp_Obj);
 t_RtkState spm1_NotServedReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_39CheckRestrictionCnf(t_RtkObject* pp_Obj);
 t_RtkState spm1_40CheckRestrictionErr(t_RtkObject* pp_Obj);
