@@ -204,6 +204,69 @@ TEST(IdleScreen, TheCellBroadcastTextOnTheIdleScreen) {
   });
 }
 
+// The tops of the idle layer's lines of font 4 that hold "Welcome" (its letters found line by line, the
+// glyphs of a line left to right).
+std::vector<int> WelcomeTops() {
+  std::vector<int> all(128 - 14);
+  for (int t = 0; t < 128 - 14; ++t) all[t] = t;
+  std::vector<int> out;
+  for (const auto& [top, line] : Lines(all))
+    if (line.find("Welcome") != std::string::npos) out.push_back(top);
+  return out;
+}
+
+// The SIM toolkit's idle-mode text (flag 16 of the second word) in its window (2, y, 124, 54)
+// when neither credit, a cell-broadcast text nor an information line is shown: at the top
+// layout below the three main lines (y 64), lower when a service-provider name is there to show
+// (80), at the bottom layout above the main lines (16), in the minimal layout at 32. Its line lies
+// inside the window, and nowhere else on the layer.
+TEST(IdleScreen, TheToolkitIdleTextInItsWindow) {
+  constexpr u32 kStkIdleText = 1u << 16;
+  IdleRig rig;
+  const u8 fm = gv_FmPower_onoff;
+  const struct {
+    const char* what;
+    u8 layout;
+    const char* spn;
+    int y;
+  } rows[] = {
+      {"top", IDLE_TEXT_TOP, "", 64},
+      {"top with a service-provider name", IDLE_TEXT_TOP, "Provider", 80},
+      {"bottom", IDLE_TEXT_BOTTOM, "", 16},
+      {"minimal", IDLE_TEXT_OFF, "", 32},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    rig.draw([&row] {
+      Neutral();
+      gv_idletext = row.layout;
+      std::strcpy(ga_SpName, row.spn);
+      std::strcpy(ga_StIdleText, "Welcome");
+      gs_look.v_flag2 |= kStkIdleText;
+      gv_FmPower_onoff = 0;  // the radio's channel would take the information line's place
+    });
+    const std::vector<int> tops = WelcomeTops();
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_GE(tops[0], row.y);
+    EXPECT_LE(tops[0] + 14, row.y + 54);
+  }
+  // The cell-broadcast text in the credit line's place: no toolkit text.
+  rig.draw([] {
+    Neutral();
+    lkapps_stub_SetReceivedCb("Traffic");
+    gs_look.v_flag |= 1u << 21;
+  });
+  EXPECT_TRUE(WelcomeTops().empty());
+  rig.in_ui([fm] {
+    gs_look.v_flag &= ~(1u << 21);
+    gs_look.v_flag2 &= ~kStkIdleText;
+    lkapps_stub_SetReceivedCb("");
+    ga_StIdleText[0] = '\0';
+    gv_FmPower_onoff = fm;
+    Neutral();
+  });
+}
+
 TEST(IdleScreen, NoRedrawWhileNothingShownChanged) {
   IdleRig rig;
   // One event of the look: no other event (whose ending screen forces a redraw) comes between.

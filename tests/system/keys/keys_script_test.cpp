@@ -21,6 +21,7 @@
 #include "dsc0low.h"
 #include "glyph_boxes.h"
 #include "kre1text.h"
+#include "lk9ind.h"
 #include "tshark.h"
 
 namespace {
@@ -284,9 +285,11 @@ TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
 
 // Runs the handset with a screenshot at its end, read into px and screen 0 (true when it ran and
 // the picture is the 128 x 128 screen).
-::testing::AssertionResult Screenshot(const std::string& args, std::vector<std::uint16_t>* px) {
+::testing::AssertionResult Screenshot(const std::string& args, std::vector<std::uint16_t>* px,
+                                      HandsetRun* run = nullptr) {
   const auto shot = std::filesystem::path(testing::TempDir()) / ("shot-" + std::to_string(::getpid()) + ".png");
   HandsetRun r = run_handset(args + " --screenshot " + shot.string());
+  if (run != nullptr) *run = r;
   if (r.status != 0) return ::testing::AssertionFailure() << r.all;
   int w = 0, h = 0;
   std::string err;
@@ -324,12 +327,38 @@ TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
             (std::set<std::string>{"IMEI:", "000000000000000"}));
 }
 
-// The registered handset goes to its idle screen: the date and time lines of the idle text (black
-// over the wallpaper, the clock starting at 2007-01-01 00:00) and the idle soft keys "Menu" and
-// "Phonebook" (no missed call, message or cell broadcast), white on the soft-key band.
+// Whether the screenshot shows an indicator's picture of a step at its place in the bar (its
+// magenta pixels are transparent: the bar's ground shows there).
+bool ShowsIndicator(const std::vector<std::uint16_t>& px, u8 id, u8 step) {
+  const t_IndicatorExtInfo& e = ga_MainIndicatorExtInfo[id];
+  const u8* p = e.pictures[step];
+  int opaque = 0;
+  for (int y = 0; y < e.height; ++y)
+    for (int x = 0; x < e.width; ++x) {
+      const int i = 2 * (y * e.width + x);
+      const std::uint16_t c = static_cast<std::uint16_t>(p[i] | (p[i + 1] << 8));
+      if (c == 0xF81F) continue;
+      ++opaque;
+      if (px[(e.y + y) * 128 + e.x + x] != c) return false;
+    }
+  return opaque > 0;
+}
+
+// The handset registered on the scripted cell (001/01 at -60 dBm) goes to its idle screen: the
+// date and time lines of the idle text (black over the wallpaper, the clock starting at
+// 2007-01-01 00:00), drawn when the handset became operational; the idle soft keys "Menu" and
+// "Phonebook" (no missed call, message or cell broadcast), white on the soft-key band; and the
+// indicator bar with six signal bars (RXLEV 50, reported once the cell is camped on) and the full
+// battery (the battery manager's level 20).
 TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
+  const auto net = std::filesystem::path(testing::TempDir()) / ("idle-net-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                        "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n";
   std::vector<std::uint16_t> px;
-  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 20s", &px));
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 20s", &px, &run));
+  std::filesystem::remove(net);
+  EXPECT_NE(run.all.find("registration: registered (state 2"), std::string::npos) << run.all;
   const std::uint16_t wallpaper = px[70 * 128 + 2], band = px[127 * 128 + 64];
   const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
   const std::set<std::string> text = LinesAt(4, letters, 14, 60, 0x0000, wallpaper);
@@ -342,6 +371,8 @@ TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
     phonebook = phonebook || k.find("Phonebook") != std::string::npos;
   }
   EXPECT_TRUE(menu && phonebook) << ::testing::PrintToString(keys);
+  EXPECT_TRUE(ShowsIndicator(px, LK_IND_RSSI, 6));
+  EXPECT_TRUE(ShowsIndicator(px, LK_IND_BATTERY, 4));
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

@@ -33,6 +33,10 @@ extern const t_mcc mcc_ed_activation_int_ind[];
 // The messaging stand-in's chains (lksmsme.h): the handset-store requests and a received message.
 extern const t_mcc mcc_sms_read_cmgr_req[], mcc_sms_exec_cmgr_req[], mcc_sms_exec_cmgw_req[], mcc_sms_exec_cmgd_req[],
     mcc_sms_exec_req_err[], mcc_sms_receive_msg_ind[], mcc_sms_status_msg_list_ind[];
+// The network stand-in's chains (lknet.h): the registration and no-registration indications.
+extern const t_mcc mcc_net_registration_ind[], mcc_net_no_registration_ind[];
+// The indications stand-in's chain (lkpap.h): the battery and field status.
+extern const t_mcc mcc_pap_bat_field_status_ind[];
 
 // The names of the chains that are still stand-ins (one MCC_EXIT each, one
 // MCC_RETURN for the called ones, a state change and MCC_EXIT for those of
@@ -127,7 +131,7 @@ extern char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE];
 // The cell-broadcast application's received message as the idle screen shows it (NUL-terminated UTF-8).
 const char* cb1_GetReceivedCbMsg();
 // The power-and-battery application's low-battery marks: the low-battery mark (99 when the
-// battery's end is near), the battery level (0 the lowest) and the low-battery alert mark.
+// battery's end is near), the battery level (0 the lowest, 255 while not known) and the low-battery alert mark.
 extern u8 gv_LowBattery, gv_BatLevel, v_lowAlert_chk;
 // The access application's greeting step (0 not started, 3 ended).
 extern u8 gv_GreetingStep;

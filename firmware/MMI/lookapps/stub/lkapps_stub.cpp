@@ -25,6 +25,11 @@
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #define LK_APP_BUILT(prefix, group, requests)
+#define LK_APP_IP_IF(prefix, group, requests)                   \
+  bool prefix##0_1bs(const t_mcc*) { return false; }            \
+  bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
+  void prefix##0_5task(const t_mcc*) {}                         \
+  const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #define LK_APP_IP(prefix, group, requests)                      \
   bool prefix##0_1bs(const t_mcc*) { return false; }            \
   bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
@@ -32,6 +37,7 @@
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #include "lkapps.def"
+#undef LK_APP_IP_IF
 #undef LK_APP_IP
 #undef LK_APP_BUILT
 #undef LK_APP
@@ -138,7 +144,6 @@ void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
   g_Waiting = vp_Waiting;
 }
 char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE] = "";
-u8 gv_LowBattery = 0, gv_BatLevel = 0, v_lowAlert_chk = 0;  // no low battery reported
 namespace {
 std::string g_ReceivedCb;
 }  // namespace

@@ -1,6 +1,6 @@
 // Stand-in for the network application until it is built: not registered, no
-// no-registration indication counted, no operator or service-provider names
-// (tests write them).
+// no-registration indication counted, no operator or service-provider names until
+// the registration step of the application's stand-in (lookapps) writes them.
 #include "basictypes.h"
 #include "net.h"
 
