@@ -137,27 +137,39 @@ void atp6_SyncIndications() {
 
 // ---- UTF-8 text and the list's names --------------------------------------------------------
 // The PC's text as UCS-2 characters; false when it is not UTF-8 or longer than vp_Max.
+namespace {
+// One character of the UTF-8 text at *pp (one to three octets, the 16-bit plane) into *pp_Char,
+// *pp moved past it; false for a malformed or over-long sequence (nothing read past a NUL: a
+// continuation octet is never 0).
+bool Utf8Char(const u8** pp, u16* pp_Char) {
+  const u8* p = *pp;
+  u32 c;
+  u8 extra;
+  if (p[0] < 0x80)
+    c = p[0], extra = 0;
+  else if ((p[0] & 0xE0) == 0xC0)
+    c = p[0] & 0x1Fu, extra = 1;
+  else if ((p[0] & 0xF0) == 0xE0)
+    c = p[0] & 0x0Fu, extra = 2;
+  else
+    return false;
+  for (u8 i = 1; i <= extra; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return false;
+    c = c << 6 | (p[i] & 0x3Fu);
+  }
+  if ((extra == 1 && c < 0x80) || (extra == 2 && c < 0x800)) return false;  // over-long forms
+  *pp_Char = static_cast<u16>(c);
+  *pp = p + 1 + extra;
+  return true;
+}
+}  // namespace
+
 bool atp_Utf8Decode(const char* pp_Text, u16* pp_Out, u16 vp_Max, u16* pp_Count) {
   u16 n = 0;
   for (const u8* p = reinterpret_cast<const u8*>(pp_Text); *p != 0;) {
-    u32 c;
-    u8 extra;
-    if (p[0] < 0x80)
-      c = p[0], extra = 0;
-    else if ((p[0] & 0xE0) == 0xC0)
-      c = p[0] & 0x1Fu, extra = 1;
-    else if ((p[0] & 0xF0) == 0xE0)
-      c = p[0] & 0x0Fu, extra = 2;
-    else
-      return false;
-    for (u8 i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      c = c << 6 | (p[i] & 0x3Fu);
-    }
-    if ((extra == 1 && c < 0x80) || (extra == 2 && c < 0x800)) return false;  // over-long forms
-    if (n >= vp_Max) return false;
-    pp_Out[n++] = static_cast<u16>(c);
-    p += 1 + extra;
+    u16 c;
+    if (!Utf8Char(&p, &c) || n >= vp_Max) return false;
+    pp_Out[n++] = c;
   }
   *pp_Count = n;
   return true;
@@ -352,27 +364,13 @@ bool MeText(const char* pp_Text, u8* pp_Field, u8 vp_Max) {
   u16 c;
   u8 v_Count = 0;
   for (const u8* p = reinterpret_cast<const u8*>(pp_Text); *p != 0;) {
-    u8 extra;
-    if (p[0] < 0x80)
-      c = p[0], extra = 0;
-    else if ((p[0] & 0xE0) == 0xC0)
-      c = p[0] & 0x1Fu, extra = 1;
-    else if ((p[0] & 0xF0) == 0xE0)
-      c = p[0] & 0x0Fu, extra = 2;
-    else
-      return false;
-    for (u8 i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      c = static_cast<u16>(c << 6 | (p[i] & 0x3Fu));
-    }
-    if ((extra == 1 && c < 0x80) || (extra == 2 && c < 0x800)) return false;  // over-long forms
+    if (!Utf8Char(&p, &c)) return false;
     if ((c >= 0xD800 && c <= 0xDFFF) || c < 0x20 || c == 0x7F) return false;
     if (v_Count < vp_Max) {
       pp_Field[1 + 2 * v_Count] = static_cast<u8>(c >> 8);
       pp_Field[2 + 2 * v_Count] = static_cast<u8>(c);
       ++v_Count;
     }
-    p += 1 + extra;
   }
   pp_Field[0] = v_Count;
   return true;
