@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "din3def.h"
+#include "edp1look.h"
 #include "edp_priv.h"
 #include "edpt9.h"
 #include "edpt9h.h"
@@ -31,6 +32,7 @@ constexpr u16 k_EchoBody = 522 - UPV_APPI_HEADER_SIZE, k_InitCnfBody = 518 - UPV
               k_StateCnfBody = 520 - UPV_APPI_HEADER_SIZE;
 constexpr u8 k_CursorBar = 1;  // EDP_CURSORSTYLE_BAR
 constexpr u8 k_FromTestTool = PROCESS_MAT;
+constexpr u8 k_ToneRejected = 86;
 
 const t_MsgHeader* Msg(const t_RtkObject* o) { return o->u_ReceivedObj.p_Message; }
 bool IsMsg(const t_RtkObject* o) { return o->v_TypeOfObj == RTK_OBJ_MESSAGE; }
@@ -317,8 +319,21 @@ void KeyToEditor(t_RtkObject* o, t_edp_EditorDef* e, u8 key, u8 press, u8 digit)
   }
 }
 
+// The look's phone-book search by initials keeps its two boxes: with two initials typed the
+// cursor does not move back into the first box (LEFT, or RIGHT when the look writes right to
+// left), and while the search by initials is on a long STAR does not change the input mode.
+bool InitialsGuard(u8 vp_Key, u8 vp_Press) {
+  const bool back = vp_Key == KBD_LEFT || (vp_Key == KBD_RIGHT && edp_LookRightToLeft());
+  if (back && edp_LookSearchByInitials(2)) return true;
+  return vp_Key == KBD_STAR && vp_Press == EDP_LONG_PRESS && edp_LookSearchByInitials(3);
+}
+
 t_RtkState KeyInfo(t_RtkObject* o) {
   const u8 key = At(o, 0), press = At(o, 1), digit = At(o, 2);
+  if (InitialsGuard(key, press)) {
+    edp_LookKeyTone(k_ToneRejected);
+    return nullptr;
+  }
   t_edp_EditorDef* e = Current();
   if (e == nullptr || e->v_EditorState != EDP_EDITOR_ACTIF) {
     ForwardKeyInfo(o, key, press, digit, EDP_NOT_EDITOR_KEY);

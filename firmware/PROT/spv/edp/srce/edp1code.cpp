@@ -13,6 +13,7 @@
 #include "spvdiri.h"
 #include "tatman.h"
 #include "upv2tra.h"
+#include "upvsap.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ bool OrdinaryCard(u8 vp_Type) {
          vp_Type != ACC_CARD_TEST_B && vp_Type != ACC_CARD_TEST_C;
 }
 constexpr u8 k_ParamChars = 31;
-constexpr u8 k_AdnList = 0;  // the directory supervisor's list type of the abbreviated-dialling numbers
+// The directory supervisor's list types of the abbreviated-dialling and fixed-dialling numbers.
+constexpr u8 k_AdnList = 0, k_FdnList = 1;
 
 const char* EchoOf(const t_edp_EditorDef* e) { return e->p_EchoStr != nullptr ? e->p_EchoStr : e->p_EditResult; }
 bool StartsWith(const char* t, const char* p) { return std::strncmp(t, p, std::strlen(p)) == 0; }
@@ -124,7 +126,9 @@ bool edp1_117SearchDirectAccessPhonebook(t_RtkObject* o, t_edp_EditorDef* e) {
     if (std::strchr("*#PW+?", t[i]) != nullptr || t[i] < '0' || t[i] > '9') return false;
     record = static_cast<u16>(10 * record + (t[i] - '0'));
   }
-  if (record < 1 || record > a_spd_ListConfig[k_AdnList].v_RealSize) return false;
+  // While fixed dialling is in force the phonebook's SIM book is the fixed-dialling list.
+  const u8 list = upv1_11FdnRestrictedMode() ? k_FdnList : k_AdnList;
+  if (record < 1 || record > a_spd_ListConfig[list].v_RealSize) return false;
   edp1_104SendEchoIndication(o);
   Activation(o, EDP_DIRECT_PHONEBOOK_ACCESS);
   return true;

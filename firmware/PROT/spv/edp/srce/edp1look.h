@@ -13,3 +13,8 @@ void edp_LookKeyTone(u8 vp_Tone);
 // type of its kind's row; 0 without an editor).
 bool edp_LookPhonebookSearch();
 u8 edp_LookInputFormat();
+// Whether the look's phone-book search by initials applies with the check of the look's own
+// test (2: two initials typed, 3: the search by initials switched on).
+bool edp_LookSearchByInitials(s32 vp_Check);
+// Whether the look writes right to left (its cursor moves back with RIGHT).
+bool edp_LookRightToLeft();

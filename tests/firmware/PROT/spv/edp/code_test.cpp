@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../accessi/acc_boot.h"
+#include "../spvdiri/spd_rig.h"
 #include "accessi.h"
 #include "edp.h"
 #include "edp_rig.h"
@@ -33,6 +34,11 @@ struct Dialler : acc_test::Boot {
     rig().run_for(board::from_s(20));
     EXPECT_TRUE(ended());
     gv_Pin1Status = 0;
+    tatman_steer::clear_commands();
+  }
+  // With a card of the profile, whose PIN check is off.
+  explicit Dialler(const std::string& profile) : Boot(profile) {
+    EXPECT_TRUE(ended());
     tatman_steer::clear_commands();
   }
   ~Dialler() { tatman_steer::clear_commands(); }
@@ -249,6 +255,37 @@ TEST(EditorCodes, PhonebookShortcutUpToTheCardsRecords) {
     else
       EXPECT_EQ(got.back(), "echo '" + c.text + "'");
     d.end();
+  }
+}
+
+// While fixed dialling is in force (GSM 11.11 11.5.1: the ADN file invalidated) the shortcut
+// names a record of the fixed-dialling list, which is shorter here than the ADN file.
+TEST(EditorCodes, PhonebookShortcutWithFixedDiallingNamesAFixedDiallingRecord) {
+  using spd_test::free_records;
+  using spd_test::record;
+  using spd_test::text;
+  const std::string adn = record(text("Ann"), 0x81, "0612345678") + free_records(9, 28);
+  const std::string fdn = record(text("Office"), 0x81, "123") + free_records(4, 28);
+  struct Case {
+    std::string text;
+    bool shortcut;
+  };
+  for (const bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed dialling on" : "fixed dialling off");
+    Dialler d(spd_test::profile(adn, fdn, std::string(52, 'f'), fixed ? "invalidated" : ""));
+    ASSERT_EQ(a_spd_ListConfig[1].v_RealSize, 5) << "the card's fixed-dialling records";
+    const std::vector<Case> cases = {
+        {"1#", true}, {"5#", true}, {"6#", !fixed}, {"10#", !fixed}, {"11#", false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      d.open(EDP_DIAL_PREP_EDIT);
+      d.type(c.text);
+      const Look got = d.look();
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.back(), c.shortcut ? "act 78" : "echo '" + c.text + "'");
+      d.end();
+    }
   }
 }
 

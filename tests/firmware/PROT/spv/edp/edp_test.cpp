@@ -6,6 +6,7 @@
 // the phone-number editor takes STAR and HASH too.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "edp.h"
 #include "hkbd.h"
 #include "edp_rig.h"
+#include "hmel.h"
 #include "key_rig.h"
+#include "look_editor.h"
 #include "spvssi.h"
 
 namespace {
@@ -69,6 +72,64 @@ TEST(EditorProcess, KeyRoutingFromTheKeyHandlerToTheLook) {
         rig.tap(k.c_str());
     }
     EXPECT_EQ(to_look(rig), c.look);
+  }
+}
+
+// The look's phone-book search by initials: with two initials typed LEFT would take the cursor
+// back into the first box, and while the search by initials is on a long STAR would change the
+// input mode; both are refused with the rejection tone (86) and reach neither the editor nor the
+// look. Other keys, fewer initials, a longer text or the search by initials off pass.
+TEST(EditorProcess, TheSearchByInitialsRefusesTheKeysThatWouldLeaveItsBoxes) {
+  constexpr std::size_t kCommand = offsetof(t_hm_StartMelodyReq, v_Command) - sizeof(t_MsgHeader),
+                        kTone = offsetof(t_hm_StartMelodyReq, v_MelodyId) - sizeof(t_MsgHeader);
+  struct Case {
+    const char* what;
+    bool on;
+    u16 typed, length;
+    const char* key;  // "long:X" held
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"two initials: LEFT", true, 2, 2, "LEFT", true},
+      {"two initials: RIGHT", true, 2, 2, "RIGHT", false},
+      {"two initials: a digit", true, 2, 2, "5", false},
+      {"two initials: long STAR", true, 2, 2, "long:*", true},
+      {"one initial: LEFT", true, 1, 1, "LEFT", false},
+      {"one initial: long STAR", true, 1, 1, "long:*", true},
+      {"nothing typed: long STAR", true, 0, 0, "long:*", true},
+      {"nothing typed: STAR", true, 0, 0, "*", false},
+      {"a name of five bytes: LEFT", true, 2, 5, "LEFT", false},
+      {"search by initials off: LEFT", false, 2, 2, "LEFT", false},
+      {"search by initials off: long STAR", false, 0, 0, "long:*", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyEditor rig;
+    const u8 search = look_editor::PhoneBookSearch();
+    ASSERT_NE(search, look_editor::kNone);
+    look_editor::Set(search);
+    look_editor::SetInitials(c.on, c.typed, c.length);
+    rig.clear();
+    rig.keys({c.key});
+    look_editor::SetInitials(false, 0, 0);
+    look_editor::Set(look_editor::kNone);
+    // The key infos of the press looked at (a held key's short info comes first and passes), and
+    // the melody process's start requests (v_MelodyId the key tone).
+    const u8 press = std::string(c.key).rfind("long:", 0) == 0 ? EDP_LONG_PRESS : EDP_SHORT_PRESS;
+    int infos = 0, rejections = 0;
+    for (const Received& r : from_edp(rig, MMI))
+      if (r.type == APPI_EDP_KEY_INFO_IND && body_of(r, 2).at(1) == press) ++infos;
+    for (const Received& r : rig.received())
+      if (r.process == PROCESS_MEL && r.type == MOBI_MEL_MELODY_REQ && r.full.size() > kTone &&
+          r.full[kCommand] == MEL_CMD_START && r.full[kTone] == 86)
+        ++rejections;
+    if (c.refused) {
+      EXPECT_EQ(infos, 0) << "nothing of the key reaches the look";
+      EXPECT_EQ(rejections, 1);
+    } else {
+      // What the look then does with it (its own tones too) is the look's.
+      EXPECT_EQ(infos, 1) << "the key reaches the look";
+    }
   }
 }
 

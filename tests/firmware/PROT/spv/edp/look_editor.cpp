@@ -15,4 +15,11 @@ u8 KindWithFormat(u8 format) {
   return kNone;
 }
 
+void SetInitials(bool on, u16 typed, u16 length) {
+  gv_Searchbyinitials = on ? 1 : 0;
+  gv_CurT9Mode = 0;
+  gs_Editor.s_InputBox.Pb_search_len = typed;
+  gs_Editor.v_InputLength = length;
+}
+
 }  // namespace look_editor

@@ -12,5 +12,8 @@ void Set(u8 kind);
 // The phone-book search kind; the first kind whose input format is the value (kNone: none).
 u8 PhoneBookSearch();
 u8 KindWithFormat(u8 format);
+// The look's phone-book search by initials: switched on or off, the initials typed (the text as
+// long), or a text of `length` bytes with `typed` initials counted.
+void SetInitials(bool on, u16 typed, u16 length);
 
 }  // namespace look_editor
