@@ -34,19 +34,40 @@ summary() {  # "100% tests passed, 0 tests failed out of 37" -> totals
 passed_total=0; failed_total=0
 log=$(mktemp)
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 | tee "$log"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -LE '^peer' | tee "$log"
 summary "$log"
+
+# The peer tests (labels peer, peer-osmo, peer-osmo-cs, peer-host) run in real time against
+# real programs and spend most of it waiting on them. They run in the background, in their own
+# order (each RUN_SERIAL one alone among them), while the sanitizer tree is built and tested and
+# the fuzz targets run at the lowest priority (nice 19): whenever a peer test wants a core it
+# gets it at once, as if it ran alone. Their output and result are collected at the end; a
+# failing peer test fails the run as any other test does, and a run that stops early still
+# waits for them (they stop the networks and namespaces they started) and shows their output.
+peer_log=$(mktemp)
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^peer' >"$peer_log" 2>&1 &
+peer_pid=$!
+peer_rc=0
+collect_peers() {
+  [ -n "$peer_pid" ] || return 0
+  echo "== peer tests (real time, beside the sanitizer tree)"
+  wait "$peer_pid" || peer_rc=$?
+  peer_pid=
+  cat "$peer_log"
+}
+trap collect_peers EXIT
+low=(nice -n 19)
 
 # One clang tree serves both the sanitizer tests and the fuzz targets: the
 # firmware carries AddressSanitizer, UBSan and the fuzzers' coverage, the tests
 # and the board the sanitizers alone (tests/CMakeLists.txt). A second compiler
 # also reads the code: clang's warnings and its order of evaluation beside GCC's.
 echo "== build under AddressSanitizer + UBSan, with the fuzz targets (clang)"
-CC=clang CXX=clang++ scripts/build.sh build-san -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_FUZZ=ON \
+CC=clang CXX=clang++ "${low[@]}" scripts/build.sh build-san -DHANDSET_WERROR=ON -DHANDSET_SANITIZE=ON -DHANDSET_FUZZ=ON \
   -DHANDSET_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "${lines_only[@]}"
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-san --output-on-failure -j"$jobs" --timeout 600 | tee "$log"
+  "${low[@]}" ctest --test-dir build-san --output-on-failure -j"$jobs" --timeout 600 | tee "$log"
 summary "$log"
 
 echo "== fuzz targets"
@@ -64,21 +85,24 @@ fuzz_one() {  # fuzz_one PROGRAM: runs it for its share; output and exit code in
   name=$(basename "$f"); name=${name#fuzz_}
   corpus=$(find tests -type d -name "${name}_corpus" -print -quit)
   work=$(mktemp -d)
-  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$each" -timeout=60 -print_final_stats=1 "$work" ${corpus:+"$corpus"} \
+  ASAN_OPTIONS=detect_leaks=0 "${low[@]}" "$f" -max_total_time="$each" -timeout=60 -print_final_stats=1 "$work" ${corpus:+"$corpus"} \
     >"$fuzz_out/$name.out" 2>&1 || rc=$?
   echo "$rc" >"$fuzz_out/$name.rc"
   rm -rf "$work"
 }
-running=0
-for f in "${targets[@]}"; do
-  fuzz_one "$f" &
-  running=$((running + 1))
-  if ((running >= jobs)); then
-    wait -n
-    running=$((running - 1))
-  fi
-done
-wait
+# In a subshell of their own, so that its waits see the fuzz targets only, not the peer tests.
+(
+  running=0
+  for f in "${targets[@]}"; do
+    fuzz_one "$f" &
+    running=$((running + 1))
+    if ((running >= jobs)); then
+      wait -n
+      running=$((running - 1))
+    fi
+  done
+  wait
+)
 fuzz_failed=0
 for f in "${targets[@]}"; do
   name=$(basename "$f"); name=${name#fuzz_}
@@ -89,4 +113,7 @@ for f in "${targets[@]}"; do
 done
 rm -rf "$fuzz_out"
 ((fuzz_failed == 0)) || exit 1
+collect_peers
+summary "$peer_log"
+((peer_rc == 0)) || { echo "peer tests failed"; exit 1; }
 echo "tests: $passed_total passed, $failed_total failed"
