@@ -315,7 +315,7 @@ NetPacket::Block NetPacket::packet_uplink_ack_nack(const Uplink& ul, bool final,
 
 NetPacket::Block NetPacket::packet_downlink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
                                                        const Downlink& dl, std::uint8_t usf, std::uint8_t timeslots,
-                                                       bool poll) {
+                                                       bool poll, bool control_ack) {
   const unsigned tn = c.gprs.pdch_tn & 7;
   if (timeslots == 0) timeslots = static_cast<std::uint8_t>(1u << tn);
   unsigned field = 0;  // TIMESLOT_ALLOCATION: timeslot 0 in its first bit
@@ -323,7 +323,8 @@ NetPacket::Block NetPacket::packet_downlink_assignment(const NetCell::Cell& c, s
     if (OnTs(timeslots, t)) field |= 0x80u >> t;
   Csn m(22);
   AssignmentHead(m, kMtDownlinkAssignment, tlli);
-  m.put(0, 2).put(dl.acknowledged ? 0 : 1, 1).put(0, 1);          // dynamic allocation, RLC mode, no control ack
+  m.put(0, 2).put(dl.acknowledged ? 0 : 1, 1);                    // dynamic allocation, RLC mode
+  m.put(control_ack ? 1 : 0, 1);                                  // CONTROL_ACK: the handset's T3192 runs
   m.put(field, 8);                                                // timeslot allocation
   m.put(1, 1).put(ul.ta, 6).put(1, 1).put(ul.tai, 4).put(tn, 3);  // packet timing advance (12.12)
   m.put(0, 1);                                                    // no P0
@@ -635,6 +636,10 @@ void NetPacket::end_downlink_beside() {
   dl_ts_ = 0;
 }
 
+bool NetPacket::t3192_running(std::uint32_t fn) const {
+  return dl_final_fn_ && (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe < kT3192Frames;
+}
+
 void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
   state_ = State::kIdle;
   idle_since_ = (fn + idle_after) % Air::kHyperframe;
@@ -736,14 +741,14 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     blocks_since_assignment_ = 0;
     dl_start_fn_ = Air::kHyperframe;  // no starting time: the gap counts
     dl_ts_ = downlink_beside_uplink(ms_class_, cell_pdchs(), pdch_tn(), ul_ts_, &dl_poll_ts_);
-    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, usf, dl_ts_));
+    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, usf, dl_ts_, false, t3192_running(fn)));
   }
   if (assignment_due_ && tlli_ && dl_ && state_ == State::kDone) {
     assignment_due_ = false;
     state_ = State::kDownlinkAssigned;
     blocks_since_assignment_ = 0;
     dl_ts_ = downlink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), &dl_poll_ts_);
-    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf, dl_ts_));
+    return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf, dl_ts_, false, t3192_running(fn)));
   }
   // The downlink TBF assigned on one timeslot by the CCCH widened to its multislot timeslots:
   // a polled PACKET DOWNLINK ASSIGNMENT, sent again (at most three times) while unanswered.
@@ -1174,6 +1179,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     // TBF's polled final block named ends that TBF; the uplink one runs on.
     if (type == kMtControlAck && dl_beside_ && *dl_beside_ == State::kDone && dl_ && dl_sent_ != 0 &&
         !dl_->acknowledged && dl_answer_fn_ && (fn + Air::kHyperframe - *dl_answer_fn_) % Air::kHyperframe < 9) {
+      dl_final_fn_ = fn;
       end_downlink_beside();
       return;
     }
@@ -1213,6 +1219,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     } else if (type == kMtControlAck && state_ == State::kDone && dl_ && dl_sent_ != 0 && !dl_->acknowledged) {
       // The polled last block of the unacknowledged downlink TBF answered with the control
       // acknowledgement (04.60 9.3.3.5): the TBF ends, the handset runs T3192.
+      dl_final_fn_ = fn;
       dl_.reset();
       n3105_ = 0;
       if (ccch_downlink_) back_to_idle(fn, kT3192Frames);
@@ -1230,7 +1237,8 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         rbb = rbb << 1 | ((b[bit / 8] >> (7 - bit % 8)) & 1u);
       }
       if (tfi != dl_->tfi) return;
-      n3105_ = 0;  // an answer came
+      n3105_ = 0;                        // an answer came
+      if (final_ack) dl_final_fn_ = fn;  // the handset's T3192 starts
       if (dl_suspended_) {
         // The answer to a poll of the downlink TBF, come while the uplink TBF it asked for runs
         // (the handset answers the polls of blocks it had before the assignment): taken as on

@@ -1630,3 +1630,84 @@ TEST_F(NetPacketConcurrentFlow, UplinkAskedForOnADownlinkRunsBesideIt) {
     EXPECT_EQ(values(t, "UL TFI"), (std::vector<std::uint64_t>{3})) << t;
   }
 }
+
+// A new downlink TBF beside the running uplink one while the handset's T3192 for the one before
+// still runs (500 ms, 109 frames, after its final PACKET DOWNLINK ACK/NACK): its PACKET DOWNLINK
+// ASSIGNMENT carries CONTROL_ACK 1, else the handset keeps its ending TBF and ignores it (44.060
+// 11.2.7, 9.3.2.6). Past T3192 the field is 0. tshark reads the field.
+class NetPacketDownlinkAgainBesideUplink : public NetPacketConcurrentFlow {
+ protected:
+  // Runs a four-block downlink TBF beside the uplink to its final acknowledgement, waits `gap`
+  // frames from the frame of that answer, gives a second one; returns both assignments.
+  std::pair<Seen, Seen> two_downlinks(std::uint32_t gap) {
+    concurrent();
+    NetPacket::Uplink ul;
+    ul.tfi = 3;
+    ul.usf = 2;
+    ul.ack_every = 64;
+    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
+    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+    std::uint32_t f = 1040;
+    send_data(f, 3, 0, 15, true);
+    (void)all(f, f + 4);
+    EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+    NetPacket::Downlink dl;
+    dl.tfi = 6;
+    dl.payload.assign(4 * 20, 0x5A);
+    dl.gap_blocks = 2;
+    dl.acknowledged = true;
+    dl.poll_every = 4;
+    std::uint8_t bsn_up = 1;
+    std::optional<Seen> pda[2];
+    std::uint32_t g = f + 5, final_fn = 0;
+    for (int n = 0; n < 2; ++n) {
+      EXPECT_TRUE(pkt_->downlink_after_uplink(dl));
+      for (const std::uint32_t end = g + 52 * 3; g < end && pkt_->downlink_pending(); ++g)
+        for (const Seen& s : all(g - 1, g)) {
+          if (is_control(s.b, 0x02)) {
+            EXPECT_FALSE(pda[n]) << "one assignment a TBF";
+            pda[n] = s;
+            continue;
+          }
+          if (is_dl_data(s.b) && (s.b[0] & 0x08)) {
+            const unsigned bsn = s.b[2] >> 1;
+            send_pdan(s.fn + 13, kTn, static_cast<std::uint8_t>(bsn + 1), bsn == 3);
+            if (bsn == 3) final_fn = s.fn + 13;
+          } else if (s.ts == kTn && bsn_up < 60) {
+            send_data(s.fn + 13, 3, bsn_up++, 15, false);  // the uplink goes on
+          }
+        }
+      EXPECT_FALSE(pkt_->downlink_pending());
+      EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+      for (const std::uint32_t end = final_fn + 1 + gap; n == 0 && g < end; ++g)
+        for (const Seen& s : all(g - 1, g))
+          if (s.ts == kTn && !(s.b[0] & 0x08) && bsn_up < 60) send_data(s.fn + 13, 3, bsn_up++, 15, false);
+    }
+    EXPECT_TRUE(pda[0] && pda[1]);
+    if (!pda[0] || !pda[1]) return {};
+    return {*pda[0], *pda[1]};
+  }
+  // CONTROL_ACK: bit 55 of the block (MAC header, message type, page mode, no persistence, the
+  // TLLI, no message escape, MAC_MODE, RLC_MODE), checked against tshark's reading.
+  static unsigned control_ack(const Seen& s) {
+    const unsigned bit = (s.b[6] & 1) != 0 ? 1 : 0;
+    if (tshark::present()) {
+      const auto t = tshark::dissect(v(s.b), "gsm_rlcmac_dl");
+      EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+      EXPECT_EQ(values(t, "CONTROL_ACK"), (std::vector<std::uint64_t>{bit})) << t;
+    }
+    return bit;
+  }
+};
+
+TEST_F(NetPacketDownlinkAgainBesideUplink, WithinT3192CarriesControlAck) {
+  const auto [first, second] = two_downlinks(0);
+  EXPECT_EQ(control_ack(first), 0u) << "no downlink TBF before the first";
+  EXPECT_EQ(control_ack(second), 1u);
+}
+
+TEST_F(NetPacketDownlinkAgainBesideUplink, PastT3192CarriesNone) {
+  const auto [first, second] = two_downlinks(130);
+  EXPECT_EQ(control_ack(first), 0u);
+  EXPECT_EQ(control_ack(second), 0u);
+}

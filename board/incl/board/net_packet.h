@@ -303,10 +303,11 @@ class NetPacket {
   static Block packet_uplink_ack_nack(const Uplink& ul, bool final, std::uint8_t ssn, std::uint64_t rbb,
                                       std::optional<std::uint32_t> tlli, std::uint8_t usf, bool poll);
   // PACKET DOWNLINK ASSIGNMENT to a TLLI: the timeslots (bit n: timeslot n; 0: the PDCH's own)
-  // with their GAMMA, TFI, RLC mode, timing advance and its index; polled (RRBP 0) when `poll`.
+  // with their GAMMA, TFI, RLC mode, timing advance and its index; polled (RRBP 0) when `poll`;
+  // CONTROL_ACK 1 when `control_ack` (a new TBF for a handset whose T3192 runs, 44.060 11.2.7).
   static Block packet_downlink_assignment(const NetCell::Cell& c, std::uint32_t tlli, const Uplink& ul,
                                           const Downlink& dl, std::uint8_t usf, std::uint8_t timeslots = 0,
-                                          bool poll = false);
+                                          bool poll = false, bool control_ack = false);
   // Whether a type 1 handset of multislot class `cls` (1..12) receives on `rx` and transmits on
   // `tx` (bit n: timeslot n) in one TDMA frame: the class's Rx, Tx and Sum, and the uplink
   // timeslots three timeslots after the downlink ones clear of the receptions by Ttb before and
@@ -456,6 +457,11 @@ class NetPacket {
   }
   // The downlink TBF beside the uplink one ended (final answer, or given up): the uplink runs on.
   void end_downlink_beside();
+  // The handset's T3192: the frame its last downlink TBF ended by its final acknowledgement (the
+  // final PACKET DOWNLINK ACK/NACK, or the control acknowledgement of an unacknowledged TBF's last
+  // block); a new downlink assigned within T3192 of it carries CONTROL_ACK 1.
+  std::optional<std::uint32_t> dl_final_fn_;
+  bool t3192_running(std::uint32_t fn) const;
   unsigned ul_tbfs_ = 0, uplinks_on_pacch_ = 0;
   std::uint32_t rng_ = 0x2545F491;
   unsigned up_lost_ = 0;
