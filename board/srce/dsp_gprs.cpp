@@ -52,8 +52,11 @@ struct Dsp::GprsBlock {
   std::vector<Entry> entries;
   bool answered = false;
   std::uint8_t tx_done = 0;  // transmit indexes sent (decided with the answer)
-  std::array<std::uint16_t, 8> rxqual{};
-  std::array<std::uint8_t, 8> bfi{};
+  // Until a position's block is decoded from its four bursts it is bad (BFI 1, RXQUAL 7): a
+  // position whose bursts were not all received never reports a good block.
+  std::array<std::uint16_t, 8> rxqual{7, 7, 7, 7, 7, 7, 7, 7};
+  std::array<std::uint8_t, 8> bfi{1, 1, 1, 1, 1, 1, 1, 1};
+  std::array<std::uint8_t, 8> bursts{};    // bursts 0-3 received per position, a bit each
   std::array<std::uint16_t, 8> numbers{};  // number words of the blocks sent, by index
   std::array<std::uint32_t, 8> first_fn{};
   std::array<std::vector<std::uint8_t>, 8> data{};  // the blocks sent, taken with burst 0
@@ -209,8 +212,10 @@ void Dsp::gprs_rx_slot(const std::uint16_t* r, std::size_t len, Cycles at) {
     }
     const std::uint32_t first = (fn + Air::kHyperframe - burst) % Air::kHyperframe;
     std::uint16_t usf = 0;
+    b->bursts[p] = static_cast<std::uint8_t>(b->bursts[p] | (1u << burst));
     if (burst == 3) {
-      auto block = air.receive(arfcn, ts, first);
+      // A block is decoded only from all four of its bursts in this block period.
+      auto block = b->bursts[p] == 0x0F ? air.receive(arfcn, ts, first) : std::nullopt;
       if (block && (c == nullptr || c->level_dbm < sensitivity_dbm || (block_error && block_error(arfcn, ts, first))))
         block.reset();
       b->bfi[p] = block ? 0 : 1;
@@ -263,8 +268,9 @@ void Dsp::gprs_rx_slot(const std::uint16_t* r, std::size_t len, Cycles at) {
       ++k;
     }
     for (; k < 4; ++k) {
-      sum.push_back(0);
-      sum.push_back(0);
+      // No reception at this entry: no block, reported bad.
+      sum.push_back(7);
+      sum.push_back(1);
     }
     send(sum);
   });

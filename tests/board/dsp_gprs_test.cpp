@@ -220,6 +220,24 @@ class DspGprs : public ::testing::Test {
     }
     return w;
   }
+  // A block period's receptions at `positions` (position, buffer of the decoded block), each
+  // burst in a frame of its own behind its receive header, `head` (the allocation) with burst 0.
+  // Returns the messages of the fourth burst's frames.
+  std::vector<Words> rx_block(const Words& head, bool usf, std::uint16_t mask,
+                              const std::vector<std::pair<unsigned, std::uint32_t>>& positions) {
+    std::vector<Words> msgs;
+    for (unsigned burst = 0; burst < 4; ++burst) {
+      Words w = burst == 0 ? head : Words{};
+      const Words h = rx_header(usf, mask);
+      w.insert(w.end(), h.begin(), h.end());
+      for (const auto& [pos, addr] : positions) {
+        const Words r = rx_slot(pos, burst, addr);
+        w.insert(w.end(), r.begin(), r.end());
+      }
+      msgs = run(w);
+    }
+    return msgs;
+  }
   static Words tx_burst(bool usf, std::uint16_t tx_alloc, unsigned burst, unsigned ta) {
     Words w{static_cast<std::uint16_t>(0x1100 | (0x19 + (usf ? 1 : 0))),
             static_cast<std::uint16_t>(burst == 0 ? 0x0401 : 0x0407),
@@ -289,7 +307,7 @@ TEST_F(DspGprs, DynamicEntryGoesOnlyAfterTheOwnUsfWasDecoded) {
   for (const Row& row : {Row{3, 0x00}, Row{5, 0x01}, Row{7, 0x00}}) {
     SCOPED_TRACE(row.usf);
     downlink_with_usf(row.usf);
-    auto first = run(cat({allocation({{0, 0x0B00, a}}), rx_header(true, 0x01), rx_slot(0, 3, rxa)}));
+    auto first = rx_block(allocation({{0, 0x0B00, a}}), true, 0x01, {{0, rxa}});
     auto next = run(allocation({{0, 0x0B00, a}}));
     const Words* m = in_queue(next, 5);
     ASSERT_NE(m, nullptr);
@@ -302,7 +320,7 @@ TEST_F(DspGprs, GranularityFourGrantsFourBlockPeriods) {
   const std::uint32_t a = hw_dsp_bind(&ub, sizeof ub);
   run(start(2, 1, {{2, 0}}));
   downlink_with_usf(2);
-  run(cat({allocation({{0, 0x0300, a}}), rx_header(true, 0x01), rx_slot(0, 3)}));
+  rx_block(allocation({{0, 0x0300, a}}), true, 0x01, {{0, 0}});
   downlink.clear();
   std::vector<unsigned> sent_in;
   for (int k = 0; k < 6; ++k) {
@@ -319,7 +337,7 @@ TEST_F(DspGprs, MonitorOnlyEntryNeverSends) {
   const std::uint32_t a = hw_dsp_bind(&ub, sizeof ub);
   run(start(2, 0, {{4, 1}}));
   downlink_with_usf(4);
-  run(cat({allocation({{1, 0x0800, a}}), rx_header(true, 0x02), rx_slot(1, 3)}));
+  rx_block(allocation({{1, 0x0800, a}}), true, 0x02, {{1, 0}});
   auto msgs = run(allocation({{1, 0x0800, a}}));
   const Words* m = in_queue(msgs, 5);
   ASSERT_NE(m, nullptr);
@@ -336,7 +354,7 @@ TEST_F(DspGprs, DecodedBlockIsWrittenToItsBufferAndSummarised) {
   downlink_with_usf(6);
   // Position 1 (cell timeslot 3) is lost; position 0 (timeslot 2) is decoded.
   d().block_error = [](std::uint16_t, std::uint8_t ts, std::uint32_t) { return ts == kPdchTs + 1; };
-  auto msgs = run(cat({allocation({}, 0x03), rx_header(false, 0), rx_slot(0, 3, a1), rx_slot(1, 3, a2)}));
+  auto msgs = rx_block(allocation({}, 0x03), false, 0, {{0, a1}, {1, a2}});
   d().block_error = nullptr;
   EXPECT_EQ(r1.cs, 0) << "CS-1 is coding scheme 0";
   EXPECT_EQ(0, std::memcmp(r1.data, downlink.data(), 23));
@@ -351,7 +369,8 @@ TEST_F(DspGprs, DecodedBlockIsWrittenToItsBufferAndSummarised) {
   const Words* s = in_queue(msgs, 3);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->size(), 11u);
-  EXPECT_EQ((Words(s->begin() + 3, s->end())), (Words{0, 0, 7, 1, 0, 0, 0, 0}));
+  // Entries without a reception are bad blocks too.
+  EXPECT_EQ((Words(s->begin() + 3, s->end())), (Words{0, 0, 7, 1, 7, 1, 7, 1}));
   // The summary comes after every position's messages.
   EXPECT_EQ(&msgs.back(), s);
   // The blocks asked were those of timeslots 2 and 3 in the block's first frame.
@@ -359,6 +378,46 @@ TEST_F(DspGprs, DecodedBlockIsWrittenToItsBufferAndSummarised) {
   EXPECT_EQ(asked[0].first, 2);
   EXPECT_EQ(asked[1].first, 3);
   EXPECT_EQ(asked[0].second, asked[1].second);
+}
+
+// A block is decoded from its four bursts of one block period: a position that missed a burst,
+// or whose block period began again (a new allocation) before its last burst, reports a bad
+// block (BFI 1, RXQUAL 7) and leaves its buffer alone, never a good block of zeros.
+TEST_F(DspGprs, OnlyABlockOfFourReceivedBurstsIsReportedGood) {
+  struct Row {
+    const char* name;
+    std::uint8_t bursts;  // bursts received, a bit each
+    bool new_period;      // a new allocation before the fourth burst
+    bool good;
+  };
+  for (const Row& row : {Row{"all four", 0x0F, false, true}, Row{"only the last", 0x08, false, false},
+                         Row{"burst 1 missed", 0x0D, false, false}, Row{"burst 0 missed", 0x0E, false, false},
+                         Row{"new period before the last", 0x0F, true, false}}) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    static RxBuffer r{};
+    std::memset(&r, 0xEE, sizeof r);
+    const std::uint32_t a = hw_dsp_bind(&r, sizeof r);
+    run(start(1, 0, {}));
+    downlink_with_usf(6);
+    std::vector<Words> msgs;
+    for (unsigned burst = 0; burst < 4; ++burst) {
+      Words w;
+      if (burst == 0 || (burst == 3 && row.new_period)) w = allocation({}, 0x01);
+      if (row.bursts & (1u << burst)) w = cat({w, rx_header(false, 0), rx_slot(0, burst, a)});
+      msgs = run(w);
+    }
+    const Words* s = in_queue(msgs, 3);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->size(), 11u);
+    EXPECT_EQ((Words(s->begin() + 3, s->end())),
+              (row.good ? Words{0, 0, 7, 1, 7, 1, 7, 1} : Words{7, 1, 7, 1, 7, 1, 7, 1}));
+    EXPECT_EQ(r.cs, row.good ? 0 : 0xEE);
+    const Words* i0 = in_queue(msgs, 0);
+    ASSERT_NE(i0, nullptr);
+    EXPECT_EQ((*i0)[8], row.good ? 6 : 0) << "the USF is read from a decoded block only";
+    TearDown();
+  }
 }
 
 // A downlink PDCH block of each coding scheme (GSM 04.60 10.2.1: 23, 34, 40, 54 octets) goes
@@ -375,7 +434,7 @@ TEST_F(DspGprs, DecodedBlockOfEveryCodingSchemeNamesIt) {
     downlink.assign(lengths[cs], 0x2B);
     for (std::size_t k = 0; k < downlink.size(); ++k) downlink[k] = static_cast<std::uint8_t>(0x80 + k);
     downlink[0] = 6;  // USF
-    (void)run(cat({allocation({}, 0x01), rx_header(false, 0), rx_slot(0, 3, a)}));
+    (void)rx_block(allocation({}, 0x01), false, 0, {{0, a}});
     EXPECT_EQ(r.cs, cs);
     EXPECT_EQ(0, std::memcmp(r.data, downlink.data(), downlink.size()));
     if (downlink.size() < sizeof r.data) {
@@ -525,7 +584,7 @@ TEST_F(DspGprs, StopEndsTheChannelAndItsGrants) {
   const std::uint32_t a = hw_dsp_bind(&ub, sizeof ub);
   run(start(2, 1, {{2, 0}}));
   downlink_with_usf(2);
-  run(cat({allocation({{0, 0x0300, a}}), rx_header(true, 0x01), rx_slot(0, 3)}));
+  rx_block(allocation({{0, 0x0300, a}}), true, 0x01, {{0, 0}});
   run({0x4104, 0x0503, 0xB444, 0x0002});
   EXPECT_FALSE(d().pdch().active);
   run(start(2, 1, {{2, 0}}));
@@ -568,7 +627,7 @@ TEST_F(DspGprs, WithoutAPacketChannelItsJobsAreNotRun) {
 TEST_F(DspGprs, BadBufferAddressIsAFatalReport) {
   run(start(1, 0, {}));
   downlink_with_usf(0);
-  auto msgs = run(cat({allocation({}, 0x01), rx_header(false, 0), rx_slot(0, 3, 0x07FF0000)}));
+  auto msgs = rx_block(allocation({}, 0x01), false, 0, {{0, 0x07FF0000}});
   bool fatal = false;
   for (const Words& m : msgs) fatal = fatal || (m[0] >> 8) == 0xFF;
   EXPECT_TRUE(fatal);

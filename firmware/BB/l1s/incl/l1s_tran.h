@@ -27,6 +27,9 @@ inline constexpr u8 L1S_TS_USF = 9;         // USF monitoring
 inline constexpr u8 L1S_TS_MAND_MEAS = 10;  // mandatory measurement slot
 inline constexpr u8 L1S_TS_FREE = 12;
 
+// Application trace code of each received downlink block (frame number low, high, slot, BFI,
+// the block's first three octets).
+inline constexpr u8 L1S_TRACE_RX_BLOCK = 0x0C;
 // Transmit words of the allocation command.
 inline constexpr u16 L1S_TX_NONE = 0x0000, L1S_TX_NB = 0x0400, L1S_TX_NB_DYN = 0x0B00, L1S_TX_NB_TEST = 0x0A00,
                      L1S_TX_AB8 = 0x8400, L1S_TX_AB11 = 0xC400, L1S_TX_USF_ONLY = 0x0800;
@@ -141,6 +144,10 @@ typedef struct st_tran_plan {
   u8 rx_ts_granted[2], tx_ts_granted;
   u8 rx_dsp_events[2];
   u8 widx, ridx;
+  // Per receive descriptor the take number of the block whose results are still due (0: none),
+  // and the last take number given: an ignored result gives back its own block's buffers only.
+  u8 rx_due[2];
+  u8 rx_take;
   u8 RetRxBitField[2][8];
   t_polling_attribute poll_att[2];
   t_tx_block tx_ptr[8];
@@ -220,6 +227,9 @@ void l1s66_9CalculateBlVar(u8 vp_Slot);
 void l1s17_IgnoredFch116();
 // Gives back every receive buffer of both descriptors (a second call is harmless).
 void l1s15_FreeRxBuffers();
+// Gives back the buffers of the block an ignored block or summary result belongs to (the oldest
+// whose results are due), and with the summary ends that block's due results.
+void l1s15_IgnoredRxResult(bool vp_Summary);
 
 // ---- PTCCH, idle-frame and measurement activity -------------------------------------------------------
 // Result codes of the measurement and neighbour jobs of transfer.

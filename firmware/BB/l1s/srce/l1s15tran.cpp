@@ -461,7 +461,9 @@ void l1s15_0TranInit() {
   s_l1s_Gl.first_slot = 8;
   p.dyn_alloc_var.ts_first_usf_match = 255;
   p.dyn_alloc_var.tx_dma_proc_id = 0;
-  p.widx = p.ridx = 0;
+  // The new plan's blocks start on a descriptor no earlier block's results are still due on.
+  if (!from_transfer) p.rx_due[0] = p.rx_due[1] = 0;
+  p.widx = p.ridx = p.rx_due[0] != 0 && p.rx_due[1] == 0 ? 1 : 0;
   p.rx_ts_granted[0] = p.rx_ts_granted[1] = 255;
   p.ts_available = 255;
   ResetPlan();
@@ -1115,7 +1117,28 @@ void l1s65_TakeRxBuffers() {
     s_l1s_RxGprs.BLK_adr[k] = hw_dsp_bind(b, sizeof(t_pdu_block));
   }
   p.rx_length[p.widx] = n;
+  if (++p.rx_take == 0) p.rx_take = 1;
+  p.rx_due[p.widx] = p.rx_take;
   p.widx ^= 1;
+}
+
+// A block or summary result ignored (a new transfer order came while it was due): its block is
+// the oldest whose results are due, and only that block's descriptor gives its buffers back. A
+// block planned after the order keeps its buffers, which the DSP writes into.
+void l1s15_IgnoredRxResult(bool vp_Summary) {
+  t_tran_plan& p = P();
+  u8 d;
+  if (p.rx_due[0] != 0 && p.rx_due[1] != 0)
+    d = static_cast<u8>(p.rx_due[1] - p.rx_due[0]) < 128 ? 0 : 1;
+  else if (p.rx_due[0] != 0)
+    d = 0;
+  else if (p.rx_due[1] != 0)
+    d = 1;
+  else
+    return;  // no block's results are due: nothing to give back
+  for (t_pdu_down& s : s_l1s_Lo.tran.ts_attribute.rx_ptr[d].pdu_down_array)
+    if (s.pdu_block != nullptr) upv0_22FreeBuffer(&s.pdu_block);
+  if (vp_Summary) p.rx_due[d] = 0;  // the summary is the block's last result
 }
 
 void l1s15_FreeRxBuffers() {

@@ -173,6 +173,7 @@ void DescriptorDone() {
   if (p.rx_dsp_events[p.ridx] != 0) --p.rx_dsp_events[p.ridx];
   if (p.rx_dsp_events[p.ridx] != 0) return;
   l1s69_4SendMpPackRxPDCHInd();
+  p.rx_due[p.ridx] = 0;
   p.ridx ^= 1;
 }
 
@@ -358,6 +359,13 @@ void l1s69_4SendMpPackRxPDCHInd() {
   for (u8 j = 0; j < len; ++j) {
     t_pdu_down& s = rx.pdu_down_array[j];
     if (s.pdu_block == nullptr) continue;  // dropped slot (no buffer)
+    {
+      // Every block received, before the TFI filter: frame number, slot, BFI, first three octets.
+      const u8* o = static_cast<const t_pdu_block*>(s.pdu_block)->data;
+      const u8 t[7] = {
+          static_cast<u8>(p.rx_fn[d]), static_cast<u8>(p.rx_fn[d] >> 8), j, p.tfi_bfi[d][j], o[0], o[1], o[2]};
+      tra1_2TraceApplOutput(L1S_PROCESS, 0, L1S_TRACE_RX_BLOCK, nullptr, sizeof t, t);
+    }
     if (p.tfi_bfi[d][j] == 0 && l1s15_12TfiFilter(j) != 0) {
       upv0_22FreeBuffer(&s.pdu_block);  // a block of another TFI
       continue;
@@ -461,10 +469,10 @@ void l1s17_3HandleResults(u16 code) {
         --d.dma_to_skip[p.ridx];
         SkipOne();
       }
-      l1s15_FreeRxBuffers();
+      l1s15_IgnoredRxResult(false);
       break;
     case 344:
-      l1s15_FreeRxBuffers();
+      l1s15_IgnoredRxResult(true);
       break;
     case 353:
       ReadAllocation(true, true);

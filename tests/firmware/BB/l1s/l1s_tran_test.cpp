@@ -631,19 +631,25 @@ INSTANTIATE_TEST_SUITE_P(Table, PtcchTa,
                                            TaCase{"Twenty", 12, 20, 20}),
                          [](const auto& i) { return std::string(i.param.name); });
 
-TEST(PacketTransfer, IgnoredResultsGiveTheBuffersBackAndASecondFreeIsHarmless) {
+// An ignored block result gives back the buffers of its own block only, the oldest whose results
+// are due; a block taken after it keeps its buffers, and a second give-back is harmless.
+TEST(PacketTransfer, IgnoredResultsGiveBackTheirOwnBlocksBuffersAndASecondFreeIsHarmless) {
   RunInTask([] {
     Fresh();
     t_tran_plan& p = Plan();
     p.nbr_rx_ts = 4;
     l1s65_TakeRxBuffers();
     l1s65_TakeRxBuffers();
-    for (const t_rx_ptr& rx : s_l1s_Lo.tran.ts_attribute.rx_ptr)
-      for (const t_pdu_down& d : rx.pdu_down_array) EXPECT_NE(d.pdu_block, nullptr);
-    l1s17_3HandleResults(L1S_RES_RX_SUMMARY + 183);
-    for (const t_rx_ptr& rx : s_l1s_Lo.tran.ts_attribute.rx_ptr)
-      for (const t_pdu_down& d : rx.pdu_down_array) EXPECT_EQ(d.pdu_block, nullptr);
-    l1s17_3HandleResults(L1S_RES_RX_BLOCK + 183);  // a second give-back
+    const t_rx_ptr* rx = s_l1s_Lo.tran.ts_attribute.rx_ptr;
+    for (int d = 0; d < 2; ++d)
+      for (const t_pdu_down& b : rx[d].pdu_down_array) EXPECT_NE(b.pdu_block, nullptr);
+    l1s17_3HandleResults(L1S_RES_RX_SUMMARY + L1S_EXPECT_IGNORED);
+    for (const t_pdu_down& b : rx[0].pdu_down_array) EXPECT_EQ(b.pdu_block, nullptr);
+    for (const t_pdu_down& b : rx[1].pdu_down_array) EXPECT_NE(b.pdu_block, nullptr) << "the later block's";
+    l1s17_3HandleResults(L1S_RES_RX_SUMMARY + L1S_EXPECT_IGNORED);  // the later block's own
+    l1s17_3HandleResults(L1S_RES_RX_BLOCK + L1S_EXPECT_IGNORED);    // a second give-back: nothing due
+    for (int d = 0; d < 2; ++d)
+      for (const t_pdu_down& b : rx[d].pdu_down_array) EXPECT_EQ(b.pdu_block, nullptr);
     // Every buffer is back in the pool.
     std::vector<void*> held;
     while (void* b = RtkGetPoolMemoryNoTrap(L1_PDU_BLOCK_POOL)) held.push_back(b);
@@ -849,6 +855,84 @@ TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
 }  // namespace
 
 namespace {
+
+// A new transfer order while a block's results are still due makes them ignored. The first block
+// planned after the order takes the other descriptor; the old block's ignored results give back
+// only the old block's buffers, so the new block's buffers, which the DSP writes into, stay out of
+// the pool and the new block goes to the RLC once.
+TEST(PacketTransfer, TheBlockPlannedAfterANewOrderKeepsItsBuffersAndIsDeliveredOnce) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    const std::uint32_t fn0 = 26 * 16 * 3;  // t2 = 0
+    const auto order = [](std::uint32_t fn) {
+      s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;  // as the control loop runs the entry
+      DownAndUpOnTs2And3(fn);
+      p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+      l1s15_0TranInit();
+    };
+    const auto block = [](std::uint32_t from) {
+      for (std::uint32_t fn = from; fn < from + 4; ++fn) {
+        p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+        l1_rig::set_frame(static_cast<std::uint16_t>(fn));
+        l1s6_14SetT123();
+        l1s65_10TranSeq();
+      }
+    };
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    order(fn0);
+    block(fn0);  // the old block, on descriptor 0: its results are due
+    t_tran_plan& p = Plan();
+    t_rx_ptr* rx = s_l1s_Lo.tran.ts_attribute.rx_ptr;
+    ASSERT_EQ(p.rx_length[0], 2);
+    // The new order: every result still due is ignored, the plan starts again.
+    s_l1s_Lo.tran.last_mode = L1S_MODE_TRANSFER;
+    l1s8_2ModeIgnDspRead();
+    order(fn0 + 4);
+    block(fn0 + 4);
+    ASSERT_EQ(p.rx_length[1], 2) << "the new block is on descriptor 1";
+    void* const kept[2] = {rx[1].pdu_down_array[0].pdu_block, rx[1].pdu_down_array[1].pdu_block};
+    ASSERT_NE(kept[0], nullptr);
+    ASSERT_NE(kept[1], nullptr);
+    // The old block's results, ignored.
+    l1s17_3HandleResults(L1S_RES_RX_BLOCK + L1S_EXPECT_IGNORED);
+    l1s17_3HandleResults(L1S_RES_RX_BLOCK + L1S_EXPECT_IGNORED);
+    l1s17_3HandleResults(L1S_RES_RX_SUMMARY + L1S_EXPECT_IGNORED);
+    EXPECT_EQ(rx[0].pdu_down_array[0].pdu_block, nullptr);
+    EXPECT_EQ(rx[0].pdu_down_array[1].pdu_block, nullptr);
+    EXPECT_EQ(rx[1].pdu_down_array[0].pdu_block, kept[0]);
+    EXPECT_EQ(rx[1].pdu_down_array[1].pdu_block, kept[1]);
+    {
+      // None of the new block's buffers is back in the pool.
+      std::vector<void*> held;
+      while (void* b = RtkGetPoolMemoryNoTrap(L1_PDU_BLOCK_POOL)) held.push_back(b);
+      for (void* k : kept) EXPECT_EQ(std::count(held.begin(), held.end(), k), 0);
+      for (void* b : held) RtkReleaseMemory(b);
+    }
+    // The DSP decodes the new block (an RLC data block of the order's TFI 3 in each buffer), then
+    // its allocation answer (both slots received), block results and summary come.
+    for (void* k : kept) {
+      auto* b = static_cast<t_pdu_block*>(k);
+      b->data[0] = 0x00;
+      b->data[1] = 3 << 1;
+    }
+    const std::uint8_t w = p.widx;
+    p.widx = 1;  // the answer is read while its block's descriptor is the one being planned
+    AllocationResult(0x0300);
+    p.widx = w;
+    ASSERT_EQ(p.rx_ts_granted[1], 2);
+    s_l1s_Gl.QueueType = 4;
+    v_dsp_MsgLen = 8;
+    std::memset(a_Dsp_JobResult[4].words, 0, sizeof a_Dsp_JobResult[4].words);
+    l1s67_1HandleResults(L1S_RES_RX_BLOCK);
+    l1s67_1HandleResults(L1S_RES_RX_BLOCK);
+    l1s67_1HandleResults(L1S_RES_RX_SUMMARY);
+    l1s15_FreeRxBuffers();
+  });
+  auto ind = Of(MP_pack_rx_PDCH_ind);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(ind[0].to, PROCESS_RLD);
+  EXPECT_EQ(ind[0].parts.size(), 2u);
+}
 
 TEST(PacketTransfer, ANeighbourBcchBlockTakesItsSlotsAndIsReadOverFourFrames) {
   RunInTask([] {
