@@ -344,26 +344,47 @@ bool ShowsIndicator(const std::vector<std::uint16_t>& px, u8 id, u8 step) {
   return opaque > 0;
 }
 
-// The handset registered on the scripted cell (001/01 at -60 dBm) goes to its idle screen: the
-// date and time lines of the idle text (black over the wallpaper, the clock starting at
-// 2007-01-01 00:00), drawn when the handset became operational; the idle soft keys "Menu" and
-// "Phonebook" (no missed call, message or cell broadcast), white on the soft-key band; and the
-// indicator bar with six signal bars (RXLEV 50, reported once the cell is camped on) and the full
-// battery (the battery manager's level 20).
-TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
+// The scripted cell of the idle screenshots: MCC 001, MNC 01 at -60 dBm. The subscriber card
+// has no name of its own for that network (no PNN, no operator name string), so the idle operator
+// line is the network's digits "001 01"; its service-provider name "Test SIM" has the display
+// condition 01 (3GPP TS 51.011: the registered network shown too in the home network).
+std::filesystem::path IdleNet() {
   const auto net = std::filesystem::path(testing::TempDir()) / ("idle-net-" + std::to_string(::getpid()) + ".txt");
   std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
                         "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n";
+  return net;
+}
+
+const std::u16string kIdleLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
+
+// The lines the idle text shows in its window of 13 rows at `top` (font 4, black over the wallpaper).
+std::set<std::string> IdleWindow(const std::vector<std::uint16_t>& px, int top) {
+  return LinesAt(4, kIdleLetters, top, top + 13, 0x0000, px[70 * 128 + 2]);
+}
+
+// The handset registered on the scripted cell goes to its idle screen. Registered at home with
+// both names to show, the idle text's four lines stand at the top layout's 14, 28, 42 and 56:
+// the service-provider name, the operator line (both drawn when the registration brought them),
+// the date and the time (black over the wallpaper, the clock starting at 2007-01-01 00:00); the idle soft
+// keys "Menu" and "Phonebook" (no missed call, message or cell broadcast), white on the soft-key
+// band; and the indicator bar with six signal bars (RXLEV 50, reported once the cell is camped
+// on) and the full battery (the battery manager's level 20).
+TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
+  const auto net = IdleNet();
   std::vector<std::uint16_t> px;
   HandsetRun run;
   ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 20s", &px, &run));
   std::filesystem::remove(net);
   EXPECT_NE(run.all.find("registration: registered (state 2"), std::string::npos) << run.all;
-  const std::uint16_t wallpaper = px[70 * 128 + 2], band = px[127 * 128 + 64];
-  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
-  const std::set<std::string> text = LinesAt(4, letters, 14, 60, 0x0000, wallpaper);
-  EXPECT_TRUE(text.count("Mon01Jan07")) << ::testing::PrintToString(text);
-  EXPECT_TRUE(text.count("00:00")) << ::testing::PrintToString(text);
+  const std::uint16_t band = px[127 * 128 + 64];
+  const std::u16string& letters = kIdleLetters;
+  const std::set<std::string> spn = IdleWindow(px, 14), op = IdleWindow(px, 28), date = IdleWindow(px, 42),
+                              time = IdleWindow(px, 56);
+  // A space is no glyph: "Test SIM" reads "TestSIM", "001 01" reads "00101".
+  EXPECT_TRUE(spn.count("TestSIM")) << ::testing::PrintToString(spn);
+  EXPECT_TRUE(op.count("00101")) << ::testing::PrintToString(op);
+  EXPECT_TRUE(date.count("Mon01Jan07")) << ::testing::PrintToString(date);
+  EXPECT_TRUE(time.count("00:00")) << ::testing::PrintToString(time);
   const std::set<std::string> keys = LinesAt(7, letters, 106, 120, 0xFFFF, band);
   bool menu = false, phonebook = false;
   for (const std::string& k : keys) {
@@ -373,6 +394,22 @@ TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   EXPECT_TRUE(menu && phonebook) << ::testing::PrintToString(keys);
   EXPECT_TRUE(ShowsIndicator(px, LK_IND_RSSI, 6));
   EXPECT_TRUE(ShowsIndicator(px, LK_IND_BATTERY, 4));
+}
+
+// The clock's minute goes on the idle screen: after a simulated minute and more the idle text
+// shows 00:01 in its time window (the minute tick draws the text block again, the time alone
+// having changed), the operator and date lines staying where they were.
+TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
+  const auto net = IdleNet();
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 75s", &px, &run));
+  std::filesystem::remove(net);
+  const std::set<std::string> op = IdleWindow(px, 28), date = IdleWindow(px, 42), time = IdleWindow(px, 56);
+  EXPECT_TRUE(op.count("00101")) << ::testing::PrintToString(op);
+  EXPECT_TRUE(date.count("Mon01Jan07")) << ::testing::PrintToString(date);
+  EXPECT_TRUE(time.count("00:01")) << ::testing::PrintToString(time);
+  EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

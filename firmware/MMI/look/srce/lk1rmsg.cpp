@@ -24,6 +24,7 @@
 #include "lkapps.h"
 #include "lkimgmel.h"
 #include "lkroutapp.h"
+#include "net.h"
 #include "org.h"
 #include "hcl.h"
 #include "lk9mcfn.h"
@@ -282,6 +283,23 @@ void BatteryStatus(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
 }
 
 // ---- Network and supplementary services ------------------------------------------------
+// The registration chain: a new registration state or new operator lines change what the idle
+// text shows, so the idle screen is drawn again once the script machine is free (its text block
+// whatever else changed when the state did: the layout follows the state).
+void StartRegistrationChain(const t_mcc* pp_Chain) {
+  const u8 v_State = gv_RegState;
+  char a_Line[NET_NAME_SIZE], a_Line2[NET_NAME_SIZE];
+  std::memcpy(a_Line, ga_PLMNString, sizeof a_Line);
+  std::memcpy(a_Line2, ga_PLMNString2, sizeof a_Line2);
+  Start(pp_Chain);
+  const bool v_NewState = gv_RegState != v_State;
+  if (!v_NewState && std::memcmp(a_Line, ga_PLMNString, sizeof a_Line) == 0 &&
+      std::memcmp(a_Line2, ga_PLMNString2, sizeof a_Line2) == 0)
+    return;
+  if (v_NewState) gv_idle_inout = 1;
+  gs_look.v_UpdateIdleScreen = true;
+}
+
 void NoRegistration(t_Rout& r) {
   r.v_Result = PASSED;
   if (SwitchingOff()) return;
@@ -638,7 +656,7 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       break;
     case APPI_NET_REGISTRATION_IND:
       LK_TRACE(91, "APPI_NET_REGISTRATION_IND");
-      if (!SwitchingOff()) Start(mcc_net_registration_ind);
+      if (!SwitchingOff()) StartRegistrationChain(mcc_net_registration_ind);
       r.v_Result = CONSUMED;
       if (gv_NetManualSearch != 0) {
         gv_NetManualSearch = 0;

@@ -264,6 +264,7 @@ void Message(t_Rout& r) {
         return;
       }
       gs_look.v_UpdateIdleScreen = true;
+      gv_idle_cb_update = 1;  // the minute moved on: the idle text's time line is drawn again
       lk9_ClockTickTexts();
       // The call screen's animation (17) and a call keep the minute to themselves.
       if ((gs_look.v_flag & FL_INCALL) || AnimationTimerId == LK_CALL_ANIMATION) r.v_Result = LK_ROUT_CONSUMED;

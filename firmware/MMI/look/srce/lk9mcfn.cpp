@@ -486,6 +486,16 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
   if ((mode == 1 || mode == 4) && id == AnimationTimerId && !Is_callanimation(id)) {
     if (gv_wallpaper < 9 && id == IDLE_ANIMATION) {
       IdleDisplay();  // the idle text block only
+      // The new text is laid over the wallpaper's current frame, with the soft keys and the
+      // indicator bar over it as when the idle animation starts (the screen opcodes refresh it).
+      if (DisplayAnimation(AnimationTimerV)) {
+        lk9_DrawAnimationFrame(24, 0);
+        t_Position_t bar{};
+        bar.w = LCD_WIDTH, bar.h = LK_IND_BAR_HEIGHT;
+        CopyMemToMem(bar, 0, 1);
+        idle_SK_part();
+        lk_DisplayIndicator(1, 1);
+      }
       return Next(me);
     }
     keep = true;
