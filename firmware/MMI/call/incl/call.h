@@ -19,6 +19,9 @@ enum : u8 { CALL_MO_SETUP_STATE = 1, CALL_MT_SETUP_STATE = 2, CALL_MT_ALERT_STAT
 // The DTMF request of an operation of the call module's DTMF table: 0-11 start the tone of
 // '0'-'9', '*', '#'; 12-23 stop the same digits; another operation sends nothing.
 void cal1_22DtmfReq(u8 vp_Op);
+// The dial request of a speech call: the called number's type and numbering plan (0x91
+// international, 0x81 unknown, 3GPP TS 24.008 10.5.4.7) and its digits ('0'-'9', '*', '#').
+void cal1_01MoSetupReq(u8 vp_TonNpi, const char* pp_Digits);
 // True when a call is in that state; true when any call exists.
 bool cal4_3IsCallInState(u8 vp_State);
 bool cal4_4AreAnyCallsPresent();

@@ -2,6 +2,7 @@
 // record what they receive, its functions do nothing and its values are neutral.
 #include "call_stub.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,3 +40,8 @@ std::vector<u8> g_DtmfOps;  // recorded: the call application's DTMF request is 
 }  // namespace
 void cal1_22DtmfReq(u8 vp_Op) { g_DtmfOps.push_back(vp_Op); }
 std::vector<u8> cal_stub_TakeDtmfOps() { return std::exchange(g_DtmfOps, {}); }
+namespace {
+std::vector<cal_stub_Dial> g_Dials;  // recorded: the call application's setup request is not built
+}  // namespace
+void cal1_01MoSetupReq(u8 vp_TonNpi, const char* pp_Digits) { g_Dials.push_back({vp_TonNpi, pp_Digits}); }
+std::vector<cal_stub_Dial> cal_stub_TakeDials() { return std::exchange(g_Dials, {}); }

@@ -2,6 +2,7 @@
 // is in progress unless a test says that one is.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "basictypes.h"
@@ -15,3 +16,9 @@ void cal_stub_SetLcdOnCall(bool vp_LcdOn);
 void cal_stub_SetSpeechCallStates(u32 vp_States);
 // The DTMF operations asked of the call application (cal1_22DtmfReq) since the last call.
 std::vector<u8> cal_stub_TakeDtmfOps();
+// The dial requests asked of the call application (cal1_01MoSetupReq) since the last call.
+struct cal_stub_Dial {
+  u8 ton_npi;
+  std::string digits;
+};
+std::vector<cal_stub_Dial> cal_stub_TakeDials();

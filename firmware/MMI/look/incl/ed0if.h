@@ -2,9 +2,12 @@
 // editor process's key, echo and activation indications are kept for the
 // screen scripts, the key conditions every application's scripts test, and
 // the screens of the codes the editor process recognises in the dialler.
-// Built so far: the stored indications, the conditions on them and the IMEI
-// screen of action 95; its requests and the other hidden screens are not.
+// Built so far: the stored indications, the conditions on them, the IMEI
+// screen of action 95 and the idle dialler's chain up to the call application's
+// dial request; its requests and the other hidden screens are not.
 #pragma once
+
+#include <cstddef>
 
 #include "basictypes.h"
 #include "lk1mcc.h"
@@ -24,6 +27,7 @@ enum : u16 {
 // The local tasks of ed0_5task (a2).
 enum : u16 {
   TASK_ED_IMEI_TEXT = 0,  // the IMEI as the screen shows it, into the edit buffer
+  TASK_ED_IDLE_CALL = 1,  // the edit buffer's number to the call application's dial request
 };
 // The action of the editor process's activation indication that shows the IMEI ("*#06#").
 inline constexpr u8 ED_ACTION_DISPLAY_IMEI = 95;
@@ -44,3 +48,10 @@ inline constexpr unsigned ED_IMEI_TEXT_SIZE = 24;
 void ed0_11ImeiText(char* pp_Out);
 
 extern const t_mcc mcc_ed_display_imei[];
+
+// The called number of the dialler's text for the call application's dial request: a leading
+// '+' makes it international (type 0x91, the '+' left out), otherwise type 0x81; the rest
+// digits, fewer than the call supervisor's number field holds. False, nothing written, for an
+// empty text, another character (a service string with '*' or '#' is no number to call) or a
+// number too long for the field.
+bool ed0_12CalledNumber(const char* pp_Text, u8* pp_TonNpi, char* pp_Digits, std::size_t vp_Size);

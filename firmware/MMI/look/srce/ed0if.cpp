@@ -5,14 +5,18 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "call.h"
 #include "hee.h"
 #include "lk1hook.h"
 #include "lk1mcc.h"
+#include "lk2edit.h"
+#include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lk8wid.h"
 #include "lk0state.h"
 #include "lkapps.h"
 #include "rtkgener.h"
+#include "upv3bcd.h"
 
 u8 gv_KeyInfo, gv_DigitValue, gv_TypeOfPress, gv_EchoTypeOfPress, gv_Action, gv_Cause;
 u8 gv_RemoteHeadsetKeyPressed;
@@ -150,6 +154,13 @@ bool ed0_4if(void*, const t_mcc* pp_Mcc) {
 }
 
 void ed0_5task(const t_mcc* pp_Mcc) {
+  if (pp_Mcc->v_attrib2 == TASK_ED_IDLE_CALL) {
+    // The number the dialler left in the edit buffer; one that is no number to call dials nothing.
+    u8 ton_npi = 0;
+    char digits[UPV_PHONE_NUMBER_SIZE];
+    if (ed0_12CalledNumber(lk3_3ReadEditBuffer(), &ton_npi, digits, sizeof digits)) cal1_01MoSetupReq(ton_npi, digits);
+    return;
+  }
   if (pp_Mcc->v_attrib2 == TASK_ED_IMEI_TEXT) {
     char text[ED_IMEI_TEXT_SIZE];
     ed0_11ImeiText(text);
@@ -194,5 +205,53 @@ const t_mcc mcc_ed_activation_int_ind[] = {
 const t_mcc mcc_ed_display_imei[] = {
     {MCC_TASK, SG_ED, TASK_ED_IMEI_TEXT, 0, 0, nullptr, 0},
     {MCC_TPRESENT, REPORTTYPE_INFO, ED_IMEI_REPORT_SECONDS, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
+bool ed0_12CalledNumber(const char* pp_Text, u8* pp_TonNpi, char* pp_Digits, std::size_t vp_Size) {
+  if (pp_Text == nullptr || vp_Size == 0) return false;
+  const bool international = pp_Text[0] == '+';
+  const char* d = international ? pp_Text + 1 : pp_Text;
+  // The call supervisor's number field keeps a terminating zero.
+  const std::size_t room = vp_Size < UPV_PHONE_NUMBER_SIZE ? vp_Size : UPV_PHONE_NUMBER_SIZE;
+  const std::size_t n = strnlen(d, room);
+  if (n == 0 || n >= room) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (d[i] < '0' || d[i] > '9') return false;
+  *pp_TonNpi = international ? UPV_TON_INTERNATIONAL : UPV_TON_NATIONAL_UNKNOWN;
+  std::memcpy(pp_Digits, d, n);
+  pp_Digits[n] = '\0';
+  return true;
+}
+
+namespace {
+// Cancel, end and the soft keys leave the dialler without dialling (saving the number in the
+// phonebook, soft key 1's and the internal key's, is the phonebook's and is not built).
+const t_mcc mcc_ed_dial_leave[] = {
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+constexpr u16 kKeyIs = 1;  // ed0_4if: the kept key is a3
+constexpr u16 kSingleDigit = 13;
+}  // namespace
+
+// The idle dialler: the number editor (the dial-preparation editor, long presses taken) opens on
+// the digit typed at idle; send, the ear key and any other key it passes on dial the number.
+const t_mcc mcc_ed_dial_prep[] = {
+    {MCC_EDIT, SG_ED, ED_DIAL_PREP | 0x80, 0xFFFF, 0, nullptr, 0},
+    {MCC_IP, SG_ED, ED_IP_KEY_INFO, 0, 0, nullptr, 0},
+    {MCC_IF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY2, 0, mcc_ed_dial_leave, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_CANCEL, 0, mcc_ed_dial_leave, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_END, 0, mcc_ed_dial_leave, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY1, 0, mcc_ed_dial_leave, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_INT, 0, mcc_ed_dial_leave, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_ed_idle_call, 0},
+};
+
+// Dialling the edit buffer's number: a single '2'-'9' is a speed dial, a single '1' the voice
+// mailbox; otherwise the number goes to the call application's dial request.
+const t_mcc mcc_ed_idle_call[] = {
+    {MCC_IF, SG_ED, kSingleDigit, 2, 0, mcc_dir_check_speed_dial, 0},
+    {MCC_ELSEIF, SG_ED, kSingleDigit, 1, 0, mcc_dir_check_vms_dial, 0},
+    {MCC_TASK, SG_ED, TASK_ED_IDLE_CALL, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };

@@ -29,7 +29,7 @@
 #include "lkstates.def"
 #undef LK_STATE_CHAIN
 // The chains of the built modules that the engine starts.
-extern const t_mcc mcc_ed_activation_int_ind[];
+extern const t_mcc mcc_ed_activation_int_ind[], mcc_ed_dial_prep[], mcc_ed_idle_call[];
 // The messaging stand-in's chains (lksmsme.h): the handset-store requests and a received message.
 extern const t_mcc mcc_sms_read_cmgr_req[], mcc_sms_exec_cmgr_req[], mcc_sms_exec_cmgw_req[], mcc_sms_exec_cmgd_req[],
     mcc_sms_exec_req_err[], mcc_sms_receive_msg_ind[], mcc_sms_status_msg_list_ind[];

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "call_stub.h"
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "glyph_boxes.h"
@@ -376,8 +377,16 @@ TEST(LookInputBox, TheDiallersLongPressesStartTheirChains) {
       gs_look.v_flag |= c.flags;
       look_rig::Post(EDITOR_ECHO_IND, Echo(c.text, kLong));
       const std::vector<u16> sent = TakeMail().to_editor;
-      if (c.chain != nullptr) {
+      if (c.chain == mcc_ed_idle_call) {
+        // The dialling chain runs to its end: the number goes to the call application.
+        const std::vector<cal_stub_Dial> dials = cal_stub_TakeDials();
+        ASSERT_EQ(dials.size(), 1u);
+        EXPECT_EQ(dials[0].ton_npi, 0x81);
+        EXPECT_EQ(dials[0].digits, "0123");
+      } else if (c.chain != nullptr) {
         EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
+      }
+      if (c.chain != nullptr) {
         EXPECT_EQ(sent, std::vector<u16>{END_EDITOR_REQ}) << "the editor stops first";
         EXPECT_EQ(gv_accept_long_key, 0);
         EXPECT_EQ(Digit_Value, c.digit);
@@ -935,8 +944,16 @@ TEST(LookInputBox, TheEditorProcessesMenusAndMessageSizeReachTheirScreens) {
       look_rig::Post(c.op, c.body);
       EXPECT_EQ(lkapps_stub_TakeAnimCalls(), c.calls);
       EXPECT_EQ(gs_look.s_me.v_State == MCC_EDIT_S, c.waits);
-      if (c.chain != nullptr) {
+      if (c.chain == mcc_ed_idle_call) {
+        // The dialling chain runs to its end: the number goes to the call application.
+        const std::vector<cal_stub_Dial> dials = cal_stub_TakeDials();
+        ASSERT_EQ(dials.size(), 1u);
+        EXPECT_EQ(dials[0].ton_npi, 0x81);
+        EXPECT_EQ(dials[0].digits, "0123");
+      } else if (c.chain != nullptr) {
         EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
+      }
+      if (c.chain != nullptr) {
       }
       EXPECT_EQ(gs_Editor.v_EditorState, c.editor_state);
       lk_stop_all_editor();

@@ -32,6 +32,7 @@ const std::map<const t_mcc*, std::string>& Names() {
 #define LK_CHAIN(name) {name, #name},
 #include "lkchains.def"
 #undef LK_CHAIN
+      {mcc_ed_dial_prep, "mcc_ed_dial_prep"},
   };
   return names;
 }
@@ -234,6 +235,9 @@ TEST(LookRoot, IdleKeyMap) {
       if (c.draws) {
         // The key tones, and the screen's refreshes to the display process.
         EXPECT_EQ(TakeSounds(PROCESS_HSC).tones, c.tones);
+      } else if (std::string(c.chain) == "mcc_ed_dial_prep") {
+        // The key tone, and the dialler's editor asked of the editor process.
+        EXPECT_EQ(TakeSounds(PROCESS_EDP).tones, c.tones);
       } else {
         EXPECT_EQ(look_rig::TakeTones(), c.tones);
       }

@@ -1,0 +1,161 @@
+// The idle dialler's chain: the number editor opens on the digit typed at idle, the key that ends
+// the entry decides, and a number to call goes to the call application's dial request with its
+// type of number (3GPP TS 24.008 10.5.4.7: 0x91 international after '+', 0x81 otherwise).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "call_stub.h"
+#include "ed0if.h"
+#include "edptypes.h"
+#include "lk1look.h"
+#include "lk2edit.h"
+#include "lk2key.h"
+#include "lk3ebuf.h"
+#include "lkapps.h"
+#include "look_rig.h"
+#include "rtkconf.h"
+#include "script_ops.h"
+
+namespace {
+
+using look_rig::V;
+
+constexpr u16 INIT_EDITOR_REQ = 0x3718, INIT_EDITOR_CNF = 0x3719, EDITOR_ECHO_IND = 0x370B, END_EDITOR_REQ = 0x3710;
+
+// The operations the look sent the editor process since the last look (the key tones left aside).
+std::vector<u16> ToEditor() {
+  std::vector<u16> out;
+  for (const look_rig::Sent& m : look_rig::TakeSent())
+    if (m.to == PROCESS_EDP) out.push_back(m.op);
+  return out;
+}
+
+void Put16(V& b, u16 v) {
+  b.push_back(static_cast<u8>(v));
+  b.push_back(static_cast<u8>(v >> 8));
+}
+// The editor process's confirmation of the opened dialler (cursor at the end of the text).
+V InitCnf(const std::string& text) {
+  V b = {0, 0, 0, 0, static_cast<u8>(text.size()), 1, 0, static_cast<u8>(text.size()), 0, 0};
+  Put16(b, 100);
+  b.insert(b.end(), 6, 0);
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+// An echo of the text after a short press, the cursor at its end.
+V Echo(const std::string& text) {
+  V b = {0, 0, 0, 0};
+  Put16(b, static_cast<u16>(text.size()));
+  b.insert(b.end(), {1, 0, 0, 0, 0, 0});
+  Put16(b, static_cast<u16>(text.size()));
+  Put16(b, 100);
+  b.insert(b.end(), 6, 0);
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
+// The dialler as the idle screen opens it: the typed digit in the edit buffer, the editor asked
+// for and confirmed, then the editor's echo of the whole text.
+void OpenDialler(const std::string& text) {
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(text.substr(0, 1).c_str());
+  look_rig::Arm(mcc_ed_dial_prep);
+  look_rig::Post(script_ops::kSomeInd);
+  const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].to, PROCESS_EDP);
+  EXPECT_EQ(sent[0].op, INIT_EDITOR_REQ);
+  ASSERT_GE(sent[0].body.size(), 5u);
+  EXPECT_EQ(sent[0].body[4], EDP_DIAL_PREP_EDIT);
+  look_rig::Post(INIT_EDITOR_CNF, InitCnf(text.substr(0, 1)));
+  look_rig::Post(EDITOR_ECHO_IND, Echo(text));
+  look_rig::TakeSent();
+}
+
+TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
+  const std::string digits41(41, '7'), digits42(42, '7');
+  struct Case {
+    const char* what;
+    std::string text;
+    u8 key;
+    std::vector<std::pair<int, std::string>> dials;  // type of number and digits asked of the call application
+    const t_mcc* chain;                              // the chain that took over instead (null: none)
+  };
+  const Case cases[] = {
+      {"send dials the typed number", "0123456789", KBD_KEY_SEND, {{0x81, "0123456789"}}, nullptr},
+      {"a leading '+' makes it international", "+4915112345", KBD_KEY_SEND, {{0x91, "4915112345"}}, nullptr},
+      {"the ear key dials too", "0123", KBD_KEY_EAR, {{0x81, "0123"}}, nullptr},
+      {"the right soft key leaves", "0123", KBD_KEY_SOFTKEY2, {}, nullptr},
+      {"the end key leaves", "0123", KBD_KEY_END, {}, nullptr},
+      {"cancel leaves", "0123", KBD_KEY_CANCEL, {}, nullptr},
+      {"a single '5' is speed dial 5", "5", KBD_KEY_SEND, {}, mcc_dir_check_speed_dial},
+      {"a single '1' calls the voice mailbox", "1", KBD_KEY_SEND, {}, mcc_dir_check_vms_dial},
+      {"a service string is no number to call", "**21*0123#", KBD_KEY_SEND, {}, nullptr},
+      {"41 digits fit the supervisor's number field", digits41, KBD_KEY_SEND, {{0x81, digits41}}, nullptr},
+      {"42 digits do not: nothing is dialled", digits42, KBD_KEY_SEND, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      cal_stub_TakeDials();
+      OpenDialler(c.text);
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+      look_rig::PostKey(c.key);
+      EXPECT_EQ(ToEditor(), std::vector<u16>{END_EDITOR_REQ}) << "the editor is stopped";
+      std::vector<std::pair<int, std::string>> dials;
+      for (const cal_stub_Dial& d : cal_stub_TakeDials()) dials.emplace_back(d.ton_npi, d.digits);
+      EXPECT_EQ(dials, c.dials);
+      if (c.chain != nullptr) {
+        EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
+      }
+      EXPECT_EQ(gs_Editor.v_Started, 0) << "the editor is stopped";
+    });
+  }
+}
+
+// Empty: the dialler's text cleared before send calls nothing (no last-number redial here).
+TEST(LookIdleDial, SendOnAClearedNumberDialsNothing) {
+  look_rig::Run([] {
+    cal_stub_TakeDials();
+    OpenDialler("0");
+    look_rig::Post(EDITOR_ECHO_IND, Echo(""));
+    look_rig::TakeSent();
+    look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_EQ(ToEditor(), std::vector<u16>{END_EDITOR_REQ});
+    EXPECT_TRUE(cal_stub_TakeDials().empty());
+  });
+}
+
+TEST(LookIdleDial, TheCalledNumberOfADiallerText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    u8 ton_npi;
+    const char* digits;
+  };
+  const Case cases[] = {
+      {"0123", true, 0x81, "0123"}, {"+33123", true, 0x91, "33123"}, {"", false, 0, ""},
+      {"+", false, 0, ""},          {"12P34", false, 0, ""},         {"12#", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    u8 ton = 0;
+    char out[42] = {};
+    EXPECT_EQ(ed0_12CalledNumber(c.text, &ton, out, sizeof out), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(ton, c.ton_npi);
+      EXPECT_STREQ(out, c.digits);
+    }
+  }
+  // A smaller output takes fewer digits: one that does not fit with its zero is refused.
+  u8 ton = 0;
+  char small[4] = {};
+  EXPECT_TRUE(ed0_12CalledNumber("123", &ton, small, sizeof small));
+  EXPECT_FALSE(ed0_12CalledNumber("1234", &ton, small, sizeof small));
+}
+
+}  // namespace
