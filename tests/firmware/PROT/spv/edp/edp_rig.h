@@ -75,6 +75,10 @@ inline std::vector<std::string> to_look(power_rig::Rig& rig) {
 inline std::uint8_t phy(const char* name) { return *board::find_key(name)->code; }
 
 struct KeyEditor : key_rig::Rig {
+  // The test opens and ends the editors in the user interface's place, so the look's own process
+  // only records what reaches it: running, its idle keys would open its own dialler beside the
+  // editors the test opened.
+  KeyEditor() { power_rig::record_process(PROCESS_MMI); }
   // Runs fn in a task of the handset (a placeholder process's) and waits for it.
   void in_task(std::function<void()> fn) {
     bool done = false;
