@@ -250,15 +250,20 @@ t_RtkState RangeAnswer(const char* pp_Name, const t_atp_ListInfo& s, bool vp_Wri
   return atp6_EndSpvCommand(ATP_OK);
 }
 
+// AT+CPBR's <first>[,<last>] (last = first when not given); false when one is no whole number.
+bool CpbrRange(u32* pp_First, u32* pp_Last) {
+  if (!WholeNumber(0, pp_First)) return false;
+  if (!atp_Given(1)) {
+    *pp_Last = *pp_First;
+    return true;
+  }
+  return WholeNumber(1, pp_Last);
+}
+
 // atp5_24SetCPBRParameter.
 u8 CpbrSet(const t_atp_ListInfo& s) {
   u32 v_First, v_Last;
-  if (!WholeNumber(0, &v_First)) return ATP_ERROR;
-  if (atp_Given(1)) {
-    if (!WholeNumber(1, &v_Last)) return ATP_ERROR;
-  } else {
-    v_Last = v_First;
-  }
+  if (!CpbrRange(&v_First, &v_Last)) return ATP_ERROR;
   const u32 v_Max = s.v_Total;
   if (v_First < 1 || v_First > v_Max || v_Last < v_First) return atp5_117ReturnCMEError(21);
   // A range past the list reads to its end.
@@ -456,12 +461,7 @@ bool MeValue(u8 vp_Param, u32 vp_Max, u32* pp_Value) {
 // past it once one before them is deleted) and read to its last used record.
 u8 MeCpbrSet() {
   u32 v_First, v_Last;
-  if (!WholeNumber(0, &v_First)) return ATP_ERROR;
-  if (atp_Given(1)) {
-    if (!WholeNumber(1, &v_Last)) return ATP_ERROR;
-  } else {
-    v_Last = v_First;
-  }
+  if (!CpbrRange(&v_First, &v_Last)) return ATP_ERROR;
   const u32 v_Max = SMPBFixedTotalIndex();
   if (v_First < 1 || v_First > v_Max || v_Last < v_First) return atp5_117ReturnCMEError(21);
   if (v_Last > v_Max) v_Last = v_Max;
