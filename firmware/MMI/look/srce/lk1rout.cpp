@@ -265,6 +265,8 @@ void Message(t_Rout& r) {
       }
       gs_look.v_UpdateIdleScreen = true;
       gv_idle_cb_update = 1;  // the minute moved on: the idle text's time line is drawn again
+      // A display asleep shows the new minute when it wakes (the mark alone wakes nothing).
+      v_LcdUpdate_InLcdOffMode = 1;
       lk9_ClockTickTexts();
       // The call screen's animation (17) and a call keep the minute to themselves.
       if ((gs_look.v_flag & FL_INCALL) || AnimationTimerId == LK_CALL_ANIMATION) r.v_Result = LK_ROUT_CONSUMED;
@@ -293,6 +295,8 @@ void BackToIdle(t_Rout& r) {
   r.s_Saved.v_ITimerId = 0;
   lk_StopTimer(TIMER_MBOX_ANIM);
   gv_idle_inout = 1;
+  // The idle screen is drawn again also when the display wakes from its sleep.
+  v_LcdUpdate_InLcdOffMode = 1;
   if (gs_look.v_flag & FL_STK_SESSION_ACTIVE) Start(mcc_st_no_action_timeout);
   TakeOver(r);
 }
