@@ -182,6 +182,8 @@ const t_ChainRule ga_ChainRules[] = {
     {0x366B, mcc_st_remove_menu_ind, LK_ROUT_CONSUMED, false},            // APPI_STK_REMOVE_MENU_IND
     {0x36C3, mcc_st_set_up_idle_mode_text_ind, LK_ROUT_CONSUMED, false},  // APPI_STK_SET_UP_IDLE_MODE_TEXT_IND
     {0x0D13, mcc_call_change_organ_ind, LK_ROUT_CONSUMED, false},         // MOBI_HAU_CHANGE_ORGAN_IND
+    {0x395B, mcc_wap_pdp_act_icon_on_ind, LK_ROUT_CONSUMED, false},       // MAPI_WNET_PDP_ACT_ICON_ON_IND
+    {0x3963, mcc_wap_pdp_act_icon_off_ind, LK_ROUT_PASSED, false},        // MAPI_WNET_PDP_ACT_ICON_OFF_IND
 };
 
 bool ChainRule(t_Rout& r) {
