@@ -100,7 +100,9 @@ void print_key_event(const t_MsgHeader* m) {
 constexpr u16 kDiallerMax = 40, kMessageMax = 160;
 bool g_dialler_open = true;     // set false by keys_attach when keys are pressed
 bool g_message_editor = false;  // --keys-editor message: the messaging editor instead of the dialler
+bool g_look_editor = false;     // --keys-editor look: no editor of the program's, the look's idle takes the keys
 void open_dialler() {
+  if (g_look_editor) return;
   u8 req[12] = {g_message_editor ? u8{EDP_T9_MAGIC4} : u8{EDP_DIAL_PREP_EDIT}, 0};
   const u16 max = g_message_editor ? kMessageMax : kDiallerMax;
   std::memcpy(req + 2, &max, sizeof max);
@@ -327,10 +329,10 @@ bool keys_parse_script(const std::string& script, std::vector<KeyStep>* steps, s
 
 bool keys_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (std::strcmp(argv[i], "--keys-editor") == 0) {
-    if (i + 1 >= argc || std::strcmp(argv[i + 1], "message") != 0)
-      return *error = "--keys-editor takes 'message'", true;
+    if (i + 1 >= argc || (std::strcmp(argv[i + 1], "message") != 0 && std::strcmp(argv[i + 1], "look") != 0))
+      return *error = "--keys-editor takes 'message' or 'look'", true;
     ++i;
-    g_message_editor = true;
+    (std::strcmp(argv[i], "look") == 0 ? g_look_editor : g_message_editor) = true;
     return true;
   }
   if (std::strcmp(argv[i], "--message-to") == 0) {
@@ -355,6 +357,8 @@ void keys_usage(std::FILE* f) {
       "  --keys-editor message  the keys go to a messaging editor (predictive text) instead of the\n"
       "                     dialler; its message is printed after each change. OK with no word left\n"
       "                     opens the add-word editor (its word printed); OK there adds the word.\n"
+      "  --keys-editor look  the program opens no editor of its own: the keys reach the user\n"
+      "                     interface's idle screen, its dialler and its menus.\n"
       "  --message-to NUMBER  SEND in the messaging editor sends the message to NUMBER as a short\n"
       "                     message (GSM 7-bit).\n",
       f);

@@ -412,6 +412,60 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
 }
 
+// The key lock on the whole handset, with the program's own dialler out of the way (the look's
+// idle screen takes the keys). A long star at idle opens the look's dialler, whose long star is
+// a pause 'P' alone: the key-lock question "Lock keypad?" comes up (white on the popup's ground);
+// its left soft key locks the keypad. Under the lock the digits reach the user interface (its
+// key reports in the trace log) but open no dialler (the look asks the editor process for no
+// editor after the first), and the third digit of 1 1 2 completes the emergency number: the
+// look tells the environment manager of the key lock (MOBI_ENV_KEYLOCK_IND, 1) and opens the
+// emergency window, whose timer (look timer 68, 542 ticks: 5 s) has not expired 3.5 s after the
+// third digit and has 6 s after it. Without the lock (the question left by its right soft key)
+// the first digit opens the dialler again.
+TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 5s --keys-editor look --keys \"UP long:*\"", &px));
+  const std::uint16_t ground = px[64 * 128 + 2];
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  EXPECT_TRUE(LinesAt(font, u"Lockeypad?", 30, 100, DSC_WHITE, ground).count("Lockkeypad?"));
+
+  TracedImage t("keylock");
+  struct Lines {
+    int editors = 0;      // the look's editor requests (APPI_EDP_INIT_EDITOR_REQ)
+    int keylock = 0;      // MOBI_ENV_KEYLOCK_IND with the lock on
+    bool closed = false;  // TIMER_KEYLOCK_SOS expired after it
+  };
+  auto lines = [](const std::string& text) {
+    Lines l;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = text.substr(from, end - from);
+      if (line.find("MMI/0 \xE2\x86\x92 EDP/0  0x3718") != std::string::npos) ++l.editors;
+      if (line.find("MMI/0 \xE2\x86\x92 ENV/0  0x0A29") != std::string::npos && line.size() >= 2 &&
+          line.substr(line.size() - 2) == "01")
+        ++l.keylock;
+      if (l.keylock > 0 && line.find("0x3344") != std::string::npos && line.find("expired") != std::string::npos)
+        l.closed = true;
+    }
+    return l;
+  };
+  // The third digit is pressed at 6.23 s: the window ends 5 s later.
+  const std::string keys =
+      " --keys-editor look --keys \"UP long:* SOFT1 wait:1s 1 1 2\" --trace-cmd \"sys-on MMI 2 2\"";
+  const Lines open = lines(t.run("--register --pin 1234 --for 9.75s" + keys));
+  EXPECT_EQ(open.editors, 1);  // the dialler of the long star; none under the lock
+  EXPECT_EQ(open.keylock, 1);
+  EXPECT_FALSE(open.closed);
+  const Lines closed = lines(t.run("--register --pin 1234 --for 12.25s" + keys));
+  EXPECT_EQ(closed.keylock, 1);
+  EXPECT_TRUE(closed.closed);
+  const Lines unlocked =
+      lines(t.run("--register --pin 1234 --for 9s --keys-editor look --keys \"UP long:* SOFT2 "
+                  "wait:1s 1\" --trace-cmd \"sys-on MMI 2 2\""));
+  EXPECT_EQ(unlocked.editors, 2);  // the digit opens the dialler
+  EXPECT_EQ(unlocked.keylock, 0);
+}
+
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");

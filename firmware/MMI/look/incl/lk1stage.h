@@ -132,3 +132,5 @@ void MMIWatchdogDisable();
 
 // The engine's own chain that shows the keypad-locked report.
 extern const t_mcc mcc_lk_Popup_keypad_locked[];
+// The engine's own key-lock question ("Lock keypad?"): yes locks the keypad.
+extern const t_mcc mcc_lk_Popup_keypad_locked_confirm[];

@@ -103,3 +103,36 @@ void lk6_look_dsptext_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);
 // Its own user timer steps a moving text; the up and down keys scroll a text
 // with a scroll bar; the internal events stop and restart its moving.
 u16 lk6_look_dsptext_parser(void* pp_Data, u16 vp_Event, t_mes* pp_Mes);
+
+// ---- The editor element (lk6edit.cpp) --------------------------------------------------------
+// What a stored screen keeps of its editor: the state of the look's editor record
+// (lk2edit.h) without its text, which the editor process keeps and echoes back on
+// the resumption.
+typedef struct st_UdbEditor {
+  u8 v_Editor, v_EditorId, v_EditorMode, v_EditorState;
+  u16 v_MinSize, v_MaxSize, v_InputLength;
+  bool v_Started;
+  u8 v_EdMode;
+  u8 v_InCtx;  // the no-call context stored for the editor (0: none)
+  t_Softkey s_Softkey;
+} t_UdbEditor;
+// The interrupted editors kept aside; entries 3 and 4 hold the message and memo
+// editors' state.
+enum : u8 {
+  INPUT_STORE_BUFFER1 = 0,
+  INPUT_STORE_BUFFER2 = 1,
+  INPUT_STORE_BUFFER3 = 2,
+  INPUT_STORE_MG4 = 3,
+  INPUT_STORE_MEMO = 4,
+  LK_NB_INPUT_STORE = 5,
+};
+extern t_UdbEditor gs_StoreInputBuf[LK_NB_INPUT_STORE];
+// Set by the messaging application when the message being edited has been saved.
+extern u8 gv_CheckMg4EditSaved;
+// Registers the current screen's editor: storing the screen suspends it (the
+// editor process told, the look's box given back), restoring resumes it, and
+// clearing a stored screen stops it unless its message or memo was saved.
+u8 lk6_look_editor_register();
+void lk6_look_editor_store(void* pp_Data);
+void lk6_look_editor_restore(void* pp_Data);
+void lk6_look_editor_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType);

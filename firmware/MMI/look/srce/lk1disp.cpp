@@ -150,3 +150,17 @@ const t_mcc mcc_lk_Popup_keypad_locked[] = {
     {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0}, {MCC_REPORT, 0, 0, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
+
+// Asks whether to lock the keypad (the confirmation of application 22 with 3224, the
+// question's own wait): the left soft key locks it (mcc_lk_Popup_keypad_locked), the right
+// soft key, End and Cancel leave the question; the right side shows the exit icon (44).
+namespace {
+constexpr u16 LK_LOCK_QUESTION = 3224, LK_EXIT_ICON_ID = 44;
+constexpr u16 LK_LOCK_QUESTION_KEYS = 0x0100 | 0x0200 | 0x0002 | 0x0008;  // soft keys 1 and 2, End, Cancel
+constexpr u8 LK_APP_LOCK_QUESTION = 22;
+}  // namespace
+const t_mcc mcc_lk_Popup_keypad_locked_confirm[] = {
+    {MCC_CONFIRM, LK_APP_LOCK_QUESTION, LK_LOCK_QUESTION, LK_EXIT_ICON_ID, LK_LOCK_QUESTION, nullptr,
+     LK_LOCK_QUESTION_KEYS},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};

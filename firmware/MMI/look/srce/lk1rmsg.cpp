@@ -20,6 +20,7 @@
 #include "lk2wait.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
+#include "lk9idle.h"
 #include "lk9image.h"
 #include "lkapps.h"
 #include "lkimgmel.h"
@@ -598,6 +599,7 @@ void PcSync(t_Rout& r) {
     Start(mcc_ss_unstructured_rjt);
     ClearAllContexts(r);
     gv_idle_inout = 1;
+    v_LcdUpdate_InLcdOffMode = 1;
     if (gs_look.v_flag & FL_STK_SESSION_ACTIVE) Start(mcc_st_no_action_timeout);
     return;
   }

@@ -182,6 +182,8 @@ const t_ChainRule ga_ChainRules[] = {
     {0x366B, mcc_st_remove_menu_ind, LK_ROUT_CONSUMED, false},            // APPI_STK_REMOVE_MENU_IND
     {0x36C3, mcc_st_set_up_idle_mode_text_ind, LK_ROUT_CONSUMED, false},  // APPI_STK_SET_UP_IDLE_MODE_TEXT_IND
     {0x0D13, mcc_call_change_organ_ind, LK_ROUT_CONSUMED, false},         // MOBI_HAU_CHANGE_ORGAN_IND
+    {0x395B, mcc_wap_pdp_act_icon_on_ind, LK_ROUT_CONSUMED, false},       // MAPI_WNET_PDP_ACT_ICON_ON_IND
+    {0x3963, mcc_wap_pdp_act_icon_off_ind, LK_ROUT_PASSED, false},        // MAPI_WNET_PDP_ACT_ICON_OFF_IND
 };
 
 bool ChainRule(t_Rout& r) {
@@ -265,6 +267,8 @@ void Message(t_Rout& r) {
       }
       gs_look.v_UpdateIdleScreen = true;
       gv_idle_cb_update = 1;  // the minute moved on: the idle text's time line is drawn again
+      // A display asleep shows the new minute when it wakes (the mark alone wakes nothing).
+      v_LcdUpdate_InLcdOffMode = 1;
       lk9_ClockTickTexts();
       // The call screen's animation (17) and a call keep the minute to themselves.
       if ((gs_look.v_flag & FL_INCALL) || AnimationTimerId == LK_CALL_ANIMATION) r.v_Result = LK_ROUT_CONSUMED;
@@ -293,6 +297,8 @@ void BackToIdle(t_Rout& r) {
   r.s_Saved.v_ITimerId = 0;
   lk_StopTimer(TIMER_MBOX_ANIM);
   gv_idle_inout = 1;
+  // The idle screen is drawn again also when the display wakes from its sleep.
+  v_LcdUpdate_InLcdOffMode = 1;
   if (gs_look.v_flag & FL_STK_SESSION_ACTIVE) Start(mcc_st_no_action_timeout);
   TakeOver(r);
 }

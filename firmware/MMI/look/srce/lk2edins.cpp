@@ -81,44 +81,10 @@ void TakeText(const u8* b, u16 n, u16 vp_At) {
 // The kinds that ask for long presses and count as the idle dialler.
 bool IsDialler(u8 vp_Kind) { return vp_Kind == ED_DIAL_PREP || vp_Kind == ED_SCRATCHPAD_1; }
 
-// ---- The restore element of an editor: a stored screen suspends its editor and resumes it ----
-struct EditRecord {
-  u8 v_Editor, v_EditorId, v_Started;
-};
-EditRecord& RecordOf(void* pp_Data) { return *static_cast<EditRecord*>(pp_Data); }
-void EditStore(void* pp_Data) {
-  EditRecord& r = RecordOf(pp_Data);
-  r.v_Editor = gs_Editor.v_Editor;
-  r.v_EditorId = gs_Editor.v_EditorId;
-  r.v_Started = gs_Editor.v_Started;
-  if (r.v_Started == 1) {
-    lk2_23_ed_change_state(r.v_EditorId, EDP_EDITOR_SUSPENDED);
-    lk_StopTimer(TIMER_DISPLAY_CURSOR);
-  }
-}
-void EditRestore(void* pp_Data) {
-  const EditRecord& r = RecordOf(pp_Data);
-  if (r.v_Started != 1) return;
-  gs_Editor.v_Editor = r.v_Editor;
-  gs_Editor.v_EditorId = r.v_EditorId;
-  gs_Editor.v_Started = 0;  // until the editor process confirms the resumption
-  lk2_23_ed_change_state(r.v_EditorId, EDP_EDITOR_ACTIF);
-}
-void EditDestroy(void* pp_Data, u8 vp_Mode, u8) {
-  const EditRecord& r = RecordOf(pp_Data);
-  // A stored screen that is thrown away takes its suspended editor with it.
-  if (vp_Mode == LK_DESTROY_CLEAR && r.v_Started == 1 &&
-      !(gs_Editor.v_Started == 1 && gs_Editor.v_EditorId == r.v_EditorId))
-    lk2_send_stop_editor(r.v_EditorId);
-}
+// The screen's editor element (lk6edit.cpp): a stored screen suspends its editor and resumes it.
 void RegisterEditor() {
   if (lk6_GetRestoreData(RESTORE_EDIT, LK_NO_RESTORE_SLOT) != nullptr) return;
-  t_UserData d{};
-  EditRecord& r = RecordOf(&d);
-  r.v_Editor = gs_Editor.v_Editor;
-  r.v_EditorId = gs_Editor.v_EditorId;
-  r.v_Started = gs_Editor.v_Started;
-  lk6_RegisterRestoreProc(RESTORE_EDIT, &d, EditStore, EditRestore, EditDestroy);
+  lk6_look_editor_register();
 }
 
 // Box state from the state octets of a confirmation or echo (mode, shift, predictive state).

@@ -20,6 +20,7 @@
 #include "lk4disp.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
+#include "lk9image.h"
 #include "lkapps.h"
 #include "net.h"
 #include "rtkconf.h"
@@ -167,6 +168,7 @@ u16 MCFN_MCC_GETKEY_INCALL(t_me* pp_Me) {
   const u8 alarm = lk6_IsStateStored(LK_CTX_NOCALL, LK_STATE_ALARM_OUT);
   if (alarm != 0) {
     aoc0_7SetAocShowTimeFlag(0);
+    DisableMainLcdIcon();
     lk6_1RestoreContext(LK_CTX_NOCALL, alarm);
   }
   return LK_CONSUMED;

@@ -61,6 +61,30 @@ TEST(LookIdleWake, TheIdleTimerByDisplayAndFolder) {
   });
 }
 
+// The clock's minute, with the display asleep and the folder open, only marks the idle
+// screen for a redraw at the wake-up: it wakes nothing (no idle timer) and the next
+// drawing's wake-up takes the mark as before.
+TEST(LookIdleWake, TheMinuteMarksASleepingDisplayWithoutWakingIt) {
+  look_rig::Run([] {
+    g_stages.engine_rout = true;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    v_din_LcdState = 0;
+    FolderCloseId = 1;
+    gv_SleepState = 0, gv_IdleCheck = 1;
+    v_LcdUpdate_InLcdOffMode = 0;
+    look_rig::Post(0x211B, {}, 12);  // MOBI_CLK_EVENT_IND
+    EXPECT_EQ(v_LcdUpdate_InLcdOffMode, 1);
+    EXPECT_EQ(gv_SleepState, 0);
+    EXPECT_EQ(EventsDuring(400), 0);  // no TIMER_IDLE: the display sleeps on
+    EXPECT_TRUE(Check_Now_InLcdOffMode());
+    EXPECT_EQ(v_LcdUpdate_InLcdOffMode, 0);
+    EXPECT_EQ(EventsDuring(163), 1);
+    v_din_LcdState = 1;
+    look_rig::TakeSent();
+    look_rig::TakeKbdConfigs();
+  });
+}
+
 TEST(LookIdleWake, TheStateTests) {
   look_rig::Run([] {
     gs_look.v_State = MMI_STATE_WAP;

@@ -17,6 +17,7 @@
 #include "lk3ebuf.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
+#include "lk9image.h"
 #include "lkapps.h"
 #include "lk5msg.h"
 #include "look_rig.h"
@@ -195,6 +196,24 @@ TEST(LookKeyWait, ACallScreenLeavesTheDigitInTheEditBufferAndPassesReleasesOn) {
     EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "state stored 1 149", "stored 0x23f"}));
     EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
     EXPECT_EQ(look_rig::TakeTones(), Tones{});
+  });
+}
+
+// A ringing alarm stored outside the call (a no-call context waiting in the alarm screen's
+// state 149) comes back over the call screen when its wait is armed, the main display's
+// status icons switched off first.
+TEST(LookKeyWait, ARingingAlarmComesBackOverTheCallScreen) {
+  static const t_mcc chain[] = {Op(MCC_GETKEY_INCALL, 0, 0, kAnyDigit)};
+  look_rig::Run([] {
+    gs_look.v_flag |= FL_INCALL;
+    g_stages.state_place = 2;  // the alarm's context is the second of the no-call stack
+    MainLcdIconDspID = 1;
+    look_rig::Arm(chain);
+    g_stages.trace.clear();
+    look_rig::Post(kSomeInd);
+    EXPECT_NE(std::find(g_stages.trace.begin(), g_stages.trace.end(), "state stored 1 149"), g_stages.trace.end());
+    EXPECT_NE(std::find(g_stages.trace.begin(), g_stages.trace.end(), "restore 1 2"), g_stages.trace.end());
+    EXPECT_EQ(MainLcdIconDspID, 0);
   });
 }
 

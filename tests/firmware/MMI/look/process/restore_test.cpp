@@ -15,6 +15,7 @@
 #include "error_probe.h"
 #include "lk1look.h"
 #include "lk1stage.h"
+#include "lk2edit.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk8wid.h"
@@ -286,6 +287,87 @@ TEST(LookRestore, RectanglesOverlapWithBothCornersInclusive) {
     EXPECT_EQ(IsOverrapRect(&c.a, &c.b), c.overlap);
     EXPECT_EQ(IsOverrapRect(&c.b, &c.a), c.overlap);
   }
+}
+
+// The editor element. Storing the screen suspends a running editor (the editor process
+// told, slot 5 state 0) and keeps a message or memo editor's state aside; restoring asks for
+// its resumption. Throwing a stored screen away stops its editor, except a message or memo
+// editor whose text was saved meanwhile, whose kept state then belongs to no context; the
+// current screen's clearing stops its running editor.
+TEST(LookRestore, AStoredEditorIsSuspendedResumedAndStoppedUnlessItsTextWasSaved) {
+  static constexpr u16 kChangeState = 0x3720, kEndEditor = 0x3710;
+  static constexpr u8 kId = 5, kStoredClear = 1;
+  struct Case {
+    const char* what;
+    u8 kind;
+    u8 saved;
+    u8 clear_type;
+    bool stop_sent;
+    int kept_entry;  // the gs_StoreInputBuf entry still holding the kind afterwards (-1 none)
+  } cases[] = {
+      {"message editor, not saved", ED_MG4, 0, kStoredClear, true, -1},
+      {"message editor, saved", ED_MG4, 1, kStoredClear, false, INPUT_STORE_MG4},
+      {"memo editor, not saved", ED_NEWMEMO, 0, kStoredClear, true, -1},
+      {"memo editor, saved", ED_NEWMEMO, 1, kStoredClear, false, INPUT_STORE_MEMO},
+      {"another editor, saved mark set", ED_TEXT_SMS, 1, kStoredClear, true, -1},
+      {"another editor, current screen", ED_TEXT_SMS, 0, LK_CLEAR_TYPE_CURRENT, true, -1},
+  };
+  auto ops = [](const std::vector<look_rig::Sent>& sent) {
+    std::vector<std::pair<u16, u8>> out;
+    for (const auto& m : sent) out.emplace_back(m.op, m.body.size() > 4 ? m.body[4] : 0xFF);
+    return out;
+  };
+  using Ops = std::vector<std::pair<u16, u8>>;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&] {
+      for (t_UdbEditor& e : gs_StoreInputBuf) e = t_UdbEditor{};
+      gv_CheckMg4EditSaved = c.saved;
+      gs_Editor.v_Editor = c.kind;
+      gs_Editor.v_EditorId = kId;
+      gs_Editor.v_Started = 1;
+      gs_Editor.v_MaxSize = 160;
+      ASSERT_NE(lk6_look_editor_register(), LK_NO_RESTORE_SLOT);
+      look_rig::TakeSent();
+      const int entry = c.kind == ED_MG4 ? INPUT_STORE_MG4 : c.kind == ED_NEWMEMO ? INPUT_STORE_MEMO : -1;
+      if (c.clear_type == kStoredClear) {
+        lk6_RunStoreProc();
+        EXPECT_EQ(ops(look_rig::TakeSent()), (Ops{{kChangeState, kId}}));  // suspended
+        EXPECT_EQ(gs_Editor.v_Started, 0);                                 // the look's box given back
+        if (entry >= 0) {
+          EXPECT_EQ(gs_StoreInputBuf[entry].v_Editor, c.kind);
+          EXPECT_EQ(gs_StoreInputBuf[entry].v_MaxSize, 160);
+        }
+        if (entry >= 0) gs_StoreInputBuf[entry].v_InCtx = 2;  // the context store names its context
+      }
+      lk6_ClearRestoreProc(&gs_look.s_me, c.clear_type);
+      const Ops sent = ops(look_rig::TakeSent());
+      EXPECT_EQ(sent, c.stop_sent ? (Ops{{kEndEditor, kId}}) : Ops{});
+      for (int i = 0; i < LK_NB_INPUT_STORE; ++i) {
+        EXPECT_EQ(gs_StoreInputBuf[i].v_Editor, i == c.kept_entry ? c.kind : 0) << i;
+        EXPECT_EQ(gs_StoreInputBuf[i].v_InCtx, 0) << i;
+      }
+      gv_CheckMg4EditSaved = 0;
+      gs_Editor.v_Started = 0;
+      gs_look.v_flag &= ~(1u << 24);
+    });
+  }
+  // Stored and restored: the editor's state comes back, its resumption asked for, the kept entry emptied.
+  look_rig::Run([&ops] {
+    gs_Editor.v_Editor = ED_MG4, gs_Editor.v_EditorId = kId, gs_Editor.v_Started = 1, gs_Editor.v_MaxSize = 999;
+    lk6_look_editor_register();
+    lk6_RunStoreProc();
+    gs_Editor.v_Editor = ED_TEXT_SMS, gs_Editor.v_EditorId = 7, gs_Editor.v_MaxSize = 10;  // another screen's
+    look_rig::TakeSent();
+    lk6_RunRestoreProc();
+    EXPECT_EQ(ops(look_rig::TakeSent()), (Ops{{kChangeState, kId}}));
+    EXPECT_EQ(gs_Editor.v_Editor, ED_MG4);
+    EXPECT_EQ(gs_Editor.v_EditorId, kId);
+    EXPECT_EQ(gs_Editor.v_MaxSize, 999);
+    EXPECT_EQ(gs_Editor.v_Started, 0);  // until the editor process confirms
+    EXPECT_EQ(gs_StoreInputBuf[INPUT_STORE_MG4].v_Editor, 0);
+    lk6_InitRestoreProc();
+  });
 }
 
 }  // namespace

@@ -297,6 +297,8 @@ TEST(LookRoutRules, StatusIndications) {
        {},
        kKept,
        [] { gs_look.v_flag &= ~FL_SWITCH_OFF; }},
+      {"the browser's data context up: its icon", 0x395B, {}, nullptr, 1, {mcc_wap_pdp_act_icon_on_ind}, kKept, {}},
+      {"the browser's data context down", 0x3963, {}, nullptr, 2, {mcc_wap_pdp_act_icon_off_ind}, kKept, {}},
       {"start finished", 0x2263, {}, [] { gv_InitFinished = 0; }, 1, {}, kKept, [] { EXPECT_EQ(gv_InitFinished, 1); }},
       {"card initialisation finished",
        0x2273,
