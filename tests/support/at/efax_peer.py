@@ -44,11 +44,15 @@ def check_setup_bearer(air, failures):
     """The call's SETUP (uplink, as tshark's gsm_a_dtap reads it) asks for a fax bearer, as
     +FCLASS=1 wants: information transfer capability 011, facsimile group 3 (24.008 10.5.4.5)."""
     tshark = shutil.which("tshark")
-    if tshark is None or not os.path.exists(air):
+    if tshark is None:
+        return
+    if not os.path.exists(air):
+        failures.append("the handset wrote no air capture")
         return
     r = subprocess.run([tshark, "-r", air, "-Y", "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x05", "-T",
                         "fields", "-e", "gsm_a.dtap.itc"], capture_output=True, text=True, timeout=120)
     itcs = [line.split(",")[0] for line in r.stdout.split()]
+    print("the SETUP's information transfer capability:", itcs)
     if itcs != ["0x03"]:
         failures.append("the SETUP's information transfer capabilities %r, not one facsimile group 3" % itcs)
 
