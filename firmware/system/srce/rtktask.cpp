@@ -240,6 +240,7 @@ void RtkTask19() {
 }
 
 void RtkTask20() {
+  dua1Init_0PowerOnState();
   dsl1_0Init();
   sl300_00InitSl3Process();
   RunTask(&TaskDesc20);

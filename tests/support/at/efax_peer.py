@@ -4,7 +4,8 @@
 The handset, its card's PIN given and registered on the program's network, is asked by efax to
 send one page: efax's initialisation (ATQ0V1, ATE0, ATI3, AT+FCLASS=1, AT+FTM=?) must each be
 answered OK, the dial must reach CONNECT and, after the session, the hang-up (ATH) OK. efax logs
-every command and response (-v), which is what is checked. Exit 0 when all holds, 1 on a failure,
+every command and response (-v), which is what is checked; so is the SETUP's bearer capability in the
+air capture (tshark: facsimile group 3). Exit 0 when all holds, 1 on a failure,
 77 when efax is not installed or the network carries no fax call (the dial answered NO CARRIER:
 said so, with the initialisation still checked).
 
@@ -39,6 +40,23 @@ def exchanges(log):
     return out
 
 
+def check_setup_bearer(air, failures):
+    """The call's SETUP (uplink, as tshark's gsm_a_dtap reads it) asks for a fax bearer, as
+    +FCLASS=1 wants: information transfer capability 011, facsimile group 3 (24.008 10.5.4.5)."""
+    tshark = shutil.which("tshark")
+    if tshark is None:
+        return
+    if not os.path.exists(air):
+        failures.append("the handset wrote no air capture")
+        return
+    r = subprocess.run([tshark, "-r", air, "-Y", "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x05", "-T",
+                        "fields", "-e", "gsm_a.dtap.itc"], capture_output=True, text=True, timeout=120)
+    itcs = [line.split(",")[0] for line in r.stdout.split()]
+    print("the SETUP's information transfer capability:", itcs)
+    if itcs != ["0x03"]:
+        failures.append("the SETUP's information transfer capabilities %r, not one facsimile group 3" % itcs)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -59,8 +77,10 @@ def main():
                        stderr=subprocess.DEVNULL, check=True)
     err_path = os.path.join(work, "handset.err")
     err = open(err_path, "w")
+    air = os.path.join(work, "air.pcap")
     handset = subprocess.Popen([sys.argv[1], "--at", "pty", "--realtime", "--for", "10min", "--flash",
-                                os.path.join(work, "flash.img"), "--pin", "1234", "--register", "--net", net],
+                                os.path.join(work, "flash.img"), "--pin", "1234", "--register", "--net", net,
+                                "--gsmtap", air],
                                stdout=subprocess.DEVNULL, stderr=err)
     failures, skipped = [], None
     try:
@@ -93,6 +113,7 @@ def main():
             print(log, file=sys.stderr)
     finally:
         stop_handset(handset, err, err_path, failures)
+    check_setup_bearer(air, failures)
     for f in failures:
         print("FAIL:", f, file=sys.stderr)
     if failures:

@@ -17,7 +17,10 @@ handset's message store ("ME") `gammu getsmsfolders` (both storages), `gammu sav
 its outbox (+CMGW), `gammu getallsms` (the message listed from the handset's store), `gammu
 deletesms 4 1` and `gammu getallsms` (empty again); then on the handset's phonebook `gammu addnew`
 of a vCard (+CPBW), `gammu getmemory ME 1` (its number and name as gammu shows them), `gammu
-deletememory ME 1` and `gammu getmemory ME 1` (empty again), each exchange checked the same way.
+deletememory ME 1` and `gammu getmemory ME 1` (empty again); `gammu getallmemory SM` (the card's
+phonebook, after `gammu addnew` of the same vCard there: its range and growing +CPBR ranges), `gammu savesms` into the card's outbox, `gammu getsms 2 1`,
+`gammu deletesms 2 1`, `gammu getallsms` (empty again) and last `gammu dialvoice 1234` (the call
+handed to the handset, OK), each exchange checked the same way.
 
 usage: gammu_peer.py HANDSET
 """
@@ -68,9 +71,14 @@ EXPECTED = [
     (r"AT\+CPBS.*", "(?:" + INFO + FINAL_OK + "|\r\nERROR\r\n|" + CME + ")"),
     # The handset's phonebook (the only one gammu reads here): its range and lengths; a deletion
     # and a write name the record.
-    (r"AT\+CPBR=\?", r"\r\n\+CPBR: \(1-300\),40,20,0,51,0\r\n" + FINAL_OK),
+    (r"AT\+CPBR=\?", r"\r\n\+CPBR: (?:\(1-300\),40,20,0,51,0|\(1-[0-9]+\),[0-9]+,[0-9]+)\r\n" + FINAL_OK),
+    # A range of the card's phonebook: its used records (index, number, type, name), then OK.
+    (r"AT\+CPBR=[0-9]+,[0-9]+", r'(?:\r\n\+CPBR: [0-9]+,"[0-9+*#]*",[0-9]+,"[^"\r\n]*"[^\r\n]*\r\n)*' + FINAL_OK),
+    # A voice call handed to the handset (V.250: OK as soon as it is placed).
+    (r"ATDT?[0-9+]+;", FINAL_OK),
     (r"AT\+CPBW=[0-9]+", r"\r\n\+CPBW: [0-9]+\r\n" + FINAL_OK),
-    (r"AT\+CPBW=[0-9]*,.*", r"\r\n\+CPBW: [0-9]+\r\n" + FINAL_OK),
+    # (The card's lists name no record after a write to a given index: 27.007's plain OK.)
+    (r"AT\+CPBW=[0-9]*,.*", r"(?:\r\n\+CPBW: [0-9]+\r\n)?" + FINAL_OK),
     # 27.005 on the handset's message store: the storages offered, a listing (index, stat, length,
     # then the PDU), a read, a deletion.
     (r"AT\+CMGL=4", r"(?:\r\n\+CMGL: [0-9]+,[0-3],,[0-9]+\r\n[0-9A-F]+\r\n)*" + FINAL_OK),
@@ -147,7 +155,9 @@ def check_log(log, failures, action):
               "battery": [r"AT\+CBC"], "networkinfo": [r"AT\+CGREG=2", r"AT\+CGREG\?"],
               "getallsms": [r"AT\+CPMS.*"], "getmemory": [r"AT\+CPBS.*"], "sendsms": [r"AT\+CMGF=0"],
               "getsmsfolders": [r"AT\+CPMS=\?"], "savesms": [r"AT\+CPMS.*"], "deletesms": [r"AT\+CMGD=[0-9]+"],
-              "addnew": [r"AT\+CPBW=[0-9]*,.*"], "deletememory": [r"AT\+CPBW=[0-9]+"]}[action[0]]
+              "addnew": [r"AT\+CPBW=[0-9]*,.*"], "deletememory": [r"AT\+CPBW=[0-9]+"],
+              "getallmemory": [r"AT\+CPBS.*", r"AT\+CPBR=\?", r"AT\+CPBR=[0-9]+,[0-9]+"],
+              "getsms": [r"AT\+CMGR=[0-9]+"], "dialvoice": [r"ATDT?[0-9+]+;"]}[action[0]]
     for must in musts:
         if must not in seen:
             failures.append("gammu never sent %s" % must)
@@ -189,7 +199,9 @@ def run_gammu(gammu, device, work, n, action, failures):
             if not re.search(r'^%d\. ".*Inbox", %s memory, Inbox folder' % (k, where), r.stdout, re.M):
                 failures.append("getsmsfolders: %r" % r.stdout)
     elif action[0] == "savesms":
-        if not re.search(r'^Saved in folder .*location 100001, phone', r.stdout, re.M):
+        # Into the handset's outbox (folder 4) or the card's (folder 2, its first record).
+        where = r"location 1, SIM" if action[action.index("-folder") + 1] == "2" else r"location 100001, phone"
+        if not re.search(r'^Saved in folder .*' + where, r.stdout, re.M):
             failures.append("savesms: %r" % r.stdout)
     elif action[0] == "getmemory" and n in FILLED_RUNS:
         if any(not re.search(want, r.stdout, re.M) for want in FILLED_ENTRY) or "Empty entry" in r.stdout:
@@ -197,6 +209,16 @@ def run_gammu(gammu, device, work, n, action, failures):
     elif action[0] == "getmemory":
         if not re.search(r"^Memory ME, Location 1\n", r.stdout, re.M) or "Empty entry" not in r.stdout:
             failures.append("getmemory ME 1: %r" % r.stdout)
+    elif action[0] == "getallmemory":
+        # The entry added from PHONEBOOK_CARD, and no other.
+        if (len(re.findall(r"^Memory SM, Location [0-9]+", r.stdout, re.M)) != 1
+                or any(not re.search(w, r.stdout, re.M) for w in FILLED_ENTRY[1:])):
+            failures.append("getallmemory SM: %r" % r.stdout)
+    elif action[0] == "getsms":
+        # The message saved on the card's outbox before: its text and its unsent state.
+        if not re.search(r'^Location [0-9]+, folder "Outbox", SIM memory\n(?:.*\n)*?\nsaved on the card\n',
+                         r.stdout, re.M):
+            failures.append("getsms: %r" % r.stdout)
     elif action[0] == "sendsms":
         if not re.search(r"OK, message reference=[0-9]+", r.stdout):
             failures.append("sendsms: %r" % r.stdout)
@@ -335,7 +357,17 @@ def main():
              ["networkinfo"],
              # The handset's phonebook: an entry added from a vCard, read back, deleted, empty again.
              ["addnew", card, "-yes", "-memory", "ME"], ["getmemory", "ME", "1"], ["deletememory", "ME", "1"],
-             ["getmemory", "ME", "1"]], failures,
+             ["getmemory", "ME", "1"],
+             # The card's phonebook: the vCard's entry added (+CPBW on ADN), the whole list read
+             # (its range, then growing +CPBR ranges); a message saved in the card's outbox (+CMGW
+             # on EF SMS), read alone, deleted.
+             ["addnew", card, "-yes", "-memory", "SM"], ["getallmemory", "SM"],
+             ["savesms", "TEXT", "-folder", "2", "-text", "saved on the card", "-sender", "1234", "-smscnumber",
+              "+3162400000"],
+             ["getsms", "2", "1"], ["deletesms", "2", "1"], ["getallsms"],
+             # A voice call: handed to the handset, OK at once; the line then stays lent to it (only
+             # H and +CHUP run), so it comes last.
+             ["dialvoice", "1234"]], failures,
             extra=("--pin", "1234", "--register", "--net", net), registered=True)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)

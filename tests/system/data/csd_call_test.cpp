@@ -21,13 +21,14 @@ namespace {
 class CsdCall : public system_shell::CardDirTest {
  protected:
   CsdCall() : CardDirTest("csd_call_") {}
-  std::string Run(const std::string& net_extra, const std::string& csd, const std::string& duration) {
+  std::string Run(const std::string& net_extra, const std::string& csd, const std::string& duration,
+                  const std::string& extra = "") {
     std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
                                        "subscriber card\n"
                                     << net_extra;
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for " + duration + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
-                            (dir_ / "net.txt").string() + " --register --pin 1234 --csd-test " + csd;
+                            (dir_ / "net.txt").string() + " --register --pin 1234 " + extra + " --csd-test " + csd;
     return system_shell::output(cmd + " 2>&1");
   }
   // The characters per simulated second the program printed for one side ("up" or "down").
@@ -83,6 +84,23 @@ TEST_F(CsdCall, HundredKilobytesEachWayArriveWholeAndTheCallEnds) {
       EXPECT_EQ(out.find("csd-test: data blocks lost 0\n"), std::string::npos) << "the channel lost blocks\n" << out;
     }
   }
+}
+
+// The SETUP of the PC's call carries the bearer capability AT+CBST=7,0,1 asks for (27.007 6.7:
+// 9,600 bit/s V.32, asynchronous, non-transparent) with +FCLASS 0, as tshark's gsm_a_dtap reads
+// it (24.008 10.5.4.5): 3.1 kHz audio, user rate 9.6 kbit/s, modem V.32, non-transparent.
+TEST_F(CsdCall, TheSetupCarriesTheBearerCapabilityOfCbst) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = (dir_ / "air.pcap").string();
+  const std::string out = Run("", "1234,bytes=1000,end=ath", "120s", "--gsmtap " + pcap);
+  ASSERT_NE(out.find("CONNECT 9600"), std::string::npos) << out;
+  const std::vector<std::string> setup = tshark::fields(
+      pcap, "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x05",
+      "-e gsm_a.dtap.itc -e gsm_a.dtap.user_rate -e gsm_a.dtap.modem_type -e gsm_a.dtap.connection_element");
+  ASSERT_EQ(setup.size(), 1u) << out;
+  // 24.008 10.5.4.5: ITC 010 (3.1 kHz audio ex PLMN), user rate 0101 (9.6 kbit/s), modem type
+  // 00110 (V.32), connection element 01 (non-transparent).
+  EXPECT_EQ(setup[0], "0x02\t5\t6\t1");
 }
 
 }  // namespace

@@ -94,11 +94,11 @@ u8 MeReadFrom(u16 vp_From) {
     m.v_RecordId = v_Logical;
     if (vp_From == v_atp_First) {
       m.v_ResearchType = SMPB_RESEARCH_RECORD;
+      m.v_Alphabet = SMPB_ALPHABET_RECORD;
     } else {
       m.v_ResearchType = SMPB_RESEARCH_NEXT;
-      m.v_Alphabet = 2;
-      const u8 k_Cf[] = {0x80, 0x00, 'C', 0x00, 'F'};
-      std::memcpy(m.a_SearchText, k_Cf, sizeof k_Cf);
+      m.v_Alphabet = SMPB_ALPHABET_NEXT;
+      std::memcpy(m.a_SearchText, k_smb_NextSearchText, sizeof k_smb_NextSearchText);
     }
     return atp6_AskSpv(PROCESS_SMPB, MAPI_SMPB_READ_REQ, &m, sizeof m);
   }
@@ -710,6 +710,12 @@ t_RtkState atp11_EmergencyCnf(const u8* pp_Body, u16 vp_Len) {
   return ListStatus({v_Used, k_EnCount, k_EnDigits, 0});
 }
 
+// The handset store's error causes as 27.007 numbers them: memory full 20, else invalid index
+// 21 (a deletion of a free record too).
+namespace {
+u8 MeCmeError(u8 vp_Cause) { return atp5_117ReturnCMEError(vp_Cause == SMPB_ERR_FULL ? 20 : 21); }
+}  // namespace
+
 // The handset's phonebook store's status: the count of records used (of 300) kept, the
 // translation between physical and logical numbers rebuilt when the count changed and for every
 // +CPBS request; numbers of 40 digits, names of 20 characters.
@@ -749,7 +755,9 @@ t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
 // form (the name as text when it is all ASCII, else in the UCS-2 form; '+' first for an
 // international number).
 t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
-  if (vp_Error) return atp6_EndSpvCommand(ATP_OK);
+  // A record no longer there ends the listing; a refused request is the store's error.
+  if (vp_Error)
+    return atp6_EndSpvCommand(vp_Len >= 1 && pp_Body[0] != SMPB_ERR_NOT_FOUND ? MeCmeError(pp_Body[0]) : ATP_OK);
   t_smb_ReadCnf c{};
   std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
   t_smb_RecordSmartMapi& m = c.s_Record;
@@ -785,9 +793,7 @@ t_RtkState atp11_MeWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
     atp_ExtendedAnswer(t);
     return atp6_EndSpvCommand(ATP_OK);
   }
-  const u8 c = vp_Len >= 1 ? pp_Body[0] : 0;
-  // 27.007: memory full 20, else invalid index 21 (a deletion of a free record too).
-  return atp6_EndSpvCommand(atp5_117ReturnCMEError(c == SMPB_ERR_FULL ? 20 : 21));
+  return atp6_EndSpvCommand(MeCmeError(vp_Len >= 1 ? pp_Body[0] : 0));
 }
 
 namespace {

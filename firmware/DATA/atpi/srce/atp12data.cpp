@@ -185,6 +185,18 @@ bool SendRing() {
 
 }  // namespace
 
+// A new parser instance: no call, offer, kill or redial of an earlier one is still the PC's.
+void atp12_Forget() {
+  v_atp_CurrentCallId = k_NoCall;
+  v_atp_CurrentCallStatus = k_CallNone;
+  v_atp_BearerRate = 5;
+  v_atp_ReleaseAsked = v_atp_KillPending = v_atp_Redialled = v_atp_OfferWaits = false;
+  v_atp_KillId = v_atp_CallType = v_atp_OfferType = v_atp_OfferReference = 0;
+  std::memset(a_atp_DTMF, 0, sizeof a_atp_DTMF);
+  s_atp_LastSetup = t_spc_AppiMoSetupReq{};
+  s_atp_OfferAnswer = t_spc_AppiSetupRsp{};
+}
+
 void atp12_LinkEnded() {
   ClearCall();
   v_atp_OfferWaits = false;

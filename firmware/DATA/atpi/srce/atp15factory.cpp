@@ -142,10 +142,16 @@ u8 SleepCommand() {
   return ATP_OK;
 }
 
+// The display light: on at the factory's contrast level 4 while the request goes to the cyclic
+// driver, the user's level put back after it.
+constexpr u8 k_FactoryContrastLevel = 4;
 void MainLight(bool vp_On) {
   if (vp_On) {
     const u8 b[7] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1};
+    const u8 v_UserLevel = gv_MainContrastLevel;
+    gv_MainContrastLevel = k_FactoryContrastLevel;
     SendAs(PROCESS_ATP_PS, PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ, b, sizeof b);
+    gv_MainContrastLevel = v_UserLevel;
   } else {
     SendAs(PROCESS_ATP_PS, PROCESS_CYC, MOBI_CYC_DEACTIVE_MAINLIGHT_REQ, nullptr, 0);
   }

@@ -789,6 +789,7 @@ void atp1_100InitInstance() {
   v_atp_Disconnecting = false;
   v_atp_ConnectPending = false;
   gv_atp_SIMCheckFlag = 0;
+  atp12_Forget();
   atp14_Forget();
   atp15_Forget();
   v_upv_ConfigMmi |= 2;

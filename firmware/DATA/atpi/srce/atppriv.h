@@ -374,6 +374,8 @@ u8 atp15_BatteryCommand();
 // A key event (MOBI_HKBD_KEY_PRESSED_TO_ATP_IND) while the PC traces keys.
 t_RtkState atp15_KeyTrace(t_RtkObject* pp_Obj);
 void atp15_Forget();
+// A new parser instance: the PC's call state of an earlier one is forgotten.
+void atp12_Forget();
 // ---- The PC tool's media files (atp14files.cpp) -----------------------------------------------
 u8 atp14_FsifCommand();
 u8 atp14_FscdSetCommand();

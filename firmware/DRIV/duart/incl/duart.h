@@ -6,6 +6,7 @@
 
 #include "rtkgener.h"
 
+void dua1Init_0PowerOnState();                    // the UART driver's power-on state, before the link drivers start
 extern const t_OperationDescriptor s_dsl_Idle[];  // initial state
 void dsl1_0Init();                                // creates the process instance
 extern const t_OperationDescriptor s_sl3_IDLE[];  // initial state

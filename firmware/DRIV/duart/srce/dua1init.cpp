@@ -4,6 +4,7 @@
 #include "din2func.h"
 #include "din3def.h"
 #include "duapriv.h"
+#include "duart.h"
 #include "hw.h"
 #include "rtkgener.h"
 
@@ -135,6 +136,19 @@ u16 dua1Init_21MarginBytes(const t_duart_configuration* c) {
   if (c->v_UartConfig.v_Stop == t_duart_Stop::Two) ++v_Bits;
   // truncate((ms / 1000 x speed) / bits), in integers.
   return static_cast<u16>(u64{c->v_FlowControlConfig.v_MarginTimeAfterFlowOff} * c->v_Speed / 1000u / v_Bits);
+}
+
+// The driver's state as a power-on leaves it (UART0 free, UART1 the device framework's, nothing
+// open): the link drivers' start runs it first, so a restarted kernel never finds a UART held by
+// an opener of the run before.
+void dua1Init_0PowerOnState() {
+  v_UartAvailable[UART0] = 1;
+  v_UartAvailable[UART1] = 0;
+  a_dua_State[UART0] = t_dua_UartState{};
+  a_dua_State[UART1] = t_dua_UartState{};
+  v_Uart0MarginBytesAfterFlowOff = 0;
+  v_Uart0FlowControlTypeSelected = t_duart_FlowMode::NoFlowControl;
+  v_dua_U1FEDefenseActivated = 1;
 }
 
 t_duart_services* dua1Init_1Open(const t_duart_configuration* pp_Config) {

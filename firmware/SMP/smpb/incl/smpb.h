@@ -68,6 +68,10 @@ inline constexpr u8 SMPB_LIST_PHONEBOOK = 1;
 // Research types: 2 the record given (its logical identifier), 3 the follow-on read of a listing
 // (the record given, the search text "CF" in UCS-2 marking the continuation).
 inline constexpr u8 SMPB_RESEARCH_RECORD = 2, SMPB_RESEARCH_NEXT = 3;
+// The alphabet octet of each read form, and the follow-on read's search text: the coding octet
+// 0x80 (UCS-2), then "CF" as big-endian UCS-2 characters.
+inline constexpr u8 SMPB_ALPHABET_RECORD = 0, SMPB_ALPHABET_NEXT = 2;
+inline constexpr u8 k_smb_NextSearchText[] = {0x80, 0x00, 'C', 0x00, 'F'};
 
 // MAPI_SMPB_LIST_STATUS_REQ {list type}; its confirmation {list type, records used, records with
 // a UCS-2 name}.

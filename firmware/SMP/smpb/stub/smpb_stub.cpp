@@ -62,13 +62,29 @@ t_RtkState ListStatusReq(t_RtkObject* o) {
   return nullptr;
 }
 
-// A record by its logical identifier (research types 2 and 3 alike: the follow-on read only
-// marks the listing's continuation).
+// The two read forms the store knows: the record itself (research 2, alphabet 0, no search
+// text) and the follow-on read of a listing (research 3, alphabet 2, the search text "CF" in
+// UCS-2 behind the coding octet 0x80). Any other form is refused as invalid.
+bool ReadFormKnown(const t_smb_ReadReq& q) {
+  if (q.v_ResearchType == SMPB_RESEARCH_RECORD) return q.v_Alphabet == SMPB_ALPHABET_RECORD && q.a_SearchText[0] == 0;
+  if (q.v_ResearchType != SMPB_RESEARCH_NEXT || q.v_Alphabet != SMPB_ALPHABET_NEXT) return false;
+  if (std::memcmp(q.a_SearchText, k_smb_NextSearchText, sizeof k_smb_NextSearchText) != 0) return false;
+  for (size_t i = sizeof k_smb_NextSearchText; i < sizeof q.a_SearchText; ++i)
+    if (q.a_SearchText[i] != 0) return false;
+  return true;
+}
+
+// A record by its logical identifier (both read forms answer the record given: the follow-on
+// read only marks the listing's continuation).
 t_RtkState ReadReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const auto q = Body<t_smb_ReadReq>(m);
+  if (q.v_ListType != SMPB_LIST_PHONEBOOK || !ReadFormKnown(q)) {
+    Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_INVALID, q.v_RecordId);
+    return nullptr;
+  }
   const u16 id = GetPhysicalIdOfSMPBATP(q.v_RecordId);
-  if (q.v_ListType != SMPB_LIST_PHONEBOOK || !Valid(id) || !a_Table[id - 1].v_Used) {
+  if (!Valid(id) || !a_Table[id - 1].v_Used) {
     Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_NOT_FOUND, q.v_RecordId);
     return nullptr;
   }

@@ -282,6 +282,29 @@ TEST(AtData, ServiceReportBeforeConnect) {
   EXPECT_EQ(g_pc, "\r\n+CR: REL ASYNC\r\n\r\nCONNECT 9600\r\n");
 }
 
+// A handset started again (a new boot in the same run) finds the serial line free and no call of
+// the PC left: the first boot ends with the line taken by the link driver and a data call
+// connected; the second answers on the line and gives the line back to the user interface at once.
+TEST(AtData, ARestartedHandsetKeepsNoLineOrCallOfTheRunBefore) {
+  {
+    Session s;
+    power_rig::record_process(PROCESS_SPC);
+    power_rig::record_process(PROCESS_DSM);
+    run_steps(s.pc, {{"AT+CBST=7,0,1", OK}, {"ATD0123456", ""}});
+    s.pc.appi_to_atpctm(PROCESS_SPC, APPI_CALL_MO_SETUP_CNF, {1});
+    g_pc.clear();
+    s.pc.rig.send(PROCESS_DSM, PROCESS_ATPCTM, DSM_CONNECT_IND, {});
+    s.pc.rig.run_for(board::from_ms(200));
+    ASSERT_EQ(g_pc, "\r\nCONNECT 9600\r\n");
+  }
+  Session s;
+  EXPECT_EQ(s.pc.answer("AT"), OK) << "the serial line of the new start";
+  s.pc.appi_to_atpctm(PROCESS_MMI, MAPI_ATP_KILL_COM_REQ, {21, 1});
+  const power_rig::Received* r = s.last(PROCESS_MMI, MAPI_ATP_KILL_COM_CNF);
+  ASSERT_NE(r, nullptr) << "no call of the earlier start to release first";
+  EXPECT_EQ(r->full[k_Appi], 21);
+}
+
 // The user interface takes the line back (MAPI_ATP_KILL_COM_REQ): the session closes first, the
 // answer comes when nothing of the PC's remains; with nothing open at once.
 TEST(AtData, KillFromTheUserInterface) {

@@ -18,6 +18,7 @@
 #include "hfm.h"
 #include "hkbd.h"
 #include "rtkconf.h"
+#include "settings.h"
 #include "version.h"
 #include "at_pc.h"
 
@@ -176,6 +177,13 @@ TEST(AtFactory, RadioSleepLightsAndStores) {
   EXPECT_EQ(power_rig::body(pc.rig.last_to(PROCESS_ENV, PART_TEST_IN_LINE_IND), 1)[0], 8);
   EXPECT_EQ(pc.answer("AT+KYDON"), OK);
   EXPECT_EQ(power_rig::body(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_KEY_BACKLIGHT_REQ), 1)[0], 1);
+  // The display light on: six 0xFF and 1; the user's contrast level is the same afterwards.
+  gv_MainContrastLevel = 2;
+  EXPECT_EQ(pc.answer("AT+BLTON"), OK);
+  const power_rig::Received* light = pc.rig.last_to(PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ);
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(power_rig::body(light, 7), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1}));
+  EXPECT_EQ(gv_MainContrastLevel, 2);
   EXPECT_EQ(pc.answer("AT+BLTOFF"), OK);
   EXPECT_NE(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_DEACTIVE_MAINLIGHT_REQ), nullptr);
   EXPECT_EQ(pc.answer("AT+SOS"), OK);

@@ -5,6 +5,8 @@
 // 3GPP TS 23.040 / 27.005 examples.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,6 +102,108 @@ TEST(AtMsg, PduModeSubmitReachesTheCentreWithItsTpduAndAnswersItsReference) {
   m.s.transmit_cnf(CMR_CLASS_RP, 42);
   m.pc.rig.run_for(board::from_ms(400));
   EXPECT_EQ(g_pc, cms(42));
+}
+
+// python3-gammu's SUBMIT PDUs (its EncodeSMS and EncodePDU, the centre +31624000000 in front) of
+// a text to +46708251358, one hexadecimal PDU a line; empty when the peer is missing.
+std::vector<std::string> GammuSubmits(const std::string& text, bool unicode) {
+  const std::string py = "import gammu; i = {'Class': -1, 'Unicode': " + std::string(unicode ? "True" : "False") +
+                         ", 'Entries': [{'ID': 'ConcatenatedTextLong', 'Buffer': '" + text +
+                         "'}]}\n"
+                         "for m in gammu.EncodeSMS(i):\n"
+                         "  m['SMSC'] = {'Location': 0, 'Number': '+31624000000'}; m['Number'] = '+46708251358'\n"
+                         "  print(gammu.EncodePDU(m, 'Submit').hex())\n";
+  std::vector<std::string> out;
+  FILE* f = popen(("/usr/bin/python3 -c \"" + py + "\" 2>/dev/null").c_str(), "r");
+  if (f == nullptr) return out;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    if (!l.empty() && l.find_first_not_of("0123456789abcdef") == std::string::npos) out.push_back(l);
+  }
+  pclose(f);
+  return out;
+}
+
+// What python3-gammu's DecodePDU reads in a PDU (the centre's field first): its number and text.
+std::string GammuDecoded(const std::string& pdu) {
+  std::string out;
+  FILE* f = popen(("/usr/bin/python3 -c \"import gammu; d = gammu.DecodePDU(bytes.fromhex('" + pdu +
+                   "')); print(d['Number']); print(d['Text'])\" 2>/dev/null")
+                      .c_str(),
+                  "r");
+  if (f == nullptr) return out;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f) != nullptr) out += line;
+  pclose(f);
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A PDU tool's messages: a text too long for one message (two concatenated parts with their
+// user-data headers) and a Cyrillic one in UCS-2, each sent with +CMGS in PDU mode, reach the
+// centre with the tool's TPDU (the reference the handset gives excepted) and read as the tool
+// wrote them (tshark's gsm_sms); written with +CMGW, +CMGR and +CMGL give PDUs that the tool
+// decodes to the same number and text.
+TEST(AtMsg, PdusOfAPduToolReachTheCentreAndReadBackAsTheToolWroteThem) {
+  if (!tshark::present()) return;
+  const std::string k_Long(200, 'A'), k_Cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // "Привет"
+  const std::vector<std::string> long_parts = GammuSubmits(k_Long, false), cyrillic = GammuSubmits(k_Cyrillic, true);
+  if (long_parts.empty() || cyrillic.empty()) GTEST_SKIP() << "python3-gammu not installed";
+  ASSERT_EQ(long_parts.size(), 2u);
+  ASSERT_EQ(cyrillic.size(), 1u);
+  Msg m;
+  run_steps(m.pc, {{"AT+CMGF=0", OK}});
+  struct Sent {
+    std::string pdu, text, part;
+  };
+  const Sent k_Sent[] = {{long_parts[0], k_Long.substr(0, 153), "1\t2"},
+                         {long_parts[1], k_Long.substr(153), "2\t2"},
+                         {cyrillic[0], k_Cyrillic, "\t"}};
+  std::size_t n = 0;
+  for (const Sent& c : k_Sent) {
+    const Bytes pdu = unhex(c.pdu);
+    const std::size_t tpdu = pdu.size() - 1 - pdu[0];
+    g_pc.clear();
+    EXPECT_EQ(m.enter("AT+CMGS=" + std::to_string(tpdu), Upper(c.pdu)), "");
+    const auto sent = m.sent();
+    ASSERT_EQ(sent.size(), ++n);
+    Bytes want = pdu;
+    const std::size_t mr_at = 1u + pdu[0] + 1;  // TP-MR, after the centre's field and the first octet
+    want[mr_at] = sent.back()[mr_at];
+    EXPECT_EQ(sent.back(), want) << c.pdu;
+    EXPECT_EQ(rp_fields(sent.back(), "-e gsm_sms.tp-da -e gsm_sms.udh.mm.msg_part -e gsm_sms.udh.mm.msg_parts"),
+              "46708251358\t" + c.part);
+    if (c.part == "\t") {
+      EXPECT_EQ(rp_fields(sent.back(), "-e gsm_sms.sms_text"), c.text);
+    }
+    g_pc.clear();
+    m.s.transmit_cnf(0);
+    m.pc.rig.run_for(board::from_ms(400));
+    EXPECT_EQ(g_pc, info("+CMGS: " + std::to_string(sent.back()[mr_at])) + OK);
+  }
+  // Stored unsent and read back: the PDU the PC gets decodes to the tool's number and text.
+  const Bytes pdu = unhex(cyrillic[0]);
+  EXPECT_EQ(m.enter("AT+CMGW=" + std::to_string(pdu.size() - 1 - pdu[0]) + ",2", Upper(cyrillic[0])).substr(0, 9),
+            "\r\n+CMGW: ");
+  const std::size_t at = g_pc.find("+CMGW: ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string index = std::to_string(std::stoi(g_pc.substr(at + 7)));
+  const std::string want = "+46708251358\n" + k_Cyrillic + "\n";
+  const std::string read = m.pc.answer("AT+CMGR=" + index);
+  const std::size_t body = read.find("\r\n", 2);
+  ASSERT_NE(body, std::string::npos) << read;
+  EXPECT_EQ(GammuDecoded(read.substr(body + 2, read.find("\r\n", body + 2) - body - 2)), want) << read;
+  const std::string list = m.pc.answer("AT+CMGL=4");
+  const std::size_t line = list.find("+CMGL: " + index + ",");
+  ASSERT_NE(line, std::string::npos) << list;
+  const std::size_t pdu_at = list.find("\r\n", line) + 2;
+  EXPECT_EQ(GammuDecoded(list.substr(pdu_at, list.find("\r\n", pdu_at) - pdu_at)), want) << list;
 }
 
 TEST(AtMsg, PduInputThatIsNotTheAnnouncedTpduIsRefusedAndNothingIsSent) {

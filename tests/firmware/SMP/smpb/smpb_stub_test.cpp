@@ -2,6 +2,7 @@
 // identifier or by name, and the directory supervisor's list status asking it to sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +109,53 @@ TEST(SmpbStub, ThreeHundredRecordsOneAnswerEach) {
   EXPECT_EQ(GetPhysicalIdOfSMPBATP(2), 300u) << "then \"N701\"";
   EXPECT_EQ(GetLogicalIdOfSMPBATP(2), 299u) << "\"N999\" (record 2) last";
   EXPECT_EQ(GetPhysicalIdOfSMPBATP(300), SMPB_NO_RECORD);
+}
+
+// The store answers the two read forms the AT parser's listings use, each with its own fields:
+// the record itself (research 2, alphabet 0, no search text) and the follow-on read (research
+// 3, alphabet 2, "CF" in UCS-2 behind the coding octet 0x80); any other form is refused.
+TEST(SmpbStub, OnlyTheTwoReadFormsOfAListingAreAnswered) {
+  Store s;
+  ASSERT_EQ(s.save(42, "Zed"), 42);
+  InitialIzeSMPBIndex();
+  const std::uint16_t logical = GetLogicalIdOfSMPBATP(42);
+  ASSERT_NE(logical, SMPB_NO_RECORD);
+  const Bytes cf{0x80, 0x00, 0x43, 0x00, 0x46};
+  const struct {
+    std::uint8_t research, alphabet;
+    Bytes text;
+    bool answered;
+  } k_Rows[] = {
+      {2, 0, {}, true},
+      {3, 2, cf, true},
+      {3, 2, {}, false},                                          // the follow-on read without its text
+      {3, 0, cf, false},                                          // ... with the record's alphabet
+      {3, 2, {0x80, 0x00, 0x43, 0x00}, false},                    // "C" alone
+      {3, 2, {0x00, 0x43, 0x00, 0x46}, false},                    // no coding octet
+      {3, 2, {0x80, 0x00, 0x43, 0x00, 0x46, 0x00, 0x46}, false},  // "CFF"
+      {2, 2, {}, false},                                          // the record with the follow-on alphabet
+      {2, 0, cf, false},                                          // ... with a search text
+      {1, 0, {}, false},
+      {4, 2, cf, false},
+  };
+  for (const auto& row : k_Rows) {
+    t_smb_ReadReq q = {};
+    q.v_ListType = SMPB_LIST_PHONEBOOK, q.v_ResearchType = row.research, q.v_RecordId = logical;
+    q.v_Alphabet = row.alphabet;
+    std::copy(row.text.begin(), row.text.end(), q.a_SearchText);
+    s.ask(MAPI_SMPB_READ_REQ, q);
+    const auto a = s.answers();
+    ASSERT_EQ(a.size(), 1u);
+    if (row.answered) {
+      ASSERT_EQ(a[0].first, MAPI_SMPB_READ_CNF) << int(row.research) << "/" << int(row.alphabet);
+      t_smb_ReadCnf got = {};
+      std::memcpy(&got, a[0].second.data(), std::min(a[0].second.size(), sizeof got));
+      EXPECT_EQ(got.v_PhysicalId, 42);
+    } else {
+      ASSERT_EQ(a[0].first, MAPI_SMPB_READ_ERR) << int(row.research) << "/" << int(row.alphabet);
+      EXPECT_EQ(a[0].second[0], SMPB_ERR_INVALID);
+    }
+  }
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "lk2alarm.h"
 #include "lk2key.h"
 #include "lk9org.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "look_rig.h"
 #include "script_ops.h"
+#include "spmstore.h"
 
 namespace {
 
@@ -179,6 +181,37 @@ TEST(LookAlarm, ACallKeepsTheAlarmForAfterIt) {
     look_rig::TakeSent();
     look_rig::TakeTones();
     lkapps_stub_TakeOrgMelodies();
+  });
+}
+
+// A short message for the handset's store that arrives while the alarm rings waits for the
+// alarm's end (the screen keeps it): then the store's chain takes it, so the SMS supervisor hears
+// where it is kept and its report to the PC is not held behind the alarm.
+TEST(LookAlarm, AMessageForTheHandsetStoreIsTakenWhenTheAlarmEnds) {
+  look_rig::Run([] {
+    g_stages.engine_rout = true;
+    g_stages.engine_queue = true;
+    g_stages.engine_contexts = true;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    int store_chains = 0;
+    g_stages.after_rout = [&store_chains] {
+      for (u8 i = 0; i < gv_lk_RoutChainCount; ++i) store_chains += ga_lk_RoutChains[i] == mcc_sms_receive_msg_ind;
+    };
+    Ring();
+    t_spm_AppiReceiveMsgInd d{};
+    d.v_ExtendedMsg = SPM_EXT_HANDSET;
+    d.v_MessageStatus = 3;
+    look_rig::V body(4, 0);
+    const auto* p = reinterpret_cast<const u8*>(&d);
+    body.insert(body.end(), p, p + sizeof d);
+    look_rig::Post(0x2723, body, PROCESS_SPM);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_DISP_ALARM_OUT_S);
+    EXPECT_EQ(store_chains, 0) << "the alarm screen keeps the message";
+    look_rig::PostKey(KBD_KEY_SOFTKEY1);
+    look_rig::Wait(5);
+    EXPECT_EQ(store_chains, 1) << "the store's chain ran once the alarm ended";
+    g_stages.after_rout = nullptr;
+    look_rig::TakeSent();
   });
 }
 
