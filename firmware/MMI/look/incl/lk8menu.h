@@ -43,6 +43,16 @@ inline constexpr u32 LK_ERR_RETMENU_NO_SCENARIO = 0x86013D00;
 // The engine's main-menu chain (the idle screen's left soft key starts it): level 0 of nine
 // items labelled from LK_LABEL_MAIN_MENU, its back handling a return that ends the chain.
 inline constexpr u16 LK_LABEL_MAIN_MENU = 1900;
+// Levels whose item texts depend on an application: the call costs' level (first label 3142; its
+// last item only while the call-cost entry is offered), the messages' levels with the transfer
+// item (item 4 of the level from label 1353, the last item of the level from 1338; labels 3272
+// with a choice, 3273 without), the toolkit prompt level (label 3218, two items: the second the
+// toolkit's prompt, at most 18 bytes, else label 3219's first 18 bytes); the main menu's
+// toolkit entry (initial item 10).
+inline constexpr u16 LK_LABEL_CALL_COSTS = 3142, LK_LABEL_SMS_MENU_A = 1353, LK_LABEL_SMS_MENU_B = 1338,
+                     LK_LABEL_TRANSFER_CHOICE = 3272, LK_LABEL_TRANSFER_NO_CHOICE = 3273, LK_LABEL_ST_ITEMS = 3218,
+                     LK_LABEL_ST_PROMPT_ITEM = 3219;
+inline constexpr u8 LK_SMS_TRANSFER_ITEM = 4, LK_ST_PROMPT_ITEM_MAX = 18, LK_MAIN_MENU_ST_ITEM = 10;
 inline constexpr u16 LK_MAIN_MENU_CHAIN_LENGTH = 11;
 extern const t_mcc mcc_lk_main_menu[LK_MAIN_MENU_CHAIN_LENGTH];
 

@@ -15,6 +15,7 @@
 #include "lk8list.h"
 #include "lk8llist.h"
 #include "lk8menu.h"
+#include "lkapps.h"
 #include "spvpapi.h"
 
 u8 CurrentMenu = LK_NO_MENU, PreviousMenu = LK_NO_MENU, MaxItemMenu;
@@ -49,6 +50,15 @@ void CopyCut(char* pp_Dst, u16 vp_Size, const char* pp_Src, u16 vp_Max) {
   if (pp_Src == nullptr) pp_Src = "";
   const std::size_t max = vp_Max < vp_Size ? vp_Max : vp_Size - 1;
   const std::size_t n = strnlen(pp_Src, max);
+  std::memcpy(pp_Dst, pp_Src, n);
+  pp_Dst[n] = '\0';
+}
+
+// As CopyCut, the cut moved back to the start of a UTF-8 character.
+void CopyCutChars(char* pp_Dst, u16 vp_Size, const char* pp_Src, u16 vp_Max) {
+  if (pp_Src == nullptr) pp_Src = "";
+  std::size_t n = strnlen(pp_Src, vp_Max < vp_Size ? vp_Max : vp_Size - 1u);
+  while (n > 0 && (static_cast<u8>(pp_Src[n]) & 0xC0) == 0x80) --n;
   std::memcpy(pp_Dst, pp_Src, n);
   pp_Dst[n] = '\0';
 }
@@ -183,6 +193,20 @@ void lk8_InitMenus() {
   gv_CurrentTextSliding = gv_TextSlidingStopandStart = gv_CurrentBubbleSliding = 0;
 }
 
+namespace {
+// The label of item i of a level: the messages' transfer item reads by the transfer's mode
+// (with a choice, without one, else its own label).
+u16 ItemLabel(u8 vp_App, u16 vp_First, u8 vp_Item) {
+  const u16 label = static_cast<u16>(vp_First + vp_Item);
+  const bool transfer = vp_App == SG_SMS && ((vp_First == LK_LABEL_SMS_MENU_A && vp_Item == LK_SMS_TRANSFER_ITEM) ||
+                                             (vp_First == LK_LABEL_SMS_MENU_B && vp_Item + 1 == MaxItemMenu));
+  if (!transfer) return label;
+  if (gv_SmsTransferWithChoice == 1) return LK_LABEL_TRANSFER_CHOICE;
+  if (gv_SmsTransferWithChoice == 0) return LK_LABEL_TRANSFER_NO_CHOICE;
+  return label;
+}
+}  // namespace
+
 void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8 p_EntryType) {
   const u8 s = lk_MenuSet();
   PreviousMenu = CurrentMenu;
@@ -201,14 +225,25 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
       }
     }
   } else if ((v_attrib4 & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == 0) {
+    // The call costs' level drops its last item when the call-cost entry is not offered.
+    if (v_attrib1 == SG_AOC && v_attrib2 == LK_LABEL_CALL_COSTS && MaxItemMenu > 0 && !get_aoc_number_of_menu())
+      --MaxItemMenu;
     for (u8 i = 0; i < MaxItemMenu; ++i) {
-      const u16 label = static_cast<u16>(v_attrib2 + i);
-      CopyCut(MenuString[i], LK_MENU_TEXT_SIZE, reinterpret_cast<const char*>(lk_get_text(label)),
-              LK_MENU_TEXT_SIZE - 1);
+      CopyCut(MenuString[i], LK_MENU_TEXT_SIZE,
+              reinterpret_cast<const char*>(lk_get_text(ItemLabel(v_attrib1, v_attrib2, i))), LK_MENU_TEXT_SIZE - 1);
+    }
+    // The toolkit's two-item level names its second item by the toolkit's prompt when there is one.
+    if (v_attrib1 == SG_ORG && v_attrib2 == LK_LABEL_ST_ITEMS && MaxItemMenu == 2) {
+      const char* prompt = ga_StPromptLabel[0] != '\0' ? ga_StPromptLabel
+                                                       : reinterpret_cast<const char*>(lk_get_text(LK_LABEL_ST_PROMPT_ITEM));
+      CopyCutChars(MenuString[1], LK_MENU_TEXT_SIZE, prompt, LK_ST_PROMPT_ITEM_MAX);
     }
   }
   if ((v_attrib4 & LK_MENU_ICONS) != 0 && MenuStartId[s][CurrentMenu] == LK_LEVEL_RETURNED) return;
   MenuId[s][CurrentMenu] = static_cast<u8>(v_attrib5 < LK_MENU_ITEMS ? v_attrib5 : 0);
+  // The main menu's toolkit entry (item 10) is kept only on the way back to the toolkit.
+  if (CurrentMenu == 0 && v_attrib5 == LK_MAIN_MENU_ST_ITEM && gs_look.s_me.s_MenuStack.v_MenuType != MENU_PHONEBOOK)
+    MenuId[s][0] = gv_StReturnMainMenu != 0 ? LK_MAIN_MENU_ST_ITEM : 0;
 }
 
 void ReturnMenuNew() {

@@ -95,6 +95,13 @@ bool aoc1_21PuctValid();
 bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost);
 extern u32 gv_AcmMaxCost, gv_AcmTotalCost;
 extern u8 gv_LenCurrency;
+// The call-cost application's menu: true while its call-cost entry is offered.
+bool get_aoc_number_of_menu();
+// The messaging application's transfer mode (1 with a choice, 0 without, else neither), which
+// names its menus' transfer item.
+extern u8 gv_SmsTransferWithChoice;
+// The SIM-toolkit application's mark: the main menu comes back on its toolkit entry.
+extern u8 gv_StReturnMainMenu;
 // The FM radio application: its volume (0 to 10), the tuner's settings request and a stored
 // setting (0 the volume).
 extern u8 gv_FmVolumeLevel;

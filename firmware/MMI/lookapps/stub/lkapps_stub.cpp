@@ -185,6 +185,12 @@ bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost) {
   return p_StrCost != nullptr;
 }
 void lkapps_stub_SetAocInSim(bool vp_On) { g_AocInSim = vp_On; }
+namespace {
+bool g_AocMenuEntry = true;
+}  // namespace
+bool get_aoc_number_of_menu() { return g_AocMenuEntry; }
+void lkapps_stub_SetAocMenuEntry(bool vp_On) { g_AocMenuEntry = vp_On; }
+u8 gv_SmsTransferWithChoice = 2, gv_StReturnMainMenu = 0;
 
 u8 gv_FmVolumeLevel = 5;
 u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;

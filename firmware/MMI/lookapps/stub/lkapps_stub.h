@@ -44,6 +44,8 @@ std::vector<u8> lkapps_stub_TakeFmItemWrites();
 u32 lkapps_stub_FmSkins();
 // Advice of charge in the SIM (the credit line of the idle screen).
 void lkapps_stub_SetAocInSim(bool vp_On);
+// The call-cost menu's entry offered (neutral: offered).
+void lkapps_stub_SetAocMenuEntry(bool vp_On);
 // The calls the look's animation timers made of the messaging engine, the media box and the
 // wallpaper screen since the last call, and the messaging editor's drawing calls of the look's
 // editor: what was called and its arguments (the wallpaper's: arrows, then the frame it was drawn
