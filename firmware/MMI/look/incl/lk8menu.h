@@ -185,6 +185,10 @@ void DispPBScrollBar(u16 SelectedIndex, u16 TotalIndex, u16 MaxItem, u16 StartY,
 extern u8 gv_Dir_Graphic_Id_List_View;
 // The value of the setting at a menu path (main item, then vp_Depth levels'
 // items, all from 1) into v_DefaultDispText; empty when the path shows none.
+// The decimal form of a value (radix 10: up to six decimals, trailing zeros dropped; another
+// radix from 2 to 36 the whole part only) written into buffer, which holds LK_DTOA_SIZE bytes.
+inline constexpr u16 LK_DTOA_SIZE = 80;
+char* dtoa(double value, char* buffer, int radix);
 void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth);
 // The value bubble under (or above, below y 93) the row at y_pos.
 void DisplayDefault(s16 y_pos, s16 validwidth);

@@ -30,6 +30,7 @@
 #include "lk8menu.h"
 #include "lk8wid.h"
 #include "lk9image.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "lkroutapp.h"
 #include "look_rig.h"
@@ -257,13 +258,17 @@ TEST(LookMenuDraw, AHighlightedTextWiderThanItsRowSlidesOnePixelAStep) {
   });
 }
 
+// The engine's main menu: settings (item 9), phone settings (its item 3), the language (item 1).
 TEST(LookMenuDraw, TheValueBubbleShowsTheSettingUnderTheHighlightedItem) {
   look_rig::Run([] {
-    const Tree t;
     gv_TextLanguage = 0;
-    Start(t.main.data());
-    Digit(2);
-    Key(KBD_KEY_OK);  // settings item 1: the display language
+    Start(mcc_lk_main_menu);
+    Digit(9);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_OK);  // phone settings item 1: the display language
+    ASSERT_EQ(CurrentMenu, 2);
     EXPECT_STREQ(v_DefaultDispText, "English");
     const int shown = Width("English"), x = 116 - shown, row = 22 + 19;
     EXPECT_EQ(Dfy_Choice, row);
@@ -275,37 +280,38 @@ TEST(LookMenuDraw, TheValueBubbleShowsTheSettingUnderTheHighlightedItem) {
     EXPECT_EQ(Pixel(x + shown + 5, row - 2), ValueMainColor);  // the body's right end
     EXPECT_EQ(Pixel(x + shown + 7, row + 16), ValueLineColor);
     EXPECT_EQ(gv_CurrentBubbleSliding, 0);
-    Key(KBD_KEY_DOWN);
-    Key(KBD_KEY_DOWN);  // item 3 shows no value: no bubble under row 2
+    Key(KBD_KEY_CLEAR);  // the settings again, on "Phone settings", which shows no value: no bubble under row 2
+    ASSERT_EQ(CurrentMenu, 1);
     EXPECT_STREQ(v_DefaultDispText, "");
     EXPECT_EQ(Pixel(110, 22 + 36 + 19), Skin(ListNormalColor));
     look_rig::TakeSent();
   });
 }
 
+// Settings (item 9), display settings (its item 2), the wallpaper (item 1).
 TEST(LookMenuDraw, AValueWiderThanTheBubbleSlides) {
   look_rig::Run([] {
-    const Tree t;
     u8* name = hfd2_30ReadBlockNameInRamImage(0x0F74);
     ASSERT_NE(name, nullptr);
     const char kName[] = "holiday_at_the_seaside_2026.wpp";
     std::memcpy(name, kName, sizeof kName);
-    Start(t.main.data());
-    Digit(2);
+    Start(mcc_lk_main_menu);
+    Digit(9);
     Key(KBD_KEY_OK);
-    Key(KBD_KEY_DOWN);  // settings item 2: the wallpaper's name
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_OK);  // the wallpaper's name
     EXPECT_STREQ(v_DefaultDispText, kName);
     ASSERT_GT(Width(kName), 84);
     EXPECT_EQ(gv_CurrentBubbleSliding, 1);
     EXPECT_EQ(Df_SwingPos.x, 116 - 84 + 4);
-    EXPECT_EQ(Df_SwingPos.y, 40 + 19);
+    EXPECT_EQ(Df_SwingPos.y, 22 + 19);
     EXPECT_EQ(Df_SwingPos.w, 84);
     EXPECT_EQ(Df_SwingWidth, Width(kName) - 84);
     lk8_BubbleSlidingExpiry();
     int differ = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 84; ++x)
-        differ += Pixel(36 + x, 59 + y) != ListValueSlidingImage[y * DSC_SLIDING_WIDTH + 1 + x];
+        differ += Pixel(36 + x, 41 + y) != ListValueSlidingImage[y * DSC_SLIDING_WIDTH + 1 + x];
     EXPECT_EQ(differ, 0);
     std::memset(name, 0, sizeof kName);
     look_rig::TakeSent();
@@ -671,22 +677,32 @@ struct ValueCase {
   std::string want;
 };
 
+// The engine's main menu, each case a main item and the highlighted item of each level below it
+// (from 0), with the value the bubble shows, read from where the setting is kept.
 TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
   const ValueCase cases[] = {
-      {"inbox count", 1, {0}, "3"},
-      {"outbox count", 1, {1}, "7"},
-      {"display language", 2, {0}, "Indonesia"},
-      {"melody level", 2, {2, 0}, "4"},
-      {"key-tone level", 2, {2, 1}, "2"},
-      {"alerts during a call", 2, {2, 2}, reinterpret_cast<const char*>(lk_get_text(1270 + 5))},
-      {"quiet mode", 2, {2, 3}, "On"},
-      {"an item without a value", 2, {2, 4}, ""},
-      {"predictive-text language", 2, {3}, "ภาษาไทย"},  // setting 18 holds 2: Thai
-      {"service centre", 1, {2, 0}, "+6281100000"},
-      {"validity period", 1, {2, 1}, reinterpret_cast<const char*>(lk_get_text(1451 + 2))},
-      {"message type", 1, {2, 2}, reinterpret_cast<const char*>(lk_get_text(1456 + 1))},
-      {"reply path", 1, {2, 3}, "On"},
-      {"delivery report", 1, {2, 4}, "Off"},
+      {"inbox count", 5, {0, 1}, "3"},
+      {"outbox count", 5, {0, 2}, "7"},
+      {"an item without a value", 5, {0, 0}, ""},
+      {"cell-broadcast reception", 5, {4, 0}, "On"},
+      {"cell-broadcast messages", 5, {4, 1}, "12"},
+      {"service centre", 5, {5, 0, 0}, "+6281100000"},
+      {"validity period", 5, {5, 0, 1}, reinterpret_cast<const char*>(lk_get_text(1451 + 2))},
+      {"message type", 5, {5, 0, 2}, "Fax"},  // label 1456 + 1
+      {"reply path", 5, {5, 0, 3}, "On"},
+      {"delivery report", 5, {5, 0, 4}, "Off"},
+      {"push inbox count", 6, {0}, "2"},
+      {"total cost with the currency", 3, {3, 0}, "4.2 EUR"},
+      {"cost limit in units", 3, {3, 1}, "500"},
+      {"melody level", 9, {0, 0}, "4"},
+      {"key-tone level", 9, {0, 1}, "2"},
+      {"alerts during a call", 9, {0, 2}, reinterpret_cast<const char*>(lk_get_text(1270 + 5))},
+      {"quiet mode", 9, {0, 3}, "On"},
+      {"display language", 9, {2, 0}, "Indonesia"},
+      {"predictive-text language", 9, {2, 1}, "ภาษาไทย"},  // setting 18 holds 2: Thai
+      {"PIN check on", 9, {3, 0}, "On"},
+      {"phone lock off", 9, {3, 1}, "Off"},
+      {"SIM lock on", 9, {3, 2}, "On"},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -715,13 +731,14 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       phone[69] = 1;  // the second text language
       lkapps_stub_SetMessageCounts(3, 7);
       lkapps_stub_SetMessageSettings({"+6281100000", 2, 1, 1, 0});
+      lkapps_stub_SetCb(1, 12, {}, {});
+      lkapps_stub_SetPushMessages(2);
+      lkapps_stub_SetLockLevel(0b101);
+      lkapps_stub_SetPuct(true);
+      gv_AcmTotalCost = 42;
+      gv_AcmMaxCost = 500;
       gv_PredictiveLanguageSetting = 2;
-      const Level sound(2, kListLabel, 5);
-      const Level settings(1, kSetLabel, 4, 0, MCC_NAVIGSA, {nullptr, nullptr, sound.data()});
-      const Level message_settings(2, kListLabel, 5);
-      const Level messages(1, kSetLabel, 3, 0, MCC_NAVIGSA, {nullptr, nullptr, message_settings.data()});
-      const Level main(0, kMainLabel, 9, 0, MCC_NAVIGSA, {messages.data(), settings.data()});
-      Start(main.data());
+      Start(mcc_lk_main_menu);
       Digit(c.main);
       Key(KBD_KEY_OK);
       for (std::size_t l = 0; l < c.path.size(); ++l) {
@@ -737,9 +754,37 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       for (const Saved& k : saved) std::copy(k.bytes.begin(), k.bytes.end(), k.at);
       lkapps_stub_SetMessageCounts(0, 0);
       lkapps_stub_SetMessageSettings({});
+      lkapps_stub_SetCb(0, 0, {}, {});
+      lkapps_stub_SetPushMessages(0);
+      lkapps_stub_SetLockLevel(0);
+      lkapps_stub_SetPuct(false);
+      gv_AcmTotalCost = gv_AcmMaxCost = 0;
       gv_PredictiveLanguageSetting = 0;
       look_rig::TakeSent();
     });
+  }
+}
+
+// Cost values as decimal text: the whole part, up to six decimals without trailing zeros, the sign.
+TEST(LookMenuDraw, DtoaWritesTheDecimalFormOfAValue) {
+  const struct {
+    double value;
+    int radix;
+    const char* want;
+  } cases[] = {
+      {0, 10, "0"},
+      {500, 10, "500"},
+      {12.5, 10, "12.5"},
+      {-3.25, 10, "-3.25"},
+      {0.1, 10, "0.1"},
+      {1.9999999, 10, "2"},
+      {4294967296.0, 10, "4294967296"},
+      {255, 16, "ff"},
+      {1e30, 10, "9000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    char b[LK_DTOA_SIZE];
+    EXPECT_STREQ(dtoa(c.value, b, c.radix), c.want) << c.value;
   }
 }
 
