@@ -265,6 +265,33 @@ TEST(LookLongList, AMelodyLongListPreviewsItsUserMelody) {
   });
 }
 
+// Past the user melodies a melody long list previews the multimedia sound its item names: the
+// media box's name, at most 36 characters of it, as the sound's file name.
+TEST(LookLongList, PastTheUserMelodiesTheItemsSoundFileIsPreviewed) {
+  const std::string longName = std::string(40, 'x') + ".mid";
+  const struct {
+    const char* name;
+    std::string item;
+    std::string want;
+  } cases[] = {{"a named sound", "song.mid", "song.mid"}, {"a long name", longName, longName.substr(0, 36)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      GetMenuColor();
+      gv_NbMelody = 0;  // no user melody: every item is the media box's
+      lkapps_stub_SetMediaBox(1, {{c.item, 78}});
+      std::memset(gv_MMSSoundFileName, 0, sizeof gv_MMSSoundFileName);
+      ShowLongList(LONGLIST_MBOX_MELODY, 1);
+      look_rig::TakeSent();
+      look_rig::Wait(44);
+      EXPECT_EQ(std::string(gv_MMSSoundFileName), c.want);
+      look_rig::PostKey(KBD_KEY_CLEAR);
+      lkapps_stub_SetMediaBox(1, {});
+      look_rig::TakeSent();
+    });
+  }
+}
+
 // The pre-read list's six items show the security application's privacy marks: bits 0, 5, 6,
 // 7, 3 and 4 of gv_PrivacyAll.
 TEST(LookListOpcodes, ThePreReadListShowsThePrivacyMarks) {
