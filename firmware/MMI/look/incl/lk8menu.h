@@ -204,6 +204,9 @@ void lk8_RadioPreview(u8 MelStart);
 // melody, 2 and 3 the vibration); the vibration goes on on the look's timers 61 and 62.
 void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position);
 void MelodyOrVib_InSMSAlertTypeMenu(u8 Current_position);
+// The downloaded ring tone of the selected line (its incoming melody none of the built-in ones):
+// its file name, at most 36 characters from settings block 0x0F01, becomes the multimedia sound name.
+void lk8_TakeDownloadedRingName();
 // Stops both previews: the melody, the vibration and their timers.
 void lk8_StopAlertPreview();
 // The ring preview's volume (1 to 5), stepped by the volume keys.

@@ -543,6 +543,53 @@ TEST(LookMenuDraw, AnAlertTypeListPlaysTheHighlightedAlertAndStopsItOnLeaving) {
   }
 }
 
+// The ring alert's melody row previews the selected line's ring tone: a line whose incoming
+// melody is none of the built-in ones (its field of block 0x0F01's first word 0) plays the
+// downloaded ring tone, whose file name (line 1 from octet 4, line 2 from octet 48, at most 36
+// characters) becomes the multimedia sound's name; a built-in melody leaves the name alone.
+TEST(LookMenuDraw, TheRingPreviewTakesTheDownloadedRingTonesName) {
+  const std::string longName = std::string(44, 'r');  // fills its 44 octets without an end
+  const struct {
+    const char* name;
+    u8 line;
+    u32 word;  // line 1's melody in bits 31-26, line 2's in 25-20
+    std::string want;
+  } cases[] = {
+      {"line 1 downloaded", 0, 5u << 20, "line1.mmf"},
+      {"line 2 downloaded", 1, 5u << 26, "line2.mid"},
+      {"line 1 built in", 0, 5u << 26, "before"},
+      {"line 2 name cut to 36", 1, 0, std::string(36, 'r')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c, &longName] {
+      u8* b = hfd2_30ReadBlockNameInRamImage(0x0F01);
+      ASSERT_NE(b, nullptr);
+      const std::vector<u8> saved(b, b + 92);
+      for (int k = 0; k < 4; ++k) b[k] = static_cast<u8>(c.word >> (24 - 8 * k));
+      std::memset(b + 4, 0, 88);
+      std::memcpy(b + 4, "line1.mmf", 9);
+      if (c.want.size() == 36) {
+        std::memcpy(b + 48, longName.data(), 44);
+      } else {
+        std::memcpy(b + 48, "line2.mid", 9);
+      }
+      gv_SelectedLine = c.line;
+      gv_RingerMelody = 7;
+      std::snprintf(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName, "before");
+      MelodyOrVib_InRingtoneAlertTypeMenu(0);
+      EXPECT_EQ(std::string(gv_MMSSoundFileName), c.want);
+      const Melodies played = MelodyRequests();
+      ASSERT_FALSE(played.starts.empty());
+      EXPECT_EQ(played.starts.back()[0], 7);
+      std::copy(saved.begin(), saved.end(), b);
+      gv_SelectedLine = 0;
+      lk8_StopAlertPreview();
+      look_rig::TakeSent();
+    });
+  }
+}
+
 TEST(LookMenuDraw, AnItemThatCannotBeHighlightedIsFogged) {
   look_rig::Run([] {
     const Level list(1, kListLabel, 4, 0, MCC_NAVIGSA, {}, {kListLabel, 0, kListLabel, kListLabel});
