@@ -33,6 +33,7 @@
 #include "lkapps.h"
 #include "lkapps_stub.h"
 #include "lkroutapp.h"
+#include "net.h"
 #include "look_rig.h"
 #include "screen_region.h"
 #include "script_ops.h"
@@ -585,6 +586,61 @@ TEST(LookMenuDraw, TheRingPreviewTakesTheDownloadedRingTonesName) {
       std::copy(saved.begin(), saved.end(), b);
       gv_SelectedLine = 0;
       lk8_StopAlertPreview();
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// What an event interrupting a menu does with the menu's screen: the full store keeps it with its
+// display and stops the preview melody, the light store keeps only its place (kind 2 without
+// display); both reset the machine and pass the event on. Other confirmations are kept for later.
+TEST(LookMenuDraw, AnInterruptingEventKeepsTheMenuScreenByItsKind) {
+  const struct {
+    const char* name;
+    u16 op;
+    bool in_call;
+    u8 no_registrations;
+    const char* store;  // the context stored ("" none)
+    bool melody_stopped;
+  } cases[] = {
+      {"alarm: full", 0x213B, false, 0, "store 2 1", true},
+      {"toolkit display text: full", 0x362B, false, 0, "store 2 1", true},
+      {"AT link's end: store only", 0x340B, false, 0, "store 2 1", false},
+      {"registration: with display", 0x2C0B, false, 0, "store 2 1", false},
+      {"clock minute, battery fine: light", 0x211B, false, 0, "store 2 0", false},
+      {"first no-registration: full", 0x2C13, false, 1, "store 2 1", true},
+      {"later no-registration: light", 0x2C13, false, 2, "store 2 0", false},
+      {"outgoing call outside a call: full", 0x2D83, false, 0, "store 2 1", true},
+      {"outgoing call in a call: light", 0x2D83, true, 0, "store 2 0", false},
+      {"another indication: light", 0x2B43, false, 0, "store 2 0", false},
+      {"registration confirmed: light", 0x2C09, false, 0, "store 2 0", false},
+      {"another confirmation: kept", 0x2B09, false, 0, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      const Level list(1, kListLabel, 3);
+      Start(list.data());
+      MelodyRequests();
+      if (c.in_call) gs_look.v_flag |= FL_INCALL;
+      gv_Count_NoRegi_IND = c.no_registrations;
+      smafplaying2 = 1;  // a preview plays: a stop of the polyphonic melody reaches the driver
+      look_rig::g_stages.trace.clear();
+      look_rig::Post(c.op);
+      const auto& t = look_rig::g_stages.trace;
+      const bool stored =
+          std::find_if(t.begin(), t.end(), [](const std::string& e) { return e.rfind("store ", 0) == 0; }) != t.end();
+      if (c.store[0] == 0) {
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      } else {
+        EXPECT_NE(std::find(t.begin(), t.end(), std::string(c.store)), t.end());
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+      }
+      EXPECT_EQ(MelodyRequests().stops > 0, c.melody_stopped);
+      gs_look.v_flag &= ~FL_INCALL;
+      gv_Count_NoRegi_IND = 0;
+      smafplaying2 = 0;
       look_rig::TakeSent();
     });
   }
