@@ -61,9 +61,16 @@ const t_mcc kCallServices[] = {
     Back(),
 };
 
-// ---- Main item 3: the call log, with the call costs (the cost limit only while the
-// call-cost application offers it) ----
-constexpr u16 kCallLogLabel = 1937;
+// ---- Main item 3: the call log, with the call times and the call costs (the cost limit only
+// while the call-cost application offers it) ----
+constexpr u16 kCallLogLabel = 1937, kCallTimesLabel = 1972;
+const t_mcc kCallTimes[] = {
+    Menu(SG_AOC, kCallTimesLabel, 3, 2),
+    Sub(SG_AOC, kCallTimesLabel, 0, 3),
+    Sub(SG_AOC, kCallTimesLabel, 1, 3),
+    Sub(SG_AOC, kCallTimesLabel, 2, 3),
+    Back(),
+};
 const t_mcc kCallCosts[] = {
     Menu(SG_AOC, LK_LABEL_CALL_COSTS, 2, 2),
     Sub(SG_AOC, LK_LABEL_CALL_COSTS, 0, 2),
@@ -71,11 +78,12 @@ const t_mcc kCallCosts[] = {
     Back(),
 };
 const t_mcc kCallLog[] = {
-    Menu(SG_DIR, kCallLogLabel, 4, 1),
-    Sub(SG_DIR, kCallLogLabel, 0, 4),
-    Sub(SG_DIR, kCallLogLabel, 1, 4),
-    Sub(SG_DIR, kCallLogLabel, 2, 4),
-    Sub(SG_DIR, kCallLogLabel, 3, 4, kCallCosts),
+    Menu(SG_DIR, kCallLogLabel, 5, 1),
+    Sub(SG_DIR, kCallLogLabel, 0, 5),
+    Sub(SG_DIR, kCallLogLabel, 1, 5),
+    Sub(SG_DIR, kCallLogLabel, 2, 5),
+    Sub(SG_DIR, kCallLogLabel, 3, 5, kCallTimes),
+    Sub(SG_DIR, kCallLogLabel, 4, 5, kCallCosts),
     Back(),
 };
 

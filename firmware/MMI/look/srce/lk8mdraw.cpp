@@ -10,6 +10,7 @@
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "din3def.h"
+#include "hfd2blk.h"
 #include "hfd2pro.h"
 #include "hmelif.h"
 #include "kre1draw.h"
@@ -524,17 +525,28 @@ void TotalCost(char* out, u16 size) {
   }
 }
 void CostLimit(char* out, u16 size) { Units(out, size, gv_AcmMaxCost); }
+// The call times the settings keep (seconds, line 1), as the call-cost application writes a time.
+template <typename Block>
+void CallTime(char* out, u16 size) {
+  char b[LK_CALL_TIME_TEXT_SIZE] = {};
+  aoc1_12Int2TimeDisplayFormat(b, Block::get());
+  b[sizeof b - 1] = '\0';
+  CopyCut(out, size, b, size - 1u);
+}
 // The security locks by their bits of the lock level: PIN check, phone lock, SIM lock.
 template <u8 Bit>
 void Lock(char* out, u16 size) {
   Label(out, size, (Sec_GetLockLevel() & (1u << Bit)) != 0 ? kLabelOn : kLabelOff);
 }
-// Main item 3 the call log (its item 4 the call costs), 5 the messages (1 text messages, 5 cell
+// Main item 3 the call log (its item 4 the call times, 5 the call costs), 5 the messages (1 text messages, 5 cell
 // broadcast, 6 the message settings with the text messages' settings in 1), 6 the browser's push
 // inbox, 9 the settings (1 sound, 2 display, 3 phone, 4 security).
 constexpr ValueRow kValues[] = {
-    {{3, 4, 1, 0}, 3, TotalCost},
-    {{3, 4, 2, 0}, 3, CostLimit},
+    {{3, 4, 1, 0}, 3, CallTime<hee_SettingParam::v_hee_LastCallTimeL1>},
+    {{3, 4, 2, 0}, 3, CallTime<hee_SettingParam::v_hee_TotalIcomTimerL1>},
+    {{3, 4, 3, 0}, 3, CallTime<hee_SettingParam::v_hee_TotalOutgTimerL1>},
+    {{3, 5, 1, 0}, 3, TotalCost},
+    {{3, 5, 2, 0}, 3, CostLimit},
     {{5, 1, 2, 0}, 3, InboxCount},
     {{5, 1, 3, 0}, 3, OutboxCount},
     {{5, 5, 1, 0}, 3, CbReception},

@@ -98,6 +98,10 @@ extern u8 gv_LenCurrency;
 // A cost text the call-cost application writes (aoc1_19ConvCostToStrWithUnit) holds at most
 // LK_COST_TEXT_SIZE bytes with its end.
 inline constexpr u16 LK_COST_TEXT_SIZE = 32;
+// A call time (seconds) as the call-cost application writes it: hours, minutes and seconds, at
+// most LK_CALL_TIME_TEXT_SIZE bytes with the end.
+inline constexpr u16 LK_CALL_TIME_TEXT_SIZE = 16;
+void aoc1_12Int2TimeDisplayFormat(char* p_Out, u32 v_CallTime);
 // The call-cost application's menu: true while its call-cost entry is offered.
 bool get_aoc_number_of_menu();
 // The messaging application's transfer mode (1 with a choice, 0 without, else neither), which

@@ -195,6 +195,11 @@ bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost) {
   return true;
 }
 void lkapps_stub_SetPuct(bool vp_On) { g_Puct = vp_On; }
+void aoc1_12Int2TimeDisplayFormat(char* p_Out, u32 v_CallTime) {
+  if (p_Out == nullptr) return;
+  const unsigned long h = v_CallTime / 3600 % 1000, m = v_CallTime / 60 % 60, sec = v_CallTime % 60;
+  std::snprintf(p_Out, LK_CALL_TIME_TEXT_SIZE, "%02lu:%02lu:%02lu", h, m, sec);
+}
 void lkapps_stub_SetAocInSim(bool vp_On) { g_AocInSim = vp_On; }
 namespace {
 bool g_AocMenuEntry = true;

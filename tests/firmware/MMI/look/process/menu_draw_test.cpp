@@ -795,8 +795,11 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       {"reply path", 5, {5, 0, 3}, "On"},
       {"delivery report", 5, {5, 0, 4}, "Off"},
       {"push inbox count", 6, {0}, "2"},
-      {"total cost with the currency", 3, {3, 0}, "4.2 EUR"},
-      {"cost limit in units", 3, {3, 1}, "500"},
+      {"last call's time", 3, {3, 0}, "00:01:05"},
+      {"incoming calls' time", 3, {3, 1}, "01:00:00"},
+      {"outgoing calls' time", 3, {3, 2}, "00:00:00"},
+      {"total cost with the currency", 3, {4, 0}, "4.2 EUR"},
+      {"cost limit in units", 3, {4, 1}, "500"},
       {"melody level", 9, {0, 0}, "4"},
       {"key-tone level", 9, {0, 1}, "2"},
       {"alerts during a call", 9, {0, 2}, reinterpret_cast<const char*>(lk_get_text(1270 + 5))},
@@ -829,6 +832,9 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       word(0x0F01, (4u << 17) | (2u << 5));
       word(0x0F06, 5u << 3);
       word(0x0F05, 1u << 13);
+      word(0x0F13, 65);    // the last call: 65 seconds
+      word(0x0F0D, 3600);  // incoming calls: an hour
+      word(0x0F0F, 0);
       u8* phone = keep(0x0F09, 70);
       ASSERT_NE(phone, nullptr);
       phone[69] = 1;  // the second text language
