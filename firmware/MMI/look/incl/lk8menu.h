@@ -140,6 +140,9 @@ bool lk_MenuItemShown(u8 vp_Item);
 // the shown main-menu level, else 1 (always 1 in a call and in the phone-book,
 // call-log and other menus of types 2 to 5).
 u8 lk2_menu_CSPcheck(u8 vp_Item);
+// The bytes of a text kept when it is cut to at most vp_Max bytes: its end, or the start of the
+// first UTF-8 character that does not fit whole; nothing past vp_Max bytes is read.
+u16 lk8_CharCut(const char* pp_Text, u16 vp_Max);
 // The supplementary-services application groups the divert services: their items are never hidden.
 extern u8 gv_SsDivertGrouping;
 // The menu state as at the look's start.

@@ -38,15 +38,7 @@ constexpr u16 kNoIcon = ICON_LISTINDEX_NONE_16;
 // a character that does not fit whole.
 char* PoolCopy(const char* pp_Text, std::size_t vp_Max = LK_LONGLIST_TEXT_MAX) {
   if (pp_Text == nullptr || pp_Text[0] == '\0') return nullptr;
-  std::size_t n = strnlen(pp_Text, std::min<std::size_t>(vp_Max, LK_LONGLIST_TEXT_MAX));
-  // The last character kept must end inside the n bytes (nothing past them is read).
-  std::size_t lead = n;
-  while (lead > 0 && (static_cast<u8>(pp_Text[lead - 1]) & 0xC0) == 0x80) --lead;
-  if (lead > 0) {
-    const u8 b = static_cast<u8>(pp_Text[lead - 1]);
-    const std::size_t size = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (lead - 1 + size > n) n = lead - 1;
-  }
+  const std::size_t n = lk8_CharCut(pp_Text, static_cast<u16>(std::min<std::size_t>(vp_Max, LK_LONGLIST_TEXT_MAX)));
   if (n == 0) return nullptr;
   auto* p = static_cast<char*>(RtkGetMemory(static_cast<u16>(n + 1)));
   if (p == nullptr) return nullptr;

@@ -54,11 +54,10 @@ void CopyCut(char* pp_Dst, u16 vp_Size, const char* pp_Src, u16 vp_Max) {
   pp_Dst[n] = '\0';
 }
 
-// As CopyCut, the cut moved back to the start of a UTF-8 character.
+// As CopyCut, the cut moved back before a UTF-8 character that does not fit whole.
 void CopyCutChars(char* pp_Dst, u16 vp_Size, const char* pp_Src, u16 vp_Max) {
   if (pp_Src == nullptr) pp_Src = "";
-  std::size_t n = strnlen(pp_Src, vp_Max < vp_Size ? vp_Max : vp_Size - 1u);
-  while (n > 0 && (static_cast<u8>(pp_Src[n]) & 0xC0) == 0x80) --n;
+  const u16 n = lk8_CharCut(pp_Src, vp_Max < vp_Size ? vp_Max : static_cast<u16>(vp_Size - 1u));
   std::memcpy(pp_Dst, pp_Src, n);
   pp_Dst[n] = '\0';
 }
@@ -141,6 +140,20 @@ u8 PathItem(u8 vp_Set, u8 vp_Level) {
   return static_cast<u8>(MenuId[vp_Set][vp_Level] + ScrollDspIndex[vp_Set][vp_Level] + 1);
 }
 }  // namespace
+
+u16 lk8_CharCut(const char* pp_Text, u16 vp_Max) {
+  if (pp_Text == nullptr) return 0;
+  u16 n = static_cast<u16>(strnlen(pp_Text, vp_Max));
+  // The last character kept must end inside the n bytes (nothing past them is read).
+  u16 lead = n;
+  while (lead > 0 && (static_cast<u8>(pp_Text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const u8 b = static_cast<u8>(pp_Text[lead - 1]);
+    const u16 size = b < 0xC0 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (lead - 1 + size > n) n = static_cast<u16>(lead - 1);
+  }
+  return n;
+}
 
 u8 lk2_menu_CSPcheck(u8 vp_Item) {
   const u8 type = gs_look.s_me.s_MenuStack.v_MenuType;
@@ -234,8 +247,9 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
     }
     // The toolkit's two-item level names its second item by the toolkit's prompt when there is one.
     if (v_attrib1 == SG_ORG && v_attrib2 == LK_LABEL_ST_ITEMS && MaxItemMenu == 2) {
-      const char* prompt = ga_StPromptLabel[0] != '\0' ? ga_StPromptLabel
-                                                       : reinterpret_cast<const char*>(lk_get_text(LK_LABEL_ST_PROMPT_ITEM));
+      const char* prompt = ga_StPromptLabel[0] != '\0'
+                               ? ga_StPromptLabel
+                               : reinterpret_cast<const char*>(lk_get_text(LK_LABEL_ST_PROMPT_ITEM));
       CopyCutChars(MenuString[1], LK_MENU_TEXT_SIZE, prompt, LK_ST_PROMPT_ITEM_MAX);
     }
   }
