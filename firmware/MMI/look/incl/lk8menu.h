@@ -79,6 +79,11 @@ extern u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][
 extern char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
 extern t_LookList* gp_CurMenuList;
 extern u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
+// The SIM toolkit's menu memory: the item chosen, and the first shown entry and row of the tab
+// of a toolkit item chosen last (the toolkit's main-menu entry opens on that row once). The
+// eighth tab keeps its preview row on a fresh main menu.
+extern u8 gv_StSelectedItem, gv_StDefaultMainMenu_offset, gv_StDefaultMainMenu_base;
+inline constexpr u8 LK_KEPT_TAB = 8;
 // 1 while the call-log application shows its lists in the call-log menu (menu type
 // MENU_CALLLOG): the ear key and the long presses of the ear and send keys are taken there,
 // the volume keys move, and the application draws its own soft keys.

@@ -398,6 +398,11 @@ u16 Choose(t_me* pp_Me, u8 vp_Key) {
   }
   gv_SelectedMenu = Highlighted();
   PutOnHighlighted(pp_Me);
+  if (pp_Me->p_mcc->v_attrib1 == SG_ST && MenuId[Set()][0] < LK_PB_TAB_SLOTS) {
+    // The toolkit's menu memory: the tab's first shown entry and row.
+    gv_StDefaultMainMenu_base = MainSubMenuId[Set()][MenuId[Set()][0]];
+    gv_StDefaultMainMenu_offset = MainSubScrollDspIndex[Set()][MenuId[Set()][0]];
+  }
   const t_mcc* link = static_cast<const t_mcc*>(pp_Me->p_mcc->p_link);
   if (link == nullptr) return LK_CONSUMED;
   PushLevel(pp_Me);
@@ -699,6 +704,15 @@ u16 DescribeLevel(t_me* pp_Me, t_LookList* pp_List, bool vp_Dynamic) {
     MenuStartId[s][l] = LK_LEVEL_FRESH;
     // A fresh phone-book main menu shows its first tab from the top.
     if (PhonebookTabs(pp_Me)) MainSubMenuId[s][0] = MainSubScrollDspIndex[s][0] = 0;
+    // The highlighted tab's preview row starts at the top; the toolkit's entry opens on the row
+    // its menu memory kept (once), the eighth tab keeps its own.
+    const u8 tab = MenuId[s][0];
+    if (l == 0 && tab == LK_MAIN_MENU_ST_ITEM && !PhonebookTabs(pp_Me)) {
+      MainSubScrollDspIndex[s][tab] = gv_StDefaultMainMenu_offset;
+      gv_StDefaultMainMenu_offset = 0;
+    } else if (l == 0 && tab != LK_KEPT_TAB && tab < LK_PB_TAB_SLOTS) {
+      MainSubScrollDspIndex[s][tab] = 0;
+    }
   }
   PushMessageList = 0;
   return Next(pp_Me);

@@ -30,6 +30,7 @@ char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
 char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT_SIZE];
 t_LookList* gp_CurMenuList;
 u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
+u8 gv_StSelectedItem, gv_StDefaultMainMenu_offset, gv_StDefaultMainMenu_base;
 u8 gv_CheckKeypadLock;
 u8 MenuDisth_CallLog;
 u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_ReturnedDynMenuFlag, PushMessageList;
@@ -197,6 +198,7 @@ void lk8_InitMenus() {
   std::memset(MainSubMenuId, 0, sizeof MainSubMenuId);
   std::memset(MainSubScrollDspIndex, 0, sizeof MainSubScrollDspIndex);
   std::memset(MaxItemMainSub, 0, sizeof MaxItemMainSub);
+  gv_StSelectedItem = gv_StDefaultMainMenu_offset = gv_StDefaultMainMenu_base = 0;
   gp_CurMenuList = nullptr;
   DspList = List_t{};  // no screen's list yet (its items came from pools of an earlier start)
   DspLongList = LongList_t{};

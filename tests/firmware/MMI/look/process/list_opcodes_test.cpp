@@ -546,20 +546,22 @@ TEST(LookLongList, EachKindsProviderGivesItsApplicationsNamesAndIcons) {
       {"channel cut before a character", LONGLIST_CB_CHANNEL, 3, 2, twenty.c_str(), 0},
       {"past the list", LONGLIST_CB_CHANNEL, 3, 3, nullptr, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LongList_t l{};
-    lk_PutLongList(&l, c.type, nullptr, c.count, 0, 0);
-    char* text = lk_GetLongListStrItem(&l, c.index);
-    if (c.text == nullptr) {
-      EXPECT_EQ(text, nullptr);
-    } else {
-      ASSERT_NE(text, nullptr);
-      EXPECT_EQ(std::string(text), c.text);
-      RtkReleaseMemory(text);
+  look_rig::Run([&cases] {  // the pools of the look's kernel hold the copies
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      LongList_t l{};
+      lk_PutLongList(&l, c.type, nullptr, c.count, 0, 0);
+      char* text = lk_GetLongListStrItem(&l, c.index);
+      if (c.text == nullptr) {
+        EXPECT_EQ(text, nullptr);
+      } else {
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), c.text);
+        RtkReleaseMemory(text);
+      }
+      EXPECT_EQ(lk_GetLongListIndexItem(&l, c.index), c.icon);
     }
-    EXPECT_EQ(lk_GetLongListIndexItem(&l, c.index), c.icon);
-  }
+  });
   for (u8 k = 0; k < 4; ++k) lkapps_stub_SetMediaBox(k, {});
   lkapps_stub_SetCb(0, 0, {}, {});
 }
