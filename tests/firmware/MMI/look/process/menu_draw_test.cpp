@@ -577,6 +577,11 @@ TEST(LookMenuDraw, TheRingPreviewTakesTheDownloadedRingTonesName) {
       }
       gv_SelectedLine = c.line;
       gv_RingerMelody = 7;
+      // The melody driver plays a new melody: no quiet mode, no replay of the one before at a new volume.
+      mmi_quiet_mode_onoff = 0;
+      Flag_For_Yamaha_Play_Continue = 0;
+      gv_incomingMelody_Playing = 0;
+      mel_vol = 3;
       std::snprintf(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName, "before");
       MelodyOrVib_InRingtoneAlertTypeMenu(0);
       EXPECT_EQ(std::string(gv_MMSSoundFileName), c.want);
