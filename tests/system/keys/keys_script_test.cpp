@@ -396,6 +396,37 @@ TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   EXPECT_TRUE(ShowsIndicator(px, LK_IND_BATTERY, 4));
 }
 
+// The menu key on the registered handset's idle screen (the first key wakes the display) opens
+// the main menu on its centre item;
+// Down and Right put the highlight on the last item: the title band reads "9 Settings" and the
+// soft-key bar "Select" and "Back".
+TEST(KeyScript, TheMenuKeyOpensTheMainMenuAndTheArrowsMoveIt) {
+  const auto net = IdleNet();
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(
+      Screenshot("--net " + net.string() +
+                     " --register --pin 1234 --for 27s --keys \"wait:20s SOFT1 wait:1s SOFT1 wait:1s DOWN RIGHT\"",
+                 &px, &run));
+  std::filesystem::remove(net);
+  // The title is white with a black edge on the band: the edge is taken as band to read the glyphs.
+  constexpr std::uint16_t kTitleBand = 0xCE79;
+  for (int i = 0; i < 21 * 128; ++i)
+    if (vScreenMem[0][i] == 0x0000) vScreenMem[0][i] = kTitleBand;
+  const std::set<std::string> title = LinesAt(7, kIdleLetters, 0, 10, 0xFFFF, kTitleBand);
+  // A space is no glyph: "9 Settings" reads "9Settings".
+  EXPECT_TRUE(title.count("9Settings")) << ::testing::PrintToString(title) << run.all;
+  const std::uint16_t bar = px[127 * 128 + 64];
+  std::set<std::string> keys = LinesAt(7, kIdleLetters, 106, 120, 0x0000, bar);
+  for (const std::string& k : LinesAt(7, kIdleLetters, 106, 120, 0xFFFF, bar)) keys.insert(k);
+  bool select = false, back = false;
+  for (const std::string& k : keys) {
+    select = select || k.find("Select") != std::string::npos;
+    back = back || k.find("Back") != std::string::npos;
+  }
+  EXPECT_TRUE(select && back) << ::testing::PrintToString(keys);
+}
+
 // The clock's minute goes on the idle screen: after a simulated minute and more the idle text
 // shows 00:01 in its time window (the minute tick draws the text block again, the time alone
 // having changed), the operator and date lines staying where they were.

@@ -24,6 +24,7 @@
 #include "lk9idle.h"
 #include "lk9image.h"
 #include "lkapps_stub.h"
+#include "spvpapi_steer.h"
 #include "look_rig.h"
 #include "screen_region.h"
 
@@ -89,14 +90,14 @@ TEST(MainMenuScreen, TheMenuKeyAtIdleOpensTheGridOnItsCentreItem) {
     const Cell c = kCells[4];
     EXPECT_TRUE(look_rig::RegionMatches("main_menu_grid", kGridBackground, Rect(c.x, c.y, 42, 30, FirstFrame(4)), 0, 21,
                                         128, 90));
-    // The title band around the title's window (5, 3, 118, 16), the title "5 Phonebook" in it.
+    // The title band around the title's window (5, 3, 118, 16), the title "5 Messages" in it.
     EXPECT_TRUE(look_rig::RegionMatches("main_menu_band_top", kTitleBand, "", 0, 0, 128, 3));
     EXPECT_TRUE(look_rig::RegionMatches("main_menu_band_bottom", kTitleBand, "", 0, 19, 128, 2));
     int ink = 0;
     for (int y = 3; y < 19; ++y)
       for (int x = 5; x < 123; ++x) ink += vScreenMem[0][y * 128 + x] != kTitleBand;
     EXPECT_GT(ink, 0);
-    EXPECT_STREQ(MenuString[4], "Phonebook");
+    EXPECT_STREQ(MenuString[4], "Messages");
     // The soft-key bar: "Select" on the left in black, the exit key's "Back" on the right.
     EXPECT_EQ(vScreenMem[0][111 * 128 + 64], kSoft);
     EXPECT_EQ(Glyphs(112, DSC_BLACK, kSoft), "SelectBack");
@@ -130,50 +131,99 @@ TEST(MainMenuScreen, MovesRedrawTheGridOnTheNewItem) {
   });
 }
 
-// The messages item opens its levels: the messages (title "Messages", the inbox count in the bubble),
-// then the message settings (the service centre in the bubble); back with CLEAR the messages level
-// shows, once its highlight is on the first item again, the same pixels as at its first visit, and the
-// main menu comes back on the messages item.
+// The messages item (main item 5) opens its levels: the messages (title "Messages"), the text
+// messages (the inbox count in the bubble), back, then three levels down to the text messages'
+// settings (the service centre in the bubble); back with CLEAR the messages level shows, once its
+// highlight is on the first item again, the same pixels as at its first visit, and the main menu
+// comes back on the messages item.
 TEST(MainMenuScreen, TheMessagesBranchAndBackShowTheSamePixels) {
   look_rig::Run([] {
     lkapps_stub_SetMessageCounts(4, 2);
     lkapps_stub_SetMessageSettings({"+6281100000", 0, 0, 0, 0});
     Idle();
     look_rig::PostKey(KBD_KEY_SOFTKEY1);
-    look_rig::PostKey(KBD_KEY_DIGIT, 0, 1);  // highlights the messages item only
+    look_rig::PostKey(KBD_KEY_DIGIT, 0, 5);  // highlights the messages item only
     ASSERT_EQ(CurrentMenu, 0);
-    EXPECT_EQ(MenuId[0][0], 0);
+    EXPECT_EQ(MenuId[0][0], 4);
     look_rig::PostKey(KBD_KEY_OK);
     ASSERT_EQ(CurrentMenu, 1);
-    EXPECT_EQ(MaxItemMenu, 3);
-    EXPECT_STREQ(MenuString[0], "Inbox");
-    EXPECT_STREQ(MenuString[2], "Message settings");
-    EXPECT_STREQ(v_DefaultDispText, "4");
+    EXPECT_EQ(MaxItemMenu, 6);
+    EXPECT_STREQ(MenuString[0], "Text messages");
+    EXPECT_STREQ(MenuString[5], "Message settings");
+    EXPECT_STREQ(v_DefaultDispText, "");
     EXPECT_EQ(gv_KbdConfig, KBD_NORMAL_MENU);
     std::vector<u16> first(vScreenMem[0], vScreenMem[0] + 128 * 128);
-    look_rig::PostKey(KBD_KEY_DOWN);
-    look_rig::PostKey(KBD_KEY_DOWN);
+    const auto differ = [&first] {
+      int n = 0;
+      for (int i = 0; i < 128 * 128; ++i) n += vScreenMem[0][i] != first[i];
+      return n;
+    };
     look_rig::PostKey(KBD_KEY_OK);
     ASSERT_EQ(CurrentMenu, 2);
+    EXPECT_STREQ(MenuString[1], "Inbox");
+    look_rig::PostKey(KBD_KEY_DOWN);
+    EXPECT_STREQ(v_DefaultDispText, "4");
+    look_rig::PostKey(KBD_KEY_CLEAR);
+    ASSERT_EQ(CurrentMenu, 1);
+    EXPECT_EQ(differ(), 0);
+    look_rig::PostKey(KBD_KEY_UP);  // from the first item up to the last: message settings
+    look_rig::PostKey(KBD_KEY_OK);
+    ASSERT_EQ(CurrentMenu, 2);
+    look_rig::PostKey(KBD_KEY_OK);
+    ASSERT_EQ(CurrentMenu, 3);
     EXPECT_EQ(MaxItemMenu, 5);
     EXPECT_STREQ(MenuString[0], "Service centre");
     EXPECT_STREQ(v_DefaultDispText, "+6281100000");
     look_rig::PostKey(KBD_KEY_CLEAR);
+    look_rig::PostKey(KBD_KEY_CLEAR);
     ASSERT_EQ(CurrentMenu, 1);
-    look_rig::PostKey(KBD_KEY_UP);
-    look_rig::PostKey(KBD_KEY_UP);
-    int differ = 0;
-    for (int i = 0; i < 128 * 128; ++i) differ += vScreenMem[0][i] != first[i];
-    EXPECT_EQ(differ, 0);
+    look_rig::PostKey(KBD_KEY_DOWN);
+    EXPECT_EQ(differ(), 0);
     look_rig::PostKey(KBD_KEY_CLEAR);
     EXPECT_EQ(CurrentMenu, 0);
-    EXPECT_EQ(MenuId[0][0], 0);
+    EXPECT_EQ(MenuId[0][0], 4);
     EXPECT_EQ(gv_KbdConfig, KBD_MAIN_MENU);
     lkapps_stub_SetMessageCounts(0, 0);
     lkapps_stub_SetMessageSettings({});
     look_rig::TakeSent();
     look_rig::TakeKbdConfigs();
   });
+}
+
+// A SIM whose customer service profile offers no call barring (group 2 all clear) hides the call
+// services' barring item: the list fogs its row, Down from the divert item steps over it to call
+// waiting and its number is refused; with barring offered the same keys reach it.
+TEST(MainMenuScreen, TheSimServiceProfileHidesTheCallBarringItem) {
+  const struct {
+    const char* name;
+    u8 group2;
+    int after_down;  // the item highlighted after Down from the first
+    bool digit_2_opens;
+  } cases[] = {{"no barring", 0x00, 2, false}, {"barring of outgoing calls", 0x80, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      // CPHS 4.2 B.4.7: (service group, services) pairs; call offering and completion all offered.
+      const u8 csp[] = {0x01, 0xFF, 0x02, c.group2, 0x04, 0xFF, 0x08, 0xFF, 0xC0, 0xFF};
+      spvpapi_SetCspFile(csp, sizeof csp);
+      Idle();
+      look_rig::PostKey(KBD_KEY_SOFTKEY1);
+      look_rig::PostKey(KBD_KEY_DIGIT, 0, 2);
+      look_rig::PostKey(KBD_KEY_OK);
+      ASSERT_EQ(CurrentMenu, 1);
+      EXPECT_STREQ(MenuString[1], "Call barring");
+      look_rig::PostKey(KBD_KEY_DOWN);
+      EXPECT_EQ(MenuId[0][1] + ScrollDspIndex[0][1], c.after_down);
+      look_rig::PostKey(KBD_KEY_DIGIT, 0, 2);
+      EXPECT_EQ(CurrentMenu, c.digit_2_opens ? 2 : 1);
+      if (c.digit_2_opens) {
+        EXPECT_STREQ(MenuString[0], "All outgoing");
+      }
+      spvpapi_SetCspFile(nullptr, 0);
+      look_rig::TakeSent();
+      look_rig::TakeKbdConfigs();
+    });
+  }
 }
 
 // The back key leaves the main menu: nothing was stacked, the chain ends (the machine is idle and asks for

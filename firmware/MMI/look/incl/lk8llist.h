@@ -74,8 +74,16 @@ u16 lk_GetCurLongList(u8 type);
 const char* lk_GetCurLongListString();
 const char* lk_GetCurLongListValue();
 
-// Providers: a pool copy of the item's name (null when none); the caller releases it.
+// The providers: a pool copy of the item's name (at most LK_LONGLIST_TEXT_MAX bytes, cut before
+// a character that does not fit), null when the application has none; the caller releases it.
+inline constexpr u16 LK_LONGLIST_TEXT_MAX = 242;
 char* lk_GetSmsListStr(void* p_Data, u16 Index);
+char* lk_GetMboxImageListStr(void* p_Data, u16 Index);
+char* lk_GetMboxMelodyListStr(void* p_Data, u16 Index);
+char* lk_GetMboxVoiceListStr(void* p_Data, u16 Index);
+char* lk_GetDirMelodyListStr(void* p_Data, u16 Index);
+char* lk_GetDirMGNMelodyListStr(void* p_Data, u16 Index);
+char* lk_GetCBListStr(void* p_Data, u16 Index);
 char* lk_GetLongListStrItem(const LongList_t* l, u16 Index);
 char* lk_GetLongListValueItem(const LongList_t* l, u16 Index);
 u16 lk_GetLongListIndexItem(const LongList_t* l, u16 Index);

@@ -43,6 +43,16 @@ inline constexpr u32 LK_ERR_RETMENU_NO_SCENARIO = 0x86013D00;
 // The engine's main-menu chain (the idle screen's left soft key starts it): level 0 of nine
 // items labelled from LK_LABEL_MAIN_MENU, its back handling a return that ends the chain.
 inline constexpr u16 LK_LABEL_MAIN_MENU = 1900;
+// Levels whose item texts depend on an application: the call costs' level (first label 3142; its
+// last item only while the call-cost entry is offered), the messages' levels with the transfer
+// item (item 4 of the level from label 1353, the last item of the level from 1338; labels 3272
+// with a choice, 3273 without), the toolkit prompt level (label 3218, two items: the second the
+// toolkit's prompt, at most 18 bytes, else label 3219's first 18 bytes); the main menu's
+// toolkit entry (initial item 10).
+inline constexpr u16 LK_LABEL_CALL_COSTS = 3142, LK_LABEL_SMS_MENU_A = 1353, LK_LABEL_SMS_MENU_B = 1338,
+                     LK_LABEL_TRANSFER_CHOICE = 3272, LK_LABEL_TRANSFER_NO_CHOICE = 3273, LK_LABEL_ST_ITEMS = 3218,
+                     LK_LABEL_ST_PROMPT_ITEM = 3219;
+inline constexpr u8 LK_SMS_TRANSFER_ITEM = 4, LK_ST_PROMPT_ITEM_MAX = 18, LK_MAIN_MENU_ST_ITEM = 10;
 inline constexpr u16 LK_MAIN_MENU_CHAIN_LENGTH = 11;
 extern const t_mcc mcc_lk_main_menu[LK_MAIN_MENU_CHAIN_LENGTH];
 
@@ -69,6 +79,11 @@ extern u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][
 extern char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
 extern t_LookList* gp_CurMenuList;
 extern u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
+// The SIM toolkit's menu memory: the item chosen, and the first shown entry and row of the tab
+// of a toolkit item chosen last (the toolkit's main-menu entry opens on that row once). The
+// eighth tab keeps its preview row on a fresh main menu.
+extern u8 gv_StSelectedItem, gv_StDefaultMainMenu_offset, gv_StDefaultMainMenu_base;
+inline constexpr u8 LK_KEPT_TAB = 8;
 // 1 while the call-log application shows its lists in the call-log menu (menu type
 // MENU_CALLLOG): the ear key and the long presses of the ear and send keys are taken there,
 // the volume keys move, and the application draws its own soft keys.
@@ -130,6 +145,9 @@ bool lk_MenuItemShown(u8 vp_Item);
 // the shown main-menu level, else 1 (always 1 in a call and in the phone-book,
 // call-log and other menus of types 2 to 5).
 u8 lk2_menu_CSPcheck(u8 vp_Item);
+// The bytes of a text kept when it is cut to at most vp_Max bytes: its end, or the start of the
+// first UTF-8 character that does not fit whole; nothing past vp_Max bytes is read.
+u16 lk8_CharCut(const char* pp_Text, u16 vp_Max);
 // The supplementary-services application groups the divert services: their items are never hidden.
 extern u8 gv_SsDivertGrouping;
 // The menu state as at the look's start.
@@ -175,6 +193,10 @@ void DispPBScrollBar(u16 SelectedIndex, u16 TotalIndex, u16 MaxItem, u16 StartY,
 extern u8 gv_Dir_Graphic_Id_List_View;
 // The value of the setting at a menu path (main item, then vp_Depth levels'
 // items, all from 1) into v_DefaultDispText; empty when the path shows none.
+// The decimal form of a value (radix 10: up to six decimals, trailing zeros dropped; another
+// radix from 2 to 36 the whole part only) written into buffer, which holds LK_DTOA_SIZE bytes.
+inline constexpr u16 LK_DTOA_SIZE = 80;
+char* dtoa(double value, char* buffer, int radix);
 void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth);
 // The value bubble under (or above, below y 93) the row at y_pos.
 void DisplayDefault(s16 y_pos, s16 validwidth);
@@ -190,6 +212,9 @@ void lk8_RadioPreview(u8 MelStart);
 // melody, 2 and 3 the vibration); the vibration goes on on the look's timers 61 and 62.
 void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position);
 void MelodyOrVib_InSMSAlertTypeMenu(u8 Current_position);
+// The downloaded ring tone of the selected line (its incoming melody none of the built-in ones):
+// its file name, at most 36 characters from settings block 0x0F01, becomes the multimedia sound name.
+void lk8_TakeDownloadedRingName();
 // Stops both previews: the melody, the vibration and their timers.
 void lk8_StopAlertPreview();
 // The ring preview's volume (1 to 5), stepped by the volume keys.

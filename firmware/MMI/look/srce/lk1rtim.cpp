@@ -278,6 +278,7 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
         }
       } else if (v_Item == 2) {
         Vibrator(false);
+        lk8_TakeDownloadedRingName();
         hmel1_20SendStartMessageExt(gv_RingerMelody, gv_RingerLevel, 4, 0, 0, 1, nullptr);
       } else {
         Vibrator(false);

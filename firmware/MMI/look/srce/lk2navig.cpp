@@ -27,14 +27,22 @@
 #include "lk8menu.h"
 #include "lk7icon.h"
 #include "lk8wid.h"
+#include "lk1ops.h"
+#include "lk1rout.h"
+#include "lk6rest.h"
+#include "lk9idle.h"
+#include "lk9mcfn.h"
+#include "net.h"
 #include "kre1draw.h"
 #include "dsc0low.h"
 
+using lk2w::Is;
 using lk2w::IsInd;
 using lk2w::IsKey;
 using lk2w::KeepForLater;
 using lk2w::Next;
 using lk2w::ResetStoring;
+using lk2w::ResetWithoutStore;
 
 namespace {
 constexpr u16 LK_NAVIG_REPLAY = 4;
@@ -390,6 +398,11 @@ u16 Choose(t_me* pp_Me, u8 vp_Key) {
   }
   gv_SelectedMenu = Highlighted();
   PutOnHighlighted(pp_Me);
+  if (pp_Me->p_mcc->v_attrib1 == SG_ST && MenuId[Set()][0] < LK_PB_TAB_SLOTS) {
+    // The toolkit's menu memory: the tab's first shown entry and row.
+    gv_StDefaultMainMenu_base = MainSubMenuId[Set()][MenuId[Set()][0]];
+    gv_StDefaultMainMenu_offset = MainSubScrollDspIndex[Set()][MenuId[Set()][0]];
+  }
   const t_mcc* link = static_cast<const t_mcc*>(pp_Me->p_mcc->p_link);
   if (link == nullptr) return LK_CONSUMED;
   PushLevel(pp_Me);
@@ -691,6 +704,15 @@ u16 DescribeLevel(t_me* pp_Me, t_LookList* pp_List, bool vp_Dynamic) {
     MenuStartId[s][l] = LK_LEVEL_FRESH;
     // A fresh phone-book main menu shows its first tab from the top.
     if (PhonebookTabs(pp_Me)) MainSubMenuId[s][0] = MainSubScrollDspIndex[s][0] = 0;
+    // The highlighted tab's preview row starts at the top; the toolkit's entry opens on the row
+    // its menu memory kept (once), the eighth tab keeps its own.
+    const u8 tab = MenuId[s][0];
+    if (l == 0 && tab == LK_MAIN_MENU_ST_ITEM && !PhonebookTabs(pp_Me)) {
+      MainSubScrollDspIndex[s][tab] = gv_StDefaultMainMenu_offset;
+      gv_StDefaultMainMenu_offset = 0;
+    } else if (l == 0 && tab != LK_KEPT_TAB && tab < LK_PB_TAB_SLOTS) {
+      MainSubScrollDspIndex[s][tab] = 0;
+    }
   }
   PushMessageList = 0;
   return Next(pp_Me);
@@ -722,6 +744,74 @@ u16 MCFN_MCC_DYNMENU(t_me* pp_Me) {
 
 u16 MCFN_MCC_NAVIGX(t_me* pp_Me) { return Navig(pp_Me); }
 
+namespace {
+// Operation types the menu wait tells apart beyond those the look's other parts name.
+constexpr t_OperationType kNetRegistrationCnf = 0x2C09, kAtpDisconnectInd = 0x340B, kStkSetupCallInd = 0x361B,
+                          kStkDisplayTextInd = 0x362B, kStkGetInputInd = 0x3643, kStkSelectItemInd = 0x365B;
+constexpr u8 kRingAlertTimer = 61, kSmsAlertTimer = 62;
+
+// The light store: the screen kept without its display, the machine reset, the current
+// screen's restore procedures and screen-memory copies set up again; the event passed on.
+u16 LightStore() {
+  lk6_0StoreContext(LK_CTX_CALL_STATE, 0);
+  const u16 answer = ResetWithoutStore();
+  lk6_InitRestoreProc();
+  lk6_InitRestoreScrMem();
+  lk6_RegisterRestoreScrMem();
+  return answer;
+}
+// The full store: the animation, icon and direct-menu timers and the preview melody stopped,
+// the screen kept with its display, the machine reset, the event passed on.
+u16 FullStore() {
+  lk_StopTimer(TIMER_ANIMATION);
+  lk_StopTimer(TIMER_ICON);
+  lk_StopTimer(LK_TIMER_DMENU);
+  hmel1_21SendStopMessage(0, 3);
+  return ResetStoring();
+}
+bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
+
+// An indication while a menu waits: what it interrupts decides whether the menu screen is kept
+// with its display (it will be shown again as it was) or only its script position.
+u16 NavigIndication() {
+  switch (s_mes.v_OperationType) {
+    case kAtpDisconnectInd:
+      return ResetStoring();
+    case MAPI_ATP_CONNECT_IND:
+    case APPI_CALL_NOTIFICATION_IND:
+    case MOBI_CLK_ALARM_EVENT_IND:
+    case MAPI_IRMC_INBOX_OBJECT_IND:
+    case APPI_STK_NOTIFICATION_IND:
+    case kStkSetupCallInd:
+    case kStkDisplayTextInd:
+    case kStkGetInputInd:
+    case kStkSelectItemInd:
+      return FullStore();
+    case APPI_NET_REGISTRATION_IND:
+    case MAPI_WCTR_PUSH_MSG_NOTIFY_IND:
+      lk_StopTimer(TIMER_TITLE_SLIDING);
+      lk_StopTimer(TIMER_LIST_TEXT_SLIDING);
+      lk_StopTimer(TIMER_LIST_VALUE_SLIDING);
+      return ResetStoring();
+    case MOBI_CLK_EVENT_IND:
+    case APPI_PAP_BAT_FIELD_STATUS_IND:
+      return check_low_info() ? FullStore() : LightStore();
+    case APPI_NET_NO_REGISTRATION_IND:
+      if (gv_Count_NoRegi_IND != 1) return LightStore();
+      mmi_vib_on_flag = 0;
+      lk_StopTimer(kRingAlertTimer);
+      lk_StopTimer(kSmsAlertTimer);
+      lk_rout::Vibrator(false);
+      return FullStore();
+    case APPI_CALL_MO_SETUP_IND:
+    case APPI_CALL_USER_ALERT_IND:
+      return !InCall() || (gs_look.v_flag & FL_STK_SESSION_ACTIVE) != 0 ? FullStore() : LightStore();
+    default:
+      return LightStore();
+  }
+}
+}  // namespace
+
 u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
   if (s_mes.v_IsTimer) {
     // The ring preview of a radio list starts once the highlight rests.
@@ -732,6 +822,14 @@ u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
     return LK_CONSUMED;
   }
   if (IsKey()) return Key(pp_Me);
+  if (Is(APPI_CALL_ASYNC_DISCONNECT_IND)) {
+    // The call's end interrupts the menu: its timers and preview stop, the screen is kept.
+    hmel1_21SendStopMessage(0, 3);
+    StopMenuTimers();
+    return ResetStoring();
+  }
+  // A registration confirmed: the screen is kept without its display and the event goes on.
+  if (Is(kNetRegistrationCnf)) return LightStore();
   if (IsInd() && gv_ActiveMenu_WaitingEvent_StatusFlag != 0 && gv_ActiveMenu_WaitingEvent_ArrivalFlag != 0) {
     // The event the dynamic menu waited for has come: the menu is built again.
     const t_mcc* indicator = IndicatorBefore(pp_Me->p_mcc);
@@ -741,10 +839,7 @@ u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
       return LK_GO_ON;
     }
   }
-  if (IsInd()) {
-    StopMenuTimers();
-    return ResetStoring();
-  }
+  if (IsInd()) return NavigIndication();
   return KeepForLater();
 }
 

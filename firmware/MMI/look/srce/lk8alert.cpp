@@ -3,7 +3,11 @@
 // the vibration or both; the message alert's melody or its vibration). The
 // routing stage's timers carry the vibration on from there; leaving the list
 // stops them.
+#include <cstring>
+
 #include "basictypes.h"
+#include "hfd2blk.h"
+#include "hmel.h"
 #include "hmelif.h"
 #include "lk1look.h"
 #include "lk1rout.h"
@@ -16,6 +20,14 @@ namespace {
 constexpr u8 kRingAlertTimer = 61, kSmsAlertTimer = 62;
 constexpr u32 kRingVibrationTicks = 163, kRingVibrationRepeat = 2, kSmsVibrationTicks = 17, kSmsVibrationRepeat = 1;
 constexpr u8 kPriority = 4, kPlayMode = 1, kSmsAlertMelodyBase = 112;
+
+// The sound settings: each line's incoming melody in the first word (line 1 bits 31 to 26,
+// line 2 bits 25 to 20; 0 none of the built-in ones: the downloaded ring tone), the downloaded
+// ring tone's file name of line 1 from octet 4, of line 2 from octet 48.
+using t_SoundBlock = hee_SettingParam::s_hee_SoundSettings_BitFields;
+constexpr u8 kLine1Shift = 26, kLine2Shift = 20, kMelodyFieldMask = 0x3F;
+constexpr u16 kLine1Name = 4, kLine2Name = 48, kRingNameMax = 36;
+static_assert(kLine2Name + kRingNameMax <= t_SoundBlock::length);
 
 void Play(u8 vp_Melody) { hmel1_20SendStartMessageExt(vp_Melody, mel_vol, kPriority, 0, 0, kPlayMode, nullptr); }
 
@@ -33,10 +45,22 @@ void VibrationOn(u8 vp_Timer, u8& vp_Cycles, u32 vp_Ticks, u32 vp_Repeat) {
 }
 }  // namespace
 
+void lk8_TakeDownloadedRingName() {
+  const u8* b = t_SoundBlock::ram();
+  if (b == nullptr) return;
+  const u32 word = (u32{b[0]} << 24) | (u32{b[1]} << 16) | (u32{b[2]} << 8) | b[3];
+  const bool line2 = gv_SelectedLine != 0;
+  if (((word >> (line2 ? kLine2Shift : kLine1Shift)) & kMelodyFieldMask) != 0) return;  // a built-in melody
+  const char* name = reinterpret_cast<const char*>(b + (line2 ? kLine2Name : kLine1Name));
+  std::memset(gv_MMSSoundFileName, 0, sizeof gv_MMSSoundFileName);
+  std::memcpy(gv_MMSSoundFileName, name, strnlen(name, kRingNameMax));
+}
+
 void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position) {
   switch (Current_position) {
     case 0:  // the melody alone
       VibrationOff(kRingAlertTimer);
+      lk8_TakeDownloadedRingName();
       Play(gv_RingerMelody);
       break;
     case 1:  // vibration, and vibration then the melody
@@ -45,6 +69,7 @@ void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position) {
       break;
     case 3:  // vibration with the melody
       VibrationOn(kRingAlertTimer, mmi_vib_counter, kRingVibrationTicks, kRingVibrationRepeat);
+      lk8_TakeDownloadedRingName();
       Play(gv_RingerMelody);
       break;
     default:

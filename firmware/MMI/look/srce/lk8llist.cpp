@@ -34,9 +34,12 @@ constexpr u16 kFmtActive = 0x91, kFmtNormal = 0x1001;
 constexpr u8 kRopSetOnly = 7;
 constexpr u16 kNoIcon = ICON_LISTINDEX_NONE_16;
 
-char* PoolCopy(const char* pp_Text) {
+// A pool copy of an application's text, at most LK_LONGLIST_TEXT_MAX bytes of it, cut before
+// a character that does not fit whole.
+char* PoolCopy(const char* pp_Text, std::size_t vp_Max = LK_LONGLIST_TEXT_MAX) {
   if (pp_Text == nullptr || pp_Text[0] == '\0') return nullptr;
-  const std::size_t n = strnlen(pp_Text, 0xFFFE);
+  const std::size_t n = lk8_CharCut(pp_Text, static_cast<u16>(std::min<std::size_t>(vp_Max, LK_LONGLIST_TEXT_MAX)));
+  if (n == 0) return nullptr;
   auto* p = static_cast<char*>(RtkGetMemory(static_cast<u16>(n + 1)));
   if (p == nullptr) return nullptr;
   std::memcpy(p, pp_Text, n);
@@ -310,6 +313,15 @@ const char* lk_GetCurLongListValue() { return DspLongList.ValueData; }
 // ---- Providers -----------------------------------------------------------------------------------------
 
 char* lk_GetSmsListStr(void* p_Data, u16 Index) { return PoolCopy(sms3_86GetListName(p_Data, Index)); }
+char* lk_GetMboxImageListStr(void*, u16 Index) { return PoolCopy(Mbox_GetImageListName(Index)); }
+char* lk_GetMboxMelodyListStr(void*, u16 Index) { return PoolCopy(Mbox_GetMelodyListName(Index)); }
+char* lk_GetMboxVoiceListStr(void*, u16 Index) { return PoolCopy(Mbox_GetVoiceListName(Index)); }
+char* lk_GetDirMelodyListStr(void*, u16 Index) { return PoolCopy(Mbox_GetDirMelodyListName(Index)); }
+char* lk_GetDirMGNMelodyListStr(void*, u16 Index) { return PoolCopy(Mbox_GetDirMelodyListName(Index)); }
+// A channel's name fills at most its slot of the channel table.
+char* lk_GetCBListStr(void*, u16 Index) {
+  return Index < LK_CB_CHANNELS ? PoolCopy(ga_StrMsgId[Index], LK_CB_CHANNEL_NAME_SIZE) : nullptr;
+}
 
 char* lk_GetLongListStrItem(const LongList_t* l, u16 Index) {
   if (l == nullptr || Index >= l->nbList) return nullptr;
@@ -324,10 +336,20 @@ char* lk_GetLongListStrItem(const LongList_t* l, u16 Index) {
     case LONGLIST_MMS_VOICE:
       // The MMS lists hand their own data as the item's text.
       return PoolCopy(static_cast<const char*>(l->ListData));
+    case LONGLIST_MBOX_IMAGE:
+      return lk_GetMboxImageListStr(l->ListData, Index);
+    case LONGLIST_MBOX_MELODY:
+      return lk_GetMboxMelodyListStr(l->ListData, Index);
+    case LONGLIST_MBOX_VOICE:
+      return lk_GetMboxVoiceListStr(l->ListData, Index);
+    case LONGLIST_DIR_MELODY:
+      return lk_GetDirMelodyListStr(l->ListData, Index);
+    case LONGLIST_DIR_MGN_MELODY:
+      return lk_GetDirMGNMelodyListStr(l->ListData, Index);
+    case LONGLIST_CB_CHANNEL:
+      return lk_GetCBListStr(l->ListData, Index);
     default:
-      // The media box, the directory melodies and the cell-broadcast channels belong to
-      // applications that keep no names yet; the plain pointer list has none.
-      return nullptr;
+      return nullptr;  // the plain pointer list has no names
   }
 }
 
@@ -350,6 +372,16 @@ u16 lk_GetLongListIndexItem(const LongList_t* l, u16 Index) {
       return sms3_87GetListIndex(0, Index);
     case LONGLIST_SMS_OUTBOX:
       return gv_NbOutboxList > Index ? sms3_87GetListIndex(1, static_cast<u16>(gv_NbOutboxList - 1 - Index)) : 0;
+    case LONGLIST_MBOX_IMAGE:
+      return Mbox_GetImageListIndex(Index);
+    case LONGLIST_MBOX_MELODY:
+    case LONGLIST_DIR_MELODY:
+      return Mbox_GetMelodyListIndex(Index);
+    case LONGLIST_MBOX_VOICE:
+      return Mbox_GetVoiceListIndex(Index);
+    case LONGLIST_MMS_IMAGE:
+    case LONGLIST_CB_CHANNEL:
+      return cb2_108CbMsgList_GetListIndex(Index);
     default:
       return kNoIcon;
   }

@@ -1,63 +1,201 @@
-// The engine's main-menu chain: the 3 x 3 grid the idle screen's left soft key opens.
+// The engine's main-menu chain: the 3 x 3 grid the idle screen's left soft key opens,
+// with the levels under its items. The tree follows the SIM service-profile checks
+// of the main menu (lk2_menu_CSPcheck): main item 2 holds the call services (divert,
+// barring, call waiting, network selection, caller identity), item 5 the messages
+// (text messages, voice mail, cell broadcast, message settings with the message
+// type's list), item 9 the settings (its third item the phone settings, whose first
+// item is the language).
 #include "basictypes.h"
 #include "lk1mcc.h"
 #include "lk8menu.h"
 #include "lkapps.h"
 
 namespace {
-constexpr u8 kMainLevel = 0, kFirstLevel = 1, kSecondLevel = 2, kOneLevel = 1;
 constexpr u16 kNineItems = 9;
+constexpr u8 kOneLevel = 1;
 // The items' applications, in grid order (left to right, top to bottom).
-constexpr u8 kApps[kNineItems] = {SG_SMS, SG_SET, SG_DIR, SG_ORG, SG_DIR, SG_WAP, SG_MMS, SG_FM, SG_ST};
+constexpr u8 kApps[kNineItems] = {SG_DIR, SG_SS, SG_DIR, SG_ORG, SG_SMS, SG_WAP, SG_MMS, SG_FM, SG_SET};
 constexpr u16 Label(u16 i) { return static_cast<u16>(LK_LABEL_MAIN_MENU + i); }
 constexpr t_mcc Item(u8 op, u16 i, const t_mcc* pp_Level = nullptr) {
   return {op, kApps[i], i, 0, 0, pp_Level, Label(i)};
 }
 constexpr t_mcc Back() { return {MCC_RETMENU, kOneLevel, 0, 0, 0, nullptr, 0}; }
-
-// The messages' levels: the inbox and the outbox (their lists are the messaging
-// application's, not linked yet) and the message settings, whose five items show
-// the settings' values in the bubble (service centre, validity period, message
-// type, reply path, delivery report); each level's back keys return one level.
-constexpr u16 kMessagesLabel = 1910, kMessageSettingsLabel = 1913;
-constexpr u16 kMessageSettingsItems = 5;
-constexpr t_mcc SmsItem(u8 op, u16 i, u16 label, const t_mcc* pp_Level = nullptr) {
-  return {op, SG_SMS, i, 0, 0, pp_Level, static_cast<u16>(label + i)};
+constexpr t_mcc Menu(u8 vp_App, u16 vp_Label, u16 vp_Count, u16 vp_Level) {
+  return {MCC_MENU, vp_App, vp_Label, vp_Count, vp_Level, nullptr, 0};
 }
+// Item i of n of a level labelled from vp_Label (case code i), opening pp_Level.
+constexpr t_mcc Sub(u8 vp_App, u16 vp_Label, u16 i, u16 n, const t_mcc* pp_Level = nullptr) {
+  const u8 op = i == 0 ? MCC_NAVIGSA : i + 1 == n ? MCC_NAVIGEA : MCC_NAVIGA;
+  return {op, vp_App, i, 0, 0, pp_Level, static_cast<u16>(vp_Label + i)};
+}
+
+// ---- Main item 2: the call services ----
+constexpr u16 kCallServicesLabel = 1920, kDivertLabel = 1925, kBarringLabel = 1929, kCallerIdLabel = 1934;
+const t_mcc kDivert[] = {
+    Menu(SG_SS, kDivertLabel, 4, 2), Sub(SG_SS, kDivertLabel, 0, 4), Sub(SG_SS, kDivertLabel, 1, 4),
+    Sub(SG_SS, kDivertLabel, 2, 4),  Sub(SG_SS, kDivertLabel, 3, 4), Back(),
+};
+const t_mcc kBarring[] = {
+    Menu(SG_SS, kBarringLabel, 5, 2),
+    Sub(SG_SS, kBarringLabel, 0, 5),
+    Sub(SG_SS, kBarringLabel, 1, 5),
+    Sub(SG_SS, kBarringLabel, 2, 5),
+    Sub(SG_SS, kBarringLabel, 3, 5),
+    Sub(SG_SS, kBarringLabel, 4, 5),
+    Back(),
+};
+const t_mcc kCallerId[] = {
+    Menu(SG_SS, kCallerIdLabel, 3, 2),
+    Sub(SG_SS, kCallerIdLabel, 0, 3),
+    Sub(SG_SS, kCallerIdLabel, 1, 3),
+    Sub(SG_SS, kCallerIdLabel, 2, 3),
+    Back(),
+};
+const t_mcc kCallServices[] = {
+    Menu(SG_SS, kCallServicesLabel, 5, 1),
+    Sub(SG_SS, kCallServicesLabel, 0, 5, kDivert),
+    Sub(SG_SS, kCallServicesLabel, 1, 5, kBarring),
+    Sub(SG_SS, kCallServicesLabel, 2, 5),
+    Sub(SG_SS, kCallServicesLabel, 3, 5),
+    Sub(SG_SS, kCallServicesLabel, 4, 5, kCallerId),
+    Back(),
+};
+
+// ---- Main item 3: the call log, with the call times and the call costs (the cost limit only
+// while the call-cost application offers it) ----
+constexpr u16 kCallLogLabel = 1937, kCallTimesLabel = 1972;
+const t_mcc kCallTimes[] = {
+    Menu(SG_AOC, kCallTimesLabel, 3, 2),
+    Sub(SG_AOC, kCallTimesLabel, 0, 3),
+    Sub(SG_AOC, kCallTimesLabel, 1, 3),
+    Sub(SG_AOC, kCallTimesLabel, 2, 3),
+    Back(),
+};
+const t_mcc kCallCosts[] = {
+    Menu(SG_AOC, LK_LABEL_CALL_COSTS, 2, 2),
+    Sub(SG_AOC, LK_LABEL_CALL_COSTS, 0, 2),
+    Sub(SG_AOC, LK_LABEL_CALL_COSTS, 1, 2),
+    Back(),
+};
+const t_mcc kCallLog[] = {
+    Menu(SG_DIR, kCallLogLabel, 5, 1),
+    Sub(SG_DIR, kCallLogLabel, 0, 5),
+    Sub(SG_DIR, kCallLogLabel, 1, 5),
+    Sub(SG_DIR, kCallLogLabel, 2, 5),
+    Sub(SG_DIR, kCallLogLabel, 3, 5, kCallTimes),
+    Sub(SG_DIR, kCallLogLabel, 4, 5, kCallCosts),
+    Back(),
+};
+
+// ---- Main item 5: the messages ----
+constexpr u16 kMessagesLabel = 1942, kTextMessagesLabel = 1948, kCbLabel = 1951, kMessageSettingsLabel = 1953,
+              kTextSettingsLabel = 1913, kMessageTypeLabel = 1456;
+const t_mcc kTextMessages[] = {
+    Menu(SG_SMS, kTextMessagesLabel, 3, 2),
+    Sub(SG_SMS, kTextMessagesLabel, 0, 3),
+    Sub(SG_SMS, kTextMessagesLabel, 1, 3),
+    Sub(SG_SMS, kTextMessagesLabel, 2, 3),
+    Back(),
+};
+const t_mcc kCellBroadcast[] = {
+    Menu(SG_CB, kCbLabel, 2, 2),
+    Sub(SG_CB, kCbLabel, 0, 2),
+    Sub(SG_CB, kCbLabel, 1, 2),
+    Back(),
+};
+// The message types the centre converts to (text, fax, voice, ERMES, paging, e-mail).
+const t_mcc kMessageTypes[] = {
+    Menu(SG_SMS, kMessageTypeLabel, 6, 4), Sub(SG_SMS, kMessageTypeLabel, 0, 6),
+    Sub(SG_SMS, kMessageTypeLabel, 1, 6),  Sub(SG_SMS, kMessageTypeLabel, 2, 6),
+    Sub(SG_SMS, kMessageTypeLabel, 3, 6),  Sub(SG_SMS, kMessageTypeLabel, 4, 6),
+    Sub(SG_SMS, kMessageTypeLabel, 5, 6),  Back(),
+};
+// The text messages' settings: their values in the bubble (service centre, validity period,
+// message type, reply path, delivery report).
+const t_mcc kTextSettings[] = {
+    Menu(SG_SMS, kTextSettingsLabel, 5, 3),
+    Sub(SG_SMS, kTextSettingsLabel, 0, 5),
+    Sub(SG_SMS, kTextSettingsLabel, 1, 5),
+    Sub(SG_SMS, kTextSettingsLabel, 2, 5, kMessageTypes),
+    Sub(SG_SMS, kTextSettingsLabel, 3, 5),
+    Sub(SG_SMS, kTextSettingsLabel, 4, 5),
+    Back(),
+};
 const t_mcc kMessageSettings[] = {
-    {MCC_MENU, SG_SMS, kMessageSettingsLabel, kMessageSettingsItems, kSecondLevel, nullptr, 0},
-    SmsItem(MCC_NAVIGSA, 0, kMessageSettingsLabel),
-    SmsItem(MCC_NAVIGA, 1, kMessageSettingsLabel),
-    SmsItem(MCC_NAVIGA, 2, kMessageSettingsLabel),
-    SmsItem(MCC_NAVIGA, 3, kMessageSettingsLabel),
-    SmsItem(MCC_NAVIGEA, 4, kMessageSettingsLabel),
+    Menu(SG_SMS, kMessageSettingsLabel, 2, 2),
+    Sub(SG_SMS, kMessageSettingsLabel, 0, 2, kTextSettings),
+    Sub(SG_SMS, kMessageSettingsLabel, 1, 2),
     Back(),
 };
 const t_mcc kMessages[] = {
-    {MCC_MENU, SG_SMS, kMessagesLabel, 3, kFirstLevel, nullptr, 0},
-    SmsItem(MCC_NAVIGSA, 0, kMessagesLabel),
-    SmsItem(MCC_NAVIGA, 1, kMessagesLabel),
-    SmsItem(MCC_NAVIGEA, 2, kMessagesLabel, kMessageSettings),
+    Menu(SG_SMS, kMessagesLabel, 6, 1),
+    Sub(SG_SMS, kMessagesLabel, 0, 6, kTextMessages),
+    Sub(SG_SMS, kMessagesLabel, 1, 6),
+    Sub(SG_SMS, kMessagesLabel, 2, 6),
+    Sub(SG_SMS, kMessagesLabel, 3, 6),
+    Sub(SG_SMS, kMessagesLabel, 4, 6, kCellBroadcast),
+    Sub(SG_SMS, kMessagesLabel, 5, 6, kMessageSettings),
     Back(),
+};
+
+// ---- Main item 6: the browser's push inbox ----
+constexpr u16 kInternetLabel = 1955;
+const t_mcc kInternet[] = {
+    Menu(SG_WAP, kInternetLabel, 2, 1),
+    Sub(SG_WAP, kInternetLabel, 0, 2),
+    Sub(SG_WAP, kInternetLabel, 1, 2),
+    Back(),
+};
+
+// ---- Main item 9: the settings ----
+constexpr u16 kSettingsLabel = 1957, kSoundLabel = 1961, kDisplayLabel = 1965, kPhoneLabel = 1967,
+              kSecurityLabel = 1969;
+const t_mcc kSound[] = {
+    Menu(SG_SET, kSoundLabel, 4, 2), Sub(SG_SET, kSoundLabel, 0, 4), Sub(SG_SET, kSoundLabel, 1, 4),
+    Sub(SG_SET, kSoundLabel, 2, 4),  Sub(SG_SET, kSoundLabel, 3, 4), Back(),
+};
+const t_mcc kDisplay[] = {
+    Menu(SG_SET, kDisplayLabel, 2, 2),
+    Sub(SG_SET, kDisplayLabel, 0, 2),
+    Sub(SG_SET, kDisplayLabel, 1, 2),
+    Back(),
+};
+const t_mcc kPhone[] = {
+    Menu(SG_SET, kPhoneLabel, 2, 2),
+    Sub(SG_SET, kPhoneLabel, 0, 2),
+    Sub(SG_SET, kPhoneLabel, 1, 2),
+    Back(),
+};
+const t_mcc kSecurity[] = {
+    Menu(SG_SEC, kSecurityLabel, 3, 2),
+    Sub(SG_SEC, kSecurityLabel, 0, 3),
+    Sub(SG_SEC, kSecurityLabel, 1, 3),
+    Sub(SG_SEC, kSecurityLabel, 2, 3),
+    Back(),
+};
+const t_mcc kSettings[] = {
+    Menu(SG_SET, kSettingsLabel, 4, 1),           Sub(SG_SET, kSettingsLabel, 0, 4, kSound),
+    Sub(SG_SET, kSettingsLabel, 1, 4, kDisplay),  Sub(SG_SET, kSettingsLabel, 2, 4, kPhone),
+    Sub(SG_SEC, kSettingsLabel, 3, 4, kSecurity), Back(),
 };
 }  // namespace
 
 // Level 0 of the main menu: nine items labelled from LK_LABEL_MAIN_MENU (their
 // case codes 0 to 8 for the applications' hooks), the centre item highlighted
-// on a fresh entry; the messages item opens the messages' levels, the other
-// applications' levels are not linked yet (choosing them changes nothing). The
+// on a fresh entry; the items whose applications keep no levels here
+// (phonebook, organiser, multimedia, FM radio) change nothing when chosen. The
 // back keys go past the last item to MCC_RETMENU, which with nothing stacked
 // ends the chain: the idle screen comes back.
 const t_mcc mcc_lk_main_menu[LK_MAIN_MENU_CHAIN_LENGTH] = {
-    {MCC_MENU, SG_LOOK, Label(0), kNineItems, kMainLevel, nullptr, 0},
-    Item(MCC_NAVIGSA, 0, kMessages),
-    Item(MCC_NAVIGA, 1),
-    Item(MCC_NAVIGA, 2),
+    {MCC_MENU, SG_LOOK, Label(0), kNineItems, 0, nullptr, 0},
+    Item(MCC_NAVIGSA, 0),
+    Item(MCC_NAVIGA, 1, kCallServices),
+    Item(MCC_NAVIGA, 2, kCallLog),
     Item(MCC_NAVIGA, 3),
-    Item(MCC_NAVIGA, 4),
-    Item(MCC_NAVIGA, 5),
+    Item(MCC_NAVIGA, 4, kMessages),
+    Item(MCC_NAVIGA, 5, kInternet),
     Item(MCC_NAVIGA, 6),
     Item(MCC_NAVIGA, 7),
-    Item(MCC_NAVIGEA, 8),
+    Item(MCC_NAVIGEA, 8, kSettings),
     Back(),
 };

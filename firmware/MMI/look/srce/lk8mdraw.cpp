@@ -10,6 +10,7 @@
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "din3def.h"
+#include "hfd2blk.h"
 #include "hfd2pro.h"
 #include "hmelif.h"
 #include "kre1draw.h"
@@ -394,6 +395,46 @@ void lk8_DrawMainMenu() {
   lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
 }
 
+// ---- Numbers as text -------------------------------------------------------------------------
+char* dtoa(double value, char* buffer, int radix) {
+  constexpr double kIntegerMax = 9.0e18;  // what a u64 holds, with room to round
+  constexpr u32 kDecimals = 1000000;      // six decimals in base 10
+  if (buffer == nullptr) return nullptr;
+  if (radix < 2 || radix > 36) radix = 10;
+  char* p = buffer;
+  if (value < 0) {
+    *p++ = '-';
+    value = -value;
+  }
+  if (!(value < kIntegerMax)) value = value > 0 ? kIntegerMax : 0;  // too large, or not a number
+  u64 whole = static_cast<u64>(value);
+  u32 fraction = 0;
+  if (radix == 10) {
+    fraction = static_cast<u32>((value - static_cast<double>(whole)) * kDecimals + 0.5);
+    if (fraction >= kDecimals) {
+      ++whole;
+      fraction = 0;
+    }
+  }
+  char digits[LK_DTOA_SIZE];
+  u8 n = 0;
+  do {
+    const u8 d = static_cast<u8>(whole % static_cast<u64>(radix));
+    digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
+    whole /= static_cast<u64>(radix);
+  } while (whole != 0 && n < sizeof digits);
+  while (n > 0) *p++ = digits[--n];
+  if (fraction != 0) {
+    *p++ = '.';
+    for (u32 scale = kDecimals / 10; scale != 0 && fraction != 0; scale /= 10) {
+      *p++ = static_cast<char>('0' + fraction / scale);
+      fraction %= scale;
+    }
+  }
+  *p = '\0';
+  return buffer;
+}
+
 // ---- The value of the setting under the highlighted item --------------------------------------
 namespace {
 // The settings shown under an item, by the path of highlighted items (main
@@ -461,12 +502,71 @@ void ReplyPath(char* out, u16 size) { Label(out, size, sms2_53GetReplyPath() > 0
 void DeliveryReport(char* out, u16 size) { Label(out, size, sms2_54GetDeliveryReport() > 0 ? kLabelOn : kLabelOff); }
 void InboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgInbox()); }
 void OutboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgOutbox()); }
+// The cell-broadcast application: reception "Off"/"On" (its first setting) and the messages it keeps.
+void CbReception(char* out, u16 size) {
+  const u8* v = cb1_2read_eeprom(LK_CB_SETTING_RECEPTION);
+  Label(out, size, v != nullptr && *v != 0 ? kLabelOn : kLabelOff);
+}
+void CbMessages(char* out, u16 size) { Number(out, size, cb2_104CbMsgList_get_nb_total(nullptr, LK_CB_MESSAGES_MAX)); }
+void PushCount(char* out, u16 size) { Number(out, size, wap_15GetTotalNumPushMsgInbox()); }
+// The call costs: the accumulated cost as the call-cost application writes it with its currency
+// (while a price per unit is set; else the units), the cost limit's units.
+void Units(char* out, u16 size, u32 v) {
+  char b[LK_DTOA_SIZE];
+  CopyCut(out, size, dtoa(static_cast<double>(v), b, 10), size - 1u);
+}
+void TotalCost(char* out, u16 size) {
+  char b[LK_COST_TEXT_SIZE] = {};
+  if (aoc1_21PuctValid() && aoc1_19ConvCostToStrWithUnit(gv_AcmTotalCost, b)) {
+    b[sizeof b - 1] = '\0';
+    CopyCut(out, size, b, size - 1u);
+  } else {
+    Units(out, size, gv_AcmTotalCost);
+  }
+}
+void CostLimit(char* out, u16 size) { Units(out, size, gv_AcmMaxCost); }
+// The call times the settings keep (seconds, line 1), as the call-cost application writes a time.
+template <typename Block>
+void CallTime(char* out, u16 size) {
+  char b[LK_CALL_TIME_TEXT_SIZE] = {};
+  aoc1_12Int2TimeDisplayFormat(b, Block::get());
+  b[sizeof b - 1] = '\0';
+  CopyCut(out, size, b, size - 1u);
+}
+// The security locks by their bits of the lock level: PIN check, phone lock, SIM lock.
+template <u8 Bit>
+void Lock(char* out, u16 size) {
+  Label(out, size, (Sec_GetLockLevel() & (1u << Bit)) != 0 ? kLabelOn : kLabelOff);
+}
+// Main item 3 the call log (its item 4 the call times, 5 the call costs), 5 the messages (1 text messages, 5 cell
+// broadcast, 6 the message settings with the text messages' settings in 1), 6 the browser's push
+// inbox, 9 the settings (1 sound, 2 display, 3 phone, 4 security).
 constexpr ValueRow kValues[] = {
-    {{1, 1, 0, 0}, 2, InboxCount},    {{1, 2, 0, 0}, 2, OutboxCount},    {{2, 1, 0, 0}, 2, LanguageName},
-    {{2, 2, 0, 0}, 2, WallpaperName}, {{2, 3, 1, 0}, 3, MelodyLevel},    {{2, 3, 2, 0}, 3, KeyToneLevel},
-    {{2, 3, 3, 0}, 3, AlertsOnCall},  {{2, 3, 4, 0}, 3, QuietMode},      {{2, 4, 0, 0}, 2, PredictiveLanguage},
-    {{1, 3, 1, 0}, 3, ServiceCentre}, {{1, 3, 2, 0}, 3, ValidityPeriod}, {{1, 3, 3, 0}, 3, MessageType},
-    {{1, 3, 4, 0}, 3, ReplyPath},     {{1, 3, 5, 0}, 3, DeliveryReport},
+    {{3, 4, 1, 0}, 3, CallTime<hee_SettingParam::v_hee_LastCallTimeL1>},
+    {{3, 4, 2, 0}, 3, CallTime<hee_SettingParam::v_hee_TotalIcomTimerL1>},
+    {{3, 4, 3, 0}, 3, CallTime<hee_SettingParam::v_hee_TotalOutgTimerL1>},
+    {{3, 5, 1, 0}, 3, TotalCost},
+    {{3, 5, 2, 0}, 3, CostLimit},
+    {{5, 1, 2, 0}, 3, InboxCount},
+    {{5, 1, 3, 0}, 3, OutboxCount},
+    {{5, 5, 1, 0}, 3, CbReception},
+    {{5, 5, 2, 0}, 3, CbMessages},
+    {{5, 6, 1, 1}, 4, ServiceCentre},
+    {{5, 6, 1, 2}, 4, ValidityPeriod},
+    {{5, 6, 1, 3}, 4, MessageType},
+    {{5, 6, 1, 4}, 4, ReplyPath},
+    {{5, 6, 1, 5}, 4, DeliveryReport},
+    {{6, 1, 0, 0}, 2, PushCount},
+    {{9, 1, 1, 0}, 3, MelodyLevel},
+    {{9, 1, 2, 0}, 3, KeyToneLevel},
+    {{9, 1, 3, 0}, 3, AlertsOnCall},
+    {{9, 1, 4, 0}, 3, QuietMode},
+    {{9, 2, 1, 0}, 3, WallpaperName},
+    {{9, 3, 1, 0}, 3, LanguageName},
+    {{9, 3, 2, 0}, 3, PredictiveLanguage},
+    {{9, 4, 1, 0}, 3, Lock<0>},
+    {{9, 4, 2, 0}, 3, Lock<1>},
+    {{9, 4, 3, 0}, 3, Lock<2>},
 };
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "lk8list.h"
 #include "lk8llist.h"
 #include "lk8menu.h"
+#include "lkapps.h"
 #include "spvpapi.h"
 
 u8 CurrentMenu = LK_NO_MENU, PreviousMenu = LK_NO_MENU, MaxItemMenu;
@@ -29,6 +30,7 @@ char MenuString[LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
 char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT_SIZE];
 t_LookList* gp_CurMenuList;
 u8 OnPosition, gv_SelectedMenu, gv_SetSelectedItem, DirectMenuActiveId;
+u8 gv_StSelectedItem, gv_StDefaultMainMenu_offset, gv_StDefaultMainMenu_base;
 u8 gv_CheckKeypadLock;
 u8 MenuDisth_CallLog;
 u8 gv_ActiveMenu_WaitingEvent_ArrivalFlag, gv_ReturnedDynMenuFlag, PushMessageList;
@@ -49,6 +51,14 @@ void CopyCut(char* pp_Dst, u16 vp_Size, const char* pp_Src, u16 vp_Max) {
   if (pp_Src == nullptr) pp_Src = "";
   const std::size_t max = vp_Max < vp_Size ? vp_Max : vp_Size - 1;
   const std::size_t n = strnlen(pp_Src, max);
+  std::memcpy(pp_Dst, pp_Src, n);
+  pp_Dst[n] = '\0';
+}
+
+// As CopyCut, the cut moved back before a UTF-8 character that does not fit whole.
+void CopyCutChars(char* pp_Dst, u16 vp_Size, const char* pp_Src, u16 vp_Max) {
+  if (pp_Src == nullptr) pp_Src = "";
+  const u16 n = lk8_CharCut(pp_Src, vp_Max < vp_Size ? vp_Max : static_cast<u16>(vp_Size - 1u));
   std::memcpy(pp_Dst, pp_Src, n);
   pp_Dst[n] = '\0';
 }
@@ -132,6 +142,20 @@ u8 PathItem(u8 vp_Set, u8 vp_Level) {
 }
 }  // namespace
 
+u16 lk8_CharCut(const char* pp_Text, u16 vp_Max) {
+  if (pp_Text == nullptr) return 0;
+  u16 n = static_cast<u16>(strnlen(pp_Text, vp_Max));
+  // The last character kept must end inside the n bytes (nothing past them is read).
+  u16 lead = n;
+  while (lead > 0 && (static_cast<u8>(pp_Text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const u8 b = static_cast<u8>(pp_Text[lead - 1]);
+    const u16 size = b < 0xC0 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (lead - 1 + size > n) n = static_cast<u16>(lead - 1);
+  }
+  return n;
+}
+
 u8 lk2_menu_CSPcheck(u8 vp_Item) {
   const u8 type = gs_look.s_me.s_MenuStack.v_MenuType;
   if (lk_MenuSet() == 1 || (type >= 2 && type <= 5)) return 1;
@@ -174,6 +198,7 @@ void lk8_InitMenus() {
   std::memset(MainSubMenuId, 0, sizeof MainSubMenuId);
   std::memset(MainSubScrollDspIndex, 0, sizeof MainSubScrollDspIndex);
   std::memset(MaxItemMainSub, 0, sizeof MaxItemMainSub);
+  gv_StSelectedItem = gv_StDefaultMainMenu_offset = gv_StDefaultMainMenu_base = 0;
   gp_CurMenuList = nullptr;
   DspList = List_t{};  // no screen's list yet (its items came from pools of an earlier start)
   DspLongList = LongList_t{};
@@ -182,6 +207,20 @@ void lk8_InitMenus() {
   // Nothing slides yet (an earlier start's slide marks would step a strip that is not there).
   gv_CurrentTextSliding = gv_TextSlidingStopandStart = gv_CurrentBubbleSliding = 0;
 }
+
+namespace {
+// The label of item i of a level: the messages' transfer item reads by the transfer's mode
+// (with a choice, without one, else its own label).
+u16 ItemLabel(u8 vp_App, u16 vp_First, u8 vp_Item) {
+  const u16 label = static_cast<u16>(vp_First + vp_Item);
+  const bool transfer = vp_App == SG_SMS && ((vp_First == LK_LABEL_SMS_MENU_A && vp_Item == LK_SMS_TRANSFER_ITEM) ||
+                                             (vp_First == LK_LABEL_SMS_MENU_B && vp_Item + 1 == MaxItemMenu));
+  if (!transfer) return label;
+  if (gv_SmsTransferWithChoice == 1) return LK_LABEL_TRANSFER_CHOICE;
+  if (gv_SmsTransferWithChoice == 0) return LK_LABEL_TRANSFER_NO_CHOICE;
+  return label;
+}
+}  // namespace
 
 void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8 p_EntryType) {
   const u8 s = lk_MenuSet();
@@ -201,14 +240,26 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
       }
     }
   } else if ((v_attrib4 & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == 0) {
+    // The call costs' level drops its last item when the call-cost entry is not offered.
+    if (v_attrib1 == SG_AOC && v_attrib2 == LK_LABEL_CALL_COSTS && MaxItemMenu > 0 && !get_aoc_number_of_menu())
+      --MaxItemMenu;
     for (u8 i = 0; i < MaxItemMenu; ++i) {
-      const u16 label = static_cast<u16>(v_attrib2 + i);
-      CopyCut(MenuString[i], LK_MENU_TEXT_SIZE, reinterpret_cast<const char*>(lk_get_text(label)),
-              LK_MENU_TEXT_SIZE - 1);
+      CopyCut(MenuString[i], LK_MENU_TEXT_SIZE,
+              reinterpret_cast<const char*>(lk_get_text(ItemLabel(v_attrib1, v_attrib2, i))), LK_MENU_TEXT_SIZE - 1);
+    }
+    // The toolkit's two-item level names its second item by the toolkit's prompt when there is one.
+    if (v_attrib1 == SG_ORG && v_attrib2 == LK_LABEL_ST_ITEMS && MaxItemMenu == 2) {
+      const char* prompt = ga_StPromptLabel[0] != '\0'
+                               ? ga_StPromptLabel
+                               : reinterpret_cast<const char*>(lk_get_text(LK_LABEL_ST_PROMPT_ITEM));
+      CopyCutChars(MenuString[1], LK_MENU_TEXT_SIZE, prompt, LK_ST_PROMPT_ITEM_MAX);
     }
   }
   if ((v_attrib4 & LK_MENU_ICONS) != 0 && MenuStartId[s][CurrentMenu] == LK_LEVEL_RETURNED) return;
   MenuId[s][CurrentMenu] = static_cast<u8>(v_attrib5 < LK_MENU_ITEMS ? v_attrib5 : 0);
+  // The main menu's toolkit entry (item 10) is kept only on the way back to the toolkit.
+  if (CurrentMenu == 0 && v_attrib5 == LK_MAIN_MENU_ST_ITEM && gs_look.s_me.s_MenuStack.v_MenuType != MENU_PHONEBOOK)
+    MenuId[s][0] = gv_StReturnMainMenu != 0 ? LK_MAIN_MENU_ST_ITEM : 0;
 }
 
 void ReturnMenuNew() {

@@ -95,6 +95,42 @@ bool aoc1_21PuctValid();
 bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost);
 extern u32 gv_AcmMaxCost, gv_AcmTotalCost;
 extern u8 gv_LenCurrency;
+// A cost text the call-cost application writes (aoc1_19ConvCostToStrWithUnit) holds at most
+// LK_COST_TEXT_SIZE bytes with its end.
+inline constexpr u16 LK_COST_TEXT_SIZE = 32;
+// A call time (seconds) as the call-cost application writes it: hours, minutes and seconds, at
+// most LK_CALL_TIME_TEXT_SIZE bytes with the end.
+inline constexpr u16 LK_CALL_TIME_TEXT_SIZE = 16;
+void aoc1_12Int2TimeDisplayFormat(char* p_Out, u32 v_CallTime);
+// The call-cost application's menu: true while its call-cost entry is offered.
+bool get_aoc_number_of_menu();
+// The messaging application's transfer mode (1 with a choice, 0 without, else neither), which
+// names its menus' transfer item.
+extern u8 gv_SmsTransferWithChoice;
+// The SIM-toolkit application's mark: the main menu comes back on its toolkit entry.
+extern u8 gv_StReturnMainMenu;
+// The cell-broadcast application: one of its six settings (0 the reception, non-zero on;
+// null past them), the number of messages it keeps (pp_List null: its own store; at most
+// vp_Max), the icon of message vp_Index; its channels' names (LK_CB_CHANNELS of them, each
+// NUL-terminated in LK_CB_CHANNEL_NAME_SIZE bytes, an empty one unnamed).
+inline constexpr u8 LK_CB_SETTINGS = 6, LK_CB_SETTING_RECEPTION = 0, LK_CB_MESSAGES_MAX = 50, LK_CB_CHANNELS = 20,
+                    LK_CB_CHANNEL_NAME_SIZE = 21;
+const u8* cb1_2read_eeprom(u8 vp_Id);
+u16 cb2_104CbMsgList_get_nb_total(const void* pp_List, u8 vp_Max);
+u8 cb2_108CbMsgList_GetListIndex(u16 vp_Index);
+extern char ga_StrMsgId[LK_CB_CHANNELS][LK_CB_CHANNEL_NAME_SIZE];
+// The browser's push inbox: the messages in it.
+u16 wap_15GetTotalNumPushMsgInbox();
+// The security application's locks that are on (bit 0 the PIN check, 1 the phone lock, 2 the SIM lock).
+u8 Sec_GetLockLevel();
+// The media box's lists: an item's name (null when none), its icon.
+char* Mbox_GetImageListName(u16 vp_Index);
+char* Mbox_GetMelodyListName(u16 vp_Index);
+char* Mbox_GetDirMelodyListName(u16 vp_Index);
+char* Mbox_GetVoiceListName(u16 vp_Index);
+u16 Mbox_GetImageListIndex(u16 vp_Index);
+u16 Mbox_GetMelodyListIndex(u16 vp_Index);
+u16 Mbox_GetVoiceListIndex(u16 vp_Index);
 // The FM radio application: its volume (0 to 10), the tuner's settings request and a stored
 // setting (0 the volume).
 extern u8 gv_FmVolumeLevel;

@@ -89,6 +89,8 @@ void sms2_55ResetSmsAlertParam();
 void sms3_187CheckUnreadSOSMsgExist();
 // The ringer melody and its level, the mark that the incoming-call melody plays.
 extern u8 gv_RingerMelody, gv_RingerLevel, gv_IncomingMelodyPlaying;
+// The call application's line the calls go out on (0 line 1, 1 line 2).
+extern u8 gv_SelectedLine;
 // The greeting's sources: the card has a service-provider name; operator names
 // are supported; the network's second exception case applies.
 extern u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;

@@ -179,12 +179,34 @@ namespace {
 bool g_AocInSim = false;
 }  // namespace
 bool aoc1_20AocAvailableInSim() { return g_AocInSim; }
-bool aoc1_21PuctValid() { return false; }
+namespace {
+bool g_Puct = false;
+}  // namespace
+bool aoc1_21PuctValid() { return g_Puct; }
+// With a price per unit set: ten cents a unit in euros.
 bool aoc1_19ConvCostToStrWithUnit(u32 v_NumOfUnit, char* p_StrCost) {
-  if (p_StrCost != nullptr) std::snprintf(p_StrCost, 16, "%lu", static_cast<unsigned long>(v_NumOfUnit));
-  return p_StrCost != nullptr;
+  if (p_StrCost == nullptr) return false;
+  if (g_Puct) {
+    std::snprintf(p_StrCost, LK_COST_TEXT_SIZE, "%lu.%lu EUR", static_cast<unsigned long>(v_NumOfUnit / 10),
+                  static_cast<unsigned long>(v_NumOfUnit % 10));
+  } else {
+    std::snprintf(p_StrCost, LK_COST_TEXT_SIZE, "%lu", static_cast<unsigned long>(v_NumOfUnit));
+  }
+  return true;
+}
+void lkapps_stub_SetPuct(bool vp_On) { g_Puct = vp_On; }
+void aoc1_12Int2TimeDisplayFormat(char* p_Out, u32 v_CallTime) {
+  if (p_Out == nullptr) return;
+  const unsigned long h = v_CallTime / 3600 % 1000, m = v_CallTime / 60 % 60, sec = v_CallTime % 60;
+  std::snprintf(p_Out, LK_CALL_TIME_TEXT_SIZE, "%02lu:%02lu:%02lu", h, m, sec);
 }
 void lkapps_stub_SetAocInSim(bool vp_On) { g_AocInSim = vp_On; }
+namespace {
+bool g_AocMenuEntry = true;
+}  // namespace
+bool get_aoc_number_of_menu() { return g_AocMenuEntry; }
+void lkapps_stub_SetAocMenuEntry(bool vp_On) { g_AocMenuEntry = vp_On; }
+u8 gv_SmsTransferWithChoice = 2, gv_StReturnMainMenu = 0;
 
 u8 gv_FmVolumeLevel = 5;
 u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
@@ -246,3 +268,52 @@ void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
 void aoc0_7SetAocShowTimeFlag(u8) {}
 char ga_StPromptLabel[73], ga_StSubPromptLabel[73], ga_StPromptText[551], ga_StpopupText[551];
 u8 gv_GreetingStep = 3;  // neutral: the stand-in shows no greeting, the start counts as ended
+
+// The cell-broadcast application, the browser's push inbox, the security locks and the media box.
+char ga_StrMsgId[LK_CB_CHANNELS][LK_CB_CHANNEL_NAME_SIZE];
+namespace {
+u8 g_CbSettings[LK_CB_SETTINGS];
+u16 g_CbMessages = 0, g_PushMessages = 0;
+std::vector<u8> g_CbIcons;
+u8 g_LockLevel = 0;
+std::vector<std::pair<std::string, u16>> g_Mbox[4];
+char g_MboxName[256];
+char* MboxName(u8 vp_Kind, u16 vp_Index) {
+  const auto& l = g_Mbox[vp_Kind];
+  if (vp_Index >= l.size() || l[vp_Index].first.empty()) return nullptr;
+  std::snprintf(g_MboxName, sizeof g_MboxName, "%s", l[vp_Index].first.c_str());
+  return g_MboxName;
+}
+u16 MboxIcon(u8 vp_Kind, u16 vp_Index) {
+  const auto& l = g_Mbox[vp_Kind];
+  return vp_Index < l.size() ? l[vp_Index].second : 0;
+}
+}  // namespace
+const u8* cb1_2read_eeprom(u8 vp_Id) { return vp_Id < LK_CB_SETTINGS ? &g_CbSettings[vp_Id] : nullptr; }
+u16 cb2_104CbMsgList_get_nb_total(const void*, u8 vp_Max) { return std::min<u16>(g_CbMessages, vp_Max); }
+u8 cb2_108CbMsgList_GetListIndex(u16 vp_Index) { return vp_Index < g_CbIcons.size() ? g_CbIcons[vp_Index] : 0; }
+u16 wap_15GetTotalNumPushMsgInbox() { return g_PushMessages; }
+u8 Sec_GetLockLevel() { return g_LockLevel; }
+char* Mbox_GetImageListName(u16 vp_Index) { return MboxName(0, vp_Index); }
+char* Mbox_GetMelodyListName(u16 vp_Index) { return MboxName(1, vp_Index); }
+char* Mbox_GetDirMelodyListName(u16 vp_Index) { return MboxName(2, vp_Index); }
+char* Mbox_GetVoiceListName(u16 vp_Index) { return MboxName(3, vp_Index); }
+u16 Mbox_GetImageListIndex(u16 vp_Index) { return MboxIcon(0, vp_Index); }
+u16 Mbox_GetMelodyListIndex(u16 vp_Index) { return MboxIcon(1, vp_Index); }
+u16 Mbox_GetVoiceListIndex(u16 vp_Index) { return MboxIcon(3, vp_Index); }
+void lkapps_stub_SetCb(u8 vp_Reception, u16 vp_Messages, const std::vector<std::string>& vp_Channels,
+                       std::vector<u8> vp_Icons) {
+  std::memset(g_CbSettings, 0, sizeof g_CbSettings);
+  g_CbSettings[LK_CB_SETTING_RECEPTION] = vp_Reception;
+  g_CbMessages = vp_Messages;
+  std::memset(ga_StrMsgId, 0, sizeof ga_StrMsgId);
+  for (std::size_t i = 0; i < vp_Channels.size() && i < LK_CB_CHANNELS; ++i)
+    std::memcpy(ga_StrMsgId[i], vp_Channels[i].data(),
+                std::min<std::size_t>(vp_Channels[i].size(), LK_CB_CHANNEL_NAME_SIZE));
+  g_CbIcons = std::move(vp_Icons);
+}
+void lkapps_stub_SetPushMessages(u16 vp_Count) { g_PushMessages = vp_Count; }
+void lkapps_stub_SetLockLevel(u8 vp_Level) { g_LockLevel = vp_Level; }
+void lkapps_stub_SetMediaBox(u8 vp_Kind, std::vector<std::pair<std::string, u16>> vp_Items) {
+  if (vp_Kind < 4) g_Mbox[vp_Kind] = std::move(vp_Items);
+}

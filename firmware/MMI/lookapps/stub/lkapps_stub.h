@@ -44,6 +44,10 @@ std::vector<u8> lkapps_stub_TakeFmItemWrites();
 u32 lkapps_stub_FmSkins();
 // Advice of charge in the SIM (the credit line of the idle screen).
 void lkapps_stub_SetAocInSim(bool vp_On);
+// A price per unit set (neutral: none): the costs are then written as ten cents a unit, "N.N EUR".
+void lkapps_stub_SetPuct(bool vp_On);
+// The call-cost menu's entry offered (neutral: offered).
+void lkapps_stub_SetAocMenuEntry(bool vp_On);
 // The calls the look's animation timers made of the messaging engine, the media box and the
 // wallpaper screen since the last call, and the messaging editor's drawing calls of the look's
 // editor: what was called and its arguments (the wallpaper's: arrows, then the frame it was drawn
@@ -69,3 +73,12 @@ std::vector<LkAppsAnimCall> lkapps_stub_TakeAnimCalls();
 void lkapps_stub_SetIrda(u16 vp_State, u8 vp_WaitsForObject, u8 vp_InConfirm);
 int lkapps_stub_TakeIrdaStops();
 std::pair<int, int> lkapps_stub_TakeIrdaScreens();
+// The cell-broadcast application: reception on (non-zero), the messages it keeps, its channels'
+// names (a name of 21 bytes or more fills its slot without an end) and the messages' icons.
+void lkapps_stub_SetCb(u8 vp_Reception, u16 vp_Messages, const std::vector<std::string>& vp_Channels,
+                       std::vector<u8> vp_Icons);
+// The browser's push inbox count and the security locks that are on.
+void lkapps_stub_SetPushMessages(u16 vp_Count);
+void lkapps_stub_SetLockLevel(u8 vp_Level);
+// The media box's lists (0 images, 1 melodies, 2 directory melodies, 3 voice): name and icon of each item.
+void lkapps_stub_SetMediaBox(u8 vp_Kind, std::vector<std::pair<std::string, u16>> vp_Items);

@@ -47,6 +47,7 @@ void sms2_47CtrlSmsAlert(u8) {}
 void sms2_55ResetSmsAlertParam() {}
 void sms3_187CheckUnreadSOSMsgExist() {}
 u8 gv_RingerMelody, gv_RingerLevel, gv_IncomingMelodyPlaying;
+u8 gv_SelectedLine = 0;
 u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;
 void Org_CompareSavedTimeWithCurrentTime() {}
 u8 gv_DtmfStringState;

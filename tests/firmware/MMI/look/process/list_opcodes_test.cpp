@@ -23,6 +23,7 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk7draw.h"
+#include "lk7icon.h"
 #include "lk1text.h"
 #include "lk8list.h"
 #include "lk8llist.h"
@@ -264,6 +265,33 @@ TEST(LookLongList, AMelodyLongListPreviewsItsUserMelody) {
   });
 }
 
+// Past the user melodies a melody long list previews the multimedia sound its item names: the
+// media box's name, at most 36 characters of it, as the sound's file name.
+TEST(LookLongList, PastTheUserMelodiesTheItemsSoundFileIsPreviewed) {
+  const std::string longName = std::string(40, 'x') + ".mid";
+  const struct {
+    const char* name;
+    std::string item;
+    std::string want;
+  } cases[] = {{"a named sound", "song.mid", "song.mid"}, {"a long name", longName, longName.substr(0, 36)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      GetMenuColor();
+      gv_NbMelody = 0;  // no user melody: every item is the media box's
+      lkapps_stub_SetMediaBox(1, {{c.item, 78}});
+      std::memset(gv_MMSSoundFileName, 0, sizeof gv_MMSSoundFileName);
+      ShowLongList(LONGLIST_MBOX_MELODY, 1);
+      look_rig::TakeSent();
+      look_rig::Wait(44);
+      EXPECT_EQ(std::string(gv_MMSSoundFileName), c.want);
+      look_rig::PostKey(KBD_KEY_CLEAR);
+      lkapps_stub_SetMediaBox(1, {});
+      look_rig::TakeSent();
+    });
+  }
+}
+
 // The pre-read list's six items show the security application's privacy marks: bits 0, 5, 6,
 // 7, 3 and 4 of gv_PrivacyAll.
 TEST(LookListOpcodes, ThePreReadListShowsThePrivacyMarks) {
@@ -484,6 +512,58 @@ TEST(LookLongList, PageWindowsOfTheMessageListsAndTheCap) {
   lk_PutLongList(&l, LONGLIST_NORMAL_POINTER, nullptr, 5, 9, 7);
   EXPECT_EQ(l.CurList, 4);
   EXPECT_EQ(l.FirstDspList, 4);
+}
+
+// The long lists' providers: each kind's names and icons from its application (the media box's
+// lists, the directory melodies, the cell-broadcast channels' table), pool copies cut to 242 bytes
+// and before a character that does not fit; a channel name filling its 21-byte slot is read no
+// further; a missing name, or an item past the list, gives none.
+TEST(LookLongList, EachKindsProviderGivesItsApplicationsNamesAndIcons) {
+  const std::string longName(300, 'n');
+  lkapps_stub_SetMediaBox(0, {{"beach.jpg", 77}, {"", 70}});
+  lkapps_stub_SetMediaBox(1, {{"song.mid", 78}});
+  lkapps_stub_SetMediaBox(2, {{"ring.mmf", 0}, {longName, 0}});
+  lkapps_stub_SetMediaBox(3, {{"memo.amr", 79}});
+  lkapps_stub_SetCb(0, 0, {"News", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", std::string(20, 'A') + "\xC3\x89"}, {5, 6});
+  struct Case {
+    const char* name;
+    u8 type;
+    u16 count, index;
+    const char* text;  // null: none
+    u16 icon;
+  };
+  const std::string cut(242, 'n');
+  const std::string twenty(20, 'A');
+  const Case cases[] = {
+      {"media box image", LONGLIST_MBOX_IMAGE, 2, 0, "beach.jpg", 77},
+      {"image without a name", LONGLIST_MBOX_IMAGE, 2, 1, nullptr, 70},
+      {"media box melody", LONGLIST_MBOX_MELODY, 1, 0, "song.mid", 78},
+      {"media box voice", LONGLIST_MBOX_VOICE, 1, 0, "memo.amr", 79},
+      {"directory melody", LONGLIST_DIR_MELODY, 2, 0, "ring.mmf", 78},
+      {"downloaded melody cut to 242 bytes", LONGLIST_DIR_MGN_MELODY, 2, 1, cut.c_str(), ICON_LISTINDEX_NONE_16},
+      {"channel", LONGLIST_CB_CHANNEL, 3, 0, "News", 5},
+      {"channel filling its slot", LONGLIST_CB_CHANNEL, 3, 1, "ABCDEFGHIJKLMNOPQRSTU", 6},
+      {"channel cut before a character", LONGLIST_CB_CHANNEL, 3, 2, twenty.c_str(), 0},
+      {"past the list", LONGLIST_CB_CHANNEL, 3, 3, nullptr, 0},
+  };
+  look_rig::Run([&cases] {  // the pools of the look's kernel hold the copies
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      LongList_t l{};
+      lk_PutLongList(&l, c.type, nullptr, c.count, 0, 0);
+      char* text = lk_GetLongListStrItem(&l, c.index);
+      if (c.text == nullptr) {
+        EXPECT_EQ(text, nullptr);
+      } else {
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), c.text);
+        RtkReleaseMemory(text);
+      }
+      EXPECT_EQ(lk_GetLongListIndexItem(&l, c.index), c.icon);
+    }
+  });
+  for (u8 k = 0; k < 4; ++k) lkapps_stub_SetMediaBox(k, {});
+  lkapps_stub_SetCb(0, 0, {}, {});
 }
 
 // An inbox of eight messages, three with names already: the list shows the first page; the move

@@ -30,8 +30,10 @@
 #include "lk8menu.h"
 #include "lk8wid.h"
 #include "lk9image.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "lkroutapp.h"
+#include "net.h"
 #include "look_rig.h"
 #include "screen_region.h"
 #include "script_ops.h"
@@ -257,13 +259,17 @@ TEST(LookMenuDraw, AHighlightedTextWiderThanItsRowSlidesOnePixelAStep) {
   });
 }
 
+// The engine's main menu: settings (item 9), phone settings (its item 3), the language (item 1).
 TEST(LookMenuDraw, TheValueBubbleShowsTheSettingUnderTheHighlightedItem) {
   look_rig::Run([] {
-    const Tree t;
     gv_TextLanguage = 0;
-    Start(t.main.data());
-    Digit(2);
-    Key(KBD_KEY_OK);  // settings item 1: the display language
+    Start(mcc_lk_main_menu);
+    Digit(9);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_OK);  // phone settings item 1: the display language
+    ASSERT_EQ(CurrentMenu, 2);
     EXPECT_STREQ(v_DefaultDispText, "English");
     const int shown = Width("English"), x = 116 - shown, row = 22 + 19;
     EXPECT_EQ(Dfy_Choice, row);
@@ -275,37 +281,38 @@ TEST(LookMenuDraw, TheValueBubbleShowsTheSettingUnderTheHighlightedItem) {
     EXPECT_EQ(Pixel(x + shown + 5, row - 2), ValueMainColor);  // the body's right end
     EXPECT_EQ(Pixel(x + shown + 7, row + 16), ValueLineColor);
     EXPECT_EQ(gv_CurrentBubbleSliding, 0);
-    Key(KBD_KEY_DOWN);
-    Key(KBD_KEY_DOWN);  // item 3 shows no value: no bubble under row 2
+    Key(KBD_KEY_CLEAR);  // the settings again, on "Phone settings", which shows no value: no bubble under row 2
+    ASSERT_EQ(CurrentMenu, 1);
     EXPECT_STREQ(v_DefaultDispText, "");
     EXPECT_EQ(Pixel(110, 22 + 36 + 19), Skin(ListNormalColor));
     look_rig::TakeSent();
   });
 }
 
+// Settings (item 9), display settings (its item 2), the wallpaper (item 1).
 TEST(LookMenuDraw, AValueWiderThanTheBubbleSlides) {
   look_rig::Run([] {
-    const Tree t;
     u8* name = hfd2_30ReadBlockNameInRamImage(0x0F74);
     ASSERT_NE(name, nullptr);
     const char kName[] = "holiday_at_the_seaside_2026.wpp";
     std::memcpy(name, kName, sizeof kName);
-    Start(t.main.data());
-    Digit(2);
+    Start(mcc_lk_main_menu);
+    Digit(9);
     Key(KBD_KEY_OK);
-    Key(KBD_KEY_DOWN);  // settings item 2: the wallpaper's name
+    Key(KBD_KEY_DOWN);
+    Key(KBD_KEY_OK);  // the wallpaper's name
     EXPECT_STREQ(v_DefaultDispText, kName);
     ASSERT_GT(Width(kName), 84);
     EXPECT_EQ(gv_CurrentBubbleSliding, 1);
     EXPECT_EQ(Df_SwingPos.x, 116 - 84 + 4);
-    EXPECT_EQ(Df_SwingPos.y, 40 + 19);
+    EXPECT_EQ(Df_SwingPos.y, 22 + 19);
     EXPECT_EQ(Df_SwingPos.w, 84);
     EXPECT_EQ(Df_SwingWidth, Width(kName) - 84);
     lk8_BubbleSlidingExpiry();
     int differ = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 84; ++x)
-        differ += Pixel(36 + x, 59 + y) != ListValueSlidingImage[y * DSC_SLIDING_WIDTH + 1 + x];
+        differ += Pixel(36 + x, 41 + y) != ListValueSlidingImage[y * DSC_SLIDING_WIDTH + 1 + x];
     EXPECT_EQ(differ, 0);
     std::memset(name, 0, sizeof kName);
     look_rig::TakeSent();
@@ -537,6 +544,113 @@ TEST(LookMenuDraw, AnAlertTypeListPlaysTheHighlightedAlertAndStopsItOnLeaving) {
   }
 }
 
+// The ring alert's melody row previews the selected line's ring tone: a line whose incoming
+// melody is none of the built-in ones (its field of block 0x0F01's first word 0) plays the
+// downloaded ring tone, whose file name (line 1 from octet 4, line 2 from octet 48, at most 36
+// characters) becomes the multimedia sound's name; a built-in melody leaves the name alone.
+TEST(LookMenuDraw, TheRingPreviewTakesTheDownloadedRingTonesName) {
+  const std::string longName = std::string(44, 'r');  // fills its 44 octets without an end
+  const struct {
+    const char* name;
+    u8 line;
+    u32 word;  // line 1's melody in bits 31-26, line 2's in 25-20
+    std::string want;
+  } cases[] = {
+      {"line 1 downloaded", 0, 5u << 20, "line1.mmf"},
+      {"line 2 downloaded", 1, 5u << 26, "line2.mid"},
+      {"line 1 built in", 0, 5u << 26, "before"},
+      {"line 2 name cut to 36", 1, 0, std::string(36, 'r')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c, &longName] {
+      u8* b = hfd2_30ReadBlockNameInRamImage(0x0F01);
+      ASSERT_NE(b, nullptr);
+      const std::vector<u8> saved(b, b + 92);
+      for (int k = 0; k < 4; ++k) b[k] = static_cast<u8>(c.word >> (24 - 8 * k));
+      std::memset(b + 4, 0, 88);
+      std::memcpy(b + 4, "line1.mmf", 9);
+      if (c.want.size() == 36) {
+        std::memcpy(b + 48, longName.data(), 44);
+      } else {
+        std::memcpy(b + 48, "line2.mid", 9);
+      }
+      gv_SelectedLine = c.line;
+      gv_RingerMelody = 7;
+      // The melody driver plays a new melody: no quiet mode, no replay of the one before at a new volume.
+      mmi_quiet_mode_onoff = 0;
+      Flag_For_Yamaha_Play_Continue = 0;
+      gv_incomingMelody_Playing = 0;
+      mel_vol = 3;
+      std::snprintf(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName, "before");
+      MelodyOrVib_InRingtoneAlertTypeMenu(0);
+      EXPECT_EQ(std::string(gv_MMSSoundFileName), c.want);
+      const Melodies played = MelodyRequests();
+      ASSERT_FALSE(played.starts.empty());
+      EXPECT_EQ(played.starts.back()[0], 7);
+      std::copy(saved.begin(), saved.end(), b);
+      gv_SelectedLine = 0;
+      lk8_StopAlertPreview();
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// What an event interrupting a menu does with the menu's screen: the full store keeps it with its
+// display and stops the preview melody, the light store keeps only its place (kind 2 without
+// display); both reset the machine and pass the event on. Other confirmations are kept for later.
+TEST(LookMenuDraw, AnInterruptingEventKeepsTheMenuScreenByItsKind) {
+  const struct {
+    const char* name;
+    u16 op;
+    bool in_call;
+    u8 no_registrations;
+    const char* store;  // the context stored ("" none)
+    bool melody_stopped;
+  } cases[] = {
+      {"alarm: full", 0x213B, false, 0, "store 2 1", true},
+      {"toolkit display text: full", 0x362B, false, 0, "store 2 1", true},
+      {"AT link's end: store only", 0x340B, false, 0, "store 2 1", false},
+      {"registration: with display", 0x2C0B, false, 0, "store 2 1", false},
+      {"clock minute, battery fine: light", 0x211B, false, 0, "store 2 0", false},
+      {"first no-registration: full", 0x2C13, false, 1, "store 2 1", true},
+      {"later no-registration: light", 0x2C13, false, 2, "store 2 0", false},
+      {"outgoing call outside a call: full", 0x2D83, false, 0, "store 2 1", true},
+      {"outgoing call in a call: light", 0x2D83, true, 0, "store 2 0", false},
+      {"another indication: light", 0x2B43, false, 0, "store 2 0", false},
+      {"registration confirmed: light", 0x2C09, false, 0, "store 2 0", false},
+      {"another confirmation: kept", 0x2B09, false, 0, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      const Level list(1, kListLabel, 3);
+      Start(list.data());
+      MelodyRequests();
+      if (c.in_call) gs_look.v_flag |= FL_INCALL;
+      gv_Count_NoRegi_IND = c.no_registrations;
+      smafplaying2 = 1;  // a preview plays: a stop of the polyphonic melody reaches the driver
+      look_rig::g_stages.trace.clear();
+      look_rig::Post(c.op);
+      const auto& t = look_rig::g_stages.trace;
+      const bool stored =
+          std::find_if(t.begin(), t.end(), [](const std::string& e) { return e.rfind("store ", 0) == 0; }) != t.end();
+      if (c.store[0] == 0) {
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      } else {
+        EXPECT_NE(std::find(t.begin(), t.end(), std::string(c.store)), t.end());
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+      }
+      EXPECT_EQ(MelodyRequests().stops > 0, c.melody_stopped);
+      gs_look.v_flag &= ~FL_INCALL;
+      gv_Count_NoRegi_IND = 0;
+      smafplaying2 = 0;
+      look_rig::TakeSent();
+    });
+  }
+}
+
 TEST(LookMenuDraw, AnItemThatCannotBeHighlightedIsFogged) {
   look_rig::Run([] {
     const Level list(1, kListLabel, 4, 0, MCC_NAVIGSA, {}, {kListLabel, 0, kListLabel, kListLabel});
@@ -671,22 +785,35 @@ struct ValueCase {
   std::string want;
 };
 
+// The engine's main menu, each case a main item and the highlighted item of each level below it
+// (from 0), with the value the bubble shows, read from where the setting is kept.
 TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
   const ValueCase cases[] = {
-      {"inbox count", 1, {0}, "3"},
-      {"outbox count", 1, {1}, "7"},
-      {"display language", 2, {0}, "Indonesia"},
-      {"melody level", 2, {2, 0}, "4"},
-      {"key-tone level", 2, {2, 1}, "2"},
-      {"alerts during a call", 2, {2, 2}, reinterpret_cast<const char*>(lk_get_text(1270 + 5))},
-      {"quiet mode", 2, {2, 3}, "On"},
-      {"an item without a value", 2, {2, 4}, ""},
-      {"predictive-text language", 2, {3}, "ภาษาไทย"},  // setting 18 holds 2: Thai
-      {"service centre", 1, {2, 0}, "+6281100000"},
-      {"validity period", 1, {2, 1}, reinterpret_cast<const char*>(lk_get_text(1451 + 2))},
-      {"message type", 1, {2, 2}, reinterpret_cast<const char*>(lk_get_text(1456 + 1))},
-      {"reply path", 1, {2, 3}, "On"},
-      {"delivery report", 1, {2, 4}, "Off"},
+      {"inbox count", 5, {0, 1}, "3"},
+      {"outbox count", 5, {0, 2}, "7"},
+      {"an item without a value", 5, {0, 0}, ""},
+      {"cell-broadcast reception", 5, {4, 0}, "On"},
+      {"cell-broadcast messages", 5, {4, 1}, "12"},
+      {"service centre", 5, {5, 0, 0}, "+6281100000"},
+      {"validity period", 5, {5, 0, 1}, reinterpret_cast<const char*>(lk_get_text(1451 + 2))},
+      {"message type", 5, {5, 0, 2}, "Fax"},  // label 1456 + 1
+      {"reply path", 5, {5, 0, 3}, "On"},
+      {"delivery report", 5, {5, 0, 4}, "Off"},
+      {"push inbox count", 6, {0}, "2"},
+      {"last call's time", 3, {3, 0}, "00:01:05"},
+      {"incoming calls' time", 3, {3, 1}, "01:00:00"},
+      {"outgoing calls' time", 3, {3, 2}, "00:00:00"},
+      {"total cost with the currency", 3, {4, 0}, "4.2 EUR"},
+      {"cost limit in units", 3, {4, 1}, "500"},
+      {"melody level", 9, {0, 0}, "4"},
+      {"key-tone level", 9, {0, 1}, "2"},
+      {"alerts during a call", 9, {0, 2}, reinterpret_cast<const char*>(lk_get_text(1270 + 5))},
+      {"quiet mode", 9, {0, 3}, "On"},
+      {"display language", 9, {2, 0}, "Indonesia"},
+      {"predictive-text language", 9, {2, 1}, "ภาษาไทย"},  // setting 18 holds 2: Thai
+      {"PIN check on", 9, {3, 0}, "On"},
+      {"phone lock off", 9, {3, 1}, "Off"},
+      {"SIM lock on", 9, {3, 2}, "On"},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -710,18 +837,22 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       word(0x0F01, (4u << 17) | (2u << 5));
       word(0x0F06, 5u << 3);
       word(0x0F05, 1u << 13);
+      word(0x0F13, 65);    // the last call: 65 seconds
+      word(0x0F0D, 3600);  // incoming calls: an hour
+      word(0x0F0F, 0);
       u8* phone = keep(0x0F09, 70);
       ASSERT_NE(phone, nullptr);
       phone[69] = 1;  // the second text language
       lkapps_stub_SetMessageCounts(3, 7);
       lkapps_stub_SetMessageSettings({"+6281100000", 2, 1, 1, 0});
+      lkapps_stub_SetCb(1, 12, {}, {});
+      lkapps_stub_SetPushMessages(2);
+      lkapps_stub_SetLockLevel(0b101);
+      lkapps_stub_SetPuct(true);
+      gv_AcmTotalCost = 42;
+      gv_AcmMaxCost = 500;
       gv_PredictiveLanguageSetting = 2;
-      const Level sound(2, kListLabel, 5);
-      const Level settings(1, kSetLabel, 4, 0, MCC_NAVIGSA, {nullptr, nullptr, sound.data()});
-      const Level message_settings(2, kListLabel, 5);
-      const Level messages(1, kSetLabel, 3, 0, MCC_NAVIGSA, {nullptr, nullptr, message_settings.data()});
-      const Level main(0, kMainLabel, 9, 0, MCC_NAVIGSA, {messages.data(), settings.data()});
-      Start(main.data());
+      Start(mcc_lk_main_menu);
       Digit(c.main);
       Key(KBD_KEY_OK);
       for (std::size_t l = 0; l < c.path.size(); ++l) {
@@ -737,9 +868,37 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       for (const Saved& k : saved) std::copy(k.bytes.begin(), k.bytes.end(), k.at);
       lkapps_stub_SetMessageCounts(0, 0);
       lkapps_stub_SetMessageSettings({});
+      lkapps_stub_SetCb(0, 0, {}, {});
+      lkapps_stub_SetPushMessages(0);
+      lkapps_stub_SetLockLevel(0);
+      lkapps_stub_SetPuct(false);
+      gv_AcmTotalCost = gv_AcmMaxCost = 0;
       gv_PredictiveLanguageSetting = 0;
       look_rig::TakeSent();
     });
+  }
+}
+
+// Cost values as decimal text: the whole part, up to six decimals without trailing zeros, the sign.
+TEST(LookMenuDraw, DtoaWritesTheDecimalFormOfAValue) {
+  const struct {
+    double value;
+    int radix;
+    const char* want;
+  } cases[] = {
+      {0, 10, "0"},
+      {500, 10, "500"},
+      {12.5, 10, "12.5"},
+      {-3.25, 10, "-3.25"},
+      {0.1, 10, "0.1"},
+      {1.9999999, 10, "2"},
+      {4294967296.0, 10, "4294967296"},
+      {255, 16, "ff"},
+      {1e30, 10, "9000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    char b[LK_DTOA_SIZE];
+    EXPECT_STREQ(dtoa(c.value, b, c.radix), c.want) << c.value;
   }
 }
 

@@ -196,4 +196,35 @@ TEST(LookMenuPhonebook, TheBodyShowsThePageStripTheRowsAndTheScrollBar) {
   });
 }
 
+// Choosing an entry of a toolkit tab (its item the SIM toolkit's, application 12) keeps the tab's
+// first shown entry and row in the toolkit's menu memory; another application's tab leaves it.
+TEST(LookMenuPhonebook, AToolkitTabsChoiceIsKeptInTheToolkitsMenuMemory) {
+  for (const u8 app : {u8{SG_ST}, u8{SG_SET}}) {
+    SCOPED_TRACE(int(app));
+    look_rig::Run([app] {
+      static t_mcc tabs[6];
+      std::copy(std::begin(kTabs), std::end(kTabs), tabs);
+      tabs[1].v_attrib1 = app;
+      gv_StDefaultMainMenu_base = gv_StDefaultMainMenu_offset = 0xEE;
+      GetMenuColor();
+      LcdPattern = 1;
+      gs_look.s_me.s_MenuStack.v_MenuType = MENU_PHONEBOOK;
+      for (u8 t = 0; t < 3; ++t) MaxItemMainSub[0][t] = kCounts[t];
+      look_rig::Arm(tabs);
+      look_rig::Post(kSomeInd);
+      Key(KBD_KEY_DOWN);
+      Key(KBD_KEY_DOWN);
+      Key(KBD_KEY_DOWN);  // entry 3: first shown 1, row 2
+      ASSERT_EQ(First(), 1);
+      ASSERT_EQ(Row(), 2);
+      Key(KBD_KEY_OK);
+      EXPECT_TRUE(Marked(7));
+      EXPECT_EQ(gv_StDefaultMainMenu_base, app == SG_ST ? 1 : 0xEE);
+      EXPECT_EQ(gv_StDefaultMainMenu_offset, app == SG_ST ? 2 : 0xEE);
+      gv_StDefaultMainMenu_base = gv_StDefaultMainMenu_offset = 0;
+      look_rig::TakeSent();
+    });
+  }
+}
+
 }  // namespace

@@ -19,6 +19,8 @@
 #include "lk4disp.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
+#include "lkapps.h"
+#include "lkapps_stub.h"
 #include "look_rig.h"
 #include "script_ops.h"
 
@@ -603,6 +605,61 @@ TEST(LookMenu, ARadioListOpensOnItsChosenItemAndATwoItemOneOnTheOther) {
         EXPECT_EQ(text.substr(0, 2), i == c.chosen ? "* " : "  ") << i;
         EXPECT_EQ(text.substr(2), reinterpret_cast<const char*>(lk_get_text(static_cast<u16>(kSetLabel + i)))) << i;
       }
+    });
+  }
+}
+
+// The item texts some applications' levels take from the application: the call costs' level
+// loses its last item while the call-cost entry is not offered, the messages' transfer item reads
+// by the transfer's mode, the toolkit's two-item level names its second item by the toolkit's
+// prompt (at most 18 bytes, cut before a character that does not fit) or by label 3219.
+TEST(LookMenu, SomeLevelsTakeTheirItemTextsFromTheirApplication) {
+  const auto text = [](u16 label) { return std::string(reinterpret_cast<const char*>(lk_get_text(label))); };
+  struct Case {
+    const char* name;
+    u8 app;
+    u16 label, count;
+    bool aoc_entry;
+    u8 transfer;
+    const char* prompt;
+    u16 count_shown;
+    int item;          // the item whose text is checked
+    std::string want;  // its text
+  };
+  const Case cases[] = {
+      {"call costs offered", SG_AOC, 3142, 3, true, 2, "", 3, 2, text(3144)},
+      {"call costs not offered", SG_AOC, 3142, 3, false, 2, "", 2, 1, text(3143)},
+      {"other level keeps its count", SG_SET, 3142, 3, false, 2, "", 3, 2, text(3144)},
+      {"transfer with a choice", SG_SMS, 1353, 6, true, 1, "", 6, 4, text(3272)},
+      {"transfer without a choice", SG_SMS, 1353, 6, true, 0, "", 6, 4, text(3273)},
+      {"transfer's own label", SG_SMS, 1353, 6, true, 2, "", 6, 4, text(1357)},
+      {"not the transfer item", SG_SMS, 1353, 6, true, 1, "", 6, 3, text(1356)},
+      {"transfer as the last item", SG_SMS, 1338, 3, true, 0, "", 3, 2, text(3273)},
+      {"toolkit prompt", SG_ORG, 3218, 2, true, 2, "Choose your network op", 2, 1, "Choose your networ"},
+      {"prompt cut before a character", SG_ORG, 3218, 2, true, 2,
+       "a\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89", 2, 1,
+       "a\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89"},
+      {"no prompt", SG_ORG, 3218, 2, true, 2, "", 2, 1, text(3219).substr(0, 18)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      lkapps_stub_SetAocMenuEntry(c.aoc_entry);
+      gv_SmsTransferWithChoice = c.transfer;
+      std::snprintf(ga_StPromptLabel, sizeof ga_StPromptLabel, "%s", c.prompt);
+      static t_mcc chain[8];
+      chain[0] = Op(MCC_MENU, c.app, c.label, c.count, kLevel1);
+      for (u16 i = 0; i < c.count; ++i) {
+        const u8 op = i == 0 ? MCC_NAVIGSA : i + 1 == c.count ? MCC_NAVIGEA : MCC_NAVIGA;
+        chain[i + 1] = Op(op, c.app, i, 0, 0, nullptr, static_cast<u16>(c.label + i));
+      }
+      chain[c.count + 1] = Op(MCC_RETMENU, 1);
+      Start(chain);
+      EXPECT_EQ(MaxItemMenu, c.count_shown);
+      EXPECT_EQ(std::string(MenuString[c.item]), c.want);
+      lkapps_stub_SetAocMenuEntry(true);
+      gv_SmsTransferWithChoice = 2;
+      ga_StPromptLabel[0] = '\0';
     });
   }
 }
