@@ -172,6 +172,9 @@ void print_editor(const t_MsgHeader* m) {
       std::printf("editor %9.3f s  message   '%s'\n", now_s(), mg4_steer_Text().c_str());
     else
       std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
+  } else if (m->v_OperationType == APPI_EDP_KEY_INFO_IND && n > 0) {
+    // A key the editor did not take (refused, or none of its keys), passed on to the user interface.
+    std::printf("editor %9.3f s  passed on %s\n", now_s(), event_name(b[0]));
   } else if (m->v_OperationType == APPI_EDP_ACTIVATION_INT_IND && n > 0) {
     // A code recognised in the dialler (95: the IMEI's), sent on to the user interface.
     std::printf("editor %9.3f s  action    %u\n", now_s(), b[0]);
@@ -371,7 +374,7 @@ bool keys_check(std::string* error) {
 }
 
 void keys_attach(bool keyboard) {
-  g_dialler_open = g_steps.empty() && !(keyboard && isatty(STDIN_FILENO));
+  g_dialler_open = !g_message_editor || (g_steps.empty() && !(keyboard && isatty(STDIN_FILENO)));
   watch_look();
   send_watch_add(print_editor);
   board::EventQueue& ev = board::the_board().events;
