@@ -94,11 +94,12 @@ void print_key_event(const t_MsgHeader* m) {
   std::fflush(stdout);
 }
 
-// ---- The idle dialler, played until the look's applications exist --------------------------------
-// After the start the program opens a dialling editor in the editor process, as the idle screen
-// would; the editor's echoes are printed (their length) and the codes it recognises reach the look.
+// ---- The messaging editor, opened until the look's messaging screens exist --------------------------
+// With --keys-editor message the program opens the messaging editor in the editor process after the
+// start (the dialler is the look's own, opened by a digit at idle); the editors' echoes are printed
+// (their length) and the codes the dialler recognises reach the look.
 constexpr u16 kDiallerMax = 40, kMessageMax = 160;
-bool g_dialler_open = true;     // set false by keys_attach when keys are pressed
+bool g_dialler_open = true;     // false until the messaging editor is opened (--keys-editor with keys)
 bool g_message_editor = false;  // --keys-editor message: the messaging editor instead of the dialler
 void open_dialler() {
   u8 req[12] = {g_message_editor ? u8{EDP_T9_MAGIC4} : u8{EDP_DIAL_PREP_EDIT}, 0};
@@ -192,7 +193,7 @@ void print_look_event(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   const u8 to = Rtk_IdentityProcess(m->s_Receiver);
-  // Once the start is over, the first message to the user interface's task opens the dialler.
+  // Once the start is over, the first message to the user interface's task opens the messaging editor.
   if (!g_dialler_open && (to == kEditor || to == kUserInterface) &&
       board::the_board().events.now() >= board::from_ms(1000)) {
     g_dialler_open = true;

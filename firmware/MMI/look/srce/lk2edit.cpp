@@ -472,6 +472,13 @@ u8 lk_Check_Search_by_initial_On(s32 check) {
   }
 }
 
+u16 lk_Search_by_Initial_strlen(const char* pp_Text) {
+  u16 n = 0;
+  for (const char* c = pp_Text; c != nullptr && *c != '\0'; ++c)
+    if ((static_cast<u8>(*c) & 0xC0) != 0x80) ++n;  // a byte that starts a character
+  return n;
+}
+
 u8 lk_GetInputStartState() { return gs_Editor.v_Started == 1 ? 1 : 0; }
 void lk_SetInputState(u8 vp_State) { gs_Editor.v_EditorState = vp_State; }
 u8 lk_GetInputState() { return gs_Editor.v_EditorState; }
