@@ -319,4 +319,45 @@ TEST(LookEditWait, ThePhoneBookSearchRunsAgainOnANewText) {
   });
 }
 
+// The kind of each message the look handles comes from the low three bits of its operation type:
+// request, confirmation, error, indication, response, reject, and the two values no family uses
+// count as confirmations.
+TEST(LookMessageRecord, TheKindComesFromTheOperationsLowBits) {
+  const u8 kinds[8] = {LK_MSG_REQ, LK_MSG_CNF, LK_MSG_ERR, LK_MSG_IND, LK_MSG_RSP, LK_MSG_RJT, LK_MSG_CNF, LK_MSG_CNF};
+  look_rig::Run([&] {
+    for (u16 low = 0; low < 8; ++low) {
+      look_rig::Post(static_cast<u16>(0x7E40 | low));
+      EXPECT_EQ(s_mes.v_MessageType, kinds[low]) << low;
+      EXPECT_EQ(s_mes.v_OperationType, 0x7E40 | low);
+      EXPECT_FALSE(s_mes.v_IsTimer);
+    }
+  });
+}
+
+// The search by initials needs a predictive-text module other than Thai's (Thai text is not searched
+// by its initials).
+TEST(LookEditWait, TheInitialsSearchIsOffWithThaiText) {
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_PBSEARCH, 0xFFFF, 0), Mark(1), Op(MCC_GETKEY)};
+  struct Case {
+    s32 module;
+    u8 applies;
+  } cases[] = {{8, 1}, {LK_THAI_T9_MODULE, 0}, {33, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    look_rig::Run([&] {
+      static s32 s_Module;
+      s_Module = c.module;
+      lk2_SetEditorModuleCall([]() -> s32 { return s_Module; });
+      gv_Searchbyinitials = 1;
+      OpenEditor(chain);
+      EXPECT_EQ(lk_Check_Search_by_initial_On(3), c.applies);
+      EXPECT_EQ(lk_Check_Search_by_initial_On(6), c.applies) << "nothing typed yet";
+      gv_Searchbyinitials = 0;
+      lk2_SetEditorModuleCall([]() -> s32 { return 8; });
+      lk_stop_all_editor();
+      look_rig::TakeSent();
+    });
+  }
+}
+
 }  // namespace
