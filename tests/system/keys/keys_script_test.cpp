@@ -411,8 +411,9 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
 
 // The user interface's idle dialler on the handset registered on the scripted cell (keys from 14 s,
 // once registered; UP wakes the display). A long press on the last digit of a number of four digits
-// or more calls it: the call supervisor sets the call up and tshark reads the SETUP's called number
-// on the air (3GPP TS 24.008 9.3.23); a long '1' or '2' alone (the voice mailbox, speed dial 2, the
+// or more calls it, and so does SEND: the call supervisor sets the call up and tshark reads the
+// SETUP's called number on the air (3GPP TS 24.008 9.3.23); with a '*' in the number the long press
+// calls nothing; a long '1' or '2' alone (the voice mailbox, speed dial 2, the
 // phonebook's chains) calls nothing and the dialler is gone: the next digit opens it again; a long
 // press on the third digit calls nothing and the next digit joins the number. A number at the dialler's 128 digits
 // takes no more: each digit past it is passed on, refused, and the number stays (no second dialler opens, the handset
@@ -429,6 +430,8 @@ TEST(KeyScript, TheIdleDiallerCallsANumberByALongPressOnItsLastDigit) {
     std::string last;    // the last editor line
   } cases[] = {
       {"0123, long 3", "0 1 2 long:3", "0123", 1, "echo length 4"},
+      {"0123 and SEND", "0 1 2 3 SEND", "0123", 1, "passed on SEND"},
+      {"a star in the number, long 3", "0 * 2 long:3", nullptr, 1, "echo length 4"},
       {"a long 1 alone", "long:1 5", nullptr, 2, "opened slot 0"},
       {"a long 2 alone", "long:2 5", nullptr, 2, "opened slot 0"},
       {"three digits", "0 1 long:2 5", nullptr, 1, "echo length 4"},
