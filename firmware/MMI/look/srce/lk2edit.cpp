@@ -478,6 +478,8 @@ u8 lk_Check_Search_by_initial_On(s32 check) {
   }
 }
 
+const char* lk2_100TraceState(u8 vp_State) { return vp_State < NB_MCC_CMD ? mcc_proc[vp_State].mcc_name : nullptr; }
+
 u16 lk_Search_by_Initial_strlen(const char* pp_Text) {
   u16 n = 0;
   for (const char* c = pp_Text; c != nullptr && *c != '\0'; ++c)

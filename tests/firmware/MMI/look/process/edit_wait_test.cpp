@@ -334,6 +334,14 @@ TEST(LookMessageRecord, TheKindComesFromTheOperationsLowBits) {
   });
 }
 
+// The traces name a script state by its instruction; a state past the table has no name.
+TEST(LookMessageRecord, AStateIsTracedByItsInstructionsName) {
+  EXPECT_STREQ(lk2_100TraceState(MCC_EDIT), "MCC_EDIT");
+  EXPECT_STREQ(lk2_100TraceState(MCC_EDIT_S), "MCC_EDIT_S");
+  EXPECT_EQ(lk2_100TraceState(NB_MCC_CMD), nullptr);
+  EXPECT_EQ(lk2_100TraceState(255), nullptr);
+}
+
 // The search by initials needs a predictive-text module other than Thai's (Thai text is not searched
 // by its initials).
 TEST(LookEditWait, TheInitialsSearchIsOffWithThaiText) {
