@@ -710,6 +710,11 @@ void CallNumberScreen() {
   SoftkeyDisplayInvalid(LK_APP_CALL, empty ? SK_PHONEBOOK : SK_OK_CALL, SK_EXIT_CALL);
   lk4_9LcdInvalidate(0, LK_BAND_TOP, LK_SCREEN_SIDE, LK_SCREEN_SIDE - LK_BAND_TOP, 0, 0);
 }
+// The message destination's number: the messaging application's soft keys, then the box.
+void SmsDestinationScreen() {
+  Magic4_Display_Softkey_in_SmsDestination();
+  DisplayInput(INPUT_DISPLAY_INPUTBOX);
+}
 }  // namespace
 
 void lk_DisplayEditor(t_mes* m) {
@@ -787,6 +792,7 @@ void lk_DisplayEditor(t_mes* m) {
         return DisplayInput(INPUT_DISPLAY_ALL);
       }
       if (e.v_Editor == ED_CALL_PHONE_NUMBER) return CallNumberScreen();
+      if (e.v_Editor == ED_SMS_PHONE_NUMBER) return SmsDestinationScreen();
       if (e.v_Editor == ED_DIAL_PREP || e.v_Editor == ED_SCRATCHPAD_1) return DiallerScreen();
       return DisplayInput(INPUT_DISPLAY_ALL);
     default:
@@ -797,6 +803,7 @@ void lk_DisplayEditor(t_mes* m) {
         return;
       }
       if (e.v_Editor == ED_CALL_PHONE_NUMBER) return CallNumberScreen();
+      if (e.v_Editor == ED_SMS_PHONE_NUMBER) return SmsDestinationScreen();
       if (e.v_Editor == ED_MG4 && b.T9Mode != LK_T9_SYMBOL_MODE) {
         // A start or a resumption: the engine's window and size around the band.
         const bool predictive_first = b.T9State == 2;

@@ -161,3 +161,5 @@ extern u8 gv_PrivacyAll;
 void Mg4_Draw_ClientWindow();
 void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show);
 void mg4_DisplayMsgSize(u8 vp_Show);
+// The messaging application's soft keys of the message destination's number entry.
+void Magic4_Display_Softkey_in_SmsDestination();

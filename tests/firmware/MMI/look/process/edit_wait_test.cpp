@@ -20,6 +20,7 @@
 #include "lk3ebuf.h"
 #include "lk6ctx.h"
 #include "lkapps.h"
+#include "lkapps_stub.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
@@ -331,6 +332,27 @@ TEST(LookMessageRecord, TheKindComesFromTheOperationsLowBits) {
       EXPECT_EQ(s_mes.v_OperationType, 0x7E40 | low);
       EXPECT_FALSE(s_mes.v_IsTimer);
     }
+  });
+}
+
+// The message destination's number entry shows the messaging application's soft keys when it opens
+// and after each echo, the box drawn after them.
+TEST(LookEditWait, TheMessageDestinationEntryShowsTheMessagingKeys) {
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_SMS_PHONE_NUMBER, 0, 0), Mark(1), Op(MCC_GETKEY)};
+  using K = LkAppsAnimCall;
+  const std::vector<K> keys = {{K::kSmsDestinationKeys, 0, 0, 0}};
+  look_rig::Run([&] {
+    lk3_0InitEditBuffer();
+    lkapps_stub_TakeAnimCalls();
+    look_rig::Arm(chain);
+    look_rig::Post(script_ops::kSomeInd);
+    look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+    EXPECT_EQ(lkapps_stub_TakeAnimCalls(), keys);
+    look_rig::Post(EDITOR_ECHO_IND, Echo("06"));
+    EXPECT_EQ(lkapps_stub_TakeAnimCalls(), keys);
+    EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), "06");
+    lk_stop_all_editor();
+    look_rig::TakeSent();
   });
 }
 
