@@ -94,15 +94,14 @@ void print_key_event(const t_MsgHeader* m) {
   std::fflush(stdout);
 }
 
-// ---- The idle dialler, played until the look's applications exist --------------------------------
-// After the start the program opens a dialling editor in the editor process, as the idle screen
-// would; the editor's echoes are printed (their length) and the codes it recognises reach the look.
+// ---- The messaging editor, opened until the look's messaging screens exist --------------------------
+// With --keys-editor message the program opens the messaging editor in the editor process after the
+// start (the dialler is the look's own, opened by a digit at idle); the editors' echoes are printed
+// (their length) and the codes the dialler recognises reach the look.
 constexpr u16 kDiallerMax = 40, kMessageMax = 160;
-bool g_dialler_open = true;     // set false by keys_attach when keys are pressed
+bool g_dialler_open = true;     // false until the messaging editor is opened (--keys-editor with keys)
 bool g_message_editor = false;  // --keys-editor message: the messaging editor instead of the dialler
-bool g_look_editor = false;     // --keys-editor look: no editor of the program's, the look's idle takes the keys
 void open_dialler() {
-  if (g_look_editor) return;
   u8 req[12] = {g_message_editor ? u8{EDP_T9_MAGIC4} : u8{EDP_DIAL_PREP_EDIT}, 0};
   const u16 max = g_message_editor ? kMessageMax : kDiallerMax;
   std::memcpy(req + 2, &max, sizeof max);
@@ -174,6 +173,9 @@ void print_editor(const t_MsgHeader* m) {
       std::printf("editor %9.3f s  message   '%s'\n", now_s(), mg4_steer_Text().c_str());
     else
       std::printf("editor %9.3f s  echo      length %u%s\n", now_s(), length, length == 0 ? " (cleared)" : "");
+  } else if (m->v_OperationType == APPI_EDP_KEY_INFO_IND && n > 0) {
+    // A key the editor did not take (refused, or none of its keys), passed on to the user interface.
+    std::printf("editor %9.3f s  passed on %s\n", now_s(), event_name(b[0]));
   } else if (m->v_OperationType == APPI_EDP_ACTIVATION_INT_IND && n > 0) {
     // A code recognised in the dialler (95: the IMEI's), sent on to the user interface.
     std::printf("editor %9.3f s  action    %u\n", now_s(), b[0]);
@@ -191,7 +193,7 @@ void print_look_event(t_RtkObject* obj) {
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
   const t_MsgHeader* m = obj->u_ReceivedObj.p_Message;
   const u8 to = Rtk_IdentityProcess(m->s_Receiver);
-  // Once the start is over, the first message to the user interface's task opens the dialler.
+  // Once the start is over, the first message to the user interface's task opens the messaging editor.
   if (!g_dialler_open && (to == kEditor || to == kUserInterface) &&
       board::the_board().events.now() >= board::from_ms(1000)) {
     g_dialler_open = true;
@@ -329,10 +331,10 @@ bool keys_parse_script(const std::string& script, std::vector<KeyStep>* steps, s
 
 bool keys_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (std::strcmp(argv[i], "--keys-editor") == 0) {
-    if (i + 1 >= argc || (std::strcmp(argv[i + 1], "message") != 0 && std::strcmp(argv[i + 1], "look") != 0))
-      return *error = "--keys-editor takes 'message' or 'look'", true;
+    if (i + 1 >= argc || std::strcmp(argv[i + 1], "message") != 0)
+      return *error = "--keys-editor takes 'message'", true;
     ++i;
-    (std::strcmp(argv[i], "look") == 0 ? g_look_editor : g_message_editor) = true;
+    g_message_editor = true;
     return true;
   }
   if (std::strcmp(argv[i], "--message-to") == 0) {
@@ -357,8 +359,6 @@ void keys_usage(std::FILE* f) {
       "  --keys-editor message  the keys go to a messaging editor (predictive text) instead of the\n"
       "                     dialler; its message is printed after each change. OK with no word left\n"
       "                     opens the add-word editor (its word printed); OK there adds the word.\n"
-      "  --keys-editor look  the program opens no editor of its own: the keys reach the user\n"
-      "                     interface's idle screen, its dialler and its menus.\n"
       "  --message-to NUMBER  SEND in the messaging editor sends the message to NUMBER as a short\n"
       "                     message (GSM 7-bit).\n",
       f);
@@ -375,7 +375,7 @@ bool keys_check(std::string* error) {
 }
 
 void keys_attach(bool keyboard) {
-  g_dialler_open = g_steps.empty() && !(keyboard && isatty(STDIN_FILENO));
+  g_dialler_open = !g_message_editor || (g_steps.empty() && !(keyboard && isatty(STDIN_FILENO)));
   watch_look();
   send_watch_add(print_editor);
   board::EventQueue& ev = board::the_board().events;

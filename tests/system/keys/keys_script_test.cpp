@@ -1,7 +1,8 @@
 // `handset --keys`: a key script on the whole handset, in simulated time. The
 // presses go through the board's key matrix, the keypad driver and the key
 // handler to the editor process, whose key events `handset` prints, and on
-// to the user interface; the editor the program opens echoes what is typed.
+// to the user interface; a digit at idle opens the user interface's dialler,
+// whose editor echoes what is typed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -89,28 +90,24 @@ std::string read_file(const std::filesystem::path& p) {
   return s;
 }
 
-// The keys go on from the editor process: with the dialler the program opens after the start,
-// the digits are edited into it (an echo after each), a short CLEAR takes one back and the long
-// press (a long CANCEL by then) empties the editor.
+// The keys go on from the editor process: the first digit passed on at idle opens the user
+// interface's dialler with that digit as its text, the next ones are edited into it (an echo after
+// each), a short CLEAR takes one back and the long press (a long CANCEL by then) empties the editor.
 TEST(KeyScript, DigitsAreEchoedByTheEditorAndALongClearEmptiesIt) {
   const auto log = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".log");
   HandsetRun r = run_handset("--for 6s --keys \"1 2 3 long:CLEAR\" --trace-log " + log.string());
   ASSERT_EQ(r.status, 0) << r.all;
   std::vector<std::string> got;
   for (const auto& l : r.editor) got.push_back(what(l));
-  // The first key only wakes the display: 2 and 3 reach the editor.
-  EXPECT_EQ(got, (std::vector<std::string>{"opened slot 0", "echo length 1", "echo length 2", "echo length 1",
+  // The first key only wakes the display: 2, passed on at idle, opens the dialler holding "2", 3 is
+  // edited into it.
+  EXPECT_EQ(got, (std::vector<std::string>{"passed on DIGIT", "opened slot 0", "echo length 2", "echo length 1",
                                            "echo length 0 (cleared)"}))
       << r.all;
   EXPECT_FALSE(read_file(log).empty());
   std::filesystem::remove(log);
 }
 
-// The same keys seen in the trace log of the editor process. A blank flash stores the trace
-// switch off; a PC tool switches it on for good in a customer-mode start (the trace reader's
-// trace-store on, then the settings section written to flash), and the next start of that flash
-// image has its trace link open: with the editor process's application traces asked for, the log
-// shows the dialler opened and three key echoes (2, 3, the short CLEAR), then the editor cleared.
 // A flash image whose stored trace switch is on: a blank flash stores it off, and a PC tool
 // switches it on for good in a customer-mode start (the trace reader's trace-store on, then the
 // settings section written to flash); every later start of the image has its trace link open.
@@ -149,15 +146,14 @@ std::vector<std::string> EditorTraces(const std::string& text) {
 }
 
 // The same keys seen in the trace log: with the editor process's application traces asked for,
-// the log shows the dialler opened and three key echoes (2, 3, the short CLEAR), then the editor
-// cleared.
+// the log shows the dialler opened with the digit 2, two key echoes (3, the short CLEAR), then the
+// editor cleared.
 TEST(KeyScript, TheEditorsEchoesAreInTheTraceLogOfAHandsetWhoseTraceSwitchIsOn) {
   TracedImage t("trace");
   const std::string text = t.run("--for 6s --keys \"1 2 3 long:CLEAR\" --trace-cmd \"appl-on EDP\"");
   EXPECT_EQ(EditorTraces(text),
-            (std::vector<std::string>{"init editor 0 type 1 length 0", "echo editor 0 type 1 length 1",
-                                      "echo editor 0 type 1 length 2", "echo editor 0 type 1 length 1",
-                                      "echo editor 0 type 1 length 0"}))
+            (std::vector<std::string>{"init editor 0 type 1 length 1", "echo editor 0 type 1 length 2",
+                                      "echo editor 0 type 1 length 1", "echo editor 0 type 1 length 0"}))
       << text;
 }
 
@@ -183,8 +179,9 @@ TEST(KeyScript, TheImeiCodeReachesTheUserInterfaceAtItsLastKey) {
   ASSERT_EQ(r.status, 0) << r.all;
   std::vector<std::string> got;
   for (const auto& l : r.editor) got.push_back(what(l));
-  // UP only wakes the display; the five characters of the code reach the editor.
-  EXPECT_EQ(got, (std::vector<std::string>{"opened slot 0", "echo length 1", "echo length 2", "echo length 3",
+  // UP only wakes the display; '*' opens the dialler holding it, the other four characters of the
+  // code are edited into it.
+  EXPECT_EQ(got, (std::vector<std::string>{"passed on DIGIT", "opened slot 0", "echo length 2", "echo length 3",
                                            "echo length 4", "echo length 5", "action 95"}))
       << r.all;
 }
@@ -443,8 +440,7 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
 }
 
-// The key lock on the whole handset, with the program's own dialler out of the way (the look's
-// idle screen takes the keys). A long star at idle opens the look's dialler, whose long star is
+// The key lock on the whole handset. A long star at idle opens the look's dialler, whose long star is
 // a pause 'P' alone: the key-lock question "Lock keypad?" comes up (white on the popup's ground);
 // its left soft key locks the keypad. Under the lock the digits reach the user interface (its
 // key reports in the trace log) but open no dialler (the look asks the editor process for no
@@ -455,7 +451,7 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
 // the first digit opens the dialler again.
 TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   std::vector<std::uint16_t> px;
-  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 5s --keys-editor look --keys \"UP long:*\"", &px));
+  ASSERT_TRUE(Screenshot("--register --pin 1234 --for 5s --keys \"UP long:*\"", &px));
   const std::uint16_t ground = px[64 * 128 + 2];
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
   EXPECT_TRUE(LinesAt(font, u"Lockeypad?", 30, 100, DSC_WHITE, ground).count("Lockkeypad?"));
@@ -481,8 +477,7 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
     return l;
   };
   // The third digit is pressed at 6.23 s: the window ends 5 s later.
-  const std::string keys =
-      " --keys-editor look --keys \"UP long:* SOFT1 wait:1s 1 1 2\" --trace-cmd \"sys-on MMI 2 2\"";
+  const std::string keys = " --keys \"UP long:* SOFT1 wait:1s 1 1 2\" --trace-cmd \"sys-on MMI 2 2\"";
   const Lines open = lines(t.run("--register --pin 1234 --for 9.75s" + keys));
   EXPECT_EQ(open.editors, 1);  // the dialler of the long star; none under the lock
   EXPECT_EQ(open.keylock, 1);
@@ -491,10 +486,70 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   EXPECT_EQ(closed.keylock, 1);
   EXPECT_TRUE(closed.closed);
   const Lines unlocked =
-      lines(t.run("--register --pin 1234 --for 9s --keys-editor look --keys \"UP long:* SOFT2 "
+      lines(t.run("--register --pin 1234 --for 9s --keys \"UP long:* SOFT2 "
                   "wait:1s 1\" --trace-cmd \"sys-on MMI 2 2\""));
   EXPECT_EQ(unlocked.editors, 2);  // the digit opens the dialler
   EXPECT_EQ(unlocked.keylock, 0);
+}
+
+// The user interface's idle dialler on the handset registered on the scripted cell (keys from 14 s,
+// once registered; UP wakes the display). A long press on the last digit of a number of four digits
+// or more calls it, and so does SEND: the call supervisor sets the call up and tshark reads the
+// SETUP's called number on the air (3GPP TS 24.008 9.3.23); with a '*' in the number the long press
+// calls nothing; a long '1' or '2' alone (the voice mailbox, speed dial 2, the
+// phonebook's chains) calls nothing and the dialler is gone: the next digit opens it again; a long
+// press on the third digit calls nothing and the next digit joins the number. A number at the dialler's 128 digits
+// takes no more: each digit past it is passed on, refused, and the number stays (no second dialler opens, the handset
+// runs on).
+TEST(KeyScript, TheIdleDiallerCallsANumberByALongPressOnItsLastDigit) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark not installed";
+  std::string full;
+  for (int i = 0; i < 132; ++i) full += std::to_string(i % 10) + " ";
+  struct Case {
+    const char* name;
+    std::string keys;
+    const char* called;  // the SETUP's called number; null: no call
+    int opened;          // the dialler's openings
+    std::string last;    // the last editor line
+  } cases[] = {
+      {"0123, long 3", "0 1 2 long:3", "0123", 1, "echo length 4"},
+      {"0123 and SEND", "0 1 2 3 SEND", "0123", 1, "passed on SEND"},
+      {"a star in the number, long 3", "0 * 2 long:3", nullptr, 1, "echo length 4"},
+      {"a long 1 alone", "long:1 5", nullptr, 2, "opened slot 0"},
+      {"a long 2 alone", "long:2 5", nullptr, 2, "opened slot 0"},
+      {"three digits", "0 1 long:2 5", nullptr, 1, "echo length 4"},
+      {"132 digits", full, nullptr, 1, "passed on DIGIT"},
+  };
+  const auto net = IdleNet();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string capture = testing::TempDir() + "keys-dial-" + std::to_string(::getpid()) + ".pcap";
+    HandsetRun r = run_handset("--net " + net.string() + " --gsmtap " + capture +
+                               " --register --pin 1234 --for 75s --keys \"wait:12s UP " + c.keys + " wait:3s\"");
+    ASSERT_EQ(r.status, 0) << r.all;
+    std::vector<std::string> got;
+    for (const auto& l : r.editor) got.push_back(what(l));
+    ASSERT_FALSE(got.empty()) << r.all;
+    EXPECT_EQ(std::count(got.begin(), got.end(), "opened slot 0"), c.opened) << r.all;
+    EXPECT_EQ(got.back(), c.last) << r.all;
+    const std::vector<std::string> called =
+        tshark::fields(capture, "gsm_a.dtap.msg_cc_type == 0x05", "-e gsmtap.uplink -e gsm_a.dtap.cld_party_bcd_num");
+    if (c.called != nullptr) {
+      EXPECT_EQ(called, std::vector<std::string>{std::string("1\t") + c.called});
+      EXPECT_NE(r.all.find("s set up, call id 1"), std::string::npos) << r.all;
+      EXPECT_NE(r.all.find("s alerting"), std::string::npos) << r.all;
+    } else {
+      EXPECT_TRUE(called.empty()) << r.all;
+      EXPECT_EQ(r.all.find("call: "), std::string::npos) << r.all;
+    }
+    if (c.keys == full) {
+      EXPECT_NE(std::find(got.begin(), got.end(), "echo length 128"), got.end()) << r.all;
+      EXPECT_EQ(std::find(got.begin(), got.end(), "echo length 129"), got.end()) << r.all;
+    }
+    EXPECT_EQ(r.all.find("handset: switched off"), std::string::npos) << r.all;
+    std::filesystem::remove(capture);
+  }
+  std::filesystem::remove(net);
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

@@ -10,7 +10,9 @@
 #include "call.h"
 
 #include "plh.h"
+#include "rap.h"
 #include "rtkconf.h"
+#include "spvgcallif.h"
 
 namespace {
 bool v_InCallState = false;  // neutral: no call
@@ -43,5 +45,18 @@ std::vector<u8> cal_stub_TakeDtmfOps() { return std::exchange(g_DtmfOps, {}); }
 namespace {
 std::vector<cal_stub_Dial> g_Dials;  // recorded: the call application's setup request is not built
 }  // namespace
-void cal1_01MoSetupReq(u8 vp_TonNpi, const char* pp_Digits) { g_Dials.push_back({vp_TonNpi, pp_Digits}); }
+// The request goes to the call supervisor as the call application's set-up of a speech call: no
+// bearer capability, no closed user group, no DTMF digits, the first line, sent from the user
+// interface's process, which runs the applications. The call screens that follow the supervisor's
+// answers are the call application's and are not built: the look drops those answers.
+void cal1_01MoSetupReq(u8 vp_TonNpi, const char* pp_Digits) {
+  g_Dials.push_back({vp_TonNpi, pp_Digits});
+  t_spc_AppiMoSetupReq r = {};
+  r.s_CalledNumber.v_TonNpi = vp_TonNpi;
+  char* to = r.s_CalledNumber.a_PhoneNumber;
+  for (std::size_t i = 0; pp_Digits[i] != '\0' && i + 1 < sizeof r.s_CalledNumber.a_PhoneNumber; ++i)
+    to[i] = pp_Digits[i];
+  r.v_CugIndex = 0xFFFF;
+  rap1_10SendAppiBody(PROCESS_MMI, PROCESS_SPC, 0, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
+}
 std::vector<cal_stub_Dial> cal_stub_TakeDials() { return std::exchange(g_Dials, {}); }

@@ -232,12 +232,17 @@ const t_mcc mcc_ed_dial_leave[] = {
 };
 constexpr u16 kKeyIs = 1;  // ed0_4if: the kept key is a3
 constexpr u16 kSingleDigit = 13;
+// The keys that end the entry (the key filter's bits): send, end, cancel, left, right, the soft keys
+// and the internal key, the volume keys and the ear key. A digit, star or hash the editor passes on
+// (its text is full) is refused with the reject tone and the number stays; up and down move the
+// cursor between the lines.
+constexpr u16 kDiallerEndKeys = 0x8FCF;
 }  // namespace
 
 // The idle dialler: the number editor (the dial-preparation editor, long presses taken) opens on
-// the digit typed at idle; send, the ear key and any other key it passes on dial the number.
+// the digit typed at idle; send, the ear key and the other keys that end the entry dial the number.
 const t_mcc mcc_ed_dial_prep[] = {
-    {MCC_EDIT, SG_ED, ED_DIAL_PREP | 0x80, 0xFFFF, 0, nullptr, 0},
+    {MCC_EDIT, SG_ED, ED_DIAL_PREP | 0x80, kDiallerEndKeys, 0, nullptr, 0},
     {MCC_IP, SG_ED, ED_IP_KEY_INFO, 0, 0, nullptr, 0},
     {MCC_IF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY2, 0, mcc_ed_dial_leave, 0},
     {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_CANCEL, 0, mcc_ed_dial_leave, 0},

@@ -38,7 +38,9 @@ u8 KindOf(t_OperationType vp_Op) {
     default:
       break;
   }
-  static constexpr u8 a_Kind[8] = {LK_MSG_REQ, LK_MSG_CNF, LK_MSG_ERR, LK_MSG_IND, LK_MSG_RSP, LK_MSG_RJT, 0, 0};
+  // The two low-bit values no family uses count as confirmations.
+  static constexpr u8 a_Kind[8] = {LK_MSG_REQ, LK_MSG_CNF, LK_MSG_ERR, LK_MSG_IND,
+                                   LK_MSG_RSP, LK_MSG_RJT, LK_MSG_CNF, LK_MSG_CNF};
   return a_Kind[vp_Op & 7];
 }
 

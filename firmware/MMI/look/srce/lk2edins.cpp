@@ -25,13 +25,24 @@
 #include "lk6rest.h"
 #include "lk7draw.h"
 #include "lk8wid.h"
+#include "lk9idle.h"
+#include "lk9util.h"
 #include "lkapps.h"
+#include "net.h"
 
 namespace {
 // The editor process's messages this file tells apart or sends.
 constexpr t_OperationType APPI_EDP_EDITOR_ECHO_IND = 0x370B, APPI_EDP_CHANGE_EDITOR_STATE_CNF = 0x3721,
                           MAPI_ATP_DISCONNECT_IND = 0x340B, APPI_EDP_T9_ENTERMENU_IND = 0x3793,
-                          APPI_EDP_T9_MODECHANGE_IND = 0x379B, APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND = 0x37A3;
+                          APPI_EDP_T9_MODECHANGE_IND = 0x379B, APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND = 0x37A3,
+                          APPI_EDP_ACTIVATION_DBG_STR_IND = 0x3773, APPI_EDP_DBG_STR_ERR = 0x377A,
+                          APPI_EDP_ACTIVATION_INT_IND = 0x378B;
+// The toolkit's short-message answers, which end an add-word entry as the indications do.
+constexpr t_OperationType APPI_STK_SEND_SM_CNF = 0x36D9, APPI_STK_SEND_SM_ERR = 0x36DA;
+// The activation codes a password editor does not take as the validation of its entry.
+constexpr u8 LK_CODE_NOT_VALIDATING_1 = 11, LK_CODE_NOT_VALIDATING_2 = 12;
+// Look flag: a supplementary-service password is being entered (its errors go on without a reset).
+constexpr u32 FL_SS_PASSWORD_ENTRY = 1u << 18;
 // Menu types of APPI_EDP_T9_ENTERMENU_IND and types of APPI_EDP_T9_MODECHANGE_IND.
 constexpr u8 EDP_T9_MENU_TOO_LONG = 4, EDP_T9_MODE_CHANGE = 0, EDP_T9_SYMBOL_MOVE = 2, LK_SYMBOL_MODE = 4;
 // Screen buffer 2 keeps the screen under the symbol choice.
@@ -50,6 +61,17 @@ u16 Advance(t_me* pp_Me) {
 }
 u16 KeepForLater() { return lk6_RunUserOperation(MSG_STORE_CONSUME, &s_mes); }
 u16 InterruptingReset() { return lk6_RunUserOperation(MSG_SAVE_CURCTX_PASS, &s_mes); }
+// The screen stored as a context of a kind and the machine reset, the event passed on; the
+// phone-book search keeps the current screen's context and the edit buffer (its text) through it.
+u16 StoreAndReset(u8 vp_Kind) {
+  if (gs_Editor.v_Editor != ED_PBSEARCH)
+    return lk6_RunUserOperation(vp_Kind == LK_CTX_NOCALL ? MSG_SAVE_NOCALL_PASS : MSG_SAVE_CURCTX_PASS, &s_mes);
+  lk6_0StoreContext(vp_Kind, 1);
+  lk2_11init_menu_edit_fsm();
+  gs_look.s_me.v_MsgToBeRestored = LK_REPLAY_ALL;
+  gs_look.s_me.v_OpenedWithEditStart = false;
+  return LK_PASSED;
+}
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 
 // The body of the event in hand (past the 12-octet application header) and its length.
@@ -86,6 +108,21 @@ void RegisterEditor() {
   if (lk6_GetRestoreData(RESTORE_EDIT, LK_NO_RESTORE_SLOT) != nullptr) return;
   lk6_look_editor_register();
 }
+
+// The phone-book search runs again on its text: the editor counts as not started while the current
+// screen's context is thrown away (its editor stays open), its restore element is registered again,
+// the text (when given) goes to the edit buffer and the script goes on to look it up.
+u16 RerunSearch(t_me* pp_Me, const char* pp_Text) {
+  gs_Editor.v_Started = 0;
+  lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+  gs_Editor.v_Started = 1;
+  RegisterEditor();
+  if (pp_Text != nullptr) lk3_2WriteEditBuffer(pp_Text);
+  ++pp_Me->p_mcc;
+  return LK_GO_ON;
+}
+// Whether the search's text is what it last looked up (an empty text counts as the same).
+bool SearchedAlready(const char* pp_Text) { return pp_Text[0] == '\0' || PhoneBookStrcmp(pp_Text, v_EditSaving) == 0; }
 
 // Box state from the state octets of a confirmation or echo (mode, shift, predictive state).
 void TakeState(const u8* b, u16 n, u16 vp_At) {
@@ -192,12 +229,21 @@ u16 OnEcho(t_me* pp_Me) {
     MarkBox();
   }
   lk_DisplayEditor(&s_mes);
-  if (gs_Editor.v_Editor == ED_PBSEARCH) {
-    // Search as you type: the text goes to the edit buffer for the phone book to look up.
-    lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
-    CopyText(v_EditSaving, gs_Editor.v_EditedString, sizeof v_EditSaving);
+  if (gs_Editor.v_Editor != ED_PBSEARCH) return LK_CONSUMED;
+  // Search as you type: in the symbols the text is only kept; a text already looked up goes to the
+  // edit buffer (unless two initials were looked up), a new one runs the search again.
+  if (x.T9Mode == LK_SYMBOL_MODE) {
+    if (echo[0] != '\0') CopyText(v_EditSaving, echo, sizeof v_EditSaving);
+    return LK_CONSUMED;
   }
-  return LK_CONSUMED;
+  const bool two_initials = gv_Searchbyinitials == 1 && lk_Search_by_Initial_strlen(v_EditSaving) == 2;
+  answer = LK_CONSUMED;
+  if (SearchedAlready(echo) && !two_initials)
+    lk3_2WriteEditBuffer(echo);
+  else
+    answer = RerunSearch(pp_Me, echo);
+  CopyText(v_EditSaving, echo, sizeof v_EditSaving);
+  return answer;
 }
 
 // Tells the screen's elements (a moving text) to stop or to move again: the internal event goes
@@ -292,6 +338,16 @@ u16 OnKey(t_me* pp_Me) {
   }
   if (key != KBD_KEY_VOLUP && key != KBD_KEY_VOLDOWN) generate_key_tone(LK_TONE_ACCEPT);
   const bool validate = key == KBD_KEY_SOFTKEY1 || key == KBD_KEY_SEND || key == KBD_KEY_INT;
+  if (gs_Editor.v_Editor == ED_MG4 && (validate || key == KBD_KEY_END)) {
+    // The messaging editor's screen is kept for the messaging application, which goes on from the
+    // script's next instruction on a screen of its own.
+    lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
+    fMg4_Invalidate = 1;
+    lk6_InitRestoreProc();
+    lk6_InitRestoreScrMem();
+    lk6_RegisterRestoreScrMem();
+    return Advance(pp_Me);
+  }
   const u16 min = gs_Editor.v_MinSize;
   const char* cur = lk3_3ReadEditBuffer();
   const std::size_t have = cur != nullptr ? std::strlen(cur) : 0;
@@ -311,6 +367,9 @@ u16 OnKey(t_me* pp_Me) {
   }
   if ((key == KBD_KEY_VOLUP || key == KBD_KEY_VOLDOWN) && gs_Editor.v_Editor == ED_DIAL_PREP)
     return InterruptingReset();
+  if ((key == KBD_KEY_VOLUP || key == KBD_KEY_VOLDOWN || key == KBD_KEY_UP || key == KBD_KEY_DOWN) &&
+      gs_Editor.v_Editor == ED_PBSEARCH)
+    return RerunSearch(pp_Me, nullptr);
   if (gs_Editor.v_nbRemain < 0 && gs_Editor.v_EditorMode >= EDP_T9_MODE_START &&
       gs_Editor.v_EditorMode <= EDP_T9_MODE_END && validate) {
     lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
@@ -360,10 +419,62 @@ u16 OnResumed(t_me* pp_Me) {
   } else {
     MarkBox();
   }
+  lk_DisplayEditor(&s_mes);
+  if (gs_Editor.v_Editor == ED_PBSEARCH) {
+    if (!SearchedAlready(gs_Editor.v_EditedString)) return RerunSearch(pp_Me, gs_Editor.v_EditedString);
+    lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
+    return LK_CONSUMED;
+  }
   lk3_0InitEditBuffer();
   lk3_2WriteEditBuffer(gs_Editor.v_EditedString);
-  lk_DisplayEditor(&s_mes);
   return LK_CONSUMED;
+}
+
+// A code of the editor's text reported (an activation or a test code): the editor stops and the
+// event goes on to the root machine and the dialler application; with the screen stored first for
+// a test code's error.
+u16 StopOnCode(t_me* pp_Me, bool vp_Store) {
+  lk_StopTimer(TIMER_STK_NO_RESP);
+  if (vp_Store) lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
+  lk2_21_stop_editor();
+  lk2_11init_menu_edit_fsm();
+  pp_Me->v_OpenedWithEditStart = false;
+  return LK_PASSED;
+}
+
+// Whether an indication ends an add-word entry: a call alerting or being set up, an alarm, a call's
+// end, the network lost while that counts.
+bool EndsAddWord() {
+  return Is(APPI_CALL_USER_ALERT_IND) || Is(APPI_CALL_MO_SETUP_IND) || Is(MOBI_CLK_ALARM_EVENT_IND) ||
+         Is(APPI_CALL_DISCONNECT_IND) || Is(APPI_CALL_ASYNC_DISCONNECT_IND) ||
+         (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1);
+}
+
+// An indication over the editor: the screen is stored (an add-word entry ends instead on the
+// indications above) and the machine reset. A call's asynchronous end over the in-call scratch pad
+// or a USSD answer first drops the stored in-call screen that opened a dialler or scratch pad, and
+// the screen goes to the screens outside calls.
+u16 OnIndication() {
+  const u8 kind = gs_Editor.v_Editor;
+  if (kind == ED_ADDWORD && EndsAddWord()) {
+    lk2_21_stop_editor();
+    lk2_20_t9menu_rsp(0, 0);
+    lk_SetInputState(0);
+    lk2_11init_menu_edit_fsm();
+    return LK_PASSED;
+  }
+  if ((kind == ED_SCRATCHPAD_1 || kind == ED_USSD_INPUT) && Is(APPI_CALL_ASYNC_DISCONNECT_IND)) {
+    for (u8 i = gv_IndexContextInCall; i > 0; --i) {
+      const t_mcc* m = lk6_GetMccPtr(LK_CTX_INCALL, i);
+      if (m != nullptr && m->v_ctrl_code == MCC_EDIT &&
+          (m->v_attrib2 == ED_DIAL_PREP || m->v_attrib2 == ED_SCRATCHPAD_1)) {
+        lk6_ClearOneContext(LK_CTX_INCALL, i);
+        break;
+      }
+    }
+    return StoreAndReset(LK_CTX_NOCALL);
+  }
+  return StoreAndReset(LK_CTX_CALL_STATE);
 }
 }  // namespace
 
@@ -562,22 +673,33 @@ u16 MCFN_MCC_EDIT_S(t_me* pp_Me) {
   if (Is(APPI_EDP_KEY_INFO_IND)) {
     return OnKey(pp_Me);
   }
-  if (Is(MAPI_ATP_CONNECT_IND) || Is(MAPI_ATP_DISCONNECT_IND)) {
-    lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
+  if (Is(APPI_EDP_DBG_STR_ERR)) return StopOnCode(pp_Me, true);
+  if (Is(APPI_EDP_ACTIVATION_DBG_STR_IND)) return StopOnCode(pp_Me, false);
+  if (Is(APPI_EDP_ACTIVATION_INT_IND)) {
+    // In a password editor a code other than 11 and 12 validates the entry.
+    u16 n = 0;
+    const u8* b = Body(&n);
+    const u8 code = At(b, n, 0);
+    if (gs_Editor.v_EditorMode == EDP_PASSWORD_EDIT && code != LK_CODE_NOT_VALIDATING_1 &&
+        code != LK_CODE_NOT_VALIDATING_2) {
+      lk_StopTimer(TIMER_STK_NO_RESP);
+      return Advance(pp_Me);
+    }
+    return StopOnCode(pp_Me, false);
+  }
+  if (Is(MOBI_CLK_EVENT_IND)) {
+    // The minute: a low battery without charger stores the editor's screen for its warning.
+    return check_low_info() ? StoreAndReset(LK_CTX_CALL_STATE) : LK_CONSUMED;
+  }
+  if (Is(MAPI_ATP_CONNECT_IND) || Is(MAPI_ATP_DISCONNECT_IND) || Is(MAPI_ATP_BYTE_COUNT_IND)) {
+    if (!Is(MAPI_ATP_BYTE_COUNT_IND)) lk6_0StoreContext(LK_CTX_CALL_STATE, 1);
     lk2_11init_menu_edit_fsm();
     pp_Me->v_OpenedWithEditStart = false;
     return LK_PASSED;
   }
-  if (IsInd()) {
-    if (gs_Editor.v_Editor == ED_ADDWORD) {
-      lk2_21_stop_editor();
-      lk2_20_t9menu_rsp(0, 0);
-      lk_SetInputState(0);
-      lk2_11init_menu_edit_fsm();
-      return LK_PASSED;
-    }
-    return InterruptingReset();
-  }
+  if (IsInd() || Is(APPI_STK_SEND_SM_CNF) || Is(APPI_STK_SEND_SM_ERR)) return OnIndication();
+  if (!s_mes.v_IsTimer && s_mes.v_MessageType == LK_MSG_ERR && (gs_look.v_flag & FL_SS_PASSWORD_ENTRY) != 0)
+    return LK_PASSED;
   return KeepForLater();
 }
 

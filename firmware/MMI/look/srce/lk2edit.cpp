@@ -449,8 +449,14 @@ bool lk2_102IsCurrentState_EDIT_X_S(const t_me* pp_Me, u8 vp_Pressed) {
   return true;
 }
 
+namespace {
+s32 (*p_EditorT9Module)() = nullptr;  // installed by the editor process at its start
+}  // namespace
+void lk2_SetEditorModuleCall(s32 (*pp_T9Module)()) { p_EditorT9Module = pp_T9Module; }
+
 u8 lk_Check_Search_by_initial_On(s32 check) {
   if (!gs_Editor.p_EditorSpec || gv_CurT9Mode == LK_T9MODE_SYMBOLS || gs_Editor.v_Editor != ED_PBSEARCH) return 0;
+  if (p_EditorT9Module != nullptr && p_EditorT9Module() == LK_THAI_T9_MODULE) return 0;
   if (check == 3) return gv_Searchbyinitials == 1;
   if (gv_Searchbyinitials != 1 || gs_Editor.v_InputLength >= 5) return 0;
   const u16 n = gs_Editor.s_InputBox.Pb_search_len;
@@ -470,6 +476,15 @@ u8 lk_Check_Search_by_initial_On(s32 check) {
     default:
       return 0;
   }
+}
+
+const char* lk2_100TraceState(u8 vp_State) { return vp_State < NB_MCC_CMD ? mcc_proc[vp_State].mcc_name : nullptr; }
+
+u16 lk_Search_by_Initial_strlen(const char* pp_Text) {
+  u16 n = 0;
+  for (const char* c = pp_Text; c != nullptr && *c != '\0'; ++c)
+    if ((static_cast<u8>(*c) & 0xC0) != 0x80) ++n;  // a byte that starts a character
+  return n;
 }
 
 u8 lk_GetInputStartState() { return gs_Editor.v_Started == 1 ? 1 : 0; }

@@ -12,6 +12,7 @@
 #include "kre1draw.h"
 #include "lk1text.h"
 #include "lk2key.h"
+#include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "lk7draw.h"
 #include "lk7icon.h"
@@ -687,6 +688,35 @@ bool IsFieldKind(u8 vp_Kind) {
 }
 }  // namespace
 
+namespace {
+constexpr s16 LK_SCREEN_SIDE = 128, LK_BAND_TOP = 111;
+// The dialler and the scratch pad: the content band cleared, then the whole input screen.
+void DiallerScreen() {
+  t_Position_t body{};
+  body.y = 21, body.w = 128, body.h = 90;
+  ClearScreen_bw(&body);
+  DisplayInput(INPUT_DISPLAY_ALL);
+}
+// The call number entry: the whole input screen, its band holding the call application's soft keys
+// ("Phonebook" while the edit buffer's first entry holds no text, else "OK"; "Exit"), drawn over the
+// input band (drawn first, the input band would cover them).
+constexpr u8 LK_APP_CALL = 8;
+constexpr u16 SK_PHONEBOOK = 90, SK_OK_CALL = 84, SK_EXIT_CALL = 85;
+void CallNumberScreen() {
+  const t_EditBuffer& eb = gs_InterfaceLookSg.s_EditBuffer;
+  const t_EBEntry* first = eb.a_Entry != nullptr && eb.v_NumEntries > 0 ? eb.a_Entry[0] : nullptr;
+  const bool empty = first == nullptr || first->a_Buffer == nullptr || first->a_Buffer[0] == '\0';
+  DisplayInput(INPUT_DISPLAY_ALL);
+  SoftkeyDisplayInvalid(LK_APP_CALL, empty ? SK_PHONEBOOK : SK_OK_CALL, SK_EXIT_CALL);
+  lk4_9LcdInvalidate(0, LK_BAND_TOP, LK_SCREEN_SIDE, LK_SCREEN_SIDE - LK_BAND_TOP, 0, 0);
+}
+// The message destination's number: the messaging application's soft keys, then the box.
+void SmsDestinationScreen() {
+  Magic4_Display_Softkey_in_SmsDestination();
+  DisplayInput(INPUT_DISPLAY_INPUTBOX);
+}
+}  // namespace
+
 void lk_DisplayEditor(t_mes* m) {
   t_editor& e = EditorOf();
   InputBox_t& b = e.s_InputBox;
@@ -700,6 +730,7 @@ void lk_DisplayEditor(t_mes* m) {
     b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
     gs_SymInput.stObj[INPUTSYM_CURSOR_OBJ] = 1;
     DisplayInput(INPUT_DISPLAY_INPUTBOX);
+    lk_edit_display_initial();
     return;
   }
   switch (m->v_OperationType) {
@@ -760,8 +791,19 @@ void lk_DisplayEditor(t_mes* m) {
         Mg4_Draw_ClientWindow();
         return DisplayInput(INPUT_DISPLAY_ALL);
       }
-      [[fallthrough]];
+      if (e.v_Editor == ED_CALL_PHONE_NUMBER) return CallNumberScreen();
+      if (e.v_Editor == ED_SMS_PHONE_NUMBER) return SmsDestinationScreen();
+      if (e.v_Editor == ED_DIAL_PREP || e.v_Editor == ED_SCRATCHPAD_1) return DiallerScreen();
+      return DisplayInput(INPUT_DISPLAY_ALL);
     default:
+      // An editor opened or resumed: the code entries draw their box alone over the script's screen.
+      if (e.v_Editor <= ED_SS_PWD) {
+        InputBox_Display(&b);
+        lk4_9LcdInvalidate(0, 0, LK_SCREEN_SIDE, LK_SCREEN_SIDE, 0, 0);
+        return;
+      }
+      if (e.v_Editor == ED_CALL_PHONE_NUMBER) return CallNumberScreen();
+      if (e.v_Editor == ED_SMS_PHONE_NUMBER) return SmsDestinationScreen();
       if (e.v_Editor == ED_MG4 && b.T9Mode != LK_T9_SYMBOL_MODE) {
         // A start or a resumption: the engine's window and size around the band.
         const bool predictive_first = b.T9State == 2;
@@ -776,11 +818,7 @@ void lk_DisplayEditor(t_mes* m) {
         }
         return;
       }
-      if (e.v_Editor == ED_DIAL_PREP || e.v_Editor == ED_SCRATCHPAD_1) {
-        t_Position_t body{};
-        body.y = 21, body.w = 128, body.h = 90;
-        ClearScreen_bw(&body);
-      }
+      if (e.v_Editor == ED_DIAL_PREP || e.v_Editor == ED_SCRATCHPAD_1) return DiallerScreen();
       DisplayInput(INPUT_DISPLAY_ALL);
       return;
   }

@@ -63,6 +63,8 @@ u8 sms2_54GetDeliveryReport();
 // (its number into the 24-byte search record; 0xFFFF none) and the name found for a number
 // put on every entry with that number (null: searched without a name).
 extern u8 gv_SmsListType;
+// 1 once the messaging editor's screen was kept for the messaging application to draw it again.
+extern u8 fMg4_Invalidate;
 extern u16 gv_NbOutboxList;
 extern bool gv_SmsPhoneInitDone, gv_sms_option_from_list;
 char* sms3_86GetListName(void* p_ListData, u16 vp_Index);
@@ -195,3 +197,5 @@ extern u8 gv_PrivacyAll;
 void Mg4_Draw_ClientWindow();
 void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show);
 void mg4_DisplayMsgSize(u8 vp_Show);
+// The messaging application's soft keys of the message destination's number entry.
+void Magic4_Display_Softkey_in_SmsDestination();

@@ -78,6 +78,7 @@ u16 g_Inbox, g_Outbox;
 u16 sms2_40GetTotalNumMsgInbox() { return g_Inbox; }
 
 u8 gv_SmsListType;
+u8 fMg4_Invalidate;  // neutral: nothing kept to draw again
 u16 gv_NbOutboxList;
 bool gv_SmsPhoneInitDone = true, gv_sms_option_from_list;
 namespace {

@@ -61,7 +61,8 @@ struct LkAppsAnimCall {
     kWallpaper,
     kMg4Window,
     kMg4PackedSize,
-    kMg4MsgSize
+    kMg4MsgSize,
+    kSmsDestinationKeys
   } kind;
   u32 a, b, c;
   bool operator==(const LkAppsAnimCall&) const = default;

@@ -71,6 +71,7 @@ void Mg4_DisplayPresetObject(u32 vp_Index, u32 vp_Frame) { Record(LkAppsAnimCall
 void Mg4_Draw_ClientWindow() { Record(LkAppsAnimCall::kMg4Window, 0, 0, 0); }
 void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show) { Record(LkAppsAnimCall::kMg4PackedSize, vp_Mode, vp_Show, 0); }
 void mg4_DisplayMsgSize(u8 vp_Show) { Record(LkAppsAnimCall::kMg4MsgSize, vp_Show, 0, 0); }
+void Magic4_Display_Softkey_in_SmsDestination() { Record(LkAppsAnimCall::kSmsDestinationKeys, 0, 0, 0); }
 u8 gv_MboxImageIndex, gv_MboxFrame, gv_MboxFrames, gv_MboxMmsImage;
 void Mbox_DisplayImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode) {
   Record(LkAppsAnimCall::kMboxImage, vp_Index, vp_Frame, vp_Mode);

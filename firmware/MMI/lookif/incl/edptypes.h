@@ -66,3 +66,7 @@ typedef struct st_lk_EditorSymbols {
   void (*p_LanguageShortName)(u8* pp_Out);
 } t_lk_EditorSymbols;
 void lk2_SetEditorSymbolCalls(t_lk_EditorSymbols vp_Calls);
+// The editor process's current predictive-text module (THAI_T9_MODULE 32 for Thai text): the
+// phone-book search by initials does not apply with it.
+inline constexpr s32 LK_THAI_T9_MODULE = 32;
+void lk2_SetEditorModuleCall(s32 (*pp_T9Module)());

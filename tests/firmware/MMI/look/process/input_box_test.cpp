@@ -566,6 +566,30 @@ TEST(LookInputBox, TheSoftKeyBandShowsTheCharactersLeftOrTheExitAsBack) {
   });
 }
 
+// The call number entry's band holds the call application's keys: "Phonebook" while the edit
+// buffer's first entry is empty, "OK" once it holds a number, and "Exit".
+TEST(LookInputBox, TheCallNumberEntryOffersThePhonebookUntilANumberIsThere) {
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_CALL_PHONE_NUMBER, 0, 0), Mark(1), Op(MCC_GETKEY)};
+  for (const char* number : {"", "0123"}) {
+    SCOPED_TRACE(number);
+    look_rig::Run([number] {
+      lk3_0InitEditBuffer();
+      lk3_2WriteEditBuffer(number);
+      Start(chain);
+      look_rig::Post(INIT_EDITOR_CNF, InitCnf(number));
+      // The left key's text in the soft-key font, white on the band, one row into it.
+      const u16 paper = vScreenMem[0][111 * 128];
+      std::string left;
+      for (const auto& g : look_rig::FindGlyphsInColours(7, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                                                         {112}, 0xFFFF, paper))
+        if (g.x < 64) left += static_cast<char>(g.code);
+      EXPECT_EQ(left, std::string(number).empty() ? "Phonebook" : "OK");
+      lk_stop_all_editor();
+      TakeMail();
+    });
+  }
+}
+
 // The letter editors' band, right to left: the input mode's icon 16 pixels in from the right edge's
 // 4, then the shift icon of the letter modes; the icons' colours are the artwork's (data/icons.txt),
 // where no icon goes the band keeps its colour.

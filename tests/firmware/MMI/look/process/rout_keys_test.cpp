@@ -31,7 +31,7 @@ using Chains = std::vector<const t_mcc*>;
 
 constexpr u8 kSupervisor = 30;
 constexpr u16 kAllKeys = 0xFFFF, kDigits = 1u << 14;
-constexpr u16 APPI_EDP_KEY_PRESSED_IND = 0x3773;
+constexpr u16 APPI_EDP_KEY_PRESSED_IND = 0x375B;  // as the editor process sends it (edp.h)
 constexpr u32 kKeysIgnored = 1u << 10, kTonePlays = 1u << 9, kLowBattery = 1u << 7, kPin1Blocked = 1u << 8;
 
 // The chain a hot key starts: it marks bit 3 of v_flag2.
