@@ -305,9 +305,14 @@ void Received(const void* pp_In) {
 
 u16 sms2_55GetSmsDataFileSize() { return SMS_ME_FILE_SIZE; }
 
+// A store whose file can be neither read nor written (the volume not mounted, the flash not
+// answering) stays unloaded: the SMS supervisor then refuses what it would hand to the store
+// (RP-ERROR, the network sends it again later) instead of acknowledging a message kept nowhere.
 void sms1_3MeInit() {
   gv_SmsMeLoaded = false;
-  if (!ReadFile()) WriteFile();  // an empty store
+  std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
+  // A file that cannot be opened is written anew (an empty store) and must then read back.
+  if (!ReadFile() && !(WriteFile() && ReadFile())) return;
   for (u8 i = 0; i < SMS_ME_SLOTS; ++i) ga_sms_MeStatus[i] = Valid(Slot(i)) ? Slot(i)[k_StatusAt] : 0;
   gv_SmsMeLoaded = true;
 }

@@ -161,6 +161,52 @@ TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
   }
 }
 
+// A handset whose file volume never mounted cannot load its message store (its file can be
+// neither read nor written): what the supervisor would store is refused with RP-ERROR 111
+// (protocol error, GSM 04.11 8.2.5.4), not indicated and written nowhere, so the network keeps
+// it and delivers it again. With the volume mounted the same message is acknowledged and kept
+// in the handset's store (or on the card).
+TEST(SpmReceive, WhileTheHandsetStoreCannotLoadAMessageToKeepIsRefused) {
+  struct Case {
+    const char* what;
+    std::uint8_t dcs;
+    bool card_full;
+    std::size_t handset_kept, sim_writes;  // with the volume mounted
+  };
+  const std::vector<Case> cases = {
+      {"class 1, room on the card", 0xF1, false, 1, 0},
+      {"class 2, the card full", 0xF2, true, 1, 0},
+      {"no class, the card full", 0x00, true, 1, 0},
+      {"no class, room on the card", 0x00, false, 0, 1},
+  };
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  for (const Case& c : cases) {
+    for (bool volume : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (volume ? ", volume mounted" : ", no volume"));
+      SpmRig s(c.card_full ? with_data(pin_off(), "6f3c", full) : pin_off(), 2, {}, "", volume);
+      EXPECT_EQ(sms3_72InitDone(), volume);
+      s.deliver(deliver(0x04, 0x00, c.dcs, k_Hello));
+      const Outcome o = outcome(s);
+      if (!volume) {
+        EXPECT_EQ(o.answers, (std::vector<Bytes>{{SPM_CAUSE_SELECT_SMS, 111}}));
+        EXPECT_EQ(o.indications, 0u);
+        EXPECT_EQ(o.sim_writes, 0u);
+        EXPECT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), 0u);
+        continue;
+      }
+      EXPECT_EQ(o.answers, std::vector<Bytes>{k_Ack});
+      EXPECT_EQ(o.indications, 1u);
+      EXPECT_EQ(o.sim_writes, c.sim_writes);
+      EXPECT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), c.handset_kept);
+      if (c.handset_kept == 1) {
+        EXPECT_EQ(ga_sms_MeStatus[0], SPM_STATUS_TO_BE_READ);
+      }
+    }
+  }
+}
+
 // Where a message goes when the handset's store is full too (its RAM image, sms.h): class 1
 // (and no class) prefers the handset and falls back on the card; with both full the network
 // hears RP-ERROR 22 (memory capacity exceeded, GSM 04.11 8.2.5.4, as tshark names it) and
