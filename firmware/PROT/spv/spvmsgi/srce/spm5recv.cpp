@@ -19,6 +19,9 @@ u8 v_spm_BearerReceived = 0;
 
 namespace {
 
+// 1 while a class-2 message just written to EF SMS is to be read back for its image.
+u8 v_spm_SmsReadRequired = 0;
+
 // The received message: the RP message (centre's field, then the TPDU) and its decoding.
 u8 a_spm_Rp[SPM_PDU_SIZE] = {};
 u16 v_spm_RpLen = 0;
@@ -206,6 +209,7 @@ bool StoreRule(bool* pp_Discard) {
 
 // spm2_30StoreOrAckTheReceivedMsg.
 t_RtkState StoreOrAck() {
+  v_spm_SmsReadRequired = 0;
   bool discard = false;
   const t_spm_DeliverMessageTPDU& d = Deliver();
   const bool type0 = d.s_PID.v_MsgType == 0;
@@ -241,6 +245,8 @@ t_RtkState StoreOrAck() {
         spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
         return Finish(false, 0);
       }
+      // A class-2 message is the card's: its image is made from the record read back.
+      v_spm_SmsReadRequired = cls == 2 ? 1 : 0;
       v_spm_PosInSim = r;
       v_spm_ReplacedATypeReplace = replaced ? 1 : 0;
       return a_spm_WaitSapCnfForSms;
@@ -316,6 +322,7 @@ t_RtkState ReportStored(u8 vp_Pos) {
 
 // spm2_74StoreAndAckTheReceivedSR.
 t_RtkState StoreReport() {
+  v_spm_SmsReadRequired = 0;
   const t_spm_StatusReportTPDU& sr = s_spm_Received.u_SmsTPDU.u_MsgTPDU.s_StatusReport;
   v_spm_SRPosCorrespondingMsgInSim = spm2_75SearchCorrespondingMsg(sr.v_MsgRef);
   if (v_spm_SRPosCorrespondingMsgInSim != 0) {
@@ -712,6 +719,8 @@ t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
     }
     return ReportStored(r);
   }
+  if (v_spm_SmsReadRequired != 0 && upv1_17SimAllowedRecordReadReq(PROCESS_SPM, UPV_EF_SMS, r)) return nullptr;
+  v_spm_SmsReadRequired = 0;
   spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);
   spm2_RecountRecords();
   sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
@@ -723,12 +732,41 @@ t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
   return Finish(true, r);
 }
 
+// spm1_74SimRecordReadCnfClass2Sms: the class-2 message's record read back from the card makes
+// its image, as the start's reading of EF SMS would; then RP-ACK and the indications.
+t_RtkState spm3_RecordReadCnfForReceive(t_RtkObject* pp_Obj) {
+  const u8 r = v_spm_PosInSim;
+  if (v_spm_SmsReadRequired == 0 || r == 0 || r > v_spm_NbSmsRecords) {
+    spm0_Report(0x63011200u | v_spm_CurrentAction);
+    return nullptr;
+  }
+  v_spm_SmsReadRequired = 0;
+  u16 len = 0;
+  const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), true, &len);
+  if (d == nullptr || len == 0) {
+    spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);  // the record as written
+    spm2_RecountRecords();
+  } else {
+    spm4_ImageFromRecord(r, d, len < SPM_RECORD_SIZE ? len : SPM_RECORD_SIZE);
+  }
+  sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
+  spm3_03SendCapiSmsReceiveRsp(0, 0);
+  return Finish(true, r);
+}
+
 // The card refused the write: RP-ERROR 111, the error to the access process.
 t_RtkState spm3_RecordUpdateErrForReceive(t_RtkObject* pp_Obj) {
   if (v_spm_SrLinkRecord != 0 || v_spm_SrStatusRecord != 0) {  // the report is on the card already
     spm0_ForwardSimError(spm0_Msg(pp_Obj));
     return ReportStored(v_spm_PosInSim);
   }
+  // The class-2 message's read-back refused: it is on the card; its image from what was written.
+  if (v_spm_SmsReadRequired != 0 && spm0_Msg(pp_Obj)->v_OperationType == (MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR)) {
+    spm0_ForwardSimError(spm0_Msg(pp_Obj));
+    v_spm_SmsReadRequired = 0;
+    return spm3_RecordUpdateCnfForReceive(pp_Obj);
+  }
+  v_spm_SmsReadRequired = 0;
   spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
   spm0_ForwardSimError(spm0_Msg(pp_Obj));
   v_spm_PosInSim = 0;

@@ -161,6 +161,40 @@ TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
   }
 }
 
+// A class-2 message (GSM 03.38: SIM-specific) kept on the card is read back after its UPDATE
+// RECORD (GSM 11.11 9.2.5 / 9.2.4: READ RECORD of the same record, absolute mode) and its image
+// is the card's record; then RP-ACK and the indication with the record. A message of no class
+// is written only.
+TEST(SpmReceive, AClassTwoMessageOnTheCardIsReadBackBeforeItIsAcknowledged) {
+  struct Case {
+    const char* what;
+    std::uint8_t dcs;
+    std::vector<std::string> record_commands;  // EF SMS record 1: UPDATE (a0dc) and READ (a0b2) RECORD
+  };
+  const std::vector<Case> cases = {
+      {"class 2", 0xF2, {"a0dc0104b0", "a0b20104b0"}},
+      {"no class", 0x00, {"a0dc0104b0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    s.deliver(deliver(0x04, 0x00, c.dcs, k_Hello));
+    std::vector<std::string> commands;
+    for (const std::string& a : s.b.card->apdus)
+      if ((a.rfind("a0dc", 0) == 0 || a.rfind("a0b2", 0) == 0) && a.size() >= 10 && a.substr(8, 2) == "b0")
+        commands.push_back(a.substr(0, 10));
+    EXPECT_EQ(commands, c.record_commands);
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    EXPECT_EQ(body_of<t_spm_AppiReceiveMsgInd>(ind[0]).v_PosInSim, 1);
+    const t_spm_RecordImage& im = a_spm_RecordImage[0];
+    EXPECT_EQ(im.v_Status, SPM_STATUS_TO_BE_READ);
+    EXPECT_EQ(im.u_SmsTPDU.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class, c.dcs == 0xF2 ? 2 : SPM_NO_CLASS);
+    EXPECT_EQ(a_spm_NbToBeReadByType[0], 1);  // one text message to be read
+  }
+}
+
 // A handset whose file volume never mounted cannot load its message store (its file can be
 // neither read nor written): what the supervisor would store is refused with RP-ERROR 111
 // (protocol error, GSM 04.11 8.2.5.4), not indicated and written nowhere, so the network keeps
