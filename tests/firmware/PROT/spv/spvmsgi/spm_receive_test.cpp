@@ -195,6 +195,56 @@ TEST(SpmReceive, AClassTwoMessageOnTheCardIsReadBackBeforeItIsAcknowledged) {
   }
 }
 
+// The operators' SIM data downloads (settings; none by default) on the card's IMSI 001 01: a
+// class-2 message the first operator's service sends (replace type 1, TP-DCS 0xF6, its number
+// first) is kept on the card as any, and the access process is told to read files 11, 12 and 17
+// again (the refresh form: file change, count, indexes); the second operator's (">pers",
+// alphanumeric TP-OA of GSM 03.40 9.1.2.5) is acknowledged without a word to the user and its
+// record emptied again once stored (file 46 to read again). Another network's card, or no
+// setting, leaves them ordinary messages.
+TEST(SpmReceive, OperatorDataDownloadsTellTheAccessProcessWhichFilesChanged) {
+  const std::string k_Centre = "04 91 21 43 65", k_Scts = "21 30 11 51 23 04 48";
+  const std::string first = k_Centre + "04 0d 91 94 21 43 65 87 09 f1 41 f6" + k_Scts + "01 41";
+  const std::string second = k_Centre + "04 09 d0 3e 78 59 3e 07 00 f2" + k_Scts + k_Hello;
+  struct Case {
+    const char* what;
+    std::string rp;
+    t_spm_OperatorDownload setting;
+    Bytes stored_ind;                     // SPV_SMS_STORED_IND's body (empty: none)
+    std::vector<std::string> record_one;  // the UPDATE RECORDs of EF SMS record 1: their status octets
+    std::size_t indications;
+  };
+  const std::vector<Case> cases = {
+      {"the first operator's download", first, {"+4912345678", 0x00F1, 0x10}, {1, 3, 11, 12, 17}, {"03"}, 1},
+      {"the second operator's download", second, {"", 0x00F1, 0x10}, {1, 1, 46}, {"03", "00"}, 0},
+      {"the first operator's message on another network's card", first, {"+4912345678", 0x05F5, 0x20}, {}, {"03"}, 1},
+      {"the second operator's message without the setting", second, {"", 0, 0}, {}, {"03"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    const std::size_t k = c.rp == first ? 0 : 1;
+    a_spm_OperatorDownloads[k] = c.setting;
+    s.deliver(unhex(c.rp));
+    s.rig().run_for(board::from_s(10));  // the access process's reading of the files ends
+    a_spm_OperatorDownloads[k] = {};
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    const auto ind = s.to(ACC, SPV_SMS_STORED_IND);
+    if (c.stored_ind.empty()) {
+      EXPECT_TRUE(ind.empty());
+    } else {
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(appi(ind[0], c.stored_ind.size()), c.stored_ind);
+    }
+    std::vector<std::string> statuses;
+    for (const std::string& a : s.sms_updates())
+      if (a.substr(4, 2) == "01") statuses.push_back(a.substr(10, 2));
+    EXPECT_EQ(statuses, c.record_one);
+    EXPECT_EQ(s.to(MMI, APPI_SMS_RECEIVE_MSG_IND).size(), c.indications);
+    EXPECT_EQ(a_spm_RecordImage[0].v_Status, c.indications == 1 ? SPM_STATUS_TO_BE_READ : SPM_STATUS_FREE);
+  }
+}
+
 // A handset whose file volume never mounted cannot load its message store (its file can be
 // neither read nor written): what the supervisor would store is refused with RP-ERROR 111
 // (protocol error, GSM 04.11 8.2.5.4), not indicated and written nowhere, so the network keeps
