@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lksmsme.h"
 #include "sms.h"
 #include "spm_rig.h"
 #include "tshark.h"
@@ -158,6 +159,14 @@ TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
     if (c.reports == 1) {
       EXPECT_EQ(body_of<t_spm_AppiReceiveStatusReportInd>(sr[0]).v_SRPosInSim, 0);
     }
+    // The handset's store keeps it (a report too): its record reads back as the network sent it,
+    // behind its status (3 a message to be read, 27 a report to be read; GSM 11.11 10.5.3).
+    ASSERT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), 1u);
+    u8 rec[SPM_PDU_SIZE];
+    ASSERT_TRUE(sms_me_ReadSlot(0, rec));
+    Bytes want = c.rp;
+    want.insert(want.begin(), c.reports == 1 ? SPM_STATUS_SR_TO_BE_READ : SPM_STATUS_TO_BE_READ);
+    EXPECT_EQ(hex(Bytes(rec, rec + want.size())), hex(want));
   }
 }
 
