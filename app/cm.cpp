@@ -18,7 +18,8 @@
 // Short messages go through the real SMS supervisor (39): the program plays the user
 // interface (process 51) and sends it the message as a PDU; it follows what the stack tells
 // the supervisor (the same "cm: ..." lines) and what the supervisor tells the applications: a
-// received message's TPDU ("sms: received tpdu HEX") and the send's answer.
+// received message's TPDU ("sms: received tpdu HEX") and the send's answer. --wap-push sets
+// the browser stand-in's push acceptance, which the supervisor's push filter reads.
 #include "cm.h"
 
 #include <cstddef>
@@ -41,6 +42,8 @@
 #include "spvseci.h"
 #include "spvssi.h"
 #include "upvi.h"
+#include "wctr.h"
+#include "wctr_steer.h"
 
 namespace app {
 
@@ -58,6 +61,9 @@ struct Options {
   u8 sms_bearer = CMR_SMS_BEARER_CS;  // the bearer the user prefers (the supervisor decides)
   bool sms_report = false;            // the SUBMIT asks for a status report (TP-SRR)
   bool cb = false;                    // every cell broadcast message shown and printed
+  bool wap_push = false;              // the browser's push acceptance settings given
+  u8 wap_push_mode = WAP_PUSH_MESSAGE_ALL;
+  std::string wap_push_centre;  // the centre accepted in the optional mode
 } g_opt;
 
 bool g_started = false;
@@ -602,6 +608,24 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
     g_opt.sms_report = true;
   } else if (o == "--cb") {
     g_opt.cb = true;
+  } else if (o == "--wap-push") {
+    if (const char* v = value()) {
+      const std::string m = v;
+      const std::string k_Optional = "optional:";
+      g_opt.wap_push = true;
+      if (m == "all") {
+        g_opt.wap_push_mode = WAP_PUSH_MESSAGE_ALL;
+      } else if (m == "never") {
+        g_opt.wap_push_mode = WAP_PUSH_MESSAGE_NEVER;
+      } else if (m.rfind(k_Optional, 0) == 0 && m.size() > k_Optional.size() &&
+                 (m[k_Optional.size()] == '+' ? digits(m.substr(k_Optional.size() + 1), 1, 20)
+                                              : digits(m.substr(k_Optional.size()), 1, 20))) {
+        g_opt.wap_push_mode = WAP_PUSH_MESSAGE_OPTIONAL;
+        g_opt.wap_push_centre = m.substr(k_Optional.size());
+      } else {
+        *error = "--wap-push: all, never or optional:NUMBER (1 to 20 digits, '+' first for international)";
+      }
+    }
   } else if (o == "--sms-bearer") {
     if (const char* v = value()) {
       const std::string b = v;
@@ -646,7 +670,9 @@ void cm_usage(std::FILE* f) {
       "  --sms-bearer cs|gprs  the bearer preferred for --sms (default cs); the SMS supervisor takes GPRS\n"
       "                  only while the packet service is available\n"
       "  --sms-report    the --sms message asks for a status report\n"
-      "  --cb            once registered, show every cell broadcast message and print its pages\n",
+      "  --cb            once registered, show every cell broadcast message and print its pages\n"
+      "  --wap-push all|never|optional:NUMBER  the browser's push acceptance: WAP push and over-the-air\n"
+      "                  settings received from every centre (default), from none, or only from NUMBER\n",
       f);
 }
 
@@ -656,6 +682,7 @@ void cm_attach() {
   send_watch_add(watch_calls);
   send_watch_add(sms_watch);
   if (g_opt.cb) send_watch_add(cb_watch);
+  if (g_opt.wap_push) wcr_SetPushSettings(g_opt.wap_push_mode, g_opt.wap_push_centre.c_str());
   if (!g_opt.ussd.empty() || !g_opt.ussd_answer.empty()) send_watch_add(ss_watch);
 }
 

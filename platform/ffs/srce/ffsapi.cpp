@@ -142,6 +142,14 @@ int FfsAddVol(const FfsVol* pp_Vol) {
   return 0;
 }
 
+void restartFFS() {
+  g_started = false;
+  g_sem = 255;
+  g_vol = Registered{};
+  for (st_FfsDir& d : g_dirs) d = st_FfsDir{};
+  for (st_FfsFile& f : g_streams) f = st_FfsFile{};
+}
+
 // ---- volumes ----------------------------------------------------------------------
 
 int formatFFS(const char* volume) {

@@ -849,15 +849,22 @@ TEST_F(Calls, OverTheAirSettingsArePassedOnAcknowledgedAndNotStored) {
   if (tpdu.empty() || tpdu.find_first_not_of("0123456789abcdef") != std::string::npos)
     GTEST_SKIP() << "python3-gammu not installed: " << tpdu;
   Net("mt-sms at=12 tpdu=" + tpdu + "\n");
-  const std::string out = Handset("--sim-capture " + (dir_ / "sim.pcap").string(), "ota.pcap");
-  // The user data whole (TP-UDL 140) to the user interface.
-  EXPECT_NE(out.find(" s over-the-air settings (140 octets)"), std::string::npos) << out;
-  EXPECT_EQ(out.find("sms: received tpdu"), std::string::npos) << out;
-  EXPECT_EQ(Fields("ota.pcap", "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
-            (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
-  // Never written to EF SMS: no UPDATE RECORD of 176 octets.
-  EXPECT_TRUE(Fields("sim.pcap", "gsm_sim.apdu.ins == 0xdc && gsm_sim.apdu.p3 == 176", "-e frame.number").empty());
-  NothingMalformed("ota.pcap");
+  // Accepted from every centre (the browser's default), then only from a centre other than the
+  // network's: dropped without a word to the user interface, and still acknowledged.
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "optional mode, a foreign centre" : "every centre");
+    const std::string sim = (dir_ / (foreign ? "sim2.pcap" : "sim.pcap")).string(),
+                      air = foreign ? "ota2.pcap" : "ota.pcap";
+    const std::string out = Handset("--sim-capture " + sim + (foreign ? " --wap-push optional:+99999" : ""), air);
+    // The user data whole (TP-UDL 140) to the user interface.
+    EXPECT_EQ(out.find(" s over-the-air settings (140 octets)") != std::string::npos, !foreign) << out;
+    EXPECT_EQ(out.find("sms: received tpdu"), std::string::npos) << out;
+    EXPECT_EQ(Fields(air, "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
+              (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
+    // Never written to EF SMS: no UPDATE RECORD of 176 octets.
+    EXPECT_TRUE(Fields(sim, "gsm_sim.apdu.ins == 0xdc && gsm_sim.apdu.p3 == 176", "-e frame.number").empty());
+    NothingMalformed(air);
+  }
 }
 
 // The location update and what follows it in the same run: layer 1 goes from
@@ -933,6 +940,9 @@ TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
       {"--dtmf 12", "--dtmf, --hold and --hangup go with --call or --answer"},
       {"--hold 3", "--dtmf, --hold and --hangup go with --call or --answer"},
       {"--call 1 --hold 0", "--hold: seconds, 1 to 9999"},
+      {"--wap-push some", "--wap-push: all, never or optional:NUMBER"},
+      {"--wap-push optional:", "--wap-push: all, never or optional:NUMBER"},
+      {"--wap-push optional:+12a", "--wap-push: all, never or optional:NUMBER"},
   };
   const std::string out_file =
       (std::filesystem::temp_directory_path() / ("calloptions_" + std::to_string(::getpid()))).string();

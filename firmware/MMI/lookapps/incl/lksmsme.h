@@ -14,8 +14,9 @@ inline constexpr u16 SMS_ME_SLOT_SIZE = 198, SMS_ME_FILE_SIZE = 19800;
 
 // sms2_55GetSmsDataFileSize: 19,800.
 u16 sms2_55GetSmsDataFileSize();
-// The load (when the SMS supervisor first reports its lists): the file read into the image (a file that cannot be
-// opened is written anew, every octet 0xFF); slots that are not messages are free.
+// The load (when the SMS supervisor reports its lists): the file read into the image (a file that cannot be
+// opened is written anew, every octet 0xFF, and read back); slots that are not messages are free. When the file
+// can be neither read nor written the store stays unloaded (sms3_72InitDone false) and empty.
 void sms1_3MeInit();
 
 // A message in the form a card record holds it (status, the centre's field, the TPDU:

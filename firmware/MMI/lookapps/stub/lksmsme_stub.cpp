@@ -121,6 +121,28 @@ bool ToSlot(const u8* pp_Rec, u16 vp_Len, u8* pp_Slot) {
   return true;
 }
 
+// A received status report (decoded, as the supervisor indicates it) into a slot image: status
+// 27, the centre's field, first octet, TP-MR, recipient, time stamp, discharge time and TP-ST
+// (GSM 03.40 9.2.2.3). False when an address cannot be encoded in its field.
+bool ReportToSlot(const t_spm_AppiReceiveMsgInd& rp_Ind, u8* pp_Slot) {
+  const t_spm_StatusReportTPDU& r = rp_Ind.u_MsgTPDU.s_StatusReport;
+  std::memset(pp_Slot, 0xFF, SMS_ME_SLOT_SIZE);
+  pp_Slot[0] = 0;
+  pp_Slot[k_StatusAt] = SPM_STATUS_SR_TO_BE_READ;
+  u8 sca[k_FieldSize];
+  const u8 n = spm2_42EncodeScAddress(&rp_Ind.s_ServCentAdd, sca);
+  if (n > k_FieldSize) return false;
+  if (n != 0) std::memcpy(pp_Slot + k_ScaAt, sca, n);
+  pp_Slot[k_MtiAt] = static_cast<u8>((r.v_BitFieldByte1.v_Octet & k_ReportBits) | k_MtiReport);
+  pp_Slot[k_MrAt] = r.v_MsgRef;
+  if (spm2_38EncodeTPDUAddress(&r.s_RecipAdd, pp_Slot + k_AddressAt, k_FieldSize) == 0) return false;
+  spm2_41EncodeTimeInfo(&r.u_SCTS, SPM_VPF_ABSOLUTE, pp_Slot + k_TimeAt);
+  spm2_41EncodeTimeInfo(&r.u_DT, SPM_VPF_ABSOLUTE, pp_Slot + k_DtAt);
+  pp_Slot[k_StAt] = r.v_PreviousMsgStatus;
+  std::memcpy(pp_Slot + k_MarkerAt, k_Marker, sizeof k_Marker - 1);
+  return true;
+}
+
 // A slot image into the card-record form (SPM_PDU_SIZE octets, the rest 0xFF). A slot whose
 // fields cannot make a message (from the file: outside input) gives false.
 bool FromSlot(const u8* pp_Slot, u8* pp_Rec) {
@@ -285,10 +307,20 @@ void Received(const void* pp_In) {
   if (m == nullptr || upv_BodyLen(m) < sizeof(t_spm_AppiReceiveMsgInd)) return;
   t_spm_AppiReceiveMsgInd d;
   std::memcpy(&d, upv_Body(m), sizeof d);
-  // The card's, a status report, or no room anywhere: nothing for the store.
-  if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ ||
-      d.v_MessageStatus == SPM_STATUS_SR_TO_BE_READ)
+  // The card's, or no room anywhere: nothing for the store.
+  if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
+  // A status report the card had no room for is kept here too (the supervisor waits for no
+  // answer for a report).
+  if (d.v_MessageStatus == SPM_STATUS_SR_TO_BE_READ) {
+    u8 s[SMS_ME_SLOT_SIZE];
+    const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
+    if (v_Slot < SMS_ME_SLOTS && ReportToSlot(d, s)) {
+      ReadFile();
+      std::memcpy(Slot(static_cast<u8>(v_Slot)), s, sizeof s);
+      if (WriteFile()) ga_sms_MeStatus[v_Slot] = s[k_StatusAt];
+    }
     return;
+  }
   t_spm_AppiMeStoredInd a{0};
   // A class-0 message is shown, not stored.
   u8 r[SPM_PDU_SIZE];
@@ -305,9 +337,14 @@ void Received(const void* pp_In) {
 
 u16 sms2_55GetSmsDataFileSize() { return SMS_ME_FILE_SIZE; }
 
+// A store whose file can be neither read nor written (the volume not mounted, the flash not
+// answering) stays unloaded: the SMS supervisor then refuses what it would hand to the store
+// (RP-ERROR, the network sends it again later) instead of acknowledging a message kept nowhere.
 void sms1_3MeInit() {
   gv_SmsMeLoaded = false;
-  if (!ReadFile()) WriteFile();  // an empty store
+  std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
+  // A file that cannot be opened is written anew (an empty store) and must then read back.
+  if (!ReadFile() && !(WriteFile() && ReadFile())) return;
   for (u8 i = 0; i < SMS_ME_SLOTS; ++i) ga_sms_MeStatus[i] = Valid(Slot(i)) ? Slot(i)[k_StatusAt] : 0;
   gv_SmsMeLoaded = true;
 }

@@ -520,19 +520,10 @@ std::vector<std::string> pdu_lines(const std::string& answer) {
   return v;
 }
 
-// The environment's start of the volume manager: the file volume "app" mounted (a blank flash
-// formatted), as the handset's start does before the user interface runs.
-void mount_volume(power_rig::Rig& rig) {
-  constexpr std::uint8_t kEnv = 10, kMea = 71;
-  rig.send(kEnv, kMea, MOBI_ENV_MEA_INIT_IND);
-  rig.run_for(board::from_s(3));
-}
-
+// The SMS rig's boot mounts the file volume "app" (a blank flash formatted) as the handset's
+// start does, before the user interface loads its message store.
 struct MeStore : Msg {
-  MeStore() {
-    mount_volume(pc.rig);
-    run_steps(pc, {{"AT+CPMS=\"ME\",\"ME\",\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}});
-  }
+  MeStore() { run_steps(pc, {{"AT+CPMS=\"ME\",\"ME\",\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}}); }
 };
 
 const std::string k_Stored = "07911326040000F0" + k_Submit.substr(2);  // with the centre of +CSCA
@@ -632,7 +623,6 @@ TEST(AtMsg, AMessageForTheHandsetStoreIsKeptThere) {
     full += spm_test::sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
   SpmRig s(acc_test::with_data(acc_test::pin_off(), "6f3c", full));
   AtLine pc{s.rig()};
-  mount_volume(pc.rig);
   run_steps(pc, {{"AT+CMGF=0", OK}, {"AT+CPMS=\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}});
   s.deliver(unhex(k_Deliver));
   pc.rig.run_for(board::from_ms(400));
@@ -649,7 +639,6 @@ TEST(AtMsg, AMessageKeptInTheHandsetStoreIsReportedWithItsIndex) {
     full += spm_test::sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
   SpmRig s(acc_test::with_data(acc_test::pin_off(), "6f3c", full));
   AtLine pc{s.rig()};
-  mount_volume(pc.rig);
   run_steps(pc, {{"AT+CMGF=0", OK}, {"AT+CPMS=\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}, {"AT+CNMI=2,1", OK}});
   for (const char* want : {"\r\n+CMTI: \"ME\",1\r\n", "\r\n+CMTI: \"ME\",2\r\n"}) {
     g_pc.clear();
@@ -690,7 +679,6 @@ TEST_P(AtMsgMemoryAvailable, ADeletionInTheHandsetStoreTellsTheNetworkOnce) {
       b[0] = 0x00, b[1] = c.exceeded ? 0xFE : 0xFF;
     });
     AtLine pc{s.rig()};
-    mount_volume(pc.rig);
     run_steps(pc, {{"AT+CMGF=0", OK}, {"AT+CPMS=\"ME\",\"ME\",\"ME\"", info("+CPMS: 0,100,0,100,0,100") + OK}});
     for (const char* want : {"1", "2"}) {
       EXPECT_EQ(pc.line("AT+CMGW=30,1"), "AT+CMGW=30,1\r" + PROMPT);

@@ -6,6 +6,7 @@
 #include "din3def.h"
 #include "gfl.h"
 #include "gflfs.h"
+#include "tffs.h"
 #include "rtkgener.h"
 
 s16 gv_TffsErrorCode;
@@ -121,6 +122,7 @@ constexpr int kNoDescriptorInterface = 14;
 }  // namespace
 
 void gfl00_01Initialisations() {
+  restartFFS();  // the file system's memory as a reset leaves it
   for (auto& s : a_gfl_ProcessStruct) {
     s.v_ProcessIdentity = kFree;
     s.p_CWD = nullptr;

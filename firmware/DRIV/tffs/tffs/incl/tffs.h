@@ -92,6 +92,10 @@ typedef struct st_FfsVol {
 typedef void* (*t_FfsModuleEntry)(int request);
 void* FfsModule(int request);
 int FfsAddVol(const FfsVol* pp_Vol);
+// A new start of the processor: what the file system kept in memory (its start, the registered
+// volume and its mount, open files and directories) is gone, as a reset leaves the RAM; the
+// flash keeps its content. The next call starts the file system again.
+void restartFFS();
 
 int chdirFFS(const char* path);
 char* getcwdFFS(char* buffer, int size);

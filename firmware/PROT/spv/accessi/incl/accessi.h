@@ -135,6 +135,9 @@ inline constexpr u8 ACC_RESTRICTION_TOOLKIT = 0x10;
 // a setting, 001 01 0123456789 by default). False for an IMSI of another length.
 bool acc1_31ImsiValue(const u8* pp_Data, u16 vp_Length, u8* pp_Value);
 extern u8 a_acc_TestImsi[9];
+// 1 when the card's IMSI (once read) has the country code vp_Mcc (BCD as in a network code: 0x05F5 for 505) and the
+// network code vp_Mnc (the IMSI's own octet: 0x20 for network 02), else 0.
+u8 acc3_102CheckOperatorSimCard(u16 vp_Mcc, u16 vp_Mnc);
 // A REFRESH request's body {type (GSM 11.14 6.4.7 qualifier), count, file indexes[61]} of
 // vp_Length octets: the type and the listed indexes within the body (unknown ones dropped)
 // into pp_Files (61 octets); the number of indexes.

@@ -88,6 +88,17 @@ bool acc1_30ImsiReading(const u8* pp_Data, u16 vp_Length) {
 
 void acc1_ClearNewSimCard() { v_acc_NewSimCardSent = false; }
 
+u8 acc3_102CheckOperatorSimCard(u16 vp_Mcc, u16 vp_Mnc) {
+  const u8* imsi = acc_Block(k_ImsiBlock);
+  if (s_upv_SimFlags.v_ImsiValid == 0 || imsi == nullptr) return 0;
+  // The IMSI's digits (GSM 11.11 10.3.2): the first in the high nibble of octet 1, then two an
+  // octet, low nibble first. The country code in the network-code form of GSM 04.08 10.5.1.3
+  // (digit 2, digit 1; filler 0xF, digit 3), the network code as IMSI octet 3 holds it.
+  const u8 d1 = static_cast<u8>(imsi[0] >> 4), d2 = static_cast<u8>(imsi[1] & 0x0F), d3 = static_cast<u8>(imsi[1] >> 4);
+  const u16 mcc = static_cast<u16>((d2 << 4 | d1) << 8 | 0xF0 | d3);
+  return mcc == vp_Mcc && imsi[2] == vp_Mnc ? 1 : 0;
+}
+
 // A network error or a blocking supervisor error: registered, the calls and
 // contexts are released; otherwise limited service is asked. Then blocked.
 void acc2_5NetworkErrors() {

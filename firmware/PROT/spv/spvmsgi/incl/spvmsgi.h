@@ -243,6 +243,22 @@ extern u8 v_spm_NbSmsRecords, v_spm_NbFreeSmsRecords, v_spm_NbReadSmsRecords, v_
 inline constexpr u8 SPM_FILE_SMSS = 0, SPM_FILE_SMS = 1, SPM_FILE_SMSR = 2, SPM_FILE_SMSP = 3, SPM_FILE_VMWI = 4;
 extern u8 a_spm_InitStatus[5];
 
+// ---- Operator data downloads (settings of the handset; none by default) -----------------------
+// Two operators' SIM data services send class-2 messages that change SIM files: kept on the card,
+// the access process is told which files to read again (SPV_SMS_STORED_IND in the refresh form
+// {1 file change, count, file indexes}). Entry 0: a message of replace type 1 (TP-PID 0x41),
+// TP-DCS 0xF6, whose originator text starts with `a_Originator` (11 characters, '+' first),
+// changes files 11, 12 and 17. Entry 1: TP-DCS 0x00 or 0xF2 from the alphanumeric originator
+// ">pers" changes file 46; its record is emptied once stored and it is not indicated. Each
+// needs the card's country and network codes (acc3_102CheckOperatorSimCard); v_Mcc 0: none.
+inline constexpr u8 SPM_NB_OPERATOR_DOWNLOADS = 2;
+typedef struct st_spm_OperatorDownload {
+  char a_Originator[12];
+  u16 v_Mcc;
+  u8 v_Mnc;
+} t_spm_OperatorDownload;
+extern t_spm_OperatorDownload a_spm_OperatorDownloads[SPM_NB_OPERATOR_DOWNLOADS];
+
 // ---- Lists and searches over the record images -------------------------------------------------
 // List selectors (set from a request): status mask bit 0 to be read (3, 27), 1 read (1, 25),
 // 2 to be sent (7 and any other used status), 3 sent (5), 4 free; type mask (with masks 1 and 2

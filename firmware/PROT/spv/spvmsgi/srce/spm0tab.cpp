@@ -273,7 +273,7 @@ extern const t_OperationDescriptor a_spm_WaitRsp[] = {
 // An EF SMS write or read of a reception or a store request.
 extern const t_OperationDescriptor a_spm_WaitSapCnfForSms[] = {
     SPM_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_CNF, spm1_13SimRecordUpdateCnfSms),
-    SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_CNF, spm4_StoreReadCnf),
+    SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_CNF, spm1_18SimRecordReadCnfSms),
     SPM_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_ERR, spm1_SimErrorSms),
     SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR, spm1_SimErrorSms),
     RTK_CONTINUE_ROW(a_spm_WorkWait),

@@ -88,17 +88,7 @@ bool WriteSms(u8 vp_Record, u16 vp_Len) {
 }
 
 // The image of a record re-read from what was written.
-void ImageFromRecord(u8 vp_Record) {
-  t_spm_Sms m;
-  if (spm2_2DecodeStatusLed(a_spm_Record, SPM_RECORD_SIZE, &m) == SPM_OK) {
-    spm2_FillImage(vp_Record, m, a_spm_Record + 1, SPM_RECORD_SIZE - 1);
-  } else {
-    spm2_EmptyImage(vp_Record);
-    a_spm_RecordImage[vp_Record - 1].v_Status = spm2_28InitMsgStatusFromSim(a_spm_Record[0]);
-    a_spm_RecordImage[vp_Record - 1].v_WhichInfo = SPM_INFO_UNREADABLE;
-  }
-  spm2_RecountRecords();
-}
+void ImageFromRecord(u8 vp_Record) { spm4_ImageFromRecord(vp_Record, a_spm_Record, SPM_RECORD_SIZE); }
 
 void Refresh() {
   sms2_54UpdateLookFlag(0);
@@ -445,6 +435,9 @@ t_RtkState spm1_13SimRecordUpdateCnfSms(t_RtkObject* pp_Obj) {
 t_RtkState spm1_SimErrorSms(t_RtkObject* pp_Obj) {
   return Receiving() ? spm3_RecordUpdateErrForReceive(pp_Obj) : spm4_StoreError(pp_Obj);
 }
+t_RtkState spm1_18SimRecordReadCnfSms(t_RtkObject* pp_Obj) {
+  return Receiving() ? spm3_RecordReadCnfForReceive(pp_Obj) : spm4_StoreReadCnf(pp_Obj);
+}
 
 bool spm4_WriteSentStatus(u8 vp_Record, u8 vp_Status) {
   if (vp_Record == 0 || vp_Record > v_spm_NbSmsRecords) return false;
@@ -456,6 +449,18 @@ bool spm4_WriteSentStatus(u8 vp_Record, u8 vp_Status) {
     return false;
   a_spm_Record[0] = vp_Status;
   return WriteSms(vp_Record, SPM_RECORD_SIZE);
+}
+
+void spm4_ImageFromRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len) {
+  t_spm_Sms m;
+  if (vp_Len >= 1 && spm2_2DecodeStatusLed(pp_Rec, vp_Len, &m) == SPM_OK) {
+    spm2_FillImage(vp_Record, m, pp_Rec + 1, static_cast<u16>(vp_Len - 1));
+  } else {
+    spm2_EmptyImage(vp_Record);
+    a_spm_RecordImage[vp_Record - 1].v_Status = vp_Len >= 1 ? spm2_28InitMsgStatusFromSim(pp_Rec[0]) : SPM_STATUS_FREE;
+    a_spm_RecordImage[vp_Record - 1].v_WhichInfo = SPM_INFO_UNREADABLE;
+  }
+  spm2_RecountRecords();
 }
 
 t_RtkState spm4_StoreUpdateCnf(t_RtkObject*) {

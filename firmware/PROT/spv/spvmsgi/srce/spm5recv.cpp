@@ -16,8 +16,22 @@
 #include "wctr.h"
 
 u8 v_spm_BearerReceived = 0;
+t_spm_OperatorDownload a_spm_OperatorDownloads[SPM_NB_OPERATOR_DOWNLOADS] = {};
 
 namespace {
+
+// The operator data download the message being stored is (0 none, 1 the first operator's, 2 the
+// second's); v_spm_OperatorErasing: the second's record being emptied.
+u8 v_spm_OperatorDownload = 0;
+bool v_spm_OperatorErasing = false;
+constexpr u8 k_OperatorFiles[SPM_NB_OPERATOR_DOWNLOADS][3] = {{11, 12, 17}, {46, 0, 0}};
+constexpr u8 k_OperatorNbFiles[SPM_NB_OPERATOR_DOWNLOADS] = {3, 1};
+constexpr u8 k_RefreshFileChange = 1;
+constexpr char k_SecondOperatorOriginator[] = ">pers";
+constexpr u8 k_ReplaceType1 = 1, k_FirstOperatorDcs = 0xF6, k_AlphaTonNpi = 0xD0, k_AlphaConfig = 255;
+
+// 1 while a class-2 message just written to EF SMS is to be read back for its image.
+u8 v_spm_SmsReadRequired = 0;
 
 // The received message: the RP message (centre's field, then the TPDU) and its decoding.
 u8 a_spm_Rp[SPM_PDU_SIZE] = {};
@@ -204,8 +218,38 @@ bool StoreRule(bool* pp_Discard) {
   return store;
 }
 
+// The two operator data-download tests on the received DELIVER: 1 or 2, 0 neither.
+u8 OperatorDownload() {
+  const t_spm_DeliverMessageTPDU& d = Deliver();
+  const t_spm_OperatorDownload& first = a_spm_OperatorDownloads[0];
+  std::size_t n = 0;
+  while (n < sizeof first.a_Originator && first.a_Originator[n] != 0) ++n;
+  if (first.v_Mcc != 0 && n != 0 && d.s_PID.v_MsgType == k_ReplaceType1 && v_spm_EncodedDCS == k_FirstOperatorDcs &&
+      std::strncmp(d.s_OriAdd.a_PhoneNumber, first.a_Originator, n) == 0 &&
+      acc3_102CheckOperatorSimCard(first.v_Mcc, first.v_Mnc) == 1)
+    return 1;
+  const t_spm_OperatorDownload& second = a_spm_OperatorDownloads[1];
+  if (second.v_Mcc != 0 && (v_spm_EncodedDCS == 0x00 || v_spm_EncodedDCS == 0xF2) &&
+      d.s_OriAdd.v_TonNpi == k_AlphaTonNpi && d.s_OriAdd.v_Config == k_AlphaConfig &&
+      std::strncmp(d.s_OriAdd.a_PhoneNumber, k_SecondOperatorOriginator, sizeof d.s_OriAdd.a_PhoneNumber) == 0 &&
+      acc3_102CheckOperatorSimCard(second.v_Mcc, second.v_Mnc) == 1)
+    return 2;
+  return 0;
+}
+
+// spm3_05SendSpvSmsStoredInd: the files an operator's download changed, to be read again.
+void SendStoredInd(u8 vp_Operator) {
+  const u8 k = static_cast<u8>(vp_Operator - 1);
+  u8 b[2 + 3] = {k_RefreshFileChange, k_OperatorNbFiles[k]};
+  std::memcpy(b + 2, k_OperatorFiles[k], k_OperatorNbFiles[k]);
+  spm0_SendAppi(PROCESS_ACC, SPV_SMS_STORED_IND, b, static_cast<u16>(2 + k_OperatorNbFiles[k]));
+}
+
 // spm2_30StoreOrAckTheReceivedMsg.
 t_RtkState StoreOrAck() {
+  v_spm_SmsReadRequired = 0;
+  v_spm_OperatorErasing = false;
+  v_spm_OperatorDownload = OperatorDownload();
   bool discard = false;
   const t_spm_DeliverMessageTPDU& d = Deliver();
   const bool type0 = d.s_PID.v_MsgType == 0;
@@ -241,6 +285,9 @@ t_RtkState StoreOrAck() {
         spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
         return Finish(false, 0);
       }
+      if (v_spm_OperatorDownload != 0) SendStoredInd(v_spm_OperatorDownload);
+      // A class-2 message is the card's: its image is made from the record read back.
+      v_spm_SmsReadRequired = cls == 2 ? 1 : 0;
       v_spm_PosInSim = r;
       v_spm_ReplacedATypeReplace = replaced ? 1 : 0;
       return a_spm_WaitSapCnfForSms;
@@ -316,6 +363,7 @@ t_RtkState ReportStored(u8 vp_Pos) {
 
 // spm2_74StoreAndAckTheReceivedSR.
 t_RtkState StoreReport() {
+  v_spm_SmsReadRequired = 0;
   const t_spm_StatusReportTPDU& sr = s_spm_Received.u_SmsTPDU.u_MsgTPDU.s_StatusReport;
   v_spm_SRPosCorrespondingMsgInSim = spm2_75SearchCorrespondingMsg(sr.v_MsgRef);
   if (v_spm_SRPosCorrespondingMsgInSim != 0) {
@@ -712,6 +760,32 @@ t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
     }
     return ReportStored(r);
   }
+  if (v_spm_OperatorErasing) {  // the second operator's record emptied: the download is done
+    v_spm_OperatorErasing = false;
+    v_spm_OperatorDownload = 0;
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  if (v_spm_OperatorDownload == 2 && v_spm_CurrentAction == SPM_ACT_RECEIVE) {
+    // The second operator's message has done its work on the card: acknowledged, not shown,
+    // and its record emptied again (its image stays free).
+    v_spm_SmsReadRequired = 0;
+    spm3_03SendCapiSmsReceiveRsp(0, 0);
+    static const u8 k_Free = SPM_STATUS_FREE;
+    if (spm_Allowed(spm2_4GetServiceStatus(1)) &&
+        upv1_18SimAllowedRecordUpdReq(PROCESS_SPM, UPV_EF_SMS, r, 1, &k_Free, SPM_RECORD_SIZE)) {
+      v_spm_OperatorErasing = true;
+      return nullptr;
+    }
+    v_spm_OperatorDownload = 0;
+    spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);  // it stays on the card: known as such
+    spm2_RecountRecords();
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  v_spm_OperatorDownload = 0;
+  if (v_spm_SmsReadRequired != 0 && upv1_17SimAllowedRecordReadReq(PROCESS_SPM, UPV_EF_SMS, r)) return nullptr;
+  v_spm_SmsReadRequired = 0;
   spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);
   spm2_RecountRecords();
   sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
@@ -723,12 +797,51 @@ t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
   return Finish(true, r);
 }
 
+// spm1_74SimRecordReadCnfClass2Sms: the class-2 message's record read back from the card makes
+// its image, as the start's reading of EF SMS would; then RP-ACK and the indications.
+t_RtkState spm3_RecordReadCnfForReceive(t_RtkObject* pp_Obj) {
+  const u8 r = v_spm_PosInSim;
+  if (v_spm_SmsReadRequired == 0 || r == 0 || r > v_spm_NbSmsRecords) {
+    spm0_Report(0x63011200u | v_spm_CurrentAction);
+    return nullptr;
+  }
+  v_spm_SmsReadRequired = 0;
+  u16 len = 0;
+  const u8* d = spm0_AnswerData(spm0_Msg(pp_Obj), true, &len);
+  if (d == nullptr || len == 0) {
+    spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);  // the record as written
+    spm2_RecountRecords();
+  } else {
+    spm4_ImageFromRecord(r, d, len < SPM_RECORD_SIZE ? len : SPM_RECORD_SIZE);
+  }
+  sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
+  spm3_03SendCapiSmsReceiveRsp(0, 0);
+  return Finish(true, r);
+}
+
 // The card refused the write: RP-ERROR 111, the error to the access process.
 t_RtkState spm3_RecordUpdateErrForReceive(t_RtkObject* pp_Obj) {
   if (v_spm_SrLinkRecord != 0 || v_spm_SrStatusRecord != 0) {  // the report is on the card already
     spm0_ForwardSimError(spm0_Msg(pp_Obj));
     return ReportStored(v_spm_PosInSim);
   }
+  if (v_spm_OperatorErasing) {  // the second operator's record not emptied: a message on the card
+    spm0_ForwardSimError(spm0_Msg(pp_Obj));
+    v_spm_OperatorErasing = false;
+    v_spm_OperatorDownload = 0;
+    spm2_FillImage(v_spm_PosInSim, s_spm_Received, a_spm_Rp, v_spm_RpLen);
+    spm2_RecountRecords();
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  v_spm_OperatorDownload = 0;
+  // The class-2 message's read-back refused: it is on the card; its image from what was written.
+  if (v_spm_SmsReadRequired != 0 && spm0_Msg(pp_Obj)->v_OperationType == (MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR)) {
+    spm0_ForwardSimError(spm0_Msg(pp_Obj));
+    v_spm_SmsReadRequired = 0;
+    return spm3_RecordUpdateCnfForReceive(pp_Obj);
+  }
+  v_spm_SmsReadRequired = 0;
   spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
   spm0_ForwardSimError(spm0_Msg(pp_Obj));
   v_spm_PosInSim = 0;

@@ -156,6 +156,7 @@ t_RtkState spm1_18SimRecordReadCnfSms(t_RtkObject* pp_Obj);
 t_RtkState spm1_SimErrorSms(t_RtkObject* pp_Obj);
 t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject* pp_Obj);
 t_RtkState spm3_RecordUpdateErrForReceive(t_RtkObject* pp_Obj);
+t_RtkState spm3_RecordReadCnfForReceive(t_RtkObject* pp_Obj);
 
 // ---- Store and parameter requests (spm4store.cpp) ---------------------------------------------
 t_RtkState spm1_14AppiSmsReadMsgReq(t_RtkObject* pp_Obj);
@@ -177,6 +178,9 @@ t_RtkState spm4_StoreUpdateCnf(t_RtkObject* pp_Obj);
 // its image cannot be encoded or the write cannot go.
 bool spm4_WriteSentStatus(u8 vp_Record, u8 vp_Status);
 t_RtkState spm4_StoreReadCnf(t_RtkObject* pp_Obj);
+// EF SMS record vp_Record's image from the record as the card holds it (status octet first);
+// one the codec cannot read keeps its status and is marked unreadable. The counters follow.
+void spm4_ImageFromRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len);
 t_RtkState spm4_StoreError(t_RtkObject* pp_Obj);
 t_RtkState spm1_27SimRecordReadCnfSmsp(t_RtkObject* pp_Obj);
 t_RtkState spm1_28SimRecordUpdateCnfSmsp(t_RtkObject* pp_Obj);

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "accessi.h"
+#include "board/board.h"
 #include "board/sim.h"
 #include "board/sim_card.h"
 #include "din_harness.h"
 #include "hfd1fmm.h"
 #include "henif.h"
+#include "henseq.h"
 #include "hsmc.h"
+#include "meai.h"
 #include "rtkconf.h"
 #include "sim_card_rig.h"
 #include "spvseci.h"
@@ -45,10 +48,28 @@ inline std::string with_data(std::string p, const std::string& file, const std::
 // header); 0 beyond the body.
 inline std::uint8_t spv_at(const Received& r, std::size_t i) { return 4 + i < r.full.size() ? r.full[4 + i] : 0; }
 
+// The environment manager's start of the volume manager (MOBI_ENV_MEA_INIT_IND), waited for until
+// it is idle: the file volume "app" mounted, as the handset's start does before the supervisors
+// and the user interface run (the parameter store must run). The volume's flash is erased first:
+// each boot is a new handset (the start formats it), whatever an earlier boot of the test left.
+inline void mount_volume(power_rig::Rig& rig) {
+  constexpr std::uint32_t kVolumeStart = 0x6A0000, kVolumeEnd = 0x780000;  // "app": 14 blocks of 64 KB
+  for (std::uint32_t a = kVolumeStart; a < kVolumeEnd; a += 2) board::the_board().flash.poke16(a, 0xFFFF);
+  rig.send(ENV, PROCESS_MEA, MOBI_ENV_MEA_INIT_IND);
+  t_RtkState st = nullptr;
+  for (int i = 0; i < 600 && st != a_mea_Idle && !rig.blocking; ++i) {
+    rig.run_for(board::from_ms(50));
+    Rtk05_13GetCurrentInstanceState(PROCESS_MEA, 0, &st);
+  }
+  EXPECT_EQ(st, a_mea_Idle) << "the volume manager's start never ended";
+}
+
 // The handset booted with a card (or none), then the environment manager's start.
 struct Boot {
+  // `volume`: the environment manager's volume start (MOBI_ENV_MEA_INIT_IND) before the supervisors';
+  // false leaves the file volume unmounted, as when the flash does not answer.
   explicit Boot(const std::optional<std::string>& profile, std::uint8_t cause = 0, const std::string& pcap = "",
-                const std::function<void()>& before_start = {}) {
+                const std::function<void()>& before_start = {}, bool volume = true) {
     if (profile) {
       card.emplace(*profile, SAP, pcap);
     } else {
@@ -61,9 +82,11 @@ struct Boot {
       rig().call_in(sim_rig::kClient, before_start);
       rig().run_for(board::from_ms(100));
     }
-    // The parameter store runs, as the environment manager starts it before the supervisors.
+    // The parameter store runs and the file volume is mounted (a blank flash formatted), as the
+    // environment manager starts them before the supervisors and the user interface.
     rig().send(ENV, PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, {0});
     rig().run_for(board::from_ms(100));
+    if (volume) mount_volume(rig());
     rig().send(ENV, ACC, MOBI_ENV_START_IND, {cause});
     const board::Cycles t0 = board::the_board().events.now();
     // In steps, to see when the start-inits end.

@@ -306,6 +306,11 @@ TEST(SpmInit, AMessageArrivingBeforeEfSmsAndEfSmsrAreSettledWaits) {
   sim_rig::CardRig card(pin_off(), SAP);
   power_rig::Rig& rig = card.rig;
   power_rig::record_process(PROCESS_CMR);  // the test plays the router
+  // The parameter store and the file volume (the handset's message store loads from it) as the
+  // environment manager starts them.
+  rig.send(ENV, PROCESS_FMM, MOBI_FMM_INIT_START_MODE_IND, {0});
+  rig.run_for(board::from_ms(100));
+  mount_volume(rig);
   Watch();
   // Bearer, then the RP message behind its length: centre +123456, a DELIVER "hello".
   const Bytes rp = {0x04, 0x91, 0x21, 0x43, 0x65, 0x04, 0x04, 0x81, 0x21, 0x43, 0x00, 0x00, 0x21,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lksmsme.h"
 #include "sms.h"
 #include "spm_rig.h"
 #include "tshark.h"
@@ -157,6 +158,144 @@ TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
     ASSERT_EQ(sr.size(), c.reports);
     if (c.reports == 1) {
       EXPECT_EQ(body_of<t_spm_AppiReceiveStatusReportInd>(sr[0]).v_SRPosInSim, 0);
+    }
+    // The handset's store keeps it (a report too): its record reads back as the network sent it,
+    // behind its status (3 a message to be read, 27 a report to be read; GSM 11.11 10.5.3).
+    ASSERT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), 1u);
+    u8 rec[SPM_PDU_SIZE];
+    ASSERT_TRUE(sms_me_ReadSlot(0, rec));
+    Bytes want = c.rp;
+    want.insert(want.begin(), c.reports == 1 ? SPM_STATUS_SR_TO_BE_READ : SPM_STATUS_TO_BE_READ);
+    EXPECT_EQ(hex(Bytes(rec, rec + want.size())), hex(want));
+  }
+}
+
+// A class-2 message (GSM 03.38: SIM-specific) kept on the card is read back after its UPDATE
+// RECORD (GSM 11.11 9.2.5 / 9.2.4: READ RECORD of the same record, absolute mode) and its image
+// is the card's record; then RP-ACK and the indication with the record. A message of no class
+// is written only.
+TEST(SpmReceive, AClassTwoMessageOnTheCardIsReadBackBeforeItIsAcknowledged) {
+  struct Case {
+    const char* what;
+    std::uint8_t dcs;
+    std::vector<std::string> record_commands;  // EF SMS record 1: UPDATE (a0dc) and READ (a0b2) RECORD
+  };
+  const std::vector<Case> cases = {
+      {"class 2", 0xF2, {"a0dc0104b0", "a0b20104b0"}},
+      {"no class", 0x00, {"a0dc0104b0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    s.deliver(deliver(0x04, 0x00, c.dcs, k_Hello));
+    std::vector<std::string> commands;
+    for (const std::string& a : s.b.card->apdus)
+      if ((a.rfind("a0dc", 0) == 0 || a.rfind("a0b2", 0) == 0) && a.size() >= 10 && a.substr(8, 2) == "b0")
+        commands.push_back(a.substr(0, 10));
+    EXPECT_EQ(commands, c.record_commands);
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    EXPECT_EQ(body_of<t_spm_AppiReceiveMsgInd>(ind[0]).v_PosInSim, 1);
+    const t_spm_RecordImage& im = a_spm_RecordImage[0];
+    EXPECT_EQ(im.v_Status, SPM_STATUS_TO_BE_READ);
+    EXPECT_EQ(im.u_SmsTPDU.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class, c.dcs == 0xF2 ? 2 : SPM_NO_CLASS);
+    EXPECT_EQ(a_spm_NbToBeReadByType[0], 1);  // one text message to be read
+  }
+}
+
+// The operators' SIM data downloads (settings; none by default) on the card's IMSI 001 01: a
+// class-2 message the first operator's service sends (replace type 1, TP-DCS 0xF6, its number
+// first) is kept on the card as any, and the access process is told to read files 11, 12 and 17
+// again (the refresh form: file change, count, indexes); the second operator's (">pers",
+// alphanumeric TP-OA of GSM 03.40 9.1.2.5) is acknowledged without a word to the user and its
+// record emptied again once stored (file 46 to read again). Another network's card, or no
+// setting, leaves them ordinary messages.
+TEST(SpmReceive, OperatorDataDownloadsTellTheAccessProcessWhichFilesChanged) {
+  const std::string k_Centre = "04 91 21 43 65", k_Scts = "21 30 11 51 23 04 48";
+  const std::string first = k_Centre + "04 0d 91 94 21 43 65 87 09 f1 41 f6" + k_Scts + "01 41";
+  const std::string second = k_Centre + "04 09 d0 3e 78 59 3e 07 00 f2" + k_Scts + k_Hello;
+  struct Case {
+    const char* what;
+    std::string rp;
+    t_spm_OperatorDownload setting;
+    Bytes stored_ind;                     // SPV_SMS_STORED_IND's body (empty: none)
+    std::vector<std::string> record_one;  // the UPDATE RECORDs of EF SMS record 1: their status octets
+    std::size_t indications;
+  };
+  const std::vector<Case> cases = {
+      {"the first operator's download", first, {"+4912345678", 0x00F1, 0x10}, {1, 3, 11, 12, 17}, {"03"}, 1},
+      {"the second operator's download", second, {"", 0x00F1, 0x10}, {1, 1, 46}, {"03", "00"}, 0},
+      {"the first operator's message on another network's card", first, {"+4912345678", 0x05F5, 0x20}, {}, {"03"}, 1},
+      {"the second operator's message without the setting", second, {"", 0, 0}, {}, {"03"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    const std::size_t k = c.rp == first ? 0 : 1;
+    a_spm_OperatorDownloads[k] = c.setting;
+    s.deliver(unhex(c.rp));
+    s.rig().run_for(board::from_s(10));  // the access process's reading of the files ends
+    a_spm_OperatorDownloads[k] = {};
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    const auto ind = s.to(ACC, SPV_SMS_STORED_IND);
+    if (c.stored_ind.empty()) {
+      EXPECT_TRUE(ind.empty());
+    } else {
+      ASSERT_EQ(ind.size(), 1u);
+      EXPECT_EQ(appi(ind[0], c.stored_ind.size()), c.stored_ind);
+    }
+    std::vector<std::string> statuses;
+    for (const std::string& a : s.sms_updates())
+      if (a.substr(4, 2) == "01") statuses.push_back(a.substr(10, 2));
+    EXPECT_EQ(statuses, c.record_one);
+    EXPECT_EQ(s.to(MMI, APPI_SMS_RECEIVE_MSG_IND).size(), c.indications);
+    EXPECT_EQ(a_spm_RecordImage[0].v_Status, c.indications == 1 ? SPM_STATUS_TO_BE_READ : SPM_STATUS_FREE);
+  }
+}
+
+// A handset whose file volume never mounted cannot load its message store (its file can be
+// neither read nor written): what the supervisor would store is refused with RP-ERROR 111
+// (protocol error, GSM 04.11 8.2.5.4), not indicated and written nowhere, so the network keeps
+// it and delivers it again. With the volume mounted the same message is acknowledged and kept
+// in the handset's store (or on the card).
+TEST(SpmReceive, WhileTheHandsetStoreCannotLoadAMessageToKeepIsRefused) {
+  struct Case {
+    const char* what;
+    std::uint8_t dcs;
+    bool card_full;
+    std::size_t handset_kept, sim_writes;  // with the volume mounted
+  };
+  const std::vector<Case> cases = {
+      {"class 1, room on the card", 0xF1, false, 1, 0},
+      {"class 2, the card full", 0xF2, true, 1, 0},
+      {"no class, the card full", 0x00, true, 1, 0},
+      {"no class, room on the card", 0x00, false, 0, 1},
+  };
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  for (const Case& c : cases) {
+    for (bool volume : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (volume ? ", volume mounted" : ", no volume"));
+      SpmRig s(c.card_full ? with_data(pin_off(), "6f3c", full) : pin_off(), 2, {}, "", volume);
+      EXPECT_EQ(sms3_72InitDone(), volume);
+      s.deliver(deliver(0x04, 0x00, c.dcs, k_Hello));
+      const Outcome o = outcome(s);
+      if (!volume) {
+        EXPECT_EQ(o.answers, (std::vector<Bytes>{{SPM_CAUSE_SELECT_SMS, 111}}));
+        EXPECT_EQ(o.indications, 0u);
+        EXPECT_EQ(o.sim_writes, 0u);
+        EXPECT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), 0u);
+        continue;
+      }
+      EXPECT_EQ(o.answers, std::vector<Bytes>{k_Ack});
+      EXPECT_EQ(o.indications, 1u);
+      EXPECT_EQ(o.sim_writes, c.sim_writes);
+      EXPECT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), c.handset_kept);
+      if (c.handset_kept == 1) {
+        EXPECT_EQ(ga_sms_MeStatus[0], SPM_STATUS_TO_BE_READ);
+      }
     }
   }
 }

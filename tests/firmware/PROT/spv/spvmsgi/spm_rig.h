@@ -41,9 +41,10 @@ inline std::string sms_record(std::uint8_t status, const std::string& body_hex) 
 }
 
 struct SpmRig {
+  // `volume` false: the file volume never mounted (the handset's message store cannot load).
   explicit SpmRig(const std::string& profile, std::uint8_t registration = 2,
-                  const std::function<void()>& before_start = {}, const std::string& pcap = "")
-      : b(profile, 0, pcap, before_start) {
+                  const std::function<void()>& before_start = {}, const std::string& pcap = "", bool volume = true)
+      : b(profile, 0, pcap, before_start, volume) {
     EXPECT_TRUE(b.ended());
     power_rig::record_process(CMR);
     v_acc_RegistrationState = registration;  // between the steps of simulated time
