@@ -448,8 +448,11 @@ t_RtkState mac07_34RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
   else
     mac01_06SendRalUpTbfAbortInd(2);
   mac05_25ResetTbfInfo(1);
-  // One layer-1 answer of the uplink transfer request is still to come.
-  v_mac_NbNewTransferRequested = twoPhases && s_mac_Flags.v_MacphPackTransferCnfReceived ? 0 : 1;
+  // One layer-1 answer of the uplink transfer request is still to come, unless it came already
+  // (the two-phase state keeps a confirmation, or a refusal while the block's answer is awaited):
+  // counting it then would take the downlink TBF's own answer for it, and the TBF would never start.
+  const bool answered = s_mac_Flags.v_MacphPackTransferCnfReceived || s_mac_Flags.v_MacphPackTransferRejReceived;
+  v_mac_NbNewTransferRequested = twoPhases && answered ? 0 : 1;
   mac10_08StartRrmSynchroForDwEstabWithPDA();
   return s_mac_WaitingForRrmSynchroForDwEstab;
 }
