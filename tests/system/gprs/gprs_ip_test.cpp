@@ -314,6 +314,28 @@ TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
   }
 }
 
+// The acknowledged context on a link ciphered with GEA/3 after the authentication: LLC ciphers
+// each I frame's information field and FCS (44.064 A.2.1: the input from IOV-I, here its default
+// 2^27 x SAPI as none is negotiated, the frame's N(S) and the overflow counter), S and U frames
+// stay clear. The SGSN deciphers with libosmogsm's GEA/3 and input, and ciphers its own I frames
+// so: every frame read right both ways, every ping answered, and no datagram in clear on the air
+// (the IPv4 header of the 1,400-octet datagrams, 45 00 05 78, in no SAPI 3 frame; 20 of them in
+// the same run unciphered).
+TEST_F(GprsIp, PingsCrossAnAcknowledgedContextCipheredWithGea3) {
+  if (!tshark::present()) return;
+  for (const bool ciphered : {false, true}) {
+    SCOPED_TRACE(ciphered ? "ciphered" : "in clear");
+    const std::string out = Run("--ping 10,1400 --sgsn-reliability 2", "300s",
+                                ciphered ? "gprs-authenticate yes\ngprs-cipher gea/3\n" : "");
+    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
+    EXPECT_NE(out.find("llc abm: I frames up 20, down 30"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && frame contains 45:00:05:78"), ciphered ? 0u : 20u);
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM in clear
+  }
+}
+
 // The handset's answers to the network's polls lost on the uplink (the --net file's `pcu
 // answer-loss=`, 30 %): each poll left unanswered counts (N3105, 3GPP TS 44.060 9.3.3.3) and the
 // network polls again with its next blocks; no TBF meets N3105_MAX (8 in a row), so every reply
