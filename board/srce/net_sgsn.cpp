@@ -67,6 +67,23 @@ void gea3_ui(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>
   for (std::size_t i = 0; i < ks.size(); ++i) frame[3 + i] ^= ks[i];
 }
 
+void gea3_i(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>& kc, std::uint32_t iov_i,
+            std::uint32_t oc, bool downlink) {
+  if (frame.size() < 7) return;
+  const std::uint16_t ns = static_cast<std::uint16_t>((frame[1] & 0x1F) << 4 | frame[2] >> 4);
+  std::vector<std::uint8_t> ks(frame.size() - 4);
+  std::uint8_t key[8];
+  std::copy(kc.begin(), kc.end(), key);
+  gprs_cipher_run(ks.data(), static_cast<std::uint16_t>(ks.size()), GPRS_ALGO_GEA3, key,
+                  gprs_cipher_gen_input_i(iov_i, ns, oc), downlink ? GPRS_CIPH_SGSN2MS : GPRS_CIPH_MS2SGSN);
+  for (std::size_t i = 0; i < ks.size(); ++i) frame[4 + i] ^= ks[i];
+}
+
+std::uint32_t overflow_of(std::uint16_t ns, std::uint16_t v, std::uint32_t oc_v) {
+  if ((ns + 512 - v) % 512 < 256) return ns < v ? oc_v + 512 : oc_v;  // at or after v
+  return ns > v ? oc_v - 512 : oc_v;                                  // before v
+}
+
 }  // namespace llc
 
 namespace {
@@ -106,6 +123,8 @@ std::vector<std::uint8_t> NetSgsn::i_frame(std::uint8_t sapi, std::uint16_t ns, 
   f.insert(f.end(), info.begin(), info.end());
   const std::uint32_t v = llc::fcs(f.data(), f.size());
   for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+  const Link& l = links_[sapi & 0x0F];
+  if (ciphering_) llc::gea3_i(f, s_.kc, llc::default_iov_i(sapi), llc::overflow_of(ns, l.vs, l.oc_vs), true);
   sent_.push_back(f);
   ++abm_stats_.i_down;
   return f;
@@ -137,6 +156,14 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_abm(const std::uint8_t* p, 
   if (!l.up || n < 1 + ctrl + 3) {
     ++bad_frames_;
     return {};
+  }
+  // A ciphered link's I frames: information and FCS deciphered (S frames are never ciphered).
+  std::vector<std::uint8_t> clear;
+  if (i && ciphering_) {
+    clear.assign(p, p + n);
+    const std::uint16_t fns = static_cast<std::uint16_t>((p[1] & 0x1F) << 4 | p[2] >> 4);
+    llc::gea3_i(clear, s_.kc, llc::default_iov_i(sapi), llc::overflow_of(fns, l.vr, l.oc_vr), false);
+    p = clear.data();
   }
   const std::uint32_t got = static_cast<std::uint32_t>(p[n - 3]) | p[n - 2] << 8 | p[n - 1] << 16;
   if (llc::fcs(p, n - 3) != got) {
@@ -181,6 +208,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_abm(const std::uint8_t* p, 
     return out;
   }
   l.vr = static_cast<std::uint16_t>((l.vr + 1) % 512);
+  if (l.vr == 0) l.oc_vr += 512;
   const std::vector<std::uint8_t> info(p + 4, p + n - 3);
   if (!info.empty() && (info[0] & 0xA0) == 0 && (info[0] & 0x0F) >= 5)
     last_acknowledged_ = std::make_pair(static_cast<std::uint8_t>(info[0] & 0x0F), sapi);
@@ -208,6 +236,7 @@ void NetSgsn::send_window(std::uint8_t sapi, std::vector<std::vector<std::uint8_
   while (!l.waiting.empty() && l.unacked.size() < l.kd) {
     const std::uint16_t ns = l.vs;
     l.vs = static_cast<std::uint16_t>((l.vs + 1) % 512);
+    if (l.vs == 0) l.oc_vs += 512;
     l.unacked.push_back(std::move(l.waiting.front()));
     l.waiting.pop_front();
     // A 1 on the last one the window lets go: the handset acknowledges at once.
@@ -540,9 +569,8 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
     sent_.push_back(f);
     return {f};
   }
-  // I and S frames (44.064 6.3.3.1/2) on a user SAPI in ABM; I frames of a ciphered link are not served.
-  if (p != nullptr && n >= 5 && (p[0] & 0x80) == 0 && ((p[1] & 0x80) == 0 || (p[1] & 0xC0) == 0x80) &&
-      !(ciphering_ && (p[1] & 0x80) == 0)) {
+  // I and S frames (44.064 6.3.3.1/2) on a user SAPI in ABM.
+  if (p != nullptr && n >= 5 && (p[0] & 0x80) == 0 && ((p[1] & 0x80) == 0 || (p[1] & 0xC0) == 0x80)) {
     const std::uint8_t sapi = p[0] & 0x0F;
     if (sapi == 3 || sapi == 5 || sapi == 9 || sapi == 11) return take_abm(p, n);
   }

@@ -18,6 +18,7 @@
 #include "board/air.h"
 #include "board/net_cell.h"
 #include "board/net_msc.h"
+#include "net_packet_fuzz_input.h"
 #include "tshark.h"
 
 namespace {
@@ -1711,3 +1712,27 @@ TEST_F(NetPacketDownlinkAgainBesideUplink, PastT3192CarriesNone) {
   EXPECT_EQ(control_ack(first), 0u);
   EXPECT_EQ(control_ack(second), 0u);
 }
+
+namespace {
+
+// The fuzz target's inputs reach the flows their length names (net_packet_fuzz_input.h): the
+// board gives the fuzzer no coverage to find them by. Inputs of empty pieces only (frames pass):
+// with concurrent TBFs the downlink goes on the PACCH of the uplink TBF the harness opened, on
+// the CCCH cell and in the acknowledged CS-4 flow alike; without, nothing is assigned.
+TEST(NetPacketFuzzInput, EachLengthLeadsIntoItsFlow) {
+  struct Case {
+    std::size_t size;
+    bool concurrent;
+    unsigned beside;
+  };
+  for (const Case c : {Case{12, true, 1}, Case{13, true, 1}, Case{14, true, 1}, Case{15, true, 1}, Case{16, false, 0},
+                       Case{18, false, 0}}) {
+    const std::vector<std::uint8_t> empty_pieces(c.size, 0x00);
+    const auto out = net_packet_fuzz::Run(empty_pieces.data(), empty_pieces.size());
+    EXPECT_EQ(out.concurrent, c.concurrent) << c.size;
+    EXPECT_EQ(out.downlinks_beside_uplink, c.beside) << c.size;
+    EXPECT_TRUE(out.blocks_whole) << c.size;
+  }
+}
+
+}  // namespace

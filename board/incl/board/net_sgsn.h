@@ -70,6 +70,15 @@ std::optional<UiFrame> parse_ui(const std::uint8_t* p, std::size_t n, bool decip
 // place: the input of 44.064 A.2.1 from IOV-UI, the SAPI and N(U) (no overflow yet).
 void gea3_ui(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>& kc, std::uint32_t iov_ui,
              bool downlink);
+// The same over an I frame's information field and FCS (its address and control field stay
+// clear): the input of 44.064 A.2.1 from IOV-I, the frame's N(S) and the overflow counter `oc`.
+void gea3_i(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, 8>& kc, std::uint32_t iov_i,
+            std::uint32_t oc, bool downlink);
+// IOV-I of a SAPI while none was negotiated (44.064 table 9: 2^27 x SAPI).
+inline std::uint32_t default_iov_i(std::uint8_t sapi) { return static_cast<std::uint32_t>(sapi & 0x0F) << 27; }
+// The overflow counter of N(S) `ns` beside the sequence number `v` whose counter is `oc_v`: OC
+// grows by 512 each time the sequence numbers wrap (44.064 A.2.1).
+std::uint32_t overflow_of(std::uint16_t ns, std::uint16_t v, std::uint32_t oc_v);
 }  // namespace llc
 
 class NetSgsn {
@@ -241,6 +250,7 @@ class NetSgsn {
   struct Link {
     bool up = false;
     std::uint16_t vs = 0, va = 0, vr = 0;
+    std::uint32_t oc_vs = 0, oc_vr = 0;  // the overflow counters of V(S) and V(R), ciphering's
     std::deque<std::vector<std::uint8_t>> unacked;
     std::deque<std::vector<std::uint8_t>> waiting;  // beyond the window: sent as it moves
     std::uint16_t kd = 16;                          // the handset's kD (its SABM's XID), frames outstanding at most

@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system_shell.h"
@@ -41,7 +44,79 @@ class GprsIp : public system_shell::CaptureDirTest {
         "-o ip.check_checksum:TRUE -o udp.check_checksum:TRUE -E separator=, -E occurrence=l " + fields);
   }
   std::size_t Count(const std::string& filter) { return tshark::count((dir_ / "air.pcap").string(), filter); }
+  // The N-PDUs the capture's SN-DATA segments on SAPI 3 carry (acknowledged mode), joined here:
+  // tshark reassembles SN-UNITDATA but leaves every SN-DATA segment unreassembled (its later
+  // segments carry no N-PDU number, 44.065 7.2). Each LLC I frame counts once by its direction and
+  // N(S) (a frame sent again appears twice); per direction the segments join in N(S) order from
+  // the one with F 1 (the N-PDU number's) to the one with M 0.
+  struct Npdu {
+    bool up;
+    unsigned number;
+    std::vector<std::uint8_t> octets;
+  };
+  std::vector<Npdu> AcknowledgedNpdus() {
+    struct Segment {
+      bool first, more;
+      unsigned number;
+      std::string hex;
+    };
+    std::map<std::pair<bool, unsigned>, Segment> frames;
+    for (const std::string& row :
+         tshark::fields((dir_ / "air.pcap").string(), "llcgprs.sapi == 3 && sndcp.t == 0",
+                        "-E separator=, -E occurrence=l -e gsmtap.uplink -e udp.payload -e sndcp.f -e sndcp.m "
+                        "-e sndcp.npdu -e sndcp.payload")) {
+      std::vector<std::string> f;
+      std::size_t from = 0;
+      for (std::size_t at; (at = row.find(',', from)) != std::string::npos; from = at + 1)
+        f.push_back(row.substr(from, at - from));
+      f.push_back(row.substr(from));
+      if (f.size() != 6) {
+        ADD_FAILURE() << "SN-DATA row " << row;
+        continue;
+      }
+      // The GSMTAP record (its header length in words in octet 1), then the LLC frame: the address,
+      // then the I format (44.064 6.3.5.1): 0, A, spare, N(S) (9 bits), spare, N(R) (9 bits), S1, S2.
+      // (tshark shows N(S) in its text only.)
+      const std::string& g = f[1];
+      const std::size_t llc = 2 * 4 * std::stoul(g.substr(2, 2), nullptr, 16);
+      if (g.size() < llc + 8) {
+        ADD_FAILURE() << "short GSMTAP record " << g;
+        continue;
+      }
+      const unsigned ns = (std::stoul(g.substr(llc + 2, 6), nullptr, 16) >> 12) & 0x1FF;
+      frames.emplace(std::make_pair(f[0] == "1", ns),
+                     Segment{f[2] == "1", f[3] == "1", f[4].empty() ? 0u : unsigned(std::stoul(f[4])), f[5]});
+    }
+    std::vector<Npdu> out;
+    for (const bool up : {true, false}) {
+      std::optional<Npdu> open;
+      for (const auto& [key, seg] : frames) {
+        if (key.first != up) continue;
+        if (seg.first) open = Npdu{up, seg.number, {}};
+        if (!open) {
+          ADD_FAILURE() << "a segment before any first one, N(S) " << key.second;
+          continue;
+        }
+        for (std::size_t i = 0; i + 1 < seg.hex.size(); i += 2)
+          open->octets.push_back(static_cast<std::uint8_t>(std::stoul(seg.hex.substr(i, 2), nullptr, 16)));
+        if (!seg.more) {
+          out.push_back(*open);
+          open.reset();
+        }
+      }
+      EXPECT_FALSE(open) << "an N-PDU without its last segment";
+    }
+    return out;
+  }
 };
+
+// The one's complement sum of RFC 1071 over `n` octets from `p`: 0xFFFF for a correct checksum.
+unsigned Sum16(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < n; i += 2) sum += static_cast<std::uint32_t>(p[i] << 8 | (i + 1 < n ? p[i + 1] : 0));
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return sum;
+}
 
 TEST_F(GprsIp, PingsAndUdpEchoesCrossTheWholeStack) {
   if (!tshark::present()) return;
@@ -177,6 +252,7 @@ TEST_F(GprsIp, NetworkDeactivationReachesTheSupervisorAndTheDataCallManager) {
 // and the network's T201 bring them again: acknowledged mode loses nothing, every ping is
 // answered (a frame sent again after the handset took it is answered with the handset's V(R);
 // the downlink TBF's final acknowledgement, come while the uplink TBF it asked for runs, ends it).
+// tshark leaves SN-DATA segments unreassembled: the test joins them and reads the datagrams.
 TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
   if (!tshark::present()) return;
   struct Case {
@@ -211,7 +287,52 @@ TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
     EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && llcgprs.ucom == 0x6"), 1u);  // UA
     EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 0 && sndcp.t == 0"), c.pings);    // SN-DATA down
     EXPECT_GE(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && sndcp.t == 0"), c.pings);    // and up
+    // The segments joined: each request up and each reply down once, whole IPv4 datagrams of 1,400
+    // octets (RFC 791) with an ICMP echo (RFC 792) of the ping's sequence number, both checksums
+    // right, the N-PDU numbers counting from 0 modulo 256 each way (44.065 7.2).
+    std::vector<std::string> got, want;
+    unsigned next_up = 0, next_down = 0;
+    for (const Npdu& p : AcknowledgedNpdus()) {
+      const auto& o = p.octets;
+      ASSERT_GE(o.size(), 28u);
+      EXPECT_EQ(p.number, (p.up ? next_up++ : next_down++) % 256);
+      const unsigned len = o[2] << 8 | o[3], ihl = 4u * (o[0] & 0x0F);
+      EXPECT_EQ(o.size(), len);
+      EXPECT_EQ(Sum16(o.data(), ihl), 0xFFFFu) << "IP header checksum";
+      EXPECT_EQ(Sum16(o.data() + ihl, o.size() - ihl), 0xFFFFu) << "ICMP checksum";
+      got.push_back(std::string(p.up ? "u" : "d") + "," + std::to_string(o[9]) + "," + std::to_string(o[ihl]) + "," +
+                    std::to_string(o[ihl + 6] << 8 | o[ihl + 7]) + "," + std::to_string(len));
+    }
+    for (unsigned seq = 0; seq < c.pings; ++seq) {
+      want.push_back("u,1,8," + std::to_string(seq) + ",1400");
+      want.push_back("d,1,0," + std::to_string(seq) + ",1400");
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
     EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+  }
+}
+
+// The acknowledged context on a link ciphered with GEA/3 after the authentication: LLC ciphers
+// each I frame's information field and FCS (44.064 A.2.1: the input from IOV-I, here its default
+// 2^27 x SAPI as none is negotiated, the frame's N(S) and the overflow counter), S and U frames
+// stay clear. The SGSN deciphers with libosmogsm's GEA/3 and input, and ciphers its own I frames
+// so: every frame read right both ways, every ping answered, and no datagram in clear on the air
+// (the IPv4 header of the 1,400-octet datagrams, 45 00 05 78, in no SAPI 3 frame; 20 of them in
+// the same run unciphered).
+TEST_F(GprsIp, PingsCrossAnAcknowledgedContextCipheredWithGea3) {
+  if (!tshark::present()) return;
+  for (const bool ciphered : {false, true}) {
+    SCOPED_TRACE(ciphered ? "ciphered" : "in clear");
+    const std::string out = Run("--ping 10,1400 --sgsn-reliability 2", "300s",
+                                ciphered ? "gprs-authenticate yes\ngprs-cipher gea/3\n" : "");
+    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
+    EXPECT_NE(out.find("llc abm: I frames up 20, down 30"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && frame contains 45:00:05:78"), ciphered ? 0u : 20u);
+    EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM in clear
   }
 }
 

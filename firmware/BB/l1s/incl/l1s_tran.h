@@ -148,6 +148,9 @@ typedef struct st_tran_plan {
   // and the last take number given: an ignored result gives back its own block's buffers only.
   u8 rx_due[2];
   u8 rx_take;
+  // Per receive descriptor the receptions of that block the DSP did not perform (their block
+  // results never come), kept from its take on: a later plan's allocation answer leaves it.
+  u8 rx_due_skip[2];
   u8 RetRxBitField[2][8];
   t_polling_attribute poll_att[2];
   t_tx_block tx_ptr[8];
@@ -204,7 +207,9 @@ void l1s15_3FixedBlockCtrl();
 void l1s15_4FixedBlockPeriodCtrl();
 void l1s15_5DynamicSeq();
 void l1s65_BlockStart();
-// Last burst of a block: the receive buffers of the block (pool 20, at most four).
+// Last burst of a block: the receive buffers of the block (pool 20, at most four), on a
+// descriptor no earlier block's results are due on; with none free the block is received
+// without buffers (the DSP writes nothing, nothing is delivered).
 void l1s65_TakeRxBuffers();
 // Transfer results.
 u8 l1s15_12TfiFilter(u8 vp_Slot);
@@ -230,6 +235,8 @@ void l1s15_FreeRxBuffers();
 // Gives back the buffers of the block an ignored block or summary result belongs to (the oldest
 // whose results are due), and with the summary ends that block's due results.
 void l1s15_IgnoredRxResult(bool vp_Summary);
+// The descriptor of the oldest block whose results are due (255: none).
+u8 l1s15_OldestDueRx();
 
 // ---- PTCCH, idle-frame and measurement activity -------------------------------------------------------
 // Result codes of the measurement and neighbour jobs of transfer.
@@ -290,6 +297,8 @@ inline constexpr u32 L1S_ERR_TEST_NO_BLOCK = 0x13131300;
 // Defence codes.
 inline constexpr u32 L1S_ERR_TRAN_RX_SLOTS = 0x13410F01;    // a plan receiving on more than four slots
 inline constexpr u32 L1S_ERR_TRAN_POOL_EMPTY = 0x13410F02;  // no pool-20 buffer: that slot is not received
+// Both descriptors still wait for results at a block's take: that block is not received.
+inline constexpr u32 L1S_ERR_TRAN_RX_BUSY = 0x13410F03;
 inline constexpr u32 L1S_ERR_TRAN_QUEUE4 = 0x130F0000, L1S_ERR_TRAN_QUEUE3 = 0x130F0001,
                      L1S_ERR_TRAN_NO_SINGLE_BLOCK = 0x130F0003;
 inline constexpr u32 L1S_ERR_TRAN_CODE = 0x13430102;

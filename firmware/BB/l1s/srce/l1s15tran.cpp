@@ -461,9 +461,14 @@ void l1s15_0TranInit() {
   s_l1s_Gl.first_slot = 8;
   p.dyn_alloc_var.ts_first_usf_match = 255;
   p.dyn_alloc_var.tx_dma_proc_id = 0;
-  // The new plan's blocks start on a descriptor no earlier block's results are still due on.
+  // The new plan's blocks start on a descriptor no earlier block's results are still due on;
+  // with both due, on the oldest block's, whose results come first and free it first.
   if (!from_transfer) p.rx_due[0] = p.rx_due[1] = 0;
-  p.widx = p.ridx = p.rx_due[0] != 0 && p.rx_due[1] == 0 ? 1 : 0;
+  if (p.rx_due[0] == 0 || p.rx_due[1] == 0)
+    p.widx = p.rx_due[0] != 0 ? 1 : 0;
+  else
+    p.widx = l1s15_OldestDueRx();
+  p.ridx = p.widx;
   p.rx_ts_granted[0] = p.rx_ts_granted[1] = 255;
   p.ts_available = 255;
   ResetPlan();
@@ -1094,6 +1099,17 @@ void l1s65_BlockStart() {
 void l1s65_TakeRxBuffers() {
   t_tran_plan& p = P();
   t_rx_ptr& d = s_l1s_Lo.tran.ts_attribute.rx_ptr[p.widx];
+  if (p.rx_due[p.widx] != 0) {
+    // The results of a block planned before a new order are still due on this descriptor (the
+    // other's too): the DSP may still write into its buffers, which stay that block's. This block
+    // gets no buffer (the DSP writes nothing) and delivers nothing; its results, which come after
+    // the older ones, find the descriptor with no block.
+    l1s_Defense(DIN_NON_BLOCKING_ERROR, L1S_ERR_TRAN_RX_BUSY);
+    for (u32& a : s_l1s_RxGprs.BLK_adr) a = 0;
+    p.rx_length[p.widx] = 0;
+    p.widx ^= 1;
+    return;
+  }
   u8 n = p.nbr_rx_ts;
   if (n > L1S_MAX_RX_SLOTS) {
     // More receptions than a descriptor holds is an inconsistency of the plan.
@@ -1119,7 +1135,17 @@ void l1s65_TakeRxBuffers() {
   p.rx_length[p.widx] = n;
   if (++p.rx_take == 0) p.rx_take = 1;
   p.rx_due[p.widx] = p.rx_take;
+  // The block's allocation answer came during its period, read into this descriptor.
+  p.rx_due_skip[p.widx] = p.dyn_alloc_var.dma_to_skip[p.widx];
   p.widx ^= 1;
+}
+
+u8 l1s15_OldestDueRx() {
+  const t_tran_plan& p = P();
+  if (p.rx_due[0] != 0 && p.rx_due[1] != 0) return static_cast<u8>(p.rx_due[1] - p.rx_due[0]) < 128 ? 0 : 1;
+  if (p.rx_due[0] != 0) return 0;
+  if (p.rx_due[1] != 0) return 1;
+  return 255;
 }
 
 // A block or summary result ignored (a new transfer order came while it was due): its block is
@@ -1127,15 +1153,8 @@ void l1s65_TakeRxBuffers() {
 // block planned after the order keeps its buffers, which the DSP writes into.
 void l1s15_IgnoredRxResult(bool vp_Summary) {
   t_tran_plan& p = P();
-  u8 d;
-  if (p.rx_due[0] != 0 && p.rx_due[1] != 0)
-    d = static_cast<u8>(p.rx_due[1] - p.rx_due[0]) < 128 ? 0 : 1;
-  else if (p.rx_due[0] != 0)
-    d = 0;
-  else if (p.rx_due[1] != 0)
-    d = 1;
-  else
-    return;  // no block's results are due: nothing to give back
+  const u8 d = l1s15_OldestDueRx();
+  if (d > 1) return;  // no block's results are due: nothing to give back
   for (t_pdu_down& s : s_l1s_Lo.tran.ts_attribute.rx_ptr[d].pdu_down_array)
     if (s.pdu_block != nullptr) upv0_22FreeBuffer(&s.pdu_block);
   if (vp_Summary) p.rx_due[d] = 0;  // the summary is the block's last result

@@ -464,13 +464,17 @@ void l1s17_3HandleResults(u16 code) {
     case 335:
       ConsumeRxSkips();
       break;
-    case 336:
-      while (d.dma_to_skip[p.ridx] != 0) {
-        --d.dma_to_skip[p.ridx];
-        SkipOne();
-      }
+    case 336: {
+      // The block results its own block's receptions skipped never come: their expectations go.
+      const u8 o = l1s15_OldestDueRx();
+      if (o <= 1)
+        while (p.rx_due_skip[o] != 0) {
+          --p.rx_due_skip[o];
+          SkipOne();
+        }
       l1s15_IgnoredRxResult(false);
       break;
+    }
     case 344:
       l1s15_IgnoredRxResult(true);
       break;

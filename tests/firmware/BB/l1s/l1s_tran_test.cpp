@@ -856,6 +856,97 @@ TEST(PacketTransfer, ABlockAnnouncesItsResultsInTheOrderTheDspGivesThem) {
 
 namespace {
 
+// ---- New orders while block results are due -----------------------------------------------------------------
+
+constexpr std::uint32_t kFn0 = 26 * 16 * 3;  // t2 = 0
+
+// A transfer order (both TBFs on timeslots 2 and 3, downlink TFI 3) taking effect in frame fn.
+void OrderAt(std::uint32_t fn) {
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;  // as the control loop runs the entry
+  DownAndUpOnTs2And3(fn);
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+  l1s15_0TranInit();
+}
+
+// One frame of the transfer sequence, after the frame check's wrap of the expectation queues.
+void FrameAt(std::uint32_t fn) {
+  l1s58_10CheckWraparound();
+  // Each frame's commands go into an emptied half of the command buffer (the flush's work).
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
+  l1_rig::set_frame(static_cast<std::uint16_t>(fn));
+  l1s6_14SetT123();
+  l1s65_10TranSeq();
+}
+
+// The DSP's answers to the bursts, transmissions and measurements of the frames so far are not
+// what these tests follow: their expectations go unread (the block, summary and allocation
+// queues 3 to 5 stay).
+void DropBurstAnswers() {
+  for (std::uint8_t q = 0; q < 3; ++q) {
+    s_l1s_Gl.rret[q] = s_l1s_Gl.wret[q];
+    s_l1s_Gl.rdebug[q] = s_l1s_Gl.wdebug[q];
+  }
+}
+
+// The four frames of a block period from frame `from`.
+void BlockAt(std::uint32_t from) {
+  for (std::uint32_t fn = from; fn < from + 4; ++fn) FrameAt(fn);
+}
+
+// The DSP's answer on `queue`, handled as the frame part takes it: the next expectation of the
+// queue names it (the DSP's words all zero: a block read leaves what its buffer holds).
+void DspAnswers(std::uint8_t queue, std::uint16_t word0 = 0) {
+  v_dsp_QueueId = queue;
+  v_dsp_MsgLen = 8;
+  std::memset(a_Dsp_JobResult[queue].words, 0, sizeof a_Dsp_JobResult[queue].words);
+  a_Dsp_JobResult[queue].words[0] = word0;
+  l1s60_0HandleResults(queue);
+}
+
+// A block period with the DSP's allocation answer `alloc` (high octet: the receptions it
+// performs) in its second frame, while the block's descriptor is the one being planned.
+void BlockAnsweredAt(std::uint32_t from, std::uint16_t alloc) {
+  FrameAt(from);
+  DspAnswers(5, alloc);
+  for (std::uint32_t fn = from + 1; fn < from + 4; ++fn) FrameAt(fn);
+  DropBurstAnswers();
+}
+
+// The results of a block whose `received` receptions the DSP performed: one block result each
+// and the summary.
+void BlockResults(int received) {
+  for (int k = 0; k < received; ++k) DspAnswers(4);
+  DspAnswers(3);
+}
+
+// Descriptor d's buffers now, each marked as an RLC data block of TFI 3.
+std::vector<void*> Buffers(std::uint8_t d) {
+  std::vector<void*> v;
+  for (t_pdu_down& b : s_l1s_Lo.tran.ts_attribute.rx_ptr[d].pdu_down_array)
+    if (b.pdu_block != nullptr) {
+      v.push_back(b.pdu_block);
+      static_cast<t_pdu_block*>(b.pdu_block)->data[0] = 0x00;
+      static_cast<t_pdu_block*>(b.pdu_block)->data[1] = 3 << 1;
+    }
+  return v;
+}
+
+// Pool-20 buffers free now.
+std::size_t FreeBlockBuffers() {
+  std::vector<void*> held;
+  while (void* b = RtkGetPoolMemoryNoTrap(L1_PDU_BLOCK_POOL)) held.push_back(b);
+  for (void* b : held) RtkReleaseMemory(b);
+  return held.size();
+}
+
+bool InPool(void* p) {
+  std::vector<void*> held;
+  while (void* b = RtkGetPoolMemoryNoTrap(L1_PDU_BLOCK_POOL)) held.push_back(b);
+  const bool in = std::count(held.begin(), held.end(), p) != 0;
+  for (void* b : held) RtkReleaseMemory(b);
+  return in;
+}
+
 // A new transfer order while a block's results are still due makes them ignored. The first block
 // planned after the order takes the other descriptor; the old block's ignored results give back
 // only the old block's buffers, so the new block's buffers, which the DSP writes into, stay out of
@@ -863,32 +954,17 @@ namespace {
 TEST(PacketTransfer, TheBlockPlannedAfterANewOrderKeepsItsBuffersAndIsDeliveredOnce) {
   RunInTask([] {
     l1s7_0InitGlobal();
-    const std::uint32_t fn0 = 26 * 16 * 3;  // t2 = 0
-    const auto order = [](std::uint32_t fn) {
-      s_l1s_Gl.mode = L1S_MODE_TRANSFER_ORDERED;  // as the control loop runs the entry
-      DownAndUpOnTs2And3(fn);
-      p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
-      l1s15_0TranInit();
-    };
-    const auto block = [](std::uint32_t from) {
-      for (std::uint32_t fn = from; fn < from + 4; ++fn) {
-        p_dsp_TxBuffPtr = a_dsp_TxBuffer + DSP_TX_HALF * v_dsp_DownBuffer;
-        l1_rig::set_frame(static_cast<std::uint16_t>(fn));
-        l1s6_14SetT123();
-        l1s65_10TranSeq();
-      }
-    };
     s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
-    order(fn0);
-    block(fn0);  // the old block, on descriptor 0: its results are due
+    OrderAt(kFn0);
+    BlockAt(kFn0);  // the old block, on descriptor 0: its results are due
     t_tran_plan& p = Plan();
     t_rx_ptr* rx = s_l1s_Lo.tran.ts_attribute.rx_ptr;
     ASSERT_EQ(p.rx_length[0], 2);
     // The new order: every result still due is ignored, the plan starts again.
     s_l1s_Lo.tran.last_mode = L1S_MODE_TRANSFER;
     l1s8_2ModeIgnDspRead();
-    order(fn0 + 4);
-    block(fn0 + 4);
+    OrderAt(kFn0 + 4);
+    BlockAt(kFn0 + 4);
     ASSERT_EQ(p.rx_length[1], 2) << "the new block is on descriptor 1";
     void* const kept[2] = {rx[1].pdu_down_array[0].pdu_block, rx[1].pdu_down_array[1].pdu_block};
     ASSERT_NE(kept[0], nullptr);
@@ -901,20 +977,11 @@ TEST(PacketTransfer, TheBlockPlannedAfterANewOrderKeepsItsBuffersAndIsDeliveredO
     EXPECT_EQ(rx[0].pdu_down_array[1].pdu_block, nullptr);
     EXPECT_EQ(rx[1].pdu_down_array[0].pdu_block, kept[0]);
     EXPECT_EQ(rx[1].pdu_down_array[1].pdu_block, kept[1]);
-    {
-      // None of the new block's buffers is back in the pool.
-      std::vector<void*> held;
-      while (void* b = RtkGetPoolMemoryNoTrap(L1_PDU_BLOCK_POOL)) held.push_back(b);
-      for (void* k : kept) EXPECT_EQ(std::count(held.begin(), held.end(), k), 0);
-      for (void* b : held) RtkReleaseMemory(b);
-    }
+    // None of the new block's buffers is back in the pool.
+    for (void* k : kept) EXPECT_FALSE(InPool(k));
     // The DSP decodes the new block (an RLC data block of the order's TFI 3 in each buffer), then
     // its allocation answer (both slots received), block results and summary come.
-    for (void* k : kept) {
-      auto* b = static_cast<t_pdu_block*>(k);
-      b->data[0] = 0x00;
-      b->data[1] = 3 << 1;
-    }
+    (void)Buffers(1);
     const std::uint8_t w = p.widx;
     p.widx = 1;  // the answer is read while its block's descriptor is the one being planned
     AllocationResult(0x0300);
@@ -933,6 +1000,108 @@ TEST(PacketTransfer, TheBlockPlannedAfterANewOrderKeepsItsBuffersAndIsDeliveredO
   EXPECT_EQ(ind[0].to, PROCESS_RLD);
   EXPECT_EQ(ind[0].parts.size(), 2u);
 }
+
+// The old block performed one of its two receptions (the DSP said so in its allocation answer),
+// so one block result of it never comes: its first ignored block result removes the other's
+// expectation, by the old block's own count. The new block performs both (none to skip): with its
+// count the old block's second expectation would stay and take the new block's first result as
+// an ignored one, giving its buffers back.
+TEST(PacketTransfer, AnIgnoredBlockResultSkipsTheReceptionsOfItsOwnBlock) {
+  RunInTask([] {
+    l1s7_0InitGlobal();
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    OrderAt(kFn0);
+    BlockAnsweredAt(kFn0, 0x0100);  // the old block, on descriptor 0: one reception performed
+    t_tran_plan& p = Plan();
+    ASSERT_EQ(p.dyn_alloc_var.dma_to_skip[0], 1);
+    s_l1s_Lo.tran.last_mode = L1S_MODE_TRANSFER;
+    l1s8_2ModeIgnDspRead();
+    OrderAt(kFn0 + 4);
+    BlockAnsweredAt(kFn0 + 4, 0x0300);  // the new block, on descriptor 1: both performed
+    ASSERT_EQ(p.dyn_alloc_var.dma_to_skip[1], 0);
+    const std::vector<void*> kept = Buffers(1);
+    ASSERT_EQ(kept.size(), 2u);
+    BlockResults(1);  // the old block's, ignored
+    for (void* k : kept) EXPECT_FALSE(InPool(k)) << "the new block's buffers stay out of the pool";
+    BlockResults(2);  // the new block's
+    EXPECT_EQ(s_l1s_Gl.rret[4], s_l1s_Gl.wret[4]) << "no block result is still expected";
+    EXPECT_EQ(s_l1s_Gl.rret[3], s_l1s_Gl.wret[3]) << "no summary is still expected";
+    l1s15_FreeRxBuffers();
+  });
+  auto ind = Of(MP_pack_rx_PDCH_ind);
+  ASSERT_EQ(ind.size(), 1u);
+  EXPECT_EQ(ind[0].parts.size(), 2u);
+}
+
+// Two blocks' results are due at a new order, the older on descriptor 1 (the DSP is late). The new
+// plan starts on the older block's descriptor, whose results come first. When they have come by
+// the new block's last burst, the new block takes it and is delivered; when neither has, the new
+// block gets no buffer (both descriptors' buffers stay with the DSP) and delivers nothing. Either
+// way no buffer goes back to the pool while the DSP may still write into it, and every one is back
+// at the end.
+struct DueCase {
+  const char* name;
+  bool older_results_before_the_take;
+  std::size_t delivered_parts;  // of the new block (0: no indication)
+};
+class NewOrderWithBothDescriptorsDue : public ::testing::TestWithParam<DueCase> {};
+TEST_P(NewOrderWithBothDescriptorsDue, NoBufferTheDspHoldsGoesBack) {
+  const DueCase c = GetParam();
+  L1Reports reports;
+  RunInTask([c] {
+    l1s7_0InitGlobal();
+    const std::size_t free_at_start = FreeBlockBuffers();
+    s_l1s_Lo.tran.last_mode = L1S_MODE_PACK_IDLE_52;
+    OrderAt(kFn0);
+    BlockAnsweredAt(kFn0, 0x0300);  // on descriptor 0
+    (void)Buffers(0);
+    BlockResults(2);                    // in time
+    BlockAnsweredAt(kFn0 + 4, 0x0300);  // on descriptor 1: its results come late
+    BlockAnsweredAt(kFn0 + 8, 0x0300);  // on descriptor 0 again
+    t_tran_plan& p = Plan();
+    ASSERT_NE(p.rx_due[0], 0);
+    ASSERT_NE(p.rx_due[1], 0);
+    const std::vector<void*> older = Buffers(1), newer = Buffers(0);
+    s_l1s_Lo.tran.last_mode = L1S_MODE_TRANSFER;
+    l1s8_2ModeIgnDspRead();
+    OrderAt(kFn0 + 13);  // the next block period (frame 12 is the idle frame)
+    EXPECT_EQ(p.widx, 1) << "the plan starts on the older block's descriptor";
+    FrameAt(kFn0 + 13);
+    DspAnswers(5, 0x0300);
+    FrameAt(kFn0 + 14);
+    FrameAt(kFn0 + 15);
+    DropBurstAnswers();
+    if (c.older_results_before_the_take) {
+      BlockResults(2);  // the older block's, ignored
+      for (void* b : older) EXPECT_TRUE(InPool(b));
+    }
+    FrameAt(kFn0 + 16);  // the new block's take
+    for (void* b : newer) EXPECT_FALSE(InPool(b)) << "the DSP may still write the newer block's buffers";
+    if (!c.older_results_before_the_take) {
+      for (void* b : older) EXPECT_FALSE(InPool(b)) << "the DSP may still write the older block's buffers";
+      for (std::uint32_t a : s_l1s_RxGprs.BLK_adr) EXPECT_EQ(a, 0u) << "the new block gets no buffer";
+      BlockResults(2);  // the older block's, ignored
+    }
+    const std::vector<void*> mine = Buffers(1);
+    BlockResults(2);  // the newer block's, ignored
+    for (void* b : newer) EXPECT_TRUE(InPool(b));
+    for (void* b : mine) EXPECT_FALSE(InPool(b)) << "the new block's buffers stay out of the pool";
+    BlockResults(2);  // the new block's
+    EXPECT_EQ(FreeBlockBuffers(), free_at_start) << "every buffer is back";
+  });
+  EXPECT_EQ(reports.NonBlocking(), c.older_results_before_the_take ? std::vector<std::uint32_t>{}
+                                                                   : std::vector<std::uint32_t>{L1S_ERR_TRAN_RX_BUSY});
+  auto ind = Of(MP_pack_rx_PDCH_ind);
+  // The first block's, then the new block's when it had buffers.
+  ASSERT_EQ(ind.size(), c.delivered_parts != 0 ? 2u : 1u);
+  if (c.delivered_parts != 0) {
+    EXPECT_EQ(ind[1].parts.size(), c.delivered_parts);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Table, NewOrderWithBothDescriptorsDue,
+                         ::testing::Values(DueCase{"OlderResultsBeforeTheTake", true, 2},
+                                           DueCase{"NoResultBeforeTheTake", false, 0}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(PacketTransfer, ANeighbourBcchBlockTakesItsSlotsAndIsReadOverFourFrames) {
   RunInTask([] {

@@ -6,6 +6,7 @@
 #include "din3def.h"
 #include "l1s_pdch.h"
 #include "mac_dwproc.h"
+#include "mac_up.h"
 
 namespace {
 
@@ -362,8 +363,15 @@ t_RtkState mac07_31RalPeerDwAssignReqAfterRrmSynchro(t_RtkObject* pp_Obj) {
 
 // ---- A downlink assignment while an access runs on the PCCCH ----------------------------------------
 namespace {
-constexpr u16 kT3186 = 0x020E, kT3170 = 0x0216, kT3162 = 0x024E;
-void StopTimer(u16 vp_Type) { RtkStopTimer(Rtk_TimerId(MAC_ID, vp_Type)); }
+// The access ends in state s: the timer running there stops (no later state expects its expiry).
+void StopAccessTimer(t_RtkState s) {
+  if (s == s_mac_PrachForCtrlBlockSending || s == s_mac_PrachForUpEstab) {
+    mac05_71StopTimer(MAC_T3186);
+    return;
+  }
+  if (s == s_mac_AccessRejectedOrQueuedForUpEstab) mac05_71StopTimer(MAC_T3162);
+  mac05_71StopTimer(MAC_T3170);
+}
 }  // namespace
 
 // The downlink TBF takes precedence: the access is given up (cause 20) and layer 1, already
@@ -383,9 +391,16 @@ t_RtkState mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch(t_RtkObject* p
   const u8 res = DecodePeerAssignment(req);
   if (res == MAC_DEC_OK && s_mac_DownAssignment.v_FIType == MAC_FI_FREQ_PARAMS &&
       mac12_00DecodeDwFrequencies() == MAC_DEC_FREQ_UNUSABLE) {
+    // Neither the downlink TBF nor the access can go on; RR reads the cell again. The access
+    // ends as on an unusable assignment of its own: bursts and timer stopped, the waiting
+    // request refused once.
+    if (s == s_mac_PrachForCtrlBlockSending || s == s_mac_PrachForUpEstab) mac05_76SendStopPrach();
+    StopAccessTimer(s);
     v_mac_RrmAction = 2;
-    StopToIdle();
-    return s_mac_WaitingInfos;
+    mac02_07SendRalRefToFilterInd(2, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF);
+    mac03_02SendRamStopMacProcedureInd();
+    mac05_00SendReject(ctrlBlock ? RAM_SEND_CTRL_BLOCK_REJ : RAL_UP_TBF_ESTABLISH_REJ, MAC_CAUSE_FREQ);
+    return mac05_75ResetAndLeave();
   }
   // Used only when complete: decoded, with a TSC and a downlink TFI, on a downlink set this
   // handset can receive; otherwise the access goes on.
@@ -396,9 +411,7 @@ t_RtkState mac07_32PeerDwAssDuringCtrlBckSendOrUpEstAfterRrmSynch(t_RtkObject* p
     mac05_25ResetTbfInfo(2);
     return nullptr;
   }
-  if (s == s_mac_PrachForCtrlBlockSending || s == s_mac_PrachForUpEstab) StopTimer(kT3186);
-  if (s == s_mac_AccessRejectedOrQueuedForUpEstab) StopTimer(kT3162);
-  if (s != s_mac_PrachForCtrlBlockSending && s != s_mac_PrachForUpEstab) StopTimer(kT3170);
+  StopAccessTimer(s);
   if (ctrlBlock) {
     mac05_00SendReject(RAM_SEND_CTRL_BLOCK_REJ, MAC_CAUSE_DW_FIRST);
   } else {
@@ -435,8 +448,11 @@ t_RtkState mac07_34RamImmediateAssignForDwReq(t_RtkObject* pp_Obj) {
   else
     mac01_06SendRalUpTbfAbortInd(2);
   mac05_25ResetTbfInfo(1);
-  // One layer-1 answer of the uplink transfer request is still to come.
-  v_mac_NbNewTransferRequested = twoPhases && s_mac_Flags.v_MacphPackTransferCnfReceived ? 0 : 1;
+  // One layer-1 answer of the uplink transfer request is still to come, unless it came already
+  // (the two-phase state keeps a confirmation, or a refusal while the block's answer is awaited):
+  // counting it then would take the downlink TBF's own answer for it, and the TBF would never start.
+  const bool answered = s_mac_Flags.v_MacphPackTransferCnfReceived || s_mac_Flags.v_MacphPackTransferRejReceived;
+  v_mac_NbNewTransferRequested = twoPhases && answered ? 0 : 1;
   mac10_08StartRrmSynchroForDwEstabWithPDA();
   return s_mac_WaitingForRrmSynchroForDwEstab;
 }

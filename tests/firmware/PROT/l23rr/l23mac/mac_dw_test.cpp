@@ -159,31 +159,45 @@ TEST(MacDwEstab, ADownlinkAssignmentDuringAnAccessOnThePccch) {
   }
 }
 
+// The uplink procedure gives way. Layer 1's answer to the uplink's transfer request, when still to
+// come, is consumed as that; when it came already (the two-phase state keeps a refusal while it
+// waits for the block's answer), the downlink TBF's own answer sets the downlink TBF up.
 TEST(MacDwEstab, ADownlinkImmediateAssignmentAfterTheUplinkTbfWasGivenToLayerOne) {
   struct Case {
+    const char* name;
     t_RtkState state;
     u16 toRlu;
     u8 cause;
+    bool uplinkAnswered;  // two-phase: the uplink's transfer request already refused
   };
   const Case cases[] = {
-      {s_mac_TransferRequestedForUpEstabInOnePhase, RAL_UP_TBF_ABORT_IND, 2},
-      {s_mac_TransferRequestedForUpEstabInTwoPhases, RAL_UP_TBF_ABORT_IND, 2},
-      {s_mac_WaitingForPacchAssignForUpEstabInTwoPhases, RAL_UP_TBF_ESTABLISH_REJ, 20},
+      {"one phase", s_mac_TransferRequestedForUpEstabInOnePhase, RAL_UP_TBF_ABORT_IND, 2, false},
+      {"two phases, transfer requested", s_mac_TransferRequestedForUpEstabInTwoPhases, RAL_UP_TBF_ABORT_IND, 2, false},
+      {"two phases, waiting for the assignment", s_mac_WaitingForPacchAssignForUpEstabInTwoPhases,
+       RAL_UP_TBF_ESTABLISH_REJ, 20, false},
+      {"two phases, the single block's transfer already refused", s_mac_WaitingForPacchAssignForUpEstabInTwoPhases,
+       RAL_UP_TBF_ESTABLISH_REJ, 20, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Rig rig;
     InIdle(rig);
     rig.set_state(c.state);
+    if (c.uplinkAnswered) rig.in_rr([] { s_mac_Flags.v_MacphPackTransferRejReceived = 1; });
     t_mac_RamImmediateAssignForDwReq req{};
     rig.in_rr([&] { req = {DownlinkIa(7), nullptr}; });
     rig.from_rr(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, bytes_of(req));
     EXPECT_EQ(rig.take(kRlu, c.toRlu).full.at(0), c.cause);
-    EXPECT_EQ(v_mac_NbNewTransferRequested, 1);  // the uplink transfer's answer is still to come
+    // The uplink transfer's answer still to come, or none.
+    EXPECT_EQ(v_mac_NbNewTransferRequested, c.uplinkAnswered ? 0 : 1);
     EXPECT_EQ(as<t_mac_RamStartMacProcedureInd>(rig.take(kRr, RAM_START_MAC_PROCEDURE_IND)).v_MacProcedureType, 3);
     EXPECT_EQ(rig.state(), s_mac_WaitingForRrmSynchroForDwEstab);
-    // The uplink transfer's answer is consumed; the TBF of TFI 7 is set up.
-    rig.from_l1(MACPH_PACK_TRANSFER_CNF, std::vector<std::uint8_t>(4, 0));
-    EXPECT_EQ(v_mac_NbNewTransferRequested, 0);
+    if (!c.uplinkAnswered) {
+      // The uplink transfer's answer is consumed.
+      rig.from_l1(MACPH_PACK_TRANSFER_CNF, std::vector<std::uint8_t>(4, 0));
+      EXPECT_EQ(v_mac_NbNewTransferRequested, 0);
+    }
+    // The TBF of TFI 7 is set up on its own answer.
     rig.script_transfer({true});
     rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, StartRsp());
     EXPECT_EQ(Confirmed(rig).v_DwTfi, 7);

@@ -23,10 +23,14 @@ inline Bits Start(u32 vp_Type) { return Bits().f(vp_Type, 6).f(0, 2); }  // PAGE
 // PACKET DOWNLINK ASSIGNMENT (44.060 11.2.7) addressed by TLLI, dynamic allocation: RLC mode,
 // CONTROL_ACK, timeslots, timing advance 10, frequency parameters with TSC and ARFCN 60 (tsc < 0:
 // none), downlink TFI (tfi < 0: none); no power control, starting time or measurement mapping.
-inline std::vector<std::uint8_t> Pda(int tfi, int tsc, u8 ts, u8 rlcMode = 0, u8 controlAck = 0) {
+// maNumber >= 0: the frequency parameters name that mobile allocation (indirect encoding, MAIO 0,
+// no change mark) instead of ARFCN 60.
+inline std::vector<std::uint8_t> Pda(int tfi, int tsc, u8 ts, u8 rlcMode = 0, u8 controlAck = 0, int maNumber = -1) {
   Bits b = Start(0x02).s("0").s("10").f(kTlli, 32).s("0").f(0, 2).f(rlcMode, 1).f(controlAck, 1).f(ts, 8);
   b.s("1").f(10, 6).s("0").s("0");
-  if (tsc >= 0) {
+  if (tsc >= 0 && maNumber >= 0) {
+    b.s("1").f(static_cast<u32>(tsc), 3).s("01").f(0, 6).f(static_cast<u32>(maNumber), 4).s("0");
+  } else if (tsc >= 0) {
     b.s("1").f(static_cast<u32>(tsc), 3).s("00").f(60, 10);
   } else {
     b.s("0");

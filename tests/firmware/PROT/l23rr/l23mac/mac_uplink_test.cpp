@@ -552,6 +552,53 @@ TEST(MacCtrlBlockSending, FailuresRefuseTheBlockOnce) {
   }
 }
 
+// A PACKET DOWNLINK ASSIGNMENT during the access whose frequency parameters name a mobile
+// allocation the handset does not know: neither the downlink TBF nor the access can go on, and RR
+// reads the cell again (action 2). The access ends as when its own assignment is unusable: the
+// bursts and the state's timer stop (an expiry later would find no state that expects it) and the
+// request waiting for it is refused once (35), so the RLC uplink or RR is never left waiting.
+TEST(MacAccess, ADownlinkAssignmentOnUnknownFrequenciesEndsTheAccessWithOneAnswer) {
+  const struct {
+    const char* name;
+    bool ctrlBlock;
+    unsigned bursts;  // 2: all sent, T3170 runs in the waiting state
+    t_RtkState during;
+  } cases[] = {
+      {"uplink TBF, bursts going (T3186)", false, 1, s_mac_PrachForUpEstab},
+      {"uplink TBF, bursts all sent (T3170)", false, 2, s_mac_WaitingForPccchAssignForUpEstab},
+      {"control block, bursts going (T3186)", true, 1, s_mac_PrachForCtrlBlockSending},
+      {"control block, bursts all sent (T3170)", true, 2, s_mac_WaitingForPccchAssignForCtrlBlockSending},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    Idle(rig);
+    if (c.ctrlBlock) {
+      rig.from_rr(RAM_SEND_CTRL_BLOCK_REQ, CtrlBlock());
+      rig.take(kRr, RAM_START_MAC_PROCEDURE_IND);
+      rig.from_rr(RAA_START_MAC_PROCEDURE_RSP, PbcchStartRsp(0));
+    } else {
+      ToPrach(rig, 3, 0, 200);
+    }
+    rig.set_bursts(c.bursts);
+    rig.answer_l1();
+    for (unsigned b = 0; b < c.bursts; ++b) rig.take(kRld, RAL_REF_TO_FILTER_IND);
+    ASSERT_EQ(rig.state(), c.during);
+    rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, mac_dw_vectors::Pda(5, 3, 0x20, 0, 0, 9));
+    if (c.bursts == 1) rig.take(kL1, MACPH_PACK_STOP_PRACH_REQ);
+    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+    EXPECT_EQ(as<t_mac_RamStopMacProcedureInd>(rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND)).v_RrmAction, 2);
+    if (c.ctrlBlock)
+      EXPECT_EQ(as<t_mac_Reject>(rig.take(kRr, RAM_SEND_CTRL_BLOCK_REJ)).v_RejCause, 35);
+    else
+      EXPECT_EQ(as<t_mac_Reject>(rig.take(kRlu, RAL_UP_TBF_ESTABLISH_REJ)).v_RejCause, 35);
+    EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+    // Past T3186 and T3170: nothing expires (an expiry would be an unexpected event).
+    rig.run_ticks(600);
+    EXPECT_EQ(rig.state(), s_mac_WaitingInfos);
+  }
+}
+
 // ---- The uplink TBF -----------------------------------------------------------------------------
 
 // A dynamic uplink TBF (TFI 9, timeslot 2) by one-phase access.
