@@ -62,6 +62,10 @@ typedef struct st_DspAlarmOut {
 } DspAlarmOut_t;
 extern DspAlarmOut_t DspAlarmOut;
 extern u8 gv_AlarmSnoozeCount;  // snoozes already taken of the current-time alarm
+// The ringing alarm's end on a handset started by the organiser's alarm or the charger: the keypad
+// driver's debug mark of the ending (4 a key, 2 no key for a minute, 8 the folder closing) and the
+// mark asking for the switch-off with the display off.
+extern u8 v_KBS_debug, gv_DisplayPowerOffCharging;
 // Draws the ringing-alarm screen's picture, band and time (another Type shows the current time).
 void DisplayAlarmOut(const DspAlarmOut_t* pp_Alarm);
 
