@@ -108,6 +108,9 @@ void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8 v_FmChanIndex);
 extern u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
 extern u16 gv_FmCurTunnedFreq;
 extern u16 ga_fm_channel[30];
+// The stored channels' names (UTF-8, 30 octets and the end), empty when a channel has none.
+inline constexpr u8 LK_FM_CHANNELS = 30, LK_FM_NAME_SIZE = 31;
+extern char ga_FmChannelName[LK_FM_CHANNELS][LK_FM_NAME_SIZE];
 void fm1_10DisplaySkin();
 void fm1_3DisplayFreqPre();
 void fm2_0TunningReq(u8 vp_Key, u8 vp_TypeOfPress);

@@ -190,6 +190,7 @@ u8 gv_FmVolumeLevel = 5;
 u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
 u16 gv_FmCurTunnedFreq;
 u16 ga_fm_channel[30];
+char ga_FmChannelName[LK_FM_CHANNELS][LK_FM_NAME_SIZE];
 namespace {
 std::vector<u8> g_FmWrites;
 std::vector<u8> g_FmItems;
