@@ -75,6 +75,8 @@ void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);
 // Unread messages and voice-mail messages waiting (the messages module), missed calls (the call log).
 u16 sms2_46GetNumOfToReadMsg();
 u16 sms2_58GetNbMsgWaiting();
+// Draws the class-0 message's view over a presented text (the messaging application's).
+void sms_DrawClass0View();
 extern u16 gv_MclCount;
 // The organiser's alarm store and alarm services: the 14-byte alarm record `index` (number, on
 // flag, the alarm time from byte 2 as seconds, minutes, hours, 12/24 and AM/PM marks, mode,

@@ -139,6 +139,15 @@ u16 g_ToRead = 0, g_Waiting = 0;
 }  // namespace
 u16 sms2_46GetNumOfToReadMsg() { return g_ToRead; }
 u16 sms2_58GetNbMsgWaiting() { return g_Waiting; }
+namespace {
+int g_Class0Views = 0;
+}  // namespace
+void sms_DrawClass0View() { ++g_Class0Views; }
+int lkapps_stub_TakeClass0Views() {
+  const int n = g_Class0Views;
+  g_Class0Views = 0;
+  return n;
+}
 void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
   g_ToRead = vp_ToRead;
   g_Waiting = vp_Waiting;
