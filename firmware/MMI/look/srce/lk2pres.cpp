@@ -271,6 +271,13 @@ void FillCapImage(const t_Position_t* pp_Pos, const u8* pp_Image) {
       std::memcpy(&vScreenMem[0][y * LCD_WIDTH + x], pp_Image + at, 2);
 }
 
+void ChangeColor(const t_Position_t* pp_Pos, u16 vp_Before, u16 vp_After) {
+  if (pp_Pos == nullptr) return;
+  for (u16 y = pp_Pos->y; y < pp_Pos->y + pp_Pos->h && y < LCD_HEIGHT; ++y)
+    for (u16 x = pp_Pos->x; x < pp_Pos->x + pp_Pos->w && x < LCD_WIDTH; ++x)
+      if (vScreenMem[0][y * LCD_WIDTH + x] == vp_Before) vScreenMem[0][y * LCD_WIDTH + x] = vp_After;
+}
+
 u16 MCFN_MCC_STORE_CURSCREEN(t_me* pp_Me) {
   CaptureImage(&MainScreenPos, CapImage);
   return Next(pp_Me);

@@ -172,6 +172,15 @@ void HEE_WriteAlarm(const void* p_HEE_data, u8 Index) {
   if (p_HEE_data != nullptr && Index < 3) std::memcpy(g_Alarms[Index], p_HEE_data, HEE_ALARM_RECORD_SIZE);
 }
 void Org_SaveAlarmSnooze(u8 v_AfterMins) { g_Snoozes.push_back(v_AfterMins); }
+namespace {
+std::vector<u8> g_ConversionFocus;
+}  // namespace
+void Org_SetConversionFocus(u8 vp_Focus) { g_ConversionFocus.push_back(vp_Focus); }
+std::vector<u8> lkapps_stub_TakeConversionFocus() {
+  std::vector<u8> v;
+  v.swap(g_ConversionFocus);
+  return v;
+}
 void Org_PlayMelody(u8 vp_Melody) { g_OrgMelodies.push_back(vp_Melody); }
 u8 CheckStartUpCause() { return 0; }
 void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
