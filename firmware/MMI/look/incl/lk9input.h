@@ -24,3 +24,9 @@ void DisplayFMFreqInput(const char* InputStr, u8 type, u8 DspMode);
 // A popup entry: titled label 585 for the add-word editor (else the running edit instruction's a4),
 // the box 12 pixels up and framed, the popup's soft-key band and the box.
 void DisplayPopupInput(u8 type, u8 DspMode);
+
+// The FM radio's option list in the screen's list (0, 21, 128, 90), numbered: listen (label 3187),
+// edit (3189) or save (3190) the focused channel as it is stored or not, automatic and manual search
+// (3191, 3192), the output path (3185 the loudspeaker, 3186 the headset), the volume (3183) with its
+// level as the value.
+void FmRadioDisplayOptionMenu();

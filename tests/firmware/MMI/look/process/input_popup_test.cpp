@@ -1,11 +1,12 @@
 // The input popups: the date and time entry (title and soft keys by what is
 // entered, the box moved 12 pixels up into the bevelled frame, today's date or
 // the time under it with its hint), the FM frequency entry (15 pixels up, its
-// frame and the unit) and the add-word popup.
+// frame and the unit) and the add-word popup; the FM radio's option list.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
@@ -17,6 +18,8 @@
 #include "lk7draw.h"
 #include "lk9input.h"
 #include "lk9util.h"
+#include "lk8list.h"
+#include "lkapps.h"
 #include "look_rig.h"
 
 namespace {
@@ -118,6 +121,40 @@ TEST(LookInputPopup, TheFrequencyAndAddWordPopupsRaiseTheirBoxes) {
     InputBox_Destroy(&gs_Editor.s_InputBox);
     look_rig::TakeSent();
   });
+}
+
+TEST(LookFmOptions, TheOptionListFollowsTheFocusedChannelAndTheOutputPath) {
+  struct Case {
+    const char* what;
+    u16 channel;  // of the focused slot, 0 unused
+    u8 path, volume;
+    std::vector<u16> labels;
+    const char* level;
+  };
+  const Case cases[] = {
+      {"a stored channel, the headset", 9850, 1, 7, {3187, 3189, 3191, 3192, 3186, 3183}, "7"},
+      {"an empty slot, the loudspeaker", 0, 0, 10, {3187, 3190, 3191, 3192, 3185, 3183}, "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      LcdPattern = 1;
+      GetMenuColor();
+      gv_FmUpperFocus = 2;
+      ga_fm_channel[2] = c.channel;
+      gv_FmOutputPath = c.path, gv_FmVolumeLevel = c.volume;
+      FmRadioDisplayOptionMenu();
+      ASSERT_EQ(DspList.NumberOfList, 6);
+      for (u16 i = 0; i < 6; ++i)
+        EXPECT_STREQ(DspList.pList[i].pText, reinterpret_cast<const char*>(lk_get_text(c.labels[i]))) << i;
+      ASSERT_NE(DspList.pList[5].pValue, nullptr);
+      EXPECT_STREQ(DspList.pList[5].pValue, c.level);
+      List_Destroy(&DspList);
+      ga_fm_channel[2] = 0;
+      gv_FmUpperFocus = gv_FmOutputPath = 0;
+      look_rig::TakeSent();
+    });
+  }
 }
 
 }  // namespace
