@@ -118,34 +118,36 @@ TEST(RingingAlarm, TheMorningCallRingsAtItsMinuteAndConfirmEndsIt) {
   rig.clear();
 }
 
-TEST(RingingAlarm, AnotherKeySnoozesFiveMinutes) {
-  AlarmRig rig;
-  rig.run_for(board::from_s(122));  // 07:00
-  ASSERT_EQ(g_alarm_events, 1);
-  lkapps_stub_TakeSnoozes();
-  rig.ring();
-  ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
-  rig.run_ticks(12);
-  rig.key(KBD_KEY_UP);
-  EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
-  EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{LK_ALARM_SNOOZE_KEY_MIN});
-  rig.clear();
-}
-
-TEST(RingingAlarm, AMinuteWithoutAKeySnoozesFourMinutes) {
-  AlarmRig rig;
-  rig.run_for(board::from_s(122));  // 07:00
-  ASSERT_EQ(g_alarm_events, 1);
-  lkapps_stub_TakeSnoozes();
-  rig.ring();
-  ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
-  rig.run_for(board::from_s(59));
-  EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
-  EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});
-  rig.run_for(board::from_s(2));
-  EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
-  EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{LK_ALARM_SNOOZE_IDLE_MIN});
-  rig.clear();
+// Any key but Confirm snoozes 5 minutes at once; without a key the screen stays a minute, then
+// snoozes 4.
+TEST(RingingAlarm, AnotherKeySnoozesFiveMinutesAndAMinuteWithoutOneFour) {
+  const struct {
+    const char* what;
+    bool key;
+    u8 snooze;
+  } cases[] = {{"another key", true, LK_ALARM_SNOOZE_KEY_MIN},
+               {"a minute without a key", false, LK_ALARM_SNOOZE_IDLE_MIN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AlarmRig rig;
+    rig.run_for(board::from_s(122));  // 07:00
+    ASSERT_EQ(g_alarm_events, 1);
+    lkapps_stub_TakeSnoozes();
+    rig.ring();
+    ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    if (c.key) {
+      rig.run_ticks(12);
+      rig.key(KBD_KEY_UP);
+    } else {
+      rig.run_for(board::from_s(59));
+      EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+      EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});
+      rig.run_for(board::from_s(2));
+    }
+    EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+    EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{c.snooze});
+    rig.clear();
+  }
 }
 
 // The alarm screen as the panel shows it on the light skin: the title band (rows 0-20: the band colour, the line at

@@ -193,6 +193,7 @@ u16 MCFN_MCC_DISP_ALARM_OUT(t_me* pp_Me) {
   u16 title = 0;
   if (DspAlarmOut.Type == 0) title = static_cast<u16>(kTextMorningCall + DspAlarmOut.Index);
   if (DspAlarmOut.Type == 1) title = kTextMorningCall;
+  if (DspAlarmOut.Type <= 1) smsVibOff = 1;  // no message alert's vibration over the alarm
   Reg_Draw_Title(lk_get_text(title), 0, 0);
   const u8* snooze = lk_AlarmSnoozeAllowed() ? lk_get_text(kTextSnooze) : nullptr;
   Reg_Draw_Softkey(lk_get_text(kTextConfirm), 0, snooze, 0, nullptr, 0, 0);

@@ -55,6 +55,7 @@ using lk2w::ResetWithoutStore;
 constexpr u8 LK_MEL_INFO = 133, LK_MEL_WARNING = 134, LK_MEL_LOW_BATTERY = 135, LK_MEL_QUIET_OFF = 136;
 constexpr u8 LK_MEL_LOW_BATTERY_INCALL = 90;
 constexpr u8 LK_SK_EXIT = 13;
+constexpr u16 LK_LABEL_NO_EARPHONE = 3195;  // "Earphone not detected"
 constexpr u16 LK_LABEL_RETRIEVED = 2140, LK_LABEL_CONFIRM = 822, LK_LABEL_FROM_EDIT = 0xFFFF;
 constexpr u16 LK_REPORT_REPLAY = 4, LK_REPORT_HOLD = 4, LK_REPLAY_AFTER = 63;
 constexpr u16 LK_SS_PAGE_KEYS = 771;
@@ -221,6 +222,7 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
       StopMelodies(3);
     }
   }
+  if (label == LK_LABEL_NO_EARPHONE) gv_FmTempOff = gv_FmRadioStatus = 0;  // the radio cannot play on
   LightUp();
   DisplayReport(type, lk_get_text(label), LK_SK_EXIT, 0);
   ReportType = type;
@@ -246,6 +248,7 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
       hmel1_20SendStartMessageExt(LK_MEL_LOW_BATTERY_INCALL, 2, 2, 0, 0, 1, nullptr);
     else
       Melody(LK_MEL_LOW_BATTERY);
+    if (gv_LowBattery == 1) lk4_BackLight(0, 0, true);
   }
   return LK_CONSUMED;
 }

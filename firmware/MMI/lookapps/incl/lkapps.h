@@ -48,6 +48,8 @@ extern const char* const k_lk_StubbedChains[];
 extern u8 gv_AccKeylockEmergency;
 
 // The messages module's counts of the messages in the inbox and the outbox.
+// 1: a received message does not vibrate (the ringing alarm sets it).
+extern u8 smsVibOff;
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
 // The messaging application's message settings: the service centre number, the validity

@@ -143,6 +143,7 @@ namespace {
 int g_Class0Views = 0;
 }  // namespace
 void sms_DrawClass0View() { ++g_Class0Views; }
+u8 smsVibOff = 0;
 int lkapps_stub_TakeClass0Views() {
   const int n = g_Class0Views;
   g_Class0Views = 0;

@@ -21,6 +21,7 @@
 #include "lk2alarm.h"
 #include "lk2key.h"
 #include "lk9org.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "look_rig.h"
 #include "script_ops.h"
@@ -67,7 +68,9 @@ void Ring(DspAlarmOut_t a = {0, 0, 0, 0}) {
 
 TEST(LookAlarm, MelodyAfterElevenTicksAndTheBlinkEverySeventySix) {
   look_rig::Run([] {
+    smsVibOff = 0;
     Ring();
+    EXPECT_EQ(smsVibOff, 1);  // no message vibration over the alarm
     EXPECT_TRUE(lk_IsAlarmOrTimeoutState());
     look_rig::TakeSent();
     look_rig::Wait(10);

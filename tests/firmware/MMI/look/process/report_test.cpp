@@ -311,6 +311,44 @@ TEST(LookReport, AReportOverACallWithANotificationLightsTheDisplayForTheSettings
   }
 }
 
+// "Earphone not detected" (label 3195) stops the FM radio's marks; a low-battery report lights the
+// display while the battery's low mark is set.
+TEST(LookReport, TheEarphoneAndLowBatteryReportsActOnTheRadioAndTheLight) {
+  struct Case {
+    const char* what;
+    u8 type;
+    u16 label;
+    u8 low_battery;
+    bool radio_off;
+    size_t lights;
+  };
+  const Case cases[] = {
+      {"no earphone", REPORTTYPE_WARNING, 3195, 0, true, 0},
+      {"another warning", REPORTTYPE_WARNING, kLabelError, 0, false, 0},
+      {"low battery, marked", REPORTTYPE_LOW_BATTERY, kLabelError, 1, false, 1},
+      {"low battery, not marked", REPORTTYPE_LOW_BATTERY, kLabelError, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static t_mcc chain[3];
+    chain[0] = Op(MCC_REPORT, c.type, 2, 0, c.label);
+    chain[1] = Mark(1);
+    chain[2] = Op(MCC_GETKEY);
+    look_rig::Run([&c] {
+      v_din_LcdState = 1, v_din_LcdlightOn = 1;  // the light is on: only the low battery asks for it
+      FolderCloseId = 0;                         // the folder open (the light reads 1 as closed)
+      gv_FmTempOff = gv_FmRadioStatus = 1;
+      gv_LowBattery = c.low_battery;
+      Start(chain);
+      EXPECT_EQ(gv_FmTempOff == 0 && gv_FmRadioStatus == 0, c.radio_off);
+      EXPECT_EQ(LightRequests().size(), c.lights);
+      gv_FmTempOff = gv_FmRadioStatus = 0;
+      gv_LowBattery = 0;
+      FolderCloseId = 1;
+    });
+  }
+}
+
 TEST(LookReport, TheBatteryFieldLeavesTheReportWhileTheLowBatteryIsReported) {
   for (bool reported : {true, false}) {
     SCOPED_TRACE(reported);
