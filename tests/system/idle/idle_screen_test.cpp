@@ -17,7 +17,9 @@
 #include "glyph_boxes.h"
 #include "hfd2pro.h"
 #include "lk1look.h"
+#include "lk7draw.h"
 #include "lk9idle.h"
+#include "lk9image.h"
 #include "lk9util.h"
 #include "lkapps.h"
 #include "lkapps_stub.h"
@@ -150,6 +152,21 @@ TEST(IdleScreen, MissedCallsAndUnreadMessagesAtTheLayoutsPositions) {
   EXPECT_EQ(Lines({14, 28, 42, 56, 70, 84, 98}),
             (std::map<int, std::string>{
                 {14, "Provider"}, {28, "Operator"}, {42, "Sun20Dec26"}, {56, "14:07"}, {70, "380"}, {84, "98.50MHz"}}));
+  // The saved frequency is stored channel 4 with a name: the name; a stored channel without one
+  // shows the frequency; the name is kept for the idle screen.
+  rig.draw([] {
+    gv_FmLastSaveIndex = 4;
+    ga_fm_channel[4] = 9850;
+    std::strcpy(ga_FmChannelName[4], "Radio One");
+  });
+  EXPECT_EQ(Lines({84}), (std::map<int, std::string>{{84, "RadioOne"}}));
+  EXPECT_STREQ(ga_FmChannelNemeIdle, "Radio One");
+  rig.draw([] { ga_FmChannelName[4][0] = '\0'; });
+  EXPECT_EQ(Lines({84}), (std::map<int, std::string>{{84, "98.50MHz"}}));
+  rig.in_ui([] {
+    gv_FmLastSaveIndex = 0;
+    ga_fm_channel[4] = 0;
+  });
   // All units used: no credit line.
   rig.draw([] {
     ga_SpName[0] = '\0';
@@ -382,6 +399,21 @@ TEST(IdleScreen, SoftKeysAndTheGreeting) {
     EXPECT_STREQ(g, "Hi\xE2\x82\xAC");
     std::memset(b, 0, 64);
   });
+  // The greeting popup draws the greeting picture at its own place under the text (read at once:
+  // the idle screen's animation draws over it afterwards).
+  std::vector<u16> shot;
+  rig.in_ui([&shot] {
+    for (auto& px : vScreenMem[0]) px = 0xFFFF;
+    GreetingDisplay(1, 0);
+    shot.assign(vScreenMem[0], vScreenMem[0] + 128 * 128);
+  });
+  const IconTable_t& f = Animation_Table_Binary[GreetingMsgIcon].p_FirstImg[0];
+  ASSERT_GT(f.width, 0);
+  ASSERT_EQ(shot.size(), 128u * 128u);
+  const u16 inked = shot[f.y * 128 + f.x];
+  EXPECT_NE(inked, 0xFFFF);
+  for (int y = f.y; y < f.y + f.height; ++y)
+    for (int x = f.x; x < std::min(f.x + f.width, 10); ++x) EXPECT_EQ(shot[y * 128 + x], inked) << x << "," << y;
 }
 
 }  // namespace

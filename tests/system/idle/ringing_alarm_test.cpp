@@ -2,7 +2,9 @@
 // reaches the user interface at its minute, the organiser's screen (played by
 // the test: it fills the alarm record and starts the alarm instruction) rings
 // with melody 117 after 11 ticks, and Confirm ends it without a snooze while
-// another key snoozes it.
+// another key snoozes it and a minute without a key snoozes it for 4. The
+// screen (title band, picture, band and boxes) is compared with a golden that
+// ImageMagick draws from the screen's geometry and the skin's colours.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -18,10 +20,15 @@
 #include "lk2alarm.h"
 #include "lk2key.h"
 #include "lk9org.h"
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "glyph_boxes.h"
 #include "lkapps_stub.h"
+#include "lk7draw.h"
 #include "plh_stub.h"
 #include "power_rig.h"
 #include "rtkconf.h"
+#include "screen_region.h"
 
 namespace {
 
@@ -111,17 +118,85 @@ TEST(RingingAlarm, TheMorningCallRingsAtItsMinuteAndConfirmEndsIt) {
   rig.clear();
 }
 
-TEST(RingingAlarm, AnotherKeySnoozesFiveMinutes) {
+// Any key but Confirm snoozes 5 minutes at once; without a key the screen stays a minute, then
+// snoozes 4.
+TEST(RingingAlarm, AnotherKeySnoozesFiveMinutesAndAMinuteWithoutOneFour) {
+  const struct {
+    const char* what;
+    bool key;
+    u8 snooze;
+  } cases[] = {{"another key", true, LK_ALARM_SNOOZE_KEY_MIN},
+               {"a minute without a key", false, LK_ALARM_SNOOZE_IDLE_MIN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AlarmRig rig;
+    rig.run_for(board::from_s(122));  // 07:00
+    ASSERT_EQ(g_alarm_events, 1);
+    lkapps_stub_TakeSnoozes();
+    rig.ring();
+    ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    if (c.key) {
+      rig.run_ticks(12);
+      rig.key(KBD_KEY_UP);
+    } else {
+      rig.run_for(board::from_s(59));
+      EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+      EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});
+      rig.run_for(board::from_s(2));
+    }
+    EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+    EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{c.snooze});
+    rig.clear();
+  }
+}
+
+// The alarm screen as the panel shows it on the light skin: the title band (rows 0-20: the band colour, the line at
+// row 20) with "Morning call", the alarm picture at (0, 21) 128 x 49, the band (0, 70, 128, 41)
+// with the outer box (2, 70, 124, 40) and the inner one (3, 71, 122, 38) around the time in rows
+// 78-101 (left out of the compare: its glyphs), "Confirm" and "Snooze" in the soft-key bar.
+TEST(RingingAlarm, TheAlarmScreenShowsItsTitlePictureAndBoxes) {
+  using look_rig::Rect;
+  constexpr u16 kBand = 0xCE79, kTitleLine = 0x8C51;               // the title band and ListOneLineColor
+  constexpr u16 kList = 0xF79F, kOuter = 0xF360, kInner = 0x0000;  // the skin's background, OrgColor8, OrgColor1
+  constexpr u16 kPicture = 0xC306;                                 // the alarm picture: 0xC06030 in RGB565
+  constexpr u16 kSoft = 0xD69A;
+  const auto outline = [](int x, int y, int w, int h, u16 c) {
+    return Rect(x, y, w, 1, c) + " " + Rect(x, y + h - 1, w, 1, c) + " " + Rect(x, y, 1, h, c) + " " +
+           Rect(x + w - 1, y, 1, h, c);
+  };
   AlarmRig rig;
   rig.run_for(board::from_s(122));  // 07:00
   ASSERT_EQ(g_alarm_events, 1);
-  lkapps_stub_TakeSnoozes();
+  // The light skin with its colour set.
+  rig.call_in(MMI, [] {
+    LcdPattern = 1;
+    GetMenuColor();
+  });
   rig.ring();
-  ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
   rig.run_ticks(12);
-  rig.key(KBD_KEY_UP);
-  EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
-  EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{LK_ALARM_SNOOZE_KEY_MIN});
+  ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+  const std::string title = Rect(0, 20, 128, 1, kTitleLine);
+  EXPECT_TRUE(look_rig::RegionMatches("alarm_title_top", kBand, title, 0, 0, 128, 2));
+  EXPECT_TRUE(look_rig::RegionMatches("alarm_title_bottom", kBand, title, 0, 18, 128, 3));
+  const std::string body = Rect(0, 21, 128, 49, kPicture) + " " + Rect(0, 70, 128, 41, kList) + " " +
+                           outline(2, 70, 124, 40, kOuter) + " " + outline(3, 71, 122, 38, kInner);
+  EXPECT_TRUE(look_rig::RegionMatches("alarm_picture_band", kList, body, 0, 21, 128, 57));
+  EXPECT_TRUE(look_rig::RegionMatches("alarm_band_bottom", kList, body, 0, 102, 128, 9));
+  // The title's text in its window (2, 2, 124, 16): black with its white shadow.
+  int black = 0, white = 0;
+  for (int y = 2; y < 18; ++y)
+    for (int x = 2; x < 126; ++x) {
+      black += vScreenMem[0][y * 128 + x] == DSC_BLACK;
+      white += vScreenMem[0][y * 128 + x] == 0xFFFF;
+    }
+  EXPECT_GT(black, 0);
+  EXPECT_GT(white, 0);
+  std::string sk;
+  for (const auto& g : look_rig::FindGlyphsInColours(7, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                                                     {111, 112, 113, 114}, DSC_BLACK, kSoft))
+    sk += static_cast<char>(g.code);
+  EXPECT_EQ(sk, "ConfirmSnooze");
+  rig.key(KBD_KEY_SOFTKEY1);
   rig.clear();
 }
 

@@ -255,6 +255,8 @@ void hmel4_8CallBackResumeSMCnf();
 inline constexpr u32 MEL_DATA_SIZE = 245760;
 extern u8 MelData[MEL_DATA_SIZE];
 extern u32 Sizeof_MIDI;
+// The length of the SMAF data a melody in memory is played from.
+extern u32 Sizeof_SMAP;
 // Converts an iMelody text (bounds given) into melody words (at most
 // vp_MaxWords, the last being the end or repeat word); returns the count, 0
 // when the text is not a well-formed iMelody object or has no note.

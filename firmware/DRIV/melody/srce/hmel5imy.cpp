@@ -9,6 +9,7 @@
 
 u8 MelData[MEL_DATA_SIZE];
 u32 Sizeof_MIDI = 0;
+u32 Sizeof_SMAP = 0;
 u8 gv_UserMelodyLevel = 3;
 char UserMelodyNames[10][28] = {};
 char gv_MMSSoundFileName[64] = "";

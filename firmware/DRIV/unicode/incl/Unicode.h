@@ -126,5 +126,11 @@ void ui_AnalyseEntry(UCS2* pp_Dst, const UCS2* pp_Entry, u16 vp_Length);
 u16 GsmToLcd(u8* InString, u16 length, u16 vp_Capacity);
 // Each octet (a Latin-1 character) to its GSM code, "@" as 128; zero-terminated after length.
 void LcdToGsm(u8* InString, u16 length);
+// The same for a string of 16-bit GSM codes, two octets each, high octet first (length in octets; a
+// code above 255 stays the character it is).
+u16 GsmToLcdUcs2(u8* InString, u16 length, u16 vp_Capacity);
+// Each 16-bit character below 129 to its GSM code, "@" as 128, the others kept; zero-terminated
+// after length (characters).
+void LcdToGsmUcs2(u16* InString, u16 length);
 // True when every character of the zero-terminated 16-bit string is of the GSM basic alphabet.
 bool ChkAllASCII(const u16* Ptr);

@@ -60,6 +60,11 @@ inline constexpr u16 LK_LABEL_INITIAL_FIRST = 3267, LK_LABEL_INITIAL_LAST = 3268
 void lk_edit_display_initial();
 // The soft-key band of an input screen (mode 1: the popup band).
 void InputSoftkey_Display(t_editor* sp_Editor, u32 vp_Mode);
+// The cursor placed again after it moved (start line, position, scroll bar; shown unless its index is
+// 255) and every element of the box marked for redrawing; the blink stops.
+void lk_PlaceEditorCursor(InputBox_t* sp_Box);
+// kcp_CursorMove, then the cursor placed again when it moved; true when it moved.
+bool lk_EditorCursorMove(InputBox_t* sp_Box, u8 vp_Key);
 // Redraws the editor after an event (a blink expiry, an echo, a key the editor did not take, a start).
 void lk_DisplayEditor(t_mes* sp_Mes);
 

@@ -37,6 +37,8 @@ void lk2_41ConvertToWordBuffer(const char* pp_Text, char* pp_Out, std::size_t vp
 // The screen's pixels of the rectangle, row by row (at most the buffer's size), and back.
 void CaptureImage(const t_Position_t* pp_Pos, u8* pp_Image);
 void FillCapImage(const t_Position_t* pp_Pos, const u8* pp_Image);
+// Every pixel of colour vp_Before in the rectangle of screen memory becomes vp_After.
+void ChangeColor(const t_Position_t* pp_Pos, u16 vp_Before, u16 vp_After);
 
 u16 MCFN_MCC_PRESENT(t_me* pp_Me);
 u16 MCFN_MCC_PRESENTINVALID(t_me* pp_Me);

@@ -105,6 +105,12 @@ void lk4_Whisper(u8 v_Whisper);
 // browser, SOS message); without them on-seconds 0 switches the light off and
 // other values light it that long. Settings outside 0..4 take the nearest listed value.
 void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue);
+// The display light asked of the cyclic process with its active and dim times in milliseconds (an SOS
+// message run keeps it lit whatever is asked).
+void lk4_MainLightReq(u32 vp_ActiveMs, u32 vp_DimMs);
+// The light and dim times of the settings (gv_backlight, gv_dim; values above 4 as 4).
+u32 lk4_SettingLightMs();
+u32 lk4_SettingDimMs();
 // Marks that keep the light on: set by the stopwatch and by a download, cleared by each stored-setting light request.
 extern bool stopwatch_flag, java_download_flag;
 

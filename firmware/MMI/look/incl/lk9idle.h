@@ -19,6 +19,8 @@ extern const u8 IDLE_TEXT_TOP_POS[23], IDLE_TEXT_BOTTOM_POS[23];
 // The idle screen's texts, rebuilt at each drawing, and the operator line saved under "Searching".
 inline constexpr unsigned LK_IDLE_TEXT_SIZE = 100;
 extern char ga_TimeString[LK_IDLE_TEXT_SIZE], ga_DateString[LK_IDLE_TEXT_SIZE], ga_PLMNsaver[LK_IDLE_TEXT_SIZE];
+// The saved FM channel's name as the idle screen last took it (31 octets).
+extern char ga_FmChannelNemeIdle[31];
 // Change detection of the last drawing.
 extern u8 BackupSmsCount, BackupMclCount;
 extern u32 IdleScreenFlag, IdleScreenFlag2;

@@ -6,6 +6,7 @@
 
 #include "basictypes.h"
 #include "kre_text.h"
+#include "lk6recs.h"
 #include "lk9util.h"
 
 // ---- World clock -------------------------------------------------------------------------------
@@ -62,6 +63,10 @@ typedef struct st_DspAlarmOut {
 } DspAlarmOut_t;
 extern DspAlarmOut_t DspAlarmOut;
 extern u8 gv_AlarmSnoozeCount;  // snoozes already taken of the current-time alarm
+// The ringing alarm's end on a handset started by the organiser's alarm or the charger: the keypad
+// driver's debug mark of the ending (4 a key, 2 no key for a minute, 8 the folder closing) and the
+// mark asking for the switch-off with the display off.
+extern u8 v_KBS_debug, gv_DisplayPowerOffCharging;
 // Draws the ringing-alarm screen's picture, band and time (another Type shows the current time).
 void DisplayAlarmOut(const DspAlarmOut_t* pp_Alarm);
 
@@ -81,9 +86,19 @@ extern DspCalculator_t DspCalculator;
 // fCalculatorResult and CalculatorResultString for a value.
 void lk_CalculatorAnswer(const char* pp_Expression, char* pp_Answer);
 // A key the calculator editor passed on: Send, the left soft key and INT evaluate the edit
-// buffer's first text into DspCalculator.ResultString (tone 62); other keys are refused (tone 86)
-// until the editor's cursor moves are built.
+// buffer's first text into DspCalculator.ResultString and draw the screen (tone 62); another key
+// moves the editor's cursor a line (tone 62, the answer back to "Answer") or is refused (tone 86).
 void CalculatorKeyInput(u8 vp_Key);
+// The calculator screen: the editor's input box (the expression), the background picture, the
+// answer in (5, 61, 120, 16) (a wider one swings on TIMER_DISP; the "Answer" placeholder greyed),
+// the point and operator marks.
+void DisplayCalculator(const char* pp_Expression, const char* pp_Answer);
+
+// The organiser's pictures: 0 the calculator's background (0, 21, 128, 90), 1-7 the operator marks,
+// 8 the decimal point mark, 9 the alarm screen's weekday band; drawn at their own places.
+inline constexpr u8 LK_NB_ORG_PICTURE = 10, LK_ORG_PICTURE_ALARM_BAND = 9;
+extern const IconTable_t CalculatorTable[LK_NB_ORG_PICTURE];
+void CalculatorDisplayIcon(u8 vp_Index, u8 vp_Rop);
 
 // ---- Unit converter --------------------------------------------------------------------------------
 inline constexpr u8 LK_CONVERSION_TYPES = 6, LK_CONVERSION_TEMPERATURE = 5;
@@ -108,7 +123,12 @@ extern DspConversion_t DspConversion;
 // The converted amount as text: 2 decimals for currencies, else up to 6 with at most 15 digits
 // shown; "Out of range" (label 817) beyond them.
 void lk_ConversionAnswer(u8 vp_Type, u8 vp_From, u8 vp_To, const char* pp_Amount, char* pp_Answer);
-// A key the converter editor passed on: the arrows move the focus (up, down) or the focused unit
-// (left, right, wrapping; refused on the amount); Send, the left soft key and INT convert the edit
-// buffer's first text into DspConversion.ResultString; other keys are refused.
+// A key the converter editor passed on: the arrows move the focus (up, down; announced to the
+// organiser, the editor's cursor shown only on the amount) or the focused unit (left, right,
+// wrapping; refused on the amount), each drawing the screen without a result; Send, the left soft
+// key and INT convert the edit buffer's first text into DspConversion.ResultString and draw it;
+// other keys are refused.
 void ConversionKeyInput(u8 vp_Key);
+// The converter screen: the type's title, the amount's input box, the "From" and "To" rows (the
+// focused one in OrgColor8), with a result its box and the key band.
+void DisplayConversion(const char* pp_Amount, const char* pp_Result);

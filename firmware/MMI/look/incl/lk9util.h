@@ -109,6 +109,11 @@ void SetLookFlag(u8 mcc, u32 p_flag);
 void ResetLookFlag(u8 mcc, u32 p_flag);
 // True when the charger started the handset (start-up causes 66 and 194).
 bool lk_IsChargingPowerOn();
+// Plays a melody held in memory for the user interface (transmitter 51): MIDI data (vp_FlagMidi 1,
+// length kept in Sizeof_MIDI, play mode 5) or SMAF data (Sizeof_SMAP, play mode 1) at the preview
+// volume mel_vol, with the ring priority while an incoming-call melody plays; nothing in quiet mode
+// or for another transmitter.
+void lk_PlaySmafMelody(u8 v_Transmitter, u8* p_MelodyData, u32 v_MelodyLength, u8 v_FlagMidi);
 // True for the SIM toolkit's commands and notices to the user interface.
 bool lk_IsStkIndMsg(u16 vp_OperationType);
 // The stored display pattern (first octet of settings block 0x0F5D) taken, with the menu

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "din0init.h"
+#include "din2func.h"
+#include "dkb.h"
+#include "dpcpmu.h"
 #include "call.h"
 #include "hmel.h"
 #include "hmelif.h"
@@ -11,6 +14,7 @@
 #include "lk0state.h"
 #include "lk0trace.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk1ops.h"
 #include "lk1stage.h"
 #include "lk1text.h"
@@ -21,8 +25,10 @@
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk2key.h"
+#include "lk8menu.h"
 #include "lk8wid.h"
 #include "lk9idle.h"
+#include "lk9ind.h"
 #include "lk9image.h"
 #include "lk9mcfn.h"
 #include "lk9org.h"
@@ -31,6 +37,7 @@
 
 DspAlarmOut_t DspAlarmOut{};
 u8 gv_AlarmSnoozeCount = 0;
+u8 v_KBS_debug = 0, gv_DisplayPowerOffCharging = 0;
 
 namespace {
 using lk2w::Is;
@@ -81,9 +88,57 @@ void StartMelody() {
   }
 }
 
-// The indicator bars redrawn and the display woken when the folder is closed.
-void WakeScreen() {
-  if (FolderCloseId == 0) LCD_wakeup_folder_closed();
+constexpr u16 kKeypadInterrupt = 8;
+constexpr u8 kDebugKey = 4, kDebugTimeout = 2, kDebugFolder = 8;
+
+bool FolderClosed() { return FolderCloseId == 0; }
+// The handset was started by the organiser's alarm or by the charger: the display stays off.
+bool PoweredOnForTheAlarm() { return Org_IsAutopowerOn() || lk_IsChargingPowerOn(); }
+
+void RedrawIndicators(t_me* pp_Me) {
+  lk_SetIndicatorFlag(pp_Me, 0);
+  lk_DisplayIndicator(pp_Me->v_IndicatorMainDisplay, pp_Me->v_IndicatorSubDisplay);
+}
+
+// Started by the alarm or the charger: the morning call's keypad interrupt goes off and the handset
+// switches off again with its display off.
+void KeepPoweredOff(u8 vp_Debug) {
+  if (DspAlarmOut.Type == 0) {
+    din2_11DisableInterrupt(kKeypadInterrupt);
+    v_KBS_debug = vp_Debug;
+  }
+  gv_DisplayPowerOffCharging = 1;
+}
+
+// The indicator bars redrawn and the display woken when the folder is closed (in the call log's menu
+// the call state is asked instead).
+void WakeScreen(t_me* pp_Me, u8 vp_Debug) {
+  if (PoweredOnForTheAlarm()) {
+    KeepPoweredOff(vp_Debug);
+    return;
+  }
+  RedrawIndicators(pp_Me);
+  if (pp_Me->s_MenuStack.v_MenuType == MENU_CALLLOG && MenuDisth_CallLog == 1)
+    static_cast<void>(CheckInCallState());
+  else if (FolderClosed())
+    LCD_wakeup_folder_closed();
+}
+
+// A minute without a key: in a call with the display off (and no call being set up) the display wakes
+// from its sleep; the flip's light comes on.
+void WakeScreenAfterTimeout(t_me* pp_Me) {
+  if (PoweredOnForTheAlarm()) {
+    KeepPoweredOff(kDebugTimeout);
+    return;
+  }
+  RedrawIndicators(pp_Me);
+  if ((gs_look.v_flag & FL_INCALL) != 0 && !cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE) && v_din_LcdState == 0) {
+    gv_SleepState = 1;
+    LCD_wakeup_folder_closed();
+  } else if (FolderClosed()) {
+    LCD_wakeup_folder_closed();
+  }
+  if (Flip_On_Off_Flag) lk4_BackLight(0, 0, true);
 }
 
 u16 EndAlarm(t_me* pp_Me, bool vp_NoInputToo) {
@@ -138,10 +193,12 @@ u16 MCFN_MCC_DISP_ALARM_OUT(t_me* pp_Me) {
   u16 title = 0;
   if (DspAlarmOut.Type == 0) title = static_cast<u16>(kTextMorningCall + DspAlarmOut.Index);
   if (DspAlarmOut.Type == 1) title = kTextMorningCall;
+  if (DspAlarmOut.Type <= 1) smsVibOff = 1;  // no message alert's vibration over the alarm
   Reg_Draw_Title(lk_get_text(title), 0, 0);
   const u8* snooze = lk_AlarmSnoozeAllowed() ? lk_get_text(kTextSnooze) : nullptr;
   Reg_Draw_Softkey(lk_get_text(kTextConfirm), 0, snooze, 0, nullptr, 0, 0);
   DisplayAlarmOut(&DspAlarmOut);
+  if (PoweredOnForTheAlarm()) dkb0_1InitKBD();
   pp_Me->v_MsgToBeRestored = 0;
   pp_Me->v_State = MCC_DISP_ALARM_OUT_S;
   lk4_BackLight(0, Flip_On_Off_Flag ? 0xFFFF : 0, false);
@@ -158,7 +215,7 @@ u16 MCFN_MCC_DISP_ALARM_OUT_S(t_me* pp_Me) {
       StartMelody();
     } else if (IsTimer(TIMER_ALARM_OUT_NOINPUT)) {
       Snooze(LK_ALARM_SNOOZE_IDLE_MIN);  // a minute without a key
-      WakeScreen();
+      WakeScreenAfterTimeout(pp_Me);
       return EndAlarm(pp_Me, false);
     }
     return LK_CONSUMED;
@@ -166,14 +223,20 @@ u16 MCFN_MCC_DISP_ALARM_OUT_S(t_me* pp_Me) {
   if (IsKey()) {
     if (s_mes.v_TypeOfPress == 1) return LK_CONSUMED;
     LK_TRACE(56, "APPI_EDP_KEY_INFO_IND(v_flag:%x)", static_cast<unsigned>(gs_look.v_flag));
-    WakeScreen();
+    WakeScreen(pp_Me, kDebugKey);
     if (s_mes.v_KeyInfo != KBD_KEY_SOFTKEY1 && s_mes.v_KeyInfo != KBD_KEY_INT) Snooze(LK_ALARM_SNOOZE_KEY_MIN);
     generate_key_tone(LK_TONE_ACCEPT);
     return EndAlarm(pp_Me, true);
   }
   if (Is(APPI_EDP_KEY_RELEASED_IND)) {
     if (FolderCloseId != 0) return LK_CONSUMED;  // the folder is open
-    WakeScreen();
+    if (PoweredOnForTheAlarm()) {
+      KeepPoweredOff(kDebugFolder);
+    } else {
+      RedrawIndicators(pp_Me);
+      LCD_wakeup_folder_closed();
+      if (Flip_On_Off_Flag) lk4_BackLight(0, 0, false);
+    }
     Snooze(LK_ALARM_SNOOZE_KEY_MIN);
     return EndAlarm(pp_Me, true);
   }

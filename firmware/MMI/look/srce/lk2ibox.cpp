@@ -717,6 +717,27 @@ void SmsDestinationScreen() {
 }
 }  // namespace
 
+void lk_PlaceEditorCursor(InputBox_t* sp_Box) {
+  InputBox_t& b = *sp_Box;
+  lk_StopTimer(TIMER_DISPLAY_CURSOR);
+  kdxGetDisplayStartLine(&b.DspData, b.cursor.index);
+  if (b.cursor.index == 255) {
+    b.cursor.Op = KDX_CURSOROP_HIDE;
+  } else {
+    kdxGetTextCursorPos(&b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
+    kcp_SetScrollbarWithText(&b.DspData, &b.Scrollbar);
+    b.cursor.Op = KDX_CURSOROP_SHOW;
+    b.cursor.state = KDX_CURSORSTATE_HIDE;
+  }
+  for (u8& o : b.stObj) o = 1;
+}
+
+bool lk_EditorCursorMove(InputBox_t* sp_Box, u8 vp_Key) {
+  if (!kcp_CursorMove(sp_Box, vp_Key)) return false;
+  lk_PlaceEditorCursor(sp_Box);
+  return true;
+}
+
 void lk_DisplayEditor(t_mes* m) {
   t_editor& e = EditorOf();
   InputBox_t& b = e.s_InputBox;
@@ -760,18 +781,7 @@ void lk_DisplayEditor(t_mes* m) {
       }
       if (e.v_Editor == ED_CALCULATOR) return CalculatorKeyInput(m->v_KeyInfo);
       if (e.v_Editor == ED_CONVERSION) return ConversionKeyInput(m->v_KeyInfo);
-      if (kcp_CursorMove(&b, m->v_KeyInfo)) {
-        lk_StopTimer(TIMER_DISPLAY_CURSOR);
-        kdxGetDisplayStartLine(&b.DspData, b.cursor.index);
-        if (b.cursor.index == 255) {
-          b.cursor.Op = KDX_CURSOROP_HIDE;
-        } else {
-          kdxGetTextCursorPos(&b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
-          kcp_SetScrollbarWithText(&b.DspData, &b.Scrollbar);
-          b.cursor.Op = KDX_CURSOROP_SHOW;
-          b.cursor.state = KDX_CURSORSTATE_HIDE;
-        }
-        for (u8& o : b.stObj) o = 1;
+      if (lk_EditorCursorMove(&b, m->v_KeyInfo)) {
         DisplayInput(INPUT_DISPLAY_ALL);
         generate_key_tone(62);
       } else {

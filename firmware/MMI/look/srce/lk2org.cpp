@@ -149,6 +149,7 @@ void DisplayAlarm() {
     FillBoxColorInvalid(0, 60, 128, 51, OrgColor19);
     Write(0, 77, 128, 16, 7, reinterpret_cast<const char*>(lk_get_text(kTextOneTime)), 0x95, 0);
   } else {
+    CalculatorDisplayIcon(LK_ORG_PICTURE_ALARM_BAND, 7);
     for (u8 i = 0; i < 7; ++i) {
       t_Position_t cell{};
       cell.x = static_cast<u16>(3 + 18 * i), cell.y = 79, cell.w = 13, cell.h = 13;

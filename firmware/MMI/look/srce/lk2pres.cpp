@@ -19,6 +19,7 @@
 #include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
+#include "lkapps.h"
 #include "lk6ctx.h"
 #include "lk7draw.h"
 #include "lk8wid.h"
@@ -31,6 +32,7 @@ u8 CapImage[LK_CAP_IMAGE_SIZE];
 const t_Position_t MainScreenPos = {{}, 0, 0, LCD_WIDTH, LCD_HEIGHT};
 
 namespace {
+constexpr u16 LK_NPRESENT_CLASS0 = 64;  // a3: a class-0 message shown
 using lk2w::Is;
 using lk2w::IsInd;
 using lk2w::IsKey;
@@ -79,7 +81,11 @@ void DrawPage(const t_me* pp_Me, u16 vp_Format) {
 
 // ---- The key-paged presentation --------------------------------------------------------------
 u16 NStep(const t_me* pp_Me) { return static_cast<u16>((pp_Me->p_mcc->v_attrib1 & 0x0F) * LK_PAGE); }
-void NDraw(const t_me* pp_Me) { DrawPage(pp_Me, 1); }
+// A page, with the class-0 message's view over it when a3 asks for it.
+void NDraw(const t_me* pp_Me) {
+  DrawPage(pp_Me, 1);
+  if (pp_Me->p_mcc->v_attrib3 == LK_NPRESENT_CLASS0) sms_DrawClass0View();
+}
 // Forward step by step while more than a step remains.
 void NLastPage(t_me* pp_Me) {
   const u16 step = NStep(pp_Me);
@@ -263,6 +269,13 @@ void FillCapImage(const t_Position_t* pp_Pos, const u8* pp_Image) {
   for (u16 y = pp_Pos->y; y < pp_Pos->y + h && y < LCD_HEIGHT; ++y)
     for (u16 x = pp_Pos->x; x < pp_Pos->x + w && x < LCD_WIDTH && at + 2 <= LK_CAP_IMAGE_SIZE; ++x, at += 2)
       std::memcpy(&vScreenMem[0][y * LCD_WIDTH + x], pp_Image + at, 2);
+}
+
+void ChangeColor(const t_Position_t* pp_Pos, u16 vp_Before, u16 vp_After) {
+  if (pp_Pos == nullptr) return;
+  for (u16 y = pp_Pos->y; y < pp_Pos->y + pp_Pos->h && y < LCD_HEIGHT; ++y)
+    for (u16 x = pp_Pos->x; x < pp_Pos->x + pp_Pos->w && x < LCD_WIDTH; ++x)
+      if (vScreenMem[0][y * LCD_WIDTH + x] == vp_Before) vScreenMem[0][y * LCD_WIDTH + x] = vp_After;
 }
 
 u16 MCFN_MCC_STORE_CURSCREEN(t_me* pp_Me) {

@@ -10,6 +10,7 @@
 #include "dpcpmu.h"
 #include "hmel.h"
 #include "hmelif.h"
+#include "henif.h"
 #include "hw.h"
 #include "lk9mcfn.h"
 #include "lk0state.h"
@@ -18,17 +19,22 @@
 #include "lk1ops.h"
 #include "lk1stage.h"
 #include "lk1text.h"
+#include "lk2edit.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
+#include "lk8menu.h"
+#include "lk9idle.h"
+#include "lkirda.h"
 #include "lk8wid.h"
 #include "lkapps.h"
 #include "net.h"
 #include "settings.h"
 #include "sms.h"
+#include "wctr.h"
 
 u8 v_CurrentReportType;
 char *p_ReportString, *p_ReportString1;
@@ -49,6 +55,7 @@ using lk2w::ResetWithoutStore;
 constexpr u8 LK_MEL_INFO = 133, LK_MEL_WARNING = 134, LK_MEL_LOW_BATTERY = 135, LK_MEL_QUIET_OFF = 136;
 constexpr u8 LK_MEL_LOW_BATTERY_INCALL = 90;
 constexpr u8 LK_SK_EXIT = 13;
+constexpr u16 LK_LABEL_NO_EARPHONE = 3195;  // "Earphone not detected"
 constexpr u16 LK_LABEL_RETRIEVED = 2140, LK_LABEL_CONFIRM = 822, LK_LABEL_FROM_EDIT = 0xFFFF;
 constexpr u16 LK_REPORT_REPLAY = 4, LK_REPORT_HOLD = 4, LK_REPLAY_AFTER = 63;
 constexpr u16 LK_SS_PAGE_KEYS = 771;
@@ -59,7 +66,15 @@ constexpr u8 LK_APP_TOOLKIT = 22, LK_SK_EXIT_ID = 44;
 constexpr u16 LK_LABEL_LOCK_KEYPAD = 3224;
 constexpr u32 LK_KEYLOCK_CONFIRM_TICKS = 217, LK_KEYLOCK_CONFIRM_PRECISION = 3;
 
+constexpr u32 FL_CALL_NOTIFICATION = 1u << 6;  // a call notification waits to be shown
+constexpr u32 LK_EDITOR_LIGHT_DIM_MS = 60000, LK_LOW_BATTERY_DIM_MS = 60000, LK_BROWSER_DIM_MS = 60000;
+constexpr u16 LK_STK_FOLDER_TYPE = 12;
+constexpr u16 LK_BROWSER_ACTIVATED = 2;
+constexpr t_OperationType MAPI_WCTR_DEACTIVATE_HSER_CNF = 0x7911;  // the browser controller's end
+
 bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
+bool FolderOpen() { return FolderCloseId != 1; }
+bool BrowserActivated() { return (wpi_GetState() & 0x0F) == LK_BROWSER_ACTIVATED; }
 bool Key(u8 vp_Key) { return s_mes.v_KeyInfo == vp_Key; }
 bool EndingKey() { return Key(KBD_KEY_SOFTKEY2) || Key(KBD_KEY_END); }
 
@@ -96,6 +111,22 @@ bool Holds(const t_me* pp_Me) { return pp_Me->p_mcc->v_attrib5 == LK_REPORT_HOLD
 bool CallOrLink() {
   return Is(APPI_CALL_USER_ALERT_IND) || Is(APPI_CALL_MO_SETUP_IND) || Is(MAPI_ATP_COM_START_IND) ||
          Is(APPI_CALL_ASYNC_DISCONNECT_IND);
+}
+
+// The display light for a report shown over a call with a notification: the settings' times, a longer
+// dim while the editor's input runs, the browser is up or the battery is low (then no active time).
+void CallNotificationLight() {
+  u32 active = lk4_SettingLightMs(), dim;
+  if (lk_GetInputStartState() == 1) {
+    dim = LK_EDITOR_LIGHT_DIM_MS;
+  } else if (hen7_73GetLowBattLevelState() && !(s_env_DeviceStatus.v_Flags & ENV_DEVICE_CHARGER)) {
+    dim = LK_LOW_BATTERY_DIM_MS;
+    active = 0;
+  } else {
+    dim = lk4_SettingDimMs();
+    if (BrowserActivated()) dim = LK_BROWSER_DIM_MS;
+  }
+  lk4_MainLightReq(active, dim);
 }
 
 // The report's time-out ends it and lets every stored message come back; other expiries are dropped.
@@ -191,6 +222,7 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
       StopMelodies(3);
     }
   }
+  if (label == LK_LABEL_NO_EARPHONE) gv_FmTempOff = gv_FmRadioStatus = 0;  // the radio cannot play on
   LightUp();
   DisplayReport(type, lk_get_text(label), LK_SK_EXIT, 0);
   ReportType = type;
@@ -216,6 +248,7 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
       hmel1_20SendStartMessageExt(LK_MEL_LOW_BATTERY_INCALL, 2, 2, 0, 0, 1, nullptr);
     else
       Melody(LK_MEL_LOW_BATTERY);
+    if (gv_LowBattery == 1) lk4_BackLight(0, 0, true);
   }
   return LK_CONSUMED;
 }
@@ -243,7 +276,11 @@ u16 MCFN_MCC_REPORT_MORE(t_me* pp_Me) {
     else if (WarningType(type))
       Melody(LK_MEL_WARNING);
   }
-  if (FolderCloseId != 1) LightUp();
+  if (InCall() && (gs_look.v_flag & FL_CALL_NOTIFICATION) != 0 && FolderOpen() &&
+      !cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE))
+    CallNotificationLight();
+  else if (FolderOpen())
+    LightUp();
   lk3_1SetEditBufferPosition(LK3_FIRST);
   p_ReportString = lk3_3ReadEditBuffer();
   lk3_1SetEditBufferPosition(LK3_NEXT);
@@ -256,6 +293,11 @@ u16 MCFN_MCC_REPORT_MORE(t_me* pp_Me) {
     DisplayReport(type, lk_get_text(m.v_attrib4), LK_SK_EXIT, 0);
     pp_Me->v_State = MCC_REPORT_S;
   } else {
+    if (m.v_attrib4 == 0) {
+      // The report covers the screen's sliding text: its slide stops.
+      if (gv_CurrentTextSliding == 1) lk_StopTimer(TIMER_DISP);
+      if (gv_CurrentBubbleSliding == 1) lk_StopTimer(TIMER_DEFAULT);
+    }
     DisplayReportMore(type, m.v_attrib4 != 0 ? lk_get_text(m.v_attrib4) : nullptr, s1, s2, 0);
     pp_Me->v_State = MCC_REPORT_M;
   }
@@ -299,7 +341,11 @@ u16 MCFN_MCC_REPORT_M(t_me* pp_Me) {
 }
 
 u16 MCFN_MCC_REPORT_S(t_me* pp_Me) {
-  if (s_mes.v_IsTimer) return ReportTimer(pp_Me);
+  if (s_mes.v_IsTimer) {
+    const u16 answer = ReportTimer(pp_Me);
+    if (!FolderOpen()) LCD_wakeup_folder_closed();
+    return answer;
+  }
   if (IsKey()) {
     if (!EndingKey()) {
       generate_key_tone(LK_TONE_REJECT);
@@ -317,14 +363,33 @@ u16 MCFN_MCC_REPORT_S(t_me* pp_Me) {
     generate_key_tone(LK_TONE_ACCEPT);
     return Next(pp_Me);
   }
-  if (Is(APPI_EDP_KEY_RELEASED_IND)) return LK_CONSUMED;
+  if (Is(APPI_EDP_KEY_RELEASED_IND)) {
+    // The folder closing over a toolkit session's report of the folder (a3 12, held events).
+    u16 answer = LK_CONSUMED;
+    const t_mcc& m = *pp_Me->p_mcc;
+    if (!FolderOpen() && (gs_look.v_flag & FL_STK_SESSION_ACTIVE) != 0 && m.v_attrib3 == LK_STK_FOLDER_TYPE &&
+        Holds(pp_Me)) {
+      if (!InCall() || (s_env_DeviceStatus.v_Flags & ENV_DEVICE_EARJACK) != 0)
+        answer = Next(pp_Me);
+      else
+        answer = LK_PASSED;
+    }
+    if (!FolderOpen()) LCD_wakeup_folder_closed();
+    return answer;
+  }
   if (Is(MOBI_CLK_ALARM_EVENT_IND)) {
     ClearReport();
     return ResetStoring();
   }
   if (!IsInd()) return KeepForLater();
+  if (CallOrLink()) {
+    if (Holds(pp_Me)) return KeepForLater();
+    ClearReport();
+    return ResetStoring();
+  }
+  // The battery field while the low battery is reported leaves the report on.
+  if (Is(APPI_PAP_BAT_FIELD_STATUS_IND) && (gs_look.v_flag & FL_LOW_BATTERY_REPORTED) != 0) return LK_CONSUMED;
   if (Holds(pp_Me)) return KeepForLater();
-  if (CallOrLink()) ClearReport();
   return ResetStoring();
 }
 
@@ -448,9 +513,24 @@ u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me) {
     pp_Me->v_State = MCC_ZERO_S;
     return Next(pp_Me);
   }
-  if (Is(APPI_NET_REGISTRATION_IND) || Is(MOBI_MIS_DESACTIVATE_IND)) return ResetWithoutStore();
+  const bool irda_confirm = smtp0_IsIrdaInConfirmState() != 0;
+  if (Is(APPI_NET_REGISTRATION_IND) || Is(MOBI_MIS_DESACTIVATE_IND) || (Is(MAPI_IRMC_INBOX_OBJECT_IND) && irda_confirm))
+    return ResetWithoutStore();
   if (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) {
     StopMelodies(3);
+    return ResetStoring();
+  }
+  if (Is(APPI_CALL_ASYNC_DISCONNECT_IND) && irda_confirm) return lk6_RunUserOperation(MSG_SAVE_NOCALL_PASS, &s_mes);
+  if ((Is(APPI_CALL_USER_ALERT_IND) || Is(MOBI_CLK_ALARM_EVENT_IND)) &&
+      (gv_IsNowPlayingMelody == 1 || gv_IsNowPlayingPreMelody == 1) && BrowserActivated()) {
+    // The browser's melody stops first: its chain runs to its wait, and that screen is the one stored.
+    if (gv_IsNowPlayingMelody == 1) {
+      LK_TRACE(56, "gv_IsNowPlayingMelody 2nd CALL");
+      lk2_12start_menu_edit_fsm(mcc_wap_stop_sound_and_wait_for_replaying, nullptr);
+    } else {
+      LK_TRACE(56, "gv_IsNowPlayingPreMelody 2nd CALL");
+      lk2_12start_menu_edit_fsm(mcc_wap_prelisten_stop_melody_and_wait_for_replaying, nullptr);
+    }
     return ResetStoring();
   }
   if (!IsInd()) return KeepForLater();
@@ -501,5 +581,9 @@ u16 MCFN_MCC_KEYLOCK_CONFIRM_S(t_me* pp_Me) {
     return Next(pp_Me);
   }
   if (IsInd()) return ResetStoring();
+  if (Is(MAPI_WCTR_DEACTIVATE_HSER_CNF)) {
+    lk2_12start_menu_edit_fsm(mcc_wap_deactivate_browser_cnf, nullptr);
+    return LK_GO_ON;
+  }
   return KeepForLater();
 }

@@ -16,6 +16,7 @@
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
+#include "lkapps.h"
 
 u8 GreetingStartId;
 u8 gv_sms_extract_email;
@@ -23,6 +24,7 @@ u16 ga_ActvieMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
 u8 gv_ActiveMenu_WaitingEvent_StatusFlag;
 
 namespace {
+using lk2w::Is;
 using lk2w::IsKey;
 using lk2w::Next;
 constexpr u16 LK_MAX_ROWS = 255;  // bound of the walk back to MCC_USER_EVENT_START (script data)
@@ -160,6 +162,13 @@ u16 MCFN_MCC_USER_EVENT_WAIT_S(t_me* pp_Me) {
     return lk6_RunUserOperation(pp_Me->p_mcc->v_attrib1, &s_mes);
   }
   const t_mcc* link = static_cast<const t_mcc*>(row->p_link);
+  if (link == mcc_set_all_contrast_origin_level_and_restore &&
+      (Is(APPI_CALL_USER_ALERT_IND) || Is(MOBI_CLK_ALARM_EVENT_IND))) {
+    // The display's contrast comes back first (a call or an alarm shows next); the operation then
+    // works on what that chain left.
+    lk2_12start_menu_edit_fsm(link, nullptr);
+    return lk6_RunUserOperation(row->v_attrib1, &s_mes);
+  }
   const u16 r = lk6_RunUserOperation(row->v_attrib1, &s_mes);
   if (IsKey()) generate_key_tone(LK_TONE_ACCEPT);
   if (link != nullptr) {

@@ -176,6 +176,10 @@ bool LowBatteryNoCharger() {
 bool KeyLockOperational() { return (gs_look.v_flag & FL_KEYLOCK) && gs_look.v_State == MMI_STATE_OPERATIONAL; }
 }  // namespace
 
+void lk4_MainLightReq(u32 vp_ActiveMs, u32 vp_DimMs) { MainLight(vp_ActiveMs, vp_DimMs); }
+u32 lk4_SettingLightMs() { return Listed(kLightMs, gv_backlight); }
+u32 lk4_SettingDimMs() { return Listed(kDimMs, gv_dim); }
+
 void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
   const bool folder_closed = FolderCloseId != 0;
   if (stored) {

@@ -33,6 +33,7 @@ char ga_TimeString[LK_IDLE_TEXT_SIZE], ga_DateString[LK_IDLE_TEXT_SIZE], ga_PLMN
 u8 BackupSmsCount = 0, BackupMclCount = 0;
 u32 IdleScreenFlag = 0, IdleScreenFlag2 = 0;
 char Backup_PLMNString[LK_IDLE_TEXT_SIZE];
+char ga_FmChannelNemeIdle[LK_FM_NAME_SIZE];
 u8 gv_idle_cb_update = 0, MustUpdate_Idle = 0, idle_search_disp = 0;
 char ga_ClockDate[LK_CLOCK_DATE_SIZE], ga_ClockDateShort[LK_CLOCK_DATE_SHORT_SIZE];
 char ga_ClockTime[2][LK_CLOCK_TIME_SIZE];
@@ -91,11 +92,23 @@ InfoLines BuildInfoLines(u16 vp_ToRead, u16 vp_Waiting) {
     l.Add(b);
   }
   if (l.count == 0 && gv_FmPower_onoff == 1) {
-    // The radio's channel: the saved frequency, or the band's start with none.
-    if (gv_FmLastSaveFreq != 0)
+    // The radio's channel: the stored channel's name (a stored channel without a name shows its
+    // frequency), else the saved frequency, or the band's start with none.
+    const u8 k = gv_FmLastSaveIndex;
+    const bool stored = k < LK_FM_CHANNELS && ga_fm_channel[k] != 0;
+    const char* name = k < LK_FM_CHANNELS ? ga_FmChannelName[k] : "";
+    const u8 name_len = k < LK_FM_CHANNELS ? static_cast<u8>(strnlen(name, LK_FM_NAME_SIZE - 1)) : 0;
+    if (name_len != 0) {
+      std::memcpy(ga_FmChannelNemeIdle, name, name_len);
+      ga_FmChannelNemeIdle[name_len] = '\0';
+    }
+    if (gv_FmLastSaveFreq != 0 && stored && name_len != 0) {
+      lk_CopyTextCut(b, ga_FmChannelNemeIdle, sizeof b);
+    } else if (gv_FmLastSaveFreq != 0) {
       std::snprintf(b, sizeof b, "%.2fMHz", gv_FmLastSaveFreq / 100.0);
-    else
+    } else {
       std::snprintf(b, sizeof b, "87.50MHz");
+    }
     l.Add(b);
   }
   return l;
@@ -320,6 +333,9 @@ void idle_SK_part() {
 
 // ---- Start-up popups ------------------------------------------------------------------------
 void Init_popup_draw(const char* pp_Text) {
+  constexpr u8 kBinaryStore = 3;
+  constexpr u16 kRefreshMode = 32;
+  Reg_Draw_Image(nullptr, kBinaryStore, GreetingMsgIcon, 0, 0, kRefreshMode);  // the greeting picture
   if (pp_Text != nullptr && pp_Text[0] != '\0') {
     char b[LK_IDLE_TEXT_SIZE];
     lk_CopyTextCut(b, pp_Text, sizeof b);

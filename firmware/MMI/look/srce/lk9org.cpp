@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "lk1text.h"
+#include "lk2edit.h"
+#include "lk2ibox.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
+#include "lkapps.h"
 #include "org.h"
 
 const s32 WorldTimeDiff[LK_WORLD_CITIES] = {-100,  0,    100,  200,  300,  330,  400,  430,  500,  530,
@@ -124,13 +127,25 @@ void lk_CalculatorAnswer(const char* pp_Expression, char* pp_Answer) {
 }
 
 void CalculatorKeyInput(u8 vp_Key) {
+  DspCalculator_t& c = DspCalculator;
   if (vp_Key != KBD_KEY_SOFTKEY1 && vp_Key != KBD_KEY_SEND && vp_Key != KBD_KEY_INT) {
-    generate_key_tone(LK_TONE_REJECT);
+    // Up and down move the expression's cursor a line; the answer goes back to its placeholder.
+    if (!lk_EditorCursorMove(&gs_Editor.s_InputBox, vp_Key)) {
+      generate_key_tone(LK_TONE_REJECT);
+      return;
+    }
+    c.CurOp = 0, c.fOperator = 0, c.fPoint = 0;
+    Label(c.ResultString, kTextAnswer);
+    CalculatorResultString[0] = '\0';
+    fCalculatorResult = 0;
+    DisplayCalculator(nullptr, c.ResultString);
+    generate_key_tone(LK_TONE_ACCEPT);
     return;
   }
   lk3_1SetEditBufferPosition(LK3_FIRST);
-  lk_CalculatorAnswer(lk3_3ReadEditBuffer(), DspCalculator.ResultString);
-  DspCalculator.CurOp = 0, DspCalculator.fOperator = 0, DspCalculator.fPoint = 0;
+  lk_CalculatorAnswer(lk3_3ReadEditBuffer(), c.ResultString);
+  c.CurOp = 0, c.fOperator = 0, c.fPoint = 0;
+  DisplayCalculator(nullptr, c.ResultString);
   generate_key_tone(LK_TONE_ACCEPT);
 }
 
@@ -213,11 +228,22 @@ void ConversionKeyInput(u8 vp_Key) {
     if (u >= units) u = 0;
     u = vp_Key == KBD_KEY_RIGHT ? static_cast<u8>((u + 1) % units) : static_cast<u8>(u == 0 ? units - 1 : u - 1);
     Label(c.ResultString, kTextAnswer);
+    DisplayConversion(nullptr, nullptr);
     generate_key_tone(LK_TONE_ACCEPT);
     return;
   }
   if (vp_Key == KBD_KEY_UP || vp_Key == KBD_KEY_DOWN) {
     c.CurFocus = static_cast<u8>(vp_Key == KBD_KEY_DOWN ? (c.CurFocus + 1) % 3 : (c.CurFocus + 2) % 3);
+    Org_SetConversionFocus(c.CurFocus);
+    InputBox_t& box = gs_Editor.s_InputBox;
+    if (c.CurFocus == 0) {
+      lk_PlaceEditorCursor(&box);  // the cursor back on the amount
+    } else {
+      lk_StopTimer(TIMER_DISPLAY_CURSOR);
+      box.cursor.Op = KDX_CURSOROP_HIDE;
+      for (u8& o : box.stObj) o = 1;
+    }
+    DisplayConversion(nullptr, nullptr);
     generate_key_tone(LK_TONE_ACCEPT);
     return;
   }
@@ -225,6 +251,7 @@ void ConversionKeyInput(u8 vp_Key) {
     generate_key_tone(LK_TONE_ACCEPT);
     lk3_1SetEditBufferPosition(LK3_FIRST);
     lk_ConversionAnswer(c.ConversionType, c.CurSpin1, c.CurSpin2, lk3_3ReadEditBuffer(), c.ResultString);
+    DisplayConversion(nullptr, c.ResultString);
     return;
   }
   generate_key_tone(LK_TONE_REJECT);

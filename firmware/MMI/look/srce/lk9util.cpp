@@ -6,6 +6,9 @@
 
 #include "hcl.h"
 #include "hfd2pro.h"
+#include "hmel.h"
+#include "hmelif.h"
+#include "rtkconf.h"
 #include "kre1draw.h"
 #include "lk1mcc.h"
 #include "lk1text.h"
@@ -356,4 +359,19 @@ void MainMenuScrollLeftOnSecond() {
 void MainMenuScrollRightOnSecond() {
   u8& p = MainMenuPosition();
   p = p >= 8 ? 0 : static_cast<u8>(p + 1);
+}
+
+void lk_PlaySmafMelody(u8 v_Transmitter, u8* p_MelodyData, u32 v_MelodyLength, u8 v_FlagMidi) {
+  constexpr u8 kMemoryMelody = 0, kMidiMode = 5, kSmafMode = 1, kRingPriority = 132, kPreviewPriority = 4;
+  if (mmi_quiet_mode_onoff != 0 || v_Transmitter != PROCESS_MMI || p_MelodyData == nullptr) return;
+  u8 mode;
+  if (v_FlagMidi != 0) {
+    Sizeof_MIDI = v_MelodyLength;
+    mode = kMidiMode;
+  } else {
+    Sizeof_SMAP = v_MelodyLength;
+    mode = kSmafMode;
+  }
+  const u8 priority = gv_incomingMelody_Playing != 0 ? kRingPriority : kPreviewPriority;
+  hmel1_20SendStartMessageExt(kMemoryMelody, mel_vol, priority, 0, 0, mode, p_MelodyData);
 }

@@ -48,6 +48,8 @@ extern const char* const k_lk_StubbedChains[];
 extern u8 gv_AccKeylockEmergency;
 
 // The messages module's counts of the messages in the inbox and the outbox.
+// 1: a received message does not vibrate (the ringing alarm sets it).
+extern u8 smsVibOff;
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
 // The messaging application's message settings: the service centre number, the validity
@@ -77,6 +79,8 @@ void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);
 // Unread messages and voice-mail messages waiting (the messages module), missed calls (the call log).
 u16 sms2_46GetNumOfToReadMsg();
 u16 sms2_58GetNbMsgWaiting();
+// Draws the class-0 message's view over a presented text (the messaging application's).
+void sms_DrawClass0View();
 extern u16 gv_MclCount;
 // The organiser's alarm store and alarm services: the 14-byte alarm record `index` (number, on
 // flag, the alarm time from byte 2 as seconds, minutes, hours, 12/24 and AM/PM marks, mode,
@@ -86,6 +90,8 @@ inline constexpr unsigned HEE_ALARM_RECORD_SIZE = 14;
 void HEE_ReadAlarm(void* p_HEE_data, u8 Index);
 void HEE_WriteAlarm(const void* p_HEE_data, u8 Index);
 void Org_SaveAlarmSnooze(u8 v_AfterMins);
+// The converter's focus (0 the amount, 1 "From", 2 "To") told to the organiser.
+void Org_SetConversionFocus(u8 vp_Focus);
 void Org_PlayMelody(u8 vp_Melody);
 bool Org_IsAutopowerOn();
 u8 CheckStartUpCause();
@@ -146,6 +152,9 @@ void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8 v_FmChanIndex);
 extern u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
 extern u16 gv_FmCurTunnedFreq;
 extern u16 ga_fm_channel[30];
+// The stored channels' names (UTF-8, 30 octets and the end), empty when a channel has none.
+inline constexpr u8 LK_FM_CHANNELS = 30, LK_FM_NAME_SIZE = 31;
+extern char ga_FmChannelName[LK_FM_CHANNELS][LK_FM_NAME_SIZE];
 void fm1_10DisplaySkin();
 void fm1_3DisplayFreqPre();
 void fm2_0TunningReq(u8 vp_Key, u8 vp_TypeOfPress);

@@ -140,6 +140,16 @@ u16 g_ToRead = 0, g_Waiting = 0;
 }  // namespace
 u16 sms2_46GetNumOfToReadMsg() { return g_ToRead; }
 u16 sms2_58GetNbMsgWaiting() { return g_Waiting; }
+namespace {
+int g_Class0Views = 0;
+}  // namespace
+void sms_DrawClass0View() { ++g_Class0Views; }
+u8 smsVibOff = 0;
+int lkapps_stub_TakeClass0Views() {
+  const int n = g_Class0Views;
+  g_Class0Views = 0;
+  return n;
+}
 void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
   g_ToRead = vp_ToRead;
   g_Waiting = vp_Waiting;
@@ -164,6 +174,15 @@ void HEE_WriteAlarm(const void* p_HEE_data, u8 Index) {
   if (p_HEE_data != nullptr && Index < 3) std::memcpy(g_Alarms[Index], p_HEE_data, HEE_ALARM_RECORD_SIZE);
 }
 void Org_SaveAlarmSnooze(u8 v_AfterMins) { g_Snoozes.push_back(v_AfterMins); }
+namespace {
+std::vector<u8> g_ConversionFocus;
+}  // namespace
+void Org_SetConversionFocus(u8 vp_Focus) { g_ConversionFocus.push_back(vp_Focus); }
+std::vector<u8> lkapps_stub_TakeConversionFocus() {
+  std::vector<u8> v;
+  v.swap(g_ConversionFocus);
+  return v;
+}
 void Org_PlayMelody(u8 vp_Melody) { g_OrgMelodies.push_back(vp_Melody); }
 u8 CheckStartUpCause() { return 0; }
 void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
@@ -213,6 +232,7 @@ u8 gv_FmVolumeLevel = 5;
 u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
 u16 gv_FmCurTunnedFreq;
 u16 ga_fm_channel[30];
+char ga_FmChannelName[LK_FM_CHANNELS][LK_FM_NAME_SIZE];
 namespace {
 std::vector<u8> g_FmWrites;
 std::vector<u8> g_FmItems;

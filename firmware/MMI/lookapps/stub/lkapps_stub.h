@@ -28,6 +28,10 @@ const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind);
 // The phonebook read requests for numbers since the last call: (memory 0 SIM / 1 handset, number).
 std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads();
 // The unread messages and the voice-mail messages waiting the messages module counts.
+// The class-0 views drawn over a presented text since the last call.
+// The converter focuses announced to the organiser since the last call.
+std::vector<u8> lkapps_stub_TakeConversionFocus();
+int lkapps_stub_TakeClass0Views();
 void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting);
 // The cell-broadcast message received (the idle screen's cell-broadcast line); none at the start.
 void lkapps_stub_SetReceivedCb(const char* pp_Text);

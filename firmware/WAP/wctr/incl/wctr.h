@@ -11,6 +11,8 @@ void wcr3_4FctCreateAndInitWCTR();                      // creates the process i
 bool wcr3_CheckDownloadState(u8 vp_Arg);
 // The browser interface state (low four bits 2: the browser is activated).
 u16 wpi_GetState();
+// 1 while the browser plays a page's melody / a melody's pre-listening.
+extern u8 gv_IsNowPlayingMelody, gv_IsNowPlayingPreMelody;
 
 // ---- WAP push settings -------------------------------------------------------------------------
 // A setting's value in the parameter store's image: WAP_PUSH_MESSAGE (profile 0) gives the push

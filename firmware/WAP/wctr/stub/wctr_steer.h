@@ -5,3 +5,5 @@
 
 // Acceptance mode (WAP_PUSH_MESSAGE_*) and the accepted centre of the optional mode.
 void wcr_SetPushSettings(u8 vp_Mode, const char* pp_Centre);
+// The browser interface state wpi_GetState answers (0 at the start).
+void wcr_SetState(u16 vp_State);

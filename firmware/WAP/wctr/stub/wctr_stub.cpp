@@ -13,7 +13,12 @@ PLH_STATE(s_wcr_Terminated)
 void wcr3_4FctCreateAndInitWCTR() { plh_CreateInstance(PROCESS_WCTR); }
 // Neutral answer: no download in progress.
 bool wcr3_CheckDownloadState(u8) { return false; }
-u16 wpi_GetState() { return 0; }  // neutral: the browser is not activated
+namespace {
+u16 v_wcr_State = 0;  // neutral: the browser is not activated
+}  // namespace
+u16 wpi_GetState() { return v_wcr_State; }
+void wcr_SetState(u16 vp_State) { v_wcr_State = vp_State; }
+u8 gv_IsNowPlayingMelody = 0, gv_IsNowPlayingPreMelody = 0;
 
 namespace {
 u8 v_wcr_PushMode = WAP_PUSH_MESSAGE_ALL;

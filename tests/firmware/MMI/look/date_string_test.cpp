@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Unicode.h"
 #include "lk9util.h"
@@ -197,6 +198,16 @@ TEST(LookCharset, GsmStringsAndTheDisplay) {
   EXPECT_EQ(l[1], 'a');
   EXPECT_EQ(l[2], 1);
   EXPECT_EQ(l[3], 0);
+
+  // The 16-bit forms: GSM codes two octets each, high octet first; a code above 255 is kept.
+  u8 w[32] = {0, 128, 0, 'A', 0, 1, 0, 128 + 0x65, 0x04, 0x10, 0, 0};
+  const u16 wn = GsmToLcdUcs2(w, 10, sizeof w);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(w), wn), "@A\xC2\xA3\xE2\x82\xAC\xD0\x90");
+  u8 wsmall[5] = {0, 'a', 0, 128 + 0x65, 0};
+  EXPECT_EQ(GsmToLcdUcs2(wsmall, 4, 4), 1);           // "€" and the 0 byte would need 5
+  u16 c[6] = {'@', 'a', 0xA3, 0xE9, 0x20AC, 0xFFFF};  // below 129 to GSM; the others stay
+  LcdToGsmUcs2(c, 5);
+  EXPECT_EQ(std::vector<u16>(c, c + 6), (std::vector<u16>{128, 'a', 0xA3, 0xE9, 0x20AC, 0}));
 
   const u16 basic[] = {'A', 0xE9, '@', 0};  // é is in the basic alphabet
   const u16 none[] = {'A', 0x20AC, 0};      // € only in the extension table

@@ -11,8 +11,11 @@
 
 #include "hcl.h"
 #include "hfd2pro.h"
+#include "dinhw.h"
 #include "hmel.h"
+#include "hw.h"
 #include "lk0state.h"
+#include "lk1root.h"
 #include "lk1look.h"
 #include "lk1stage.h"
 #include "lk2alarm.h"
@@ -24,6 +27,8 @@
 #include "script_ops.h"
 #include "spmstore.h"
 
+extern u8 gv_OrgAutoPowerOn;  // the organiser's automatic power-on mark (its stand-in)
+
 namespace {
 
 using look_rig::g_stages;
@@ -31,7 +36,7 @@ using namespace script_ops;
 using Tones = std::vector<int>;
 using Snoozes = std::vector<u8>;
 
-constexpr u16 kCallUserAlertInd = 0x2DDB, kClockMinuteInd = 0x211B;
+constexpr u16 kCallUserAlertInd = 0x2DDB, kClockMinuteInd = 0x211B, kKeyReleasedInd = 0x3763;
 const t_mcc kAlarm[] = {Op(MCC_DISP_ALARM_OUT), Mark(1), Op(MCC_GETKEY)};
 
 // The melodies the look asked the melody process to start since the last call, and their levels.
@@ -64,7 +69,9 @@ void Ring(DspAlarmOut_t a = {0, 0, 0, 0}) {
 
 TEST(LookAlarm, MelodyAfterElevenTicksAndTheBlinkEverySeventySix) {
   look_rig::Run([] {
+    smsVibOff = 0;
     Ring();
+    EXPECT_EQ(smsVibOff, 1);  // no message vibration over the alarm
     EXPECT_TRUE(lk_IsAlarmOrTimeoutState());
     look_rig::TakeSent();
     look_rig::Wait(10);
@@ -213,6 +220,62 @@ TEST(LookAlarm, AMessageForTheHandsetStoreIsTakenWhenTheAlarmEnds) {
     g_stages.after_rout = nullptr;
     look_rig::TakeSent();
   });
+}
+
+// Started by the organiser's alarm the handset keeps its display off: the keypad is started for the
+// alarm, and its ending turns the morning call's keypad interrupt (source 8) off with the ending's
+// debug mark (4 a key, 2 the minute without one, 8 the folder closing) and asks for the switch-off
+// with the display off. Started by the person, the ending wakes a folder-closed display from its sleep.
+TEST(LookAlarm, AnAlarmThatStartedTheHandsetEndsWithTheDisplayOff) {
+  constexpr u32 kSources = DIN_INTC_IER + 2;
+  constexpr u16 kKeypad = 1u << 3;
+  enum End { kKey, kMinute, kFolder };
+  struct Case {
+    const char* what;
+    u8 auto_power_on;
+    DspAlarmOut_t alarm;
+    End end;
+    u8 debug;
+    bool keypad_off, power_off;
+  };
+  const Case cases[] = {
+      {"organiser start, a key", 1, {0, 0, 0, 0}, kKey, 4, true, true},
+      {"organiser start, a minute without a key", 1, {0, 0, 0, 0}, kMinute, 2, true, true},
+      {"organiser start, the folder closed", 1, {0, 0, 0, 0}, kFolder, 8, true, true},
+      {"organiser start, the current-time alarm", 1, {1, 0, 0, 0}, kKey, 0, false, true},
+      {"the person's start, a key", 0, {0, 0, 0, 0}, kKey, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      gv_OrgAutoPowerOn = c.auto_power_on;
+      v_KBS_debug = 0, gv_DisplayPowerOffCharging = 0;
+      hw_write16(kSources, 0);
+      Ring(c.alarm);
+      // The keypad driver started for the alarm (its interrupt on) only under the organiser's start.
+      EXPECT_EQ((hw_read16(kSources) & kKeypad) != 0, c.auto_power_on == 1);
+      hw_write16(kSources, 0xFFFF);
+      // The folder closed with the display asleep.
+      FolderCloseId = 0;
+      gv_SleepState = 1;
+      if (c.end == kKey) look_rig::PostKey(KBD_KEY_UP);
+      if (c.end == kMinute) look_rig::Wait(6501);
+      if (c.end == kFolder) look_rig::Post(kKeyReleasedInd);
+      EXPECT_TRUE(Marked(1));
+      EXPECT_EQ(v_KBS_debug, c.debug);
+      EXPECT_EQ((hw_read16(kSources) & kKeypad) == 0, c.keypad_off);
+      EXPECT_EQ(gv_DisplayPowerOffCharging, c.power_off ? 1 : 0);
+      // Woken from the folder-closed sleep only when the person started the handset.
+      EXPECT_EQ(gv_SleepState, c.auto_power_on ? 1 : 0);
+      FolderCloseId = 1;
+      gv_SleepState = 0;
+      gv_OrgAutoPowerOn = 0;
+      v_KBS_debug = 0, gv_DisplayPowerOffCharging = 0;
+      lkapps_stub_TakeSnoozes();
+      look_rig::TakeSent();
+      look_rig::TakeTones();
+    });
+  }
 }
 
 }  // namespace

@@ -744,7 +744,8 @@ TEST(LookInputBox, FieldEditorsRedrawTheirBoxAndRefuseKeysTheEditorLeft) {
                 {"frequency", ED_FREQ, KBD_KEY_DOWN, 86},
                 {"timer", ED_ORGANIZER_TIMER, KBD_KEY_SEND, 86},
                 {"calculator, Send", ED_CALCULATOR, KBD_KEY_SEND, 62},
-                {"calculator, Down", ED_CALCULATOR, KBD_KEY_DOWN, 86}};
+                {"calculator, Down moves the expression's cursor", ED_CALCULATOR, KBD_KEY_DOWN, 62},
+                {"calculator, Left is no cursor move", ED_CALCULATOR, KBD_KEY_LEFT, 86}};
     for (const auto& c : keys) {
       SCOPED_TRACE(c.what);
       Open(c.kind, "12");

@@ -16,6 +16,7 @@
 #include "lk2pres.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
+#include "lkapps_stub.h"
 #include "look_rig.h"
 #include "script_ops.h"
 
@@ -96,14 +97,16 @@ TEST(LookPresentation, KeyPagedTextStepsByTheWindowsRows) {
     std::vector<u8> keys;
     long shown;     // the page shown after the keys
     bool moved_on;  // the chain went on after the presentation
+    int views;      // class-0 message views drawn over the pages
   };
   const Case cases[] = {
-      {"Down shows from character 54", 0, {KBD_KEY_DOWN}, 54, false},
-      {"a second Down goes to the filter and passes", 0, {KBD_KEY_DOWN, KBD_KEY_DOWN}, 54, true},
-      {"Up goes back a step", 0, {KBD_KEY_DOWN, KBD_KEY_UP}, 0, false},
-      {"Up on the first page goes to the filter", 0, {KBD_KEY_UP}, 0, true},
-      {"wrap-around: a second Down goes back to the first page", 8, {KBD_KEY_DOWN, KBD_KEY_DOWN}, 0, false},
-      {"wrap-around: Up on the first page shows the last", 8, {KBD_KEY_UP}, 54, false},
+      {"Down shows from character 54", 0, {KBD_KEY_DOWN}, 54, false, 0},
+      {"a second Down goes to the filter and passes", 0, {KBD_KEY_DOWN, KBD_KEY_DOWN}, 54, true, 0},
+      {"Up goes back a step", 0, {KBD_KEY_DOWN, KBD_KEY_UP}, 0, false, 0},
+      {"Up on the first page goes to the filter", 0, {KBD_KEY_UP}, 0, true, 0},
+      {"wrap-around: a second Down goes back to the first page", 8, {KBD_KEY_DOWN, KBD_KEY_DOWN}, 0, false, 0},
+      {"wrap-around: Up on the first page shows the last", 8, {KBD_KEY_UP}, 54, false, 0},
+      {"a class-0 message: its view over each page drawn", 64, {KBD_KEY_DOWN}, 54, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,6 +120,7 @@ TEST(LookPresentation, KeyPagedTextStepsByTheWindowsRows) {
       EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4);
       for (u8 k : c.keys) look_rig::PostKey(k);
       EXPECT_EQ(Marked(1), c.moved_on);
+      EXPECT_EQ(lkapps_stub_TakeClass0Views(), c.views);
       if (!c.moved_on) {
         EXPECT_EQ(Shown(), c.shown);
       }

@@ -11,6 +11,7 @@
 #include "lk2key.h"
 #include "lk2wait.h"
 #include "lk6ctx.h"
+#include "lkapps.h"
 #include "look_rig.h"
 #include "script_ops.h"
 
@@ -120,6 +121,40 @@ TEST(LookWait, AnEventOfNoRowGetsTheWaitsOwnOperation) {
     EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
     EXPECT_EQ(look_rig::HeldBlocks(), held + 1);  // stored, the wait's own operation
   });
+}
+
+// A call alert or an alarm on a row whose chain brings the display's contrast back runs that chain
+// first and the row's operation after it: the screen stored for after the call is what the chain
+// left, not the wait. Another event on such a row is stored first, its chain started after.
+TEST(LookWait, TheContrastChainOfACallOrAlarmRowRunsBeforeItsOperation) {
+  constexpr u16 kCallUserAlertInd = 0x2DDB, kAlarmInd = 0x213B;
+  static const t_mcc group[] = {
+      Op(MCC_USER_EVENT_START),
+      Op(MCC_USER_EVENT, MSG_SAVE_NOCALL_PASS, kCallUserAlertInd, 0, 0, mcc_set_all_contrast_origin_level_and_restore),
+      Op(MCC_USER_EVENT, MSG_SAVE_NOCALL_PASS, kAlarmInd, 0, 0, mcc_set_all_contrast_origin_level_and_restore),
+      Op(MCC_USER_EVENT, MSG_SAVE_NOCALL_PASS, kOtherInd, 0, 0, mcc_set_all_contrast_origin_level_and_restore),
+      Op(MCC_USER_EVENT_WAIT, MSG_STORE_CONSUME, kSoft2, 0, 0),
+      Op(MCC_GETKEY),
+  };
+  const struct {
+    u16 op;
+    bool wait_stored;
+  } cases[] = {{kCallUserAlertInd, false}, {kAlarmInd, false}, {kOtherInd, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    look_rig::Run([&c] {
+      g_stages.engine_contexts = true;
+      Start(group);
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+      // The event brings a call up, so that nothing stored comes back at once.
+      g_stages.on_root = [] { gs_look.v_flag |= FL_INCALL; };
+      look_rig::Post(c.op, {}, 44);
+      g_stages.on_root = nullptr;
+      EXPECT_EQ(lk6_IsStateStored(LK_CTX_NOCALL, MCC_USER_EVENT_WAIT_S) != 0, c.wait_stored);
+      gs_look.v_flag &= ~FL_INCALL;
+      lk6_2ClearContext(LK_CTX_NOCALL);
+    });
+  }
 }
 
 }  // namespace
