@@ -131,9 +131,9 @@ std::vector<std::uint8_t> NetSgsn::answer_npdu(const std::vector<std::uint8_t>& 
 
 // SN-DATA (44.065 7.1, acknowledged mode, in I frames that LLC delivers in order): X F T M
 // NSAPI; with F the DCOMP/PCOMP octet and the 8-bit N-PDU number; no segment number. The
-// answer goes back as SN-DATA on the same SAPI and NSAPI, segments of at most 500 octets (no
-// more than any N201-I the handset takes), with the NSAPI's own N-PDU number (mod 256).
-std::vector<std::vector<std::uint8_t>> NetSgsn::answer_sn_data(const std::vector<std::uint8_t>& m) {
+// answer goes back as SN-DATA on the same SAPI and NSAPI, segments of at most the link's N201-I,
+// with the NSAPI's own N-PDU number (mod 256).
+std::vector<std::vector<std::uint8_t>> NetSgsn::answer_sn_data(const std::vector<std::uint8_t>& m, std::size_t n201_i) {
   if (m.empty() || (m[0] & 0xA0) != 0) {  // X set or T 1 (SN-UNITDATA) in an I frame
     ++ggsn_.dropped;
     return {};
@@ -158,12 +158,13 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer_sn_data(const std::vector
   r.reset();
   const std::vector<std::uint8_t> answer = answer_npdu(packet);
   if (answer.empty()) return {};
-  return sn_data_segments(nsapi, answer);
+  return sn_data_segments(nsapi, answer, n201_i);
 }
 
 std::vector<std::vector<std::uint8_t>> NetSgsn::sn_data_segments(std::uint8_t nsapi,
-                                                                 const std::vector<std::uint8_t>& answer) {
-  constexpr std::size_t kSegment = 500;
+                                                                 const std::vector<std::uint8_t>& answer,
+                                                                 std::size_t n201_i) {
+  const std::size_t kSegment = n201_i;
   const std::uint8_t number = npdu_ack_down_[nsapi]++;
   std::vector<std::vector<std::uint8_t>> out;
   for (std::size_t at = 0; at < answer.size();) {
@@ -219,7 +220,7 @@ bool NetSgsn::npdu_down_acknowledged(const std::vector<std::uint8_t>& packet,
   if (!last_acknowledged_ || packet.empty() || packet.size() > 1600) return false;
   const auto [nsapi, sapi] = *last_acknowledged_;
   if (!links_[sapi].up) return false;
-  for (auto& pdu : sn_data_segments(nsapi, packet)) links_[sapi].waiting.push_back(std::move(pdu));
+  for (auto& pdu : sn_data_segments(nsapi, packet, links_[sapi].n201_i)) links_[sapi].waiting.push_back(std::move(pdu));
   send_window(sapi, out);
   return true;
 }

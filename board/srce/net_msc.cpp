@@ -300,11 +300,13 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           r.multislot_class = static_cast<std::uint8_t>(v);
         } else if (key == "concurrent" && parse_num(value, 0, 1, &v)) {
           r.concurrent = v != 0;
+        } else if (key == "dl-idle" && parse_num(value, 0, 5000, &v)) {
+          r.dl_idle_ms = static_cast<unsigned>(v);
         } else {
           return fail(
               "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder= "
               "answer-loss=0..1000 "
-              "seed=1..999999999 ms-class=1..12 concurrent=0|1");
+              "seed=1..999999999 ms-class=1..12 concurrent=0|1 dl-idle=0..5000");
         }
       }
       s.pcu.push_back(r);

@@ -175,10 +175,12 @@ bool NetPacket::downlink_after_uplink(const Downlink& dl) {
 }
 
 bool NetPacket::append_downlink(const std::vector<std::uint8_t>& frame) {
-  if (!dl_ || frame.empty() || dl_fi_ >= dl_frames_.size() || dl_octets_ + frame.size() > kMaxDownlinkOctets)
-    return false;
+  if (!dl_ || frame.empty() || dl_final_built_ || dl_octets_ + frame.size() > kMaxDownlinkOctets) return false;
+  // Without a delayed release the block ending the last frame queued was the final one.
+  if (dl_fi_ >= dl_frames_.size() && !delayed_release()) return false;
   dl_frames_.push_back(frame);
   dl_octets_ += frame.size();
+  dl_drained_fn_.reset();
   return true;
 }
 
@@ -785,6 +787,8 @@ void NetPacket::start_downlink() {
   dl_state_.clear();
   dl_poll_.clear();
   dl_fi_ = dl_off_ = 0;
+  dl_final_built_ = false;
+  dl_drained_fn_.reset();
   dl_va_ = 0;
   dl_since_poll_ = 0;
   dl_held_.reset();
@@ -819,11 +823,36 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
       if (i + 1 == dl_blocks_.size()) b[0] |= 0x08;  // the final block always asks for the answer
       return b;
     }
-  if (dl_state() == State::kDownlink && (!dl_->acknowledged || dl_blocks_.size() < dl_va_ + kWs)) {
+  const bool keep_open = delayed_release();
+  const bool queued = dl_fi_ < dl_frames_.size();
+  // Delayed release: nothing queued for the idle time since the queue ran dry ends the TBF.
+  const bool idle_over = keep_open && !queued && dl_drained_fn_ &&
+                         (block_fn_ + Air::kHyperframe - *dl_drained_fn_) % Air::kHyperframe >= dl_idle_frames_;
+  if (dl_state() == State::kDownlink && (queued || idle_over || !keep_open) &&
+      (!dl_->acknowledged || dl_blocks_.size() < dl_va_ + kWs)) {
     const std::uint8_t cs = dl_->cs & 3;
     std::vector<std::uint8_t> lis, data;
-    const bool last = fill_downlink(kCsData[cs], lis, data);
-    const bool poll = last || (dl_->acknowledged && dl_->poll_every != 0 && ++dl_since_poll_ >= dl_->poll_every);
+    bool last = false, drained = false;
+    if (idle_over) {
+      // The final block: an LLC UI Dummy command (44.064 6.4.2.2: address 0x43, control 0xC0
+      // 0x01, padding; no FCS of its own, so a handset discards it) filling the block.
+      const std::size_t n = kCsData[cs] - 1;
+      lis.push_back(static_cast<std::uint8_t>(n << 2 | 0x01));
+      data.assign(n, kPadding);
+      data[0] = 0x43;
+      data[1] = 0xC0;
+      data[2] = 0x01;
+      last = true;
+    } else {
+      const bool ends_queue = fill_downlink(kCsData[cs], lis, data, !keep_open);
+      last = ends_queue && !keep_open;
+      drained = ends_queue && keep_open;
+      if (drained) dl_drained_fn_ = block_fn_;
+    }
+    // The block that empties the queue of a TBF kept open asks for the answer at once (the
+    // handset then tells what it has and may ask for its uplink), as osmo-pcu does.
+    const bool poll =
+        last || drained || (dl_->acknowledged && dl_->poll_every != 0 && ++dl_since_poll_ >= dl_->poll_every);
     if (poll) dl_since_poll_ = 0;
     PdchBlock b(kCsOctets[cs], kPadding);
     if (cs != 0) b.back() = 0;                                            // the spare bits of CS-2..CS-4
@@ -833,7 +862,10 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
     std::copy(lis.begin(), lis.end(), b.begin() + 3);
     std::copy(data.begin(), data.end(), b.begin() + 3 + static_cast<std::ptrdiff_t>(lis.size()));
     ++dl_sent_;
-    if (last) set_dl_state(State::kDone);
+    if (last) {
+      dl_final_built_ = true;
+      set_dl_state(State::kDone);
+    }
     if (dl_->acknowledged) {
       dl_blocks_.push_back(b);
       dl_state_.push_back(DlState::kSent);
@@ -861,7 +893,8 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
 // for the next frame's start, so it gets LI 0 and its last octet opens the next block (the
 // handset's RLC and osmo-pcu send it so). True when the block ends the last frame queued: the
 // final block.
-bool NetPacket::fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, std::vector<std::uint8_t>& data) {
+bool NetPacket::fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, std::vector<std::uint8_t>& data,
+                              bool may_end_tbf) {
   bool last = false;
   auto take = [&](std::size_t n) {
     const std::vector<std::uint8_t>& f = dl_frames_[dl_fi_];
@@ -877,7 +910,7 @@ bool NetPacket::fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, 
     const std::size_t avail = room - lis.size() - data.size();
     const std::size_t rest = dl_frames_[dl_fi_].size() - dl_off_;
     const bool final_frame = dl_fi_ + 1 == dl_frames_.size();
-    if (rest > avail || (rest == avail && final_frame)) {
+    if (rest > avail || (rest == avail && final_frame && may_end_tbf)) {
       take(avail);
       last = dl_fi_ == dl_frames_.size();
       break;
@@ -914,6 +947,7 @@ void NetPacket::put_on_air(PdchBlock& b, bool poll, std::uint32_t fn) {
 
 std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, std::uint8_t ts) {
   const bool may_poll = ts == dl_poll_ts_;
+  block_fn_ = fn;
   // An answer that did not come in its block (lost with the block that asked for it): no longer
   // waited for.
   // A poll left unanswered counts (N3105); at its maximum the TBF is given up and the network
@@ -1007,7 +1041,7 @@ bool NetPacket::radio_ok(const Radio& r) {
   auto rate = [](const std::optional<unsigned>& v) { return !v || *v <= 1000; };
   return (!r.fn || *r.fn < Air::kHyperframe) && (!r.cs_up || *r.cs_up <= 3) && (!r.cs_down || *r.cs_down <= 3) &&
          rate(r.up_loss) && rate(r.down_loss) && rate(r.down_duplicate) && rate(r.down_reorder) &&
-         rate(r.answer_loss) && (!r.seed || *r.seed != 0) &&
+         rate(r.answer_loss) && (!r.seed || *r.seed != 0) && (!r.dl_idle_ms || *r.dl_idle_ms <= 5000) &&
          (!r.multislot_class || (*r.multislot_class >= 1 && *r.multislot_class <= 12));
 }
 
@@ -1042,6 +1076,7 @@ void NetPacket::apply_radio(std::uint32_t fn) {
     if (r.seed) rng_ = *r.seed;
     if (r.multislot_class) ms_class_ = *r.multislot_class;
     if (r.concurrent) concurrent_ = *r.concurrent;
+    if (r.dl_idle_ms) dl_idle_frames_ = (*r.dl_idle_ms * 26 + 119) / 120;  // whole frames covering it
     it = radio_due_.erase(it);
   }
 }
@@ -1206,7 +1241,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
       } else if (dl_suspended_) {
         // The uplink TBF asked for on the downlink one ended: the downlink goes on.
         dl_suspended_ = false;
-        state_ = dl_fi_ < dl_frames_.size() ? State::kDownlink : State::kDone;
+        state_ = dl_final_built_ ? State::kDone : State::kDownlink;
       } else if (ccch_downlink_) {
         // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
         back_to_idle(fn, 0);

@@ -212,7 +212,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_abm(const std::uint8_t* p, 
   const std::vector<std::uint8_t> info(p + 4, p + n - 3);
   if (!info.empty() && (info[0] & 0xA0) == 0 && (info[0] & 0x0F) >= 5)
     last_acknowledged_ = std::make_pair(static_cast<std::uint8_t>(info[0] & 0x0F), sapi);
-  const std::vector<std::vector<std::uint8_t>> answer = answer_sn_data(info);
+  const std::vector<std::vector<std::uint8_t>> answer = answer_sn_data(info, l.n201_i);
   for (const auto& a_pdu : answer) l.waiting.push_back(a_pdu);
   const std::size_t before = out.size();
   send_window(sapi, out);
@@ -239,8 +239,12 @@ void NetSgsn::send_window(std::uint8_t sapi, std::vector<std::vector<std::uint8_
     if (l.vs == 0) l.oc_vs += 512;
     l.unacked.push_back(std::move(l.waiting.front()));
     l.waiting.pop_front();
-    // A 1 on the last one the window lets go: the handset acknowledges at once.
-    send_i(sapi, ns, l.waiting.empty() || l.unacked.size() == l.kd, l.unacked.back(), out);
+    // A 1 on the last one the window lets go, and on every frame that ends a half window (by
+    // N(S)): the handset acknowledges those at once (44.064 8.6.4.1), the acknowledgement of
+    // one half coming back while the other is still on the way, so the window keeps moving.
+    const std::uint16_t half = static_cast<std::uint16_t>((l.kd + 1) / 2);
+    const bool a = l.waiting.empty() || l.unacked.size() == l.kd || (ns + 1) % half == 0;
+    send_i(sapi, ns, a, l.unacked.back(), out);
   }
 }
 
@@ -557,6 +561,10 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
         const std::uint8_t type = (p[o] >> 2) & 0x1F, len = p[o] & 0x03;
         if ((p[o] & 0x80) != 0 || o + 1 + len > n - 3) break;  // a long form: not a parameter this link uses
         if (type == 9 && len >= 1) l.kd = std::max<std::uint16_t>(1, p[o + len]);
+        // N201-I (type 6): the information field of an I frame at most; an SN-DATA segment
+        // takes all of it (44.065 6.7.1), within 140..1520 (44.064 table 9).
+        if (type == 6 && len == 2)
+          l.n201_i = static_cast<std::uint16_t>(std::clamp(p[o + 1] << 8 | p[o + 2], 140, 1520));
         o += 1 + len;
       }
     }

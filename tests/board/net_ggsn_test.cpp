@@ -292,6 +292,47 @@ TEST(NetGgsn, SnDataInAcknowledgedModeIsAnsweredAndSentAgainUntilAcknowledged) {
   EXPECT_NE(r.find("Receive sequence number: 1, Supervisory function bits: RR"), std::string::npos) << r;
 }
 
+// The window the handset's SABM gives (XID, 44.064 8.9: N201-I 760 as type 6 of two octets, kD 4
+// as type 9): the answers go in SN-DATA segments that fill the agreed N201-I (44.065 6.7.1: the
+// first 3 header octets and 757 of data, then 1 and the rest), at most kD I frames outstanding,
+// and the acknowledgement asked for (A 1) at the end of each half window and on the last frame
+// waiting, so that the handset answers while the rest of the window is still on its way.
+TEST(NetGgsn, AcknowledgedAnswersFillTheAgreedN201IWithinTheWindowAskingForAcknowledgements) {
+  board::NetSgsn sgsn{board::NetSgsn::Script{}};
+  const Bytes sabm = HandsetFrame({0x03, 0xF7, 0x1A, 0x02, 0xF8, 0x25, 0x04});
+  ASSERT_EQ(sgsn.take_frame(0xC0001234, sabm.data(), sabm.size()).size(), 1u);
+  // Three 1,400-octet echo requests: three replies of two segments, six I frames waiting.
+  std::vector<Bytes> down;
+  for (std::uint16_t k = 0; k < 3; ++k) {
+    const Bytes i = HandsetI(k, 0, Datagram(true, 1400, k), static_cast<std::uint8_t>(k));
+    for (auto& f : sgsn.take_frame(0xC0001234, i.data(), i.size())) down.push_back(f);
+  }
+  std::vector<Bytes> i_frames;
+  for (const Bytes& f : down)
+    if ((f[1] & 0x80) == 0) i_frames.push_back(f);
+  ASSERT_EQ(i_frames.size(), 4u) << "kD 4: four I frames outstanding, two waiting";
+  for (std::size_t k = 0; k < i_frames.size(); ++k) {
+    const Bytes& f = i_frames[k];
+    EXPECT_EQ(((f[1] & 0x1F) << 4 | f[2] >> 4), static_cast<int>(k)) << "N(S)";
+    EXPECT_EQ(f.size(), 4u + (k % 2 == 0 ? 760u : 644u) + 3u) << "frame " << k;
+    EXPECT_EQ((f[1] >> 6) & 1, k % 2 == 1 ? 1 : 0) << "A of frame " << k;
+  }
+  // The first half acknowledged (RR N(R) 2): the two waiting go, the last one asking.
+  const Bytes rr = HandsetRr(2);
+  const auto more = sgsn.take_frame(0xC0001234, rr.data(), rr.size());
+  ASSERT_EQ(more.size(), 2u);
+  EXPECT_EQ((more[0][1] >> 6) & 1, 0);
+  EXPECT_EQ((more[1][1] >> 6) & 1, 1);
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 3u);
+  if (!tshark::present()) return;
+  std::vector<Bytes> all = i_frames;
+  all.insert(all.end(), more.begin(), more.end());
+  // Each reply: the first segment (F 1, M 1) and the last (F 0, M 0); tshark leaves SN-DATA
+  // segments unassembled, and finds every FCS good.
+  EXPECT_EQ(Fields(all, "-e llcgprs.sapi -e sndcp.f -e sndcp.m"), "3,1,1\n3,0,0\n3,1,1\n3,0,0\n3,1,1\n3,0,0\n");
+  EXPECT_EQ(Problems(all), "");
+}
+
 // Loss on command: the network's I frames lost on the way are counted and never reach the
 // handset; the acknowledgement of the handset's frame still goes (an RR).
 TEST(NetGgsn, AcknowledgedModeLossOnCommand) {

@@ -902,6 +902,77 @@ TEST_F(NetPacketWindow, FramesGivenWhileTheDownlinkIsOpenJoinItsTbf) {
   }
 }
 
+// Delayed release of an acknowledged downlink TBF (`pcu dl-idle=MS`, as osmo-pcu keeps an idle
+// one open for its dl-tbf-idle-time): the block that ends the last frame queued is polled but not
+// final (FBI 0); with nothing queued the newest block goes again, polled, whenever no answer is
+// outstanding, so the handset can answer (and ask for an uplink in its PACKET DOWNLINK
+// ACK/NACK); a frame given meanwhile joins the same TBF with the next BSN; once nothing has been
+// queued for the idle time the final block (FBI 1) carries an LLC UI Dummy command (44.064
+// 6.4.2.2: 0x43 0xC0 0x01, padding), which a handset discards, and its answer ends the TBF.
+TEST_F(NetPacketWindow, AnIdleDownlinkIsKeptOpenAndFramesGivenMeanwhileJoinIt) {
+  NetPacket::Radio r;
+  r.dl_idle_ms = 200;  // 44 frames
+  ASSERT_TRUE(pkt_->set_radio(r));
+  r.dl_idle_ms = 5001;
+  EXPECT_FALSE(pkt_->set_radio(r)) << "osmo-pcu's range ends at 5000 ms";
+  const std::vector<std::uint8_t> f1 = Pattern(45), f2(25, 0xA2);
+  NetPacket::Downlink dl;
+  dl.payload = f1;
+  dl.acknowledged = true;
+  dl.poll_every = 16;
+  Receiver rx;
+  std::vector<std::vector<std::uint8_t>> blocks;  // each BSN once, as first heard
+  std::vector<bool> polled;
+  std::array<bool, 128> seen{};
+  unsigned again = 0, again_after_f2 = 0;
+  bool f2_given = false;
+  run_downlink(dl, rx, 2000, nullptr, [&](const std::vector<std::uint8_t>& whole) {
+    const unsigned bsn = whole[2] >> 1;
+    if (seen[bsn]) {
+      ++again;
+      if (f2_given) ++again_after_f2;
+      EXPECT_NE(whole[0] & 0x08, 0) << "a block going again while the TBF idles asks for the answer";
+      EXPECT_EQ(whole[1] & 1, 0) << "never final";
+      // The first keep-alive: the TBF is open, a frame given now joins it.
+      if (!f2_given) {
+        EXPECT_TRUE(pkt_->downlink_pending());
+        EXPECT_TRUE(pkt_->append_downlink(f2)) << "kept open: the frame joins the TBF";
+        f2_given = true;
+      }
+      return;
+    }
+    seen[bsn] = true;
+    blocks.push_back(whole);
+    polled.push_back((whole[0] & 0x08) != 0);
+    if ((whole[1] & 1) != 0) {
+      EXPECT_FALSE(pkt_->append_downlink(f2)) << "the final block is built";
+    }
+  });
+  EXPECT_FALSE(pkt_->downlink_pending()) << "the final acknowledgement ended the TBF";
+  EXPECT_GE(again, 1u);
+  EXPECT_GE(again_after_f2, 1u) << "idle again after f2 before the final block";
+  // CS-1: f1 in blocks 0-2 (ends with LI 5 in block 2, polled, not final), f2 in blocks 3-4
+  // (LI 10 in block 4, polled), then the final block 5 with the dummy command (LI 19).
+  ASSERT_EQ(blocks.size(), 6u);
+  std::vector<std::uint8_t> dummy(19, 0x2B);
+  dummy[0] = 0x43;
+  dummy[1] = 0xC0;
+  dummy[2] = 0x01;
+  EXPECT_EQ(Frames(blocks), (std::vector<std::vector<std::uint8_t>>{f1, f2, dummy}));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i][2] >> 1, i) << "BSN";
+    EXPECT_EQ(blocks[i][1] & 1, i == 5 ? 1 : 0) << "FBI of block " << i;
+  }
+  EXPECT_TRUE(polled[2]) << "the block that empties the queue asks for the answer";
+  EXPECT_TRUE(polled[4]);
+  EXPECT_TRUE(polled[5]);
+  if (!tshark::present()) return;
+  const auto t = tshark::dissect_each(blocks, "gsm_rlcmac_dl");
+  ASSERT_EQ(t.size(), blocks.size());
+  for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].find("Malformed"), std::string::npos) << t[i];
+  EXPECT_EQ(values(t[5], "Length Indicator"), (std::vector<std::uint64_t>{19}));
+}
+
 // N3105 and T3195 (3GPP TS 44.060 9.3.3.3, 13): the handset's answers lost on command. Every
 // answer lost from a frame on: each poll whose answer did not come counts, and the N3105_MAX-th
 // ends the TBF: no block of it goes after that, and the handset counts as idle (a new access is

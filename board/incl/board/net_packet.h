@@ -91,6 +91,13 @@
 //     (the USF's read as receptions, the downlink's poll answers on an uplink
 //     timeslot); the downlink's data blocks carry the uplink's USF; each TBF
 //     ends by its own final answer, the other running on.
+//   - Delayed release of acknowledged downlink TBFs (`Radio::dl_idle_ms`, the
+//     `pcu dl-idle=MS` line; off until given), as osmo-pcu keeps an idle one
+//     open: the block that ends the last frame queued is polled but not final;
+//     while nothing is queued the newest block goes again polled whenever no
+//     answer is outstanding (the handset's PACKET DOWNLINK ACK/NACK can then
+//     ask for its uplink); a frame given within the idle time joins the TBF;
+//     after it the final block carries an LLC UI Dummy command.
 //   - Faults on command (`Radio`, in blocks per thousand, from a seeded
 //     generator so a run repeats): uplink data blocks lost (never kept nor
 //     acknowledged); downlink data blocks lost (the period carries a dummy
@@ -172,6 +179,13 @@ class NetPacket {
     // running uplink TBF, an uplink TBF asked for on a downlink TBF runs beside it; off until
     // given (one TBF at a time: each waits for the other's end, or holds it).
     std::optional<bool> concurrent;
+    // Delayed release of an acknowledged downlink TBF (osmo-pcu's dl-tbf-idle-time, its X2031,
+    // 2000 ms by default there), in ms, 0..5000: once the frames queued have all gone into blocks
+    // the TBF stays open this long without its final block, its blocks polled again so the
+    // handset can answer and ask for an uplink, and frames given meanwhile join it; then the final
+    // block carries an LLC UI Dummy command (44.064 6.4.2.2). 0 (until given): the final block is
+    // the one that ends the last frame queued.
+    std::optional<unsigned> dl_idle_ms;
   };
   struct DataUp {
     std::uint32_t fn;
@@ -373,7 +387,8 @@ class NetPacket {
   // a dummy); a polled block waits for the timeslot the poll answers go on.
   std::optional<PdchBlock> downlink_block(std::uint32_t fn, std::uint8_t ts);
   std::optional<PdchBlock> next_downlink_block();
-  bool fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, std::vector<std::uint8_t>& data);
+  bool fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, std::vector<std::uint8_t>& data,
+                     bool may_end_tbf);
   void put_on_air(PdchBlock& b, bool poll, std::uint32_t fn);
   void take_downlink_ack(std::uint8_t ssn, std::uint64_t rbb);
   void apply_radio(std::uint32_t fn);
@@ -462,6 +477,8 @@ class NetPacket {
   // block); a new downlink assigned within T3192 of it carries CONTROL_ACK 1.
   std::optional<std::uint32_t> dl_final_fn_;
   bool t3192_running(std::uint32_t fn) const;
+  // Whether the running downlink TBF is kept open once its queue runs dry (Radio::dl_idle_ms).
+  bool delayed_release() const { return dl_idle_frames_ != 0 && dl_ && dl_->acknowledged; }
   unsigned ul_tbfs_ = 0, uplinks_on_pacch_ = 0;
   std::uint32_t rng_ = 0x2545F491;
   unsigned up_lost_ = 0;
@@ -472,6 +489,12 @@ class NetPacket {
   // The TBF's LLC frames; the next octet to go into a new block (frame index, octet in it).
   std::vector<std::vector<std::uint8_t>> dl_frames_;
   std::size_t dl_octets_ = 0, dl_fi_ = 0, dl_off_ = 0;
+  bool dl_final_built_ = false;  // the final block (FBI 1) is built: no frame joins any more
+  // Delayed release: its length in frames (0: none); the frame the queue last ran dry in (the
+  // block ending its last frame built); the frame of the block being decided.
+  std::uint32_t dl_idle_frames_ = 0;
+  std::optional<std::uint32_t> dl_drained_fn_;
+  std::uint32_t block_fn_ = 0;
   std::vector<PdchBlock> dl_blocks_;
   std::vector<DlState> dl_state_;
   std::vector<bool> dl_poll_;  // whether the block asks for a poll the first time it goes

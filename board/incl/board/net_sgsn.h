@@ -254,7 +254,9 @@ class NetSgsn {
     std::deque<std::vector<std::uint8_t>> unacked;
     std::deque<std::vector<std::uint8_t>> waiting;  // beyond the window: sent as it moves
     std::uint16_t kd = 16;                          // the handset's kD (its SABM's XID), frames outstanding at most
-    double progress = 0;                            // when an acknowledgement last moved V(A) (or the first frame went)
+    // The SN-DATA segments' size at most: N201-I of the SABM's XID (44.064 8.9.5), else 500.
+    std::uint16_t n201_i = 500;
+    double progress = 0;  // when an acknowledgement last moved V(A) (or the first frame went)
   };
   // The waiting I frames the window lets go now (lost on command or not).
   void send_window(std::uint8_t sapi, std::vector<std::vector<std::uint8_t>>& out);
@@ -270,9 +272,10 @@ class NetSgsn {
   std::vector<std::vector<std::uint8_t>> take_abm(const std::uint8_t* p, std::size_t n);
   std::vector<std::uint8_t> i_frame(std::uint8_t sapi, std::uint16_t ns, bool a, const std::vector<std::uint8_t>& info);
   std::vector<std::uint8_t> s_frame(std::uint8_t sapi, bool a);
-  std::vector<std::vector<std::uint8_t>> answer_sn_data(const std::vector<std::uint8_t>& m);
-  // An N-PDU as SN-DATA segments of at most 500 octets, numbered as the NSAPI's next one.
-  std::vector<std::vector<std::uint8_t>> sn_data_segments(std::uint8_t nsapi, const std::vector<std::uint8_t>& packet);
+  std::vector<std::vector<std::uint8_t>> answer_sn_data(const std::vector<std::uint8_t>& m, std::size_t n201_i);
+  // An N-PDU as SN-DATA segments of at most `n201_i` octets, numbered as the NSAPI's next one.
+  std::vector<std::vector<std::uint8_t>> sn_data_segments(std::uint8_t nsapi, const std::vector<std::uint8_t>& packet,
+                                                          std::size_t n201_i);
   std::optional<std::pair<std::uint8_t, std::uint8_t>> last_acknowledged_;  // NSAPI, SAPI
   // The IPv4 answer to a whole N-PDU, counted (nothing when it calls for none).
   std::vector<std::uint8_t> answer_npdu(const std::vector<std::uint8_t>& packet);

@@ -66,7 +66,7 @@ Rig::Rig() {
   power_rig::record_process(kGmm);
   power_rig::record_process(kLlm);
   power_rig::record_process(kLl);
-  // LLC management configured the RLC downlink at start-up (766 octets at offset 53): the tests
+  // LLC management configured the RLC downlink at start-up (800 octets at offset 53): the tests
   // start from the downlink's own defaults and configure what they need themselves.
   from_llm(GRR_CONFIG_REQ, bytes_of(t_rld_GrrConfigReq{RLD_PDU_LENGTH_MAX, 0}));
   at_interrupt([this] { pool_free_at_start_ = FreeBlocks(); });

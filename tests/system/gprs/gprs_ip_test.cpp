@@ -381,6 +381,33 @@ TEST_F(GprsIp, TwentyBackToBackDatagramsArriveOnceAndInOrder) {
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
+// An acknowledged context (reliability class 2: SN-DATA in LLC I frames, ABM) carrying a long
+// downlink transfer over four PDCHs in CS-2 to a class 12 handset with concurrent TBFs: the
+// SGSN's window is the handset's kD (4 frames) of N201-I (760 octets) each, the handset's
+// acknowledgements go up beside the downlink TBF. The transfer flows: every datagram arrives,
+// no I frame waits for the SGSN's T201, no frame is cut on the way, and the IP octets take at
+// least half of what the four timeslots offer (4 x 12 CS-2 blocks of 30 octets per 240 ms
+// 52-multiframe, 05.02 clause 7; 05.03 5.1.2). Faults seen: the handset read the CCCH on a split
+// paging cycle the network did not page on (every new downlink TBF waited up to 1.9 s for its
+// assignment), and an I frame with a full 760-octet information field was cut at 766 octets.
+TEST_F(GprsIp, AcknowledgedDownlinkStreamOverFourTimeslotsFlowsWithoutStalls) {
+  constexpr unsigned kCount = 40, kSize = 1400;
+  const std::string out = Run("--ping 1,100 --multislot-class 12 --sgsn-reliability 2 --stream down," +
+                                  std::to_string(kCount) + "," + std::to_string(kSize),
+                              "120s", "pcu ms-class=12 cs-up=2 cs-down=2 concurrent=1\n", " pdch=4,2,3,5");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  const std::string want = "stream: down " + std::to_string(kCount) + " of " + std::to_string(kSize) +
+                           " octets sent, " + std::to_string(kCount) + " arrived in ";
+  const auto at = out.find(want);
+  ASSERT_NE(at, std::string::npos) << out;
+  const double span = std::strtod(out.c_str() + at + want.size(), nullptr);
+  constexpr double kAllocation = 4 * 12 * 30 / 0.240;  // IP octets per second at most
+  EXPECT_GT(span, 0.0) << out;
+  EXPECT_LE(span, kCount * kSize / (0.5 * kAllocation)) << out;
+  EXPECT_NE(out.find("out of sequence 0, lost 0, resent 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0"), std::string::npos) << out;
+}
+
 TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",

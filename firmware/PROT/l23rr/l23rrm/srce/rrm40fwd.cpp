@@ -178,10 +178,10 @@ bool rrm40_89CheckSiPsi13HasChanged(const t_Psi13MsgType& vp_P, u8 vp_IsPsi13) {
   if (vp_P.PbcchPresentFlag) return false;
   const t_PbcchNotPresentType& n = vp_P.u_PbcchPresence.s_PbcchNotPresent;
   const t_GprsPowerControlParamsType& g = n.s_GprsPowerControlParams;
-  const bool same = n.Rac == v_rrm_Rac && n.SpgcCcchSup == v_rrm_SpgcCcchSup &&
-                    n.PriorityAccessThr == v_rrm_PriorityAccessThr && g.Alpha == v_rrm_Alpha &&
-                    g.TAvgW == v_rrm_TavgW && g.TAvgT == v_rrm_TavgT && g.PcMeasChan == v_rrm_PcMeasChan &&
-                    g.NAvgI == v_rrm_NavgI && (!vp_IsPsi13 || n.NetworkControlOrder == v_rrm_NetworkContolOrder);
+  const bool same = n.Rac == v_rrm_Rac && v_rrm_SpgcCcchSup == 0 && n.PriorityAccessThr == v_rrm_PriorityAccessThr &&
+                    g.Alpha == v_rrm_Alpha && g.TAvgW == v_rrm_TavgW && g.TAvgT == v_rrm_TavgT &&
+                    g.PcMeasChan == v_rrm_PcMeasChan && g.NAvgI == v_rrm_NavgI &&
+                    (!vp_IsPsi13 || n.NetworkControlOrder == v_rrm_NetworkContolOrder);
   return !same;
 }
 
@@ -198,7 +198,7 @@ void rrm40_65SavePsi13(const t_Psi13MsgType& vp_P, const u8* pp_Msg) {
     const t_PbcchNotPresentType& n = vp_P.u_PbcchPresence.s_PbcchNotPresent;
     const u8 oldOrder = v_rrm_NetworkContolOrder;
     v_rrm_Rac = n.Rac;
-    v_rrm_SpgcCcchSup = n.SpgcCcchSup & 1;
+    v_rrm_SpgcCcchSup = 0;  // no split paging on the CCCH for this handset (as for SI13)
     v_rrm_PriorityAccessThr = n.PriorityAccessThr & 0x07;
     v_rrm_NetworkContolOrder = n.NetworkControlOrder & 0x03;
     rrm57_43StoreGrpsCellOptions(&n.s_GprsCellOptions);

@@ -451,8 +451,9 @@ bool rrm40_92MmParametersChanged(u8 vp_Type, const void* pp_Decoded) {
   }
   const t_PbcchNotPresentType& n = m->u_PbcchPresence.s_PbcchNotPresent;
   const bool thr_low = n.PriorityAccessThr <= 2, was_low = v_rrm_PriorityAccessThr <= 2;
-  return n.Rac != v_rrm_Rac || v_rrm_SpgcCcchSup != n.SpgcCcchSup || n.s_GprsCellOptions.NMO != v_rrm_NMO ||
-         thr_low != was_low;
+  // SPGC_CCCH_SUP is kept as 0 once known (the handset pages in its GSM paging group): only an
+  // unknown one (255) counts.
+  return n.Rac != v_rrm_Rac || v_rrm_SpgcCcchSup != 0 || n.s_GprsCellOptions.NMO != v_rrm_NMO || thr_low != was_low;
 }
 
 // ---- Acquisition in Psa --------------------------------------------------------------------------------------

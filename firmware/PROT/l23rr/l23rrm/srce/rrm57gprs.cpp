@@ -149,9 +149,10 @@ void rrm57_UpdateSysinfo13Block(const u8* pp_Msg) {
   } else {
     const t_PbcchNotPresentType& p = m.u_PbcchPresence.s_PbcchNotPresent;
     v_rrm_Rac = p.Rac;
-    // The broadcast value: the CCCH paging groups of a cell that supports SPLIT_PG_CYCLE are
-    // computed with the handset's own cycle (GSM 05.02 6.5.6).
-    v_rrm_SpgcCcchSup = p.SpgcCcchSup;
+    // Split paging on the CCCH needs the cell's SPGC_CCCH_SUP and the handset's own support, which
+    // its DRX parameter announces as absent (lint01_03MsDRXParameter: SPLIT on CCCH 0, 24.008
+    // 10.5.5.6): the network pages it in its GSM paging group (05.02 6.5.6), so it is kept as 0.
+    v_rrm_SpgcCcchSup = 0;
     v_rrm_PriorityAccessThr = p.PriorityAccessThr;
     v_rrm_NetworkContolOrder = p.NetworkControlOrder;
     rrm57_43StoreGrpsCellOptions(&p.s_GprsCellOptions);

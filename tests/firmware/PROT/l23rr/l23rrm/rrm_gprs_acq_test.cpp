@@ -318,7 +318,7 @@ TEST(RrGprsAcquisition, PriorityAccessThresholdAcrossTwoAndThreeChangesMmParamet
   const Case cases[] = {{2, 3, true}, {3, 2, true}, {4, 6, false}, {0, 2, false}};
   for (const Case& c : cases) {
     v_rrm_Rac = 5;
-    v_rrm_SpgcCcchSup = 1;
+    v_rrm_SpgcCcchSup = 0;  // as SI13 leaves it (the handset pages in its GSM paging group)
     v_rrm_NMO = 1;
     v_rrm_PriorityAccessThr = c.stored;
     t_SI13RestOctetMsgType m{};

@@ -13,6 +13,7 @@
 #include "board/net_cell.h"
 #include "csn1_bits.h"
 #include "l1a_prim.h"
+#include "l23lint.h"
 #include "l23mac.h"
 #include "l23rrm.h"
 #include "rrm57sys.h"
@@ -118,7 +119,9 @@ TEST(RrGprsIdle, Si13WithoutPbcchTakesIdlToI51AndTellsMmTheRoutingArea) {
   EXPECT_EQ(v_rrm_NMO, 1);  // NMO II
   EXPECT_EQ(v_rrm_PriorityAccessThr, 5);
   EXPECT_EQ(v_rrm_NetworkContolOrder, 1);
-  EXPECT_EQ(v_rrm_SpgcCcchSup, 1);
+  // The cell broadcasts SPGC_CCCH_SUP 1, but the handset pages in its GSM paging group (its DRX
+  // parameter announces no split paging on the CCCH): kept as 0.
+  EXPECT_EQ(v_rrm_SpgcCcchSup, 0);
   EXPECT_EQ(v_rrm_BcchChangeMark, 6);
   EXPECT_EQ(a_rrm_CellList[0].PbcchPresentFlag, 0);
   EXPECT_TRUE(v_rrm_ReceivedSysinfoFlags & RRM_SI13_RECEIVED);
@@ -134,8 +137,30 @@ TEST(RrGprsIdle, Si13WithoutPbcchTakesIdlToI51AndTellsMmTheRoutingArea) {
   const auto act = Record<T_rr_act_ind>(ind[0]);
   EXPECT_EQ(act.rai.rac, 0x9A);
   EXPECT_EQ(act.network_mode, 1);
-  EXPECT_EQ(act.split_pg_cycle, 1);
+  EXPECT_EQ(act.split_pg_cycle, 0);
   EXPECT_TRUE(rig.sent_to(kL1, PH_PACK_IDLE_52_REQ).empty());
+}
+
+// The network pages a handset that announced no SPLIT_PG_CYCLE support on the CCCH (24.008
+// 10.5.5.6 DRX parameter, octet 2 bit 4) in its GSM paging group of BS_PA_MFRMS (05.02 6.5.6),
+// whatever the cell's SPGC_CCCH_SUP says; packet idle must read those blocks, not the split
+// cycle's (else a downlink assignment or a page on the CCCH reaches it only where both meet).
+TEST(RrGprsIdle, ACellWithSplitPagingStillHasTheHandsetReadItsGsmPagingGroup) {
+  u8 drx[2] = {};
+  u8 octets = 0, bits = 0;
+  lint01_03MsDRXParameter(drx, &octets, &bits);
+  ASSERT_EQ(drx[1] & 0x08, 0);  // SPLIT on CCCH: not supported
+  Rig rig(s_rrm_Idl);
+  rig.in_task([] { v_rrm_GmmState = 3; });  // attached (not GMM state 1)
+  NetCell::Cell c = Cell(Kind::kSi13);
+  c.gprs.spgc_ccch_sup = true;
+  ASSERT_EQ(rig.bcch(NetCell::si13(c)), s_rrm_I51);
+  const auto idle = rig.sent_to(kL1, PH_PACK_IDLE_51_REQ);
+  ASSERT_EQ(idle.size(), 1u);
+  const auto req = Record<t_l1a_Ph_PackIdle51Req>(idle[0]);
+  EXPECT_EQ(req.PagingAction, 1);  // the GSM paging group, DRX (3 would be non-DRX)
+  EXPECT_EQ(req.SplitPagingParam.Split_PG_Cycle, 0);
+  EXPECT_NE(req.NormalPagingParam.NoMulti51Pch, 255);
 }
 
 TEST(RrGprsIdle, Si13WithPbcchTakesIdlToTheAcquisition) {
