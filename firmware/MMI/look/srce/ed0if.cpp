@@ -234,6 +234,11 @@ constexpr u16 kKeyIs = 1;  // ed0_4if: the kept key is a3
 constexpr u16 kSingleDigit = 13;
 }  // namespace
 
+const t_mcc mcc_ed_key_released_ind[] = {
+    {MCC_IP, SG_ED, ED_IP_KEY_RELEASED, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
 // The idle dialler: the number editor (the dial-preparation editor, long presses taken) opens on
 // the digit typed at idle; send, the ear key and any other key it passes on dial the number.
 const t_mcc mcc_ed_dial_prep[] = {

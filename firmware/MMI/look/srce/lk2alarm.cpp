@@ -70,7 +70,7 @@ void StartMelody() {
   DisplayAlarmOut(&DspAlarmOut);
   if (CheckInCallState() || !AlarmIsNow()) return;
   if ((DspAlarmOut.Type == 0 && DspAlarmOut.Index == 0) || DspAlarmOut.Type == 1) {
-    gv_incomingMelody_Playing = FolderCloseId != 0 ? 1 : 0;
+    gv_incomingMelody_Playing = FolderCloseId == 0 ? 1 : 0;  // with the folder open
     const u8 level = static_cast<u8>((lk_SettingsFirstWord(kSoundBlock) >> 17) & 7);
     const u8 quiet = mmi_quiet_mode_onoff;
     mmi_quiet_mode_onoff = 2;  // the alarm sounds in quiet mode too
@@ -83,7 +83,7 @@ void StartMelody() {
 
 // The indicator bars redrawn and the display woken when the folder is closed.
 void WakeScreen() {
-  if (FolderCloseId == 0) LCD_wakeup_folder_closed();
+  if (FolderCloseId != 0) LCD_wakeup_folder_closed();
 }
 
 u16 EndAlarm(t_me* pp_Me, bool vp_NoInputToo) {
@@ -172,7 +172,7 @@ u16 MCFN_MCC_DISP_ALARM_OUT_S(t_me* pp_Me) {
     return EndAlarm(pp_Me, true);
   }
   if (Is(APPI_EDP_KEY_RELEASED_IND)) {
-    if (FolderCloseId != 0) return LK_CONSUMED;  // the folder is open
+    if (FolderCloseId == 0) return LK_CONSUMED;  // the folder is open
     WakeScreen();
     Snooze(LK_ALARM_SNOOZE_KEY_MIN);
     return EndAlarm(pp_Me, true);
