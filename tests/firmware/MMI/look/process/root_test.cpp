@@ -230,6 +230,7 @@ TEST(LookRoot, IdleKeyMap) {
     SCOPED_TRACE(c.name);
     look_rig::Run([&c] {
       Begin(OPER);
+      FolderCloseId = 0;  // the folder open: the side keys set the volume
       gs_look.v_flag |= c.flags;
       EXPECT_EQ(Key(c.key, c.press, c.digit), c.chain);
       if (c.draws) {
