@@ -75,7 +75,7 @@ TEST(MelodyVolume, IncomingRingMelodyWithTheFolderClosedStartsAtTheSecondLevel) 
     EXPECT_EQ(gv_incomingMelody_Playing, 0) << c.name << ": the incoming mark is used up";
     EXPECT_EQ(v_mel_IncomingRequestedLevel, c.remembered ? c.level : 0) << c.name;
   }
-  FolderCloseId = 0;
+  FolderCloseId = 1;
 }
 
 TEST(MelodyVolume, PlayModeByIdentifier) {

@@ -283,7 +283,7 @@ TEST(DisplayLevel, LightRequests) {
       EXPECT_EQ(gv_alarming, lit ? 0 : 1) << c.what;
     }
     LightState{}.Apply();
-    FolderCloseId = 0;
+    FolderCloseId = 1;
     gs_look.v_flag = 0;
   });
 }

@@ -56,7 +56,7 @@ TEST(LookIdleWake, TheIdleTimerByDisplayAndFolder) {
     EXPECT_EQ(gv_SleepState, 0);
     EXPECT_EQ(EventsDuring(216), 0);
     EXPECT_EQ(EventsDuring(1), 1);
-    FolderCloseId = 0;
+    FolderCloseId = 1;
     v_din_LcdState = 1;
   });
 }
@@ -80,6 +80,7 @@ TEST(LookIdleWake, TheMinuteMarksASleepingDisplayWithoutWakingIt) {
     EXPECT_EQ(v_LcdUpdate_InLcdOffMode, 0);
     EXPECT_EQ(EventsDuring(163), 1);
     v_din_LcdState = 1;
+    FolderCloseId = 1;
     look_rig::TakeSent();
     look_rig::TakeKbdConfigs();
   });

@@ -383,7 +383,7 @@ TEST(LookRoot, FolderRules) {
       gs_look.v_flag2 |= c.flags2;
       FolderCloseId = c.folder;
       EXPECT_EQ(Started(kKeyReleased), c.chain);
-      FolderCloseId = 0;
+      FolderCloseId = 1;
     });
   }
 }

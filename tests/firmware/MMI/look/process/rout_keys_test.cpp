@@ -112,7 +112,7 @@ void RunKeys(const std::vector<KeyRule>& rules) {
       look_rig::TakeSent();
       look_rig::TakeTones();
       gs_look.v_flag &= ~(FL_KEYLOCK | FL_INCALL);
-      FolderCloseId = 0;
+      FolderCloseId = 1;
     });
   }
 }
@@ -365,7 +365,7 @@ TEST(LookRoutKeys, APressRestartsTheNoKeyTimeout) {
     look_rig::Wait(1);
     EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
     look_rig::TakeSent();
-    FolderCloseId = 0;
+    FolderCloseId = 1;
   });
 }
 

@@ -152,6 +152,20 @@ TEST(LookRout, TheEmergencyWindowClosesAfter542Ticks) {
   });
 }
 
+// The running screen, just given a key, is still up one tick before the no-key
+// time-out (13,002 ticks) and, when it `ends`, gone at it, the idle screen asked for.
+void ExpectNoKeyTimeout(bool ends) {
+  const u8 state = gs_look.s_me.v_State;
+  ASSERT_NE(state, MCC_ZERO_S);
+  look_rig::Wait(13001);
+  EXPECT_EQ(gs_look.s_me.v_State, state);
+  look_rig::Wait(1);
+  EXPECT_EQ(gs_look.s_me.v_State == MCC_ZERO_S, ends);
+  if (ends) {
+    EXPECT_EQ(gv_idle_inout, 1);  // the idle screen is entered again
+  }
+}
+
 // The no-key time-out restarted by a key ends a running screen 13,002 ticks
 // later, but not with the folder open nor in a call.
 TEST(LookRout, NoKeyForAWhileEndsTheScreen) {
@@ -175,16 +189,8 @@ TEST(LookRout, NoKeyForAWhileEndsTheScreen) {
       look_rig::PostKey(KBD_KEY_DIGIT, 0, 5);  // restarts the time-out; the screen takes it
       look_rig::TakeSent();
       look_rig::TakeTones();
-      const u8 state = gs_look.s_me.v_State;
-      ASSERT_NE(state, MCC_ZERO_S);
-      look_rig::Wait(13001);
-      EXPECT_EQ(gs_look.s_me.v_State, state);
-      look_rig::Wait(1);
-      EXPECT_EQ(gs_look.s_me.v_State == MCC_ZERO_S, c.ends);
-      if (c.ends) {
-        EXPECT_EQ(gv_idle_inout, 1);  // the idle screen is entered again
-      }
-      FolderCloseId = 0;
+      ExpectNoKeyTimeout(c.ends);
+      FolderCloseId = 1;
       look_rig::TakeSent();
     });
   }
@@ -226,16 +232,8 @@ TEST(LookRout, TheReportedFolderSteersTheKeyLightAndTheNoKeyTimeout) {
       EXPECT_EQ(lit, c.lit);
       look_rig::TakeSent();
       look_rig::TakeTones();
-      const u8 waiting = gs_look.s_me.v_State;
-      ASSERT_NE(waiting, MCC_ZERO_S);
-      look_rig::Wait(13001);
-      EXPECT_EQ(gs_look.s_me.v_State, waiting);
-      look_rig::Wait(1);
-      EXPECT_EQ(gs_look.s_me.v_State == MCC_ZERO_S, c.ends);
-      if (c.ends) {
-        EXPECT_EQ(gv_idle_inout, 1);  // the idle screen is entered again
-      }
-      FolderCloseId = 0;
+      ExpectNoKeyTimeout(c.ends);
+      FolderCloseId = 1;
       look_rig::TakeSent();
     });
   }

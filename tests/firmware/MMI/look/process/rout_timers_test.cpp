@@ -315,7 +315,7 @@ TEST(LookRoutTimers, TheNoKeyTimeoutEndsTheScreenCleanly) {
       look_rig::TakeSent();
       g_stages.after_rout = nullptr;
       gs_look.v_flag &= ~FL_STK_SESSION_ACTIVE;
-      FolderCloseId = 0;
+      FolderCloseId = 1;
     });
   }
 }
