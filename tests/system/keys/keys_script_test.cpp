@@ -440,6 +440,38 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
 }
 
+// The soft-key lines of a screenshot (font 7, white on the soft-key band).
+std::set<std::string> SoftKeys(const std::vector<std::uint16_t>& px) {
+  return LinesAt(7, kIdleLetters, 106, 120, 0xFFFF, px[127 * 128 + 64]);
+}
+bool HasKey(const std::set<std::string>& keys, const std::string& word) {
+  return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return k.find(word) != std::string::npos; });
+}
+
+// The main menu opened by the left soft key and left by the right one ("Back") gives the idle
+// screen back whole: its date and time lines (the clock from 2007-01-01 00:00, black over the
+// wallpaper) and the idle soft keys "Menu" and "Phonebook", not the wallpaper alone, also after
+// the idle animation's next frames (drawn every 1.5 s once the idle screen has started again).
+TEST(KeyScript, TheIdleScreenComesBackWholeAfterTheMainMenu) {
+  // UP wakes the sleeping display (its press goes no further); the menu is up from 3.4 s to 5.7 s.
+  const std::string keys = " --keys \"UP wait:1s SOFT1 wait:2s SOFT2\"";
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--for 4.5s" + keys, &px));
+  const std::set<std::string> menu = SoftKeys(px);
+  EXPECT_TRUE(HasKey(menu, "Select") && HasKey(menu, "Back")) << ::testing::PrintToString(menu);
+  ASSERT_TRUE(Screenshot("--for 10s" + keys, &px));
+  std::set<std::string> text;
+  for (int top : {14, 28, 42, 56}) {
+    const std::set<std::string> at = IdleWindow(px, top);
+    text.insert(at.begin(), at.end());
+  }
+  EXPECT_TRUE(text.count("Mon01Jan07")) << ::testing::PrintToString(text);
+  EXPECT_TRUE(text.count("00:00")) << ::testing::PrintToString(text);
+  const std::set<std::string> idle = SoftKeys(px);
+  EXPECT_TRUE(HasKey(idle, "Menu") && HasKey(idle, "Phonebook")) << ::testing::PrintToString(idle);
+  EXPECT_FALSE(HasKey(idle, "Select")) << ::testing::PrintToString(idle);
+}
+
 // The key lock on the whole handset. A long star at idle opens the look's dialler, whose long star is
 // a pause 'P' alone: the key-lock question "Lock keypad?" comes up (white on the popup's ground);
 // its left soft key locks the keypad. Under the lock the digits reach the user interface (its

@@ -564,7 +564,8 @@ bool hmel1_CheckRingtoneMelody(u8 v_MelodyIndex) {
 
 u8 hmel1_GetMultiPolyMelodyVolume(u8 v_MelodyIndex, u8 vp_Level) {
   u8 v_Volume;
-  if (hmel1_CheckRingtoneMelody(v_MelodyIndex) && gv_incomingMelody_Playing == 1 && FolderCloseId == 0) {
+  if (hmel1_CheckRingtoneMelody(v_MelodyIndex) && gv_incomingMelody_Playing == 1 &&
+      FolderCloseId != 0) {  // folder closed
     v_mel_IncomingRequestedLevel = vp_Level;
     v_Volume = MelodyLevel[1];
   } else {

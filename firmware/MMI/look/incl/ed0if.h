@@ -48,6 +48,9 @@ inline constexpr unsigned ED_IMEI_TEXT_SIZE = 24;
 void ed0_11ImeiText(char* pp_Out);
 
 extern const t_mcc mcc_ed_display_imei[];
+// The key released by the editor process into the dialler's store: the folder key's
+// open (241) and closed (240) reports set the engine's folder mark, `FolderCloseId`.
+extern const t_mcc mcc_ed_key_released_ind[];
 
 // The called number of the dialler's text for the call application's dial request: a leading
 // '+' makes it international (type 0x91, the '+' left out), otherwise type 0x81; the rest

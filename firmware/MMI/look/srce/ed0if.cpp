@@ -239,6 +239,11 @@ constexpr u16 kSingleDigit = 13;
 constexpr u16 kDiallerEndKeys = 0x8FCF;
 }  // namespace
 
+const t_mcc mcc_ed_key_released_ind[] = {
+    {MCC_IP, SG_ED, ED_IP_KEY_RELEASED, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
 // The idle dialler: the number editor (the dial-preparation editor, long presses taken) opens on
 // the digit typed at idle; send, the ear key and the other keys that end the entry dial the number.
 const t_mcc mcc_ed_dial_prep[] = {

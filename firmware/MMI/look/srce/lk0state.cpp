@@ -6,7 +6,7 @@
 
 u8 gv_Xylophone = 0;
 u32 v_lk_LookFlags = 0;
-u8 FolderCloseId = 1;  // the folder counts as open until the keypad reports it closed
+u8 FolderCloseId = 1;  // 1 while the folder is closed; the keypad's folder report moves it
 
 u32 GetLookFlag() { return v_lk_LookFlags; }
 

@@ -227,7 +227,7 @@ u16 MCFN_MCC_BSRP_S(t_me* pp_Me) {
   }
   if (s_mes.v_MessageType == LK_MSG_IND && WithInd(pp_Me->v_BSRP)) {
     if (pp_Me->v_BSRP == MCC_ICFBSRP) {
-      if (op == APPI_EDP_KEY_RELEASED_IND && FolderCloseId != 0) return Next(pp_Me);  // the folder is open
+      if (op == APPI_EDP_KEY_RELEASED_IND && FolderCloseId == 0) return Next(pp_Me);  // the folder is open
       return IndicationFcb(pp_Me);
     }
     return IndicationIcb(pp_Me);

@@ -131,7 +131,7 @@ void KeyInfo(t_Rout& r) {
     if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
     Start(mcc_ed_key_info_ind);
   }
-  if (FolderCloseId != 0 && (gv_SpeechCallState != 1 || s_mes.v_KeyInfo == KBD_KEY_END))
+  if (FolderCloseId == 0 && (gv_SpeechCallState != 1 || s_mes.v_KeyInfo == KBD_KEY_END))
     Start(mcc_set_key_pressed_check_backlight_on);
   if (HotKey(r)) {
     const t_mcc* p_Jump = r.s_Saved.p_JumpMcc;
@@ -160,7 +160,7 @@ void KeyPressed(t_Rout& r) {
     if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
     Start(mcc_ed_key_pressed_ind);
     const bool v_Edit = r.v_Interrupted == MCC_EDIT_S;
-    const bool v_DisplayOn = FolderCloseId != 0;
+    const bool v_DisplayOn = FolderCloseId == 0;  // the folder open shows the display
     const bool v_Light = (v_Edit && !InCall() && v_DisplayOn) || gs_look.v_State == MMI_STATE_WAP ||
                          (v_Edit && InCall() && v_DisplayOn && (gs_look.v_flag & FL_LOW_BATTERY));
     if (v_Light) {

@@ -245,7 +245,7 @@ void NewSimCard(t_Rout& r) {
 void ConnectionStatus(t_Rout& r) {
   Start(mcc_pap_device_in);
   const bool v_ChargerHolds = gv_ChargerStart != 0 && gv_ChargerMark != 0;
-  if (FolderCloseId != 0) {
+  if (FolderCloseId == 0) {  // the folder open
     if (!v_ChargerHolds && r.v_Interrupted != MCC_DISP_ALARM_OUT_S) Start(mcc_set_key_pressed_check_backlight_on);
     gv_idle_inout = 1;
   } else if (!v_ChargerHolds && gv_SpeechCallState != 1 && gv_SpeechCallState != 4) {

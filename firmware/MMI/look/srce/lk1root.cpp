@@ -45,7 +45,7 @@ bool Idle() { return gs_look.s_me.v_State == MCC_ZERO_S; }
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 bool Flag(u32 vp_Bits) { return (gs_look.v_flag & vp_Bits) != 0; }
 bool Flag2(u32 vp_Bits) { return (gs_look.v_flag2 & vp_Bits) != 0; }
-bool FolderClosed() { return FolderCloseId == 0; }  // 0 while the folder is closed
+bool FolderClosed() { return FolderCloseId != 0; }  // 1 while the folder is closed
 bool FmRadioOn() { return gv_FmRadioStatus != 0; }
 bool Long() { return s_mes.v_TypeOfPress == EDP_LONG_PRESS; }
 void SetMenuType(u8 vp_Type) { gs_look.s_me.s_MenuStack.v_MenuType = vp_Type; }

@@ -22,6 +22,7 @@
 #include "lk6rest.h"
 #include "lk9mcfn.h"
 #include "din3def.h"
+#include "ed0if.h"
 #include "hmel.h"
 #include "lk1rout.h"
 #include "lkapps.h"
@@ -257,6 +258,8 @@ void Message(t_Rout& r) {
       SwitchOff(r);
       return;
     case APPI_EDP_KEY_RELEASED_IND:
+      // The dialler keeps the release; the folder key's one moves the folder mark.
+      Start(mcc_ed_key_released_ind);
       r.v_Result = LK_ROUT_CONSUMED;
       return;
     case MOBI_CLK_EVENT_IND:
@@ -282,7 +285,7 @@ void Message(t_Rout& r) {
 // The no-key time-out ends the screen only with the folder closed, outside a
 // call and the start, on a running screen that did not disable it.
 bool NoKeyTimeoutApplies(u8 vp_Interrupted, u8 vp_Disabled) {
-  if (FolderCloseId != 0 || vp_Disabled != 0 || InInitOrWait() || InCall()) return false;
+  if (FolderCloseId == 0 || vp_Disabled != 0 || InInitOrWait() || InCall()) return false;
   if ((gs_look.v_flag & FL_NO_TIMEOUT) || (gs_look.v_flag2 & LK_FL2_NO_TIMEOUT)) return false;
   return vp_Interrupted != MCC_ZERO_S;
 }

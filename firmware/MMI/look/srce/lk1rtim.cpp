@@ -322,7 +322,7 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
     case TIMER_IDLE:
       lk_StopTimer(TIMER_IDLE);
       gv_IdleCheck = 1;
-      if (FolderCloseId != 0 && gv_DisplayDriverState == 0 && gv_SleepState == 44) {
+      if (FolderCloseId == 0 && gv_DisplayDriverState == 0 && gv_SleepState == 44) {  // folder open
         gv_SleepState = 0;
         lk4_LcdCtrlReq(1, 0);
         gv_IdleCheck = 0;

@@ -77,7 +77,7 @@ void StartMelody() {
   DisplayAlarmOut(&DspAlarmOut);
   if (CheckInCallState() || !AlarmIsNow()) return;
   if ((DspAlarmOut.Type == 0 && DspAlarmOut.Index == 0) || DspAlarmOut.Type == 1) {
-    gv_incomingMelody_Playing = FolderCloseId != 0 ? 1 : 0;
+    gv_incomingMelody_Playing = FolderCloseId == 0 ? 1 : 0;  // with the folder open
     const u8 level = static_cast<u8>((lk_SettingsFirstWord(kSoundBlock) >> 17) & 7);
     const u8 quiet = mmi_quiet_mode_onoff;
     mmi_quiet_mode_onoff = 2;  // the alarm sounds in quiet mode too
@@ -91,7 +91,7 @@ void StartMelody() {
 constexpr u16 kKeypadInterrupt = 8;
 constexpr u8 kDebugKey = 4, kDebugTimeout = 2, kDebugFolder = 8;
 
-bool FolderClosed() { return FolderCloseId == 0; }
+bool FolderClosed() { return FolderCloseId != 0; }  // 1 while the folder is closed
 // The handset was started by the organiser's alarm or by the charger: the display stays off.
 bool PoweredOnForTheAlarm() { return Org_IsAutopowerOn() || lk_IsChargingPowerOn(); }
 
@@ -229,7 +229,7 @@ u16 MCFN_MCC_DISP_ALARM_OUT_S(t_me* pp_Me) {
     return EndAlarm(pp_Me, true);
   }
   if (Is(APPI_EDP_KEY_RELEASED_IND)) {
-    if (FolderCloseId != 0) return LK_CONSUMED;  // the folder is open
+    if (!FolderClosed()) return LK_CONSUMED;  // the folder is open
     if (PoweredOnForTheAlarm()) {
       KeepPoweredOff(kDebugFolder);
     } else {

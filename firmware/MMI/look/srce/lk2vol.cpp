@@ -208,7 +208,7 @@ u16 MCFN_MCC_DISPLAY_VOLUME_S(t_me* pp_Me) {
       pp_Me->v_State = MCC_DISPLAY_VOLUME;
       return LK_GO_ON;
     }
-    if (FolderCloseId != 0) generate_key_tone(LK_TONE_REJECT);
+    if (FolderCloseId == 0) generate_key_tone(LK_TONE_REJECT);  // silent with the folder closed
     return LK_CONSUMED;
   }
   if (Is(MOBI_CLK_ALARM_EVENT_IND)) return lk2w::ResetStoring();

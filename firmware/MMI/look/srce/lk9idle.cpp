@@ -415,19 +415,19 @@ void idle_search_stop() {
 u8 v_LcdUpdate_InLcdOffMode = 0;
 
 bool Check_Now_InLcdOffMode() {
-  if (v_din_LcdState != 0 || FolderCloseId == 0) return false;  // the display on, or the folder closed
+  if (v_din_LcdState != 0 || FolderCloseId != 0) return false;  // the display on, or the folder closed
   v_LcdUpdate_InLcdOffMode = 1;
   lcd_wake_from_lcdoff_to_wakeupsub();
   return true;
 }
 
 void lcd_wake_from_lcdoff_to_wakeupsub() {
-  if (v_din_LcdState == 0 && FolderCloseId != 0 && v_LcdUpdate_InLcdOffMode != 0) {
+  if (v_din_LcdState == 0 && FolderCloseId == 0 && v_LcdUpdate_InLcdOffMode != 0) {
     gv_SleepState = kSleepWaking;
     gv_IdleCheck = 0;
     gv_idle_inout = 1;
     lk_StartTimer(TIMER_IDLE, kWakeTicks, 2);  // its expiry switches the display on
-  } else if (FolderCloseId == 0 && gv_SleepState != 1 && gv_IdleCheck == 0 && !CheckInCallState() &&
+  } else if (FolderCloseId != 0 && gv_SleepState != 1 && gv_IdleCheck == 0 && !CheckInCallState() &&
              !CheckInAtCallState()) {
     lk_StartTimer(TIMER_IDLE, kClosedWakeTicks, 4);
   }

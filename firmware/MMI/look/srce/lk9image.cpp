@@ -357,7 +357,10 @@ void lk9_AnimationTimerExpiry() {
   if (AnimationTimerId == NO_AINMATION || n == 0) return;
   AnimationTimerV = static_cast<u8>((AnimationTimerV + 1) % n);
   if (!DisplayAnimation(AnimationTimerV)) return;
-  lk9_DrawAnimationFrame(arop, 1);
+  if (AnimationTimerId == IDLE_ANIMATION)
+    lk9_DrawIdleAnimationFrame();  // the idle text, soft keys and indicators stay over the new frame
+  else
+    lk9_DrawAnimationFrame(arop, 1);
   lk9_StartFrameTimer(TIMER_ANIMATION, aduration);
 }
 

@@ -519,14 +519,7 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
         gs_look.v_flag &= ~FL_POWER_ON;
         if (FolderCloseId == 0) lk4_BackLight(0, 0, true);
       }
-      IdleDisplay();
-      lk9_DrawAnimationFrame(gv_wallpaper < 9 ? 24 : 25, 0);
-      t_Position_t bar{};
-      bar.w = LCD_WIDTH, bar.h = LK_IND_BAR_HEIGHT;
-      CopyMemToMem(bar, 0, 1);
-      idle_SK_part();
-      lk_DisplayIndicator(1, 1);
-      lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
+      lk9_DrawIdleAnimationFrame();
       break;
     }
     case WALLPAPER_ANIMATION:
@@ -566,6 +559,21 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
       break;
   }
   return Next(me);
+}
+
+// The idle screen under the idle animation's current frame: the idle text block, the frame over
+// it (the wallpaper's rop), the indicator band kept aside in screen 1, the idle soft keys and the
+// indicators, then the whole screen refreshed. The animation's start and each of its frame
+// expiries draw it, so that a frame never leaves the wallpaper alone on the screen.
+void lk9_DrawIdleAnimationFrame() {
+  IdleDisplay();
+  lk9_DrawAnimationFrame(gv_wallpaper < 9 ? 24 : 25, 0);
+  t_Position_t bar{};
+  bar.w = LCD_WIDTH, bar.h = LK_IND_BAR_HEIGHT;
+  CopyMemToMem(bar, 0, 1);
+  idle_SK_part();
+  lk_DisplayIndicator(1, 1);
+  lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
 }
 
 u16 MCFN_MCC_DSPANIM(t_me* me) {

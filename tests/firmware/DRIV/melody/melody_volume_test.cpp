@@ -62,10 +62,10 @@ struct MultiCase {
 TEST(MelodyVolume, IncomingRingMelodyWithTheFolderClosedStartsAtTheSecondLevel) {
   set_levels();
   const MultiCase cases[] = {
-      {"ring closed", 5, 4, 1, 0, 11, true},        {"alarm closed", 117, 3, 1, 0, 11, true},
-      {"file closed", 152, 2, 1, 0, 11, true},      {"ring open", 5, 4, 1, 1, 14, false},
-      {"ring not incoming", 5, 4, 0, 0, 14, false}, {"power closed", 129, 2, 1, 0, 22, false},
-      {"none closed", 0, 3, 1, 0, 13, false},       {"message closed", 112, 3, 1, 0, 13, false},
+      {"ring closed", 5, 4, 1, 1, 11, true},        {"alarm closed", 117, 3, 1, 1, 11, true},
+      {"file closed", 152, 2, 1, 1, 11, true},      {"ring open", 5, 4, 1, 0, 14, false},
+      {"ring not incoming", 5, 4, 0, 1, 14, false}, {"power closed", 129, 2, 1, 1, 22, false},
+      {"none closed", 0, 3, 1, 1, 13, false},       {"message closed", 112, 3, 1, 1, 13, false},
   };
   for (const auto& c : cases) {
     gv_incomingMelody_Playing = c.incoming;

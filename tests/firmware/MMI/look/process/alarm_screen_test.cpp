@@ -256,7 +256,7 @@ TEST(LookAlarm, AnAlarmThatStartedTheHandsetEndsWithTheDisplayOff) {
       EXPECT_EQ((hw_read16(kSources) & kKeypad) != 0, c.auto_power_on == 1);
       hw_write16(kSources, 0xFFFF);
       // The folder closed with the display asleep.
-      FolderCloseId = 0;
+      FolderCloseId = 1;
       gv_SleepState = 1;
       if (c.end == kKey) look_rig::PostKey(KBD_KEY_UP);
       if (c.end == kMinute) look_rig::Wait(6501);

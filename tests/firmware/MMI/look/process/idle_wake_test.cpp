@@ -29,7 +29,7 @@ TEST(LookIdleWake, TheIdleTimerByDisplayAndFolder) {
   look_rig::Run([] {
     // Display off, folder open: the caller draws into memory, the display wakes on TIMER_IDLE.
     v_din_LcdState = 0;
-    FolderCloseId = 1;
+    FolderCloseId = 0;
     gv_SleepState = 0, gv_IdleCheck = 1, gv_idle_inout = 0;
     EXPECT_TRUE(Check_Now_InLcdOffMode());
     EXPECT_EQ(gv_SleepState, 44);
@@ -44,7 +44,7 @@ TEST(LookIdleWake, TheIdleTimerByDisplayAndFolder) {
     EXPECT_EQ(EventsDuring(400), 0);
     // Folder closed, not asleep, no call: 326 ticks.
     v_din_LcdState = 0;
-    FolderCloseId = 0;
+    FolderCloseId = 1;
     gv_SleepState = 0, gv_IdleCheck = 0;
     EXPECT_FALSE(Check_Now_InLcdOffMode());
     lcd_wake_from_lcdoff_to_wakeupsub();
@@ -69,7 +69,7 @@ TEST(LookIdleWake, TheMinuteMarksASleepingDisplayWithoutWakingIt) {
     g_stages.engine_rout = true;
     gs_look.v_State = MMI_STATE_OPERATIONAL;
     v_din_LcdState = 0;
-    FolderCloseId = 1;
+    FolderCloseId = 0;
     gv_SleepState = 0, gv_IdleCheck = 1;
     v_LcdUpdate_InLcdOffMode = 0;
     look_rig::Post(0x211B, {}, 12);  // MOBI_CLK_EVENT_IND
@@ -80,6 +80,7 @@ TEST(LookIdleWake, TheMinuteMarksASleepingDisplayWithoutWakingIt) {
     EXPECT_EQ(v_LcdUpdate_InLcdOffMode, 0);
     EXPECT_EQ(EventsDuring(163), 1);
     v_din_LcdState = 1;
+    FolderCloseId = 1;
     look_rig::TakeSent();
     look_rig::TakeKbdConfigs();
   });

@@ -230,6 +230,7 @@ TEST(LookRoot, IdleKeyMap) {
     SCOPED_TRACE(c.name);
     look_rig::Run([&c] {
       Begin(OPER);
+      FolderCloseId = 0;  // the folder open: the side keys set the volume
       gs_look.v_flag |= c.flags;
       EXPECT_EQ(Key(c.key, c.press, c.digit), c.chain);
       if (c.draws) {
@@ -362,17 +363,17 @@ TEST(LookRoot, FolderRules) {
   constexpr u16 kKeyReleased = 0x3763;
   const struct {
     const char* name;
-    u8 state, folder;  // the folder mark: 0 closed
+    u8 state, folder;  // the folder mark: 1 closed
     u32 flags, flags2;
     const char* chain;
   } cases[] = {
-      {"closed in a call: every call released", OPER, 0, FL_INCALL, 0, "mcc_call_check_calls_present"},
-      {"closed in a toolkit session", OPER, 0, FL_STK_SESSION_ACTIVE, 0, "mcc_st_session_terminated"},
-      {"closed with a push waiting", OPER, 0, 0, 1u << 6, "mcc_wap_push_flag_clear"},
-      {"opened in a call", OPER, 1, FL_INCALL, 0, "mcc_call_clear_display"},
-      {"opened with a network scan to confirm", OPER, 1, 0, 1u << 1, "mcc_net_confirm_scan_network"},
-      {"opened with nothing to do", OPER, 1, 0, 0, "none"},
-      {"opened in the failure state", FAIL, 1, 0, 1u << 1, "none"},
+      {"closed in a call: every call released", OPER, 1, FL_INCALL, 0, "mcc_call_check_calls_present"},
+      {"closed in a toolkit session", OPER, 1, FL_STK_SESSION_ACTIVE, 0, "mcc_st_session_terminated"},
+      {"closed with a push waiting", OPER, 1, 0, 1u << 6, "mcc_wap_push_flag_clear"},
+      {"opened in a call", OPER, 0, FL_INCALL, 0, "mcc_call_clear_display"},
+      {"opened with a network scan to confirm", OPER, 0, 0, 1u << 1, "mcc_net_confirm_scan_network"},
+      {"opened with nothing to do", OPER, 0, 0, 0, "none"},
+      {"opened in the failure state", FAIL, 0, 0, 1u << 1, "none"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -63,7 +63,7 @@ void RunKeys(const std::vector<KeyRule>& rules) {
     look_rig::Run([&c] {
       g_stages.engine_rout = true;
       gs_look.v_State = MMI_STATE_OPERATIONAL;
-      FolderCloseId = 0;
+      FolderCloseId = 1;
       if (c.screen != nullptr) {
         look_rig::Arm(c.screen);
         look_rig::Post(0x3FF8, {}, kSupervisor);  // the screen enters its wait
@@ -213,11 +213,11 @@ TEST(LookRoutKeys, KeyReports) {
        {mcc_set_key_pressed_check_backlight_on},
        kKept,
        [] { gv_SosSending = 0; }},
-      {"folder open", kKeyScreen, false, KBD_KEY_DIGIT, 5, [] { FolderCloseId = 1; }, 2, key_light, kKept, {}},
+      {"folder open", kKeyScreen, false, KBD_KEY_DIGIT, 5, [] { FolderCloseId = 0; }, 2, key_light, kKept, {}},
       {"folder open, call alerting", kKeyScreen, false, KBD_KEY_DIGIT, 5,
-       [] { FolderCloseId = 1, gv_SpeechCallState = 1; }, 2, key, kKept, [] { gv_SpeechCallState = 0; }},
+       [] { FolderCloseId = 0, gv_SpeechCallState = 1; }, 2, key, kKept, [] { gv_SpeechCallState = 0; }},
       {"folder open, call alerting, end key", kKeyScreen, false, KBD_KEY_END, 0,
-       [] { FolderCloseId = 1, gv_SpeechCallState = 1; }, 2, key_light, kKept, [] { gv_SpeechCallState = 0; }},
+       [] { FolderCloseId = 0, gv_SpeechCallState = 1; }, 2, key_light, kKept, [] { gv_SpeechCallState = 0; }},
       {"hot key of the screen",
        kHotScreen,
        false,
@@ -306,7 +306,7 @@ TEST(LookRoutKeys, KeyPresses) {
        true,
        KBD_KEY_DIGIT,
        5,
-       [] { FolderCloseId = 1; },
+       [] { FolderCloseId = 0; },
        1,
        with({mcc_set_key_pressed_check_backlight_keytones_on}),
        kKept,
@@ -327,7 +327,7 @@ TEST(LookRoutKeys, KeyPresses) {
        true,
        KBD_KEY_DIGIT,
        5,
-       [] { FolderCloseId = 1, gs_look.v_flag |= FL_INCALL | kLowBattery; },
+       [] { FolderCloseId = 0, gs_look.v_flag |= FL_INCALL | kLowBattery; },
        1,
        with({mcc_set_key_pressed_check_backlight_keytones_on, mcc_call_start_dtmf}),
        kKept,
@@ -354,7 +354,7 @@ TEST(LookRoutKeys, APressRestartsTheNoKeyTimeout) {
   look_rig::Run([] {
     g_stages.engine_rout = true;
     gs_look.v_State = MMI_STATE_OPERATIONAL;
-    FolderCloseId = 0;
+    FolderCloseId = 1;
     look_rig::Arm(kKeyScreen);
     look_rig::Post(0x3FF8, {}, kSupervisor);
     look_rig::Post(APPI_EDP_KEY_PRESSED_IND, {0, 0, 0, 0, KBD_KEY_DIGIT, 0, 5, 0});

@@ -311,7 +311,7 @@ TEST(LookRoutRules, StatusIndications) {
       {"folder opened",
        0x2913,
        {},
-       [] { FolderCloseId = 1, gv_idle_inout = 0; },
+       [] { FolderCloseId = 0, gv_idle_inout = 0; },
        1,
        {mcc_pap_device_in, mcc_set_key_pressed_check_backlight_on},
        kKept,
@@ -319,7 +319,7 @@ TEST(LookRoutRules, StatusIndications) {
       {"folder closed",
        0x2913,
        {},
-       [] { FolderCloseId = 0; },
+       [] { FolderCloseId = 1; },
        1,
        {mcc_pap_device_in, mcc_backlight_turnoff},
        kKept,
@@ -327,7 +327,7 @@ TEST(LookRoutRules, StatusIndications) {
       {"folder closed during an alerting call",
        0x2913,
        {},
-       [] { FolderCloseId = 0, gv_SpeechCallState = 1; },
+       [] { FolderCloseId = 1, gv_SpeechCallState = 1; },
        1,
        {mcc_pap_device_in},
        kKept,
@@ -336,7 +336,7 @@ TEST(LookRoutRules, StatusIndications) {
        0x2913,
        {},
        [] {
-         FolderCloseId = 1;
+         FolderCloseId = 0;
          gv_LoudSpeaker1 = 1, gv_LoudSpeaker2 = 1, gv_LoudSpeakerAfterConnect = 0;
          gs_look.v_flag |= FL_INCALL;
        },

@@ -4,6 +4,7 @@
 // the look's own timer expiries on the simulated clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -151,18 +152,32 @@ TEST(LookRout, TheEmergencyWindowClosesAfter542Ticks) {
   });
 }
 
+// The running screen, just given a key, is still up one tick before the no-key
+// time-out (13,002 ticks) and, when it `ends`, gone at it, the idle screen asked for.
+void ExpectNoKeyTimeout(bool ends) {
+  const u8 state = gs_look.s_me.v_State;
+  ASSERT_NE(state, MCC_ZERO_S);
+  look_rig::Wait(13001);
+  EXPECT_EQ(gs_look.s_me.v_State, state);
+  look_rig::Wait(1);
+  EXPECT_EQ(gs_look.s_me.v_State == MCC_ZERO_S, ends);
+  if (ends) {
+    EXPECT_EQ(gv_idle_inout, 1);  // the idle screen is entered again
+  }
+}
+
 // The no-key time-out restarted by a key ends a running screen 13,002 ticks
 // later, but not with the folder open nor in a call.
 TEST(LookRout, NoKeyForAWhileEndsTheScreen) {
   struct Case {
     const char* name;
-    u8 folder;  // FolderCloseId: 0 closed
+    u8 folder;  // FolderCloseId: 1 closed
     u32 flag;
     bool ends;
   } cases[] = {
-      {"folder closed", 0, 0, true},
-      {"folder open", 1, 0, false},
-      {"in a call", 0, FL_INCALL, false},
+      {"folder closed", 1, 0, true},
+      {"folder open", 0, 0, false},
+      {"in a call", 1, FL_INCALL, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,15 +189,50 @@ TEST(LookRout, NoKeyForAWhileEndsTheScreen) {
       look_rig::PostKey(KBD_KEY_DIGIT, 0, 5);  // restarts the time-out; the screen takes it
       look_rig::TakeSent();
       look_rig::TakeTones();
+      ExpectNoKeyTimeout(c.ends);
+      FolderCloseId = 1;
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// The folder as the editor process reports it (the folder key 255 released with
+// 240 closed, 241 open) sets the folder mark through the dialler's store; then a
+// key lights the display only with the folder open, and the no-key time-out ends
+// the running screen only with it closed.
+TEST(LookRout, TheReportedFolderSteersTheKeyLightAndTheNoKeyTimeout) {
+  constexpr u8 kFolderKey = 255, kClosed = 240, kOpen = 241;
+  const struct {
+    const char* name;
+    u8 report;
+    u8 mark;
+    bool lit, ends;
+  } cases[] = {
+      {"folder closed", kClosed, 1, false, true},
+      {"folder opened", kOpen, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      KeyScreen();
+      FolderCloseId = c.report == kClosed ? 0 : 1;  // the other position first
+      gv_idle_inout = 0;
+      look_rig::Post(0x3763, {0, 0, 0, 0, kFolderKey, c.report});  // APPI_EDP_KEY_RELEASED_IND
+      EXPECT_EQ(g_stages.rout_answer, 1) << "the release is the routing's";
+      EXPECT_EQ(FolderCloseId, c.mark);
       const u8 state = gs_look.s_me.v_State;
-      ASSERT_NE(state, MCC_ZERO_S);
-      look_rig::Wait(13001);
-      EXPECT_EQ(gs_look.s_me.v_State, state);
-      look_rig::Wait(1);
-      EXPECT_EQ(gs_look.s_me.v_State == MCC_ZERO_S, c.ends);
-      if (c.ends) {
-        EXPECT_EQ(gv_idle_inout, 1);  // the idle screen is entered again
-      }
+      ASSERT_EQ(state, MCC_GETKEY_S) << "the release left the screen alone";
+      std::vector<const t_mcc*> ran;
+      g_stages.after_rout = [&ran] {
+        ran.assign(ga_lk_RoutChains, ga_lk_RoutChains + gv_lk_RoutChainCount);
+        g_stages.after_rout = nullptr;
+      };
+      look_rig::PostKey(KBD_KEY_DIGIT, 0, 5);  // restarts the time-out; the screen takes it
+      const bool lit = std::find(ran.begin(), ran.end(), mcc_set_key_pressed_check_backlight_on) != ran.end();
+      EXPECT_EQ(lit, c.lit);
+      look_rig::TakeSent();
+      look_rig::TakeTones();
+      ExpectNoKeyTimeout(c.ends);
       FolderCloseId = 1;
       look_rig::TakeSent();
     });

@@ -299,7 +299,7 @@ TEST(LookRoutTimers, TheNoKeyTimeoutEndsTheScreenCleanly) {
     SCOPED_TRACE(session);
     look_rig::Run([session] {
       Operational();
-      FolderCloseId = 0;
+      FolderCloseId = 1;
       look_rig::Arm(kKeyScreen);
       look_rig::Post(0x3FF8, {}, kSupervisor);
       look_rig::TakeSent();
