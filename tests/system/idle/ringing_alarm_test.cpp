@@ -74,10 +74,11 @@ struct AlarmRig : power_rig::Rig {
     run_ticks(3);
   }
   ~AlarmRig() { plh_stub_RemoveObserver(&g_capture); }
-  // The organiser's answer to the alarm event: the morning call's screen.
-  void ring() {
-    call_in(MMI, [] {
-      DspAlarmOut = DspAlarmOut_t{0, 0, 0, 0};
+  // The organiser's answer to the alarm event: the morning call's screen (type 0), or the
+  // snoozed alarm's, which shows the current time (type 1).
+  void ring(u8 type = 0) {
+    call_in(MMI, [type] {
+      DspAlarmOut = DspAlarmOut_t{type, 0, 0, 0};
       lk2_12start_menu_edit_fsm(kOrgAlarmChain, nullptr);
     });
     run_ticks(1);
@@ -146,6 +147,61 @@ TEST(RingingAlarm, AnotherKeySnoozesFiveMinutesAndAMinuteWithoutOneFour) {
     }
     EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
     EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{c.snooze});
+    rig.clear();
+  }
+}
+
+// The snooze is a clock alarm: the alarm event comes again at 07:05, five minutes after the key
+// pressed at 07:00 or four after the minute without a key (07:01), not a minute earlier. It is the
+// organiser's one-time snooze alarm (index 3), which the handset counts as the second ring of the
+// morning call, and its screen rings again.
+TEST(RingingAlarm, TheSnoozedAlarmRingsAgainAtItsMinute) {
+  const struct {
+    const char* what;
+    bool key;
+    int to_0704_s;  // from the snooze to 07:04:5x
+  } cases[] = {{"another key at 07:00", true, 290}, {"no key until 07:01", false, 230}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AlarmRig rig;
+    rig.run_for(board::from_s(122));  // 07:00:0x
+    ASSERT_EQ(g_alarm_events, 1);
+    rig.ring();
+    ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    if (c.key)
+      rig.key(KBD_KEY_UP);
+    else
+      rig.run_for(board::from_s(61));
+    ASSERT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+    rig.run_for(board::from_s(c.to_0704_s));
+    EXPECT_EQ(g_alarm_events, 1);
+    rig.run_for(board::from_s(20));  // 07:05:1x
+    ASSERT_EQ(g_alarm_events, 2);
+    const power_rig::Received* ev = rig.last_to(MMI, MOBI_CLK_ALARM_EVENT_IND);
+    ASSERT_NE(ev, nullptr);
+    ASSERT_GE(ev->full.size(), sizeof(RTC_Alarm_t));
+    RTC_Alarm_t a{};
+    std::memcpy(&a, ev->full.data(), sizeof a);
+    EXPECT_EQ(a.mode, RTC_MODE_ONESHOT);
+    EXPECT_EQ(a.descIndex, 3);
+    EXPECT_EQ(a.date.year * 10000 + a.date.month * 100 + a.date.day, 20261220);
+    EXPECT_EQ(a.time.hrs * 100 + a.time.mins, 705);
+    // The snooze count: 1 at the morning call, one more for its snooze.
+    const u8* count = hfd2_30ReadBlockNameInRamImage(0x196E);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count[0], 2);
+    lkapps_stub_TakeSnoozes();
+    rig.ring(1);
+    EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    const std::size_t from = rig.log_end();
+    rig.run_ticks(12);
+    EXPECT_EQ(rig.melodies(from), std::vector<int>{LK_ALARM_MELODY});
+    rig.key(KBD_KEY_SOFTKEY1);
+    EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+    EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});
+    // Confirmed: nothing rings at 07:10.
+    rig.run_for(board::from_s(330));
+    EXPECT_EQ(g_alarm_events, 2);
     rig.clear();
   }
 }
