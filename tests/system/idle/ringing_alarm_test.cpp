@@ -46,38 +46,52 @@ void capture(std::uint8_t process, t_RtkObject* obj) {
 }
 t_plh_Observer g_capture{capture, nullptr};
 
+// A minute of the calendar.
+struct Minute {
+  u16 year;
+  u8 month, day, hour, minute;
+};
+
 struct AlarmRig : power_rig::Rig {
-  AlarmRig() {
+  // The clock set two minutes before the morning call at `alarm` (07:00 on 2026-12-20 unless given).
+  explicit AlarmRig(Minute start = {2026, 12, 20, 6, 58}, Minute alarm = {2026, 12, 20, 7, 0}) {
     g_alarm_events = 0;
     plh_stub_AddObserver(&g_capture);
     settle_long();
     send(ENV, CLK, HCL_CLK_INIT_REQ, {1});
     run_ticks(HCL_RESET_TICKS + 5);
+    // No morning call or snooze left in the parameter store by an earlier case.
+    call_in(MMI, [] {
+      RTC_RemoveAlarm(RTC_MODE_REPEAT, 0);
+      RTC_RemoveAlarm(RTC_MODE_ONESHOT, 3);
+    });
+    run_ticks(3);
     send(MMI, CLK, RTC_INIT_REQ);
     run_ticks(3);
     t_clk_TimeDateSetupReq r{};
-    r.s_DateTime = gda_MakeDate(2026, 12, 20, 6, 58);
+    r.s_DateTime = gda_MakeDate(start.year, start.month, start.day, start.hour, start.minute);
     const auto* b = reinterpret_cast<const std::uint8_t*>(&r);
     send(MMI, CLK, MOBI_CLK_TIME_DATE_SETUP_REQ, std::vector<std::uint8_t>(b, b + sizeof r));
     run_ticks(3);
-    // The morning call at 07:00 every day, in the clock and in the organiser's record.
-    call_in(MMI, [] {
+    // The morning call every day, in the clock and in the organiser's record.
+    call_in(MMI, [alarm] {
       RTC_Alarm_t a{};
-      a.date.year = 2026, a.date.month = 12, a.date.day = 20;
-      a.time.hrs = 7, a.time.mins = 0;
+      a.date.year = alarm.year, a.date.month = alarm.month, a.date.day = alarm.day;
+      a.time.hrs = alarm.hour, a.time.mins = alarm.minute;
       a.enable = 1, a.mode = RTC_MODE_REPEAT, a.descIndex = 0, a.DayOfAlarm = RTC_EVERY_DAY;
       RTC_AddAlarm(&a);
-      lkapps_stub_SetAlarmTime(0, 7, 0);
+      lkapps_stub_SetAlarmTime(0, alarm.hour, alarm.minute);
       // The melody volume 2 in the sound settings (bits 17 to 19, high byte first).
       if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) p[1] = static_cast<u8>((p[1] & ~0x0E) | (2 << 1));
     });
     run_ticks(3);
   }
   ~AlarmRig() { plh_stub_RemoveObserver(&g_capture); }
-  // The organiser's answer to the alarm event: the morning call's screen.
-  void ring() {
-    call_in(MMI, [] {
-      DspAlarmOut = DspAlarmOut_t{0, 0, 0, 0};
+  // The organiser's answer to the alarm event: the morning call's screen (type 0), or the
+  // snoozed alarm's, which shows the current time (type 1).
+  void ring(u8 type = 0) {
+    call_in(MMI, [type] {
+      DspAlarmOut = DspAlarmOut_t{type, 0, 0, 0};
       lk2_12start_menu_edit_fsm(kOrgAlarmChain, nullptr);
     });
     run_ticks(1);
@@ -146,6 +160,74 @@ TEST(RingingAlarm, AnotherKeySnoozesFiveMinutesAndAMinuteWithoutOneFour) {
     }
     EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
     EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{c.snooze});
+    rig.clear();
+  }
+}
+
+// The snooze is a clock alarm: the alarm event comes again at 07:05, five minutes after the key
+// pressed at 07:00 or four after the minute without a key (07:01), not a minute earlier; a snooze
+// at 23:57 on the last day of the year rings at 00:02 on the first of the next. It is the
+// organiser's one-time snooze alarm (index 3), which the handset counts as the second ring of the
+// morning call, and its screen rings again.
+TEST(RingingAlarm, TheSnoozedAlarmRingsAgainAtItsMinute) {
+  const struct {
+    const char* what;
+    Minute start, alarm;
+    bool key;
+    int to_last_minute_s;  // from the snooze to 5x s into the minute before the snooze's
+    Minute again;
+  } cases[] = {
+      {"another key at 07:00", {2026, 12, 20, 6, 58}, {2026, 12, 20, 7, 0}, true, 290, {2026, 12, 20, 7, 5}},
+      {"no key until 07:01", {2026, 12, 20, 6, 58}, {2026, 12, 20, 7, 0}, false, 230, {2026, 12, 20, 7, 5}},
+      {"another key at 23:57 on 31 December",
+       {2026, 12, 31, 23, 55},
+       {2026, 12, 31, 23, 57},
+       true,
+       290,
+       {2027, 1, 1, 0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AlarmRig rig(c.start, c.alarm);
+    rig.run_for(board::from_s(122));  // the alarm's minute, 0x s into it
+    ASSERT_EQ(g_alarm_events, 1);
+    rig.ring();
+    ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    if (c.key)
+      rig.key(KBD_KEY_UP);
+    else
+      rig.run_for(board::from_s(61));
+    ASSERT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+    rig.run_for(board::from_s(c.to_last_minute_s));
+    EXPECT_EQ(g_alarm_events, 1);
+    rig.run_for(board::from_s(20));  // 1x s into the snooze's minute
+    ASSERT_EQ(g_alarm_events, 2);
+    const power_rig::Received* ev = rig.last_to(MMI, MOBI_CLK_ALARM_EVENT_IND);
+    ASSERT_NE(ev, nullptr);
+    ASSERT_GE(ev->full.size(), sizeof(RTC_Alarm_t));
+    RTC_Alarm_t a{};
+    std::memcpy(&a, ev->full.data(), sizeof a);
+    EXPECT_EQ(a.mode, RTC_MODE_ONESHOT);
+    EXPECT_EQ(a.descIndex, 3);
+    EXPECT_EQ(a.date.year * 10000 + a.date.month * 100 + a.date.day,
+              c.again.year * 10000 + c.again.month * 100 + c.again.day);
+    EXPECT_EQ(a.time.hrs * 100 + a.time.mins, c.again.hour * 100 + c.again.minute);
+    // The snooze count: 1 at the morning call, one more for its snooze.
+    const u8* count = hfd2_30ReadBlockNameInRamImage(0x196E);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count[0], 2);
+    lkapps_stub_TakeSnoozes();
+    rig.ring(1);
+    EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    const std::size_t from = rig.log_end();
+    rig.run_ticks(12);
+    EXPECT_EQ(rig.melodies(from), std::vector<int>{LK_ALARM_MELODY});
+    rig.key(KBD_KEY_SOFTKEY1);
+    EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+    EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});
+    // Confirmed: nothing rings five minutes later.
+    rig.run_for(board::from_s(330));
+    EXPECT_EQ(g_alarm_events, 2);
     rig.clear();
   }
 }

@@ -125,6 +125,7 @@ constexpr u32 LK_TRACKER_RETRY_TICKS = 13002, LK_TRACKER_RETRY_PRECISION = 131, 
 constexpr u32 LK_AUTOPOWER_OFF_TICKS = 217, LK_AUTOPOWER_OFF_PRECISION = 3;
 constexpr u32 LK_PC_LOADING_TICKS = 326, LK_PC_LOADING_PRECISION = 4;
 constexpr u8 TIMER_SMS_MOBILE_TRACKER = 28, TIMER_AUTOPOWER_OFF = 70, TIMER_VIB_MEL_ONCE_ID = 32, TIMER_VIB_ID = 31;
+constexpr u16 LK_CLOCK_CENTURY = 2000;  // the clock's two-digit years count from it
 constexpr u16 LK_MBN_BLOCK = 0x0F6C, LK_MBN_DEFAULT_BLOCK = 0x0F6D, LK_SNOOZE_BLOCK = 0x196E;
 constexpr u16 LK_MBN_SIZE = 68;
 constexpr u8 LK_AUTO_KEYLOCK_SETTING = 0x27;
@@ -489,9 +490,13 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
   hmel1_21SendStopMessage(0, 3);
   for (u8 t : {9, 10, 11, 13, 17, 18, 20, 21, 22, 40, 53, 31}) lk_StopTimer(t);
   Vibrator(false);
-  if (pp_Body == nullptr || vp_Len < 52) return;  // no alarm number: nothing rings
-  const u8 v_Kind = pp_Body[50];
-  const u8 v_Alarm = pp_Body[51];
+  // The clock's alarm record (RTC_Alarm_t): its mode is the kind, its index within its group the
+  // alarm; a body too short for it has no alarm number and rings nothing.
+  if (pp_Body == nullptr || vp_Len < sizeof(RTC_Alarm_t)) return;
+  RTC_Alarm_t s_Alarm;
+  std::memcpy(&s_Alarm, pp_Body, sizeof s_Alarm);
+  const u8 v_Kind = s_Alarm.mode;
+  const u8 v_Alarm = s_Alarm.descIndex;
   if (v_Alarm >= LK_ALARMS) {
     // No such alarm in the organiser's store: nothing rings.
     LK_TRACE(91, "ALARM %d UNKNOWN", v_Alarm);
@@ -504,7 +509,12 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
     if (p_Snooze != nullptr) std::memcpy(a_Snooze, p_Snooze, sizeof a_Snooze);
     if (v_Alarm == 3) {
       a_Snooze[0]++;
-      std::memcpy(ga_AlarmTime, pp_Body + 2, sizeof ga_AlarmTime);
+      // The snooze's own date and time, as the clock's two-digit year compares them.
+      ga_AlarmTime[0] = static_cast<u8>(s_Alarm.date.year - LK_CLOCK_CENTURY);
+      ga_AlarmTime[1] = s_Alarm.date.month;
+      ga_AlarmTime[2] = s_Alarm.date.day;
+      ga_AlarmTime[3] = s_Alarm.time.hrs;
+      ga_AlarmTime[4] = s_Alarm.time.mins;
     } else {
       u8 a_Stored[LK_ALARM_RECORD] = {};
       HEE_ReadAlarm(a_Stored, v_Alarm);

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "basictypes.h"
+#include "hcl.h"
 #include "hfm.h"
 #include "lk1mcc.h"
+#include "org.h"
 #include "settings.h"
 
 #define LK_APP(prefix, group, requests)                         \
@@ -173,7 +175,54 @@ void HEE_ReadAlarm(void* p_HEE_data, u8 Index) {
 void HEE_WriteAlarm(const void* p_HEE_data, u8 Index) {
   if (p_HEE_data != nullptr && Index < 3) std::memcpy(g_Alarms[Index], p_HEE_data, HEE_ALARM_RECORD_SIZE);
 }
-void Org_SaveAlarmSnooze(u8 v_AfterMins) { g_Snoozes.push_back(v_AfterMins); }
+namespace {
+constexpr u8 kSnoozeIndex = 3;  // the clock's snooze slot (4) among the organiser's alarms
+constexpr u8 kSnoozeMinutesMax = 59, kMinutesPerHour = 60, kHoursPerDay = 24, kMonthsPerYear = 12;
+constexpr u8 kCheckOnRequest = 2;  // the clock's list looked at again on the organiser's request
+
+// The clock's date and time that many minutes (below an hour) later.
+void AddMinutes(RTC_Date_t* pp_Date, RTC_Time_t* pp_Time, u8 vp_Minutes) {
+  u8 v_Minute = static_cast<u8>(pp_Time->mins + vp_Minutes);
+  if (v_Minute >= kMinutesPerHour) {
+    v_Minute = static_cast<u8>(v_Minute - kMinutesPerHour);
+    if (++pp_Time->hrs >= kHoursPerDay) {
+      pp_Time->hrs = 0;
+      if (++pp_Date->day > org_GetDaysOneMonth(pp_Date->year, pp_Date->month)) {
+        pp_Date->day = 1;
+        if (++pp_Date->month > kMonthsPerYear) {
+          pp_Date->month = 1;
+          ++pp_Date->year;
+        }
+      }
+      pp_Date->weekday = org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
+    }
+  }
+  pp_Time->mins = v_Minute;
+}
+}  // namespace
+// The snooze: a one-time clock alarm in the snooze slot that many minutes after the clock's
+// present minute; the clock then programs the earliest of its alarms into the unit, so that the
+// alarm event comes again at that minute. An hour or more is no snooze; while the clock's alarm
+// checking is stopped (before the organiser's RTC_INIT_REQ) nothing can be programmed.
+void Org_SaveAlarmSnooze(u8 v_AfterMins) {
+  g_Snoozes.push_back(v_AfterMins);
+  if (v_AfterMins > kSnoozeMinutesMax || RTC_InitState() == 0) return;
+  RTC_Date_t v_Date{};
+  RTC_Time_t v_Time{};
+  if (Rtc_GetDateInRegister(&v_Date) != HCL_OK || Rtc_GetTimeInRegister(&v_Time) != HCL_OK) return;
+  RTC_Alarm_t a{};
+  a.date = v_Date;
+  a.time = v_Time;
+  AddMinutes(&a.date, &a.time, v_AfterMins);
+  a.enable = 1;
+  a.state = 1;
+  a.mode = RTC_MODE_ONESHOT;
+  a.descIndex = kSnoozeIndex;
+  a.DayOfAlarm = 0;
+  RTC_AddAlarm(&a);
+  RTC_ClearAlarm();
+  RTC_AlarmChecker(kCheckOnRequest, &v_Date, &v_Time);
+}
 namespace {
 std::vector<u8> g_ConversionFocus;
 }  // namespace

@@ -673,10 +673,21 @@ TEST(LookRoutRules, TheClockAnswerGivesTheDateAndTime) {
              [] { gs_look.v_flag &= ~FL_SWITCH_OFF; }}});
 }
 
+// The clock's alarm event: its alarm record (the mode, the index within its group, the date and
+// time), as the clock handler sends it.
+V AlarmBody(u8 vp_Mode, u8 vp_Index, u16 vp_Year, u8 vp_Month, u8 vp_Day, u8 vp_Hour, u8 vp_Minute) {
+  RTC_Alarm_t a{};
+  a.date.year = vp_Year, a.date.month = vp_Month, a.date.day = vp_Day;
+  a.time.hrs = vp_Hour, a.time.mins = vp_Minute;
+  a.enable = 1, a.state = 1, a.mode = vp_Mode, a.descIndex = vp_Index;
+  const auto* p = reinterpret_cast<const u8*>(&a);
+  return V(p, p + sizeof a);
+}
+
 // The alarm: an alarm whose time is not the clock's is consumed silently; one
-// that is passes on to the alarm screen. The snooze alarm (3) takes its time
-// from the message (bytes 2 to 6) and adds one to the snooze count of block
-// 0x196E; the others take the stored alarm's time on the clock's date, and
+// that is passes on to the alarm screen. The kind is the clock record's mode, the alarm its index.
+// The snooze alarm (3) takes its time from the record's date and time and adds one to the snooze
+// count of block 0x196E; the others take the stored alarm's time on the clock's date, and
 // alarm 0 starts the count again at 1. Kind 2 writes a stored alarm back
 // with its first byte cleared.
 TEST(LookRoutRules, AlarmsAgainstTheClock) {
@@ -731,12 +742,8 @@ TEST(LookRoutRules, AlarmsAgainstTheClock) {
                false,
                [&k, clock] {
                  const t_ClkDateTime now = clock();
-                 V b(52, 0);
-                 b[50] = k.kind, b[51] = k.alarm;
-                 b[2] = now.v_Year, b[3] = now.v_Month, b[4] = now.v_Date;
-                 b[5] = k.now ? now.v_Hour : static_cast<u8>((now.v_Hour + 1) % 24);
-                 b[6] = now.v_Minute;
-                 return b;
+                 return AlarmBody(k.kind, k.alarm, static_cast<u16>(2000 + now.v_Year), now.v_Month, now.v_Date,
+                                  k.now ? now.v_Hour : static_cast<u8>((now.v_Hour + 1) % 24), now.v_Minute);
                }}});
   }
 }
@@ -746,7 +753,7 @@ TEST(LookRoutRules, AlarmsAgainstTheClock) {
 TEST(LookRoutRules, AlarmsThatDoNotRing) {
   RunRules({{"switching off",
              0x213B,
-             V(52, 0),
+             AlarmBody(1, 0, 2026, 12, 20, 7, 0),
              [] { gs_look.v_flag |= FL_SWITCH_OFF; },
              1,
              {},
@@ -755,7 +762,7 @@ TEST(LookRoutRules, AlarmsThatDoNotRing) {
             {"cut short", 0x213B, V(20, 0), {}, 1, {}, kKept, {}},
             {"no such alarm",
              0x213B,
-             Body(52, {{50, 1}, {51, 200}}),
+             AlarmBody(1, 200, 2026, 12, 20, 7, 0),
              [] { DspAlarmOut.Index = 9; },
              1,
              {},
