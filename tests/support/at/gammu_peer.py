@@ -331,6 +331,12 @@ def check_voice_call(device, capture, failures):
     if setup != ["1\t1234"]:
         failures.append("dialvoice: the SETUPs on the air read %r" % setup)
         return
+    # Ended once the network has connected it (the handset's CONNECT ACKNOWLEDGE): the call supervisor
+    # releases only a call the network has taken.
+    connected = wait_air(capture, "gsm_a.dtap.msg_cc_type == 0x0f", ["gsmtap.uplink"], ["1"])
+    if connected != ["1"]:
+        failures.append("dialvoice: the CONNECT ACKNOWLEDGEs on the air read %r" % connected)
+        return
     fd = open_raw(device)
     try:
         got = exchange(fd, b"ATH\r", wait=10.0)
