@@ -278,6 +278,32 @@ t_spn_AppiRegistrationCnf registered(const std::string& mcc, const std::string& 
   return r;
 }
 
+// A restart starts the network, the card and the supervisors again: the parser's new instance
+// knows no registration or attach of the earlier one (27.007 7.2, 10.1.20: stat 0 until the network
+// supervisor reports one), and a request the earlier one sent and never had answered does not keep
+// the PC's requests to that supervisor refused.
+TEST(AtNetwork, ARestartForgetsTheRegistrationAndTheUnansweredRequest) {
+  {
+    AtLine pc;
+    power_rig::record_process(PROCESS_SPN);
+    set_class(pc, 2);  // class B: the PC may attach
+    pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
+                      bytes_of(registered("001", "01", 0x12AB, 0x00CD, SPN_STATE_FULL_SERVICE, 0)));
+    run_steps(pc, {{"AT+CREG?", info("+CREG: 0,1") + OK},
+                   {"AT+CGATT=1", ""},
+                   {"AT+CGREG?", info("+CGREG: 0,2") + OK}});  // the class switch unanswered
+  }
+  AtLine pc;  // the handset started again
+  power_rig::record_process(PROCESS_SPN);
+  set_class(pc, 2);
+  pc.rig.clear();
+  run_steps(pc, {{"AT+CREG?", info("+CREG: 0,0") + OK},
+                 {"AT+CGREG?", info("+CGREG: 0,0") + OK},
+                 {"AT+CGATT?", info("+CGATT: 0") + OK},
+                 {"AT+CGATT=1", ""}});
+  EXPECT_NE(pc.rig.last_to(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr) << "asked again";
+}
+
 TEST(AtNetwork, CregReportsTheRegistration) {
   AtLine pc;
   power_rig::record_process(PROCESS_SPN);
