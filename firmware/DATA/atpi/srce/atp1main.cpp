@@ -792,6 +792,7 @@ void atp1_100InitInstance() {
   atp6_Forget();
   atp7_Forget();
   atp11_ForgetAttach();
+  atp9_Forget();
   atp12_Forget();
   atp14_Forget();
   atp15_Forget();

@@ -380,6 +380,8 @@ void atp12_Forget();
 void atp6_Forget();
 void atp7_Forget();
 void atp11_ForgetAttach();
+// A new instance: the message storage is the card's.
+void atp9_Forget();
 // ---- The PC tool's media files (atp14files.cpp) -----------------------------------------------
 u8 atp14_FsifCommand();
 u8 atp14_FscdSetCommand();
