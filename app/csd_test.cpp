@@ -29,10 +29,14 @@ struct Options {
   bool on = false;
   std::string number;
   std::size_t bytes = 102400;
-  enum class End { kAth, kDtr, kRemote } end = End::kAth;
+  enum class End { kAth, kChup, kDtr, kRemote } end = End::kAth;
+  bool voice = false;  // NUMBER; : a voice call the handset places, held for a while, then hung up
 } g_opt;
 
-enum class Step { kBoot, kDtrMode, kCbst, kRinging, kDial, kOnline, kEscape, kHangup, kOver };
+// A voice call is held this long after its OK before the PC hangs up (the network alerts by then).
+constexpr unsigned k_VoiceHoldSeconds = 10;
+
+enum class Step { kBoot, kDtrMode, kCbst, kRinging, kDial, kVoiceDial, kVoiceHeld, kOnline, kEscape, kHangup, kOver };
 
 struct State {
   Step step = Step::kBoot;
@@ -134,6 +138,16 @@ void result(const std::string& code) {
       g.connect_s = now_s();
       board::sys().uart0.rx_kick();
       return;
+    case Step::kVoiceDial:
+      // OK at once (V.250 D with ";"): the call is the handset's; the PC ends it later.
+      if (code != "OK") return void(g.step = Step::kOver);
+      g.step = Step::kVoiceHeld;
+      board::the_board().events.after(board::kCyclesPerSecond * k_VoiceHoldSeconds, [] {
+        g.end_s = now_s();
+        g.step = Step::kHangup;
+        type(g_opt.end == Options::End::kChup ? "AT+CHUP\r" : "ATH\r");
+      });
+      return;
     case Step::kEscape:
       return after_ok(code, Step::kHangup, "ATH\r");
     case Step::kHangup:
@@ -217,10 +231,12 @@ void print_side(const char* name, const std::vector<std::uint8_t>& sent, const s
 
 bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (std::strcmp(argv[i], "--csd-test") != 0) return false;
-  if (i + 1 >= argc) return *error = "--csd-test needs NUMBER|ring[,bytes=N][,end=ath|dtr|remote]", true;
+  if (i + 1 >= argc) return *error = "--csd-test needs NUMBER|NUMBER;|ring[,bytes=N][,end=ath|chup|dtr|remote]", true;
   std::string v = argv[++i];
   std::size_t at = v.find(',');
   g_opt.number = v.substr(0, at);
+  g_opt.voice = !g_opt.number.empty() && g_opt.number.back() == ';';
+  if (g_opt.voice) g_opt.number.pop_back();
   if (g_opt.number != "ring" && (g_opt.number.empty() || g_opt.number.size() > 20 ||
                                  g_opt.number.find_first_not_of("0123456789+") != std::string::npos))
     return *error = "--csd-test: '" + g_opt.number + "' is not a number to dial", true;
@@ -228,10 +244,11 @@ bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
     const std::size_t next = v.find(',', at + 1);
     const std::string item = v.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
     at = next;
-    if (item == "end=ath" || item == "end=dtr" || item == "end=remote") {
-      g_opt.end = item == "end=ath"   ? Options::End::kAth
-                  : item == "end=dtr" ? Options::End::kDtr
-                                      : Options::End::kRemote;
+    if (item == "end=ath" || item == "end=chup" || item == "end=dtr" || item == "end=remote") {
+      g_opt.end = item == "end=ath"    ? Options::End::kAth
+                  : item == "end=chup" ? Options::End::kChup
+                  : item == "end=dtr"  ? Options::End::kDtr
+                                       : Options::End::kRemote;
     } else if (item.rfind("bytes=", 0) == 0) {
       char* stop = nullptr;
       const unsigned long n = std::strtoul(item.c_str() + 6, &stop, 10);
@@ -242,17 +259,25 @@ bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
       return *error = "--csd-test: unknown item '" + item + "'", true;
     }
   }
+  // A data call ends by ATH, a DTR drop or the network; a voice call by ATH or +CHUP.
+  if (g_opt.voice && g_opt.number == "ring") return *error = "--csd-test: 'ring;' is not a number to dial", true;
+  if (g_opt.voice && g_opt.end != Options::End::kAth && g_opt.end != Options::End::kChup)
+    return *error = "--csd-test: a voice call ends with end=ath or end=chup", true;
+  if (!g_opt.voice && g_opt.end == Options::End::kChup)
+    return *error = "--csd-test: end=chup is for a voice call (NUMBER;)", true;
   g_opt.on = true;
   return true;
 }
 
 void csd_test_usage(std::FILE* f) {
   std::fprintf(f,
-               "  --csd-test NUMBER|ring[,bytes=N][,end=ath|dtr|remote]  with --net --register: a PC on the AT\n"
-               "                     line dials a non-transparent data call to NUMBER (ring: answers the\n"
-               "                     network's call with ATA on RING), exchanges N octets each way with the\n"
+               "  --csd-test NUMBER|NUMBER;|ring[,bytes=N][,end=ath|chup|dtr|remote]  with --net --register: a PC\n"
+               "                     on the AT line dials a non-transparent data call to NUMBER (ring: answers\n"
+               "                     the network's call with ATA on RING), exchanges N octets each way with the\n"
                "                     network's remote party, then the call ends (ATH, DTR drop, the network's\n"
-               "                     DISC); prints both streams' outcome and rate in simulated time\n");
+               "                     DISC); prints both streams' outcome and rate in simulated time.\n"
+               "                     NUMBER; : ATD NUMBER; (a voice call the handset places), held 10 s, then\n"
+               "                     ended by ATH or AT+CHUP (end=chup)\n");
 }
 
 bool csd_test_wanted() { return g_opt.on; }
@@ -284,6 +309,11 @@ bool csd_test_attach() {
   boot_modem_line([&d] {
     d.uart0.set_rx_source(next_char);
     board::the_board().events.at(board::from_s(20), [] {
+      if (g_opt.voice) {
+        g.step = Step::kVoiceDial;
+        type("ATD" + g_opt.number + ";\r");
+        return;
+      }
       g.step = Step::kDtrMode;
       type("AT&D2\r");  // a DTR drop releases the call
     });
@@ -296,6 +326,7 @@ void csd_test_finish() {
   std::printf("\ncsd-test:");
   for (const std::string& r : g.results) std::printf(" %s |", r.c_str());
   std::printf("\n");
+  if (g_opt.voice) return;  // no data streams: the call is the handset's
   if (g.connect_s >= 0) std::printf("csd-test: CONNECT at %.3f s\n", g.connect_s);
   print_side("up", g.up, g.up_got, g.up_done_s);
   // What the remote party got after the stream: the escape's "+++" travels as data.

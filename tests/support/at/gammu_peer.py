@@ -20,7 +20,9 @@ of a vCard (+CPBW), `gammu getmemory ME 1` (its number and name as gammu shows t
 deletememory ME 1` and `gammu getmemory ME 1` (empty again); `gammu getallmemory SM` (the card's
 phonebook, after `gammu addnew` of the same vCard there: its range and growing +CPBR ranges), `gammu savesms` into the card's outbox, `gammu getsms 2 1`,
 `gammu deletesms 2 1`, `gammu getallsms` (empty again) and last `gammu dialvoice 1234` (the call
-handed to the handset, OK), each exchange checked the same way.
+handed to the handset, OK), each exchange checked the same way. The handset places that call on
+the program's network: tshark reads the SETUP's called number 1234 on the handset's GSMTAP
+capture (24.008 9.3.23); ATH then ends it (OK, and the handset's DISCONNECT on the air).
 
 usage: gammu_peer.py HANDSET
 """
@@ -301,8 +303,54 @@ def wait_registered(device, failures):
     return False
 
 
-def run_all(gammu, handset_path, work, actions, failures, extra=(), registered=False):
-    """The actions one after the other on the line of one handset."""
+def air_fields(capture, display_filter, fields):
+    """The rows tshark reads of the capture for the filter, one string of the fields each."""
+    args = ["tshark", "-r", capture, "-Y", display_filter, "-T", "fields"]
+    for f in fields:
+        args += ["-e", f]
+    r = subprocess.run(args, capture_output=True, text=True, timeout=60)
+    return [row for row in r.stdout.splitlines() if row]
+
+
+def wait_air(capture, display_filter, fields, want, seconds=30):
+    """Reads the capture again until the rows are `want` (the capture is written as the frames go)."""
+    end = time.monotonic() + seconds
+    rows = []
+    while time.monotonic() < end:
+        rows = air_fields(capture, display_filter, fields)
+        if rows == want:
+            return rows
+        time.sleep(0.5)
+    return rows
+
+
+def check_voice_call(device, capture, failures):
+    """The call gammu dialled is on the air: the SETUP's called number, uplink; ATH then ends it."""
+    setup = wait_air(capture, "gsm_a.dtap.msg_cc_type == 0x05", ["gsmtap.uplink", "gsm_a.dtap.cld_party_bcd_num"],
+                     ["1\t1234"])
+    if setup != ["1\t1234"]:
+        failures.append("dialvoice: the SETUPs on the air read %r" % setup)
+        return
+    # Ended once the network has connected it (the handset's CONNECT ACKNOWLEDGE): the call supervisor
+    # releases only a call the network has taken.
+    connected = wait_air(capture, "gsm_a.dtap.msg_cc_type == 0x0f", ["gsmtap.uplink"], ["1"])
+    if connected != ["1"]:
+        failures.append("dialvoice: the CONNECT ACKNOWLEDGEs on the air read %r" % connected)
+        return
+    fd = open_raw(device)
+    try:
+        got = exchange(fd, b"ATH\r", wait=10.0)
+    finally:
+        os.close(fd)
+    if got != b"ATH\r\r\nOK\r\n":
+        failures.append("ATH after dialvoice answered %r" % got)
+    disconnect = wait_air(capture, "gsm_a.dtap.msg_cc_type == 0x25", ["gsmtap.uplink"], ["1"])
+    if disconnect != ["1"]:
+        failures.append("ATH after dialvoice: the DISCONNECTs on the air read %r" % disconnect)
+
+
+def run_all(gammu, handset_path, work, actions, failures, extra=(), registered=False, after=None):
+    """The actions one after the other on the line of one handset; then `after` (the line's device)."""
     # The handset's messages go to a file: a pipe nobody reads would stop it once full.
     err_path = os.path.join(work, "handset%s.err" % ("-net" if extra else ""))
     err = open(err_path, "w")
@@ -322,6 +370,8 @@ def run_all(gammu, handset_path, work, actions, failures, extra=(), registered=F
             if handset.poll() is not None:
                 failures.append("the handset stopped (exit %s)" % handset.returncode)
                 return
+        if after is not None:
+            after(device)
     finally:
         stop_handset(handset, err, err_path, failures)
 
@@ -345,6 +395,12 @@ def main():
     net = os.path.join(work, "net.txt")
     with open(net, "w") as f:
         f.write("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n")
+    capture = os.path.join(work, "air.pcap")
+    # The voice call's messages read back by tshark when it is installed.
+    air = ("--gsmtap", capture) if shutil.which("tshark") else ()
+    after = (lambda device: check_voice_call(device, capture, failures)) if air else None
+    if not air:
+        print("tshark is not installed: the voice call's SETUP is not read back")
     run_all(gammu, sys.argv[1], work,
             [["getallsms"], ["getmemory", "ME", "1"],
              ["sendsms", "TEXT", "1234", "-smscnumber", "+3162400000", "-text", "hello"],
@@ -368,7 +424,7 @@ def main():
              # A voice call: handed to the handset, OK at once; the line then stays lent to it (only
              # H and +CHUP run), so it comes last.
              ["dialvoice", "1234"]], failures,
-            extra=("--pin", "1234", "--register", "--net", net), registered=True)
+            extra=("--pin", "1234", "--register", "--net", net) + air, registered=True, after=after)
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     else:

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "system_shell.h"
 
@@ -28,7 +29,8 @@ class CsdCall : public system_shell::CardDirTest {
                                     << net_extra;
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for " + duration + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
-                            (dir_ / "net.txt").string() + " --register --pin 1234 " + extra + " --csd-test " + csd;
+                            (dir_ / "net.txt").string() + " --register --pin 1234 " + extra + " --csd-test '" + csd +
+                            "'";
     return system_shell::output(cmd + " 2>&1");
   }
   // The characters per simulated second the program printed for one side ("up" or "down").
@@ -101,6 +103,32 @@ TEST_F(CsdCall, TheSetupCarriesTheBearerCapabilityOfCbst) {
   // 24.008 10.5.4.5: ITC 010 (3.1 kHz audio ex PLMN), user rate 0101 (9.6 kbit/s), modem type
   // 00110 (V.32), connection element 01 (non-transparent).
   EXPECT_EQ(setup[0], "0x02\t5\t6\t1");
+}
+
+// A voice call the PC dials (V.250 D with ";", 27.007 6.2): OK at once, the handset places the
+// call on the network (the user interface's call application sends the set-up) and the PC ends it
+// with ATH or AT+CHUP (27.007 6.5: OK). tshark's gsm_a_dtap reads the air (24.008 9.3.23, 9.3.7):
+// the SETUP's called number, then the handset's DISCONNECT with cause 16 (0x10, normal clearing).
+TEST_F(CsdCall, AVoiceCallOfThePcIsPlacedByTheHandsetAndEndedByAthOrChup) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark not installed";
+  const std::string pcap = (dir_ / "air.pcap").string();
+  for (const char* end : {"ath", "chup"}) {
+    SCOPED_TRACE(end);
+    std::filesystem::remove(dir_ / "flash.img");
+    const std::string out = Run("", std::string("1234;,end=") + end, "60s", "--gsmtap " + pcap);
+    EXPECT_NE(out.find("csd-test: OK | OK |\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("s alerting"), std::string::npos) << out;
+    EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+    const std::vector<std::string> setup =
+        tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "-e gsmtap.uplink -e gsm_a.dtap.cld_party_bcd_num");
+    EXPECT_EQ(setup, std::vector<std::string>{"1\t1234"}) << out;
+    const std::vector<std::string> disconnect =
+        tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x25", "-e gsmtap.uplink -e gsm_a.dtap.cause");
+    EXPECT_EQ(disconnect, std::vector<std::string>{"1\t0x10"}) << out;
+    // The network's RELEASE answered with RELEASE COMPLETE: the call is cleared.
+    EXPECT_EQ(tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x2a", "-e gsmtap.uplink"), std::vector<std::string>{"1"})
+        << out;
+  }
 }
 
 }  // namespace

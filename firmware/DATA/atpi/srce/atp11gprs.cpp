@@ -362,6 +362,12 @@ void ReportCgreg() {
 }
 }  // namespace
 
+// A new parser instance: the packet domain starts detached and unregistered with it.
+void atp11_ForgetAttach() {
+  v_atp_CGREGstat = 0;
+  v_atp_GPRS_Attach_State = 0;
+}
+
 // ---- Sessions ------------------------------------------------------------------------------------------
 namespace {
 

@@ -789,6 +789,10 @@ void atp1_100InitInstance() {
   v_atp_Disconnecting = false;
   v_atp_ConnectPending = false;
   gv_atp_SIMCheckFlag = 0;
+  atp6_Forget();
+  atp7_Forget();
+  atp11_ForgetAttach();
+  atp9_Forget();
   atp12_Forget();
   atp14_Forget();
   atp15_Forget();

@@ -241,6 +241,13 @@ u8 atp6_AskDriver(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
   return ATP_OK;
 }
 
+// A new parser instance: the supervisors started again with it, so no request of an earlier one
+// is still awaited (one kept unanswered would refuse the PC's requests to its supervisor for good).
+void atp6_Forget() {
+  v_atp_WaitOp = 0;
+  v_atp_UnansweredSpv = 0;
+}
+
 bool atp6_WaitsFor(u16 vp_Op) { return v_atp_WaitOp != 0 && v_atp_WaitOp == vp_Op; }
 void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks) {
   v_atp_WaitOp = vp_Op;

@@ -21,6 +21,19 @@ u8 v_atp_Pin1Status = SPE_DISABLED, v_atp_Pin2Status = SPE_DISABLED, v_atp_Passw
    v_atp_Password2Status = 0, v_atp_AddCpinInfo = 0;
 char a_atp_CpinCode[9], a_atp_CpinNewCode[9];
 
+// A new parser instance: the network and the card start again with it, so no registration and no
+// PIN state (nor a code the PC typed) of an earlier one holds; the supervisors' reports set them.
+void atp7_Forget() {
+  v_atp_CREGstat = 0;
+  v_atp_LacIdentity = v_atp_CellIdentity = 0;
+  v_atp_VisitedMcc = v_atp_VisitedMnc = 0xFFFF;
+  v_atp_BattChg = v_atp_FieldStrength = 0;
+  v_atp_Pin1Status = v_atp_Pin2Status = SPE_DISABLED;
+  v_atp_Password1Status = v_atp_Password2Status = v_atp_AddCpinInfo = 0;
+  std::memset(a_atp_CpinCode, 0, sizeof a_atp_CpinCode);
+  std::memset(a_atp_CpinNewCode, 0, sizeof a_atp_CpinNewCode);
+}
+
 namespace {
 
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }

@@ -278,6 +278,12 @@ bool v_atp_CpmsMe = false;  // the handset's store is selected
 const char* CpmsName() { return v_atp_CpmsMe ? "ME" : "SM"; }
 }  // namespace
 
+// A new parser instance: the message storage is a setting kept in RAM only, the card's again.
+void atp9_Forget() {
+  v_atp_CpmsMe = v_atp_CpmsAskedSecond = false;
+  v_atp_CpmsUsed = v_atp_CpmsTotal = 0;
+}
+
 u8 atp5_52CPMSSetCmd() {
   bool v_Me = v_atp_CpmsMe, v_Given = false;
   for (u8 i = 0; i < s_atp_CurrentCommandInfo.v_NumberOfParam; ++i) {

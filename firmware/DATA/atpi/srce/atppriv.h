@@ -376,6 +376,12 @@ t_RtkState atp15_KeyTrace(t_RtkObject* pp_Obj);
 void atp15_Forget();
 // A new parser instance: the PC's call state of an earlier one is forgotten.
 void atp12_Forget();
+// A new instance: no supervisor's answer is awaited; no registration, attach or PIN state is known.
+void atp6_Forget();
+void atp7_Forget();
+void atp11_ForgetAttach();
+// A new instance: the message storage is the card's.
+void atp9_Forget();
 // ---- The PC tool's media files (atp14files.cpp) -----------------------------------------------
 u8 atp14_FsifCommand();
 u8 atp14_FscdSetCommand();

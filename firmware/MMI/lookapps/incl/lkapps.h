@@ -35,6 +35,8 @@ extern const t_mcc mcc_sms_read_cmgr_req[], mcc_sms_exec_cmgr_req[], mcc_sms_exe
     mcc_sms_exec_req_err[], mcc_sms_receive_msg_ind[], mcc_sms_status_msg_list_ind[];
 // The network stand-in's chains (lknet.h): the registration and no-registration indications.
 extern const t_mcc mcc_net_registration_ind[], mcc_net_no_registration_ind[];
+// The AT application stand-in's chain (lkat.h): the PC's voice call.
+extern const t_mcc mcc_at_speech_outcall_ind[];
 // The indications stand-in's chain (lkpap.h): the battery and field status.
 extern const t_mcc mcc_pap_bat_field_status_ind[];
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/lcd.h"
@@ -94,6 +95,11 @@ TEST(AtFactory, TestLineStartsWithTheProductionIdentification) {
     });
     pc.rig.settle();
   };
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> kept;
+  for (const std::uint16_t block : {0x1700, 0x0100, 0x0F73}) {
+    const u8* now = hfd2_30ReadBlockNameInRamImage(block);
+    kept.emplace_back(block, std::vector<std::uint8_t>(now, now + hee_Block(block)->v_BlockLength));
+  }
   save(0x1700, 30, {'L', 'I', 'N', 'E', '7', '-', '0', '4', '2', 0xFF});
   save(0x0100, 8, {0x35, 0x20, 0x91, 0x12, 0xAB, 0x56, 0x78});
   save(0x0F73, 0, {1});
@@ -101,6 +107,9 @@ TEST(AtFactory, TestLineStartsWithTheProductionIdentification) {
   // A text that fills its nine characters and runs on: cut at nine.
   save(0x1700, 30, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'});
   EXPECT_EQ(pc.answer("AT+TEST").substr(0, 13), "\r\n@ABCDEFGHI@");
+  // The records are the handset's own and outlast a restart: put back as they were for the tests
+  // that follow in this program.
+  for (const auto& [block, octets] : kept) save(block, 0, octets);
 }
 
 // AT+KEY=<code>: the key reaches the editor as the keypad gives it, pressed then its info.

@@ -18,6 +18,7 @@
 #include "hcl.h"
 #include "spn_rig.h"
 #include "spvgcalli.h"
+#include "spvmsgi.h"
 #include "spvneti.h"
 #include "spvseci.h"
 
@@ -276,6 +277,36 @@ t_spn_AppiRegistrationCnf registered(const std::string& mcc, const std::string& 
   r.v_RegState = state;
   r.v_RoamingValue = roaming;
   return r;
+}
+
+// A restart starts the network, the card and the supervisors again: the parser's new instance
+// knows no registration or attach of the earlier one (27.007 7.2, 10.1.20: stat 0 until the network
+// supervisor reports one), and a request the earlier one sent and never had answered does not keep
+// the PC's requests to that supervisor refused; the message storage, a setting kept in RAM only,
+// is the card's again (+CPMS? asks the SMS supervisor, not the handset's store).
+TEST(AtNetwork, ARestartForgetsTheRegistrationAndTheUnansweredRequest) {
+  {
+    AtLine pc;
+    power_rig::record_process(PROCESS_SPN);
+    set_class(pc, 2);  // class B: the PC may attach
+    pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_REGISTRATION_IND,
+                      bytes_of(registered("001", "01", 0x12AB, 0x00CD, SPN_STATE_FULL_SERVICE, 0)));
+    pc.answer("AT+CPMS=\"ME\"");
+    run_steps(pc, {{"AT+CREG?", info("+CREG: 0,1") + OK},
+                   {"AT+CGATT=1", ""},
+                   {"AT+CGREG?", info("+CGREG: 0,2") + OK}});  // the class switch unanswered
+  }
+  AtLine pc;  // the handset started again
+  power_rig::record_process(PROCESS_SPN);
+  set_class(pc, 2);
+  pc.rig.clear();
+  run_steps(pc, {{"AT+CREG?", info("+CREG: 0,0") + OK},
+                 {"AT+CGREG?", info("+CGREG: 0,0") + OK},
+                 {"AT+CGATT?", info("+CGATT: 0") + OK},
+                 {"AT+CGATT=1", ""}});
+  EXPECT_NE(pc.rig.last_to(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr) << "asked again";
+  pc.answer("AT+CPMS?");
+  EXPECT_NE(pc.rig.last_to(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ), nullptr) << "the card's store";
 }
 
 TEST(AtNetwork, CregReportsTheRegistration) {
