@@ -309,18 +309,24 @@ void Received(const void* pp_In) {
   std::memcpy(&d, upv_Body(m), sizeof d);
   // The card's, or no room anywhere: nothing for the store.
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
-  // A status report the card had no room for is kept here too (the supervisor waits for no
-  // answer for a report).
+  t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
+  // A status report the card had no room for is kept here too.
   if (d.v_MessageStatus == SPM_STATUS_SR_TO_BE_READ) {
     u8 s[SMS_ME_SLOT_SIZE];
     const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
-    if (v_Slot < SMS_ME_SLOTS && ReportToSlot(d, s) && ReadFile()) {
+    if (v_Slot >= SMS_ME_SLOTS) {
+      a.v_NotKept = SPM_ME_NOT_KEPT_FULL;
+    } else if (ReportToSlot(d, s) && ReadFile()) {
       std::memcpy(Slot(static_cast<u8>(v_Slot)), s, sizeof s);
-      if (WriteFile()) ga_sms_MeStatus[v_Slot] = s[k_StatusAt];
+      if (WriteFile()) {
+        ga_sms_MeStatus[v_Slot] = s[k_StatusAt];
+        a.v_MsgId = static_cast<u8>(v_Slot + 1);
+        a.v_NotKept = SPM_ME_KEPT;
+      }
     }
+    upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
     return;
   }
-  t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
   // A class-0 message is shown, not stored.
   u8 r[SPM_PDU_SIZE];
   if (d.v_MessageStatus == 3 && d.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class != 0 &&

@@ -119,27 +119,36 @@ void SendOta(const u8* pp_Ud, u16 vp_Avail) {
 // answer with the slot it chose (APPI_SMS_MESTORED_MSG_IND, in the order the messages went).
 // When more wait than this, the oldest goes out without a record (its store never answered).
 // v_Owed: the network's answer for that message waits for the store's too (the supervisor
-// waits in a_spm_WaitMeStored: it is the newest entry).
+// waits in a_spm_WaitMeStored: it is the newest entry). v_Report: a status report, of which
+// the AT side hears nothing here.
 typedef struct st_spm_MePending {
   t_spm_AppiReceiveMsgPduInd s_Ind;
-  bool v_Owed;
+  bool v_Owed, v_Report;
 } t_spm_MePending;
 constexpr u8 k_MePendingMax = 4;
 t_spm_MePending a_spm_MePending[k_MePendingMax] = {};
 u8 v_spm_MePending = 0;
 
-void HoldForTheHandsetStore(const t_spm_AppiReceiveMsgPduInd& rp_Ind, bool vp_Owed) {
+void HoldForTheHandsetStore(const t_spm_AppiReceiveMsgPduInd& rp_Ind, bool vp_Owed, bool vp_Report = false) {
   if (v_spm_MePending == k_MePendingMax) {
-    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &a_spm_MePending[0].s_Ind,
-               sizeof a_spm_MePending[0].s_Ind);
+    if (!a_spm_MePending[0].v_Report)
+      SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &a_spm_MePending[0].s_Ind,
+                 sizeof a_spm_MePending[0].s_Ind);
     std::memmove(a_spm_MePending, a_spm_MePending + 1, sizeof a_spm_MePending[0] * (k_MePendingMax - 1u));
     --v_spm_MePending;
   }
-  a_spm_MePending[v_spm_MePending++] = {rp_Ind, vp_Owed};
+  a_spm_MePending[v_spm_MePending++] = {rp_Ind, vp_Owed, vp_Report};
 }
 
 t_TimerID MeStoreTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_SPM), SPM_TIMER_ME_STORE); }
 constexpr u8 k_SupervisorTask = 14;
+
+// The network's answer now waits for the handset store's (at most SPM_ME_STORE_TICKS).
+t_RtkState WaitForTheHandsetStore() {
+  RtkStopTimer(MeStoreTimer());
+  RtkStartTimer(MeStoreTimer(), k_SupervisorTask, SPM_ME_STORE_TICKS, RTK_TIMER_ONE_SHOT, 0);
+  return a_spm_WaitMeStored;
+}
 
 // "Indicate": the decoded message to the user interface, the RP message to the AT side (a
 // message for the handset's store once the store has said where it keeps it). vp_Owed: the
@@ -266,9 +275,7 @@ t_RtkState ToTheHandsetStore() {
     return Finish(true, 0);
   }
   Indicate(0, true);
-  RtkStopTimer(MeStoreTimer());
-  RtkStartTimer(MeStoreTimer(), k_SupervisorTask, SPM_ME_STORE_TICKS, RTK_TIMER_ONE_SHOT, 0);
-  return a_spm_WaitMeStored;
+  return WaitForTheHandsetStore();
 }
 
 // spm2_30StoreOrAckTheReceivedMsg.
@@ -402,13 +409,15 @@ t_RtkState StoreReport() {
     v_spm_PosInSim = r;
     return a_spm_WaitSapCnfForSms;
   }
-  if (v_spm_ExtendedMsg == SPM_EXT_NO_ROOM) {
-    spm2_85UpdateSmssFileExt(true);
-    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
-  } else {
+  if (v_spm_ExtendedMsg != SPM_EXT_NO_ROOM) {
+    // The handset's store keeps it: acknowledged once kept, as a message.
     v_spm_ExtendedMsg = SPM_EXT_HANDSET;
-    spm3_03SendCapiSmsReceiveRsp(0, 0);
+    IndicateReport(0);
+    HoldForTheHandsetStore({}, true, true);
+    return WaitForTheHandsetStore();
   }
+  spm2_85UpdateSmssFileExt(true);
+  spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
   IndicateReport(0);
   v_spm_PosInSim = 0;
   return Back();
@@ -533,11 +542,9 @@ t_RtkState spm1_MeStoredInd(t_RtkObject* pp_Obj) {
   --v_spm_MePending;
   const u8 v_MsgId = n >= 1 ? b[0] : 0;
   const bool kept = v_MsgId >= 1 && v_MsgId <= SMS_ME_RECORDS;
-  if (kept) {
-    p.v_PosInSim = v_MsgId;
-    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_ME_PDU_IND, &p, sizeof p);
-  } else {
-    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
+  if (!e.v_Report) {
+    p.v_PosInSim = kept ? v_MsgId : 0;
+    SendDirect(PROCESS_ATPCTM, kept ? APPI_SMS_RECEIVE_MSG_ME_PDU_IND : APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
   }
   if (!e.v_Owed) return nullptr;
   RtkStopTimer(MeStoreTimer());
@@ -549,14 +556,26 @@ t_RtkState spm1_MeStoredInd(t_RtkObject* pp_Obj) {
   } else {
     spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
   }
+  if (e.v_Report) {  // a report carries no message-waiting indication
+    v_spm_PosInSim = 0;
+    return Back();
+  }
   return Finish(false, 0);
 }
 
 // The handset's store never answered for the message it was to keep: RP-ERROR 111 (the network
 // sends it again); the store's late answer then only reaches the AT side.
 t_RtkState spm1_MeStoreTimerExpiry(t_RtkObject*) {
-  if (v_spm_MePending != 0) a_spm_MePending[v_spm_MePending - 1].v_Owed = false;
+  bool report = false;
+  if (v_spm_MePending != 0) {
+    a_spm_MePending[v_spm_MePending - 1].v_Owed = false;
+    report = a_spm_MePending[v_spm_MePending - 1].v_Report;
+  }
   spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+  if (report) {
+    v_spm_PosInSim = 0;
+    return Back();
+  }
   return Finish(false, 0);
 }
 
