@@ -38,7 +38,8 @@ inline constexpr unsigned TFS_VERSION_LENGTH = 16;
 
 void TFS_trace(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)));
 void tfsReadOneFile(unsigned vp_Index, void* pp_Buffer, u32 vp_Count);
-void tfsWriteOneFile(unsigned vp_Index, const void* pp_Buffer, u32 vp_Count);
+// Replaces the file whole (the old content stays on a failure): 0, or the error number.
+int tfsWriteOneFile(unsigned vp_Index, const void* pp_Buffer, u32 vp_Count);
 int tfsDeleteOneFile(unsigned vp_Index);
 int tfs_DeleteSMSFile();
 int delall(const char* pp_Dir);

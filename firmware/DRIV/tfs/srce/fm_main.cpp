@@ -142,11 +142,13 @@ void tfsReadOneFile(unsigned vp_Index, void* pp_Buffer, u32 vp_Count) {
   gfl02_01Fclose(f);
 }
 
-void tfsWriteOneFile(unsigned vp_Index, const void* pp_Buffer, u32 vp_Count) {
+int tfsWriteOneFile(unsigned vp_Index, const void* pp_Buffer, u32 vp_Count) {
   din3_KickWatchdog();
   const char* name = file_of(vp_Index);
-  if (!name || (!pp_Buffer && vp_Count)) return;
-  if (int e = replace_file(name, pp_Buffer, vp_Count); e != 0) TFS_trace("Write File(%s) error code = %d\n", name, e);
+  if (!name || (!pp_Buffer && vp_Count)) return GFL_EINVAL;
+  const int e = replace_file(name, pp_Buffer, vp_Count);
+  if (e != 0) TFS_trace("Write File(%s) error code = %d\n", name, e);
+  return e;
 }
 
 int tfsDeleteOneFile(unsigned vp_Index) {

@@ -55,11 +55,11 @@ bool ReadFile() {
   gfl02_01Fclose(f);
   return true;
 }
-// False when the volume is not mounted (nothing written).
+// False when the volume is not mounted or the file could not be written whole (the file then
+// keeps what it held).
 bool WriteFile() {
   if (!mea_VolumeMounted()) return false;
-  tfsWriteOneFile(TFS_SMS_FILE, a_sms_MeFile, sizeof a_sms_MeFile);
-  return true;
+  return tfsWriteOneFile(TFS_SMS_FILE, a_sms_MeFile, sizeof a_sms_MeFile) == 0;
 }
 
 // The address field at pp_At (digit count, type, BCD digits): its octets, 0 when longer than
@@ -228,8 +228,7 @@ void ReadReq(const void* pp_In) {
   c.v_ListStatus = q.v_ListStatus;
   c.v_Slot = static_cast<u8>(q.v_MsgId - 1);
   if (q.v_MsgId >= 1 && q.v_MsgId <= SMS_ME_SLOTS && sms_me_ReadSlot(c.v_Slot, c.a_StatusAndMessagePdu)) {
-    if (c.a_StatusAndMessagePdu[0] == 3 && (q.v_ListStatus & k_UnreadMask) != 0) {
-      ReadFile();
+    if (c.a_StatusAndMessagePdu[0] == 3 && (q.v_ListStatus & k_UnreadMask) != 0 && ReadFile()) {
       Slot(c.v_Slot)[k_StatusAt] = 1;
       if (WriteFile()) ga_sms_MeStatus[c.v_Slot] = 1;
     }
@@ -299,9 +298,10 @@ void RefusedReq(const void* pp_In) {
 }
 
 // sms3_50ReceiveNewMsg's handset part: a new message (not of class 0) the supervisor did not
-// keep on the card and gave to the handset's store goes into the first free slot (none free:
-// not kept). The supervisor is told the index it is kept at (0: not kept) for every message it
-// handed to the store, so that the PC's report names it.
+// keep on the card and gave to the handset's store goes into the first free slot. The
+// supervisor is told, for every message it handed to the store, the index it is kept at, or
+// that it was not kept and why (no free slot, the file not written): it acknowledges the
+// message to the network only once it is kept, and the PC's report names the index.
 void Received(const void* pp_In) {
   const t_MsgHeader* m = static_cast<const t_MsgHeader*>(pp_In);
   if (m == nullptr || upv_BodyLen(m) < sizeof(t_spm_AppiReceiveMsgInd)) return;
@@ -309,26 +309,35 @@ void Received(const void* pp_In) {
   std::memcpy(&d, upv_Body(m), sizeof d);
   // The card's, or no room anywhere: nothing for the store.
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
-  // A status report the card had no room for is kept here too (the supervisor waits for no
-  // answer for a report).
+  t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
+  // A status report the card had no room for is kept here too.
   if (d.v_MessageStatus == SPM_STATUS_SR_TO_BE_READ) {
     u8 s[SMS_ME_SLOT_SIZE];
     const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
-    if (v_Slot < SMS_ME_SLOTS && ReportToSlot(d, s)) {
-      ReadFile();
+    if (v_Slot >= SMS_ME_SLOTS) {
+      a.v_NotKept = SPM_ME_NOT_KEPT_FULL;
+    } else if (ReportToSlot(d, s) && ReadFile()) {
       std::memcpy(Slot(static_cast<u8>(v_Slot)), s, sizeof s);
-      if (WriteFile()) ga_sms_MeStatus[v_Slot] = s[k_StatusAt];
+      if (WriteFile()) {
+        ga_sms_MeStatus[v_Slot] = s[k_StatusAt];
+        a.v_MsgId = static_cast<u8>(v_Slot + 1);
+        a.v_NotKept = SPM_ME_KEPT;
+      }
     }
+    upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
     return;
   }
-  t_spm_AppiMeStoredInd a{0};
   // A class-0 message is shown, not stored.
   u8 r[SPM_PDU_SIZE];
   if (d.v_MessageStatus == 3 && d.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class != 0 &&
       spm2_36EncodeStoreRecord(d.v_MessageStatus, &d.s_ServCentAdd, &d.u_MsgTPDU, r) == SPM_OK) {
     const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
-    if (v_Slot < SMS_ME_SLOTS && sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r))
+    if (v_Slot >= SMS_ME_SLOTS) {
+      a.v_NotKept = SPM_ME_NOT_KEPT_FULL;
+    } else if (sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r)) {
       a.v_MsgId = static_cast<u8>(v_Slot + 1);
+      a.v_NotKept = SPM_ME_KEPT;
+    }
   }
   upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
 }
@@ -351,8 +360,8 @@ void sms1_3MeInit() {
 
 bool sms_me_WriteSlot(u8 vp_Slot, const u8* pp_Record, u16 vp_Len) {
   u8 s[SMS_ME_SLOT_SIZE];
-  if (vp_Slot >= SMS_ME_SLOTS || !ToSlot(pp_Record, vp_Len, s)) return false;
-  ReadFile();
+  // A file that cannot be read is not written over (its other messages would be lost).
+  if (vp_Slot >= SMS_ME_SLOTS || !ToSlot(pp_Record, vp_Len, s) || !ReadFile()) return false;
   std::memcpy(Slot(vp_Slot), s, sizeof s);
   if (!WriteFile()) return false;
   ga_sms_MeStatus[vp_Slot] = s[k_StatusAt];
@@ -367,8 +376,7 @@ bool sms_me_ReadSlot(u8 vp_Slot, u8* pp_Record) {
 }
 
 bool sms_me_ClearSlot(u8 vp_Slot) {
-  if (vp_Slot >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Slot] == 0) return false;
-  ReadFile();
+  if (vp_Slot >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Slot] == 0 || !ReadFile()) return false;
   std::memset(Slot(vp_Slot), 0xFF, SMS_ME_SLOT_SIZE);
   if (!WriteFile()) return false;
   ga_sms_MeStatus[vp_Slot] = 0;

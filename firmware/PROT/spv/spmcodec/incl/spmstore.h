@@ -86,11 +86,15 @@ typedef struct st_spm_AppiMeDeleteCnf {
 // ---- What the handset's store tells the SMS supervisor ---------------------------------------
 // APPI_SMS_MESTORED_MSG_IND: the answer to every received-message indication the supervisor
 // handed to the handset's store (v_ExtendedMsg SPM_EXT_HANDSET, not on the card), in their order:
-// the index it is kept at (1 to 100), 0 when it was not kept. The supervisor then tells the AT
-// side, which reports the index as +CMTI: "ME",<index>.
+// the index it is kept at (1 to 100), 0 when it was not kept, and then why (v_NotKept: no free
+// slot, or the file could not be written). Only then does the supervisor answer the network for
+// a message it gave the store to keep (RP-ACK once it is kept, else RP-ERROR so that the network
+// sends it again), and tell the AT side, which reports the index as +CMTI: "ME",<index>.
 // APPI_SMS_MEROOM_IND (no record): a deletion freed a slot; when the network was told that the
 // memory is exceeded, the supervisor tells it that memory is available again (RP-SMMA).
 inline constexpr t_OperationType APPI_SMS_MESTORED_MSG_IND = 0x7578, APPI_SMS_MEROOM_IND = 0x7580;
+inline constexpr u8 SPM_ME_KEPT = 0, SPM_ME_NOT_KEPT_FULL = 1, SPM_ME_NOT_KEPT_FAILED = 2;
 typedef struct st_spm_AppiMeStoredInd {
   u8 v_MsgId;
+  u8 v_NotKept;  // SPM_ME_KEPT with an index, else SPM_ME_NOT_KEPT_FULL or SPM_ME_NOT_KEPT_FAILED
 } t_spm_AppiMeStoredInd;

@@ -562,6 +562,7 @@ void spd0_0InitInstance() {
   std::memset(a_spd_EepromListConfig, 0, sizeof a_spd_EepromListConfig);
   std::memset(a_spd_CallsListUcs2Config, 0, sizeof a_spd_CallsListUcs2Config);
   s_Init = {};
+  spd2_Reset();
   v_spd_FirstInit = true;
   upv0_4CreateInstance(PROCESS_SPD);
 }

@@ -420,6 +420,13 @@ bool AskNextEntryOfInit(u8 vp_From) {
 
 bool spd2_Busy() { return s_Read.v_Busy; }
 
+// At the process start nothing is asked of the parameter store any more (a read asked before a
+// restart is never answered, and a later answer would be matched with it).
+void spd2_Reset() {
+  v_NbAsked = 0;
+  s_Read = {};
+}
+
 t_RtkState spd2_AskOrderTable(u8 vp_Why) {
   const u8 purpose = vp_Why == 0 ? R_ORDER_FIRST : vp_Why == 1 ? R_ORDER_ACTIVATION : R_ORDER_INIT;
   AskBlock(SPD_CLIST_ORDER_BLOCK, purpose, 0);

@@ -81,6 +81,7 @@ void spd2_TellChanges(u8 vp_Always);  // after a save or delete: the sub-lists i
 // start-init run (which then reads every entry); the state to go to.
 t_RtkState spd2_AskOrderTable(u8 vp_Why);
 t_RtkState spd2_Activation(u8 vp_To);
+void spd2_Reset();      // the parameter-store reads asked and the call-list read forgotten (process start)
 void spd2_AbortInit();  // the answers still due for an interrupted start-init run are dropped
 bool spd2_Busy();       // a read or an activation waits for the store
 t_RtkState spd2_BlockReadCnf(t_RtkObject* pp_Obj);

@@ -56,6 +56,10 @@ inline constexpr bool spm_IsAppiSmsRequest(t_OperationType vp_Op) {
 }
 inline constexpr t_OperationType SPM_TIMER_SEND = 0x2706;
 inline constexpr u32 SPM_SEND_TICKS = 434;  // about 4 s before a retransmission
+// The guard on the handset store's answer for a message it is to keep (about 10 s, well within
+// the time the router waits for the supervisor's answer to the network, GSM 04.11 TR2M).
+inline constexpr t_OperationType SPM_TIMER_ME_STORE = 0x270E;
+inline constexpr u32 SPM_ME_STORE_TICKS = 1085;
 // Causes of the supervisor's own errors (cause select 16).
 inline constexpr u8 SPM_CAUSE_SELECT_SPV = 16, SPM_CAUSE_SELECT_SMS = 69, SPM_CAUSE_NOT_SERVED = 1,
                     SPM_CAUSE_ABORTED = 2, SPM_CAUSE_NO_ANSWER = 3, SPM_CAUSE_MALFORMED = 4, SPM_CAUSE_RESTART = 7,

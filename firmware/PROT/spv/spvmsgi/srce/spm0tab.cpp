@@ -278,6 +278,12 @@ extern const t_OperationDescriptor a_spm_WaitSapCnfForSms[] = {
     SPM_ROW(MOBI_SAP_RECORD_READ_REQ | MOBI_SAP_ERR, spm1_SimErrorSms),
     RTK_CONTINUE_ROW(a_spm_WorkWait),
 };
+// A message handed to the handset's store: the network's answer waits for the store's.
+extern const t_OperationDescriptor a_spm_WaitMeStored[] = {
+    SPM_ROW(APPI_SMS_MESTORED_MSG_IND, spm1_MeStoredInd),
+    SPM_ROW(SPM_TIMER_ME_STORE, spm1_MeStoreTimerExpiry),
+    RTK_CONTINUE_ROW(a_spm_WorkWait),
+};
 // An EF SMSP write or read of a parameter request.
 extern const t_OperationDescriptor a_spm_WaitSapCnfForSmsp[] = {
     SPM_ROW(MOBI_SAP_RECORD_UPDATE_REQ | MOBI_SAP_CNF, spm1_28SimRecordUpdateCnfSmsp),
@@ -305,6 +311,7 @@ const t_upv_FsmTable a_spm_Tables[] = {{a_spm_InitWithoutSmsPpMt},
                                        {a_spm_WaitRsp},
                                        {a_spm_WaitSapCnfForSms},
                                        {a_spm_WaitSapCnfForSmsp},
+                                       {a_spm_WaitMeStored},
                                        {nullptr}};
 }  // namespace
 

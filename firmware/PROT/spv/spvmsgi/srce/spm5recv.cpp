@@ -118,22 +118,42 @@ void SendOta(const u8* pp_Ud, u16 vp_Avail) {
 // The AT side's indications of messages handed to the handset's store, waiting for the store to
 // answer with the slot it chose (APPI_SMS_MESTORED_MSG_IND, in the order the messages went).
 // When more wait than this, the oldest goes out without a record (its store never answered).
+// v_Owed: the network's answer for that message waits for the store's too (the supervisor
+// waits in a_spm_WaitMeStored: it is the newest entry). v_Report: a status report, of which
+// the AT side hears nothing here.
+typedef struct st_spm_MePending {
+  t_spm_AppiReceiveMsgPduInd s_Ind;
+  bool v_Owed, v_Report;
+} t_spm_MePending;
 constexpr u8 k_MePendingMax = 4;
-t_spm_AppiReceiveMsgPduInd a_spm_MePending[k_MePendingMax] = {};
+t_spm_MePending a_spm_MePending[k_MePendingMax] = {};
 u8 v_spm_MePending = 0;
 
-void HoldForTheHandsetStore(const t_spm_AppiReceiveMsgPduInd& rp_Ind) {
+void HoldForTheHandsetStore(const t_spm_AppiReceiveMsgPduInd& rp_Ind, bool vp_Owed, bool vp_Report = false) {
   if (v_spm_MePending == k_MePendingMax) {
-    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &a_spm_MePending[0], sizeof a_spm_MePending[0]);
+    if (!a_spm_MePending[0].v_Report)
+      SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &a_spm_MePending[0].s_Ind,
+                 sizeof a_spm_MePending[0].s_Ind);
     std::memmove(a_spm_MePending, a_spm_MePending + 1, sizeof a_spm_MePending[0] * (k_MePendingMax - 1u));
     --v_spm_MePending;
   }
-  a_spm_MePending[v_spm_MePending++] = rp_Ind;
+  a_spm_MePending[v_spm_MePending++] = {rp_Ind, vp_Owed, vp_Report};
+}
+
+t_TimerID MeStoreTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_SPM), SPM_TIMER_ME_STORE); }
+constexpr u8 k_SupervisorTask = 14;
+
+// The network's answer now waits for the handset store's (at most SPM_ME_STORE_TICKS).
+t_RtkState WaitForTheHandsetStore() {
+  RtkStopTimer(MeStoreTimer());
+  RtkStartTimer(MeStoreTimer(), k_SupervisorTask, SPM_ME_STORE_TICKS, RTK_TIMER_ONE_SHOT, 0);
+  return a_spm_WaitMeStored;
 }
 
 // "Indicate": the decoded message to the user interface, the RP message to the AT side (a
-// message for the handset's store once the store has said where it keeps it).
-void Indicate(u8 vp_Pos) {
+// message for the handset's store once the store has said where it keeps it). vp_Owed: the
+// store is to keep the message, and the network hears of it once the store has answered.
+void Indicate(u8 vp_Pos, bool vp_Owed = false) {
   t_spm_AppiReceiveMsgPduInd p = {};
   p.v_BearerType = v_spm_BearerReceived;
   p.v_PosInSim = vp_Pos;
@@ -141,7 +161,7 @@ void Indicate(u8 vp_Pos) {
   p.a_LengthAndMessagePdu[0] = static_cast<u8>(v_spm_RpLen);
   std::memcpy(p.a_LengthAndMessagePdu + 1, a_spm_Rp, v_spm_RpLen);
   if (vp_Pos == 0 && v_spm_ExtendedMsg == SPM_EXT_HANDSET)
-    HoldForTheHandsetStore(p);
+    HoldForTheHandsetStore(p, vp_Owed);
   else
     SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
   t_spm_AppiReceiveMsgInd ind = {};
@@ -245,6 +265,19 @@ void SendStoredInd(u8 vp_Operator) {
   spm0_SendAppi(PROCESS_ACC, SPV_SMS_STORED_IND, b, static_cast<u16>(2 + k_OperatorNbFiles[k]));
 }
 
+// The message goes to the handset's store: the network's answer waits for the store's (RP-ACK
+// only once the message is kept). A class-0 message, which the store shows and does not keep,
+// is acknowledged at once.
+t_RtkState ToTheHandsetStore() {
+  v_spm_ExtendedMsg = SPM_EXT_HANDSET;
+  if (Deliver().s_DCS.v_Class == 0) {
+    spm3_03SendCapiSmsReceiveRsp(0, 0);
+    return Finish(true, 0);
+  }
+  Indicate(0, true);
+  return WaitForTheHandsetStore();
+}
+
 // spm2_30StoreOrAckTheReceivedMsg.
 t_RtkState StoreOrAck() {
   v_spm_SmsReadRequired = 0;
@@ -294,19 +327,14 @@ t_RtkState StoreOrAck() {
     case SPM_EXT_CLASS2_SIM_FULL:
       // Room in the handset's store: kept there and acknowledged (an RP-ERROR would make the
       // network deliver it again while the user already has it).
-      if (!me_full) {
-        v_spm_ExtendedMsg = SPM_EXT_HANDSET;
-        spm3_03SendCapiSmsReceiveRsp(0, 0);
-        return Finish(true, 0);
-      }
+      if (!me_full) return ToTheHandsetStore();
       [[fallthrough]];
     case SPM_EXT_NO_ROOM:
       spm2_85UpdateSmssFileExt(true);
       spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
       return Finish(true, 0);
     default:
-      spm3_03SendCapiSmsReceiveRsp(0, 0);
-      return Finish(true, 0);
+      return ToTheHandsetStore();
   }
 }
 
@@ -381,13 +409,15 @@ t_RtkState StoreReport() {
     v_spm_PosInSim = r;
     return a_spm_WaitSapCnfForSms;
   }
-  if (v_spm_ExtendedMsg == SPM_EXT_NO_ROOM) {
-    spm2_85UpdateSmssFileExt(true);
-    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
-  } else {
+  if (v_spm_ExtendedMsg != SPM_EXT_NO_ROOM) {
+    // The handset's store keeps it: acknowledged once kept, as a message.
     v_spm_ExtendedMsg = SPM_EXT_HANDSET;
-    spm3_03SendCapiSmsReceiveRsp(0, 0);
+    IndicateReport(0);
+    HoldForTheHandsetStore({}, true, true);
+    return WaitForTheHandsetStore();
   }
+  spm2_85UpdateSmssFileExt(true);
+  spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
   IndicateReport(0);
   v_spm_PosInSim = 0;
   return Back();
@@ -497,22 +527,56 @@ void spm1_ResetOta() {
 }
 
 // The handset's store kept (or could not keep) the oldest message handed to it: the AT side's
-// indication goes out, naming the store's record ("ME") when there is one.
+// indication goes out, naming the store's record ("ME") when there is one. When the network's
+// answer waits for it (in a_spm_WaitMeStored): RP-ACK for a message kept; one the store had no
+// room for RP-ERROR 22 with the memory capacity exceeded (EF SMSS; the store's next deletion
+// tells the network that memory is available), one it could not write RP-ERROR 111: the
+// network keeps the message and sends it again.
 t_RtkState spm1_MeStoredInd(t_RtkObject* pp_Obj) {
   u16 n = 0;
   const u8* b = spm0_Body(spm0_Msg(pp_Obj), &n);
   if (v_spm_MePending == 0) return nullptr;  // nothing waits (an answer after a restart)
-  t_spm_AppiReceiveMsgPduInd p = a_spm_MePending[0];
+  const t_spm_MePending e = a_spm_MePending[0];
+  t_spm_AppiReceiveMsgPduInd p = e.s_Ind;
   std::memmove(a_spm_MePending, a_spm_MePending + 1, sizeof a_spm_MePending[0] * (k_MePendingMax - 1u));
   --v_spm_MePending;
-  const u8 v_MsgId = n >= sizeof(t_spm_AppiMeStoredInd) ? b[0] : 0;
-  if (v_MsgId >= 1 && v_MsgId <= SMS_ME_RECORDS) {
-    p.v_PosInSim = v_MsgId;
-    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_ME_PDU_IND, &p, sizeof p);
-  } else {
-    SendDirect(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
+  const u8 v_MsgId = n >= 1 ? b[0] : 0;
+  const bool kept = v_MsgId >= 1 && v_MsgId <= SMS_ME_RECORDS;
+  if (!e.v_Report) {
+    p.v_PosInSim = kept ? v_MsgId : 0;
+    SendDirect(PROCESS_ATPCTM, kept ? APPI_SMS_RECEIVE_MSG_ME_PDU_IND : APPI_SMS_RECEIVE_MSG_PDU_IND, &p, sizeof p);
   }
-  return nullptr;
+  if (!e.v_Owed) return nullptr;
+  RtkStopTimer(MeStoreTimer());
+  if (kept) {
+    spm3_03SendCapiSmsReceiveRsp(0, 0);
+  } else if (n >= sizeof(t_spm_AppiMeStoredInd) && b[1] == SPM_ME_NOT_KEPT_FULL) {
+    spm2_85UpdateSmssFileExt(true);
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_MEMORY_EXCEEDED);
+  } else {
+    spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+  }
+  if (e.v_Report) {  // a report carries no message-waiting indication
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  return Finish(false, 0);
+}
+
+// The handset's store never answered for the message it was to keep: RP-ERROR 111 (the network
+// sends it again); the store's late answer then only reaches the AT side.
+t_RtkState spm1_MeStoreTimerExpiry(t_RtkObject*) {
+  bool report = false;
+  if (v_spm_MePending != 0) {
+    a_spm_MePending[v_spm_MePending - 1].v_Owed = false;
+    report = a_spm_MePending[v_spm_MePending - 1].v_Report;
+  }
+  spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
+  if (report) {
+    v_spm_PosInSim = 0;
+    return Back();
+  }
+  return Finish(false, 0);
 }
 
 // ---- Message waiting ----------------------------------------------------------------------------

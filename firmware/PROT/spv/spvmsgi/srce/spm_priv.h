@@ -53,7 +53,7 @@ extern u16 v_spm_SmssFileLength, v_spm_VmwiFileLength;
 extern const t_OperationDescriptor a_spm_InitWithSmsPpMtAndIdle[], a_spm_InitSmss[], a_spm_InitSms[], a_spm_InitSmsr[],
     a_spm_InitSmsp[], a_spm_InitVmwi[], a_spm_InitSmsAborted[], a_spm_InitSmsrAborted[], a_spm_InitSmspAborted[],
     a_spm_WaitCmrCnfForInit[], a_spm_WaitCmrCnfForIdle[], a_spm_WaitRsp[], a_spm_WaitSapCnfForSms[],
-    a_spm_WaitSapCnfForSmsp[];
+    a_spm_WaitSapCnfForSmsp[], a_spm_WaitMeStored[];
 
 // ---- Frame (spm0tab.cpp) ---------------------------------------------------------------------
 const t_MsgHeader* spm0_Msg(const t_RtkObject* pp_Obj);
@@ -123,6 +123,7 @@ t_RtkState spm1_SendTimerExpiry(t_RtkObject* pp_Obj);
 t_RtkState spm1_62AppiSmsAbortReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj);
 t_RtkState spm1_MeStoredInd(t_RtkObject* pp_Obj);
+t_RtkState spm1_MeStoreTimerExpiry(t_RtkObject* pp_Obj);
 t_RtkState spm1_MeRoomInd(t_RtkObject* pp_Obj);
 t_RtkState spm1_NotServedReq(t_RtkObject* pp_Obj);
 t_RtkState spm1_39CheckRestrictionCnf(t_RtkObject* pp_Obj);

@@ -74,6 +74,19 @@ TEST(SpdStart, TheListsAreReadAndTheStartEnds) {
   EXPECT_EQ(st.v_PhoneNumberLengthAllowed, 41) << "EXT1 is on the card";
 }
 
+// A start whose parameter store never ran leaves the call lists' order-table read unanswered;
+// the next processor start (a new boot in the same test process, the kernel and its memory new)
+// asks again and its start-inits all end.
+TEST(SpdStart, AStartAfterOneWhoseParameterStoreNeverAnsweredEnds) {
+  {
+    sim_rig::CardRig card(pin_off(), SAP);
+    card.rig.send(ENV, PROCESS_ACC, MOBI_ENV_START_IND, {0});
+    card.rig.run_for(board::from_s(20));
+  }
+  Boot b(pin_off());
+  EXPECT_TRUE(b.ended());
+}
+
 TEST(SpdRead, RecordsInTheApplicationsForm) {
   SpdRig s(profile(adn10(), fdn5(), ext1()));
   struct Case {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfl.h"
 #include "lksmsme.h"
 #include "sms.h"
 #include "spm_rig.h"
@@ -296,6 +297,81 @@ TEST(SpmReceive, WhileTheHandsetStoreCannotLoadAMessageToKeepIsRefused) {
       if (c.handset_kept == 1) {
         EXPECT_EQ(ga_sms_MeStatus[0], SPM_STATUS_TO_BE_READ);
       }
+    }
+  }
+}
+
+// The file volume filled up by another file (written until the volume has no room left), so
+// that a whole-file rewrite of the store's file fails; `room` removes that file again.
+void fill_volume(SpmRig& s, bool room) {
+  bool done = false;
+  s.rig().call_in(sim_rig::kClient, [room, &done] {
+    if (room) {
+      gfl05_04Remove("/app/filler");
+    } else if (t_gfl_FILE* f = gfl02_02Fopen("/app/filler", "wb")) {
+      static u8 chunk[4096];
+      std::memset(chunk, 0x55, sizeof chunk);
+      while (gfl02_04Fwrite(chunk, 1, sizeof chunk, f) == static_cast<t_gfl_size_t>(sizeof chunk)) {
+      }
+      gfl02_01Fclose(f);
+    }
+    done = true;
+  });
+  for (int i = 0; i < 300 && !done; ++i) s.rig().run_for(board::from_s(1));
+  ASSERT_TRUE(done);
+}
+
+// A message (or a status report) handed to the handset's store is acknowledged only once the
+// store has written it to its file: a write the full volume refuses keeps it nowhere, so the
+// network hears RP-ERROR 111 (GSM 04.11 8.2.5.4) and delivers it again; the AT side then learns
+// of no "ME" index. The next delivery, the volume with room again, is kept and acknowledged.
+TEST(SpmReceive, AMessageTheHandsetStoreCannotWriteIsRefusedAndKeptWhenSentAgain) {
+  const Bytes message = deliver(0x04, 0x00, 0xF1, k_Hello);  // class 1: the handset's store
+  // A status report (GSM 03.40 9.2.2.3) on a full card: the handset's store keeps it too.
+  const Bytes report = unhex("04 91 21 43 65 06 2a 04 81 21 43 21 30 11 51 23 04 48 21 30 11 51 23 14 48 00");
+  struct Case {
+    const char* what;
+    Bytes rp;
+    bool write_fails;
+    Bytes answer;
+    std::size_t kept, me_indications;  // slots used, APPI_SMS_RECEIVE_MSG_ME_PDU_IND to the AT side
+  };
+  const Bytes k_Refused = {SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR};
+  const std::vector<Case> cases = {
+      {"a message, the file written", message, false, k_Ack, 1, 1},
+      {"a message, the file write refused (the volume full)", message, true, k_Refused, 0, 0},
+      {"a report, the file written", report, false, k_Ack, 1, 0},
+      {"a report, the file write refused (the volume full)", report, true, k_Refused, 0, 0},
+  };
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool is_report = c.rp == report;
+    SpmRig s(is_report ? with_data(pin_off(), "6f3c", full) : pin_off());
+    ASSERT_TRUE(sms3_72InitDone());  // loaded from its file
+    if (c.write_fails) {
+      fill_volume(s, false);
+      s.rig().clear();
+    }
+    s.deliver(c.rp);
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{c.answer});
+    EXPECT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), c.kept);
+    EXPECT_EQ(s.to(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_ME_PDU_IND).size(), c.me_indications);
+    EXPECT_EQ(s.sms_updates().size(), 0u);    // never on the card
+    EXPECT_TRUE(s.binary_updates().empty());  // EF SMSS: no memory-capacity flag
+    if (!c.write_fails) continue;
+    // The volume has room again; the network sends it again.
+    fill_volume(s, true);
+    s.rig().clear();
+    s.deliver(c.rp);
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    EXPECT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), 1u);
+    const auto me = s.to(PROCESS_ATPCTM, APPI_SMS_RECEIVE_MSG_ME_PDU_IND);
+    ASSERT_EQ(me.size(), is_report ? 0u : 1u);
+    if (!is_report) {
+      EXPECT_EQ(body_of<t_spm_AppiReceiveMsgPduInd>(me[0]).v_PosInSim, 1);
     }
   }
 }

@@ -88,6 +88,112 @@ TEST(SpmSend, TextIsSentAgainTwiceAfter434TicksEachThenAnsweredOnce) {
   }
 }
 
+// A send the toolkit's REFRESH or the user's switch-off interrupts still gets exactly one
+// answer: the REFRESH's start-inits of the SMS files (EF SMS 13, EF SMSS 24) or of the whole
+// start wait until the send has ended and are then served (the access process confirms the
+// REFRESH); with the switch-off the router ends the transfer (the MM connection released: local
+// cause 41), also while the 434-tick retransmission wait runs, and the answer is the error.
+TEST(SpmSend, ASendInterruptedByARefreshOrTheSwitchOffIsAnsweredOnce) {
+  struct Case {
+    const char* what;
+    std::uint16_t op;  // to the access process
+    Bytes body;        // behind the APPI header
+    std::uint8_t from;
+    bool failed_first;                   // the first transmission failed: the retransmission wait runs
+    std::uint8_t select, cause;          // the router's answer after the interruption
+    std::uint16_t answer, confirmation;  // the send's answer; the interrupter's confirmation
+  };
+  const std::vector<Case> cases = {
+      {"REFRESH of EF SMS and EF SMSS",
+       APPI_ACC_REFRESH_REQ,
+       {1, 2, 13, 24},
+       PROCESS_STK,
+       false,
+       0,
+       0,
+       APPI_SMS_SEND_MSG_CNF,
+       APPI_ACC_REFRESH_CNF},
+      {"REFRESH of the whole start",
+       APPI_ACC_REFRESH_REQ,
+       {0, 0},
+       PROCESS_STK,
+       false,
+       0,
+       0,
+       APPI_SMS_SEND_MSG_CNF,
+       APPI_ACC_REFRESH_CNF},
+      {"REFRESH in the retransmission wait",
+       APPI_ACC_REFRESH_REQ,
+       {1, 1, 13},
+       PROCESS_STK,
+       true,
+       0,
+       0,
+       APPI_SMS_SEND_MSG_CNF,
+       APPI_ACC_REFRESH_CNF},
+      {"switch-off",
+       APPI_ACC_SWITCH_OFF_REQ,
+       {},
+       MMI,
+       false,
+       CMR_CLASS_LOCAL,
+       CMR_LOCAL_MM_RELEASE,
+       APPI_SMS_SEND_MSG_ERR,
+       APPI_ACC_SWITCH_OFF_CNF},
+      {"switch-off in the retransmission wait",
+       APPI_ACC_SWITCH_OFF_REQ,
+       {},
+       MMI,
+       true,
+       CMR_CLASS_LOCAL,
+       CMR_LOCAL_MM_RELEASE,
+       APPI_SMS_SEND_MSG_ERR,
+       APPI_ACC_SWITCH_OFF_CNF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    const auto req = text_request("+123456");
+    s.ui(APPI_SMS_SEND_MSG_REQ, &req, sizeof req);
+    ASSERT_EQ(s.transmits(), 1u);
+    if (c.failed_first) s.transmit_cnf(CMR_CLASS_RP, 41);  // temporary failure: the wait starts
+    s.b.appi_send(c.from, ACC, c.op, c.body);
+    // The router answers once the interruption has reached the supervisor (a start-init of the
+    // REFRESH: SMSS, SMS, SMSP, SMSR or VMWI) or has ended (the handset switched off), then every
+    // transmission.
+    const bool refresh = c.op == APPI_ACC_REFRESH_REQ;
+    const auto interrupted = [&] {
+      if (!refresh) return !s.to(c.from, c.confirmation).empty();
+      for (std::uint16_t op : {0x5EB8, 0x5EC0, 0x5EC8, 0x5ED0, 0x5ED8})
+        if (!s.to(SPM, op).empty()) return true;
+      return false;
+    };
+    std::size_t answered = c.failed_first ? 1 : 0;
+    for (int i = 0; i < 80; ++i) {
+      s.rig().run_for(board::from_ms(500));
+      if (!interrupted()) continue;
+      if (s.transmits() > answered) {
+        answered = s.transmits();
+        s.transmit_cnf(c.select, c.cause);
+      }
+    }
+    ASSERT_TRUE(interrupted());
+    const auto cnf = s.to(MMI, APPI_SMS_SEND_MSG_CNF), err = s.to(MMI, APPI_SMS_SEND_MSG_ERR);
+    ASSERT_EQ(cnf.size() + err.size(), 1u);
+    EXPECT_EQ((cnf.empty() ? err : cnf)[0].type, c.answer);
+    if (!err.empty()) {
+      const auto e = body_of<t_spm_AppiSendMsgErr>(err[0]);
+      EXPECT_EQ(e.v_CauseSelect, c.select);
+      EXPECT_EQ(e.v_Cause, c.cause);
+    }
+    // The REFRESH confirmed once its start-inits (EF SMS's among them) have ended.
+    EXPECT_EQ(s.to(c.from, c.confirmation).size(), 1u);
+    if (refresh) {
+      EXPECT_EQ(s.to(SPM, 0x5EB8).size(), 1u);
+    }
+  }
+}
+
 TEST(SpmSend, APduIsNeverSentAgain) {
   SpmRig s(pin_off());
   const Bytes req = pdu_request(CMR_SMS_BEARER_CS);
