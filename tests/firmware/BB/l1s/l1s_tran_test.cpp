@@ -1539,6 +1539,31 @@ TEST(TransferNeighbour, FchSearchFromFrame24IsStoppedInTheIdleFrameAndItsPositio
   EXPECT_EQ(ToL1a(), std::vector<t_OperationType>{MP_rx_FCH_cnf});
 }
 
+// 3GPP TS 44.060 10.4.5: a polled block is answered whole in its RRBP block. A polling answer on
+// position 5 in the block of frames 21 to 24 keeps its fourth burst beside the FCCH search the
+// idle frame starts from timeslot 6 of frame 24: without it the network would get no answer while
+// the RLC was told the block went (an uplink TBF's final acknowledgement lost that way ends it).
+TEST(TransferNeighbour, APollingAnswerKeepsItsLastBurstBesideTheIdleFramesSearch) {
+  std::uint8_t last_burst = 0xFF;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    s_l1s_Gl.BaFreq[0] = 30;
+    s_l1s_Gl.ba_indexMax = 1;
+    Plan().ul_ts_alloc.ts = a_l1s_TsBitmap[4];  // the uplink TBF on the polled timeslot alone
+    Send(Rec(PROCESS_RLD, L1_PQ_UL_CTRL_ACK, 10, static_cast<std::uint16_t>((f0 + 21) % 42432), 2500));  // TS 4
+    NcellOrder(MP_rx_FCH_req, f0 + 24, 0);
+    for (std::uint32_t f = f0 + 21; f < f0 + 24; ++f) Frame(f);
+    EXPECT_EQ(Plan().poll_att[0].polling_ts, 5);
+    s_l1s_OutGprs.BurstNumber = 0xFF;
+    Frame(f0 + 24);
+    EXPECT_EQ(s_l1s_Gl.FCH_search_active, 1) << "the search was prepared for the idle frame";
+    last_burst = s_l1s_OutGprs.BurstNumber;
+  });
+  EXPECT_EQ(last_burst, 3) << "the answer's fourth burst was programmed";
+  for (const Rej& r : Rejections()) ADD_FAILURE() << "refused: id " << int(r.id) << " cause " << int(r.cause);
+}
+
 struct NcellCase {
   const char* name;
   t_OperationType op;
