@@ -158,6 +158,32 @@ TEST(PacketTransfer, ReceptionBesideATransmitSlotIsNotPlanned) {
   EXPECT_TRUE(cnf.empty());
 }
 
+// Four receptions, a dynamic slot and a polling answer beside it are one slot more than the block
+// takes: the dynamic slot goes, the answer stays (3GPP TS 44.060 10.4.5: the polled block is
+// answered in its RRBP block; the data block waits for the next USF).
+TEST(PacketTransfer, APollingAnswerBesideADynamicSlotKeepsItsSlotWhenOneMustGo) {
+  RunInTask([] {
+    Fresh();
+    t_tran_plan& p = Plan();
+    p.tbf_mode = {0, 0, 2};
+    p.ul_ts_alloc.ts = a_l1s_TsBitmap[1];  // uplink timeslot 1: position 4
+    for (std::uint8_t r = 0; r < 4; ++r) p.basis_rx[r] = L1S_TS_DL_TBF;
+    p.basis_low_tx = 4;
+    p.basis_high_tx = 5;
+    pf_transfer_ul = l1s15_5DynamicSeq;
+    l1_rig::set_frame(100);
+    Send(Rec(PROCESS_RLD, L1_PQ_UL_CTRL_ACK, 10, 100, 1250));  // timeslot 2: position 5
+    l1s65_BlockStart();
+    EXPECT_EQ(p.nbr_rx_ts, 4);
+    EXPECT_EQ(p.ts_usage[5], L1S_TS_POLL);
+    EXPECT_EQ(p.ts_usage[4], L1S_TS_FREE) << "the dynamic slot goes";
+    EXPECT_EQ(p.low_tx, 5);
+    EXPECT_EQ(p.high_tx, 5);
+    EXPECT_EQ(p.polling_cntr, 1);
+  });
+  for (const Rej& r : Rejections()) ADD_FAILURE() << "refused: id " << int(r.id) << " cause " << int(r.cause);
+}
+
 // Two polling answers due in one block on non-adjacent slots: the earlier one stays.
 struct PollCase {
   const char* name;
