@@ -329,7 +329,8 @@ TEST_F(GprsIp, PingsCrossAnAcknowledgedContextCipheredWithGea3) {
                                 ciphered ? "gprs-authenticate yes\ngprs-cipher gea/3\n" : "");
     ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
     EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
-    EXPECT_NE(out.find("llc abm: I frames up 20, down 30"), std::string::npos) << out;
+    // Each 1,400-octet datagram in two I frames each way: the SN-DATA segments fill the 760-octet N201-I.
+    EXPECT_NE(out.find("llc abm: I frames up 20, down 20"), std::string::npos) << out;
     EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
     EXPECT_EQ(Count("llcgprs.sapi == 3 && frame contains 45:00:05:78"), ciphered ? 0u : 20u);
     EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM in clear
