@@ -24,6 +24,11 @@ constexpr std::uint32_t kRrbp0Frames = 13;  // RRBP 0: the answer in the block 1
 // T3192 as the cell's GPRS cell options give it (code 0: 500 ms) in whole frames: after its final
 // PACKET DOWNLINK ACK/NACK the handset stays on the PDCH this long before it is back in packet idle.
 constexpr std::uint32_t kT3192Frames = 109;
+// T3193, which the network starts at that final answer and keeps above T3192 (44.060 13.1): the
+// handset's T3192 starts once its answer has gone and runs in whole ticks, so it may still run a few
+// frames past 109 from the answer's frame. Until T3193 is over a new downlink assignment treats
+// T3192 as running (CONTROL_ACK 1, which a handset past T3192 takes as any assignment).
+constexpr std::uint32_t kT3193Frames = kT3192Frames + kRrbp0Frames;
 
 // Type 1 multislot classes 1..12 (GSM 05.02 Annex B table B.1): the most timeslots received,
 // transmitted and both in a TDMA frame; Ttb, free timeslots from a reception to a transmission;
@@ -639,7 +644,7 @@ void NetPacket::end_downlink_beside() {
 }
 
 bool NetPacket::t3192_running(std::uint32_t fn) const {
-  return dl_final_fn_ && (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe < kT3192Frames;
+  return dl_final_fn_ && (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe < kT3193Frames;
 }
 
 void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {

@@ -1778,6 +1778,14 @@ TEST_F(NetPacketDownlinkAgainBesideUplink, WithinT3192CarriesControlAck) {
   EXPECT_EQ(control_ack(second), 1u);
 }
 
+// 112 frames on: past 109, yet the handset's T3192 started once its answer had gone and counts
+// whole ticks of two frames (55 for 500 ms), so it may still run; the network's T3193 does.
+TEST_F(NetPacketDownlinkAgainBesideUplink, JustPastT3192FromTheAnswerStillCarriesControlAck) {
+  const auto [first, second] = two_downlinks(112);
+  EXPECT_EQ(control_ack(first), 0u);
+  EXPECT_EQ(control_ack(second), 1u);
+}
+
 TEST_F(NetPacketDownlinkAgainBesideUplink, PastT3192CarriesNone) {
   const auto [first, second] = two_downlinks(130);
   EXPECT_EQ(control_ack(first), 0u);

@@ -991,11 +991,14 @@ void l1s15_16PurgeTxTimeslots() {
   u8 count = 0;
   for (u8 pos = 3; pos <= 6; ++pos)
     if (IsTx(p.ts_usage[pos])) ++count;
-  for (u8 pos = 6; count > 2 && pos >= 3; --pos) {
-    if (!IsTx(p.ts_usage[pos])) continue;
-    RemoveTx(pos);
-    --count;
-  }
+  // Over the slots the block takes, the highest go first, polling answers last: a polled block is
+  // answered in its RRBP block (3GPP TS 44.060 10.4.5), a data block waits for its next USF.
+  for (u8 pass = 0; pass < 2; ++pass)  // pass 0 spares the polling answers
+    for (u8 pos = 6; count > 2 && pos >= 3; --pos) {
+      if (!IsTx(p.ts_usage[pos]) || (pass == 0 && p.ts_usage[pos] == L1S_TS_POLL)) continue;
+      RemoveTx(pos);
+      --count;
+    }
   u8 first = 255, last = 255;
   for (u8 pos = 3; pos <= 5; ++pos)
     if (IsTx(p.ts_usage[pos])) {
@@ -1003,8 +1006,13 @@ void l1s15_16PurgeTxTimeslots() {
       last = pos;
     }
   if (count == 2 && first != 255 && last != first && (last - first >= 2 || p.nbr_rx_ts + 2 >= 6)) {
-    RemoveTx(last);
-    last = first;
+    if (p.ts_usage[last] == L1S_TS_POLL && p.ts_usage[first] != L1S_TS_POLL) {
+      RemoveTx(first);
+      first = last;
+    } else {
+      RemoveTx(last);
+      last = first;
+    }
   }
   p.low_tx = first;
   p.high_tx = last;

@@ -84,10 +84,16 @@ void RxAction() {
 }
 
 // Before the idle frame the last transmit slots give way to a neighbour FCCH
-// search or SCH that starts less than two timeslots after them.
+// search or SCH that starts less than two timeslots after them. A polling answer
+// never does: the block is answered whole in its RRBP block (3GPP TS 44.060
+// 10.4.5), and a block without its fourth burst is lost on the air while its
+// producer is told it went (the final acknowledgement of an uplink TBF lost that
+// way ends the TBF at the handset and leaves the network asking in vain); the
+// search keeps the rest of its window.
 bool TxGivesWayToNcell() {
   t_tran_plan& p = P();
   if (s_l1s_Gl.t2 != 24 || !l1s65_NcellPreparedForIdle() || p.high_tx == 255) return false;
+  if (p.ts_usage[5] == L1S_TS_POLL || p.ts_usage[6] == L1S_TS_POLL) return false;
   const s32 d = static_cast<s32>(s_l1s_Gl.neigh_qb) - 625 * static_cast<s32>(p.high_tx);
   const auto txcode = [&](u8 q) { return p.ts_usage[q] >= L1S_TS_POLL && p.ts_usage[q] <= L1S_TS_DYNAMIC; };
   return d < 1250 && (txcode(5) || txcode(6));

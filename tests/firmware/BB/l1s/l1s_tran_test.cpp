@@ -158,6 +158,32 @@ TEST(PacketTransfer, ReceptionBesideATransmitSlotIsNotPlanned) {
   EXPECT_TRUE(cnf.empty());
 }
 
+// Four receptions, a dynamic slot and a polling answer beside it are one slot more than the block
+// takes: the dynamic slot goes, the answer stays (3GPP TS 44.060 10.4.5: the polled block is
+// answered in its RRBP block; the data block waits for the next USF).
+TEST(PacketTransfer, APollingAnswerBesideADynamicSlotKeepsItsSlotWhenOneMustGo) {
+  RunInTask([] {
+    Fresh();
+    t_tran_plan& p = Plan();
+    p.tbf_mode = {0, 0, 2};
+    p.ul_ts_alloc.ts = a_l1s_TsBitmap[1];  // uplink timeslot 1: position 4
+    for (std::uint8_t r = 0; r < 4; ++r) p.basis_rx[r] = L1S_TS_DL_TBF;
+    p.basis_low_tx = 4;
+    p.basis_high_tx = 5;
+    pf_transfer_ul = l1s15_5DynamicSeq;
+    l1_rig::set_frame(100);
+    Send(Rec(PROCESS_RLD, L1_PQ_UL_CTRL_ACK, 10, 100, 1250));  // timeslot 2: position 5
+    l1s65_BlockStart();
+    EXPECT_EQ(p.nbr_rx_ts, 4);
+    EXPECT_EQ(p.ts_usage[5], L1S_TS_POLL);
+    EXPECT_EQ(p.ts_usage[4], L1S_TS_FREE) << "the dynamic slot goes";
+    EXPECT_EQ(p.low_tx, 5);
+    EXPECT_EQ(p.high_tx, 5);
+    EXPECT_EQ(p.polling_cntr, 1);
+  });
+  for (const Rej& r : Rejections()) ADD_FAILURE() << "refused: id " << int(r.id) << " cause " << int(r.cause);
+}
+
 // Two polling answers due in one block on non-adjacent slots: the earlier one stays.
 struct PollCase {
   const char* name;
@@ -1537,6 +1563,31 @@ TEST(TransferNeighbour, FchSearchFromFrame24IsStoppedInTheIdleFrameAndItsPositio
   EXPECT_FALSE(Has(f24, L1S_RES_BA_MEAS_LAST)) << "no BA window beside the search";
   EXPECT_FALSE(Has(f25, L1S_RES_INTERF)) << "no measurement in the searched idle frame";
   EXPECT_EQ(ToL1a(), std::vector<t_OperationType>{MP_rx_FCH_cnf});
+}
+
+// 3GPP TS 44.060 10.4.5: a polled block is answered whole in its RRBP block. A polling answer on
+// position 5 in the block of frames 21 to 24 keeps its fourth burst beside the FCCH search the
+// idle frame starts from timeslot 6 of frame 24: without it the network would get no answer while
+// the RLC was told the block went (an uplink TBF's final acknowledgement lost that way ends it).
+TEST(TransferNeighbour, APollingAnswerKeepsItsLastBurstBesideTheIdleFramesSearch) {
+  std::uint8_t last_burst = 0xFF;
+  RunInTask([&] {
+    const std::uint32_t f0 = 26 * 16 * 3;
+    Enter(f0);
+    s_l1s_Gl.BaFreq[0] = 30;
+    s_l1s_Gl.ba_indexMax = 1;
+    Plan().ul_ts_alloc.ts = a_l1s_TsBitmap[4];  // the uplink TBF on the polled timeslot alone
+    Send(Rec(PROCESS_RLD, L1_PQ_UL_CTRL_ACK, 10, static_cast<std::uint16_t>((f0 + 21) % 42432), 2500));  // TS 4
+    NcellOrder(MP_rx_FCH_req, f0 + 24, 0);
+    for (std::uint32_t f = f0 + 21; f < f0 + 24; ++f) Frame(f);
+    EXPECT_EQ(Plan().poll_att[0].polling_ts, 5);
+    s_l1s_OutGprs.BurstNumber = 0xFF;
+    Frame(f0 + 24);
+    EXPECT_EQ(s_l1s_Gl.FCH_search_active, 1) << "the search was prepared for the idle frame";
+    last_burst = s_l1s_OutGprs.BurstNumber;
+  });
+  EXPECT_EQ(last_burst, 3) << "the answer's fourth burst was programmed";
+  for (const Rej& r : Rejections()) ADD_FAILURE() << "refused: id " << int(r.id) << " cause " << int(r.cause);
 }
 
 struct NcellCase {

@@ -40,6 +40,11 @@ inline constexpr u16 LLE_ASSIGN_REQ = 0x0E50, LLE_RESET_REQ = 0x0E58, LLE_RESET_
 // A send report of the RLC uplink for an entity's frame, posted to the entity (handled in task 6).
 inline constexpr u16 LLE_SEND_REPORT_IND = 0x0E8B;
 inline constexpr u8 LL_ASSIGNMENT = 0, LL_UNASSIGNMENT = 1;
+// The largest downlink frame LLC management has the RLC downlink deliver (its GRR_CONFIG_REQ at
+// start-up): an I+S frame with the handset's largest N201-I (760 octets, the limit its XID
+// proposes) behind its address, three control octets and a selective acknowledgement of the
+// longest bitmap (the K octet and 32 octets), and the FCS (3GPP TS 44.064 6.3.3).
+inline constexpr u16 LLM_RLD_PDU_LENGTH_MAX = 1 + 3 + 1 + 32 + 760 + 3;
 inline constexpr u8 LL_CIPHER_USED = 0, LL_CIPHER_NOT_USED = 1;
 inline constexpr u8 LL_RLC_ACK_MODE = 0, LL_RLC_UNACK_MODE = 1;
 inline constexpr u8 LL_PROTECTED_UI = 0, LL_UNPROTECTED_UI = 1;

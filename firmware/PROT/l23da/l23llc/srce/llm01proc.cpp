@@ -25,12 +25,9 @@ constexpr u8 kIdxGmm = 0, kIdxSms = 1;
 constexpr u16 kN201UDefault[2] = {400, 270};
 constexpr u16 kT200Default[2] = {50, 200};
 constexpr u8 kN200Default = 3;
-// The largest downlink frame the RLC downlink hands over: an I frame with the handset's largest
-// N201-I information field (760 octets, the limit it proposes in XID) behind its address, three
-// control octets and a SACK bitmap of up to 32 octets with its length octet, and the FCS
-// (44.064 6.3.3). 766 (a UI frame's 3 header octets) cut such an I frame: lost, sent again and
-// lost again for a network that uses the N201-I agreed.
-constexpr u16 kRldPduMax = 1 + 3 + 1 + 32 + 760 + 3;
+// 766 (a UI frame's 3 header octets) cut every full I frame: lost, sent again and lost again for a
+// network that uses the N201-I agreed.
+constexpr u16 kRldPduMax = LLM_RLD_PDU_LENGTH_MAX;
 constexpr u8 kRldPduOffset = 53;
 constexpr u8 kSemFrameJob = 63;
 constexpr u8 kCauseGmm = 2, kCauseOther = 3;

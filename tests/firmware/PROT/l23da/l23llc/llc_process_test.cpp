@@ -17,6 +17,7 @@
 #include "l1_rig.h"
 #include "l23llc.h"
 #include "l23rlcup.h"
+#include "llc_frame.h"
 #include "llcif.h"
 #include "power_rig.h"
 #include "tshark.h"
@@ -247,6 +248,28 @@ TEST(LlcManagement, DownlinkFramesReachGmmOnceAndMalformedOnesAreDropped) {
   EXPECT_TRUE(rig.to_gmm().empty());
   EXPECT_TRUE(rig.uplink().empty());
   EXPECT_EQ(rig.blocking, 0u);
+}
+
+// 3GPP TS 44.064 6.2 and 6.3.3: the longest frame the network may send once the handset's N201-I
+// (760, what its XID proposes) is agreed is an I+S frame with a selective acknowledgement of the
+// longest bitmap (K 31: 32 octets) and a full information field: address, three control octets,
+// the K octet, the bitmap, 760 octets and the FCS. LLC management configures the RLC downlink to
+// deliver it whole, and LLC's frame analysis takes it (one octet more is a wrong length).
+TEST(LlcManagement, TheRlcDownlinkDeliversAnIFrameWithTheFullBitmapAndN201I) {
+  constexpr std::size_t kN201I = 760, kBitmap = 32;
+  Bytes frame{0x03, 0x00, 0x50, 0x08 | 0x03, 0x1F};  // SAPI 3; N(S) 5, N(R) 2, SACK (S1 S2 11); K 31
+  frame.insert(frame.end(), kBitmap, 0xA5);
+  frame.insert(frame.end(), kN201I, 0x5A);
+  frame.insert(frame.end(), 3, 0x00);  // FCS (not read by the analysis)
+  ASSERT_EQ(frame.size(), 1u + 3 + 1 + kBitmap + kN201I + 3);
+  EXPECT_GE(LLM_RLD_PDU_LENGTH_MAX, frame.size()) << "the RLC downlink would cut the frame";
+  t_ll_FrameDescription d{};
+  EXPECT_EQ(int(llm01_14AnalyseDownlinkFrameType(frame.data(), static_cast<u16>(frame.size()), kN201I, 500, &d)),
+            int(LL_SACKI_FRAME));
+  EXPECT_EQ(d.v_SACKBitmapLgth, kBitmap);
+  frame.push_back(0);
+  EXPECT_EQ(int(llm01_14AnalyseDownlinkFrameType(frame.data(), static_cast<u16>(frame.size()), kN201I, 500, &d)),
+            int(LL_INVALID_I_FRAME_LGTH));
 }
 
 TEST(LlcManagement, UFramesOnSapi1AreAnsweredAsAnEntityWithoutAcknowledgedOperation) {
