@@ -43,6 +43,8 @@ extern const t_mcc mcc_pap_bat_field_status_ind[];
 // lkstates.def), ended by a null pointer.
 extern const char* const k_lk_StubbedChains[];
 
+// Non-zero while the access application is in a failure state.
+u8 Acc_CheckFailureStatus();
 // The access application's key-lock emergency mark: 1 asks the engine to
 // show the keypad-locked report when the idle screen is next drawn.
 extern u8 gv_AccKeylockEmergency;
