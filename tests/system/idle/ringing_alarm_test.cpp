@@ -282,4 +282,33 @@ TEST(RingingAlarm, TheAlarmScreenShowsItsTitlePictureAndBoxes) {
   rig.clear();
 }
 
+// The booted handset before any menu has run: the look took the stored skin (the organiser's format
+// block; the dark skin here) and its colour set at its start, so the alarm's boxes have their
+// colours over the dark background instead of black on black.
+TEST(RingingAlarm, TheStoredSkinsColoursAreThereBeforeAnyMenu) {
+  using look_rig::Rect;
+  constexpr u16 kBack = 0x0000, kOuter = 0xF360, kInner = 0x0000;  // dark background, OrgColor8, OrgColor1
+  constexpr u16 kPicture = 0xC306;
+  AlarmRig rig;
+  rig.run_for(board::from_s(122));  // 07:00
+  ASSERT_EQ(g_alarm_events, 1);
+  const std::uint8_t* format = hfd2_30ReadBlockNameInRamImage(0x0F5D);
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(LcdPattern, format[0]);
+  ASSERT_EQ(LcdPattern, 0);
+  rig.ring();
+  rig.run_ticks(12);
+  ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+  const auto outline = [](int x, int y, int w, int h, u16 c) {
+    return Rect(x, y, w, 1, c) + " " + Rect(x, y + h - 1, w, 1, c) + " " + Rect(x, y, 1, h, c) + " " +
+           Rect(x + w - 1, y, 1, h, c);
+  };
+  const std::string body = Rect(0, 21, 128, 49, kPicture) + " " + Rect(0, 70, 128, 41, kBack) + " " +
+                           outline(2, 70, 124, 40, kOuter) + " " + outline(3, 71, 122, 38, kInner);
+  EXPECT_TRUE(look_rig::RegionMatches("alarm_dark_picture_band", kBack, body, 0, 21, 128, 57));
+  EXPECT_TRUE(look_rig::RegionMatches("alarm_dark_band_bottom", kBack, body, 0, 102, 128, 9));
+  rig.key(KBD_KEY_SOFTKEY1);
+  rig.clear();
+}
+
 }  // namespace

@@ -317,7 +317,7 @@ std::set<std::string> LinesAt(u8 font, const std::u16string& chars, int from, in
 TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
   std::vector<std::uint16_t> px;
   ASSERT_TRUE(Screenshot("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\"", &px));
-  const std::uint16_t ground = px[100 * 128 + 2];  // the report's ground, below its text
+  const std::uint16_t ground = px[100 * 128 + 64];  // the report's ground, below its text
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
   // The lines of the report's text area (below the title band), each as found at its top.
   EXPECT_EQ(LinesAt(font, u"IMEI:0123456789", 34, 98, DSC_WHITE, ground),
@@ -362,10 +362,11 @@ std::set<std::string> IdleWindow(const std::vector<std::uint16_t>& px, int top) 
 // The handset registered on the scripted cell goes to its idle screen. Registered at home with
 // both names to show, the idle text's four lines stand at the top layout's 14, 28, 42 and 56:
 // the service-provider name, the operator line (both drawn when the registration brought them),
-// the date and the time (black over the wallpaper, the clock starting at 2007-01-01 00:00); the idle soft
-// keys "Menu" and "Phonebook" (no missed call, message or cell broadcast), white on the soft-key
-// band; and the indicator bar with six signal bars (RXLEV 50, reported once the cell is camped
-// on) and the full battery (the battery manager's level 20).
+// the date and the time (black over the wallpaper, the clock starting at 2007-01-01 00:00); the
+// idle soft keys "Menu" and "Phonebook" (no missed call, message or cell broadcast), black over
+// the wallpaper (under a wallpaper picture the idle soft keys have no band of their own); and the
+// indicator bar with six signal bars (RXLEV 50, reported once the cell is camped on) and the full
+// battery (the battery manager's level 20).
 TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   const auto net = IdleNet();
   std::vector<std::uint16_t> px;
@@ -373,7 +374,7 @@ TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 20s", &px, &run));
   std::filesystem::remove(net);
   EXPECT_NE(run.all.find("registration: registered (state 2"), std::string::npos) << run.all;
-  const std::uint16_t band = px[127 * 128 + 64];
+  const std::uint16_t wallpaper = px[70 * 128 + 2];
   const std::u16string& letters = kIdleLetters;
   const std::set<std::string> spn = IdleWindow(px, 14), op = IdleWindow(px, 28), date = IdleWindow(px, 42),
                               time = IdleWindow(px, 56);
@@ -382,7 +383,7 @@ TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   EXPECT_TRUE(op.count("00101")) << ::testing::PrintToString(op);
   EXPECT_TRUE(date.count("Mon01Jan07")) << ::testing::PrintToString(date);
   EXPECT_TRUE(time.count("00:00")) << ::testing::PrintToString(time);
-  const std::set<std::string> keys = LinesAt(7, letters, 106, 120, 0xFFFF, band);
+  const std::set<std::string> keys = LinesAt(7, letters, 106, 120, 0x0000, wallpaper);
   bool menu = false, phonebook = false;
   for (const std::string& k : keys) {
     menu = menu || k.rfind("Menu", 0) == 0;
@@ -484,7 +485,7 @@ TEST(KeyScript, TheIdleScreenComesBackWholeAfterTheMainMenu) {
 TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   std::vector<std::uint16_t> px;
   ASSERT_TRUE(Screenshot("--register --pin 1234 --for 5s --keys \"UP long:*\"", &px));
-  const std::uint16_t ground = px[64 * 128 + 2];
+  const std::uint16_t ground = px[64 * 128 + 8];  // the popup's ground, left of the question
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
   EXPECT_TRUE(LinesAt(font, u"Lockeypad?", 30, 100, DSC_WHITE, ground).count("Lockkeypad?"));
 

@@ -105,6 +105,8 @@ void List_ListDestroy(List_t* CList);
 void List_Destroy(List_t* CList);
 // The current item of the lists to come and of the shown list.
 void SetCurList(u16 ListNumber);
+// The same with the radio item marked.
+void SetCurListRadio(u16 v_ActiveLine, u16 v_RadioOn);
 // The current item's text slide: stopped and cleared, then, when the text is
 // wider than its window, rendered into the sliding strip and started (11 ticks).
 void lk8_StartListSlide(List_t* CList);

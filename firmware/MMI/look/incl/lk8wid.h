@@ -127,6 +127,15 @@ extern const AnimIconFrame_t AnimIconTable[LK_ANIM_ICON_FRAMES];
 // The boxed text report (at most 4 lines of 17 bytes).
 void DspTimeReport(const u8* v_String, u8 v_Format, u8 v_LcdId);
 
-// ---- The idle screen's answers the widgets ask (the idle screen gives them when it is built) ----
+// ---- The idle screen's answers the widgets ask (lk9idle.cpp) ----
+// The idle screen is shown with no menu, its animation running and the picture under the bars
+// (a wallpaper below 8 or an animation 98 rows or taller).
 bool Chk_Idle_state();
+// The soft-key bar keeps its own background: no wallpaper (8), or an animation shorter than 98 rows.
 bool Chk_SoftBack_state();
+// The indicator bar takes its plain background: a full-size wallpaper, or the access application
+// in a failure state.
+bool Chk_IndicatorBack_state_on();
+// The indicator bar shows the picture under it: with the folder closed outside calls (the picture
+// under the bars), or on the idle screen itself with the picture under the bars.
+bool Chk_IndicatorBack_state_off();

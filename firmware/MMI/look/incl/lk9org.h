@@ -93,6 +93,12 @@ void CalculatorKeyInput(u8 vp_Key);
 // answer in (5, 61, 120, 16) (a wider one swings on TIMER_DISP; the "Answer" placeholder greyed),
 // the point and operator marks.
 void DisplayCalculator(const char* pp_Expression, const char* pp_Answer);
+// The calculator editor's redraws: on its echo the operator and point marks from the editor
+// process, the screen with the placeholder "Answer" and the answer back to it; opened, the marks
+// cleared, the content band cleared and the screen with "Answer"; resumed, the screen with the
+// kept answer when there is one, else "Answer".
+void lk_CalculatorEditorEcho();
+void lk_CalculatorEditorOpened(bool vp_Resumed);
 
 // The organiser's pictures: 0 the calculator's background (0, 21, 128, 90), 1-7 the operator marks,
 // 8 the decimal point mark, 9 the alarm screen's weekday band; drawn at their own places.
@@ -132,3 +138,7 @@ void ConversionKeyInput(u8 vp_Key);
 // The converter screen: the type's title, the amount's input box, the "From" and "To" rows (the
 // focused one in OrgColor8), with a result its box and the key band.
 void DisplayConversion(const char* pp_Amount, const char* pp_Result);
+// The converter editor opened or resumed: opened, the focus on the amount (announced) and the
+// type's first pair of units, the answer "Answer"; resumed on a unit, the amount's cursor hidden;
+// then the type's unit count, the type announced and the screen without a result.
+void lk_ConversionEditorOpened(bool vp_Resumed);

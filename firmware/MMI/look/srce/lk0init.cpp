@@ -18,6 +18,7 @@
 #include "lk1text.h"
 #include "lk4disp.h"
 #include "lk7trace.h"
+#include "lk9util.h"
 #include "lkimgmel.h"
 #include "rtkconf.h"
 #include "tra.h"
@@ -61,6 +62,10 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
+  // The stored skin and the colour set from the start: lists, popups and the organiser's screens
+  // drawn before any menu has run have their colours.
+  lk_Restore_LcdPattern();
+  GetMenuColor();
   lkimgmel_Init();
   SetIdleMarks();
   RTC_StopReq();

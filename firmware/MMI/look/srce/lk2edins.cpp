@@ -26,6 +26,7 @@
 #include "lk7draw.h"
 #include "lk8wid.h"
 #include "lk9idle.h"
+#include "lk9input.h"
 #include "lk9util.h"
 #include "lkapps.h"
 #include "net.h"
@@ -688,7 +689,12 @@ u16 MCFN_MCC_EDIT_S(t_me* pp_Me) {
     return StopOnCode(pp_Me, false);
   }
   if (Is(MOBI_CLK_EVENT_IND)) {
-    // The minute: a low battery without charger stores the editor's screen for its warning.
+    // The minute: the date and time entries show the new date or time under their box; a low
+    // battery without charger stores the editor's screen for its warning.
+    if (gs_Editor.v_Editor == ED_DATE || gs_Editor.v_Editor == ED_MANUAL_TIME) {
+      lk3_1SetEditBufferPosition(LK3_FIRST);
+      DisplayDateTimeInput(lk3_3ReadEditBuffer(), gs_Editor.v_Editor == ED_DATE ? LK_INPUT_DATE : LK_INPUT_TIME, 1);
+    }
     return check_low_info() ? StoreAndReset(LK_CTX_CALL_STATE) : LK_CONSUMED;
   }
   if (Is(MAPI_ATP_CONNECT_IND) || Is(MAPI_ATP_DISCONNECT_IND) || Is(MAPI_ATP_BYTE_COUNT_IND)) {

@@ -18,6 +18,7 @@
 #include "lk7icon.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
+#include "lk9input.h"
 #include "lk9org.h"
 #include "lkapps.h"
 #include "rtkgener.h"
@@ -675,6 +676,7 @@ void InputSoftkey_Display(t_editor* e, u32 vp_Mode) {
 namespace {
 constexpr t_OperationType k_EditorEchoInd = 0x370B;  // APPI_EDP_EDITOR_ECHO_IND
 constexpr t_OperationType k_ModeChangeInd = 0x379B;  // APPI_EDP_T9_MODECHANGE_IND
+constexpr t_OperationType k_ResumedCnf = 0x3721;     // APPI_EDP_CHANGE_EDITOR_STATE_CNF
 constexpr u8 LK_T9_SYMBOL_MODE = 4;
 // The type of a mode change (octet 12 of the message: 0 mode, 1 state, 2 a move in the symbols).
 u8 ModeChangeType(const t_mes* m) {
@@ -709,6 +711,33 @@ void CallNumberScreen() {
   DisplayInput(INPUT_DISPLAY_ALL);
   SoftkeyDisplayInvalid(LK_APP_CALL, empty ? SK_PHONEBOOK : SK_OK_CALL, SK_EXIT_CALL);
   lk4_9LcdInvalidate(0, LK_BAND_TOP, LK_SCREEN_SIDE, LK_SCREEN_SIDE - LK_BAND_TOP, 0, 0);
+}
+// The organiser's and the FM radio's entries opened or resumed: their popups and screens (false
+// for another kind).
+bool OrganiserScreen(t_editor& e, bool vp_Resumed) {
+  switch (e.v_Editor) {
+    case ED_DATE:
+      DisplayDateTimeInput(e.v_EditedString, LK_INPUT_DATE, 0);
+      return true;
+    case ED_MANUAL_TIME:
+    case ED_ORGANIZER_TIMER:
+      DisplayDateTimeInput(e.v_EditedString, LK_INPUT_TIME, 0);
+      return true;
+    case ED_FREQ:
+      DisplayFMFreqInput(e.v_EditedString, 0, 0);
+      return true;
+    case ED_ADDWORD:
+      DisplayPopupInput(0, 0);
+      return true;
+    case ED_CALCULATOR:
+      lk_CalculatorEditorOpened(vp_Resumed);
+      return true;
+    case ED_CONVERSION:
+      lk_ConversionEditorOpened(vp_Resumed);
+      return true;
+    default:
+      return false;
+  }
 }
 // The message destination's number: the messaging application's soft keys, then the box.
 void SmsDestinationScreen() {
@@ -794,6 +823,8 @@ void lk_DisplayEditor(t_mes* m) {
         InputBox_Display(&b);
         return;
       }
+      if (e.v_Editor == ED_ADDWORD) return DisplayPopupInput(0, 1);
+      if (e.v_Editor == ED_CALCULATOR) return lk_CalculatorEditorEcho();
       if (e.v_Editor == ED_MG4) {
         // Outside the symbol choice the messaging engine draws its text and the packed size.
         if (b.T9Mode == LK_T9_SYMBOL_MODE) return DisplayInput(INPUT_DISPLAY_INPUTBOX);
@@ -814,6 +845,7 @@ void lk_DisplayEditor(t_mes* m) {
       }
       if (e.v_Editor == ED_CALL_PHONE_NUMBER) return CallNumberScreen();
       if (e.v_Editor == ED_SMS_PHONE_NUMBER) return SmsDestinationScreen();
+      if (OrganiserScreen(e, m->v_OperationType == k_ResumedCnf)) return;
       if (e.v_Editor == ED_MG4 && b.T9Mode != LK_T9_SYMBOL_MODE) {
         // A start or a resumption: the engine's window and size around the band.
         const bool predictive_first = b.T9State == 2;

@@ -286,6 +286,11 @@ void SetCurList(u16 ListNumber) {
   DspList.CurList = ListNumber;
 }
 
+void SetCurListRadio(u16 v_ActiveLine, u16 v_RadioOn) {
+  SetCurList(v_ActiveLine);
+  gv_RadioOn = v_RadioOn;
+}
+
 namespace {
 u16 SlideWidth(const char* s) {
   if (s == nullptr) return 0;

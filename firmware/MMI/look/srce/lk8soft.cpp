@@ -22,10 +22,6 @@ u8 gv_Loud_Spk_flag2;
 t_Position_t Title_SwingPos;
 u16 Title_SwingCount, Title_SwingLines;
 
-// No screen is the idle screen until the idle screen is built.
-bool Chk_Idle_state() { return false; }
-bool Chk_SoftBack_state() { return false; }
-
 namespace {
 constexpr u8 kFontSide = 7, kFontMiddle = 4;
 constexpr s16 kBarY = 111, kBarH = 17, kTextX = 2, kTextY = 112, kTextW = 124, kTextH = 16;

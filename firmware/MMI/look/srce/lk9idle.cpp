@@ -17,8 +17,12 @@
 #include "lk1root.h"
 #include "lk1text.h"
 #include "lk4disp.h"
+#include "lk2edit.h"
 #include "lk7draw.h"
+#include "lk8menu.h"
 #include "lk8wid.h"
+#include "lk9ind.h"
+#include "lk9mcfn.h"
 #include "lk9util.h"
 #include "lkapps.h"
 #include "net.h"
@@ -446,4 +450,46 @@ void LCD_wakeup_folder_closed() {
   gv_SleepState = 0;
   gv_IdleCheck = 0;
   lk_StartTimer(TIMER_IDLE, kIdleWakeTicks, 3);
+}
+
+// ---- The idle screen's answers to the widgets -----------------------------------------------------
+namespace {
+// gv_wallpaper: below 8 a picture lies under the bars, 8 none, above 8 an animation; an animation
+// this tall reaches under the bars too.
+constexpr u8 kWallpaperNone = 8;
+constexpr s16 kTallAnimation = 98;
+constexpr u8 kEditorNoBars = 26;
+// The idle screen is the one shown: no screen script waits (the machine idle, or the idle chain
+// drawing the screen; while a routed event runs, the interrupted screen's state counts). The idle
+// animation's id alone does not tell it: a screen opened over the idle screen may leave it as it was.
+bool IdleScreenShown() {
+  if (gs_look.v_InRout) return Vstate_of_SavedContext == MCC_ZERO_S;
+  if (gs_look.s_me.v_State == MCC_ZERO_S) return true;
+  const t_mcc* p = gs_look.s_me.p_mcc;
+  return p >= mcc_lk_idle_screen && p < mcc_lk_idle_screen + LK_IDLE_CHAIN_LENGTH;
+}
+bool InCallOrAtCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
+}  // namespace
+
+bool Chk_IndicatorBack_state_on() { return gv_fullsize_wallpaper == 1 || Acc_CheckFailureStatus() != 0; }
+
+bool Chk_IndicatorBack_state_off() {
+  if (FolderCloseId != 0 && !InCallOrAtCall() && AnimationTimerId != IDLE_ANIMATION_CALENDAR &&
+      (gv_wallpaper < kWallpaperNone || (gv_wallpaper > kWallpaperNone && aheight >= kTallAnimation)))
+    return true;
+  if (CurrentMenu != LK_NO_MENU || AnimIconId != 0 || Is_callanimation(AnimationTimerId) || InCallOrAtCall() ||
+      cal4_4AreAnyCallsPresent() || gs_look.v_State != MMI_STATE_OPERATIONAL || gs_Editor.v_Editor == kEditorNoBars ||
+      AnimationTimerId != IDLE_ANIMATION || !IdleScreenShown())
+    return false;
+  if (gv_wallpaper == kWallpaperNone) return false;
+  return gv_wallpaper < kWallpaperNone || aheight >= kTallAnimation;
+}
+
+bool Chk_SoftBack_state() {
+  return gv_wallpaper >= kWallpaperNone && (aheight < kTallAnimation || gv_wallpaper == kWallpaperNone);
+}
+
+bool Chk_Idle_state() {
+  return CurrentMenu == LK_NO_MENU && AnimationTimerId == IDLE_ANIMATION && IdleScreenShown() &&
+         (gv_wallpaper < kWallpaperNone || aheight >= kTallAnimation);
 }

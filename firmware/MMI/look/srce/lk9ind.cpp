@@ -229,13 +229,13 @@ void lk_DisplayIndicator(u8 vp_Main, u8 /*vp_Sub*/) {
   if (vp_Main != 1) return;
   const LkDrawGuard lock;
   const u16 back = LcdPattern == 0 ? 0x0000 : 0xFFFF;
-  // The wallpaper covers the bar too (full-size wallpaper): the bar gets its
-  // plain background; outside the idle screen likewise; on the idle screen the
-  // wallpaper's top comes back from screen 1.
-  if (gv_fullsize_wallpaper == 1) {
+  // The wallpaper covers the bar too (full-size wallpaper) or the access application failed: the
+  // bar gets its plain background; outside the idle screen likewise; where the picture lies under
+  // the bar its top comes back from screen 1.
+  if (Chk_IndicatorBack_state_on()) {
     FillBar(back);
     gv_fullsize_wallpaper = 0;
-  } else if (!Chk_Idle_state()) {
+  } else if (!Chk_Idle_state() && !Chk_IndicatorBack_state_off()) {
     FillBar(back);
   } else {
     t_Position_t bar{};

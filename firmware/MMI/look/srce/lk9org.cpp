@@ -9,7 +9,9 @@
 #include "lk2ibox.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
+#include "edptypes.h"
 #include "lk4disp.h"
+#include "lk7draw.h"
 #include "lkapps.h"
 #include "org.h"
 
@@ -149,6 +151,41 @@ void CalculatorKeyInput(u8 vp_Key) {
   generate_key_tone(LK_TONE_ACCEPT);
 }
 
+namespace {
+u8 (*gp_CalculatorState)(u8) = nullptr;
+u8 CalculatorState(u8 vp_Kind) { return gp_CalculatorState != nullptr ? gp_CalculatorState(vp_Kind) : 0; }
+void ClearCalculatorMarks() { DspCalculator.CurOp = 0, DspCalculator.fOperator = 0, DspCalculator.fPoint = 0; }
+}  // namespace
+
+void lk2_SetEditorCalculatorCall(u8 (*pp_State)(u8 vp_Kind)) { gp_CalculatorState = pp_State; }
+
+void lk_CalculatorEditorEcho() {
+  DspCalculator_t& c = DspCalculator;
+  c.fOperator = CalculatorState(LK_CALC_STATE_FOPERATOR);
+  c.CurOp = CalculatorState(LK_CALC_STATE_CUROP);
+  c.fPoint = CalculatorState(LK_CALC_STATE_FPOINT);
+  Label(c.ResultString, kTextAnswer);
+  DisplayCalculator(gs_Editor.v_EditedString, c.ResultString);
+}
+
+void lk_CalculatorEditorOpened(bool vp_Resumed) {
+  DspCalculator_t& c = DspCalculator;
+  if (!vp_Resumed) {
+    ClearCalculatorMarks();
+    Label(c.ResultString, kTextAnswer);
+    t_Position_t body{};
+    body.y = 21, body.w = 128, body.h = 90;
+    ClearScreen(&body);
+    DisplayCalculator(gs_Editor.v_EditedString, c.ResultString);
+    return;
+  }
+  if (fCalculatorResult != 0)
+    std::snprintf(c.ResultString, LK_CALC_ANSWER_SIZE, "%s", CalculatorResultString);
+  else
+    Label(c.ResultString, kTextAnswer);
+  DisplayCalculator(gs_Editor.v_EditedString, c.ResultString);
+}
+
 // ---- Unit converter --------------------------------------------------------------------------------
 const u8 ConversionSpinNum[LK_CONVERSION_TYPES] = {13, 8, 7, 7, 8, 2};
 
@@ -255,4 +292,26 @@ void ConversionKeyInput(u8 vp_Key) {
     return;
   }
   generate_key_tone(LK_TONE_REJECT);
+}
+
+void lk_ConversionEditorOpened(bool vp_Resumed) {
+  DspConversion_t& c = DspConversion;
+  if (!vp_Resumed) {
+    c.CurFocus = 0;
+    Org_SetConversionFocus(0);
+    // The first pair of units each type offers (from, to); currencies keep the last pair.
+    static constexpr u8 k_FirstUnits[LK_CONVERSION_TYPES][2] = {{0, 0}, {4, 5}, {0, 1}, {0, 4}, {0, 1}, {1, 0}};
+    if (c.ConversionType != 0 && c.ConversionType < LK_CONVERSION_TYPES) {
+      c.CurSpin1 = k_FirstUnits[c.ConversionType][0];
+      c.CurSpin2 = k_FirstUnits[c.ConversionType][1];
+    }
+    Label(c.ResultString, kTextAnswer);
+  } else if (c.CurFocus != 0) {
+    // Back on a unit: the amount's cursor stays hidden.
+    lk_StopTimer(TIMER_DISPLAY_CURSOR);
+    gs_Editor.s_InputBox.cursor.Op = KDX_CURSOROP_HIDE;
+  }
+  c.SpinNum = c.ConversionType < LK_CONVERSION_TYPES ? ConversionSpinNum[c.ConversionType] : 1;
+  Org_SetConversionType(c.ConversionType);
+  DisplayConversion(gs_Editor.v_EditedString, nullptr);
 }

@@ -45,6 +45,8 @@ extern const t_mcc mcc_pap_bat_field_status_ind[];
 // lkstates.def), ended by a null pointer.
 extern const char* const k_lk_StubbedChains[];
 
+// Non-zero while the access application is in a failure state.
+u8 Acc_CheckFailureStatus();
 // The access application's key-lock emergency mark: 1 asks the engine to
 // show the keypad-locked report when the idle screen is next drawn.
 extern u8 gv_AccKeylockEmergency;
@@ -92,7 +94,9 @@ inline constexpr unsigned HEE_ALARM_RECORD_SIZE = 14;
 void HEE_ReadAlarm(void* p_HEE_data, u8 Index);
 void HEE_WriteAlarm(const void* p_HEE_data, u8 Index);
 void Org_SaveAlarmSnooze(u8 v_AfterMins);
-// The converter's focus (0 the amount, 1 "From", 2 "To") told to the organiser.
+// The converter's unit kind (0 currency ... 5 temperature) and focus (0 the amount, 1 "From",
+// 2 "To") told to the organiser, which passes them on to the editor process.
+void Org_SetConversionType(u8 vp_Type);
 void Org_SetConversionFocus(u8 vp_Focus);
 void Org_PlayMelody(u8 vp_Melody);
 bool Org_IsAutopowerOn();

@@ -227,6 +227,10 @@ namespace {
 std::vector<u8> g_ConversionFocus;
 }  // namespace
 void Org_SetConversionFocus(u8 vp_Focus) { g_ConversionFocus.push_back(vp_Focus); }
+u8 gv_lkapps_ConversionType = 255;
+u8 gv_lkapps_AccFailure = 0;
+u8 Acc_CheckFailureStatus() { return gv_lkapps_AccFailure; }
+void Org_SetConversionType(u8 vp_Type) { gv_lkapps_ConversionType = vp_Type; }
 std::vector<u8> lkapps_stub_TakeConversionFocus() {
   std::vector<u8> v;
   v.swap(g_ConversionFocus);

@@ -31,6 +31,10 @@ std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads();
 // The class-0 views drawn over a presented text since the last call.
 // The converter focuses announced to the organiser since the last call.
 std::vector<u8> lkapps_stub_TakeConversionFocus();
+// The last unit kind told (255 before any).
+extern u8 gv_lkapps_ConversionType;
+// The access application's failure state (Acc_CheckFailureStatus; 0 at the start).
+extern u8 gv_lkapps_AccFailure;
 int lkapps_stub_TakeClass0Views();
 void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting);
 // The cell-broadcast message received (the idle screen's cell-broadcast line); none at the start.

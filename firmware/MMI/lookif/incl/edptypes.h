@@ -70,3 +70,7 @@ void lk2_SetEditorSymbolCalls(t_lk_EditorSymbols vp_Calls);
 // phone-book search by initials does not apply with it.
 inline constexpr s32 LK_THAI_T9_MODULE = 32;
 void lk2_SetEditorModuleCall(s32 (*pp_T9Module)());
+// The calculator editor's state for its screen: 0 right after an operator, 1 the operator last
+// typed (0-6), 2 right after a decimal point (LK_CALC_STATE_*).
+inline constexpr u8 LK_CALC_STATE_FOPERATOR = 0, LK_CALC_STATE_CUROP = 1, LK_CALC_STATE_FPOINT = 2;
+void lk2_SetEditorCalculatorCall(u8 (*pp_State)(u8 vp_Kind));

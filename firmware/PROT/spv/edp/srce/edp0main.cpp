@@ -632,6 +632,7 @@ void edp0_0Init() {
   lk2_SetEditorCursorCalls({edp0_GetCursorPos, edp0_SetCursorPos});
   lk2_SetEditorSymbolCalls({GetSym, GetIndex, GetSymCurPage, GetSymTotalPage, LanguageShortName});
   lk2_SetEditorModuleCall([]() -> s32 { return GetCurT9Module(); });
+  lk2_SetEditorCalculatorCall(edp1_GetCurCalculatorState);
   mg4_SetFieldCall(edp4_CurrentField);
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, id, reinterpret_cast<t_RtkWord>(d));
   T9ResInit();

@@ -1,7 +1,9 @@
 // The input popups: the date and time entry (title and soft keys by what is
 // entered, the box moved 12 pixels up into the bevelled frame, today's date or
 // the time under it with its hint), the FM frequency entry (15 pixels up, its
-// frame and the unit) and the add-word popup; the FM radio's option list.
+// frame and the unit) and the add-word popup; the FM radio's option list; the
+// editor's redraw showing these popups, the calculator and the converter, and the
+// date and time entries following the minute.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +23,12 @@
 #include "lk8list.h"
 #include "lkapps.h"
 #include "look_rig.h"
+#include "script_ops.h"
+#include "org.h"
+#include "lkapps_stub.h"
+#include "lk9org.h"
+#include "lk3ebuf.h"
+#include "edptypes.h"
 
 namespace {
 
@@ -152,6 +160,217 @@ TEST(LookFmOptions, TheOptionListFollowsTheFocusedChannelAndTheOutputPath) {
       List_Destroy(&DspList);
       ga_fm_channel[2] = 0;
       gv_FmUpperFocus = gv_FmOutputPath = 0;
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// ---- The editor's redraw for these entries, the calculator and the converter ----------------------
+// Opened, each kind shows its own screen (the date and time popups with the box 12 pixels up in their
+// bevelled frame, the frequency popup 15 pixels up, the add-word popup, the calculator with "Answer", the
+// converter with the type's first pair of units and the focus on the amount); on an echo the calculator
+// takes the editor process's marks and the add-word popup keeps its place; resumed, the calculator shows
+// the kept answer and the converter keeps a focused unit without the amount's cursor.
+constexpr u16 kInitCnf = 0x3719, kResumedCnf = 0x3721, kEchoInd = 0x370B;
+constexpr u16 kTextAnswer = 815;
+
+void Redraw(u16 op) {
+  t_mes m{};
+  m.v_OperationType = op;
+  lk_DisplayEditor(&m);
+}
+int Count(int x, int y, int w, int h, u16 colour) {
+  int n = 0;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) n += Px(i, j) == colour;
+  return n;
+}
+std::string Answer() { return reinterpret_cast<const char*>(lk_get_text(kTextAnswer)); }
+TEST(LookEditorScreens, EachEntryOpensItsOwnScreen) {
+  struct Case {
+    const char* what;
+    u8 kind;
+    int lift;                // rows the box moved up into its popup
+    int fx0, fy0, fx1, fy1;  // the popup's frame, fx0 0 for none
+  };
+  const Case cases[] = {
+      {"a date", ED_DATE, 12, 15, 33, 113, 61},
+      {"a time", ED_MANUAL_TIME, 12, 15, 33, 113, 61},
+      {"the organiser's timer", ED_ORGANIZER_TIMER, 12, 15, 33, 113, 61},
+      {"an FM frequency", ED_FREQ, 15, 15, 44, 113, 77},
+      {"a word for the dictionary", ED_ADDWORD, 12, 0, 0, 0, 0},
+      {"a name: the plain input screen", 21, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      LcdPattern = 1;
+      GetMenuColor();
+      Open(c.kind, "12");
+      const int y = gs_Editor.s_InputBox.TotalPos.y;
+      Redraw(kInitCnf);
+      EXPECT_EQ(gs_Editor.s_InputBox.TotalPos.y, y - c.lift);
+      if (c.fx0 != 0) {
+        ExpectFrame(c.fx0, c.fy0, c.fx1, c.fy1);
+      }
+      if (c.kind == ED_ADDWORD) {
+        // An echo redraws the popup's box where it is.
+        Redraw(kEchoInd);
+        EXPECT_EQ(gs_Editor.s_InputBox.TotalPos.y, y - c.lift);
+      }
+      InputBox_Destroy(&gs_Editor.s_InputBox);
+      look_rig::TakeSent();
+    });
+  }
+}
+
+u8 g_CalcState[3];
+u8 CalcState(u8 vp_Kind) { return vp_Kind < 3 ? g_CalcState[vp_Kind] : vp_Kind; }
+
+TEST(LookEditorScreens, TheCalculatorTakesItsMarksAndKeepsItsAnswer) {
+  look_rig::Run([] {
+    LcdPattern = 1;
+    GetMenuColor();
+    lk2_SetEditorCalculatorCall(CalcState);
+    DspCalculator.CurOp = 3, DspCalculator.fOperator = 1, DspCalculator.fPoint = 1;
+    std::strcpy(DspCalculator.ResultString, "7");
+    Open(ED_CALCULATOR, "");
+    for (int i = 21 * 128; i < 111 * 128; ++i) vScreenMem[0][i] = 0x1234;
+    Redraw(kInitCnf);
+    // Opened: no marks, "Answer", the content band drawn afresh (the calculator's picture over it).
+    EXPECT_EQ(DspCalculator.CurOp, 0);
+    EXPECT_EQ(DspCalculator.fOperator, 0);
+    EXPECT_EQ(DspCalculator.fPoint, 0);
+    EXPECT_EQ(DspCalculator.ResultString, Answer());
+    int marked = 0;
+    for (int i = 21 * 128; i < 111 * 128; ++i) marked += vScreenMem[0][i] == 0x1234;
+    EXPECT_EQ(marked, 0);
+    EXPECT_GT(Count(5, 61, 120, 16, 0x8410), 0);  // the greyed placeholder
+    // An echo after "1+2.": the editor process's marks (operator 1 is "-"), the answer back to "Answer".
+    g_CalcState[0] = 1, g_CalcState[1] = 1, g_CalcState[2] = 1;
+    std::strcpy(DspCalculator.ResultString, "3");
+    Redraw(kEchoInd);
+    EXPECT_EQ(DspCalculator.fOperator, 1);
+    EXPECT_EQ(DspCalculator.CurOp, 1);
+    EXPECT_EQ(DspCalculator.fPoint, 1);
+    EXPECT_EQ(DspCalculator.ResultString, Answer());
+    // Resumed: the kept answer when there is one, else "Answer".
+    const struct {
+      u8 kept;
+      std::string shown;
+    } resumes[] = {{1, "42"}, {0, Answer()}};
+    for (const auto& r : resumes) {
+      fCalculatorResult = r.kept;
+      std::strcpy(CalculatorResultString, "42");
+      Redraw(kResumedCnf);
+      EXPECT_EQ(DspCalculator.ResultString, r.shown);
+    }
+    fCalculatorResult = 0;
+    CalculatorResultString[0] = '\0';
+    lk2_SetEditorCalculatorCall(nullptr);
+    InputBox_Destroy(&gs_Editor.s_InputBox);
+    DspCalculator = DspCalculator_t{};
+    lk_StopTimer(TIMER_DISP);
+    look_rig::TakeSent();
+  });
+}
+
+TEST(LookEditorScreens, TheConverterStartsOnTheTypesFirstUnits) {
+  struct Case {
+    u8 type, from, to, units;
+  };
+  // Currency keeps the pair it had (here 3 and 7).
+  const Case cases[] = {{0, 3, 7, 13}, {1, 4, 5, 8}, {2, 0, 1, 7}, {3, 0, 4, 7}, {4, 0, 1, 8}, {5, 1, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    look_rig::Run([&c] {
+      LcdPattern = 1;
+      GetMenuColor();
+      DspConversion = DspConversion_t{};
+      DspConversion.ConversionType = c.type;
+      DspConversion.CurSpin1 = 3, DspConversion.CurSpin2 = 7, DspConversion.CurFocus = 2;
+      std::strcpy(DspConversion.ResultString, "9");
+      gv_lkapps_ConversionType = 255;
+      lkapps_stub_TakeConversionFocus();
+      Open(ED_CONVERSION, "1");
+      Redraw(kInitCnf);
+      EXPECT_EQ(DspConversion.CurFocus, 0);
+      EXPECT_EQ(lkapps_stub_TakeConversionFocus(), std::vector<u8>{0});
+      EXPECT_EQ(DspConversion.CurSpin1, c.from);
+      EXPECT_EQ(DspConversion.CurSpin2, c.to);
+      EXPECT_EQ(DspConversion.SpinNum, c.units);
+      EXPECT_EQ(gv_lkapps_ConversionType, c.type);
+      EXPECT_EQ(DspConversion.ResultString, Answer());
+      EXPECT_EQ(Px(64, 37), ListOneLineColor);  // the converter's line under the amount
+      InputBox_Destroy(&gs_Editor.s_InputBox);
+      look_rig::TakeSent();
+    });
+  }
+}
+
+TEST(LookEditorScreens, TheConverterResumedOnAUnitHidesTheAmountsCursor) {
+  const struct { u8 focus, op; } cases[] = {{1, KDX_CURSOROP_HIDE}, {0, KDX_CURSOROP_SHOW}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.focus));
+    look_rig::Run([&c] {
+      LcdPattern = 1;
+      GetMenuColor();
+      DspConversion = DspConversion_t{};
+      DspConversion.ConversionType = 2, DspConversion.CurSpin1 = 5, DspConversion.CurSpin2 = 6;
+      DspConversion.CurFocus = c.focus;
+      gv_lkapps_ConversionType = 255;
+      lkapps_stub_TakeConversionFocus();
+      Open(ED_CONVERSION, "1");
+      gs_Editor.s_InputBox.cursor.Op = KDX_CURSOROP_SHOW;
+      Redraw(kResumedCnf);
+      EXPECT_EQ(gs_Editor.s_InputBox.cursor.Op, c.op);
+      // The units and the focus stay; the type is told again.
+      EXPECT_EQ(DspConversion.CurSpin1, 5);
+      EXPECT_EQ(DspConversion.CurSpin2, 6);
+      EXPECT_EQ(DspConversion.CurFocus, c.focus);
+      EXPECT_TRUE(lkapps_stub_TakeConversionFocus().empty());
+      EXPECT_EQ(gv_lkapps_ConversionType, 2);
+      InputBox_Destroy(&gs_Editor.s_InputBox);
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// Opened from a script, the date and time entries show their popup; at each minute they write the
+// new date or time under their box, which stays where it is; another entry's screen is left alone.
+TEST(LookEditorScreens, TheDateAndTimeEntriesFollowTheMinute) {
+  using script_ops::Mark;
+  using script_ops::Op;
+  constexpr u16 kMinuteInd = 0x211B, kMark = 0x1234;
+  struct Case {
+    const char* what;
+    u8 kind;
+    int lift;
+    bool redrawn;
+  };
+  const Case cases[] = {{"a date", ED_DATE, 12, true}, {"a time", ED_MANUAL_TIME, 12, true}, {"a name", 21, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      LcdPattern = 1;
+      GetMenuColor();
+      const t_mcc chain[] = {Op(MCC_EDIT, 1, c.kind, 0, 0), Mark(1), Op(MCC_GETKEY)};
+      lk3_0InitEditBuffer();
+      look_rig::Arm(chain);
+      look_rig::Post(script_ops::kSomeInd);
+      look_rig::V cnf = {0, 0, 0, 0, 4, 1, 0, 4, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, '1', '2', '0', '0', 0};
+      look_rig::Post(kInitCnf, cnf);
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+      const int y = gs_Editor.s_InputBox.TotalPos.y;
+      if (c.lift != 0) {
+        ExpectFrame(15, 33, 113, 61);
+      }
+      for (int j = 65; j < 81; ++j)
+        for (int i = 16; i < 112; ++i) vScreenMem[0][j * 128 + i] = kMark;
+      look_rig::Post(kMinuteInd, {}, 12);
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+      EXPECT_EQ(Count(16, 65, 96, 16, kMark) == 0, c.redrawn);
+      EXPECT_EQ(gs_Editor.s_InputBox.TotalPos.y, y);
       look_rig::TakeSent();
     });
   }
