@@ -441,9 +441,13 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
 }
 
-// The soft-key lines of a screenshot (font 7, white on the soft-key band).
+// The soft-key lines of a screenshot (font 7): a menu's white on its soft-key band, the idle
+// screen's black over the wallpaper (under a wallpaper picture they have no band of their own).
 std::set<std::string> SoftKeys(const std::vector<std::uint16_t>& px) {
   return LinesAt(7, kIdleLetters, 106, 120, 0xFFFF, px[127 * 128 + 64]);
+}
+std::set<std::string> IdleSoftKeys(const std::vector<std::uint16_t>& px) {
+  return LinesAt(7, kIdleLetters, 106, 120, 0x0000, px[70 * 128 + 2]);
 }
 bool HasKey(const std::set<std::string>& keys, const std::string& word) {
   return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return k.find(word) != std::string::npos; });
@@ -468,9 +472,10 @@ TEST(KeyScript, TheIdleScreenComesBackWholeAfterTheMainMenu) {
   }
   EXPECT_TRUE(text.count("Mon01Jan07")) << ::testing::PrintToString(text);
   EXPECT_TRUE(text.count("00:00")) << ::testing::PrintToString(text);
-  const std::set<std::string> idle = SoftKeys(px);
+  const std::set<std::string> idle = IdleSoftKeys(px);
   EXPECT_TRUE(HasKey(idle, "Menu") && HasKey(idle, "Phonebook")) << ::testing::PrintToString(idle);
   EXPECT_FALSE(HasKey(idle, "Select")) << ::testing::PrintToString(idle);
+  EXPECT_FALSE(HasKey(SoftKeys(px), "Select")) << "the menu's soft-key band is gone";
 }
 
 // The key lock on the whole handset. A long star at idle opens the look's dialler, whose long star is
