@@ -279,6 +279,34 @@ void PostKey(u8 key, u8 press, u8 digit) {
   Post(APPI_EDP_KEY_INFO_IND, {0, 0, 0, 0, key, press, digit, 0});
 }
 
+namespace {
+void Put16(V& b, u16 v) {
+  b.push_back(static_cast<u8>(v));
+  b.push_back(static_cast<u8>(v >> 8));
+}
+}  // namespace
+
+V EditorInitCnf(const std::string& text, u8 slot) {
+  V b = {0, 0, 0, 0, static_cast<u8>(text.size()), 1, 0, static_cast<u8>(text.size()), 0, slot};
+  Put16(b, 100);            // characters left
+  b.insert(b.end(), 6, 0);  // mode, shift, predictive state, characters left
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
+V EditorEcho(const std::string& text, u8 press, u8 mode) {
+  V b = {0, 0, 0, 0};
+  Put16(b, static_cast<u16>(text.size()));
+  b.insert(b.end(), {1, 0, 0, 0, press, 0});
+  Put16(b, static_cast<u16>(text.size()));
+  Put16(b, 100);
+  b.insert(b.end(), {mode, 0, 0, 0, 0, 0});
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
 void Wait(u32 ticks) {
   proc_rig::WaitTicks(
       kPeerTask, kSender, ticks, [](t_MsgHeader* m) { g_taken.push_back(Record(m)); },

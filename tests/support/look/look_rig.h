@@ -67,6 +67,11 @@ void Run(std::function<void()> scenario);
 void Post(u16 op, const V& body = {}, u8 from = kSender);
 // Posts the editor process's key report (key code, type of press, digit value).
 void PostKey(u8 key, u8 press = 0, u8 digit = 0);
+// The editor process's answers, after the application-interface header: its confirmation of an
+// opened editor in a slot (the cursor at the end of the text, 100 characters left), and its echo
+// of the text with the cursor at its end after a press of the type, in an input mode.
+V EditorInitCnf(const std::string& text, u8 slot = 0);
+V EditorEcho(const std::string& text, u8 press = 0, u8 mode = 0);
 // Lets kernel ticks pass; the look's timer expiries meanwhile are handled.
 void Wait(u32 ticks);
 

@@ -43,27 +43,6 @@ void Put16(V& b, u16 v) {
   b.push_back(static_cast<u8>(v));
   b.push_back(static_cast<u8>(v >> 8));
 }
-// The editor process's confirmation of an opened editor (cursor at the end of the text).
-V InitCnf(const std::string& text) {
-  V b = {0, 0, 0, 0, static_cast<u8>(text.size()), 1, 0, static_cast<u8>(text.size()), 0, 0};
-  Put16(b, 100);
-  b.insert(b.end(), 6, 0);
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-  return b;
-}
-// An echo of the text after a short press, the cursor at its end, in an input mode.
-V Echo(const std::string& text, u8 mode = 0) {
-  V b = {0, 0, 0, 0};
-  Put16(b, static_cast<u16>(text.size()));
-  b.insert(b.end(), {1, 0, 0, 0, 0, 0});
-  Put16(b, static_cast<u16>(text.size()));
-  Put16(b, 100);
-  b.insert(b.end(), {mode, 0, 0, 0, 0, 0});
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-  return b;
-}
 // The editor process's confirmation of a resumed editor (slot 0) holding the text.
 V ResumedCnf(const std::string& text) {
   V b = {0, 0, 0, 0, 1, static_cast<u8>(text.size()), 1, 0, static_cast<u8>(text.size()), 0, 0, 0};
@@ -91,7 +70,7 @@ void OpenEditor(const t_mcc* chain, const std::string& text = "") {
   lk3_0InitEditBuffer();
   look_rig::Arm(chain);
   look_rig::Post(script_ops::kSomeInd);
-  look_rig::Post(INIT_EDITOR_CNF, InitCnf(text));
+  look_rig::Post(INIT_EDITOR_CNF, look_rig::EditorInitCnf(text));
   ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
   look_rig::TakeSent();
   look_rig::g_stages.trace.clear();
@@ -278,7 +257,7 @@ TEST(LookEditWait, ThePhoneBookSearchRunsAgainOnANewText) {
   look_rig::Run([] {
     gv_Searchbyinitials = 0;
     OpenEditor(chain);
-    look_rig::Post(EDITOR_ECHO_IND, Echo("Jo"));
+    look_rig::Post(EDITOR_ECHO_IND, look_rig::EditorEcho("Jo"));
     EXPECT_TRUE(Marked(1)) << "a new text: the search runs";
     EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), "Jo");
     EXPECT_EQ(std::string(v_EditSaving), "Jo");
@@ -292,11 +271,11 @@ TEST(LookEditWait, ThePhoneBookSearchRunsAgainOnANewText) {
     gv_Searchbyinitials = 0;
     OpenEditor(chain);
     std::strcpy(v_EditSaving, "Jo");
-    look_rig::Post(EDITOR_ECHO_IND, Echo("Jo"));
+    look_rig::Post(EDITOR_ECHO_IND, look_rig::EditorEcho("Jo"));
     EXPECT_FALSE(Marked(1)) << "the text looked up already";
     EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
     EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), "Jo");
-    look_rig::Post(EDITOR_ECHO_IND, Echo("Jo!", 4));
+    look_rig::Post(EDITOR_ECHO_IND, look_rig::EditorEcho("Jo!", 0, 4));
     EXPECT_FALSE(Marked(1)) << "in the symbols the text is kept only";
     EXPECT_EQ(std::string(v_EditSaving), "Jo!");
     EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), "Jo");
@@ -346,9 +325,9 @@ TEST(LookEditWait, TheMessageDestinationEntryShowsTheMessagingKeys) {
     lkapps_stub_TakeAnimCalls();
     look_rig::Arm(chain);
     look_rig::Post(script_ops::kSomeInd);
-    look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+    look_rig::Post(INIT_EDITOR_CNF, look_rig::EditorInitCnf(""));
     EXPECT_EQ(lkapps_stub_TakeAnimCalls(), keys);
-    look_rig::Post(EDITOR_ECHO_IND, Echo("06"));
+    look_rig::Post(EDITOR_ECHO_IND, look_rig::EditorEcho("06"));
     EXPECT_EQ(lkapps_stub_TakeAnimCalls(), keys);
     EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), "06");
     lk_stop_all_editor();

@@ -32,32 +32,6 @@ std::vector<u16> ToEditor() {
   return out;
 }
 
-void Put16(V& b, u16 v) {
-  b.push_back(static_cast<u8>(v));
-  b.push_back(static_cast<u8>(v >> 8));
-}
-// The editor process's confirmation of the opened dialler (cursor at the end of the text).
-V InitCnf(const std::string& text) {
-  V b = {0, 0, 0, 0, static_cast<u8>(text.size()), 1, 0, static_cast<u8>(text.size()), 0, 0};
-  Put16(b, 100);
-  b.insert(b.end(), 6, 0);
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-  return b;
-}
-// An echo of the text after a short press, the cursor at its end.
-V Echo(const std::string& text) {
-  V b = {0, 0, 0, 0};
-  Put16(b, static_cast<u16>(text.size()));
-  b.insert(b.end(), {1, 0, 0, 0, 0, 0});
-  Put16(b, static_cast<u16>(text.size()));
-  Put16(b, 100);
-  b.insert(b.end(), 6, 0);
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-  return b;
-}
-
 // The dialler as the idle screen opens it: the typed digit in the edit buffer, the editor asked
 // for and confirmed, then the editor's echo of the whole text.
 void OpenDialler(const std::string& text) {
@@ -71,8 +45,8 @@ void OpenDialler(const std::string& text) {
   EXPECT_EQ(sent[0].op, INIT_EDITOR_REQ);
   ASSERT_GE(sent[0].body.size(), 5u);
   EXPECT_EQ(sent[0].body[4], EDP_DIAL_PREP_EDIT);
-  look_rig::Post(INIT_EDITOR_CNF, InitCnf(text.substr(0, 1)));
-  look_rig::Post(EDITOR_ECHO_IND, Echo(text));
+  look_rig::Post(INIT_EDITOR_CNF, look_rig::EditorInitCnf(text.substr(0, 1)));
+  look_rig::Post(EDITOR_ECHO_IND, look_rig::EditorEcho(text));
   look_rig::TakeSent();
 }
 
@@ -122,7 +96,7 @@ TEST(LookIdleDial, SendOnAClearedNumberDialsNothing) {
   look_rig::Run([] {
     cal_stub_TakeDials();
     OpenDialler("0");
-    look_rig::Post(EDITOR_ECHO_IND, Echo(""));
+    look_rig::Post(EDITOR_ECHO_IND, look_rig::EditorEcho(""));
     look_rig::TakeSent();
     look_rig::PostKey(KBD_KEY_SEND);
     EXPECT_EQ(ToEditor(), std::vector<u16>{END_EDITOR_REQ});

@@ -38,6 +38,9 @@
 
 namespace {
 
+using look_rig::EditorEcho;
+using look_rig::EditorInitCnf;
+
 using look_rig::V;
 using script_ops::Mark;
 using script_ops::Marked;
@@ -62,27 +65,6 @@ void Open(u8 kind, const std::string& text) {
 void Put16(V& b, u16 v) {
   b.push_back(static_cast<u8>(v));
   b.push_back(static_cast<u8>(v >> 8));
-}
-// The editor process's confirmation of an opened editor (cursor at the end of the text, bar cursor).
-V InitCnf(const std::string& text, u8 slot = 0) {
-  V b = {0, 0, 0, 0, static_cast<u8>(text.size()), 1, 0, static_cast<u8>(text.size()), 0, slot};
-  Put16(b, 100);            // characters left
-  b.insert(b.end(), 6, 0);  // mode, shift, predictive state, characters left
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-  return b;
-}
-// An echo of the text with the cursor at its end, for a press of the type.
-V Echo(const std::string& text, u8 press) {
-  V b = {0, 0, 0, 0};
-  Put16(b, static_cast<u16>(text.size()));
-  b.insert(b.end(), {1, 0, 0, 0, press, 0});
-  Put16(b, static_cast<u16>(text.size()));
-  Put16(b, 100);
-  b.insert(b.end(), 6, 0);
-  b.insert(b.end(), text.begin(), text.end());
-  b.push_back(0);
-  return b;
 }
 
 // What the look sent since the last look: the key tones, and the operations sent to the editor
@@ -274,7 +256,7 @@ TEST(LookInputBox, TheDiallerOpensFromAScriptAndItsCursorBlinksEvery55Ticks) {
     EXPECT_EQ(sent[0].body[10], 6);                          // left and right keys as the editor's moves
     EXPECT_EQ(sent[0].body[11], 7);
 
-    look_rig::Post(INIT_EDITOR_CNF, InitCnf("0123"));
+    look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf("0123"));
     EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
     EXPECT_EQ(look_rig::EditTexts(1), std::vector<std::string>{"0123"});
     const std::vector<u16> a = Screen();
@@ -329,7 +311,7 @@ TEST(LookInputBox, TheMultiEntryOpenKeepsTheEntriesBehindTheText) {
     EXPECT_EQ(gs_Editor.v_Restore_Num, 5);
     // The buffer is emptied meanwhile (another screen's texts); the confirmation puts the kept ones back.
     lk3_0InitEditBuffer();
-    look_rig::Post(INIT_EDITOR_CNF, InitCnf("Anna"));
+    look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf("Anna"));
     EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
     EXPECT_EQ(look_rig::EditTexts(6), (std::vector<std::string>{"Anna", "one", "two", "three", "four", "five"}));
     EXPECT_EQ(gs_Editor.v_Restore_Num, 0);
@@ -372,10 +354,10 @@ TEST(LookInputBox, TheDiallersLongPressesStartTheirChains) {
       lk3_0InitEditBuffer();
       Digit_Value = 0;
       Start(chain);
-      look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+      look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf(""));
       look_rig::TakeSent();
       gs_look.v_flag |= c.flags;
-      look_rig::Post(EDITOR_ECHO_IND, Echo(c.text, kLong));
+      look_rig::Post(EDITOR_ECHO_IND, EditorEcho(c.text, kLong));
       const std::vector<u16> sent = TakeMail().to_editor;
       if (c.chain == mcc_ed_idle_call) {
         // The dialling chain runs to its end: the number goes to the call application.
@@ -419,7 +401,7 @@ TEST(LookInputBox, DigitsTypedWhileTheDiallerOpensArriveInOrderUpToItsMaximum) {
     for (int i = 0; i < 128; ++i) typed += static_cast<char>('1' + i % 9);
     EXPECT_EQ(std::string(EditString), typed);
     // The editor opens: the digits follow its text, in order, and the entry ends with them.
-    look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+    look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf(""));
     EXPECT_EQ(SavedPhoneNumLnegth, 0);
     EXPECT_EQ(std::string(EditString), typed);
     EXPECT_TRUE(Marked(1));
@@ -433,7 +415,7 @@ TEST(LookInputBox, AnAcceptedKeyEndsTheEntryAndWipesACode) {
   look_rig::Run([] {
     lk3_0InitEditBuffer();
     Start(chain);
-    look_rig::Post(INIT_EDITOR_CNF, InitCnf("1234"));
+    look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf("1234"));
     EXPECT_EQ(Shown(gs_Editor.s_InputBox), "**** ");
     look_rig::TakeSent();
     look_rig::PostKey(KBD_KEY_SOFTKEY1);
@@ -511,7 +493,7 @@ TEST(LookInputBox, AStoredScreenSuspendsItsEditorAndGetsItBack) {
     look_rig::g_stages.engine_contexts = true;
     lk3_0InitEditBuffer();
     Start(chain);
-    look_rig::Post(INIT_EDITOR_CNF, InitCnf("12", 2));
+    look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf("12", 2));
     TakeMail();
     lk6_0StoreContext(LK_CTX_NOCALL, 0);
     std::vector<look_rig::Sent> sent = look_rig::TakeSent();
@@ -576,7 +558,7 @@ TEST(LookInputBox, TheCallNumberEntryOffersThePhonebookUntilANumberIsThere) {
       lk3_0InitEditBuffer();
       lk3_2WriteEditBuffer(number);
       Start(chain);
-      look_rig::Post(INIT_EDITOR_CNF, InitCnf(number));
+      look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf(number));
       // The left key's text in the soft-key font, white on the band, one row into it.
       const u16 paper = vScreenMem[0][111 * 128];
       std::string left;
@@ -845,7 +827,7 @@ TEST(LookInputBox, TheSymbolChoiceShowsThePageAndLeavesTheScreenAsItWas) {
     lk2_SetEditorSymbolCalls({GetSym, GetIndex, GetCurPage, GetTotalPage, Name});
     lk3_0InitEditBuffer();
     Start(chain);
-    look_rig::Post(INIT_EDITOR_CNF, InitCnf("Hi"));
+    look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf("Hi"));
     ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
     const std::vector<u16> letters = Screen();
     EXPECT_FALSE(InputSym_Exists(&gs_SymInput));
@@ -882,7 +864,7 @@ TEST(LookInputBox, TheSymbolChoiceShowsThePageAndLeavesTheScreenAsItWas) {
     EXPECT_NE(vScreenMem[0][LK_SYM_CELL_Y[0] * 128 + LK_SYM_CELL_X[0]], ListActiveColor);
 
     // The editor took the symbol: its echo shows it in the text, the choice stays.
-    V echo = Echo("HiO", 0);
+    V echo = EditorEcho("HiO", 0);
     echo[16] = 4;  // the symbols mode (octet 12 of the message)
     look_rig::Post(EDITOR_ECHO_IND, echo);
     EXPECT_TRUE(InputSym_Exists(&gs_SymInput));
@@ -891,7 +873,7 @@ TEST(LookInputBox, TheSymbolChoiceShowsThePageAndLeavesTheScreenAsItWas) {
 
     // The choice cancelled: the editor process echoes the text it kept (still in the symbols), then
     // announces the letters; the choice goes and the screen is the letters' screen again.
-    V back = Echo("Hi", 0);
+    V back = EditorEcho("Hi", 0);
     back[16] = 4;
     look_rig::Post(EDITOR_ECHO_IND, back);
     EXPECT_TRUE(InputSym_Exists(&gs_SymInput));
@@ -963,7 +945,7 @@ TEST(LookInputBox, TheEditorProcessesMenusAndMessageSizeReachTheirScreens) {
       lk3_0InitEditBuffer();
       look_rig::Arm(chain);
       look_rig::Post(script_ops::kSomeInd);
-      look_rig::Post(INIT_EDITOR_CNF, InitCnf(""));
+      look_rig::Post(INIT_EDITOR_CNF, EditorInitCnf(""));
       ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
       lkapps_stub_TakeAnimCalls();
       look_rig::Post(c.op, c.body);
