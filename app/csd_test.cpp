@@ -29,13 +29,12 @@ struct Options {
   bool on = false;
   std::string number;
   std::size_t bytes = 102400;
+  unsigned hold_s = 10;  // a voice call: seconds from ATD's OK to the hang-up
   enum class End { kAth, kChup, kDtr, kRemote } end = End::kAth;
   bool voice = false;  // NUMBER; : a voice call the handset places, held for a while, then hung up
 } g_opt;
 
 // A voice call is held this long after its OK before the PC hangs up (the network alerts by then).
-constexpr unsigned k_VoiceHoldSeconds = 10;
-
 enum class Step { kBoot, kDtrMode, kCbst, kRinging, kDial, kVoiceDial, kVoiceHeld, kOnline, kEscape, kHangup, kOver };
 
 struct State {
@@ -142,7 +141,7 @@ void result(const std::string& code) {
       // OK at once (V.250 D with ";"): the call is the handset's; the PC ends it later.
       if (code != "OK") return void(g.step = Step::kOver);
       g.step = Step::kVoiceHeld;
-      board::the_board().events.after(board::kCyclesPerSecond * k_VoiceHoldSeconds, [] {
+      board::the_board().events.after(board::kCyclesPerSecond * g_opt.hold_s, [] {
         g.end_s = now_s();
         g.step = Step::kHangup;
         type(g_opt.end == Options::End::kChup ? "AT+CHUP\r" : "ATH\r");
@@ -231,7 +230,8 @@ void print_side(const char* name, const std::vector<std::uint8_t>& sent, const s
 
 bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (std::strcmp(argv[i], "--csd-test") != 0) return false;
-  if (i + 1 >= argc) return *error = "--csd-test needs NUMBER|NUMBER;|ring[,bytes=N][,end=ath|chup|dtr|remote]", true;
+  if (i + 1 >= argc)
+    return *error = "--csd-test needs NUMBER|NUMBER;|ring[,bytes=N][,hold=S][,end=ath|chup|dtr|remote]", true;
   std::string v = argv[++i];
   std::size_t at = v.find(',');
   g_opt.number = v.substr(0, at);
@@ -255,6 +255,11 @@ bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
       if (*stop != 0 || item.size() == 6 || n == 0 || n > 16u * 1024 * 1024)
         return *error = "--csd-test: bytes 1..16777216", true;
       g_opt.bytes = n;
+    } else if (item.rfind("hold=", 0) == 0) {
+      char* stop = nullptr;
+      const unsigned long n = std::strtoul(item.c_str() + 5, &stop, 10);
+      if (*stop != 0 || item.size() == 5 || n > 600) return *error = "--csd-test: hold 0..600 seconds", true;
+      g_opt.hold_s = static_cast<unsigned>(n);
     } else {
       return *error = "--csd-test: unknown item '" + item + "'", true;
     }
@@ -270,14 +275,16 @@ bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error) {
 }
 
 void csd_test_usage(std::FILE* f) {
-  std::fprintf(f,
-               "  --csd-test NUMBER|NUMBER;|ring[,bytes=N][,end=ath|chup|dtr|remote]  with --net --register: a PC\n"
-               "                     on the AT line dials a non-transparent data call to NUMBER (ring: answers\n"
-               "                     the network's call with ATA on RING), exchanges N octets each way with the\n"
-               "                     network's remote party, then the call ends (ATH, DTR drop, the network's\n"
-               "                     DISC); prints both streams' outcome and rate in simulated time.\n"
-               "                     NUMBER; : ATD NUMBER; (a voice call the handset places), held 10 s, then\n"
-               "                     ended by ATH or AT+CHUP (end=chup)\n");
+  std::fprintf(
+      f,
+      "  --csd-test NUMBER|NUMBER;|ring[,bytes=N][,hold=S][,end=ath|chup|dtr|remote]  with --net --register: a PC\n"
+      "                     on the AT line dials a non-transparent data call to NUMBER (ring: answers\n"
+      "                     the network's call with ATA on RING), exchanges N octets each way with the\n"
+      "                     network's remote party, then the call ends (ATH, DTR drop, the network's\n"
+      "                     DISC); prints both streams' outcome and rate in simulated time.\n"
+      "                     NUMBER; : ATD NUMBER; (a voice call the handset places), held S s\n"
+      "                     (default 10; 0: the hang-up follows the OK), then ended by ATH or\n"
+      "                     AT+CHUP (end=chup)\n");
 }
 
 bool csd_test_wanted() { return g_opt.on; }

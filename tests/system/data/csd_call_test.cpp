@@ -107,27 +107,49 @@ TEST_F(CsdCall, TheSetupCarriesTheBearerCapabilityOfCbst) {
 
 // A voice call the PC dials (V.250 D with ";", 27.007 6.2): OK at once, the handset places the
 // call on the network (the user interface's call application sends the set-up) and the PC ends it
-// with ATH or AT+CHUP (27.007 6.5: OK). tshark's gsm_a_dtap reads the air (24.008 9.3.23, 9.3.7):
-// the SETUP's called number, then the handset's DISCONNECT with cause 16 (0x10, normal clearing).
+// with ATH or AT+CHUP (27.007 6.5: OK once the call is ended). tshark's gsm_a_dtap reads the air
+// (24.008 9.3.23, 9.3.7): the SETUP's called number, then the handset's DISCONNECT with cause 16
+// (0x10, normal clearing) and RELEASE COMPLETE. Sent right after ATD's OK the hang-up reaches the
+// call before any answer of the network (24.008 5.4.3: the mobile clears a call in any state):
+// call control confirms the release and the call never reaches the network.
 TEST_F(CsdCall, AVoiceCallOfThePcIsPlacedByTheHandsetAndEndedByAthOrChup) {
   if (!tshark::present()) GTEST_SKIP() << "tshark not installed";
   const std::string pcap = (dir_ / "air.pcap").string();
-  for (const char* end : {"ath", "chup"}) {
-    SCOPED_TRACE(end);
+  struct VoiceCase {
+    const char* end;
+    const char* hold;  // seconds from ATD's OK to the hang-up
+    bool alerted;      // the network's ALERTING came first
+  };
+  const VoiceCase cases[] = {{"ath", "10", true}, {"chup", "10", true}, {"ath", "0", false}, {"chup", "0", false}};
+  for (const VoiceCase& c : cases) {
+    SCOPED_TRACE(std::string(c.end) + " after " + c.hold + " s");
     std::filesystem::remove(dir_ / "flash.img");
-    const std::string out = Run("", std::string("1234;,end=") + end, "60s", "--gsmtap " + pcap);
+    const std::string out = Run("", std::string("1234;,hold=") + c.hold + ",end=" + c.end, "60s", "--gsmtap " + pcap);
     EXPECT_NE(out.find("csd-test: OK | OK |\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("s alerting"), std::string::npos) << out;
     EXPECT_EQ(out.find("restart"), std::string::npos) << out;
     const std::vector<std::string> setup =
         tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "-e gsmtap.uplink -e gsm_a.dtap.cld_party_bcd_num");
-    EXPECT_EQ(setup, std::vector<std::string>{"1\t1234"}) << out;
     const std::vector<std::string> disconnect =
         tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x25", "-e gsmtap.uplink -e gsm_a.dtap.cause");
+    const std::vector<std::string> release_complete =
+        tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x2a", "-e gsmtap.uplink");
+    if (c.alerted) {
+      EXPECT_NE(out.find("s alerting"), std::string::npos) << out;
+      EXPECT_EQ(setup, std::vector<std::string>{"1\t1234"}) << out;
+    } else {
+      // Call control confirms the release; the network never connects the call.
+      EXPECT_NE(out.find("CAPI_CALL_DISCONNECT_CNF"), std::string::npos) << out;
+      EXPECT_EQ(out.find("s connected"), std::string::npos) << out;
+      EXPECT_TRUE(tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x07", "-e gsmtap.uplink").empty()) << out;
+      // Cleared while the connection was still asked for (24.008 4.5.1.7: the request is
+      // abandoned): no SETUP ever goes out, so there is nothing to disconnect.
+      EXPECT_TRUE(setup.empty()) << out;
+      EXPECT_TRUE(disconnect.empty()) << out;
+      continue;
+    }
+    // The handset's DISCONNECT, the network's RELEASE answered with RELEASE COMPLETE: the call is cleared.
     EXPECT_EQ(disconnect, std::vector<std::string>{"1\t0x10"}) << out;
-    // The network's RELEASE answered with RELEASE COMPLETE: the call is cleared.
-    EXPECT_EQ(tshark::fields(pcap, "gsm_a.dtap.msg_cc_type == 0x2a", "-e gsmtap.uplink"), std::vector<std::string>{"1"})
-        << out;
+    EXPECT_EQ(release_complete, std::vector<std::string>{"1"}) << out;
   }
 }
 

@@ -5,6 +5,7 @@
 // that request's confirmation or error ends it, and anything else that comes
 // is released. An answer ends the command with its information text and
 // result; the rest of the command line then runs.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -360,6 +361,11 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
           return atp6_EndSpvCommand(v_End);
         }
       }
+      // A call whose state allows no release stays: the hang-up fails. (A set-up that got its
+      // call id before its cancellation arrived is asked again under that id.)
+      if (op == APPI_CALL_DISCONNECT_ERR && n >= sizeof(t_spc_AppiCallErr) &&
+          b[offsetof(t_spc_AppiCallErr, v_Cause)] == SPC_CAUSE_STATE && b[offsetof(t_spc_AppiCallErr, v_CallId)] != 0)
+        atp5_138ReleaseRefused();
       // The hang-up goes on with the next call.
       v_atp_ReturnState = ATP_RETURN_STAY;
       const u8 r = atp5_137DisconnectNextCSCall();

@@ -20,16 +20,13 @@ namespace {
 const t_atp_CurrentCommandInfo& Cmd() { return s_atp_CurrentCommandInfo; }
 bool NameIs(const char* pp_Name) { return !std::strcmp(Cmd().a_Command, pp_Name); }
 
-// The calls of the call-id status list that a hang-up releases (bit n-1: call id n).
+// The calls a hang-up releases (bit n-1: call id n; SPC_PRESENT_MO_SETUP: an outgoing set-up
+// without a call id yet, which the supervisor cancels as call id 0).
 u8 CallsPresent() {
-  u8 a_List[SPC_NB_CALLS] = {};
-  spc2_93SetCallIdListStatus(a_List);
-  u8 v_Bits = 0;
+  u8 v_Bits = spc2_94CallsToRelease();
   // The PC's own data call.
   const u8 v_Own = atp12_CurrentCall();
-  if (v_Own >= 1 && v_Own <= SPC_NB_CALLS) v_Bits = static_cast<u8>(1u << (v_Own - 1));
-  for (u8 i = 0; i < SPC_NB_CALLS; ++i)
-    if (a_List[i] != 0) v_Bits = static_cast<u8>(v_Bits | 1u << i);
+  if (v_Own >= 1 && v_Own <= SPC_NB_CALLS) v_Bits = static_cast<u8>(v_Bits | 1u << (v_Own - 1));
   return v_Bits;
 }
 
@@ -124,13 +121,17 @@ u8 atp5_1DCommand() {
 u8 atp5_2ACommand() { return atp12_ACommand(); }
 
 namespace {
-u8 v_atp_ReleaseAsked = 0;  // the calls the hang-up in progress has asked to release
+u8 v_atp_ReleaseAsked = 0;          // the calls the hang-up in progress has asked to release
+bool v_atp_ReleaseRefused = false;  // the supervisor kept one of them (its state allows no release)
 }  // namespace
+
+void atp5_138ReleaseRefused() { v_atp_ReleaseRefused = true; }
 
 u8 atp5_5HCommand() {
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v != 0) return ATP_ERROR;
   v_atp_ReleaseAsked = 0;
+  v_atp_ReleaseRefused = false;
   // H ends a PPP session the line left by the escape first.
   if (NameIs("H") && atp11_OpenSession() != 0) return atp11_HangUpSession();
   return atp5_137DisconnectNextCSCall();
@@ -138,16 +139,20 @@ u8 atp5_5HCommand() {
 
 u8 atp5_137DisconnectNextCSCall() {
   const u8 v_Calls = CallsPresent();
-  for (u8 i = 0; i < SPC_NB_CALLS; ++i) {
+  for (u8 i = 0; i < 8; ++i) {
+    const u8 v_Bit = static_cast<u8>(1u << i);
     // Each call is asked once: one the supervisor cannot release is not asked again.
-    if ((v_Calls & (1u << i)) == 0 || (v_atp_ReleaseAsked & (1u << i)) != 0) continue;
-    v_atp_ReleaseAsked = static_cast<u8>(v_atp_ReleaseAsked | 1u << i);
+    if ((v_Calls & v_Bit) == 0 || (v_atp_ReleaseAsked & v_Bit) != 0) continue;
+    v_atp_ReleaseAsked = static_cast<u8>(v_atp_ReleaseAsked | v_Bit);
     t_spc_AppiDisconnectReq r{};
-    r.v_CallId = static_cast<u8>(i + 1);
+    // A set-up still waiting for its call id is cancelled (24.008 5.4.3: the mobile clears a
+    // call in any state).
+    r.v_CallId = v_Bit == SPC_PRESENT_MO_SETUP ? 0 : static_cast<u8>(i + 1);
     r.v_DisconnectType = 16;  // normal clearing
     return atp6_AskSpv(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
   }
-  return ATP_OK;
+  // A call left going is no success (27.007 +CHUP, V.250 H).
+  return v_atp_ReleaseRefused ? ATP_ERROR : ATP_OK;
 }
 
 u8 atp5_13OCommand() {

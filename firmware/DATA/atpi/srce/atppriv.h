@@ -231,6 +231,8 @@ u8 atp5_5HCommand();
 // Releases the next call the hang-up has not asked for yet (a supervisor request, return
 // state 1), or OK when none is left.
 u8 atp5_137DisconnectNextCSCall();
+// The supervisor refused to release a call the hang-up in progress asked for.
+void atp5_138ReleaseRefused();
 u8 atp5_13OCommand();
 u8 atp5_10SetCBSTParameter();
 u8 atp3_10CBSTTestCmd();

@@ -776,6 +776,28 @@ TEST(AtData, HangUpADataCall) {
   EXPECT_EQ(d.pc.answer("ATD0123456"), ERROR);
 }
 
+// A hang-up the call supervisor refuses for the call's state (cause 6) leaves the call going:
+// ERROR, never OK (V.250 H, 27.007 +CHUP). A call already gone (unknown call id, 25) is ended.
+TEST(AtData, HangUpRefusedByTheSupervisorAnswersError) {
+  struct Case {
+    const char* command;
+    std::uint8_t cause;
+    std::string result;
+  };
+  for (const Case& c : {Case{"ATH", SPC_CAUSE_STATE, ERROR}, Case{"AT+CHUP", SPC_CAUSE_STATE, ERROR},
+                        Case{"ATH", SPC_CAUSE_UNKNOWN_ID, OK}}) {
+    SCOPED_TRACE(c.command);
+    DataCall d;
+    EXPECT_EQ(d.connect(), "\r\nCONNECT 9600\r\n");
+    EXPECT_EQ(d.pc.escape(), OK);
+    d.pc.rig.clear();
+    EXPECT_EQ(d.pc.answer(c.command), "");
+    ASSERT_NE(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ), nullptr);
+    d.from_spc(APPI_CALL_DISCONNECT_ERR, {SPC_SELECT_SPV, c.cause, 0, 0, 0, 0, 0, 0, 0, 1});
+    EXPECT_EQ(g_pc, c.result);
+  }
+}
+
 // ---- Calls offered to the PC ----------------------------------------------------------------------
 // The call supervisor's set-up indication of call `id` with one bearer (GSM 04.08 contents).
 Bytes setup_ind(std::uint8_t id, const std::vector<std::uint8_t>& bc) {

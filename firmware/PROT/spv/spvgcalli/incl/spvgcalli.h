@@ -23,6 +23,13 @@ inline constexpr u8 SPC_INIT_ECC = 16, SPC_INIT_AOC = 17;
 // pending or releasing; bit 7 the second line. Copied from SPC's current list under a kernel
 // region, so that a task of another priority never reads it half-written.
 void spc2_93SetCallIdListStatus(u8* pp_List);
+// The calls an application's APPI_CALL_DISCONNECT_REQ can end, read the same way: bit n-1 for
+// call id n (every call but an incoming one still offered, states 7 and 8, which the list above
+// leaves at 0 while it is being set up), and SPC_PRESENT_MO_SETUP for an outgoing set-up that has
+// no call id yet (states 1 and 2), which is cancelled with call id 0.
+inline constexpr u8 SPC_PRESENT_MO_SETUP = 0x80;
+static_assert(SPC_NB_CALLS <= 7, "a call id per bit below SPC_PRESENT_MO_SETUP");
+u8 spc2_94CallsToRelease();
 // Whether the digit string is an emergency number for the requesting process and
 // restriction command (the card's codes, the built-in list, the serving country).
 bool spc3_09CheckEmergencyNumber(u8 vp_Sender, const char* pp_Digits, u8 vp_RestrictionCmd);

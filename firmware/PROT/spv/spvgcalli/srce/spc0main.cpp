@@ -32,6 +32,7 @@ u8 v_spc_CdurTimers = 0, v_spc_SimErrorCause = 0;
 u8 a_spc_EmergencyNumber[6][3] = {{0x11, 0xF2, 0xFF}, {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
                                   {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
 u8 a_spc_CallIdListStatus[SPC_NB_CALLS] = {};
+u8 v_spc_CallsToRelease = 0;  // spc2_94CallsToRelease's bits, kept with the list
 u8 v_spc_AccDisconnectCause = 0;
 
 namespace {
@@ -1075,6 +1076,7 @@ t_RtkState spc2_60AppiCallDisconnectReq(t_RtkObject* o) {
     if (c != nullptr && (c->v_CallState == SPC_ST_RESTRICTION || c->v_CallState == SPC_ST_SETUP_SENT)) {
       c->s_SetupOwner = from;
       c->v_CallState = SPC_ST_CANCELLED;
+      spc0_UpdateStatusList();
       return nullptr;
     }
     SendCallErr(&from, APPI_CALL_DISCONNECT_ERR, SPC_CAUSE_STATE, 0);
@@ -1359,11 +1361,26 @@ const u8* spc0_Value(const T_capi_decode_table* pp_Table, u8 vp_Id, u16* pp_Len)
 
 void spc0_UpdateStatusList() {
   u8 list[SPC_NB_CALLS] = {};
-  for (const t_spc_Call* c : p_spc_Call)
-    if (c != nullptr && c->v_CallId >= 1 && c->v_CallId <= SPC_NB_CALLS) list[c->v_CallId - 1] = StatusOf(*c);
+  u8 release = 0;
+  for (const t_spc_Call* c : p_spc_Call) {
+    if (c == nullptr) continue;
+    const u8 st = c->v_CallState;
+    if (st == SPC_ST_RESTRICTION || st == SPC_ST_SETUP_SENT) release = static_cast<u8>(release | SPC_PRESENT_MO_SETUP);
+    if (c->v_CallId < 1 || c->v_CallId > SPC_NB_CALLS) continue;
+    list[c->v_CallId - 1] = StatusOf(*c);
+    if (st != SPC_ST_OFFERED && st != SPC_ST_WAIT_CHAN) release = static_cast<u8>(release | 1u << (c->v_CallId - 1));
+  }
   RtkEnterRegion();
   std::memcpy(a_spc_CallIdListStatus, list, sizeof list);
+  v_spc_CallsToRelease = release;
   RtkLeaveRegion();
+}
+
+u8 spc2_94CallsToRelease() {
+  RtkEnterRegion();
+  const u8 v = v_spc_CallsToRelease;
+  RtkLeaveRegion();
+  return v;
 }
 
 void spc2_93SetCallIdListStatus(u8* pp_List) {
@@ -1717,6 +1734,7 @@ void spc0_0Init() {
   for (u8 r = 0; r < 6; ++r) std::memset(a_spc_EmergencyNumber[r], 0xFF, 3);
   a_spc_EmergencyNumber[0][0] = 0x11, a_spc_EmergencyNumber[0][1] = 0xF2;
   std::memset(a_spc_CallIdListStatus, 0, sizeof a_spc_CallIdListStatus);
+  v_spc_CallsToRelease = 0;
   spc0_ResetLocal();
   u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_SPC, &id);

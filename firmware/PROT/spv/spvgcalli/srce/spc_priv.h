@@ -97,6 +97,7 @@ extern u32 v_spc_SimAcm, v_spc_SimAcmMax, v_spc_CCM, v_spc_PrevRoundCCM, v_spc_C
 extern u8 v_spc_CdurTimers, v_spc_SimErrorCause;
 extern u8 a_spc_EmergencyNumber[6][3];
 extern u8 a_spc_CallIdListStatus[SPC_NB_CALLS];
+extern u8 v_spc_CallsToRelease;
 extern u8 v_spc_AccDisconnectCause;
 
 // ---- Shared routines ---------------------------------------------------------------------------

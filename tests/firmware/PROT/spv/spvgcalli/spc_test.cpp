@@ -324,6 +324,59 @@ TEST(SpcOutgoing, ReleaseByTheNetworkGivesTheRepeatRules) {
   }
 }
 
+// What an application's hang-up can end, through an outgoing call's set-up: the set-up without
+// a call id (cancelled as call id 0) until call control confirms it, then call id 1 in every
+// state up to its release; an incoming call still offered is not among them.
+TEST(SpcOutgoing, TheCallsToReleaseFollowTheSetUp) {
+  Rig r;
+  r.start();
+  r.registration(2);
+  EXPECT_EQ(spc2_94CallsToRelease(), 0);
+  r.from_app(kUi, APPI_CALL_MO_SETUP_REQ, bytes(setup("1234567")));
+  EXPECT_EQ(spc2_94CallsToRelease(), SPC_PRESENT_MO_SETUP) << "restriction check";
+  r.from_acc(SPV_CHECK_RESTRICTION_CNF, r.last(PROCESS_ACC, SPV_CHECK_RESTRICTION_REQ));
+  EXPECT_EQ(spc2_94CallsToRelease(), SPC_PRESENT_MO_SETUP) << "set-up sent";
+  r.from_cc(CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  EXPECT_EQ(spc2_94CallsToRelease(), 1) << "confirmed, before any answer of the network";
+  u8 list[SPC_NB_CALLS] = {};
+  spc2_93SetCallIdListStatus(list);
+  EXPECT_EQ(list[0], 0) << "the status list shows no call in set-up";
+  // An offered incoming call (call id 2) cannot be released yet.
+  r.from_cc(CAPI_CALL_SETUP_IND, {{8, nullptr, 0}});
+  EXPECT_EQ(spc2_94CallsToRelease(), 1);
+  // The confirmed call released before the network's answer: call control is asked at once.
+  t_spc_AppiDisconnectReq d = {};
+  d.v_CallId = 1;
+  r.clear();
+  r.from_app(kAt, APPI_CALL_DISCONNECT_REQ, bytes(d));
+  EXPECT_TRUE(r.got(kAt, APPI_CALL_DISCONNECT_ERR).empty());
+  EXPECT_EQ(r.capi().back().first, CAPI_CALL_DISCONNECT_REQ);
+  r.from_cc(CAPI_CALL_DISCONNECT_CNF, {{0, nullptr, 0}, {CMR_CLASS_CC, nullptr, 0}, {16, nullptr, 0}});
+  EXPECT_EQ(record<t_spc_AppiCallDisconnectCnf>(r.last(kAt, APPI_CALL_DISCONNECT_CNF)).v_CallId, 1);
+  EXPECT_EQ(spc2_94CallsToRelease(), 0);
+}
+
+// A set-up cancelled with call id 0 before call control confirms it is released at the
+// confirmation, and the canceller is answered.
+TEST(SpcOutgoing, ASetUpCancelledBeforeItsConfirmationIsReleasedAtIt) {
+  Rig r;
+  r.start();
+  r.registration(2);
+  r.from_app(kUi, APPI_CALL_MO_SETUP_REQ, bytes(setup("1234567")));
+  r.from_acc(SPV_CHECK_RESTRICTION_CNF, r.last(PROCESS_ACC, SPV_CHECK_RESTRICTION_REQ));
+  const t_spc_AppiDisconnectReq d = {};
+  r.from_app(kAt, APPI_CALL_DISCONNECT_REQ, bytes(d));
+  EXPECT_EQ(spc2_94CallsToRelease(), 0) << "already being cancelled";
+  r.clear();
+  r.from_cc(CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  const auto disc = r.capi().back();
+  EXPECT_EQ(disc.first, CAPI_CALL_DISCONNECT_REQ);
+  EXPECT_EQ(Bytes(disc.second.begin(), disc.second.begin() + 3), (Bytes{0, CMR_CLASS_CC, 16}));
+  r.from_cc(CAPI_CALL_DISCONNECT_CNF, {{0, nullptr, 0}, {CMR_CLASS_CC, nullptr, 0}, {16, nullptr, 0}});
+  EXPECT_FALSE(r.got(kAt, APPI_CALL_DISCONNECT_CNF).empty());
+  EXPECT_EQ(spc2_94CallsToRelease(), 0);
+}
+
 // ---- Incoming calls -----------------------------------------------------------------------------
 TEST(SpcIncoming, TheApplicationsAnswersDecide) {
   struct Case {
