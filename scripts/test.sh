@@ -37,7 +37,7 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -LE '^peer' | tee "$log"
 summary "$log"
 
-# The peer tests (labels peer, peer-osmo, peer-osmo-cs, peer-host) run in real time against
+# The peer tests (labels peer, peer-osmo, peer-host; peer-osmo-cs at the end) run in real time against
 # real programs and spend most of it waiting on them. They run in the background, in their own
 # order (each RUN_SERIAL one alone among them), while the sanitizer tree is built and tested and
 # the fuzz targets run at the lowest priority (nice 19): whenever a peer test wants a core it
@@ -45,7 +45,7 @@ summary "$log"
 # failing peer test fails the run as any other test does, and a run that stops early still
 # waits for them (they stop the networks and namespaces they started) and shows their output.
 peer_log=$(mktemp)
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^peer' >"$peer_log" 2>&1 &
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^peer' -LE '^peer-osmo-cs$' >"$peer_log" 2>&1 &
 peer_pid=$!
 peer_rc=0
 collect_peers() {
@@ -116,4 +116,11 @@ rm -rf "$fuzz_out"
 collect_peers
 summary "$peer_log"
 ((peer_rc == 0)) || { echo "peer tests failed"; exit 1; }
+
+# The Osmocom circuit-switched group (label peer-osmo-cs) last, alone on a quiet machine: beside the
+# sanitizer tests its real-time exchanges with the Osmocom core lost their timing (a location update
+# not accepted) in one run out of two.
+echo "== circuit-switched peer tests (real time, alone)"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^peer-osmo-cs$' | tee "$log"
+summary "$log"
 echo "tests: $passed_total passed, $failed_total failed"
