@@ -11,8 +11,9 @@ framing of RFC 1662, FCS-16 checked both ways) and checks the server's answers:
         address 192.0.2.10 and, as the hint of the first request's wish, its name server
         192.0.2.53; the request with both acknowledged, and one without DNS then too (the
         hint comes once); Echo-Request answered with magic number 0; a UDP
-        datagram to the echo port of 192.0.2.1 comes back through the context; Terminate-Request
-        acknowledged and the AT line says NO CARRIER.
+        datagram to the echo port of 192.0.2.1 comes back through the context and an ICMP echo
+        request is answered; Terminate-Request acknowledged, the AT line says NO CARRIER and the
+        context is deactivated.
 - none: the PC Naks the server's PAP proposing CHAP: the server stops asking for authentication
         (it never asks for CHAP itself) and ends the link with "peer refused to authenticate".
 
@@ -35,7 +36,7 @@ import tty
 
 SKIP = 77
 try:
-    from scapy.layers.inet import IP, UDP
+    from scapy.layers.inet import ICMP, IP, UDP
     from scapy.layers.ppp import (PPP, PPP_IPCP, PPP_IPCP_Option,
                                   PPP_IPCP_Option_DNS1, PPP_IPCP_Option_DNS2, PPP_IPCP_Option_IPAddress,
                                   PPP_LCP_ACCM_Option, PPP_LCP_Auth_Protocol_Option, PPP_LCP_Configure,
@@ -342,6 +343,12 @@ def row_pap(link):
         back = link.expect(IPV4, None, timeout=20)
         got = bytes(back.payload) if back is not None else b""
         check(b"scapy over gprs" in got and IP(got).dst == address, "the UDP echo came back through the context")
+        ping = IP(src=address, dst=ECHO_HOST, id=2) / ICMP(id=0x5043, seq=1) / (b"ping" * 16)
+        link.write(frame(struct.pack("!H", IPV4) + bytes(ping)))
+        back = link.expect(IPV4, None, timeout=20)
+        reply = IP(bytes(back.payload)) if back is not None else None
+        check(reply is not None and reply.haslayer(ICMP) and reply[ICMP].type == 0 and reply[ICMP].id == 0x5043
+              and bytes(reply[ICMP].payload) == b"ping" * 16, "the ICMP echo request answered through the context")
     hang_up(link)
 
 
@@ -374,6 +381,9 @@ def check_capture(cap):
     check(ipcp > pap and all(t in pco[ipcp:] for t in ("Identifier: 1 ", "IP Address: 0.0.0.0",
                                                         "Primary DNS Address: 0.0.0.0")),
           "the PC's first IPCP request (its DNS wishes) in the PCO")
+    down = subprocess.run(["tshark", "-r", cap, "-Y", "gsm_a.dtap.msg_sm_type == 0x46"], capture_output=True,
+                          text=True).stdout
+    check(down.count("Deactivate PDP Context Request") == 1, "the hang-up deactivates the context")
     bad = subprocess.run(["tshark", "-r", cap, "-Y", "_ws.malformed"], capture_output=True, text=True).stdout
     check(bad.strip() == "", "nothing malformed in the capture")
 
