@@ -171,8 +171,9 @@ TEST(MainMenuScreen, TheMessagesBranchAndBackShowTheSamePixels) {
     ASSERT_EQ(CurrentMenu, 2);
     look_rig::PostKey(KBD_KEY_OK);
     ASSERT_EQ(CurrentMenu, 3);
-    EXPECT_EQ(MaxItemMenu, 5);
+    EXPECT_EQ(MaxItemMenu, 6);  // the five settings and the writing style
     EXPECT_STREQ(MenuString[0], "Service centre");
+    EXPECT_STREQ(MenuString[5], "Writing style");
     EXPECT_STREQ(v_DefaultDispText, "+6281100000");
     look_rig::PostKey(KBD_KEY_CLEAR);
     look_rig::PostKey(KBD_KEY_CLEAR);

@@ -175,6 +175,9 @@ inline constexpr u8 LK_T9MODE_SYMBOLS = 2;
 // initials typed, 1 fewer than three, 2 two, 3 search by initials on, 4 at most
 // one, 5 one, 6 none; other checks never.
 u8 lk_Check_Search_by_initial_On(s32 vp_Check);
+// True while the editor process types Thai text (its predictive-text module THAI_T9_MODULE)
+// other than in input mode 3: the writing style offers no italic then.
+bool lk2_ThaiTextInput();
 // The name of a script state (an opcode of the interpreter's table) for the traces; null past it.
 const char* lk2_100TraceState(u8 vp_State);
 // The number of characters of a UTF-8 text (its UCS-2 units; a null text has none).

@@ -62,6 +62,8 @@ enum : u16 {
 u16 lk9_BoxColour(u16 vp_Code);
 // The idle screen drawn under the idle animation's current frame, the whole screen refreshed.
 void lk9_DrawIdleAnimationFrame();
+// Forgets the running animation and animated icon: the screen's marks and the look's own.
+void lk9_ClearAnimationMarks(t_me* pp_Me);
 // Look timers the instructions name.
 inline constexpr u8 TIMER_TEXT_SHIFT = 17, TIMER_CURSOR = 27, TIMER_VIB = 31, TIMER_SMS_VIB = 44;
 // Vibration state the melody instruction reads and stops (the settings'

@@ -453,6 +453,10 @@ namespace {
 s32 (*p_EditorT9Module)() = nullptr;  // installed by the editor process at its start
 }  // namespace
 void lk2_SetEditorModuleCall(s32 (*pp_T9Module)()) { p_EditorT9Module = pp_T9Module; }
+bool lk2_ThaiTextInput() {
+  constexpr u8 kInputModeThree = 3;  // the input mode in which the italic item stays
+  return p_EditorT9Module != nullptr && p_EditorT9Module() == LK_THAI_T9_MODULE && gv_CurT9Mode != kInputModeThree;
+}
 
 u8 lk_Check_Search_by_initial_On(s32 check) {
   if (!gs_Editor.p_EditorSpec || gv_CurT9Mode == LK_T9MODE_SYMBOLS || gs_Editor.v_Editor != ED_PBSEARCH) return 0;

@@ -266,6 +266,10 @@ u16 Navig(t_me* pp_Me) {
   lk_StopTimer(TIMER_ICON);
   lk_StopTimer(TIMER_DEFAULT);
   lk_StopTimer(TIMER_DISP);
+  // What the screen animated before its menu (an animation, an animated icon) is forgotten: a
+  // stored screen brings back the menu alone (the main menu starts its item's animation again).
+  lk9_ClearAnimationMarks(pp_Me);
+  gv_CurrentTextSliding = gv_CurrentBubbleSliding = 0;
   const u8 s = Set(), l = Level();
   const u8 start = MenuStartId[s][l];
   // A radio list opens on OnPosition.
@@ -824,6 +828,7 @@ u16 MCFN_MCC_NAVIG_S(t_me* pp_Me) {
   if (IsKey()) return Key(pp_Me);
   if (Is(APPI_CALL_ASYNC_DISCONNECT_IND)) {
     // The call's end interrupts the menu: its timers and preview stop, the screen is kept.
+    lk9_ClearAnimationMarks(pp_Me);
     hmel1_21SendStopMessage(0, 3);
     StopMenuTimers();
     return ResetStoring();

@@ -1,10 +1,11 @@
 // The engine's main-menu chain: the 3 x 3 grid the idle screen's left soft key opens,
 // with the levels under its items. The tree follows the SIM service-profile checks
-// of the main menu (lk2_menu_CSPcheck): main item 2 holds the call services (divert,
-// barring, call waiting, network selection, caller identity), item 5 the messages
-// (text messages, voice mail, cell broadcast, message settings with the message
-// type's list), item 9 the settings (its third item the phone settings, whose first
-// item is the language).
+// of the main menu (lk2_menu_CSPcheck): main item 1 the phonebook's settings, item 2
+// the call services (divert, barring, call waiting, network selection, caller
+// identity), item 5 the messages (text messages, voice mail, cell broadcast, message
+// settings with the message type's list and the writing style), item 6 the push inbox
+// and the browser settings, item 9 the settings (its third item the phone settings,
+// whose first item is the language).
 #include "basictypes.h"
 #include "lk1mcc.h"
 #include "lk8menu.h"
@@ -28,6 +29,19 @@ constexpr t_mcc Sub(u8 vp_App, u16 vp_Label, u16 i, u16 n, const t_mcc* pp_Level
   const u8 op = i == 0 ? MCC_NAVIGSA : i + 1 == n ? MCC_NAVIGEA : MCC_NAVIGA;
   return {op, vp_App, i, 0, 0, pp_Level, static_cast<u16>(vp_Label + i)};
 }
+
+// ---- Main item 1: the phonebook's settings (own number, speed dial, caller groups' melodies,
+// service numbers, search by initials) ----
+constexpr u16 kPhonebookLabel = 1975;
+const t_mcc kPhonebook[] = {
+    Menu(SG_DIR, kPhonebookLabel, 5, 1),
+    Sub(SG_DIR, kPhonebookLabel, 0, 5),
+    Sub(SG_DIR, kPhonebookLabel, 1, 5),
+    Sub(SG_DIR, kPhonebookLabel, 2, 5),
+    Sub(SG_DIR, kPhonebookLabel, 3, 5),
+    Sub(SG_DIR, kPhonebookLabel, 4, 5),
+    Back(),
+};
 
 // ---- Main item 2: the call services ----
 constexpr u16 kCallServicesLabel = 1920, kDivertLabel = 1925, kBarringLabel = 1929, kCallerIdLabel = 1934;
@@ -110,15 +124,27 @@ const t_mcc kMessageTypes[] = {
     Sub(SG_SMS, kMessageTypeLabel, 3, 6),  Sub(SG_SMS, kMessageTypeLabel, 4, 6),
     Sub(SG_SMS, kMessageTypeLabel, 5, 6),  Back(),
 };
+// The writing style of a new message: size, mode, bold, italic, alignment.
+constexpr u16 kWritingStyleLabel = 1980;
+const t_mcc kWritingStyle[] = {
+    Menu(SG_SMS, kWritingStyleLabel, 5, 4),
+    Sub(SG_SMS, kWritingStyleLabel, 0, 5),
+    Sub(SG_SMS, kWritingStyleLabel, 1, 5),
+    Sub(SG_SMS, kWritingStyleLabel, 2, 5),
+    Sub(SG_SMS, kWritingStyleLabel, 3, 5),
+    Sub(SG_SMS, kWritingStyleLabel, 4, 5),
+    Back(),
+};
 // The text messages' settings: their values in the bubble (service centre, validity period,
-// message type, reply path, delivery report).
+// message type, reply path, delivery report), then the writing style.
 const t_mcc kTextSettings[] = {
-    Menu(SG_SMS, kTextSettingsLabel, 5, 3),
-    Sub(SG_SMS, kTextSettingsLabel, 0, 5),
-    Sub(SG_SMS, kTextSettingsLabel, 1, 5),
-    Sub(SG_SMS, kTextSettingsLabel, 2, 5, kMessageTypes),
-    Sub(SG_SMS, kTextSettingsLabel, 3, 5),
-    Sub(SG_SMS, kTextSettingsLabel, 4, 5),
+    Menu(SG_SMS, kTextSettingsLabel, 6, 3),
+    Sub(SG_SMS, kTextSettingsLabel, 0, 6),
+    Sub(SG_SMS, kTextSettingsLabel, 1, 6),
+    Sub(SG_SMS, kTextSettingsLabel, 2, 6, kMessageTypes),
+    Sub(SG_SMS, kTextSettingsLabel, 3, 6),
+    Sub(SG_SMS, kTextSettingsLabel, 4, 6),
+    Sub(SG_SMS, kTextSettingsLabel, 5, 6, kWritingStyle),
     Back(),
 };
 const t_mcc kMessageSettings[] = {
@@ -138,12 +164,31 @@ const t_mcc kMessages[] = {
     Back(),
 };
 
-// ---- Main item 6: the browser's push inbox ----
-constexpr u16 kInternetLabel = 1955;
+// ---- Main item 6: the browser's push inbox and its settings ----
+// The browser settings as the browser numbers them (2 bookmarks, 5 proxy settings, 6 the current
+// profile, 7 push messages with the push inbox first).
+constexpr u16 kInternetLabel = 1955, kBrowserSettingsLabel = 1985, kPushLabel = 1992;
+const t_mcc kPushMessages[] = {
+    Menu(SG_WAP, kPushLabel, 2, 3),
+    Sub(SG_WAP, kPushLabel, 0, 2),
+    Sub(SG_WAP, kPushLabel, 1, 2),
+    Back(),
+};
+const t_mcc kBrowserSettings[] = {
+    Menu(SG_WAP, kBrowserSettingsLabel, 7, 2),
+    Sub(SG_WAP, kBrowserSettingsLabel, 0, 7),
+    Sub(SG_WAP, kBrowserSettingsLabel, 1, 7),
+    Sub(SG_WAP, kBrowserSettingsLabel, 2, 7),
+    Sub(SG_WAP, kBrowserSettingsLabel, 3, 7),
+    Sub(SG_WAP, kBrowserSettingsLabel, 4, 7),
+    Sub(SG_WAP, kBrowserSettingsLabel, 5, 7),
+    Sub(SG_WAP, kBrowserSettingsLabel, 6, 7, kPushMessages),
+    Back(),
+};
 const t_mcc kInternet[] = {
     Menu(SG_WAP, kInternetLabel, 2, 1),
     Sub(SG_WAP, kInternetLabel, 0, 2),
-    Sub(SG_WAP, kInternetLabel, 1, 2),
+    Sub(SG_WAP, kInternetLabel, 1, 2, kBrowserSettings),
     Back(),
 };
 
@@ -183,12 +228,12 @@ const t_mcc kSettings[] = {
 // Level 0 of the main menu: nine items labelled from LK_LABEL_MAIN_MENU (their
 // case codes 0 to 8 for the applications' hooks), the centre item highlighted
 // on a fresh entry; the items whose applications keep no levels here
-// (phonebook, organiser, multimedia, FM radio) change nothing when chosen. The
+// (organiser, multimedia, FM radio) change nothing when chosen. The
 // back keys go past the last item to MCC_RETMENU, which with nothing stacked
 // ends the chain: the idle screen comes back.
 const t_mcc mcc_lk_main_menu[LK_MAIN_MENU_CHAIN_LENGTH] = {
     {MCC_MENU, SG_LOOK, Label(0), kNineItems, 0, nullptr, 0},
-    Item(MCC_NAVIGSA, 0),
+    Item(MCC_NAVIGSA, 0, kPhonebook),
     Item(MCC_NAVIGA, 1, kCallServices),
     Item(MCC_NAVIGA, 2, kCallLog),
     Item(MCC_NAVIGA, 3),

@@ -16,6 +16,7 @@
 #include "kre1draw.h"
 #include "lk1look.h"
 #include "lk1text.h"
+#include "lk2edit.h"
 #include "lk4disp.h"
 #include "lk6recs.h"
 #include "lk7draw.h"
@@ -441,7 +442,7 @@ namespace {
 // item, then each level's item, all from 1). Each value is read where the
 // setting is kept: the parameter blocks, the messaging application's counts.
 struct ValueRow {
-  u8 path[4];
+  u8 path[5];
   u8 depth;
   void (*value)(char* out, u16 size);
 };
@@ -538,10 +539,84 @@ template <u8 Bit>
 void Lock(char* out, u16 size) {
   Label(out, size, (Sec_GetLockLevel() & (1u << Bit)) != 0 ? kLabelOn : kLabelOff);
 }
-// Main item 3 the call log (its item 4 the call times, 5 the call costs), 5 the messages (1 text messages, 5 cell
-// broadcast, 6 the message settings with the text messages' settings in 1), 6 the browser's push
-// inbox, 9 the settings (1 sound, 2 display, 3 phone, 4 security).
+// The messaging application's writing style: the size by the size menu's two names (small,
+// large; the normal size has none), the mode from label 1538 (none, underline, strikethrough;
+// the reverse mode is not offered), bold and italic "Off"/"On", the alignment from label 1541
+// (left as the language's default, centre, right). Thai text has no italic: its place shows the
+// alignment and the alignment's place nothing.
+constexpr u16 kLabelSmall = 1536, kLabelLarge = 1537, kLabelStyleMode = 1538, kLabelAlignment = 1541;
+constexpr u8 kSizeSmall = 0, kSizeLarge = 2, kStyleModes = 3, kAlignments = 3;
+void StyleSize(char* out, u16 size) {
+  if (gv_Mg4WriteStyleSize == kSizeSmall) Label(out, size, kLabelSmall);
+  if (gv_Mg4WriteStyleSize == kSizeLarge) Label(out, size, kLabelLarge);
+}
+void StyleMode(char* out, u16 size) {
+  if (gv_Mg4WriteStyleMode < kStyleModes) Label(out, size, static_cast<u16>(kLabelStyleMode + gv_Mg4WriteStyleMode));
+}
+void StyleBold(char* out, u16 size) { Label(out, size, gv_Mg4WriteStyleBold != 0 ? kLabelOn : kLabelOff); }
+void AlignmentName(char* out, u16 size) {
+  if (gv_Mg4WriteStyleAlignment < kAlignments)
+    Label(out, size, static_cast<u16>(kLabelAlignment + gv_Mg4WriteStyleAlignment));
+}
+void StyleItalic(char* out, u16 size) {
+  if (lk2_ThaiTextInput()) {
+    AlignmentName(out, size);
+    return;
+  }
+  Label(out, size, gv_Mg4WriteStyleItalic != 0 ? kLabelOn : kLabelOff);
+}
+void StyleAlignment(char* out, u16 size) {
+  if (!lk2_ThaiTextInput()) AlignmentName(out, size);
+}
+// The phonebook application's settings as it keeps them in its blocks: the handset's own number
+// (block 0x092E, 42 characters from octet 0), the speed-dial keys set (blocks 0x0904 + k, the
+// number from octet 51), whether a caller group has a melody file (blocks 0x0910 + g, its name
+// from octet 105), the SIM's service numbers and the search by initials (block 0x092F, octet 0
+// 1 on).
+constexpr u16 kOwnNumberBlock = 0x092E, kSpeedDialBlock = 0x0904, kCallerGroupBlock = 0x0910, kInitialsBlock = 0x092F;
+constexpr u16 kOwnNumberMax = 42, kSpeedDialNumberAt = 51, kCallerGroupMelodyFileAt = 105;
+constexpr u8 kSpeedDialKeys = 8, kCallerGroups = 5;
+void OwnNumber(char* out, u16 size) {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(kOwnNumberBlock);
+  if (b == nullptr) return;
+  CopyCut(out, size, reinterpret_cast<const char*>(b), kOwnNumberMax < size - 1 ? kOwnNumberMax : size - 1);
+}
+void SpeedDialsSet(char* out, u16 size) {
+  u32 n = 0;
+  for (u8 k = 0; k < kSpeedDialKeys; ++k) {
+    const u8* b = hfd2_30ReadBlockNameInRamImage(static_cast<u16>(kSpeedDialBlock + k));
+    if (b != nullptr && b[kSpeedDialNumberAt] != '\0' && b[kSpeedDialNumberAt] != 0xFF) ++n;
+  }
+  Number(out, size, n);
+}
+void GroupMelodyFiles(char* out, u16 size) {
+  bool any = false;
+  for (u8 g = 0; g < kCallerGroups; ++g) {
+    const u8* b = hfd2_30ReadBlockNameInRamImage(static_cast<u16>(kCallerGroupBlock + g));
+    any = any || (b != nullptr && b[kCallerGroupMelodyFileAt] != '\0' && b[kCallerGroupMelodyFileAt] != 0xFF);
+  }
+  Label(out, size, any ? kLabelOn : kLabelOff);
+}
+void ServiceNumbers(char* out, u16 size) { Number(out, size, gv_NbSdnRecords); }
+void SearchByInitials(char* out, u16 size) {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(kInitialsBlock);
+  Label(out, size, b != nullptr && b[0] == 1 ? kLabelOn : kLabelOff);
+}
+// Main item 1 the phonebook's settings, 3 the call log (its item 4 the call times, 5 the call costs), 5 the
+// messages (1 text messages, 5 cell broadcast, 6 the message settings with the text messages' settings in 1, the
+// writing style their item 6), 6 the browser's push inbox (its browser settings below, the browser's own values),
+// 9 the settings (1 sound, 2 display, 3 phone, 4 security).
 constexpr ValueRow kValues[] = {
+    {{1, 1, 0, 0, 0}, 2, OwnNumber},
+    {{1, 2, 0, 0, 0}, 2, SpeedDialsSet},
+    {{1, 3, 0, 0, 0}, 2, GroupMelodyFiles},
+    {{1, 4, 0, 0, 0}, 2, ServiceNumbers},
+    {{1, 5, 0, 0, 0}, 2, SearchByInitials},
+    {{5, 6, 1, 6, 1}, 5, StyleSize},
+    {{5, 6, 1, 6, 2}, 5, StyleMode},
+    {{5, 6, 1, 6, 3}, 5, StyleBold},
+    {{5, 6, 1, 6, 4}, 5, StyleItalic},
+    {{5, 6, 1, 6, 5}, 5, StyleAlignment},
     {{3, 4, 1, 0}, 3, CallTime<hee_SettingParam::v_hee_LastCallTimeL1>},
     {{3, 4, 2, 0}, 3, CallTime<hee_SettingParam::v_hee_TotalIcomTimerL1>},
     {{3, 4, 3, 0}, 3, CallTime<hee_SettingParam::v_hee_TotalOutgTimerL1>},
@@ -572,6 +647,14 @@ constexpr ValueRow kValues[] = {
 
 void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth) {
   v_DefaultDispText[0] = '\0';
+  // Under the internet item's browser settings (item 2) the browser writes its own values, by
+  // the items of depths 3 to 8 (the path's depth 1 is the main item).
+  constexpr u8 kInternetItem = 6, kBrowserSettingsItem = 2, kBrowserDepths = 6;
+  if (vp_MainItem == kInternetItem && vp_Depth >= 2 && pp_Path[0] == kBrowserSettingsItem) {
+    u8 d[kBrowserDepths] = {};
+    for (u8 k = 0; k < kBrowserDepths && k + 1u < vp_Depth && k + 1u < LK_MENU_LEVELS; ++k) d[k] = pp_Path[k + 1];
+    wap_ShowTotalContents(d[0], d[1], d[2], d[3], d[4], d[5], v_DefaultDispText, LK_VALUE_TEXT_SIZE);
+  }
   for (const ValueRow& r : kValues) {
     if (r.depth != vp_Depth + 1 || r.path[0] != vp_MainItem) continue;
     bool same = true;

@@ -641,3 +641,10 @@ u16 MCFN_MCC_DSPANIMICON(t_me* me) {
   }
   return Next(me);
 }
+
+void lk9_ClearAnimationMarks(t_me* pp_Me) {
+  pp_Me->v_TimerId = 0;
+  pp_Me->v_ITimerId = 0;
+  AnimationTimerId = NO_AINMATION;
+  AnimIconTimerId = 0;
+}

@@ -135,6 +135,18 @@ u8 cb2_108CbMsgList_GetListIndex(u16 vp_Index);
 extern char ga_StrMsgId[LK_CB_CHANNELS][LK_CB_CHANNEL_NAME_SIZE];
 // The browser's push inbox: the messages in it.
 u16 wap_15GetTotalNumPushMsgInbox();
+// The browser's settings value under a browser settings menu entry, by the 1-based item
+// positions of the menu path's depths 3 to 8 (0 past the path's end), written as text into the
+// menu value buffer (at most vp_Size bytes with its end; left empty for an entry without one).
+void wap_ShowTotalContents(u8 vp_Depth3, u8 vp_Depth4, u8 vp_Depth5, u8 vp_Depth6, u8 vp_Depth7, u8 vp_Depth8,
+                           char* pp_Value, u16 vp_Size);
+// The messaging application's writing style of a new message (one byte each): the size (0 small,
+// 1 normal, 2 large), the mode (0 none, 1 underline, 2 strikethrough, 3 reverse), bold and italic
+// (non-zero on), the alignment (0 the language's default, 1 centre, 2 right).
+extern u8 gv_Mg4WriteStyleSize, gv_Mg4WriteStyleMode, gv_Mg4WriteStyleBold, gv_Mg4WriteStyleItalic,
+    gv_Mg4WriteStyleAlignment;
+// The phonebook application: the service numbers the SIM holds (from its list status).
+extern u16 gv_NbSdnRecords;
 // The security application's locks that are on (bit 0 the PIN check, 1 the phone lock, 2 the SIM lock).
 u8 Sec_GetLockLevel();
 // The media box's lists: an item's name (null when none), its icon.

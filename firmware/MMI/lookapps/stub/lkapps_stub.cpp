@@ -367,6 +367,27 @@ const u8* cb1_2read_eeprom(u8 vp_Id) { return vp_Id < LK_CB_SETTINGS ? &g_CbSett
 u16 cb2_104CbMsgList_get_nb_total(const void*, u8 vp_Max) { return std::min<u16>(g_CbMessages, vp_Max); }
 u8 cb2_108CbMsgList_GetListIndex(u16 vp_Index) { return vp_Index < g_CbIcons.size() ? g_CbIcons[vp_Index] : 0; }
 u16 wap_15GetTotalNumPushMsgInbox() { return g_PushMessages; }
+namespace {
+std::vector<std::pair<std::vector<u8>, std::string>> g_WapValues;
+std::vector<std::vector<u8>> g_WapValueCalls;
+}  // namespace
+void wap_ShowTotalContents(u8 vp_Depth3, u8 vp_Depth4, u8 vp_Depth5, u8 vp_Depth6, u8 vp_Depth7, u8 vp_Depth8,
+                           char* pp_Value, u16 vp_Size) {
+  const std::vector<u8> path{vp_Depth3, vp_Depth4, vp_Depth5, vp_Depth6, vp_Depth7, vp_Depth8};
+  g_WapValueCalls.push_back(path);
+  if (pp_Value == nullptr || vp_Size == 0) return;
+  for (const auto& v : g_WapValues)
+    if (v.first == path) std::snprintf(pp_Value, vp_Size, "%s", v.second.c_str());
+}
+void lkapps_stub_SetWapValue(std::vector<u8> vp_Depths, std::string vp_Text) {
+  vp_Depths.resize(6, 0);
+  g_WapValues.emplace_back(std::move(vp_Depths), std::move(vp_Text));
+}
+void lkapps_stub_ClearWapValues() { g_WapValues.clear(); }
+std::vector<std::vector<u8>> lkapps_stub_TakeWapValueCalls() { return std::exchange(g_WapValueCalls, {}); }
+u8 gv_Mg4WriteStyleSize = 1, gv_Mg4WriteStyleMode = 0, gv_Mg4WriteStyleBold = 0, gv_Mg4WriteStyleItalic = 0,
+   gv_Mg4WriteStyleAlignment = 0;
+u16 gv_NbSdnRecords = 0;
 u8 Sec_GetLockLevel() { return g_LockLevel; }
 char* Mbox_GetImageListName(u16 vp_Index) { return MboxName(0, vp_Index); }
 char* Mbox_GetMelodyListName(u16 vp_Index) { return MboxName(1, vp_Index); }

@@ -89,5 +89,10 @@ void lkapps_stub_SetCb(u8 vp_Reception, u16 vp_Messages, const std::vector<std::
 // The browser's push inbox count and the security locks that are on.
 void lkapps_stub_SetPushMessages(u16 vp_Count);
 void lkapps_stub_SetLockLevel(u8 vp_Level);
+// The browser's settings values: the text written for the depths 3 to 8 given (missing ones 0),
+// the values forgotten, the depths of each value asked for since the last call.
+void lkapps_stub_SetWapValue(std::vector<u8> vp_Depths, std::string vp_Text);
+void lkapps_stub_ClearWapValues();
+std::vector<std::vector<u8>> lkapps_stub_TakeWapValueCalls();
 // The media box's lists (0 images, 1 melodies, 2 directory melodies, 3 voice): name and icon of each item.
 void lkapps_stub_SetMediaBox(u8 vp_Kind, std::vector<std::pair<std::string, u16>> vp_Items);

@@ -23,6 +23,8 @@
 #include "lk1hook.h"
 #include "lk1look.h"
 #include "lk1text.h"
+#include "edptypes.h"
+#include "lk2edit.h"
 #include "lk2key.h"
 #include "lk4disp.h"
 #include "lk7draw.h"
@@ -814,6 +816,19 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       {"PIN check on", 9, {3, 0}, "On"},
       {"phone lock off", 9, {3, 1}, "Off"},
       {"SIM lock on", 9, {3, 2}, "On"},
+      {"own number", 1, {0}, "+6281234567"},
+      {"speed-dial keys set", 1, {1}, "2"},
+      {"a caller group with a melody file", 1, {2}, "On"},
+      {"service numbers", 1, {3}, "6"},
+      {"search by initials", 1, {4}, "On"},
+      {"writing style: large", 5, {5, 0, 5, 0}, "Large"},
+      {"writing style: strikethrough", 5, {5, 0, 5, 1}, "Strikethrough"},
+      {"writing style: bold", 5, {5, 0, 5, 2}, "On"},
+      {"writing style: italic", 5, {5, 0, 5, 3}, "Off"},
+      {"writing style: right aligned", 5, {5, 0, 5, 4}, "Right"},
+      {"browser: the current profile", 6, {1, 5}, "Profile 3"},
+      {"browser: the push inbox", 6, {1, 6, 0}, "2"},
+      {"browser: an entry it gives no value", 6, {1, 0}, ""},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -852,6 +867,25 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       gv_AcmTotalCost = 42;
       gv_AcmMaxCost = 500;
       gv_PredictiveLanguageSetting = 2;
+      // The phonebook's blocks: the own number, speed dial on keys 2 and 5 (the others blank or
+      // empty), caller group 3 with a melody file, search by initials on; the SIM's service numbers.
+      auto text = [&keep](u16 block, std::size_t size, std::size_t at, const char* t) {
+        u8* b = keep(block, size);
+        ASSERT_NE(b, nullptr);
+        std::memset(b, 0, size);
+        std::memcpy(b + at, t, std::strlen(t));
+      };
+      text(0x092E, 96, 0, "+6281234567");
+      for (u16 k = 0; k < 8; ++k) text(static_cast<u16>(0x0904 + k), 96, 51, k == 0 || k == 3 ? "0812345" : "");
+      for (u16 g = 0; g < 5; ++g) text(static_cast<u16>(0x0910 + g), 152, 105, g == 2 ? "tune.mid" : "");
+      text(0x092F, 4, 0, "\x01");
+      gv_NbSdnRecords = 6;
+      // The writing style: large, strikethrough, bold, no italic, right aligned.
+      gv_Mg4WriteStyleSize = 2, gv_Mg4WriteStyleMode = 2, gv_Mg4WriteStyleBold = 1, gv_Mg4WriteStyleItalic = 0,
+      gv_Mg4WriteStyleAlignment = 2;
+      // The browser's values: depth 3 item 6 the current profile, 7 then 1 the push inbox.
+      lkapps_stub_SetWapValue({6}, "Profile 3");
+      lkapps_stub_SetWapValue({7, 1}, "2");
       Start(mcc_lk_main_menu);
       Digit(c.main);
       Key(KBD_KEY_OK);
@@ -874,6 +908,75 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       lkapps_stub_SetPuct(false);
       gv_AcmTotalCost = gv_AcmMaxCost = 0;
       gv_PredictiveLanguageSetting = 0;
+      gv_NbSdnRecords = 0;
+      gv_Mg4WriteStyleSize = 1, gv_Mg4WriteStyleMode = gv_Mg4WriteStyleBold = gv_Mg4WriteStyleItalic = 0;
+      gv_Mg4WriteStyleAlignment = 0;
+      lkapps_stub_ClearWapValues();
+      lkapps_stub_TakeWapValueCalls();
+      look_rig::TakeSent();
+    });
+  }
+}
+
+// The browser is asked for the value under each of its settings entries with the item positions
+// of depths 3 to 8 of the menu path; nothing is asked outside its settings.
+TEST(LookMenuDraw, TheBrowserIsAskedForItsSettingsValuesByTheMenuPath) {
+  look_rig::Run([] {
+    lkapps_stub_TakeWapValueCalls();
+    Start(mcc_lk_main_menu);
+    Digit(6);
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_DOWN);  // the browser settings, level 1: no depth 3 yet
+    EXPECT_TRUE(lkapps_stub_TakeWapValueCalls().empty());
+    Key(KBD_KEY_OK);
+    for (int k = 0; k < 6; ++k) Key(KBD_KEY_DOWN);  // its seventh entry: push messages
+    Key(KBD_KEY_OK);
+    Key(KBD_KEY_DOWN);  // the push acceptance
+    const std::vector<std::vector<u8>> calls = lkapps_stub_TakeWapValueCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), (std::vector<u8>{7, 2, 0, 0, 0, 0}));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), std::vector<u8>{7, 1, 0, 0, 0, 0}), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), std::vector<u8>{1, 0, 0, 0, 0, 0}), calls.end());
+    look_rig::TakeSent();
+  });
+}
+
+// Thai text has no italic style: the italic entry's place shows the alignment, the last entry
+// nothing; in input mode 3 the italic entry stays.
+TEST(LookMenuDraw, ThaiTextShowsTheAlignmentInTheItalicPlace) {
+  struct Case {
+    const char* name;
+    s32 module;
+    u8 mode;
+    int row;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"Thai: the alignment in the italic place", 32, 0, 3, "Center"},
+      {"Thai: the last place empty", 32, 0, 4, ""},
+      {"Thai in input mode 3: italic", 32, 3, 3, "On"},
+      {"English: italic", 8, 0, 3, "On"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      static s32 s_Module;
+      s_Module = c.module;
+      lk2_SetEditorModuleCall([]() -> s32 { return s_Module; });
+      gv_CurT9Mode = c.mode;
+      gv_Mg4WriteStyleItalic = 1, gv_Mg4WriteStyleAlignment = 1;
+      Start(mcc_lk_main_menu);
+      Digit(5);
+      Key(KBD_KEY_OK);
+      const int path[] = {5, 0, 5, c.row};
+      for (std::size_t l = 0; l < 4; ++l) {
+        if (l > 0) Key(KBD_KEY_OK);
+        for (int k = 0; k < path[l]; ++k) Key(KBD_KEY_DOWN);
+      }
+      EXPECT_EQ(std::string(v_DefaultDispText), c.want);
+      lk2_SetEditorModuleCall(nullptr);
+      gv_CurT9Mode = 0;
+      gv_Mg4WriteStyleItalic = gv_Mg4WriteStyleAlignment = 0;
       look_rig::TakeSent();
     });
   }
@@ -903,3 +1006,23 @@ TEST(LookMenuDraw, DtoaWritesTheDecimalFormOfAValue) {
 }
 
 }  // namespace
+
+// A level below the main menu is not animated: the main menu's item animation is forgotten when
+// the level is drawn (a stored copy of the level's screen brings no animation back), and the
+// main menu starts its item's animation again when it comes back.
+TEST(LookMenuDraw, ALevelBelowTheMainMenuForgetsTheItemsAnimation) {
+  look_rig::Run([] {
+    Start(mcc_lk_main_menu);
+    Digit(5);
+    EXPECT_EQ(AnimationTimerId, MENU1_ANIMATION + 4);
+    Key(KBD_KEY_OK);
+    ASSERT_EQ(CurrentMenu, 1);
+    EXPECT_EQ(AnimationTimerId, 0);
+    EXPECT_EQ(gs_look.s_me.v_TimerId, 0);
+    EXPECT_EQ(gs_look.s_me.v_ITimerId, 0);
+    Key(KBD_KEY_CLEAR);
+    ASSERT_EQ(CurrentMenu, 0);
+    EXPECT_EQ(AnimationTimerId, MENU1_ANIMATION + 4);
+    look_rig::TakeSent();
+  });
+}
