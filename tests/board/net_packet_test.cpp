@@ -1541,6 +1541,31 @@ class NetPacketConcurrentFlow : public NetPacketMultislotFlow {
     b[2] = static_cast<std::uint8_t>(bsn << 1 | 1);
     air_.transmit(kArfcn, ts, fn, AirChannel::kPdch, b);
   }
+  // An uplink TBF of TFI 3 and USF 2 by a one-phase access, its first block (CV `cv`) at frame
+  // 1040 and the periods up to `until` frames later read; returns 1040.
+  std::uint32_t open_uplink(std::uint8_t cv, std::uint32_t until) {
+    concurrent();
+    NetPacket::Uplink ul;
+    ul.tfi = 3;
+    ul.usf = 2;
+    ul.ack_every = 64;
+    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
+    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+    const std::uint32_t f = 1040;
+    send_data(f, 3, 0, cv, true);
+    (void)all(f, f + until);
+    return f;
+  }
+  // An acknowledged downlink of TFI 6 in `blocks` CS-1 blocks, polled every `poll_every`.
+  static NetPacket::Downlink acknowledged_downlink(std::size_t blocks, unsigned poll_every) {
+    NetPacket::Downlink dl;
+    dl.tfi = 6;
+    dl.payload.assign(blocks * 20, 0x5A);
+    dl.gap_blocks = 2;
+    dl.acknowledged = true;
+    dl.poll_every = poll_every;
+    return dl;
+  }
   static bool is_dl_data(const NetPacket::Block& b) { return (b[0] >> 6) == 0 && ((b[1] >> 1) & 0x1F) == 6; }
   static bool is_control(const NetPacket::Block& b, std::uint8_t type) {
     return (b[0] >> 6) == 1 && (b[1] >> 2) == type;
@@ -1710,24 +1735,9 @@ TEST_F(NetPacketConcurrentFlow, UplinkAskedForOnADownlinkRunsBesideIt) {
 // read on each), each with the uplink's USF (tshark reads them); the handset's blocks then come on
 // both. No reallocation within T3192, nor once the countdown has started.
 TEST_F(NetPacketConcurrentFlow, AnUplinkBesideAnEndedDownlinkIsWidenedOnceT3192IsOver) {
-  concurrent();
-  NetPacket::Uplink ul;
-  ul.tfi = 3;
-  ul.usf = 2;
-  ul.ack_every = 64;
-  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
-  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-  std::uint32_t f = 1040;
-  send_data(f, 3, 0, 0, true);
-  (void)all(f, f + 13);
+  const std::uint32_t f = open_uplink(0, 13);
   ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
-  NetPacket::Downlink dl;
-  dl.tfi = 6;
-  dl.payload.assign(8 * 20, 0x5A);
-  dl.gap_blocks = 2;
-  dl.acknowledged = true;
-  dl.poll_every = 4;
-  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  ASSERT_TRUE(pkt_->downlink_after_uplink(acknowledged_downlink(8, 4)));
   send_control_ack(pkt_->poll_fn());
   std::vector<Seen> puas;
   bool asked = false;
@@ -1780,23 +1790,9 @@ class NetPacketDownlinkAgainBesideUplink : public NetPacketConcurrentFlow {
   // Runs a four-block downlink TBF beside the uplink to its final acknowledgement, waits `gap`
   // frames from the frame of that answer, gives a second one; returns both assignments.
   std::pair<Seen, Seen> two_downlinks(std::uint32_t gap) {
-    concurrent();
-    NetPacket::Uplink ul;
-    ul.tfi = 3;
-    ul.usf = 2;
-    ul.ack_every = 64;
-    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
-    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-    std::uint32_t f = 1040;
-    send_data(f, 3, 0, 15, true);
-    (void)all(f, f + 4);
+    const std::uint32_t f = open_uplink(15, 4);
     EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
-    NetPacket::Downlink dl;
-    dl.tfi = 6;
-    dl.payload.assign(4 * 20, 0x5A);
-    dl.gap_blocks = 2;
-    dl.acknowledged = true;
-    dl.poll_every = 4;
+    const NetPacket::Downlink dl = acknowledged_downlink(4, 4);
     std::uint8_t bsn_up = 1;
     std::optional<Seen> pda[2];
     std::uint32_t g = f + 5, final_fn = 0;
