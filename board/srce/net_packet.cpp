@@ -1,6 +1,7 @@
 #include "board/net_packet.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace board {
 
@@ -756,6 +757,22 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
     blocks_since_assignment_ = 0;
     dl_ts_ = downlink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), &dl_poll_ts_);
     return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, kUnusedUsf, dl_ts_, false, t3192_running(fn)));
+  }
+  // An uplink TBF that got what the class left beside a downlink TBF (running beside it, or ended
+  // with the handset still on its timeslots while T3192 ran) keeps those timeslots for its whole
+  // life although the handset now sends alone. Once that downlink is over, the network
+  // reallocates the running TBF (44.060 8.1.1.1.2) by a PACKET UPLINK ASSIGNMENT on the PACCH to
+  // what the class allows alone; only before the handset's countdown, which counts over the
+  // timeslots it has (9.3.1).
+  if (state_ == State::kUplink && ul_started_ && tlli_ && !dl_beside_ && !assignment_due_ && !t3192_running(fn) &&
+      !data_up_.empty() && data_up_.back().tbf == ul_tbfs_ && data_up_.back().cv == kCvNotCounting) {
+    const std::uint8_t alone = uplink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), 0);
+    if (std::popcount(alone) > std::popcount(ul_ts_)) {
+      ul_ts_ = alone;
+      ul_beside_dl_ = 0;
+      ++uplinks_widened_;
+      return whole(packet_uplink_assignment(*c, *tlli_, *ul_, ul_ts_));
+    }
   }
   // The downlink TBF assigned on one timeslot by the CCCH widened to its multislot timeslots:
   // a polled PACKET DOWNLINK ASSIGNMENT, sent again (at most three times) while unanswered.

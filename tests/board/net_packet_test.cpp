@@ -1541,6 +1541,31 @@ class NetPacketConcurrentFlow : public NetPacketMultislotFlow {
     b[2] = static_cast<std::uint8_t>(bsn << 1 | 1);
     air_.transmit(kArfcn, ts, fn, AirChannel::kPdch, b);
   }
+  // An uplink TBF of TFI 3 and USF 2 by a one-phase access, its first block (CV `cv`) at frame
+  // 1040 and the periods up to `until` frames later read; returns 1040.
+  std::uint32_t open_uplink(std::uint8_t cv, std::uint32_t until) {
+    concurrent();
+    NetPacket::Uplink ul;
+    ul.tfi = 3;
+    ul.usf = 2;
+    ul.ack_every = 64;
+    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
+    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+    const std::uint32_t f = 1040;
+    send_data(f, 3, 0, cv, true);
+    (void)all(f, f + until);
+    return f;
+  }
+  // An acknowledged downlink of TFI 6 in `blocks` CS-1 blocks, polled every `poll_every`.
+  static NetPacket::Downlink acknowledged_downlink(std::size_t blocks, unsigned poll_every) {
+    NetPacket::Downlink dl;
+    dl.tfi = 6;
+    dl.payload.assign(blocks * 20, 0x5A);
+    dl.gap_blocks = 2;
+    dl.acknowledged = true;
+    dl.poll_every = poll_every;
+    return dl;
+  }
   static bool is_dl_data(const NetPacket::Block& b) { return (b[0] >> 6) == 0 && ((b[1] >> 1) & 0x1F) == 6; }
   static bool is_control(const NetPacket::Block& b, std::uint8_t type) {
     return (b[0] >> 6) == 1 && (b[1] >> 2) == type;
@@ -1703,6 +1728,59 @@ TEST_F(NetPacketConcurrentFlow, UplinkAskedForOnADownlinkRunsBesideIt) {
   }
 }
 
+// An uplink TBF asked for on a downlink gets what class 12 leaves beside it (timeslot 4); once
+// that downlink has ended and the handset's T3192 for it is over (T3193: 109 + 13 frames), the
+// network reallocates the running uplink TBF (44.060 8.1.1.1.2) by one PACKET UPLINK ASSIGNMENT on
+// the PACCH to the timeslots class 12 allows alone, 2 and 3 (05.02 Annex B: Sum 5 with the USF
+// read on each), each with the uplink's USF (tshark reads them); the handset's blocks then come on
+// both. No reallocation within T3192, nor once the countdown has started.
+TEST_F(NetPacketConcurrentFlow, AnUplinkBesideAnEndedDownlinkIsWidenedOnceT3192IsOver) {
+  const std::uint32_t f = open_uplink(0, 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(acknowledged_downlink(8, 4)));
+  send_control_ack(pkt_->poll_fn());
+  std::vector<Seen> puas;
+  bool asked = false;
+  std::uint8_t bsn_up = 0;
+  std::optional<std::uint32_t> final_fn;
+  for (std::uint32_t g = f + 14; g < f + 14 + 52 * 8; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if (is_control(s.b, 0x0A)) {
+        puas.push_back(s);
+        EXPECT_EQ(s.ts, kTn);
+        if (puas.size() == 2) {
+          ASSERT_TRUE(final_fn);
+          EXPECT_GE((s.fn + board::Air::kHyperframe - *final_fn) % board::Air::kHyperframe, 109u + 13u)
+              << "within T3193";
+          EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({2, 3}));
+        }
+        continue;
+      }
+      // The uplink's blocks (CV 15: no countdown) on its USF, wherever it is given.
+      if (!puas.empty() && (s.b[0] & 7) == 2 && !(s.b[0] & 0x08) && bsn_up < 100)
+        send_data_on(s.fn + 13, s.ts, bsn_up++, 15);
+      if (!is_dl_data(s.b) || !(s.b[0] & 0x08)) continue;
+      const unsigned bsn = s.b[2] >> 1;
+      send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 7, !asked);
+      asked = true;
+      if (bsn == 7) final_fn = s.fn + 13;
+    }
+  ASSERT_EQ(puas.size(), 2u) << "the assignment, then one reallocation";
+  EXPECT_EQ(pkt_->uplinks_widened(), 1u);
+  std::array<unsigned, 8> after{};
+  for (const auto& d : pkt_->data_up())
+    if (d.tbf == 2 && d.fn > puas[1].fn + 13) ++after[d.ts];
+  EXPECT_GT(after[2], 0u);
+  EXPECT_GT(after[3], 0u);
+  EXPECT_EQ(after[4], 0u);
+  if (tshark::present()) {
+    const auto t = tshark::dissect(v(puas[1].b), "gsm_rlcmac_dl");
+    EXPECT_EQ(t.find("Malformed"), std::string::npos) << t;
+    EXPECT_EQ(values(t, "UL TFI"), (std::vector<std::uint64_t>{3})) << t;
+    EXPECT_EQ(values(t, "USF"), (std::vector<std::uint64_t>{7, 2, 2})) << t;  // the header's, TN 2's, TN 3's
+  }
+}
+
 // A new downlink TBF beside the running uplink one while the handset's T3192 for the one before
 // still runs (500 ms, 109 frames, after its final PACKET DOWNLINK ACK/NACK): its PACKET DOWNLINK
 // ASSIGNMENT carries CONTROL_ACK 1, else the handset keeps its ending TBF and ignores it (44.060
@@ -1712,23 +1790,9 @@ class NetPacketDownlinkAgainBesideUplink : public NetPacketConcurrentFlow {
   // Runs a four-block downlink TBF beside the uplink to its final acknowledgement, waits `gap`
   // frames from the frame of that answer, gives a second one; returns both assignments.
   std::pair<Seen, Seen> two_downlinks(std::uint32_t gap) {
-    concurrent();
-    NetPacket::Uplink ul;
-    ul.tfi = 3;
-    ul.usf = 2;
-    ul.ack_every = 64;
-    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
-    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-    std::uint32_t f = 1040;
-    send_data(f, 3, 0, 15, true);
-    (void)all(f, f + 4);
+    const std::uint32_t f = open_uplink(15, 4);
     EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
-    NetPacket::Downlink dl;
-    dl.tfi = 6;
-    dl.payload.assign(4 * 20, 0x5A);
-    dl.gap_blocks = 2;
-    dl.acknowledged = true;
-    dl.poll_every = 4;
+    const NetPacket::Downlink dl = acknowledged_downlink(4, 4);
     std::uint8_t bsn_up = 1;
     std::optional<Seen> pda[2];
     std::uint32_t g = f + 5, final_fn = 0;

@@ -267,6 +267,9 @@ class NetPacket {
   // Uplink TBFs assigned on the PACCH at the end of a downlink TBF whose PACKET DOWNLINK
   // ACK/NACK asked for one (its channel request description).
   unsigned uplinks_assigned_on_pacch() const { return uplinks_on_pacch_; }
+  // Running uplink TBFs reallocated to the timeslots the class allows alone once the downlink
+  // beside them was over.
+  unsigned uplinks_widened() const { return uplinks_widened_; }
   // Concurrent TBFs: downlink TBFs assigned on the PACCH of a running uplink TBF; uplink TBFs
   // assigned beside a running downlink TBF.
   unsigned downlinks_beside_uplink() const { return dl_beside_ul_; }
@@ -479,7 +482,8 @@ class NetPacket {
   bool t3192_running(std::uint32_t fn) const;
   // Whether the running downlink TBF is kept open once its queue runs dry (Radio::dl_idle_ms).
   bool delayed_release() const { return dl_idle_frames_ != 0 && dl_ && dl_->acknowledged; }
-  unsigned ul_tbfs_ = 0, uplinks_on_pacch_ = 0;
+  unsigned ul_tbfs_ = 0, uplinks_on_pacch_ = 0, uplinks_widened_ = 0;
+  static constexpr std::uint8_t kCvNotCounting = 15;  // 04.60 9.3.1: CV 15 before the countdown
   std::uint32_t rng_ = 0x2545F491;
   unsigned up_lost_ = 0;
   DownFaults down_faults_;
