@@ -19,6 +19,7 @@
 #include "lk1look.h"
 #include "lk7draw.h"
 #include "lk9idle.h"
+#include "lk4disp.h"
 #include "lk9image.h"
 #include "lk9util.h"
 #include "lkapps.h"
@@ -330,8 +331,12 @@ TEST(IdleScreen, SearchingWhileNoNetworkIsFound) {
   rig.draw([] {
     Neutral();
     gv_RegState = 0;
+    // The idle animation the idle screen keeps starts again with the search display (its id cleared).
+    SaveIdleAnimation = IDLE_ANIMATION;
+    AnimationTimerId = IDLE_ANIMATION;
     idle_search_check();
     EXPECT_EQ(idle_search_disp, 1);
+    EXPECT_EQ(AnimationTimerId, NO_AINMATION);
   });
   // The drawing asked for starts the search display: 217 ticks of "Searching".
   rig.in_ui([] {

@@ -282,9 +282,9 @@ TEST(RingingAlarm, TheAlarmScreenShowsItsTitlePictureAndBoxes) {
   rig.clear();
 }
 
-// The booted handset before any menu has run: the look took the stored skin (the organiser's format
-// block; the dark skin here) and its colour set at its start, so the alarm's boxes have their
-// colours over the dark background instead of black on black.
+// The booted handset before any menu has run: the look took its colour set at its start and the
+// stored skin (the organiser's format block; the dark skin in this rig's store) at its first idle
+// step, so the alarm's boxes have their colours over the dark background instead of black on black.
 TEST(RingingAlarm, TheStoredSkinsColoursAreThereBeforeAnyMenu) {
   using look_rig::Rect;
   constexpr u16 kBack = 0x0000, kOuter = 0xF360, kInner = 0x0000;  // dark background, OrgColor8, OrgColor1

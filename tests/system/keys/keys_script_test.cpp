@@ -310,17 +310,26 @@ std::set<std::string> LinesAt(u8 font, const std::u16string& chars, int from, in
   return out;
 }
 
+// A popup's watermark square on the light skin (its picture's colour, tools/artwork/look_icons.py)
+// lies under the middle of the text: taken as the popup's ground to read the glyphs over it.
+constexpr u16 kInfoWatermark = 0x041F, kQuestionWatermark = 0x0618;
+void WatermarkAsGround(u16 vp_Watermark, u16 vp_Ground) {
+  for (auto& p : vScreenMem[0])
+    if (p == vp_Watermark) p = vp_Ground;
+}
+
 // The same code shows the handset's IMEI, the card-independent one of its own record: a
 // blank flash holds 14 zero digits, whose check digit (3GPP TS 23.003, Annex B) is 0. The
-// screenshot's report shows "IMEI:" and the 15 digits on the next line, white on the report's
-// ground, in the report's text font.
+// screenshot's report shows "IMEI:" and the 15 digits on the next line, black on the report's
+// ground (the light skin the handset starts with), in the report's text font.
 TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
   std::vector<std::uint16_t> px;
   ASSERT_TRUE(Screenshot("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\"", &px));
   const std::uint16_t ground = px[100 * 128 + 64];  // the report's ground, below its text
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  WatermarkAsGround(kInfoWatermark, ground);
   // The lines of the report's text area (below the title band), each as found at its top.
-  EXPECT_EQ(LinesAt(font, u"IMEI:0123456789", 34, 98, DSC_WHITE, ground),
+  EXPECT_EQ(LinesAt(font, u"IMEI:0123456789", 34, 98, DSC_BLACK, ground),
             (std::set<std::string>{"IMEI:", "000000000000000"}));
 }
 
@@ -407,11 +416,12 @@ TEST(KeyScript, TheMenuKeyOpensTheMainMenuAndTheArrowsMoveIt) {
                      " --register --pin 1234 --for 27s --keys \"wait:20s SOFT1 wait:1s SOFT1 wait:1s DOWN RIGHT\"",
                  &px, &run));
   std::filesystem::remove(net);
-  // The title is white with a black edge on the band: the edge is taken as band to read the glyphs.
+  // On the light skin the handset starts with, the title is black with a white edge on the band:
+  // the edge is taken as band to read the glyphs.
   constexpr std::uint16_t kTitleBand = 0xCE79;
   for (int i = 0; i < 21 * 128; ++i)
-    if (vScreenMem[0][i] == 0x0000) vScreenMem[0][i] = kTitleBand;
-  const std::set<std::string> title = LinesAt(7, kIdleLetters, 0, 10, 0xFFFF, kTitleBand);
+    if (vScreenMem[0][i] == 0xFFFF) vScreenMem[0][i] = kTitleBand;
+  const std::set<std::string> title = LinesAt(7, kIdleLetters, 0, 10, 0x0000, kTitleBand);
   // A space is no glyph: "9 Settings" reads "9Settings".
   EXPECT_TRUE(title.count("9Settings")) << ::testing::PrintToString(title) << run.all;
   const std::uint16_t bar = px[127 * 128 + 64];
@@ -441,10 +451,11 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
 }
 
-// The soft-key lines of a screenshot (font 7): a menu's white on its soft-key band, the idle
-// screen's black over the wallpaper (under a wallpaper picture they have no band of their own).
+// The soft-key lines of a screenshot (font 7): a menu's black on its soft-key band (the light
+// skin), the idle screen's black over the wallpaper (under a wallpaper picture they have no band
+// of their own).
 std::set<std::string> SoftKeys(const std::vector<std::uint16_t>& px) {
-  return LinesAt(7, kIdleLetters, 106, 120, 0xFFFF, px[127 * 128 + 64]);
+  return LinesAt(7, kIdleLetters, 106, 120, 0x0000, px[127 * 128 + 64]);
 }
 std::set<std::string> IdleSoftKeys(const std::vector<std::uint16_t>& px) {
   return LinesAt(7, kIdleLetters, 106, 120, 0x0000, px[70 * 128 + 2]);
@@ -479,7 +490,7 @@ TEST(KeyScript, TheIdleScreenComesBackWholeAfterTheMainMenu) {
 }
 
 // The key lock on the whole handset. A long star at idle opens the look's dialler, whose long star is
-// a pause 'P' alone: the key-lock question "Lock keypad?" comes up (white on the popup's ground);
+// a pause 'P' alone: the key-lock question "Lock keypad?" comes up (black on the popup's ground);
 // its left soft key locks the keypad. Under the lock the digits reach the user interface (its
 // key reports in the trace log) but open no dialler (the look asks the editor process for no
 // editor after the first), and the third digit of 1 1 2 completes the emergency number: the
@@ -492,7 +503,8 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   ASSERT_TRUE(Screenshot("--register --pin 1234 --for 5s --keys \"UP long:*\"", &px));
   const std::uint16_t ground = px[64 * 128 + 8];  // the popup's ground, left of the question
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
-  EXPECT_TRUE(LinesAt(font, u"Lockeypad?", 30, 100, DSC_WHITE, ground).count("Lockkeypad?"));
+  WatermarkAsGround(kQuestionWatermark, ground);
+  EXPECT_TRUE(LinesAt(font, u"Lockeypad?", 30, 100, DSC_BLACK, ground).count("Lockkeypad?"));
 
   TracedImage t("keylock");
   struct Lines {

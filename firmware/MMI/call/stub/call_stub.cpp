@@ -32,6 +32,7 @@ bool CheckInCallState() { return v_InCallState; }
 void cal_stub_SetSpeechCallStates(u32 vp_States) { v_SpeechCallStates = vp_States; }
 bool cal4_28IsSpeechCallInState(u8 vp_State) { return vp_State < 32 && (v_SpeechCallStates >> vp_State & 1) != 0; }
 u8 gv_SendDtmfInCall = 0;  // neutral: no DTMF string being sent
+u8 gv_AlsLine_info = 0;    // neutral: no alternate line
 u8 gv_SendDtmfDisp = 0;
 u16 gv_Mute = 0;  // neutral: not muted, no call waiting, none recorded
 u8 gv_waitstate_flag = 0, gv_call_on_rec = 0;

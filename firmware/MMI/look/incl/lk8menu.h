@@ -162,6 +162,8 @@ void MainMenuScrollDown();
 void MainMenuScrollLeft();
 void MainMenuScrollRight();
 u8 GetSelectedIndex();
+// The menu type of the current machine (MENU_NONE when the screen is no menu of its own).
+u8 lk_GetMenuType();
 // ---- Drawing (lk8mdraw.cpp), into screen memory ----------------------------------------
 // The list presentations: the area (0, 21, 128, 90), six row lines 18 pixels
 // apart from y 20, five rows from text y 22 (number icons from the level's

@@ -108,6 +108,15 @@ bool DisplayAnimation(u8 vp_Frame);
 u8 lk9_AnimationFrames(u8 vp_Id);
 // The call animations (calling, called, automatic redial).
 bool Is_callanimation(u8 vp_Id);
+// The idle animation the idle screen keeps as its own: IDLE_ANIMATION once it was started, 0 once a
+// call animation has been drawn over it (the indicator bar then takes no picture from it).
+extern u8 SaveIdleAnimation;
+// The line icons of the alternate line service on the call picture: line 1, line 2.
+inline constexpr u8 LK_ALS_LINES = 2;
+extern const IconTable_t MainAlsIconTable[LK_ALS_LINES];
+// Draws the icon of line vp_index + 1 (0 line 1, 1 line 2) at its place, into screen memory only;
+// another index draws nothing.
+void lk_DspAlsLineInfo(u8 v_index);
 // The frame of the animation registers drawn on screen 0 (refreshed with vp_Invalid).
 void lk9_DrawAnimationFrame(u8 vp_Rop, u8 vp_Invalid);
 // TIMER_ANIMATION ended: the next frame, and its timer when it lasts.

@@ -62,9 +62,9 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
-  // The stored skin and the colour set from the start: lists, popups and the organiser's screens
-  // drawn before any menu has run have their colours.
-  lk_Restore_LcdPattern();
+  // The colour set from the start: lists, popups and the organiser's screens drawn before any
+  // menu has run have their colours. The stored skin is taken by the root machine's first idle
+  // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.
   GetMenuColor();
   lkimgmel_Init();
   SetIdleMarks();

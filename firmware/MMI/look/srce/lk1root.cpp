@@ -20,6 +20,7 @@
 #include "lk6ctx.h"
 #include "lk8menu.h"
 #include "lk9idle.h"
+#include "lk9util.h"
 #include "lkapps.h"
 #include "settings.h"
 #include "sms.h"
@@ -598,6 +599,9 @@ void SleepRules() {
 void lk1_4idle_screen() {
   switch (gs_look.v_State) {
     case MMI_STATE_INIT:
+      // The stored skin and its colours for the start-up screens: the parameter store's RAM
+      // image is loaded by the first event of the start (at the look's own start it is not yet).
+      lk_Restore_LcdPattern();
       if (const t_mcc* c = InitScreen()) Start(c);
       break;
     case MMI_STATE_WAIT:

@@ -332,6 +332,7 @@ void MainMenuScrollUp() {
 }
 
 u8 GetSelectedIndex() { return gv_SelectedMenu; }
+u8 lk_GetMenuType() { return gs_look.s_me.s_MenuStack.v_MenuType; }
 
 void CopyMenuTextTitle(const char* Text, u16 vp_MenuId) {
   if (vp_MenuId == 0 || vp_MenuId >= LK_MENU_LEVELS) return;

@@ -391,7 +391,11 @@ void ONS_Display() {
 
 // ---- Network search ---------------------------------------------------------------------------
 void idle_search_check() {
-  if (gv_RegState != 2 && gv_Count_NoRegi_IND != 1 && gv_AutomaticSelectStatus != 2) idle_search_disp = 1;
+  if (gv_RegState != 2 && gv_Count_NoRegi_IND != 1 && gv_AutomaticSelectStatus != 2) {
+    idle_search_disp = 1;
+    // The idle animation starts again (not only its text block): "Searching" comes with a whole screen.
+    if (SaveIdleAnimation == IDLE_ANIMATION) AnimationTimerId = NO_AINMATION;
+  }
 }
 
 void idle_search_start() {
@@ -477,9 +481,10 @@ bool Chk_IndicatorBack_state_off() {
   if (FolderCloseId != 0 && !InCallOrAtCall() && AnimationTimerId != IDLE_ANIMATION_CALENDAR &&
       (gv_wallpaper < kWallpaperNone || (gv_wallpaper > kWallpaperNone && aheight >= kTallAnimation)))
     return true;
-  if (CurrentMenu != LK_NO_MENU || AnimIconId != 0 || Is_callanimation(AnimationTimerId) || InCallOrAtCall() ||
-      cal4_4AreAnyCallsPresent() || gs_look.v_State != MMI_STATE_OPERATIONAL || gs_Editor.v_Editor == kEditorNoBars ||
-      AnimationTimerId != IDLE_ANIMATION || !IdleScreenShown())
+  if (CurrentMenu != LK_NO_MENU || AnimIconId != 0 || lk_GetMenuType() != MENU_NONE ||
+      Is_callanimation(AnimationTimerId) || InCallOrAtCall() || cal4_4AreAnyCallsPresent() ||
+      gs_look.v_State != MMI_STATE_OPERATIONAL || gs_Editor.v_Editor == kEditorNoBars ||
+      SaveIdleAnimation != IDLE_ANIMATION || AnimationTimerId == IDLE_ANIMATION_CALENDAR)
     return false;
   if (gv_wallpaper == kWallpaperNone) return false;
   return gv_wallpaper < kWallpaperNone || aheight >= kTallAnimation;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "basictypes.h"
 
+#include "dsc0bitmap.h"
 #include "kre1draw.h"
 #include "call.h"
 #include "din3def.h"
@@ -312,6 +313,21 @@ u8 lk9_AnimationFrames(u8 vp_Id) {
   // box, which holds none in this handset.
   if (vp_Id >= LK_NB_BUILTIN_ANIMATION || vp_Id == WALLPAPER_ANIMATION || vp_Id == MBOX_ANIMATION) return 0;
   return NumOfAniFrame[vp_Id];
+}
+
+u8 SaveIdleAnimation = 0;
+
+// Placeholder pictures (one colour each) until the product's line icons come: 14 x 15 at the call
+// picture's top right corner (the call pictures stand at (0, 14), 128 x 60).
+const IconTable_t MainAlsIconTable[LK_ALS_LINES] = {
+    Frame<112, 16, 14, 15, 0x07FF>(0xFFFF),  // ICON_ALS_LINE1 (placeholder)
+    Frame<112, 16, 14, 15, 0xFD20>(0xFFFF),  // ICON_ALS_LINE2 (placeholder)
+};
+
+void lk_DspAlsLineInfo(u8 v_index) {
+  if (v_index >= LK_ALS_LINES) return;  // the call application's line: only lines 1 and 2 have an icon
+  const IconTable_t& f = MainAlsIconTable[v_index];
+  lk4_8GraphicWindow(0, f.x, f.y, f.width, f.height, f.size, f.bit_size, f.version, f.bitmap, KRE_ROP_COPY, 0);
 }
 
 bool Is_callanimation(u8 vp_Id) {

@@ -515,6 +515,7 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
   if (!loaded) return Next(me);
   switch (id) {
     case IDLE_ANIMATION: {
+      SaveIdleAnimation = IDLE_ANIMATION;
       if ((gs_look.v_flag & FL_POWER_ON) != 0) {
         gs_look.v_flag &= ~FL_POWER_ON;
         if (FolderCloseId == 0) lk4_BackLight(0, 0, true);
@@ -533,7 +534,9 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
       break;
     default:
       if (Is_callanimation(id)) {
+        SaveIdleAnimation = 0;
         lk9_DrawAnimationFrame(0, 0);
+        if (gv_AlsLine_info != 0) lk_DspAlsLineInfo(static_cast<u8>(gv_AlsLine_info - 1));
       } else if (id == SMS_SENDING_ANIMATION) {
         lk9_DrawAnimationFrame(0, 0);
         const bool light = LcdPattern != 0;

@@ -252,6 +252,7 @@ constexpr std::array<u8, 5732> settings_default() {
   im.b[1037] = 1;     // v_hee_DefaultPollingSTK
   im.b[1088] = 36;    // v_hee_BackupBatChargeCounter
   im.b[1089] = 1;     // v_hee_GprsFdnChk
+  im.b[1092] = 1;     // v_hee_LcdPattern of s_hee_OrganizerFormat: the light skin
   im.b[3218] = 1;     // v_hee_uart1_tx_setting
   im.put32(3220, 0);  // v_hee_RamDumpOn
   return im.seal(50).b;

@@ -91,6 +91,12 @@ TEST(Catalogue, TellingDefaults) {
   EXPECT_EQ(s15[1006], 0xF2);
   EXPECT_EQ(s15[1010], 1);
   EXPECT_EQ(s15[1088], 36);
+  // The organiser's formats (block 0x0F5D at 1092): the light skin, 24 hours, day first, no
+  // automatic power-on.
+  EXPECT_EQ(s15[1092], 1);
+  EXPECT_EQ(s15[1093], 0);
+  EXPECT_EQ(s15[1094], 0);
+  EXPECT_EQ(s15[1095], 0);
   const std::uint8_t* s17 = v_hee_SectionInformation[17].p_DefaultSectionAddress;
   EXPECT_EQ(s17[24], 61);
   EXPECT_EQ(s17[30], 'S');

@@ -6,6 +6,7 @@
 // it; the bar drawn accordingly; the radio list's current item.
 #include <gtest/gtest.h>
 
+#include "call.h"
 #include "dsc0bitmap.h"
 #include "lk0state.h"
 #include "lk1look.h"
@@ -28,12 +29,14 @@ enum Screen : u8 { kNoScript, kIdleChain, kOtherScreen, kRoutedOverIdle, kRouted
 const t_mcc kOtherChain[] = {t_mcc{MCC_GETKEY, 0, 0, 0, 0, nullptr, 0}};
 
 // The look as the case says: the animation, the wallpaper and the animation's height, a menu, the
-// screen script.
+// screen script, the idle animation the idle screen keeps (0 after a call animation) and the menu
+// type (the root machine's keys set it for the screen they open from the idle screen).
 struct Look {
   u8 anim = IDLE_ANIMATION, wallpaper = 0;
   s16 height = 0;
   bool menu = false;
   Screen screen = kNoScript;
+  u8 saved = IDLE_ANIMATION, menu_type = MENU_NONE;
 };
 void Set(const Look& l) {
   AnimationTimerId = l.anim;
@@ -45,6 +48,8 @@ void Set(const Look& l) {
   Vstate_of_SavedContext = l.screen == kRoutedOverOther ? MCC_GETKEY_S : MCC_ZERO_S;
   gs_look.s_me.v_State = l.screen == kNoScript ? MCC_ZERO_S : MCC_START;
   gs_look.s_me.p_mcc = l.screen == kIdleChain ? &mcc_lk_idle_screen[9] : kOtherChain;
+  SaveIdleAnimation = l.saved;
+  gs_look.s_me.s_MenuStack.v_MenuType = l.menu_type;
 }
 void Reset() {
   Set(Look{});
@@ -105,7 +110,23 @@ TEST(LookIdleChecks, TheIndicatorBarsBackground) {
       {"a tall animation", {IDLE_ANIMATION, 9, 98, false, kNoScript}, 0, 0, 0, 0, false, true},
       {"a menu shown", {IDLE_ANIMATION, 3, 0, true, kNoScript}, 0, 0, 0, 0, false, false},
       {"a report's animated icon", idle, 0, 0, 0, 3, false, false},
-      {"a screen waiting over the idle screen", {IDLE_ANIMATION, 3, 0, false, kOtherScreen}, 0, 0, 0, 0, false, false},
+      {"a screen opened from the idle screen (its menu type)",
+       {IDLE_ANIMATION, 3, 0, false, kOtherScreen, IDLE_ANIMATION, MENU_CALLLOG},
+       0,
+       0,
+       0,
+       0,
+       false,
+       false},
+      {"a call animation drawn since the idle animation started",
+       {IDLE_ANIMATION, 3, 0, false, kNoScript, NO_AINMATION},
+       0,
+       0,
+       0,
+       0,
+       false,
+       false},
+      {"the calendar's animation", {IDLE_ANIMATION_CALENDAR, 3, 0, false, kNoScript}, 0, 0, 0, 0, false, false},
       {"the folder closed, a screen over the idle screen",
        {IDLE_ANIMATION, 3, 0, false, kOtherScreen},
        1,
@@ -142,13 +163,14 @@ TEST(LookIdleChecks, TheIndicatorBarTakesThePictureOnlyOnTheIdleScreen) {
     bool picture;
   };
   const Case cases[] = {{"the idle screen", kNoScript, 0, true},
-                        {"a screen over it", kOtherScreen, 0, false},
+                        {"a screen opened from it", kOtherScreen, 0, false},
                         {"a full-size wallpaper", kNoScript, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     look_rig::Run([&c] {
       LcdPattern = 0;
-      Set(Look{IDLE_ANIMATION, 3, 0, false, c.screen});
+      Set(Look{IDLE_ANIMATION, 3, 0, false, c.screen, IDLE_ANIMATION,
+               c.screen == kOtherScreen ? MENU_MAIN : MENU_NONE});
       gv_fullsize_wallpaper = c.fullsize;
       for (int i = 0; i < 128 * 14; ++i) vScreenMem[1][i] = kPicture, vScreenMem[0][i] = 0x4321;
       lk_DisplayIndicator(1, 1);
@@ -172,3 +194,55 @@ TEST(LookIdleChecks, TheRadioListsCurrentItem) {
 }
 
 }  // namespace
+
+namespace {
+// The call animation started by MCC_ANIMATION (mode 2) on a white screen 0.
+void StartCallAnimation() {
+  for (auto& p : vScreenMem[0]) p = DSC_WHITE;
+  static const t_mcc start[] = {t_mcc{MCC_ANIMATION, 2, CALLING_ANIMATION, 0, 0, nullptr, 0},
+                                t_mcc{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+  t_me me = gs_look.s_me;
+  me.p_mcc = start;
+  MCFN_MCC_ANIMATION(&me);
+}
+// The screen holds the picture at the picture's place.
+bool Shows(const IconTable_t& f) {
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      const int i = 2 * (y * f.width + x);
+      if (vScreenMem[0][(f.y + y) * 128 + f.x + x] != static_cast<u16>(f.bitmap[i] | (f.bitmap[i + 1] << 8)))
+        return false;
+    }
+  return true;
+}
+}  // namespace
+
+// A call animation's frame carries the icon of the call's alternate line (the call application's
+// line 1 or 2, at the icon's own place over the picture); without a line, or with a line the icon
+// table has no icon for, the picture alone. The idle animation the idle screen kept is given up, so
+// that the indicator bar takes no picture from the wallpaper until the idle animation runs again.
+TEST(LookIdleChecks, TheCallAnimationShowsTheLineIconAndTheIdleScreenGivesUpItsAnimation) {
+  struct Case {
+    u8 line;
+    int icon;  // index into MainAlsIconTable, -1 none
+  } cases[] = {{1, 0}, {2, 1}, {0, -1}, {3, -1}};
+  look_rig::Run([&cases] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(int(c.line));
+      SaveIdleAnimation = IDLE_ANIMATION;
+      gv_AlsLine_info = c.line;
+      StartCallAnimation();
+      EXPECT_EQ(SaveIdleAnimation, NO_AINMATION);
+      const IconTable_t& picture = AnimationTable[MenuIndex[CALLING_ANIMATION]];
+      for (int k = 0; k < LK_ALS_LINES; ++k) EXPECT_EQ(Shows(MainAlsIconTable[k]), k == c.icon) << k;
+      const IconTable_t& corner = MainAlsIconTable[0];
+      if (c.icon < 0) {  // the picture's colour where an icon would stand
+        EXPECT_EQ(vScreenMem[0][corner.y * 128 + corner.x],
+                  static_cast<u16>(picture.bitmap[0] | picture.bitmap[1] << 8));
+      }
+    }
+    gv_AlsLine_info = 0;
+    AnimationTimerId = NO_AINMATION;
+    lk_StopTimer(TIMER_ANIMATION);
+  });
+}
