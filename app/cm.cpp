@@ -283,10 +283,12 @@ void sms_watch(const t_MsgHeader* m) {
     std::printf("sms: %.3f s status report for record %u, stored in record %u\n", now_s(),
                 b[offsetof(t_spm_AppiReceiveStatusReportInd, v_PosInSim)],
                 b[offsetof(t_spm_AppiReceiveStatusReportInd, v_SRPosInSim)]);
-  } else if (op == APPI_SMS_SEND_MSG_PDU_CNF && to == PROCESS_MMI) {
-    std::printf("sms: %.3f s sent\n", now_s());
-  } else if (op == APPI_SMS_SEND_MSG_PDU_ERR && to == PROCESS_MMI && n >= 2) {
-    std::printf("sms: %.3f s not sent (cause %u %u)\n", now_s(), b[0], b[1]);
+  } else if (op == APPI_SMS_SEND_MSG_PDU_CNF && to == PROCESS_MMI && n >= 1) {
+    // The bearer the answer names: 0 circuit-switched, 1 GPRS.
+    std::printf("sms: %.3f s sent on bearer %u\n", now_s(), b[offsetof(t_spm_AppiSendMsgPduCnf, v_BearerType)]);
+  } else if (op == APPI_SMS_SEND_MSG_PDU_ERR && to == PROCESS_MMI && n >= 3) {
+    std::printf("sms: %.3f s not sent (cause %u %u) on bearer %u\n", now_s(), b[0], b[1],
+                b[offsetof(t_spm_AppiSendMsgPduErr, v_BearerType)]);
   }
 }
 

@@ -128,7 +128,9 @@
 
 namespace {
 
-constexpr t_OperationType kTickTimer = 0x7E11, kPdpTimer = 0x7E12, kTrafficTimer = 0x7E13;
+// Beside the operations of the handset program's user-interface timers (app/cm.cpp, 0x7E11-0x7E19),
+// which run on the same stand-in process when the program holds an application's place.
+constexpr t_OperationType kTickTimer = 0x7E21, kPdpTimer = 0x7E22, kTrafficTimer = 0x7E23;
 constexpr u32 kTrafficMs = 300;
 // The program looks at the network's side this often (in the data call manager's task): what the SGSN
 // took, its answers waiting for a downlink TBF, the cell the handset is camped on.

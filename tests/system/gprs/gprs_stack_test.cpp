@@ -193,11 +193,18 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
 // available the SMS supervisor sends it over GPRS, so the CM layer's CP-DATA with the RP-DATA
 // goes on LLC SAPI 7 in UI frames; the SGSN's CP-ACK and CP-DATA with RP-ACK come down on SAPI 7
 // and the handset acknowledges the latter with CP-ACK (24.011 5.2). Without the packet service
-// the message goes on the circuit-switched bearer (the SDCCH), no frame on SAPI 7.
+// the message goes on the circuit-switched bearer (the SDCCH), no frame on SAPI 7. With
+// --network-only the firmware's own data call manager stays: it learns the packet service from
+// the network supervisor's availability indication once the handset is attached.
 TEST_F(GprsStack, ShortMessageGoesOnSapi7WhileThePacketServiceIsAvailable) {
   if (!tshark::present()) return;
-  for (const bool gprs : {true, false}) {
-    SCOPED_TRACE(gprs);
+  struct Case {
+    const char* option;  // how the data call manager hears of the packet service
+    bool gprs;
+  };
+  for (const Case& c : {Case{"--sms-over-gprs ", true}, Case{"--network-only ", true}, Case{"", false}}) {
+    SCOPED_TRACE(c.option);
+    const bool gprs = c.gprs;
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
            "subscriber card\nptmsi C0A1B2C3\n";
@@ -205,11 +212,12 @@ TEST_F(GprsStack, ShortMessageGoesOnSapi7WhileThePacketServiceIsAvailable) {
     const std::string out = system_shell::output(
         std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " + (dir_ / "flash.img").string() +
         " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
-        " --register --gprs --pin 1234 --sms-bearer gprs --sms 4917:hello " + (gprs ? "--sms-over-gprs " : "") +
-        "--gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
+        " --register --gprs --pin 1234 --sms-bearer gprs --sms 4917:hello " + c.option + "--gsmtap " +
+        (dir_ / "air.pcap").string() + " 2>&1");
     EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
     EXPECT_NE(out.find("sms: "), std::string::npos) << out;
-    EXPECT_NE(out.find(" s sent\n"), std::string::npos) << out;
+    // The confirmation names the bearer the message went on (24.011: 1 GPRS, 0 circuit-switched).
+    EXPECT_NE(out.find(gprs ? " s sent on bearer 1\n" : " s sent on bearer 0\n"), std::string::npos) << out;
     // Direction, CP message type (24.011 8.1.3) and RP message type (8.2.2) of each SAPI 7 frame.
     const auto sapi7 = Fields("llcgprs.sapi == 7", "-e gsmtap.uplink -e gsm_a.dtap.msg_sms_type -e gsm_a.rp.msg_type");
     if (!gprs) {

@@ -69,3 +69,20 @@ void sms2_54UpdateLookFlag(u8 vp_Flags);
 void sms2_57CtrlMsgIcon();
 // The number of insertions since the last clearing (what the lists would hold).
 u16 sms3_InsertedCount();
+
+// ---- Callback-URL messages ------------------------------------------------------------------
+// The header that opens the text of a callback-URL message.
+inline constexpr u16 SMS_CBURL_HEADER_LENGTH = 8;  // "//CBURL "
+// Whether the text of the user data `pp_Ud` (TP-UDL first, then TP-UD; vp_Avail octets exist)
+// starts with "//CBURL ": its first 8 characters read as GSM 7-bit packed septets (alphabet 0,
+// TP-UDL in septets), 8-bit data (1) or UCS-2 (any other value). With vp_HasHeader (TP-UDHI) the
+// text starts behind the user-data header (for 7-bit at the next septet boundary). Nothing beyond
+// TP-UDL or the octets that exist is read: shorter user data is no callback URL.
+bool sms5_13CheckCallbackUrl(const u8* pp_Ud, u16 vp_Avail, u8 vp_Alphabet, bool vp_HasHeader);
+
+// ---- Traces -----------------------------------------------------------------------------------
+// At most this many octets of a dump.
+inline constexpr u16 SMS_DUMP_MAX = 177;
+// An application trace of the running process: the title as its text, then the first
+// SMS_DUMP_MAX octets of the data (vp_Length octets exist). Nothing depends on it.
+void sms2_61dump(const char* pp_Title, const u8* pp_Data, u16 vp_Length);

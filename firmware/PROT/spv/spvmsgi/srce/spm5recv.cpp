@@ -70,6 +70,15 @@ u16 UdOctets(const u8* pp_Ud, u16 vp_Avail) {
 
 t_RtkState Back() { return spm2_120GetBack(); }
 
+// A callback-URL message (its text opens with "//CBURL "): the handset's store keeps it, whatever
+// its class.
+bool IsCallbackUrl(const t_spm_DeliverMessageTPDU& pp_Msg) {
+  u16 avail = 0;
+  const u8* ud = UserDataOf(a_spm_Rp, v_spm_RpLen, &avail);
+  return sms5_13CheckCallbackUrl(ud, avail, pp_Msg.s_DCS.v_Alphabet,
+                                 (pp_Msg.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0);
+}
+
 void SendDirect(u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
   upv_SendSpv(PROCESS_SPM, vp_To, vp_Op, pp_Body, vp_Len);
 }
@@ -309,7 +318,7 @@ t_RtkState StoreOrAck() {
   const u8 cls = d.s_DCS.v_Class;
   const bool me_full = sms2_5IsMeMemoryFull();
   if (r != 0)
-    v_spm_ExtendedMsg = (cls == 1 || cls == 3) && !me_full ? SPM_EXT_HANDSET : SPM_EXT_SIM;
+    v_spm_ExtendedMsg = (cls == 1 || cls == 3 || IsCallbackUrl(d)) && !me_full ? SPM_EXT_HANDSET : SPM_EXT_SIM;
   else
     v_spm_ExtendedMsg = cls == 2 ? SPM_EXT_CLASS2_SIM_FULL : me_full ? SPM_EXT_NO_ROOM : SPM_EXT_HANDSET;
   switch (v_spm_ExtendedMsg) {
@@ -767,6 +776,11 @@ t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj) {
   if (len >= SPM_PDU_SIZE) len = 0;
   if (len != 0) std::memcpy(a_spm_Rp, rp, len);
   v_spm_RpLen = len;
+  // The message as it came: its length octet, then the RP message.
+  u8 a_Dump[SPM_PDU_SIZE];
+  a_Dump[0] = static_cast<u8>(len);
+  if (len != 0) std::memcpy(a_Dump + 1, a_spm_Rp, len);
+  sms2_61dump("INCOMING SMS", a_Dump, static_cast<u16>(len + 1));
   const u8* ud = nullptr;
   u16 avail = 0;
   const u8 kind = spm1_ClassifyReceived(a_spm_Rp, len, &s_spm_Received, &ud, &avail);
@@ -796,8 +810,12 @@ t_RtkState spm1_ReceiveInd(t_RtkObject* pp_Obj) {
       break;
     case SPM_RX_PORT_PUSH:
       if (!spam) {
+        sms2_61dump("SPM RECEIVE WAP PUSH", nullptr, 0);
         SendWap(ud, avail);
-        if (spm1_81IsMsgforOTA(s_spm_Received, ud, avail)) SendOta(ud, avail);
+        if (spm1_81IsMsgforOTA(s_spm_Received, ud, avail)) {
+          sms2_61dump("SPM RECEIVE MMS OTA", nullptr, 0);
+          SendOta(ud, avail);
+        }
       }
       break;
     default:

@@ -1,6 +1,6 @@
 // Fuzz target: user data of any content (TP-UDL first) in every alphabet, decoded raw and as
 // text with and without a header, the header walks (the messaging library's parser, ports,
-// WCMP, validity) and the encoders with a header of any length. No restart, no read past the
+// WCMP, validity), the callback-URL check and the encoders with a header of any length. No restart, no read past the
 // input, no write past the 161-octet field.
 #include <cstdint>
 #include <vector>
@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   spm2_153CheckForPortAddressInUDH(in.data(), n);
   spm2_154CheckForWCMPInUDH(in.data(), n);
   spm4_152CheckUDHLValidity(in.data(), n);
+  for (u8 a : {SPM_ALPHABET_7_BIT, SPM_ALPHABET_8_BIT_DATA, SPM_ALPHABET_UCS2})
+    for (bool udhi : {false, true}) sms5_13CheckCallbackUrl(in.data(), n, a, udhi);
   t_spm_ConcatInfo c;
   std::vector<u8> out(SPM_USER_DATA_SIZE);
   for (u8 a : {SPM_ALPHABET_7_BIT, SPM_ALPHABET_8_BIT_DATA, SPM_ALPHABET_UCS2})

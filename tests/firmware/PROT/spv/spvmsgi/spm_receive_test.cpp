@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "appl_trace.h"
 #include "gfl.h"
 #include "lksmsme.h"
 #include "sms.h"
@@ -19,12 +20,6 @@ namespace {
 
 using namespace spm_test;
 
-// A DELIVER behind the centre +123456 from +12345678901 (GSM 03.40 9.2.2.1): first octet, PID,
-// DCS, then TP-UDL and TP-UD.
-Bytes deliver(std::uint8_t first, std::uint8_t pid, std::uint8_t dcs, const std::string& udl_and_ud) {
-  return unhex("04 91 21 43 65" + hex({first}) + "0b 91 21 43 65 87 09 f1" + hex({pid, dcs}) + "21 30 11 51 23 04 48" +
-               udl_and_ud);
-}
 const std::string k_Hello = "05 e8 32 9b fd 06";  // "hello", GSM 7-bit
 
 // Percent-decoding of Kannel's sendota output.
@@ -484,6 +479,62 @@ TEST(SpmReceive, WapPushAndOverTheAirSettingsFollowThePushAcceptanceMode) {
       // The user data as received: the header first.
       const auto b = appi(o[0], 13);
       EXPECT_EQ(Bytes(b.begin() + 1, b.end()), percent(k_OtaUdh));
+    }
+  }
+}
+
+// The supervisor's application traces of a reception: every received message under "INCOMING SMS"
+// (its length octet, then the RP message as it came), a WAP push by port that passes the push
+// filter under "SPM RECEIVE WAP PUSH" and, when it is a settings message's segment, "SPM RECEIVE
+// MMS OTA" too.
+TEST(SpmReceive, AReceptionIsTracedAndAPushByPortNamedInTheTrace) {
+  struct Case {
+    const char* what;
+    Bytes rp;
+    std::uint8_t mode;
+    std::vector<std::string> titles;
+  };
+  const Bytes prov = push(percent(k_ProvUdh), percent(k_ProvData));
+  // With an X-Wap-Application-Id header (0xAF, WAP WSP 8.4.2.54): a push, no settings.
+  Bytes app_id = percent(k_ProvData);
+  app_id.insert(app_id.begin() + 3, {0xAF, 0x84});
+  app_id[2] = static_cast<std::uint8_t>(app_id[2] + 2);
+  const std::vector<Case> cases = {
+      {"an ordinary message", deliver(0x04, 0x00, 0x00, k_Hello), WAP_PUSH_MESSAGE_ALL, {"INCOMING SMS"}},
+      {"a provisioning push on 2948",
+       prov,
+       WAP_PUSH_MESSAGE_ALL,
+       {"INCOMING SMS", "SPM RECEIVE WAP PUSH", "SPM RECEIVE MMS OTA"}},
+      {"a push on 2948 not for settings",
+       push(percent(k_ProvUdh), app_id),
+       WAP_PUSH_MESSAGE_ALL,
+       {"INCOMING SMS", "SPM RECEIVE WAP PUSH"}},
+      {"a push refused", prov, WAP_PUSH_MESSAGE_NEVER, {"INCOMING SMS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(pin_off());
+    wcr_SetPushSettings(c.mode, "");
+    const appl_trace::Traces traces(PROCESS_SPM);
+    s.deliver(c.rp);
+    wcr_SetPushSettings(WAP_PUSH_MESSAGE_ALL, "");
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    const auto got = traces.records();
+    // A record of a title alone is all text up to its NUL (the reader shows it as the record's
+    // data); a dump's title is the text part in front of its data.
+    std::vector<std::string> titles;
+    for (const auto& r : got) {
+      const auto& t = r.text.empty() ? r.data : r.text;
+      titles.emplace_back(t.begin(), std::find(t.begin(), t.end(), 0));
+    }
+    EXPECT_EQ(titles, c.titles);
+    ASSERT_FALSE(got.empty());
+    Bytes want = {static_cast<std::uint8_t>(c.rp.size())};
+    want.insert(want.end(), c.rp.begin(), c.rp.end());
+    EXPECT_EQ(hex(got[0].data), hex(want));
+    for (std::size_t i = 1; i < got.size(); ++i) {
+      EXPECT_TRUE(got[i].text.empty());
+      EXPECT_EQ(got[i].data.size(), c.titles[i].size() + 1);  // the title and its NUL, nothing more
     }
   }
 }

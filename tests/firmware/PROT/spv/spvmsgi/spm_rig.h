@@ -40,6 +40,13 @@ inline std::string sms_record(std::uint8_t status, const std::string& body_hex) 
   return r;
 }
 
+// A DELIVER behind the centre +123456 from +12345678901 (GSM 03.40 9.2.2.1): first octet, PID,
+// DCS, then TP-UDL and TP-UD.
+inline Bytes deliver(std::uint8_t first, std::uint8_t pid, std::uint8_t dcs, const std::string& udl_and_ud) {
+  return unhex("04 91 21 43 65" + hex({first}) + "0b 91 21 43 65 87 09 f1" + hex({pid, dcs}) + "21 30 11 51 23 04 48" +
+               udl_and_ud);
+}
+
 struct SpmRig {
   // `volume` false: the file volume never mounted (the handset's message store cannot load).
   explicit SpmRig(const std::string& profile, std::uint8_t registration = 2,
