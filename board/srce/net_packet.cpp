@@ -1264,6 +1264,14 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         // The uplink TBF asked for on the downlink one ended: the downlink goes on.
         dl_suspended_ = false;
         state_ = dl_final_built_ ? State::kDone : State::kDownlink;
+      } else if (ccch_downlink_ && t3192_running(fn)) {
+        // The uplink TBF ended while the handset's T3192 of the downlink TBF before still runs
+        // (44.060 9.3.2.5, 9.3.3.3): it stays on the PDCH until then and reads no CCCH block.
+        // It counts as idle once T3193 has run; a waiting downlink goes in the first paging
+        // block it reads from then on.
+        back_to_idle(fn, kT3193Frames - (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe);
+        assignment_due_ = false;
+        if (dl_) ia_due_ = true;
       } else if (ccch_downlink_) {
         // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
         back_to_idle(fn, 0);

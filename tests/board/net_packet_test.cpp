@@ -1836,6 +1836,114 @@ class NetPacketDownlinkAgainBesideUplink : public NetPacketConcurrentFlow {
   }
 };
 
+// One TBF at a time with idle handsets reached on the CCCH: a downlink TBF's final PACKET DOWNLINK
+// ACK/NACK asks for an uplink, assigned on the PACCH while T3192 keeps the handset there. That
+// uplink TBF ends (its final acknowledgement answered) with T3192 still running: the handset stays
+// on the PDCH and reads no CCCH block until T3192 ends (44.060 9.3.2.5, 9.3.3.3). It counts as
+// idle once T3193 has run: a downlink waiting at the uplink's end, or given after it, is assigned
+// in the first paging block from then on, not in one the handset skips.
+struct UplinkEndInT3192Case {
+  const char* name;
+  bool downlink_waiting;
+};
+class NetPacketUplinkEndInT3192 : public NetPacketConcurrentFlow,
+                                  public ::testing::WithParamInterface<UplinkEndInT3192Case> {};
+TEST_P(NetPacketUplinkEndInT3192, TheHandsetIsReachedWhereItIs) {
+  const UplinkEndInT3192Case c = GetParam();
+  multislot_class(1);  // one timeslot each way: no widening of the CCCH downlink
+  pkt_->set_downlink_on_ccch(true);
+  ASSERT_TRUE(pkt_->listen_as("001010123456789", 0));
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  NetPacket::Downlink dl;
+  dl.tfi = 6;
+  dl.payload.assign(8 * 20, 0x5A);  // 8 CS-1 blocks
+  dl.gap_blocks = 2;
+  dl.acknowledged = true;
+  dl.poll_every = 4;
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  send_control_ack(pkt_->poll_fn());
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  // The downlink TBF by the CCCH, to its final answer that asks for the uplink.
+  std::uint32_t final_fn = 0;
+  std::uint32_t g = f + 14;
+  for (; g < f + 14 + 102 * 4 && final_fn == 0; ++g) {
+    if (NetCell::ccch_block(gprs_cell(), g)) (void)down(0, g);
+    for (const Seen& s : all(g - 1, g)) {
+      if (!is_dl_data(s.b) || !(s.b[0] & 0x08)) continue;
+      const unsigned bsn = s.b[2] >> 1;
+      send_pdan(s.fn + 13, s.ts, static_cast<std::uint8_t>(bsn + 1), bsn == 7, bsn == 7);
+      if (bsn == 7) final_fn = s.fn + 13;
+    }
+  }
+  ASSERT_NE(final_fn, 0u);
+  ASSERT_EQ(pkt_->ccch_assignments().size(), 1u);
+  // The uplink on the PACCH: one block, its final acknowledgement answered well within T3192.
+  std::optional<Seen> pua, pda;
+  bool up_sent = false, answered = false, second_given = false;
+  std::uint32_t answer_fn = 0;
+  for (; g < final_fn + 100 && !answered; ++g) {
+    if (NetCell::ccch_block(gprs_cell(), g)) (void)down(0, g);
+    for (const Seen& s : all(g - 1, g)) {
+      if (is_control(s.b, 0x0A) && !pua) pua = s;
+      if (pua && !up_sent && s.ts == kTn && (s.b[0] & 7) == 2) {
+        send_data_on(s.fn + 13, kTn, 0, 0);
+        up_sent = true;
+      }
+      if (!answered && is_control(s.b, 0x09) && (s.b[0] & 0x08)) {
+        if (c.downlink_waiting) {
+          dl.payload.assign(2 * 20, 0x33);
+          ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+          second_given = true;
+        }
+        answer_fn = s.fn + 13;
+        send_control_ack(answer_fn);
+        answered = true;
+      }
+    }
+  }
+  // The next two block periods, the CCCH read as by an idle handset: no assignment on the PACCH.
+  for (; answered && g < answer_fn + 26 && !pda; ++g) {
+    if (NetCell::ccch_block(gprs_cell(), g)) (void)down(0, g);
+    for (const Seen& s : all(g - 1, g))
+      if (is_control(s.b, 0x02)) pda = s;
+  }
+  ASSERT_TRUE(pua);
+  ASSERT_TRUE(answered);
+  ASSERT_LT(answer_fn - final_fn, 100u) << "the uplink TBF ended within T3192";
+  EXPECT_EQ(second_given, c.downlink_waiting);
+  EXPECT_FALSE(pda);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
+  EXPECT_EQ(pkt_->ccch_assignments().size(), 1u) << "no IMMEDIATE ASSIGNMENT in a block the handset skips";
+  // The next downlink's IMMEDIATE ASSIGNMENT in the first paging block (FN mod 102 = 16) the
+  // handset reads, once T3192 keeps it on the PDCH no longer (T3193, 109 + 13 frames).
+  if (!c.downlink_waiting) {
+    dl.payload.assign(2 * 20, 0x33);
+    ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  }
+  std::uint32_t ia = 0;
+  for (std::uint32_t h = g; h < answer_fn + 400 && ia == 0; ++h) {
+    if (!NetCell::ccch_block(gprs_cell(), h)) continue;
+    const auto b = down(0, h);
+    if (b && (*b)[2] == 0x3F && ((*b)[3] & 0x30) == 0x30) ia = h;
+  }
+  ASSERT_NE(ia, 0u);
+  EXPECT_EQ(ia % 102, 16u);
+  EXPECT_GE(ia, final_fn + 109 + 13);
+  EXPECT_LT(ia, final_fn + 109 + 13 + 102);
+}
+INSTANTIATE_TEST_SUITE_P(Table, NetPacketUplinkEndInT3192,
+                         ::testing::Values(UplinkEndInT3192Case{"ADownlinkWaitingGoesAfterT3193", true},
+                                           UplinkEndInT3192Case{"NoneWaitingTheHandsetIsIdleAfterT3193", false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(NetPacketDownlinkAgainBesideUplink, WithinT3192CarriesControlAck) {
   const auto [first, second] = two_downlinks(0);
   EXPECT_EQ(control_ack(first), 0u) << "no downlink TBF before the first";

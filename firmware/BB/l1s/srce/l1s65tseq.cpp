@@ -83,29 +83,22 @@ void RxAction() {
   ExpectN(L1S_RES_RX_SUMMARY, s_l1s_RxGprs.QueueType, s_l1s_RxGprs.ProcId, 1);
 }
 
-// Before the idle frame the last transmit slots give way to a neighbour FCCH
-// search or SCH that starts less than two timeslots after them. A polling answer
-// never does: the block is answered whole in its RRBP block (3GPP TS 44.060
-// 10.4.5), and a block without its fourth burst is lost on the air while its
-// producer is told it went (the final acknowledgement of an uplink TBF lost that
-// way ends the TBF at the handset and leaves the network asking in vain); the
-// search keeps the rest of its window.
-bool TxGivesWayToNcell() {
-  t_tran_plan& p = P();
-  if (s_l1s_Gl.t2 != 24 || !l1s65_NcellPreparedForIdle() || p.high_tx == 255) return false;
-  if (p.ts_usage[5] == L1S_TS_POLL || p.ts_usage[6] == L1S_TS_POLL) return false;
-  const s32 d = static_cast<s32>(s_l1s_Gl.neigh_qb) - 625 * static_cast<s32>(p.high_tx);
-  const auto txcode = [&](u8 q) { return p.ts_usage[q] >= L1S_TS_POLL && p.ts_usage[q] <= L1S_TS_DYNAMIC; };
-  return d < 1250 && (txcode(5) || txcode(6));
-}
-
+// Before the idle frame a neighbour FCCH search or SCH prepared for the idle
+// frame starts beside the last transmit slots of frame 24, which keep their
+// fourth burst: every transmit code (polling answer, fixed, control, dynamic)
+// belongs to a block whose first three bursts already went in frames 21-23 and
+// whose producer is told it was sent, so a block cut there would be lost on the
+// air (resent only in acknowledged mode, never in unacknowledged mode, and a
+// polled final acknowledgement lost that way ends the uplink TBF at the handset
+// while the network asks in vain). The search keeps the rest of its window.
+//
 // The slot actions of a block frame in timeslot order, then the frame's
 // measurement on the BA list (not while a neighbour job waits for the idle frame).
 void Bursts() {
   t_tran_plan& p = P();
   L1sChrono c;
   if (p.nbr_rx_ts != 0) c.Add(p.low_rx, RxAction);
-  if (p.nbr_tx_ts != 0 && p.low_tx != 255 && !TxGivesWayToNcell()) c.Add(p.low_tx, TxNormalBursts);
+  if (p.nbr_tx_ts != 0 && p.low_tx != 255) c.Add(p.low_tx, TxNormalBursts);
   if (BcchBurstDue() && p.bcch_low_ts != 255) c.Add(p.bcch_low_ts, l1s15_20RxBcch);
   if (PbcchReading() && p.pbcch_ts != 255) c.Add(p.pbcch_ts, l1s15_27RxPbcch);
   c.Run();

@@ -1666,12 +1666,14 @@ TEST(TransferNeighbour, SchResultConfirmedOrRefused) {
   EXPECT_EQ(ErrorCauses(), std::vector<std::uint16_t>{8});
 }
 
-// The last transmit slots of frame 24 give way to a neighbour job starting less than two
-// timeslots after them; the BA window of the frame is left out.
+// A block on the last transmit slots of frame 24 keeps its fourth burst beside a neighbour job
+// the idle frame starts less than two timeslots after them: its first three bursts went in frames
+// 21-23 and its producer is told it was sent, so a cut block would be lost on the air (never resent
+// in unacknowledged mode). The BA window of the frame is left out.
 struct GiveWayCase {
   const char* name;
   std::uint8_t pos;
-  bool sent;
+  std::uint8_t usage;
 };
 class TransferGiveWay : public ::testing::TestWithParam<GiveWayCase> {};
 TEST_P(TransferGiveWay, TransmissionBeforeTheIdleFrame) {
@@ -1683,7 +1685,7 @@ TEST_P(TransferGiveWay, TransmissionBeforeTheIdleFrame) {
     t_tran_plan& p = Plan();
     p.nbr_tx_ts = 1;
     p.low_tx = p.high_tx = c.pos;
-    p.ts_usage[c.pos] = L1S_TS_DYNAMIC;
+    p.ts_usage[c.pos] = c.usage;
     p.burst_number = 2;
     p.meas_possible_in_frame = 1;
     p.nbr_scell_meas = 1;
@@ -1693,14 +1695,16 @@ TEST_P(TransferGiveWay, TransmissionBeforeTheIdleFrame) {
     codes = Frame(24);
     sent = s_l1s_OutGprs.BurstNumber == 3;
   });
-  EXPECT_EQ(sent, c.sent);
+  EXPECT_TRUE(sent) << "the block's fourth burst was programmed";
   EXPECT_TRUE(Has(codes, L1S_RES_NCELL_FCH));
   EXPECT_FALSE(Has(codes, L1S_RES_SERV_MEAS));
 }
 INSTANTIATE_TEST_SUITE_P(Table, TransferGiveWay,
-                         ::testing::Values(GiveWayCase{"Position4TwoSlotsBeforeIsSent", 4, true},
-                                           GiveWayCase{"Position5GivesWay", 5, false},
-                                           GiveWayCase{"Position6GivesWay", 6, false}),
+                         ::testing::Values(GiveWayCase{"Position4TwoSlotsBefore", 4, L1S_TS_DYNAMIC},
+                                           GiveWayCase{"DynamicOnPosition5", 5, L1S_TS_DYNAMIC},
+                                           GiveWayCase{"DynamicOnPosition6", 6, L1S_TS_DYNAMIC},
+                                           GiveWayCase{"FixedOnPosition5", 5, L1S_TS_FIXED},
+                                           GiveWayCase{"ControlOnPosition6", 6, L1S_TS_CTRL}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(TransferNeighbour, ABcchReadingDueAtFrame0StartsAfterFrame42431) {
