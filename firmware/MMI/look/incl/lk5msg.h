@@ -31,4 +31,7 @@ void lk5_0StoreMsg(t_mes* pp_Mes);
 // copied into pp_Out; null when none is accepted.
 void* lk5_1GetStoredMsg(u32 vp_Filter, t_mes* pp_Out);
 void lk5_2FreeRestoredMsg();
+// Whether the message is the stored one being replayed now (handed out by
+// lk5_1GetStoredMsg and not released yet).
+bool lk5_IsReplayed(const t_mes* pp_Mes);
 void lk5_3DeleteAllStoredMsg();

@@ -61,6 +61,11 @@ void lk_SetLongList(LongList_t* l);
 // The current item's text and value from the providers, and their slide.
 void lk_SetDspLonglistItem(LongList_t* l);
 void lk_SetActiveLongList(LongList_t* l);
+// The same with the current text's slide rendered in the given style of
+// SaveCurListTextImage: white on the active band, or green for a protected
+// object.
+inline constexpr u8 LK_SLIDE_TEXT_NORMAL = 2, LK_SLIDE_TEXT_PROTECTED = 5;
+void lk_SetActiveLongListStyle(LongList_t* l, u8 vp_TextType);
 // Draws the rows, the current one with its value, the scroll bar and frame; the whole screen refreshed.
 void lk_DisplayLongList(LongList_t* l);
 // Up (4) and down (5) with wrap; the event, 0 for another one.

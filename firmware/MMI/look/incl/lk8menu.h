@@ -119,6 +119,13 @@ void MainScreen();
 void DisplayInitialProgressBar(u8 Index);
 // Title, body and soft keys (vp_Full) or the body alone; starts TIMER_DMENU.
 void lk8_DrawPhonebookMenu(bool vp_Full);
+// TIMER_DMENU's expiry over a menu of the type: in the phone-book main menu
+// while digits pick a tab, the page strip steps (LK_DMENU_STEPS of
+// LK_DMENU_TICKS each, the strip alone refreshed); after the last step the
+// direct choice ends and the body is drawn again.
+inline constexpr u8 LK_DMENU_STEPS = 4;
+inline constexpr s16 LK_PB_STRIP_HEIGHT = 5;
+void lk8_DirectMenuExpiry(u8 vp_MenuType);
 // The messaging application's preset mode changes the left soft key of the phone-book main menu.
 extern u8 gv_SmsPresetMode;
 u16 MCFN_MCC_JUMPMAIN(t_me* pp_Me);

@@ -28,8 +28,11 @@
 #include "net.h"
 #include "org.h"
 #include "hcl.h"
+#include "irmc.h"
 #include "lk9mcfn.h"
 #include "settings.h"
+#include "sms.h"
+#include "wctr.h"
 
 u16 ga_InactiveMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
 u8 gv_InactiveMenu_WaitingEvent_ArrivalFlag;  // the active menu's flag is the menu's (lk8menu.cpp)
@@ -130,6 +133,7 @@ constexpr u16 LK_MBN_BLOCK = 0x0F6C, LK_MBN_DEFAULT_BLOCK = 0x0F6D, LK_SNOOZE_BL
 constexpr u16 LK_MBN_SIZE = 68;
 constexpr u8 LK_AUTO_KEYLOCK_SETTING = 0x27;
 constexpr u16 LK_IRMC_CLIENT_STATE = 0x101, LK_IRMC_BUSY_STATE = 0x1080;
+constexpr u8 LK_IRMC_STATE_GROUP_SHIFT = 12;  // the exchange's state groups: none (0) is idle
 constexpr u16 LK_USER_WAIT_REFRESH = 10;
 constexpr u8 LK_CALL_APP_BROWSER = 2;
 
@@ -264,6 +268,25 @@ void ConnectionStatus(t_Rout& r) {
     }
     TakeOver(r);
   }
+  r.v_Result = CONSUMED;
+}
+
+// The browser's alert: the display follows the folder (light off closed, on
+// open). It waits in the queue while a screen runs and reaches the idle
+// machine's flow once none does. A running screen that takes indications
+// from the queue gets it then: stored again, it would come back at once and
+// the dispatch would never end.
+void BrowserAlert(t_Rout& r) {
+  if (FolderCloseId != 0) {
+    FolderCloseId = 1;
+    Start(mcc_backlight_turnoff);
+  } else {
+    FolderCloseId = 0;
+    Start(mcc_set_key_pressed_check_backlight_on);
+  }
+  r.v_Result = PASSED;
+  if (r.v_Interrupted == MCC_ZERO_S || lk5_IsReplayed(&s_mes)) return;
+  lk5_0StoreMsg(&s_mes);
   r.v_Result = CONSUMED;
 }
 
@@ -777,6 +800,21 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
         r.v_Result = PASSED;
         return true;
       }
+      break;
+    case MAPI_IRMC_ABORT_OPERATION_IND:
+      // Only an exchange under way hears of its abort.
+      r.v_Result = (gv_IrmcState >> LK_IRMC_STATE_GROUP_SHIFT) == 0 ? CONSUMED : PASSED;
+      return true;
+    case MAPI_WCTR_ALERT_ASER_IND:
+      BrowserAlert(r);
+      return true;
+    case MAPI_WCTR_INIT_HSER_CNF:
+      Start(mcc_wap_wctr_init_hser_rsp);
+      CancelIdleWhenIdle(r);
+      break;
+    case APPI_SMS_CB_HZ_UPDATE_IND:
+      Start(mcc_sms_cb_HZ_processing);
+      gv_CbIdleUpdate = 1;
       break;
     case MAPI_IRMC_INBOX_CONNECT_IND:
       if (gv_IrmcEntryLimit != 0) {

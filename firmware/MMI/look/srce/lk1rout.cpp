@@ -20,6 +20,7 @@
 #include "lk4disp.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
+#include "lk8menu.h"
 #include "lk9mcfn.h"
 #include "din3def.h"
 #include "ed0if.h"
@@ -323,6 +324,9 @@ void Timer(t_Rout& r) {
     case TIMER_STK_HELP:
       StartSequence(gs_look.p_AOCTimerSequence);
       break;
+    case TIMER_DMENU:
+      lk8_DirectMenuExpiry(r.s_Saved.s_MenuStack.v_MenuType);
+      break;
     case TIMER_SWITCHOFF:
       StartSequence(gs_look.p_SwitchOffTimerSequence);
       break;
@@ -347,7 +351,6 @@ void Timer(t_Rout& r) {
     case TIMER_ALARM_OUT:
     case TIMER_ALARM_OUT_NOINPUT:
     case TIMER_USER_DELAY:
-    case TIMER_DMENU:
     case TIMER_DISPLAY_CURSOR:
     case TIMER_GAME1:
     case TIMER_GAME2:

@@ -37,6 +37,7 @@
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "lk9mcfn.h"
+#include "mmscommon.h"
 #include "net.h"
 #include "settings.h"
 #include "tra.h"
@@ -843,11 +844,46 @@ void lk6_look_longlist_store(void* pp_Data) {
   DspLongList = LongList_t{};
 }
 
+namespace {
+// The media store's directories of the pictures and of the sounds the media
+// lists name.
+constexpr u16 kMediaImageDir = 16, kMediaSoundDir = 18;
+constexpr u16 kMediaNameMax = 64;  // characters of a name looked up in the store
+
+// Whether the list's current item names a protected object of the media
+// store (a list of pictures or sounds; a name too long for the store is none).
+bool ProtectedItem(const LongList_t& l) {
+  u16 dir;
+  switch (l.LongListType) {
+    case LONGLIST_MBOX_IMAGE:
+    case LONGLIST_MMS_IMAGE:
+      dir = kMediaImageDir;
+      break;
+    case LONGLIST_MBOX_MELODY:
+    case LONGLIST_MMS_MELODY:
+    case LONGLIST_DIR_MELODY:
+    case LONGLIST_DIR_MGN_MELODY:
+      dir = kMediaSoundDir;
+      break;
+    default:
+      return false;
+  }
+  if (l.DspData == nullptr) return false;
+  // The counted UCS-2 name: its length first.
+  u16 name[1 + kMediaNameMax + 2] = {};
+  const u16 n = UTF8Decode(reinterpret_cast<const u8*>(l.DspData), name + 1,
+                           static_cast<u16>(strnlen(l.DspData, LK_LONGLIST_TEXT_MAX)), kMediaNameMax + 2);
+  if (n > kMediaNameMax) return false;
+  name[0] = n;
+  return n > 0 && mmscommon0_53TFSDRMCheck(dir, name);
+}
+}  // namespace
+
 void lk6_look_longlist_restore(void* pp_Data) {
   std::memcpy(&DspLongList, pp_Data, sizeof DspLongList);
   std::memset(pp_Data, 0, sizeof DspLongList);
   LongList_t& l = DspLongList;
-  // A message list whose count changed meanwhile is put again from the application's count.
+  // A message list whose count changed meanwhile is put again from the application's count and drawn.
   if (LongMessages(l.LongListType)) {
     const u16 n = l.LongListType == LONGLIST_SMS_INBOX ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
     if (n != l.nbList) {
@@ -855,10 +891,12 @@ void lk6_look_longlist_restore(void* pp_Data) {
       l.ListData = nullptr;  // the application's list stays
       lk_PutLongList(&l, l.LongListType, data, n, l.CurList, l.FirstDspList);
       lk_SetLongList(&l);
+      lk_DisplayLongList(&l);
       return;
     }
   }
-  lk_SetActiveLongList(&l);
+  // A protected picture or sound slides in its own colour.
+  lk_SetActiveLongListStyle(&l, ProtectedItem(l) ? LK_SLIDE_TEXT_PROTECTED : LK_SLIDE_TEXT_NORMAL);
 }
 
 void lk6_look_longlist_destroy(void* pp_Data, u8 vp_Mode, u8 vp_ClearType) {

@@ -158,6 +158,13 @@ void* lk5_1GetStoredMsg(u32 vp_Filter, t_mes* pp_Out) {
   return body;
 }
 
+bool lk5_IsReplayed(const t_mes* pp_Mes) {
+  if (pp_Mes == nullptr || pp_Mes->v_IsTimer || pp_Mes->v_Inparam == nullptr) return false;
+  for (const t_StoredMsgInfo& s : a_StoredMsgInfoTable)
+    if (Used(s) && s.v_Restored && s.s_mes.v_Inparam == pp_Mes->v_Inparam) return true;
+  return false;
+}
+
 void lk5_3DeleteAllStoredMsg() {
   for (t_StoredMsgInfo& s : a_StoredMsgInfoTable)
     if (Used(s)) Release(s);

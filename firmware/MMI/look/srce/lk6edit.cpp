@@ -9,6 +9,7 @@
 #include "lk1look.h"
 #include "lk2edit.h"
 #include "lk6rest.h"
+#include "lkapps.h"
 #include "rtkgener.h"
 
 t_UdbEditor gs_StoreInputBuf[LK_NB_INPUT_STORE];
@@ -61,6 +62,7 @@ void lk6_look_editor_store(void* pp_Data) {
     lk_StopTimer(TIMER_MAGIC4);
     gs_StoreInputBuf[INPUT_STORE_MG4] = r;
     LK_TRACE(LK_EDIT_TRACE, "MG4 EDIT STORE");
+    fMg4_Invalidate = 0;  // the messaging display keeps nothing to draw again
   } else if (r.v_Editor == ED_NEWMEMO) {
     gs_StoreInputBuf[INPUT_STORE_MEMO] = r;
   }
@@ -84,7 +86,10 @@ void lk6_look_editor_restore(void* pp_Data) {
   e.v_EdMode = r.v_EdMode;
   e.s_Softkey = r.s_Softkey;
   r.v_InCtx = 0;
-  if (r.v_Editor == ED_MG4) gs_StoreInputBuf[INPUT_STORE_MG4] = t_UdbEditor{};
+  if (r.v_Editor == ED_MG4) {
+    gs_StoreInputBuf[INPUT_STORE_MG4] = t_UdbEditor{};
+    fMg4_Invalidate = 0;
+  }
   if (r.v_Editor == ED_NEWMEMO) gs_StoreInputBuf[INPUT_STORE_MEMO] = t_UdbEditor{};
   if (r.v_Started) lk2_23_ed_change_state(r.v_EditorId, LK_EDITOR_ACTIVE);
 }

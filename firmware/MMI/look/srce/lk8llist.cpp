@@ -137,7 +137,9 @@ void lk_SetDspLonglistItem(LongList_t* l) {
   if (l->DspData != nullptr || l->ValueData != nullptr) lk_SetActiveLongList(l);
 }
 
-void lk_SetActiveLongList(LongList_t* l) {
+void lk_SetActiveLongList(LongList_t* l) { lk_SetActiveLongListStyle(l, LK_SLIDE_TEXT_NORMAL); }
+
+void lk_SetActiveLongListStyle(LongList_t* l, u8 vp_TextType) {
   if (l == nullptr) return;
   lk_StopTimer(TIMER_LIST_TEXT_SLIDING);
   lk_StopTimer(TIMER_LIST_VALUE_SLIDING);
@@ -147,7 +149,7 @@ void lk_SetActiveLongList(LongList_t* l) {
   l->ValueSlidingWidth = 0;
   const u16 width = Width(l->DspData);
   if (width > l->ListPos.w) {
-    SaveCurListTextImage(l->DspData, kFont, 2);
+    SaveCurListTextImage(l->DspData, kFont, vp_TextType);
     l->TextSlidingWidth = static_cast<u16>(width - l->ListPos.w + 2);
     lk_StartTimer(TIMER_LIST_TEXT_SLIDING, 11, 1);
   }

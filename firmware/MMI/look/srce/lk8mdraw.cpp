@@ -831,7 +831,7 @@ void MainScreen() {
 }
 
 void DisplayInitialProgressBar(u8 Index) {
-  FillBoxColorInvalid(0, kStripY, LCD_WIDTH, 5, LK_SKIN_NEUTRAL);
+  FillBoxColorInvalid(0, kStripY, LCD_WIDTH, LK_PB_STRIP_HEIGHT, LK_SKIN_NEUTRAL);
   const u8 items = MaxItemMenu;
   if (items == 0) {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, LK_ERR_PB_NO_SEGMENTS);
@@ -843,20 +843,45 @@ void DisplayInitialProgressBar(u8 Index) {
                         static_cast<s16>(seg >= 2 ? seg - 2 : 0), 3, (i % 2) == (Index % 2) ? kTabCurrent : kTabOther);
 }
 
+namespace {
+// The direct-choice steps of the page strip shown so far.
+u8 gv_DMenuStep;
+
+// The body and the soft keys over its bottom: the body reaches under the
+// soft-key bar, so the bar is drawn again over it after every redraw.
+void PhonebookBody() {
+  MainScreen();
+  SoftkeyDisplayInvalid(22, gv_SmsPresetMode != 0 ? 48 : 45, 44);
+}
+}  // namespace
+
 // The whole phone-book main menu: the tab's name as the title, the body, the soft keys.
 void lk8_DrawPhonebookMenu(bool vp_Full) {
   if (vp_Full) DrawTitle(reinterpret_cast<const u8*>(MenuString[PbTab()]), TITLE_FILLBOX1, 0);
-  MainScreen();
-  // The body reaches under the soft-key bar: the bar is drawn again over it
-  // after every redraw, a move's included.
-  SoftkeyDisplayInvalid(22, gv_SmsPresetMode != 0 ? 48 : 45, 44);
+  PhonebookBody();
   if (vp_Full) {
     lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
   } else {
     lk4_9LcdInvalidate(0, kStripY, LCD_WIDTH, LCD_HEIGHT - kStripY, 0, 0);
   }
   // Digits pick a tab until the direct-choice time is over.
+  gv_DMenuStep = 0;
   lk_StartTimer(LK_TIMER_DMENU, LK_DMENU_TICKS, 1);
+}
+
+void lk8_DirectMenuExpiry(u8 vp_MenuType) {
+  if (vp_MenuType != MENU_PHONEBOOK || DirectMenuActiveId != 1) return;
+  if (gv_DMenuStep < LK_DMENU_STEPS) {
+    DisplayInitialProgressBar(gv_DMenuStep++);
+    lk4_9LcdInvalidate(0, kStripY, LCD_WIDTH, LK_PB_STRIP_HEIGHT, 0, 0);
+    lk_StartTimer(LK_TIMER_DMENU, LK_DMENU_TICKS, 1);
+    return;
+  }
+  // The direct choice is over: the strip shows the tabs again.
+  gv_DMenuStep = 0;
+  DirectMenuActiveId = 0;
+  PhonebookBody();
+  lk4_9LcdInvalidate(0, kStripY, LCD_WIDTH, LCD_HEIGHT - kStripY, 0, 0);
 }
 
 u8 gv_SmsPresetMode;

@@ -69,7 +69,8 @@ u8 sms2_54GetDeliveryReport();
 // (its number into the 24-byte search record; 0xFFFF none) and the name found for a number
 // put on every entry with that number (null: searched without a name).
 extern u8 gv_SmsListType;
-// 1 once the messaging editor's screen was kept for the messaging application to draw it again.
+// The messaging display's invalidate mark: 1 once the messaging editor's screen was kept for the
+// messaging application to draw it again; the editor's element clears it as it stores or restores.
 extern u8 fMg4_Invalidate;
 extern u16 gv_NbOutboxList;
 extern bool gv_SmsPhoneInitDone, gv_sms_option_from_list;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "rtkgener.h"
 
 // While 1 (image navigation), the key handler ignores presses, long-press
 // expiries and releases.
@@ -13,6 +14,11 @@ extern u8 gv_VoiceMailIconStatus;
 // The SOS message feature is on; an SOS message run is in progress.
 extern bool gv_SmsSosActivate;
 extern u8 gv_SmsSosExecute;
+
+// The cell-broadcast application's home-zone update: a bare message it posts
+// to the user-interface process (its own) ahead of the ordinary ones when the
+// network's registration brings a zone label.
+inline constexpr t_OperationType APPI_SMS_CB_HZ_UPDATE_IND = 0x3323;
 
 // ---- User-data header (GSM 03.40 9.2.3.24) --------------------------------------------------
 // What a header holds, as sms2_34DecodeSmsUdh fills it. `flags` bits: SMS_UDH_*.

@@ -7,7 +7,13 @@
 #include "rtkgener.h"
 
 extern const t_OperationDescriptor s_wcr_Terminated[];  // initial state
-void wcr3_4FctCreateAndInitWCTR();                      // creates the process instance
+
+// Messages of the controller to the user-interface process: its initialisation
+// done, and the browser's alert (the push alert page opens; the look re-reads
+// the folder for it).
+inline constexpr t_OperationType MAPI_WCTR_INIT_HSER_CNF = 0x7901;
+inline constexpr t_OperationType MAPI_WCTR_ALERT_ASER_IND = 0x3843;
+void wcr3_4FctCreateAndInitWCTR();  // creates the process instance
 bool wcr3_CheckDownloadState(u8 vp_Arg);
 // The browser interface state (low four bits 2: the browser is activated).
 u16 wpi_GetState();

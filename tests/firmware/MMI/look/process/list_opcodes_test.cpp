@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dsc0low.h"
+#include "nffs.h"
+#include "tfs.h"
 #include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel.h"
@@ -491,6 +493,43 @@ TEST(LookListOpcodes, AStoredScreenTakesItsListWithItAndGivesItBack) {
 }
 
 // ---- Long lists ------------------------------------------------------------------------------------
+
+// A media long list stored and restored slides its current picture's long name again: white on
+// the active band, green for a picture the media store keeps as a protected object.
+TEST(LookLongList, ARestoredMediaListSlidesAProtectedPictureInGreen) {
+  static const std::string kName = "a-picture-whose-name-is-far-too-long-for-its-row.jpg";
+  constexpr u16 kMediaImages = 16;  // the media store's picture directory
+  constexpr u16 kGreen = 0x07E0;
+  for (bool is_protected : {false, true}) {
+    SCOPED_TRACE(is_protected);
+    lkapps_stub_SetMediaBox(0, {{kName, 77}});
+    look_rig::Run([is_protected] {
+      g_stages.engine_contexts = true;
+      GetMenuColor();
+      const int made = TFFS_01CreateFile(kMediaImages, kName.c_str(), "GIF89a", 6);
+      const int mode =
+          is_protected ? TFFS_12ChangeFileMode(kMediaImages, kName.c_str(), TFFSAttributeConvertTFS2TFFSMode(FM_DRM))
+                       : 0;
+      ASSERT_EQ(made, 0);
+      ASSERT_EQ(mode, 0);
+      ShowLongList(LONGLIST_MBOX_IMAGE, 1);
+      ASSERT_GT(DspLongList.TextSlidingWidth, 0);
+      lk6_0StoreContext(LK_CTX_NOCALL, 1);
+      std::fill(std::begin(ListTextSlidingImage), std::end(ListTextSlidingImage), u16{0});
+      gs_look.s_me.v_State = MCC_ZERO_S;
+      lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+      EXPECT_GT(DspLongList.TextSlidingWidth, 0);
+      const auto count = [](u16 c) {
+        return std::count(std::begin(ListTextSlidingImage), std::end(ListTextSlidingImage), c);
+      };
+      EXPECT_EQ(count(kGreen) > 0, is_protected);
+      EXPECT_EQ(count(DSC_WHITE) > 0, !is_protected);
+      TFFS_03RemoveFile(kMediaImages, kName.c_str());
+      lk_DestroyLongList(&DspLongList);
+      look_rig::TakeSent();
+    });
+  }
+}
 
 TEST(LookLongList, PageWindowsOfTheMessageListsAndTheCap) {
   struct Case {

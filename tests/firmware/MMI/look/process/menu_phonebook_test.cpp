@@ -124,6 +124,36 @@ TEST(LookMenuPhonebook, DigitsPickATabFirstAndAnEntryOnceTheDirectChoiceIsOver) 
   });
 }
 
+// With the look's own routing the direct choice's time is the page strip's
+// progress: four steps of 44 ticks each alternate its segments (3 tabs: 40
+// pixels from x 2, 42 apart, red where the segment's parity is the step's);
+// after the fourth the tabs' strip comes back (118 / 3 = 39 pixels from x 6,
+// the current tab red) and the digits choose entries.
+TEST(LookMenuPhonebook, TheDirectChoiceStepsThePageStripFourTimes) {
+  look_rig::Run([] {
+    Start();
+    look_rig::g_stages.engine_rout = true;
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    const u16 kRed = 0xF800, kGrey = 0x8410;
+    EXPECT_EQ(Pixel(12, 82), kRed);  // the first tab's segment
+    for (int step = 0; step < 4; ++step) {
+      SCOPED_TRACE(step);
+      look_rig::Wait(LK_DMENU_TICKS + 1);
+      EXPECT_EQ(DirectMenuActiveId, 1);
+      EXPECT_EQ(Pixel(12, 82), step % 2 == 0 ? kRed : kGrey);
+      EXPECT_EQ(Pixel(50, 82), step % 2 == 0 ? kGrey : kRed);
+    }
+    look_rig::Wait(LK_DMENU_TICKS + 1);
+    EXPECT_EQ(DirectMenuActiveId, 0);
+    EXPECT_EQ(Pixel(12, 82), kRed);
+    EXPECT_EQ(Pixel(50, 82), kGrey);
+    Digit(4);                                   // an entry now: the first tab's fourth
+    EXPECT_TRUE(Marked(7));
+    look_rig::TakeSent();
+    look_rig::TakeTones();
+  });
+}
+
 TEST(LookMenuPhonebook, TheChosenRowRunsItsEntrysChain) {
   struct Case {
     std::vector<u8> keys;

@@ -19,6 +19,7 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk8wid.h"
+#include "lkapps.h"
 #include "look_rig.h"
 
 namespace {
@@ -331,7 +332,10 @@ TEST(LookRestore, AStoredEditorIsSuspendedResumedAndStoppedUnlessItsTextWasSaved
       look_rig::TakeSent();
       const int entry = c.kind == ED_MG4 ? INPUT_STORE_MG4 : c.kind == ED_NEWMEMO ? INPUT_STORE_MEMO : -1;
       if (c.clear_type == kStoredClear) {
+        fMg4_Invalidate = 1;
         lk6_RunStoreProc();
+        // The messaging display's invalidate mark goes with a stored message editor only.
+        EXPECT_EQ(fMg4_Invalidate, c.kind == ED_MG4 ? 0 : 1);
         EXPECT_EQ(ops(look_rig::TakeSent()), (Ops{{kChangeState, kId}}));  // suspended
         EXPECT_EQ(gs_Editor.v_Started, 0);                                 // the look's box given back
         if (entry >= 0) {
@@ -359,7 +363,9 @@ TEST(LookRestore, AStoredEditorIsSuspendedResumedAndStoppedUnlessItsTextWasSaved
     lk6_RunStoreProc();
     gs_Editor.v_Editor = ED_TEXT_SMS, gs_Editor.v_EditorId = 7, gs_Editor.v_MaxSize = 10;  // another screen's
     look_rig::TakeSent();
+    fMg4_Invalidate = 1;  // the messaging application drew meanwhile
     lk6_RunRestoreProc();
+    EXPECT_EQ(fMg4_Invalidate, 0);
     EXPECT_EQ(ops(look_rig::TakeSent()), (Ops{{kChangeState, kId}}));
     EXPECT_EQ(gs_Editor.v_Editor, ED_MG4);
     EXPECT_EQ(gs_Editor.v_EditorId, kId);

@@ -21,6 +21,7 @@
 #include "lk2wait.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
+#include "lk5msg.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "look_rig.h"
@@ -924,6 +925,103 @@ TEST(LookRoutRules, PcSynchronisation) {
        kKept,
        {}},
   });
+}
+
+// The queue's slots holding a message of the operation type.
+int Queued(u16 vp_Op) {
+  int n = 0;
+  for (const t_StoredMsgInfo& m : a_StoredMsgInfoTable)
+    if (m.s_mes.v_Inparam != nullptr && m.s_mes.v_OperationType == vp_Op) n++;
+  return n;
+}
+
+// The cell-broadcast home-zone update, the browser controller's start answer
+// and alert, and the infrared exchange's abort. The alert follows the folder
+// (light off closed, on open); over a running screen it waits in the queue.
+TEST(LookRoutRules, HomeZoneBrowserAndInfrared) {
+  const u16 kHomeZone = 0x3323, kBrowserInit = 0x7901, kBrowserAlert = 0x3843, kIrdaAbort = 0x4F3B;
+  RunRules({
+      {"home-zone update",
+       kHomeZone,
+       {},
+       [] { gv_CbIdleUpdate = 0; },
+       1,
+       {mcc_sms_cb_HZ_processing},
+       kKept,
+       [] { EXPECT_EQ(gv_CbIdleUpdate, 1); }},
+      {"browser controller started", kBrowserInit, {}, nullptr, 1, {mcc_wap_wctr_init_hser_rsp}, kKept, {}},
+      {"browser controller started, idle", kBrowserInit, {}, nullptr, 1, {mcc_wap_wctr_init_hser_rsp}, kKept, {}, true},
+      {"infrared abort, no exchange", kIrdaAbort, V(16, 0), [] { gv_IrmcState = 0x0FFF; }, 1, {}, kKept, {}},
+      {"infrared abort during an exchange",
+       kIrdaAbort,
+       V(16, 0),
+       [] { gv_IrmcState = 0x1080; },
+       2,
+       {},
+       kKept,
+       [] { gv_IrmcState = 0; }},
+      {"browser alert, folder closed, a screen running",
+       kBrowserAlert,
+       {},
+       [] { FolderCloseId = 1; },
+       1,
+       {mcc_backlight_turnoff},
+       kKept,
+       [] {
+         EXPECT_EQ(FolderCloseId, 1);
+         EXPECT_EQ(Queued(0x3843), 1);
+         lk5_3DeleteAllStoredMsg();
+       }},
+      {"browser alert, folder open, idle",
+       kBrowserAlert,
+       {},
+       [] { FolderCloseId = 0; },
+       2,
+       {mcc_set_key_pressed_check_backlight_on},
+       kKept,
+       [] {
+         EXPECT_EQ(FolderCloseId, 0);
+         EXPECT_EQ(Queued(0x3843), 0);
+         FolderCloseId = 1;
+       },
+       true},
+  });
+}
+
+// The browser's alert kept while a screen runs comes back once the screen has
+// ended: the controller's messages wait in the queue while a screen runs. A
+// screen that takes the queue's indications at once (an alert from another
+// process) gets it then, not stored again: it would come back at once and the
+// dispatch never end.
+TEST(LookRoutRules, TheKeptBrowserAlertComesBackOnce) {
+  for (bool from_controller : {true, false}) {
+    SCOPED_TRACE(from_controller);
+    look_rig::Run([from_controller] {
+      g_stages.engine_rout = true;
+      g_stages.engine_queue = true;
+      gs_look.v_State = MMI_STATE_OPERATIONAL;
+      look_rig::Arm(kKeyScreen);
+      look_rig::Post(0x3FF8, {}, kSupervisor);
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_GETKEY_S);
+      int routed = 0;
+      g_stages.after_rout = [&routed] {
+        for (u8 i = 0; i < gv_lk_RoutChainCount; i++) routed += ga_lk_RoutChains[i] == mcc_backlight_turnoff;
+      };
+      look_rig::Post(0x3843, {}, from_controller ? u8{PROCESS_WCTR} : kSupervisor);
+      if (from_controller) {
+        EXPECT_EQ(Queued(0x3843), 1);
+        look_rig::PostKey(KBD_KEY_OK);
+        EXPECT_EQ(Queued(0x3843), 1) << "replayed over the running screen";
+        EXPECT_EQ(routed, 1);
+        look_rig::PostKey(KBD_KEY_OK);  // the screen ends: the alert reaches the idle machine
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+      }
+      EXPECT_EQ(routed, 2);
+      EXPECT_EQ(Queued(0x3843), 0);
+      look_rig::TakeSent();
+      look_rig::TakeTones();
+    });
+  }
 }
 
 }  // namespace
