@@ -631,6 +631,29 @@ TEST(KeyScript, TheIdleDiallerCallsANumberByALongPressOnItsLastDigit) {
   std::filesystem::remove(sim);
 }
 
+// While digits are typed in the dialler the display light runs from the last key: it stays lit as
+// long as keys come within its 10 s of light and 5 s of dimming (the settings' defaults), each key
+// passed on; 14.4 s after a key the next is still typed, 16.4 s after one the display is dark and
+// the key only wakes it (simulated time, key repeats of 4.37 s).
+TEST(KeyScript, TheDisplayLightRunsFromTheLastKeyWhileTyping) {
+  HandsetRun r = run_handset(
+      "--register --pin 1234 --for 70s --keys \"wait:8s UP 1 wait:4s 2 wait:4s 3 wait:4s 4 wait:4s 5 wait:4s 6 "
+      "wait:14s 7 wait:16s 8\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  std::vector<std::string> woken, echoes;
+  for (const auto& l : r.keys)
+    if (what(l) == "(display woken, key not passed on)") woken.push_back(l.substr(4, l.find(" s ") - 4));
+  for (const auto& l : r.editor)
+    if (what(l).rfind("echo length", 0) == 0) echoes.push_back(what(l));
+  auto trim = [](std::string t) { return t.substr(t.find_first_not_of(' ')); };
+  ASSERT_EQ(woken.size(), 2u) << r.all;
+  EXPECT_EQ(trim(woken[0]), "10.000") << "UP wakes the dark display";
+  EXPECT_EQ(trim(woken[1]), "62.960") << "16.37 s after the last key the display is dark";
+  EXPECT_EQ(echoes, (std::vector<std::string>{"echo length 2", "echo length 3", "echo length 4", "echo length 5",
+                                              "echo length 6", "echo length 7"}))
+      << r.all;
+}
+
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");

@@ -176,6 +176,9 @@ inline constexpr u8 LK_T9MODE_SYMBOLS = 2;
 // initials typed, 1 fewer than three, 2 two, 3 search by initials on, 4 at most
 // one, 5 one, 6 none; other checks never.
 u8 lk_Check_Search_by_initial_On(s32 vp_Check);
+// The name of the event's operation for the traces: looked up in the tables of the indications,
+// confirmations and errors the look names, in that order; null for a timer or an operation none holds.
+const char* lk2_35GetMsgDebugString(const t_mes* pp_Mes);
 // The name of a script state (an opcode of the interpreter's table) for the traces; null past it.
 const char* lk2_100TraceState(u8 vp_State);
 // The number of characters of a UTF-8 text (its UCS-2 units; a null text has none).

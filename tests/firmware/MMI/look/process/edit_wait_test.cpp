@@ -339,6 +339,36 @@ TEST(LookEditWait, TheMessageDestinationEntryShowsTheMessagingKeys) {
   });
 }
 
+// The traces name each event the look handles by its operation (the indications, confirmations and
+// errors the look names), an operation of none of them and a timer by nothing.
+TEST(LookMessageRecord, AnOperationIsNamedForTheTraces) {
+  const struct {
+    u16 op;
+    const char* name;
+  } cases[] = {
+      {0x1F09, "MOBI_HKBD_NO_MEANING_KEY_IND"},
+      {0x2DDB, "APPI_CALL_USER_ALERT_IND"},
+      {0x2709, "APPI_SMS_SEND_MSG_CNF"},
+      {0x270A, "APPI_SMS_SEND_MSG_ERR"},
+      {0x7E43, nullptr},
+  };
+  look_rig::Run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.op);
+      look_rig::Post(c.op);
+      if (c.name == nullptr) {
+        EXPECT_EQ(s_mes.p_DebugString, nullptr);
+      } else {
+        EXPECT_STREQ(s_mes.p_DebugString, c.name);
+      }
+    }
+    t_mes timer = s_mes;
+    timer.v_IsTimer = true;
+    EXPECT_EQ(lk2_35GetMsgDebugString(&timer), nullptr);
+    EXPECT_EQ(lk2_35GetMsgDebugString(nullptr), nullptr);
+  });
+}
+
 // The traces name a script state by its instruction; a state past the table has no name.
 TEST(LookMessageRecord, AStateIsTracedByItsInstructionsName) {
   EXPECT_STREQ(lk2_100TraceState(MCC_EDIT), "MCC_EDIT");
