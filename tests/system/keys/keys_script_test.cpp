@@ -551,6 +551,41 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
 // press on the third digit calls nothing and the next digit joins the number. A number at the dialler's 128 digits
 // takes no more: each digit past it is passed on, refused, and the number stays (no second dialler opens, the handset
 // runs on).
+// The test card with numbers to dial without typing them: EF ADN record 2 "Two" 0123456 (GSM 11.11
+// 10.5.1: 14 octets of name, the BCD number's length with its TON/NPI octet 0x81, ten BCD octets,
+// CCP and EXT unused) and the CPHS mailbox numbers (EF 6F17, CPHS phase 2 with its information
+// file 6F16) whose first record is "VM" 0999. The card's profile is the handset's default one, as a
+// first run writes it into its state directory.
+std::filesystem::path NumbersSim() {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("numbers-sim-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(std::system((std::string(HANDSET_BINARY_DIR) + "/app/handset --state " + dir.string() +
+                         " --for 1s > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::ifstream in(dir / "sim.txt");
+  std::string text, line;
+  const std::string ff28(56, 'f');
+  const std::string adn2 = "54776f" + std::string(22, 'f') + "0581103254f6" + std::string(16, 'f');
+  const std::string mbox1 = "564d" + std::string(24, 'f') + "03819099" + std::string(20, 'f');
+  const std::string ac = " read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm";
+  while (std::getline(in, line)) {
+    if (line.rfind("ef 3f00/7f10/6f3a ", 0) == 0) {
+      const std::size_t data = line.find("data=") + 5;
+      line.replace(data + 56, 56, adn2);
+    }
+    text += line + "\n";
+  }
+  text +=
+      "ef 3f00/7f20/6f16 transparent read=chv1 update=adm increase=never invalidate=adm rehabilitate=adm data=02ff0f\n";
+  text += "ef 3f00/7f20/6f17 linear 28" + ac + " data=" + mbox1 + ff28 + "\n";
+  std::filesystem::remove_all(dir);
+  const auto sim = std::filesystem::path(testing::TempDir()) / ("numbers-sim-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(sim) << text;
+  return sim;
+}
+
 TEST(KeyScript, TheIdleDiallerCallsANumberByALongPressOnItsLastDigit) {
   if (!tshark::present()) GTEST_SKIP() << "tshark not installed";
   std::string full;
@@ -565,16 +600,20 @@ TEST(KeyScript, TheIdleDiallerCallsANumberByALongPressOnItsLastDigit) {
       {"0123, long 3", "0 1 2 long:3", "0123", 1, "echo length 4"},
       {"0123 and SEND", "0 1 2 3 SEND", "0123", 1, "passed on SEND"},
       {"a star in the number, long 3", "0 * 2 long:3", nullptr, 1, "echo length 4"},
-      {"a long 1 alone", "long:1 5", nullptr, 2, "opened slot 0"},
-      {"a long 2 alone", "long:2 5", nullptr, 2, "opened slot 0"},
+      {"a long 1 alone: the voice mailbox", "long:1", "0999", 1, "echo length 1"},
+      {"a long 2 alone: speed dial 2", "long:2", "0123456", 1, "echo length 1"},
+      {"a long 3 alone: an empty record", "long:3 5", nullptr, 2, "opened slot 0"},
       {"three digits", "0 1 long:2 5", nullptr, 1, "echo length 4"},
       {"132 digits", full, nullptr, 1, "passed on DIGIT"},
   };
   const auto net = IdleNet();
+  const auto numbers = NumbersSim();
+  const auto sim = std::filesystem::path(testing::TempDir()) / ("keys-dial-sim-" + std::to_string(::getpid()) + ".txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string capture = testing::TempDir() + "keys-dial-" + std::to_string(::getpid()) + ".pcap";
-    HandsetRun r = run_handset("--net " + net.string() + " --gsmtap " + capture +
+    std::filesystem::copy_file(numbers, sim, std::filesystem::copy_options::overwrite_existing);
+    HandsetRun r = run_handset("--net " + net.string() + " --sim " + sim.string() + " --gsmtap " + capture +
                                " --register --pin 1234 --for 75s --keys \"wait:12s UP " + c.keys + " wait:3s\"");
     ASSERT_EQ(r.status, 0) << r.all;
     std::vector<std::string> got;
@@ -600,6 +639,31 @@ TEST(KeyScript, TheIdleDiallerCallsANumberByALongPressOnItsLastDigit) {
     std::filesystem::remove(capture);
   }
   std::filesystem::remove(net);
+  std::filesystem::remove(numbers);
+  std::filesystem::remove(sim);
+}
+
+// While digits are typed in the dialler the display light runs from the last key: it stays lit as
+// long as keys come within its 10 s of light and 5 s of dimming (the settings' defaults), each key
+// passed on; 14.4 s after a key the next is still typed, 16.4 s after one the display is dark and
+// the key only wakes it (simulated time, key repeats of 4.37 s).
+TEST(KeyScript, TheDisplayLightRunsFromTheLastKeyWhileTyping) {
+  HandsetRun r = run_handset(
+      "--register --pin 1234 --for 70s --keys \"wait:8s UP 1 wait:4s 2 wait:4s 3 wait:4s 4 wait:4s 5 wait:4s 6 "
+      "wait:14s 7 wait:16s 8\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  std::vector<std::string> woken, echoes;
+  for (const auto& l : r.keys)
+    if (what(l) == "(display woken, key not passed on)") woken.push_back(l.substr(4, l.find(" s ") - 4));
+  for (const auto& l : r.editor)
+    if (what(l).rfind("echo length", 0) == 0) echoes.push_back(what(l));
+  auto trim = [](std::string t) { return t.substr(t.find_first_not_of(' ')); };
+  ASSERT_EQ(woken.size(), 2u) << r.all;
+  EXPECT_EQ(trim(woken[0]), "10.000") << "UP wakes the dark display";
+  EXPECT_EQ(trim(woken[1]), "62.960") << "16.37 s after the last key the display is dark";
+  EXPECT_EQ(echoes, (std::vector<std::string>{"echo length 2", "echo length 3", "echo length 4", "echo length 5",
+                                              "echo length 6", "echo length 7"}))
+      << r.all;
 }
 
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {

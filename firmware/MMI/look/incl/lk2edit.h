@@ -98,7 +98,8 @@ typedef struct st_editor_ext_info {
 } t_editor_ext_info;
 // The constant rows by kind (null: a kind this handset has no editor for).
 extern const t_editor_spec* const ga_EditorSpecTable[ED_NB_KINDS];
-extern const t_editor_ext_info* const ga_EditorExtInfoTable[ED_NB_KINDS];
+// The layouts in use by kind (null: no editor); writable: the SIM toolkit resizes its input boxes.
+extern t_editor_ext_info* const ga_EditorExtInfoTable[ED_NB_KINDS];
 
 // Cursor styles, states and operations.
 enum : u8 {
@@ -178,6 +179,9 @@ u8 lk_Check_Search_by_initial_On(s32 vp_Check);
 // True while the editor process types Thai text (its predictive-text module THAI_T9_MODULE)
 // other than in input mode 3: the writing style offers no italic then.
 bool lk2_ThaiTextInput();
+// The name of the event's operation for the traces: looked up in the tables of the indications,
+// confirmations and errors the look names, in that order; null for a timer or an operation none holds.
+const char* lk2_35GetMsgDebugString(const t_mes* pp_Mes);
 // The name of a script state (an opcode of the interpreter's table) for the traces; null past it.
 const char* lk2_100TraceState(u8 vp_State);
 // The number of characters of a UTF-8 text (its UCS-2 units; a null text has none).
@@ -191,6 +195,11 @@ u8 lk2_EditorDisplayFormat();
 void lk2_InitEditing();
 
 // ---- Opening and stopping editors -------------------------------------------------------------
+// The rows above the soft-key band that a SIM-toolkit input shares between its prompt and its box.
+inline constexpr u16 LK_INPUT_AREA_BOTTOM = 111;
+// The SIM toolkit's input of a kind: its box takes the given height at the bottom of those rows
+// (both rectangles of the kind's layout), the toolkit prompt's display text (layout 9) the rest.
+void lk2_ChangeEditWindowHeight(u8 vp_Kind, u16 vp_Height);
 // The kind's row and layout into the record.
 void lk2_PutEditorParam(t_editor* sp_Editor);
 // Asks the editor process for an editor of the kind with the edit buffer's current text; 0 for a
@@ -207,6 +216,12 @@ void lk_stop_all_editor();
 // Forgets the look's editor: box and symbol input gone, password text wiped.
 void lk_destroy_editor();
 void lk2_23_ed_change_state(u8 vp_Id, u8 vp_State);
+// The organiser and messaging applications leave their editors: the message (memo) editor kept
+// aside is closed; a stored screen that holds it is thrown away. Nothing without a started one.
+void lk_DestroyMG4Editor();
+void lk_DestroyNewMemoEditor();
+// The no-call context that holds the kept message editor (0: none).
+u8 lk_GetTypeMg4Context();
 void lk2_20_t9menu_rsp(u8 vp_Menu, u8 vp_Select);
 void lk_SetInputState(u8 vp_State);
 u8 lk_GetInputState();

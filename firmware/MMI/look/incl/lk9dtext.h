@@ -90,7 +90,8 @@ enum : u16 {
 // The scroll-back colours of the skin (the box, face and shadow behind a scroll bar).
 extern u16 ScrollBackBoxColor, ScrollBackMainColor, ScrollBackShadowColor;
 
-extern const t_DspTextExtInfo ga_DspTextExtInfoTable[DT_EXTINFO_MAX];
+// Writable: the SIM toolkit sizes the prompt of its input (layout 9) to the box below it.
+extern t_DspTextExtInfo ga_DspTextExtInfoTable[DT_EXTINFO_MAX];
 // 1 while the sliding strip of that number is taken by a display text.
 inline constexpr u8 LK_NB_SLIDING_STRIP = 4;
 extern u8 fScreenID[LK_NB_SLIDING_STRIP];

@@ -10,6 +10,7 @@
 #include "hw.h"
 #include "lk0trace.h"
 #include "lk1look.h"
+#include "lk2edit.h"
 #include "lk1stage.h"
 #include "lk4disp.h"
 #include "lkapps.h"
@@ -108,6 +109,7 @@ void lk2_30SaveMessage(const t_RtkObject* pp_Obj) {
   s_mes.s_Transmitter = m->s_Transmitter;
   s_mes.v_Inparam = m;
   s_mes.v_MessageType = KindOf(m->v_OperationType);
+  s_mes.p_DebugString = lk2_35GetMsgDebugString(&s_mes);
   // The key fields, only from a key report long enough to hold them.
   constexpr u16 LK_KEY_AT = 12, LK_PRESS_AT = 13, LK_DIGIT_AT = 14;
   if (m->v_OperationType == APPI_EDP_KEY_INFO_IND && m->v_Length > LK_DIGIT_AT) {

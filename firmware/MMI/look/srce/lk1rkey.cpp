@@ -5,6 +5,8 @@
 // the backlight and key tones, DTMF in a call and the hot key that brings an
 // interrupted screen back.
 #include "basictypes.h"
+#include "din0init.h"
+#include "dpcpmu.h"
 #include "hmel.h"
 #include "lk0state.h"
 #include "lk0trace.h"
@@ -160,7 +162,9 @@ void KeyPressed(t_Rout& r) {
     if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
     Start(mcc_ed_key_pressed_ind);
     const bool v_Edit = r.v_Interrupted == MCC_EDIT_S;
-    const bool v_DisplayOn = FolderCloseId == 0;  // the folder open shows the display
+    // The display is on: lit or dimmed, and not behind a closed folder (closed by the engine's mark
+    // and the folder detector's; a handset without a detector keeps the detector's mark open).
+    const bool v_DisplayOn = v_din_LcdlightOn != LK_DISPLAY_LIGHT_OFF && (FolderCloseId == 0 || Flip_On_Off_Flag == 1);
     const bool v_Light = (v_Edit && !InCall() && v_DisplayOn) || gs_look.v_State == MMI_STATE_WAP ||
                          (v_Edit && InCall() && v_DisplayOn && (gs_look.v_flag & FL_LOW_BATTERY));
     if (v_Light) {

@@ -29,6 +29,7 @@
 #include "lk9input.h"
 #include "lk9util.h"
 #include "lkapps.h"
+#include "mg4if.h"
 #include "net.h"
 
 namespace {
@@ -404,21 +405,32 @@ u16 OnResumed(t_me* pp_Me) {
   pp_Me->v_KeyFilter = pp_Me->p_mcc->v_attrib3;
   lk2_PutEditorParam(&gs_Editor);
   gs_Editor.v_Started = 1;
-  gs_Editor.v_EditorId = At(b, n, 6);
   TakeState(b, n, 10);
   InputBox_t& x = gs_Editor.s_InputBox;
-  x.cursor.index = At(b, n, 1);
-  x.CursorType = At(b, n, 2);
-  x.WordLength = At(b, n, 3);
-  gs_Editor.v_InputLength = At(b, n, 4);
-  gs_Editor.v_nbRemain = static_cast<s16>(At16(b, n, 8));
-  TakeText(b, n, 16);
-  lk_InitInputBox(&x, &gs_Editor);
-  if (x.T9Mode == LK_SYMBOL_MODE) {
-    InputSym_Create(&gs_SymInput);
-    for (u8& o : gs_SymInput.stObj) o = 1;
+  if (gs_Editor.v_Editor == ED_MG4 && gv_Mg4InitBuffer != 0) {
+    // A text the messaging application gave the kit meanwhile: the kit's field starts anew.
+    ClientT9BuffInit();
+    gv_Mg4InitBuffer = 0;
+  }
+  if (gs_Editor.v_Editor == ED_MG4 && x.T9Mode != LK_SYMBOL_MODE) {
+    // The messaging kit draws the message itself.
+    gs_Editor.v_EditedString[0] = '\0';
+    for (u8& o : x.stObj) o = 0;
   } else {
-    MarkBox();
+    gs_Editor.v_EditorId = At(b, n, 6);
+    x.cursor.index = At(b, n, 1);
+    x.CursorType = At(b, n, 2);
+    x.WordLength = At(b, n, 3);
+    gs_Editor.v_InputLength = At(b, n, 4);
+    gs_Editor.v_nbRemain = static_cast<s16>(At16(b, n, 8));
+    TakeText(b, n, 16);
+    lk_InitInputBox(&x, &gs_Editor);
+    if (x.T9Mode == LK_SYMBOL_MODE) {
+      InputSym_Create(&gs_SymInput);
+      for (u8& o : gs_SymInput.stObj) o = 1;
+    } else {
+      MarkBox();
+    }
   }
   lk_DisplayEditor(&s_mes);
   if (gs_Editor.v_Editor == ED_PBSEARCH) {
@@ -479,6 +491,30 @@ u16 OnIndication() {
 }
 }  // namespace
 
+namespace {
+// The message or memo editor kept aside while its screen was left: a kept editor of no stored
+// screen comes back on this screen (the editor process resumes it), one that a stored screen
+// holds comes back with that screen.
+bool ResumeKeptEditor(t_me* pp_Me, u8 vp_Kind) {
+  t_UdbEditor* kept = nullptr;
+  if (vp_Kind == ED_MG4) kept = &gs_StoreInputBuf[INPUT_STORE_MG4];
+  if (vp_Kind == ED_NEWMEMO) kept = &gs_StoreInputBuf[INPUT_STORE_MEMO];
+  if (kept == nullptr || !kept->v_Started) return false;
+  if (kept->v_InCtx != 0) {
+    lk6_1RestoreContext(LK_CTX_NOCALL, kept->v_InCtx);
+    return true;
+  }
+  t_UdbEditor r = *kept;
+  *kept = t_UdbEditor{};
+  lk6_look_editor_restore(&r);
+  lk6_look_editor_register();
+  lk2_set_keyboard(KBD_INPUT);
+  pp_Me->v_State = MCC_EDIT_S;
+  pp_Me->v_MsgToBeRestored = LK_EDIT_REPLAY;
+  return true;
+}
+}  // namespace
+
 // ---- The instructions -----------------------------------------------------------------------
 u16 MCFN_MCC_EBUF(t_me* pp_Me) {
   switch (pp_Me->p_mcc->v_attrib1) {
@@ -521,6 +557,7 @@ u16 MCFN_MCC_EDIT(t_me* pp_Me) {
   pp_Me->v_backUpActSg = m->v_attrib1;
   const u8 kind = static_cast<u8>(m->v_attrib2 & 0x7F);
   pp_Me->v_KeyFilter = m->v_attrib3;
+  if (ResumeKeptEditor(pp_Me, kind)) return LK_CONSUMED;
   if (!lk2_20_init_editor(kind, static_cast<u8>(m->v_attrib5))) {
     // A kind without an editor in this handset: scripts are firmware data.
     LK_TRACE(92, "MCC_EDIT: no editor kind");
@@ -596,6 +633,7 @@ u16 MCFN_MCC_EDIT_START_S(t_me* pp_Me) {
     TakeState(b, n, 8);
     InputBox_t& x = gs_Editor.s_InputBox;
     if (gs_Editor.v_Editor == ED_MG4) {
+      gv_Mg4InitBuffer = 0;
       gs_Editor.v_InputLength = 0;
       x.cursor.index = 0;
       for (u8& o : x.stObj) o = 0;

@@ -26,6 +26,7 @@
 #include "lk6rest.h"
 #include "lk7draw.h"
 #include "lk8wid.h"
+#include "lk9dtext.h"
 #include "lkapps.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -156,7 +157,9 @@ const t_editor_spec* const ga_EditorSpecTable[ED_NB_KINDS] = {
     &s_UssdInput,   &s_OrgTimer,    &s_GreetMsg,     &s_MboxName,      &s_PresetMsg,  &s_WapUa,        &s_WapUaProfile,
     &s_Freq,        &s_FmName,      &s_EmoticonName, &s_TrackerSender,
 };
-const t_editor_ext_info* const ga_EditorExtInfoTable[ED_NB_KINDS] = {
+namespace {
+constexpr const t_editor_ext_info* k_DefaultExtInfo[ED_NB_KINDS] = {
+
     &x_Pwd,       &x_Pwd,     &x_Pwd,        &x_Pwd,     nullptr,    nullptr,       nullptr,        nullptr,
     nullptr,      &x_Pwd,     nullptr,       &x_Pwd,     &x_Dial,    &x_Dial,       &x_SsIncall,    &x_Body3,
     &x_Body3,     &x_Body3,   &x_Clock,      &x_Time,    &x_Body3,   &x_Name,       &x_Body3,       &x_PbName,
@@ -166,6 +169,34 @@ const t_editor_ext_info* const ga_EditorExtInfoTable[ED_NB_KINDS] = {
     &x_Wide5,     &x_DialUp,  &x_Wide5,      &x_Wide5,   &x_Wide5,   &x_Wide5,      &x_Wide5,       &x_Body3,
     &x_Ussd,      &x_Time,    &x_GreetMsg,   &x_Body3,   &x_Body3,   &x_WapUa,      &x_Wide5,       &x_Freq,
     &x_Body3,     &x_Body3,   &x_Tracker,
+};
+// The layouts in use, by kind: the SIM toolkit resizes its input boxes (lk2_ChangeEditWindowHeight);
+// a fresh start gives every kind its own layout again.
+struct ExtInfoSet {
+  t_editor_ext_info a[ED_NB_KINDS];
+};
+constexpr ExtInfoSet DefaultExtInfo() {
+  ExtInfoSet s{};
+  for (u8 k = 0; k < ED_NB_KINDS; ++k)
+    if (k_DefaultExtInfo[k] != nullptr) s.a[k] = *k_DefaultExtInfo[k];
+  return s;
+}
+ExtInfoSet s_ExtInfo = DefaultExtInfo();
+}  // namespace
+
+t_editor_ext_info* const ga_EditorExtInfoTable[ED_NB_KINDS] = {
+    &s_ExtInfo.a[0],  &s_ExtInfo.a[1],  &s_ExtInfo.a[2],  &s_ExtInfo.a[3],  nullptr,          nullptr,
+    nullptr,          nullptr,          nullptr,          &s_ExtInfo.a[9],  nullptr,          &s_ExtInfo.a[11],
+    &s_ExtInfo.a[12], &s_ExtInfo.a[13], &s_ExtInfo.a[14], &s_ExtInfo.a[15], &s_ExtInfo.a[16], &s_ExtInfo.a[17],
+    &s_ExtInfo.a[18], &s_ExtInfo.a[19], &s_ExtInfo.a[20], &s_ExtInfo.a[21], &s_ExtInfo.a[22], &s_ExtInfo.a[23],
+    &s_ExtInfo.a[24], &s_ExtInfo.a[25], &s_ExtInfo.a[26], &s_ExtInfo.a[27], &s_ExtInfo.a[28], &s_ExtInfo.a[29],
+    &s_ExtInfo.a[30], &s_ExtInfo.a[31], &s_ExtInfo.a[32], &s_ExtInfo.a[33], &s_ExtInfo.a[34], &s_ExtInfo.a[35],
+    &s_ExtInfo.a[36], &s_ExtInfo.a[37], &s_ExtInfo.a[38], &s_ExtInfo.a[39], &s_ExtInfo.a[40], &s_ExtInfo.a[41],
+    &s_ExtInfo.a[42], &s_ExtInfo.a[43], &s_ExtInfo.a[44], &s_ExtInfo.a[45], &s_ExtInfo.a[46], &s_ExtInfo.a[47],
+    &s_ExtInfo.a[48], &s_ExtInfo.a[49], &s_ExtInfo.a[50], &s_ExtInfo.a[51], &s_ExtInfo.a[52], &s_ExtInfo.a[53],
+    &s_ExtInfo.a[54], &s_ExtInfo.a[55], &s_ExtInfo.a[56], &s_ExtInfo.a[57], &s_ExtInfo.a[58], &s_ExtInfo.a[59],
+    &s_ExtInfo.a[60], &s_ExtInfo.a[61], &s_ExtInfo.a[62], &s_ExtInfo.a[63], &s_ExtInfo.a[64], &s_ExtInfo.a[65],
+    &s_ExtInfo.a[66],
 };
 
 // ---- Messages to the editor process -----------------------------------------------------------
@@ -202,6 +233,7 @@ void lk2_InitEditing() {
   // A fresh start: whatever an earlier run held belonged to pools that are gone.
   gs_Editor = t_editor{};
   gs_SymInput = InputSym_t{};
+  s_ExtInfo = DefaultExtInfo();
   gv_Searchbyinitials = gv_CurT9Mode = gv_InitialSecondBox = 0;
   gv_USSD_Check = 0;
   gv_KbdConfig = KBD_NONE;
@@ -211,6 +243,17 @@ void lk2_InitEditing() {
   std::memset(v_EditSaving, 0, sizeof v_EditSaving);
   T9pos = t_T9{};
   IsStartDTMF = DigitType = 0;
+}
+
+void lk2_ChangeEditWindowHeight(u8 vp_Kind, u16 vp_Height) {
+  if (vp_Kind >= ED_NB_KINDS || ga_EditorExtInfoTable[vp_Kind] == nullptr) return;
+  // The prompt and the input box share the rows between the title and the soft keys.
+  const u16 h = vp_Height < LK_INPUT_AREA_BOTTOM ? vp_Height : LK_INPUT_AREA_BOTTOM;
+  const u16 top = static_cast<u16>(LK_INPUT_AREA_BOTTOM - h);
+  t_editor_ext_info& x = *ga_EditorExtInfoTable[vp_Kind];
+  x.ClearPos.y = x.TotalPos.y = top;
+  x.ClearPos.h = x.TotalPos.h = h;
+  ga_DspTextExtInfoTable[DT_EXTINFO_SAT_INPUT_TXT].TotalPos.h = top;
 }
 
 void lk2_PutEditorParam(t_editor* e) {
@@ -314,6 +357,30 @@ void lk_stop_all_editor() {
   lk2_send_stop_editor(EDP_END_ALL);
   lk_destroy_editor();
 }
+
+namespace {
+// The message or memo editor kept aside: a stored screen that holds it is thrown away (its editor
+// element stops it); one kept alone is stopped here.
+void DestroyKeptEditor(u8 vp_Entry, u8 vp_Kind) {
+  t_UdbEditor& kept = gs_StoreInputBuf[vp_Entry];
+  if (!kept.v_Started) return;
+  if (kept.v_InCtx != 0) {
+    lk6_ClearOneContext(LK_CTX_NOCALL, kept.v_InCtx);
+    return;
+  }
+  gs_Editor.v_Editor = kept.v_Editor;
+  gs_Editor.v_EditorId = kept.v_EditorId;
+  gs_Editor.v_Started = 1;
+  lk_StopTimer(TIMER_TITLE_SLIDING);
+  lk2_21_stop_editor();
+  if (gs_Editor.v_Editor == vp_Kind) kept = t_UdbEditor{};
+  kept.v_Started = false;
+}
+}  // namespace
+
+void lk_DestroyMG4Editor() { DestroyKeptEditor(INPUT_STORE_MG4, ED_MG4); }
+void lk_DestroyNewMemoEditor() { DestroyKeptEditor(INPUT_STORE_MEMO, ED_NEWMEMO); }
+u8 lk_GetTypeMg4Context() { return gs_StoreInputBuf[INPUT_STORE_MG4].v_InCtx; }
 
 void lk2_23_ed_change_state(u8 vp_Id, u8 vp_State) {
   const u8 b[2] = {vp_Id, vp_State};

@@ -109,7 +109,7 @@ void TextDisplay(u16 x, u16 y, u16 w, u16 h, u8 target, t_DspText* dt, u8 index,
 }
 }  // namespace
 
-const t_DspTextExtInfo ga_DspTextExtInfoTable[DT_EXTINFO_MAX] = {
+t_DspTextExtInfo ga_DspTextExtInfoTable[DT_EXTINFO_MAX] = {
     Row(0, 21, 128, 90, TBW, REP, 0, 1, 3, 0x100, 2),                                          // 0 NORMAL
     Row(0, 38, 128, 73, 0xFFFF, 0x0000, 1, 1, 3, 0x100, 2),                                    // 1 CLASS0
     Row(0, 38, 128, 73, 0x0000, 0xFFFF, 1, 1, 3, 0x100, 2),                                    // 2 CLASS0_2

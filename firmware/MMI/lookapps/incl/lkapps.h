@@ -37,6 +37,10 @@ extern const t_mcc mcc_sms_read_cmgr_req[], mcc_sms_exec_cmgr_req[], mcc_sms_exe
 extern const t_mcc mcc_net_registration_ind[], mcc_net_no_registration_ind[];
 // The AT application stand-in's chain (lkat.h): the PC's voice call.
 extern const t_mcc mcc_at_speech_outcall_ind[];
+// The phonebook stand-in's chains (lkdir.h): the speed dial and the voice-mail call.
+extern const t_mcc mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[];
+// The settings stand-in's chains (lkset.h): the display light of a key press.
+extern const t_mcc mcc_set_key_pressed_check_backlight_on[], mcc_set_key_pressed_check_backlight_keytones_on[];
 // The indications stand-in's chain (lkpap.h): the battery and field status.
 extern const t_mcc mcc_pap_bat_field_status_ind[];
 

@@ -32,6 +32,9 @@
   bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
+#define LK_APP_REQ(prefix, group, requests)  \
+  void prefix##0_3ip(void*, const t_mcc*) {} \
+  bool prefix##0_4if(void*, const t_mcc*) { return false; }
 #define LK_APP_IP(prefix, group, requests)                      \
   bool prefix##0_1bs(const t_mcc*) { return false; }            \
   bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
@@ -39,6 +42,7 @@
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #include "lkapps.def"
+#undef LK_APP_REQ
 #undef LK_APP_IP_IF
 #undef LK_APP_IP
 #undef LK_APP_BUILT

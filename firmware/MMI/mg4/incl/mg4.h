@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "mg4if.h"
 #include "t9eng.h"
 
 // The editor process gives the kit its field (the word being typed) at its start.
@@ -14,8 +15,6 @@ void mg4_SetFieldCall(T9FieldInfo* (*pp_Field)());
 // the pending letter, 13 no candidate; Event the phone key; KeyPress 0 short, 1 long, 2 repeat;
 // PreChar the character the previous word ended with). Returns a key tone to play, or 0.
 u16 Mg4InputParser(u16 Type, u16 Event, u8 KeyPress, u16 PreChar);
-// Takes the field's text into the message and empties the field.
-void ClientT9BuffInit();
 // The packed size of the message: updates the two flags (input blocked because the message is
 // full; the last segment is reached); nonzero while the size is to be shown.
 u8 mg4_CalculateMsgSize(bool* pMg4BlockInput, bool* pIsLastTpdu, u8 valid);

@@ -11,5 +11,7 @@ std::string mg4_steer_Text();
 void mg4_steer_SetMaxSegments(u8 vp_Segments);
 // Calls of Mg4InputParser so far, and whether the kit's editor context is active.
 unsigned mg4_steer_Calls();
+// Calls of ClientT9BuffInit so far (the kit's own ones included).
+unsigned mg4_steer_BuffInits();
 bool mg4_steer_Active();
 void mg4_steer_Reset();

@@ -9,6 +9,7 @@
 #include "mg4_steer.h"
 
 bool gv_Mg4BlockInput = false, gv_isLastTpdu = false;
+u8 gv_Mg4InitBuffer = 0;
 u8 gv_SmsMmsCharacterSupportIndex = 1;
 
 namespace {
@@ -17,7 +18,7 @@ constexpr u16 k_Max = 1024;
 u16 v_Text[k_Max];
 u16 v_Len = 0;
 u8 v_MaxSegments = 3;
-unsigned v_Calls = 0;
+unsigned v_Calls = 0, v_BuffInits = 0;
 bool v_Active = false;
 T9FieldInfo* (*v_Field)() = nullptr;
 
@@ -67,6 +68,7 @@ void mg4_SetFieldCall(T9FieldInfo* (*pp_Field)()) {
 }
 
 void ClientT9BuffInit() {
+  ++v_BuffInits;
   const T9FieldInfo* f = Field();
   if (f != nullptr && f->psTxtBuf != nullptr)
     for (u16 i = 0; i < f->nBufLen && v_Len < k_Max; ++i) v_Text[v_Len++] = f->psTxtBuf[i];
@@ -143,10 +145,13 @@ std::string mg4_steer_Text() {
 }
 void mg4_steer_SetMaxSegments(u8 vp_Segments) { v_MaxSegments = vp_Segments; }
 unsigned mg4_steer_Calls() { return v_Calls; }
+unsigned mg4_steer_BuffInits() { return v_BuffInits; }
 bool mg4_steer_Active() { return v_Active; }
 void mg4_steer_Reset() {
   v_Len = 0;
   v_Calls = 0;
+  v_BuffInits = 0;
+  gv_Mg4InitBuffer = 0;
   v_Active = false;
   v_MaxSegments = 3;
   gv_Mg4BlockInput = gv_isLastTpdu = false;

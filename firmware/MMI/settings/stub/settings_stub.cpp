@@ -24,8 +24,8 @@ u8 gv_FmPower_onoff = 1;
 u8 gv_FmVolumeLevel_Cont = 0;
 u8 gv_FmTempOff = 0;
 u8 gv_AtRadioTest = 0;
-// Neutral light settings: 10 s of light, no dimming, loop 1.
-u8 gv_backlight = 0, gv_dim = 0, gv_SetExtBacklightMode = 1;
+// The light settings' defaults: 10 s of light, 5 s of dimming (as the display light of a wake-up), loop 1.
+u8 gv_backlight = 0, gv_dim = 1, gv_SetExtBacklightMode = 1;
 // Neutral key tones: tones at level 3.
 u8 gv_keytone_alert = KEY_TONE_TONE, keytone_volume = 3;
 u8 gv_AlertsOnCall;

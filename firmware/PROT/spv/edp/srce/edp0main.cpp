@@ -113,8 +113,13 @@ void CopyText(u8* pp_Out, const t_edp_EditorDef* e) {
   std::memcpy(pp_Out, t, n < k_TextField - 1u ? n : k_TextField - 1u);
 }
 void Put16(u8* pp_Out, u16 vp_Value) { std::memcpy(pp_Out, &vp_Value, sizeof vp_Value); }
-// s_edp_State: mode, shift, predictive state, characters left (predictive text).
+// s_edp_State: mode, shift, predictive state, characters left (predictive text). The look shows the
+// mode and shift in its band and keeps the symbol choice only while the mode is the symbols.
 void PutState(u8* pp_Out, const t_edp_EditorDef* e) {
+  t_edp_State st{};
+  edp4_GetT9State(e, &st);  // mode and shift 0 outside the predictive-text editors
+  pp_Out[0] = st.v_Mode;
+  pp_Out[1] = st.v_Shift;
   Put16(pp_Out + 2, e->t9State);
   Put16(pp_Out + 4, static_cast<u16>(e->nbRemain));
 }

@@ -21,6 +21,10 @@
 #include "lk6ctx.h"
 #include "lkapps.h"
 #include "lkapps_stub.h"
+#include "lk6rest.h"
+#include "lk9dtext.h"
+#include "mg4_steer.h"
+#include "mg4if.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
@@ -335,6 +339,36 @@ TEST(LookEditWait, TheMessageDestinationEntryShowsTheMessagingKeys) {
   });
 }
 
+// The traces name each event the look handles by its operation (the indications, confirmations and
+// errors the look names), an operation of none of them and a timer by nothing.
+TEST(LookMessageRecord, AnOperationIsNamedForTheTraces) {
+  const struct {
+    u16 op;
+    const char* name;
+  } cases[] = {
+      {0x1F09, "MOBI_HKBD_NO_MEANING_KEY_IND"},
+      {0x2DDB, "APPI_CALL_USER_ALERT_IND"},
+      {0x2709, "APPI_SMS_SEND_MSG_CNF"},
+      {0x270A, "APPI_SMS_SEND_MSG_ERR"},
+      {0x7E43, nullptr},
+  };
+  look_rig::Run([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.op);
+      look_rig::Post(c.op);
+      if (c.name == nullptr) {
+        EXPECT_EQ(s_mes.p_DebugString, nullptr);
+      } else {
+        EXPECT_STREQ(s_mes.p_DebugString, c.name);
+      }
+    }
+    t_mes timer = s_mes;
+    timer.v_IsTimer = true;
+    EXPECT_EQ(lk2_35GetMsgDebugString(&timer), nullptr);
+    EXPECT_EQ(lk2_35GetMsgDebugString(nullptr), nullptr);
+  });
+}
+
 // The traces name a script state by its instruction; a state past the table has no name.
 TEST(LookMessageRecord, AStateIsTracedByItsInstructionsName) {
   EXPECT_STREQ(lk2_100TraceState(MCC_EDIT), "MCC_EDIT");
@@ -367,6 +401,150 @@ TEST(LookEditWait, TheInitialsSearchIsOffWithThaiText) {
       look_rig::TakeSent();
     });
   }
+}
+
+// The message and memo editors kept aside while their screens were left: MCC_EDIT of their kind
+// takes the kept editor back (the editor process resumes it: no new editor is opened) when no stored
+// screen holds it, else brings that screen back. The message editor's kit field starts anew on the
+// resumption when the messaging application gave the kit a text meanwhile; a newly opened message
+// editor clears that mark.
+TEST(LookEditWait, AKeptMessageOrMemoEditorComesBackInsteadOfANewOne) {
+  static constexpr u16 kChangeStateReq = 0x3720;
+  static constexpr u8 kId = 6;
+  struct Case {
+    u8 kind;
+    u8 entry;
+    u8 in_ctx;
+    unsigned field_resets;  // kit field resets on the resumption, the kit's mark set
+  } cases[] = {
+      {ED_MG4, INPUT_STORE_MG4, 0, 1},
+      {ED_NEWMEMO, INPUT_STORE_MEMO, 0, 0},
+      {ED_MG4, INPUT_STORE_MG4, 3, 0},
+      {ED_NEWMEMO, INPUT_STORE_MEMO, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.kind) << " ctx " << int(c.in_ctx));
+    look_rig::Run([&] {
+      const t_mcc chain[] = {Op(MCC_EDIT, 1, c.kind, 0xFFFF, 0), Mark(1), Op(MCC_GETKEY)};
+      for (t_UdbEditor& e : gs_StoreInputBuf) e = t_UdbEditor{};
+      t_UdbEditor& kept = gs_StoreInputBuf[c.entry];
+      kept.v_Editor = c.kind, kept.v_EditorId = kId, kept.v_Started = true, kept.v_InCtx = c.in_ctx;
+      kept.v_MaxSize = 160;
+      lk3_0InitEditBuffer();
+      look_rig::Arm(chain);
+      look_rig::Post(script_ops::kSomeInd);
+      if (c.in_ctx != 0) {
+        EXPECT_TRUE(Traced("restore 1 " + std::to_string(c.in_ctx)));
+        EXPECT_EQ(ToEditor(), std::vector<u16>{}) << "the stored screen brings its editor back";
+        EXPECT_TRUE(kept.v_Started);
+        return;
+      }
+      std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].op, kChangeStateReq);
+      EXPECT_EQ(V(sent[0].body.begin() + 4, sent[0].body.begin() + 6), (V{kId, 1})) << "resumed, not opened";
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+      EXPECT_FALSE(kept.v_Started);
+      EXPECT_EQ(kept.v_Editor, 0);
+      EXPECT_EQ(gs_Editor.v_MaxSize, 160);
+      EXPECT_NE(lk6_GetRestoreData(RESTORE_EDIT, LK_NO_RESTORE_SLOT), nullptr) << "its screen keeps it again";
+      gv_Mg4InitBuffer = 1;
+      const unsigned before = mg4_steer_BuffInits();
+      look_rig::Post(CHANGE_STATE_CNF, ResumedCnf(""));
+      EXPECT_EQ(gs_Editor.v_Started, 1);
+      EXPECT_EQ(mg4_steer_BuffInits() - before, c.field_resets);
+      EXPECT_EQ(gv_Mg4InitBuffer, c.kind == ED_MG4 ? 0 : 1);
+      gv_Mg4InitBuffer = 0;
+      lk_stop_all_editor();
+      look_rig::TakeSent();
+    });
+  }
+  static const t_mcc fresh[] = {Op(MCC_EDIT, 1, ED_MG4, 0xFFFF, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([] {
+    gv_Mg4InitBuffer = 1;
+    OpenEditor(fresh);
+    EXPECT_EQ(gv_Mg4InitBuffer, 0);
+    lk_stop_all_editor();
+    look_rig::TakeSent();
+  });
+}
+
+// The organiser and messaging applications leave their editors: a kept editor of no stored screen
+// is stopped and its entry emptied, a stored screen holding it is thrown away, nothing happens
+// without a started one; the message editor's context number is read back.
+TEST(LookEditWait, LeavingAnApplicationClosesItsKeptEditor) {
+  static constexpr u16 kEndEditorReq = 0x3710;
+  struct Case {
+    void (*destroy)();
+    u8 kind, entry;
+    bool started;
+    u8 in_ctx;
+    std::vector<u16> to_editor;
+    const char* trace;  // the context call, or ""
+    bool emptied;
+  } cases[] = {
+      {lk_DestroyMG4Editor, ED_MG4, INPUT_STORE_MG4, true, 0, {kEndEditorReq}, "", true},
+      {lk_DestroyNewMemoEditor, ED_NEWMEMO, INPUT_STORE_MEMO, true, 0, {kEndEditorReq}, "", true},
+      {lk_DestroyMG4Editor, ED_MG4, INPUT_STORE_MG4, true, 4, {}, "clear one 1 4", false},
+      {lk_DestroyNewMemoEditor, ED_NEWMEMO, INPUT_STORE_MEMO, false, 0, {}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.kind) << " started " << c.started << " ctx " << int(c.in_ctx));
+    look_rig::Run([&] {
+      for (t_UdbEditor& e : gs_StoreInputBuf) e = t_UdbEditor{};
+      t_UdbEditor& kept = gs_StoreInputBuf[c.entry];
+      kept.v_Editor = c.kind, kept.v_EditorId = 9, kept.v_Started = c.started, kept.v_InCtx = c.in_ctx;
+      EXPECT_EQ(lk_GetTypeMg4Context(), c.entry == INPUT_STORE_MG4 ? c.in_ctx : 0);
+      look_rig::g_stages.trace.clear();
+      c.destroy();
+      std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+      std::vector<u16> ops;
+      for (const auto& m : sent) ops.push_back(m.op);
+      EXPECT_EQ(ops, c.to_editor);
+      if (!sent.empty()) {
+        EXPECT_EQ(sent[0].body[4], 9) << "the kept editor's id";
+      }
+      if (c.trace[0] != '\0') {
+        EXPECT_TRUE(Traced(c.trace));
+      }
+      EXPECT_EQ(kept.v_Editor, c.emptied ? 0 : c.kind);
+      EXPECT_EQ(kept.v_Started, c.started && !c.emptied && c.in_ctx != 0);
+      EXPECT_EQ(gs_Editor.v_Started, 0);
+      gs_look.v_flag &= ~(1u << 24);
+    });
+  }
+}
+
+// The SIM toolkit's input: the box of the kind takes the height asked for at the bottom of the 111
+// rows above the soft keys, the toolkit prompt's layout the rows above it; another kind sharing the
+// same layout keeps its own; a height beyond the rows takes them all; a fresh start gives every kind
+// its layout back.
+TEST(LookEditWait, TheToolkitInputSharesTheRowsAboveTheSoftKeysWithItsPrompt) {
+  auto Pos = [](const t_Position_t& p) { return std::vector<int>{p.x, p.y, p.w, p.h}; };
+  using P = std::vector<int>;
+  static const t_mcc chain[] = {Op(MCC_EDIT, 1, ED_STK_ALPHANUM, 0xFFFF, 0), Mark(1), Op(MCC_GETKEY)};
+  look_rig::Run([&] {
+    lk2_ChangeEditWindowHeight(ED_STK_ALPHANUM, 40);
+    EXPECT_EQ(Pos(ga_EditorExtInfoTable[ED_STK_ALPHANUM]->TotalPos), (P{0, 71, 128, 40}));
+    EXPECT_EQ(Pos(ga_EditorExtInfoTable[ED_STK_ALPHANUM]->ClearPos), (P{0, 71, 128, 40}));
+    EXPECT_EQ(Pos(ga_EditorExtInfoTable[ED_STK_ALPHANUM2]->TotalPos), (P{0, 70, 128, 70}));
+    EXPECT_EQ(ga_DspTextExtInfoTable[DT_EXTINFO_SAT_INPUT_TXT].TotalPos.h, 71);
+    lk3_7WriteInteger(INTEGER1, 20);
+    lk3_7WriteInteger(INTEGER2, 0);
+    OpenEditor(chain);
+    EXPECT_EQ(Pos(gs_Editor.s_InputBox.TotalPos), (P{0, 71, 128, 40})) << "the box opened there";
+    lk_stop_all_editor();
+    look_rig::TakeSent();
+    lk2_ChangeEditWindowHeight(ED_STK_NUMBER, 500);
+    EXPECT_EQ(Pos(ga_EditorExtInfoTable[ED_STK_NUMBER]->TotalPos), (P{0, 0, 128, 111}));
+    EXPECT_EQ(ga_DspTextExtInfoTable[DT_EXTINFO_SAT_INPUT_TXT].TotalPos.h, 0);
+    lk2_ChangeEditWindowHeight(5, 40);  // a kind without an editor: nothing
+    lk2_ChangeEditWindowHeight(ED_NB_KINDS, 40);
+  });
+  look_rig::Run([&] {
+    EXPECT_EQ(Pos(ga_EditorExtInfoTable[ED_STK_ALPHANUM]->TotalPos), (P{0, 70, 128, 70}));
+    EXPECT_EQ(Pos(ga_EditorExtInfoTable[ED_STK_NUMBER]->TotalPos), (P{0, 120, 128, 20}));
+  });
 }
 
 }  // namespace

@@ -273,7 +273,8 @@ TEST(LookRoot, WithTheKeyLockOnlyTheMenuKeyAndAShortEarKeyDoSomethingElse) {
       gs_look.v_flag |= FL_KEYLOCK;
       gv_KeylockReturn = 0;
       EXPECT_EQ(Key(c.key, c.press, c.digit), c.chain);
-      const Sounds s = TakeSounds();
+      // The unlocking ear key also lights the display (the settings' key-press light, to the cyclic process).
+      const Sounds s = TakeSounds(PROCESS_CYC);
       EXPECT_EQ(s.tones, c.tones);
       EXPECT_EQ(s.keylock, c.unlocked ? std::vector<int>{0} : std::vector<int>{});
       EXPECT_EQ((gs_look.v_flag & FL_KEYLOCK) == 0, c.unlocked);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "din0init.h"
+#include "dpcpmu.h"
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1root.h"
@@ -33,6 +35,16 @@ constexpr u8 kSupervisor = 30;
 constexpr u16 kAllKeys = 0xFFFF, kDigits = 1u << 14;
 constexpr u16 APPI_EDP_KEY_PRESSED_IND = 0x375B;  // as the editor process sends it (edp.h)
 constexpr u32 kKeysIgnored = 1u << 10, kTonePlays = 1u << 9, kLowBattery = 1u << 7, kPin1Blocked = 1u << 8;
+// The display driver's light states (v_din_LcdlightOn) and the folder detector's mark at start.
+constexpr u8 kLit = 1, kDimmed = 2, kLightOff = 4;
+const u8 kFlipAtStart = Flip_On_Off_Flag;
+// After a key in an editor: the light's request taken (the settings' light goes to the cyclic
+// process), the display driver's and the detector's marks as they were.
+void LightBack() {
+  look_rig::TakeSent();
+  v_din_LcdlightOn = kLightOff;
+  Flip_On_Off_Flag = kFlipAtStart;
+}
 
 // The chain a hot key starts: it marks bit 3 of v_flag2.
 const t_mcc kHotChain[] = {Mark(3), Op(MCC_EXIT)};
@@ -301,17 +313,16 @@ TEST(LookRoutKeys, KeyPresses) {
        with({mcc_set_key_pressed_check_backlight_on}),
        kKept,
        {}},
-      {"press in an editor, display on",
-       kEditScreen,
-       true,
-       KBD_KEY_DIGIT,
-       5,
-       [] { FolderCloseId = 0; },
-       1,
-       with({mcc_set_key_pressed_check_backlight_keytones_on}),
-       kKept,
-       {}},
-      {"press in an editor, display off", kEditScreen, true, KBD_KEY_DIGIT, 5, {}, 1, plain, kKept, {}},
+      {"press in an editor, display on", kEditScreen, true, KBD_KEY_DIGIT, 5,
+       [] { FolderCloseId = 0, v_din_LcdlightOn = kLit; }, 1, with({mcc_set_key_pressed_check_backlight_keytones_on}),
+       kKept, LightBack},
+      {"press in an editor, display dimmed, no folder detector", kEditScreen, true, KBD_KEY_DIGIT, 5,
+       [] { Flip_On_Off_Flag = 1, v_din_LcdlightOn = kDimmed; }, 1,
+       with({mcc_set_key_pressed_check_backlight_keytones_on}), kKept, LightBack},
+      {"press in an editor, the light off", kEditScreen, true, KBD_KEY_DIGIT, 5,
+       [] { FolderCloseId = 0, v_din_LcdlightOn = kLightOff; }, 1, plain, kKept, LightBack},
+      {"press in an editor, behind the closed folder", kEditScreen, true, KBD_KEY_DIGIT, 5,
+       [] { Flip_On_Off_Flag = 0, v_din_LcdlightOn = kLit; }, 1, plain, kKept, LightBack},
       {"press in a call's editor: DTMF",
        kEditScreen,
        true,
@@ -322,16 +333,9 @@ TEST(LookRoutKeys, KeyPresses) {
        with({mcc_call_start_dtmf}),
        kKept,
        {}},
-      {"press in a call's editor, battery low",
-       kEditScreen,
-       true,
-       KBD_KEY_DIGIT,
-       5,
-       [] { FolderCloseId = 0, gs_look.v_flag |= FL_INCALL | kLowBattery; },
-       1,
-       with({mcc_set_key_pressed_check_backlight_keytones_on, mcc_call_start_dtmf}),
-       kKept,
-       {}},
+      {"press in a call's editor, battery low", kEditScreen, true, KBD_KEY_DIGIT, 5,
+       [] { FolderCloseId = 0, v_din_LcdlightOn = kLit, gs_look.v_flag |= FL_INCALL | kLowBattery; }, 1,
+       with({mcc_set_key_pressed_check_backlight_keytones_on, mcc_call_start_dtmf}), kKept, LightBack},
       {"press in a call's editor, keys ignored: no DTMF",
        kEditScreen,
        true,

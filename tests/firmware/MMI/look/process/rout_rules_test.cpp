@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "din0init.h"
 #include "hcl.h"
 #include "hfd2pro.h"
 #include "lk0state.h"
@@ -814,14 +815,21 @@ TEST(LookRoutRules, LightEarJackSerialLinkAndTestMenu) {
       {"wake key",
        0x1F09,
        {},
-       {},
+       [] { Flip_On_Off_Flag = 1; },  // the folder detector's mark: open
        1,
        {mcc_set_key_pressed_check_backlight_on},
        kKept,
        [] {
+         // The main light of the wake-up, then the settings' light of a key press (10 s of light and
+         // 5 s of dimming, the settings' defaults), both to the cyclic process.
          const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
-         ASSERT_EQ(sent.size(), 1u);
-         EXPECT_EQ(sent[0].to, PROCESS_CYC);  // the main light
+         ASSERT_EQ(sent.size(), 2u);
+         for (const look_rig::Sent& m : sent) {
+           EXPECT_EQ(m.to, PROCESS_CYC);
+           EXPECT_EQ(m.op, 0x0910);
+         }
+         EXPECT_EQ(sent[1].body, (V{0x10, 0x27, 0, 0, 0x88, 0x13, 0, 0}));
+         Flip_On_Off_Flag = 0;
        }},
       // At the start the settings light nothing before the greeting, unless the charger started the handset.
       {"wake key at the start before the greeting",

@@ -1,0 +1,16 @@
+// The phonebook application's stand-in (stub/lkdir_stub.cpp): the idle dialler's speed dial and
+// voice-mail call. A long press on '2'..'9' dials the number of that record of the card's
+// phonebook (EF ADN), one on '1' the first mailbox number (EF MBDN, or CPHS EF 6F17 on a CPHS
+// card), each read from the directory supervisor's lists (APPI_DIR_READ_REQ by record); an empty
+// record or a refused read dials nothing.
+#pragma once
+
+#include "basictypes.h"
+
+// Request cases of the stand-in's answer table: the speed-dial record (the record number in
+// Digit_Value), the first mailbox number.
+inline constexpr u16 DIR_REQ_SPEED_DIAL = 24, DIR_REQ_MAILBOX = 25;
+// Local action: the number the last read gave goes to the call application's dial request.
+inline constexpr u16 DIR_TASK_DIAL_READ_NUMBER = 0;
+// The directory supervisor's read by record number.
+inline constexpr u8 DIR_RESEARCH_RECORD = 10, DIR_ALPHABET_TEXT = 4;

@@ -1,0 +1,24 @@
+// The settings application's stand-in (stub/lkset_stub.cpp): the display light of a key press. The
+// chains mcc_set_key_pressed_check_backlight_on and mcc_set_key_pressed_check_backlight_keytones_on,
+// which the engine starts on a key in an editor, in the browser and on the folder's opening, ask for
+// the light of the stored settings again (request case 1), so that the light's time runs from the
+// last key.
+#pragma once
+
+#include "basictypes.h"
+
+// Request case of the key-press light.
+inline constexpr u16 SET_REQ_KEY_PRESSED_LIGHT = 1;
+// The light's and the dimming's times by setting index (gv_backlight, gv_dim 0 to 4), the time
+// while the folder is closed, and the defaults that replace a stored index out of range.
+inline constexpr u32 SET_LIGHT_MS[5] = {10000, 30000, 60000, 180000, 600000};
+inline constexpr u32 SET_DIM_MS[5] = {0, 5000, 30000, 60000, 180000};
+inline constexpr u32 SET_FOLDER_CLOSED_LIGHT_MS = 5000, SET_LOW_BATTERY_DIM_MS = 5000;
+inline constexpr u8 SET_DEFAULT_LIGHT = 0, SET_DEFAULT_DIM = 1;
+// The times of one key press: what the display-light request carries (active, dim) and whether
+// the dimming request alone goes instead (the folder closed on a low battery without charger).
+typedef struct st_lkset_Light {
+  u32 v_ActiveMs, v_DimMs;
+  bool v_DimOnly;
+} t_lkset_Light;
+t_lkset_Light lkset_KeyPressedLight();

@@ -1,0 +1,12 @@
+// The messaging editor kit as the user-interface engine sees it: the kit's field reset and the mark
+// that asks the engine for it. Header only; the kit (mg4) defines both.
+#pragma once
+
+#include "basictypes.h"
+
+// Takes the word in the editor's field into the message and empties the field.
+void ClientT9BuffInit();
+// 1 when the messaging application gave the kit a text while its editor was suspended: the engine
+// resets the field (ClientT9BuffInit) when the editor resumes, and clears the mark; 0 once the
+// editor has opened.
+extern u8 gv_Mg4InitBuffer;
