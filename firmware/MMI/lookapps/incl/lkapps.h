@@ -37,6 +37,9 @@ extern const t_mcc mcc_sms_read_cmgr_req[], mcc_sms_exec_cmgr_req[], mcc_sms_exe
 extern const t_mcc mcc_net_registration_ind[], mcc_net_no_registration_ind[];
 // The AT application stand-in's chain (lkat.h): the PC's voice call.
 extern const t_mcc mcc_at_speech_outcall_ind[];
+// The call stand-in's chains (lkcal.h): the incoming speech call, its answer and its end.
+extern const t_mcc mcc_call_setup_ind[], mcc_call_user_alert_ind[], mcc_call_accept_incoming_screen[],
+    mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[];
 // The indications stand-in's chain (lkpap.h): the battery and field status.
 extern const t_mcc mcc_pap_bat_field_status_ind[];
 
