@@ -48,8 +48,22 @@ void DrawCaller() {
   lk4_9LcdInvalidate(0, 0, static_cast<s16>(k_ScreenW), static_cast<s16>(k_ScreenH), 0, 0);
 }
 
-extern const t_mcc mcc_call_ended[], mcc_call_missed_store[], mcc_call_setup_accept[], mcc_call_setup_rjt[],
-    mcc_call_end_mt_alert[], mcc_call_show_calls[], mcc_call_show_incoming_call[];
+// The phonebook's missed-call list is not built: the stand-in counts the call and marks it for
+// the idle screen.
+const t_mcc mcc_call_missed_store[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_MISSED_CALL, 0, 0, nullptr, 0},
+    {MCC_FLAG, 0, k_FlagSet, k_FlagMissedCallHigh, 0, nullptr, 0},
+    {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
+};
+
+// The call has ended: a ringing call is a missed call; the record is cleared and, no call being
+// left, the in-call mark with it (the in-call screens go, the interrupted screens come back).
+const t_mcc mcc_call_ended[] = {
+    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 1, mcc_call_missed_store, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 0, nullptr, 0},
+    {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
 
 // Accepted at the signalling level: the call exists from now on.
 const t_mcc mcc_call_setup_accept[] = {
@@ -57,10 +71,27 @@ const t_mcc mcc_call_setup_accept[] = {
     {MCC_FLAG, 0, k_FlagSet, 0, k_FlagInCall, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
+
 // A call offered while another is kept is rejected without being shown.
 const t_mcc mcc_call_setup_rjt[] = {
     {MCC_BS, SG_CALL, BS_CAL_SETUP_RJT, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
+// Rejected by the user: the release is asked for and the call ends with its confirmation.
+const t_mcc mcc_call_end_mt_alert[] = {
+    {MCC_BSRP, SG_CALL, BSRP_CAL_DISCONNECT, 0, 0, mcc_call_ended, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
+};
+
+// The active call's screen: END releases it.
+const t_mcc mcc_call_show_calls[] = {
+    {MCC_CLEAR_SCREEN, 0, 0, k_ScreenW, k_ScreenH, nullptr, 0},
+    {MCC_SKDISPLAY, SG_CALL, 0, k_SoftNone, k_SoftEnd, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE, 0, nullptr, 0},
+    {MCC_GETKEY_INCALL, SG_CALL, 0, k_InCallKeys, 0, nullptr, 0},
+    {MCC_BSRP, SG_CALL, BSRP_CAL_DISCONNECT, 0, 0, mcc_call_ended, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
 };
 
 // The ringing call's screen and its keys.
@@ -73,35 +104,6 @@ const t_mcc mcc_call_show_incoming_call[] = {
     {MCC_IF, SG_ED, k_EdIfKeyIs, k_KeyEnd, 0, mcc_call_end_mt_alert, 0},
     {MCC_ELSEIF, SG_ED, k_EdIfKeyIs, k_KeySoftkey2, 0, mcc_call_end_mt_alert, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_accept_incoming_screen, 0},
-};
-// Rejected by the user: the release is asked for and the call ends with its confirmation.
-const t_mcc mcc_call_end_mt_alert[] = {
-    {MCC_BSRP, SG_CALL, BSRP_CAL_DISCONNECT, 0, 0, mcc_call_ended, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
-};
-// The active call's screen: END releases it.
-const t_mcc mcc_call_show_calls[] = {
-    {MCC_CLEAR_SCREEN, 0, 0, k_ScreenW, k_ScreenH, nullptr, 0},
-    {MCC_SKDISPLAY, SG_CALL, 0, k_SoftNone, k_SoftEnd, nullptr, 0},
-    {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE, 0, nullptr, 0},
-    {MCC_GETKEY_INCALL, SG_CALL, 0, k_InCallKeys, 0, nullptr, 0},
-    {MCC_BSRP, SG_CALL, BSRP_CAL_DISCONNECT, 0, 0, mcc_call_ended, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
-};
-// The call has ended: a ringing call is a missed call; the record is cleared and, no call being
-// left, the in-call mark with it (the in-call screens go, the interrupted screens come back).
-const t_mcc mcc_call_ended[] = {
-    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 1, mcc_call_missed_store, 0},
-    {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 0, nullptr, 0},
-    {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
-    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
-};
-// The phonebook's missed-call list is not built: the stand-in counts the call and marks it for
-// the idle screen.
-const t_mcc mcc_call_missed_store[] = {
-    {MCC_TASK, SG_CALL, TASK_CAL_MISSED_CALL, 0, 0, nullptr, 0},
-    {MCC_FLAG, 0, k_FlagSet, k_FlagMissedCallHigh, 0, nullptr, 0},
-    {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
 };
 }  // namespace
 
