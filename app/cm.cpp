@@ -6,8 +6,9 @@
 // supervisor answers and tells is followed at the kernel's send trace point (send_watch.h)
 // and printed ("call: ..."), and so is every CAPI message call control sends the
 // supervisor ("cm: 12.345 s CAPI_CALL_SETUP_CNF 00 00 00"). An active call gets its DTMF
-// digits, is held and retrieved, and cleared after --hangup; an incoming call is accepted
-// (the AT side declines it) and answered 2 s after the user is alerted with --answer.
+// digits, is held and retrieved, and cleared after --hangup; an incoming speech call is
+// accepted by the user interface's call stand-in (the AT parser declines it for the PC) and,
+// with --answer, answered from 51 2 s after the user is alerted.
 // The SS supervisor (43) is real too: --ussd STRING plays the user interface (51). The
 // dialled string goes to the supervisor's parser (APPI_SS_CHECK_GSM_STRING_REQ) and then, as
 // the parse says, as the SS or USSD request to the supervisor, or as a change or unblocking of
@@ -68,10 +69,9 @@ struct Options {
 
 bool g_started = false;
 u8 g_call_id = 0;  // the call's id as the call supervisor gave it (0: none)
-bool g_setup_rsp = false, g_setup_rjt = false;
 constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_AnswerTimer = 0x7E13, k_HoldTimer = 0x7E14,
-                          k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_OfferedTimer = 0x7E17,
-                          k_SsRequestTimer = 0x7E18, k_SsAnswerTimer = 0x7E19;
+                          k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_SsRequestTimer = 0x7E18,
+                          k_SsAnswerTimer = 0x7E19;
 // The user interface's timers run on a stand-in process (the browser controller's), whose
 // placeholder shows their expiries to this program.
 constexpr u8 k_UiTimerProcess = PROCESS_WCTR;
@@ -403,19 +403,6 @@ void on_timer(t_OperationType op) {
     }
     if (g_opt.hangup_s != 0) later(k_UiTimerProcess, k_HangupTimer, g_opt.hangup_s);
     if (g_opt.hold_s != 0) later(k_UiTimerProcess, k_HoldTimer, g_opt.hold_s);
-  } else if (op == k_OfferedTimer && g_call_id != 0) {
-    // The user interface takes the call; the AT side has no data call to offer it.
-    if (g_setup_rsp) {
-      g_setup_rsp = false;
-      t_spc_AppiSetupRsp r = {};
-      r.v_CallId = g_call_id, r.v_CallType = 1;
-      send_call(PROCESS_MMI, APPI_CALL_SETUP_RSP, &r, sizeof r);
-    }
-    if (g_setup_rjt) {
-      g_setup_rjt = false;
-      const t_spc_AppiSetupRjt r = {SPC_SELECT_SPV, 17, g_call_id, 1};
-      send_call(PROCESS_ATPCTM, APPI_CALL_SETUP_RJT, &r, sizeof r);
-    }
   }
 }
 
@@ -451,13 +438,7 @@ void watch_calls(const t_MsgHeader* m) {
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const auto at = [&](u16 i) -> u8 { return i < n ? b[i] : 0; };
-  if (to == PROCESS_ATPCTM) {
-    if (op == APPI_CALL_SETUP_IND && g_opt.answer) {
-      g_setup_rjt = true;
-      later(k_UiTimerProcess, k_OfferedTimer, 0);
-    }
-    return;
-  }
+  if (to == PROCESS_ATPCTM) return;
   switch (op) {
     case APPI_CALL_MO_SETUP_CNF:
       g_call_id = at(offsetof(t_spc_AppiMoSetupCnf, v_CallId));
@@ -478,10 +459,6 @@ void watch_calls(const t_MsgHeader* m) {
     case APPI_CALL_SETUP_IND:
       g_call_id = at(offsetof(t_spc_AppiSetupInd, v_CallId));
       std::printf("call: %.3f s incoming, call id %u\n", now_s(), g_call_id);
-      if (g_opt.answer) {
-        g_setup_rsp = true;
-        later(k_UiTimerProcess, k_OfferedTimer, 0);
-      }
       break;
     case APPI_CALL_USER_ALERT_IND:
       std::printf("call: %.3f s ringing\n", now_s());

@@ -30,6 +30,8 @@ Rig::Rig(const std::string& extra) : card(spn_rig::profile(extra), PROCESS_SAP) 
   power_rig::record_process(PROCESS_ACC);
   power_rig::record_process(PROCESS_CMR);
   power_rig::record_process(PROCESS_MMI);
+  // The AT parser is an application the test plays too (it answers an incoming call itself).
+  power_rig::record_process(PROCESS_ATPCTM);
   // The access process's part of the file table: its enquiries, and EF ECC marked present
   // as its start-up reading of the file does.
   card.rig.call_in(PROCESS_ACC, [] {

@@ -23,12 +23,14 @@
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "glyph_boxes.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "lk7draw.h"
 #include "plh_stub.h"
 #include "power_rig.h"
 #include "rtkconf.h"
 #include "screen_region.h"
+#include "spvgcallif.h"
 
 namespace {
 
@@ -309,6 +311,151 @@ TEST(RingingAlarm, TheStoredSkinsColoursAreThereBeforeAnyMenu) {
   EXPECT_TRUE(look_rig::RegionMatches("alarm_dark_band_bottom", kBack, body, 0, 102, 128, 9));
   rig.key(KBD_KEY_SOFTKEY1);
   rig.clear();
+}
+
+// A call during the ringing alarm. The test plays the call supervisor (its process records what the
+// user interface asks of it): the offer (APPI_CALL_SETUP_IND) is taken at once by the call
+// application, which sets up no screen of its own and leaves the alarm ringing; when the call
+// rings (APPI_CALL_USER_ALERT_IND) the alarm screen stops and is kept, and the incoming-call screen
+// shows the caller over "Accept" and "Reject". Rejected by END (the release asked, type 17 for an
+// incoming call, and confirmed) or given up by the caller (the network's release), the call ends a
+// missed call and the alarm screen is back (its wait at once, its picture with the next blink) and
+// takes its keys (Confirm ends it).
+// Answered by SEND (confirmed), the call's screen brings the alarm back over it at once; once the
+// alarm is confirmed the call's screen returns, and END releases the call.
+TEST(RingingAlarm, AnIncomingCallInterruptsTheAlarmWhichReturnsAfterIt) {
+  constexpr std::uint8_t SPC = PROCESS_SPC;
+  constexpr u8 kCallId = 1;
+  constexpr std::uint16_t kSetupRsp = 0x2DBC, kAnswerReq = 0x2D00, kDisconnectReq = 0x2D38;
+  // An APPI message's body as the rig sends it: the 4 octets of the APPI header past the kernel's.
+  auto appi = [](const auto& r) {
+    std::vector<std::uint8_t> b(4, 0);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+    b.insert(b.end(), p, p + sizeof r);
+    return b;
+  };
+  // The first fields of a request the user interface sent the supervisor (past the APPI header's 4).
+  auto fields = [](const power_rig::Received* r, std::size_t n) {
+    const std::vector<std::uint8_t> b = power_rig::body(r, 4 + n);
+    return b.size() == 4 + n ? std::vector<std::uint8_t>(b.begin() + 4, b.end()) : std::vector<std::uint8_t>{};
+  };
+  // The alarm's own screen: its title band (light skin) at the top and its picture below it.
+  auto alarm_shown = [] {
+    constexpr u16 kBand = 0xCE79, kPicture = 0xC306;
+    return vScreenMem[0][0 * 128 + 64] == kBand && vScreenMem[0][1 * 128 + 64] == kBand &&
+           vScreenMem[0][40 * 128 + 2] == kPicture && vScreenMem[0][60 * 128 + 125] == kPicture;
+  };
+  auto soft_keys = [] {
+    const u16 band = vScreenMem[0][127 * 128 + 64];
+    std::string sk;
+    for (u16 ink : {DSC_BLACK, DSC_WHITE})
+      for (const auto& g : look_rig::FindGlyphsInColours(7, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                                                         {111, 112, 113, 114}, ink, band))
+        sk += static_cast<char>(g.code);
+    return sk;
+  };
+  const struct {
+    const char* what;
+    bool answer;        // SEND answers; else END rejects or the network releases
+    bool network_ends;  // the caller gives up while it rings
+  } cases[] = {{"rejected by END", false, false}, {"given up by the caller", false, true}, {"answered", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AlarmRig rig;
+    rig.call_in(MMI, [] {
+      LcdPattern = 1;
+      GetMenuColor();
+    });
+    power_rig::record_process(SPC);
+    rig.run_for(board::from_s(122));  // 07:00
+    ASSERT_EQ(g_alarm_events, 1);
+    lkapps_stub_TakeSnoozes();
+    gv_MclCount = 0;
+    rig.ring();
+    rig.run_ticks(12);
+    ASSERT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+
+    t_spc_AppiSetupInd setup{};
+    setup.v_CallId = kCallId, setup.v_CallType = 1;
+    std::strcpy(setup.s_CallingNumber.s_PhoneNumber.a_PhoneNumber, "5551234");
+    rig.send(SPC, MMI, APPI_CALL_SETUP_IND, appi(setup));
+    rig.run_ticks(3);
+    const power_rig::Received* rsp = rig.last_to(SPC, kSetupRsp);
+    ASSERT_NE(rsp, nullptr);
+    EXPECT_EQ(fields(rsp, 2), (std::vector<std::uint8_t>{kCallId, 1}));  // call id, speech
+    EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u);
+
+    rig.send(SPC, MMI, APPI_CALL_USER_ALERT_IND, appi(t_spc_AppiUserAlertInd{kCallId, 1}));
+    rig.run_ticks(3);
+    EXPECT_EQ(LookState(), MCC_GETKEY_ACCEPT_REJECT_S);
+    EXPECT_EQ(soft_keys(), "AcceptReject");
+    EXPECT_FALSE(alarm_shown());
+    // The caller's number, white on the cleared screen in rows 45 to 75.
+    int caller = 0;
+    for (int y = 45; y < 75; ++y)
+      for (int x = 0; x < 128; ++x) caller += vScreenMem[0][y * 128 + x] == DSC_WHITE;
+    EXPECT_GT(caller, 0);
+    const std::size_t rang = rig.log_end();
+    rig.run_for(board::from_s(2));
+    EXPECT_EQ(rig.melodies(rang), std::vector<int>{}) << "the alarm's melody stays off while the call rings";
+
+    if (c.answer) {
+      rig.key(KBD_KEY_SEND);
+      const power_rig::Received* ans = rig.last_to(SPC, kAnswerReq);
+      ASSERT_NE(ans, nullptr);
+      EXPECT_EQ(fields(ans, 1), (std::vector<std::uint8_t>{kCallId}));
+      t_spc_AppiCallCnf cnf{};
+      cnf.v_CallId = kCallId;
+      rig.send(SPC, MMI, APPI_CALL_ANSWER_CNF, appi(cnf));
+      rig.run_ticks(3);
+      // The call's screen brings the kept alarm back over it.
+      EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+      EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u);
+      rig.run_ticks(80);
+      EXPECT_TRUE(alarm_shown());
+      rig.key(KBD_KEY_SOFTKEY1);  // Confirm
+      EXPECT_EQ(LookState(), MCC_GETKEY_INCALL_S);
+      EXPECT_EQ(soft_keys(), "End");
+      rig.key(KBD_KEY_END);
+      const power_rig::Received* rel = rig.last_to(SPC, kDisconnectReq);
+      ASSERT_NE(rel, nullptr);
+      EXPECT_EQ(fields(rel, 2), (std::vector<std::uint8_t>{kCallId, 16}));  // an active call
+      t_spc_AppiCallDisconnectCnf done{};
+      done.v_CallId = kCallId;
+      rig.send(SPC, MMI, APPI_CALL_DISCONNECT_CNF, appi(done));
+      rig.run_ticks(3);
+      EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
+      EXPECT_EQ(gv_MclCount, 0);
+      EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+      rig.clear();
+      continue;
+    }
+    if (c.network_ends) {
+      t_spc_AppiAsyncDisconnectInd gone{};
+      gone.v_CauseSelect = 65, gone.v_Cause = 16, gone.v_CallId = kCallId;
+      rig.send(SPC, MMI, APPI_CALL_ASYNC_DISCONNECT_IND, appi(gone));
+    } else {
+      rig.key(KBD_KEY_END);
+      const power_rig::Received* rel = rig.last_to(SPC, kDisconnectReq);
+      ASSERT_NE(rel, nullptr);
+      EXPECT_EQ(fields(rel, 2), (std::vector<std::uint8_t>{kCallId, 17}));  // not answered
+      t_spc_AppiCallDisconnectCnf done{};
+      done.v_CallId = kCallId;
+      rig.send(SPC, MMI, APPI_CALL_DISCONNECT_CNF, appi(done));
+    }
+    rig.run_ticks(3);
+    EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
+    EXPECT_EQ(gv_MclCount, 1);
+    // The alarm is back: its wait at once, its screen with the next blink (76 ticks), its keys.
+    EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
+    rig.run_ticks(80);
+    EXPECT_TRUE(alarm_shown());
+    rig.key(KBD_KEY_SOFTKEY1);
+    EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
+    EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});
+    rig.clear();
+  }
 }
 
 }  // namespace

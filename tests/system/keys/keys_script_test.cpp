@@ -666,6 +666,63 @@ TEST(KeyScript, TheDisplayLightRunsFromTheLastKeyWhileTyping) {
       << r.all;
 }
 
+// An incoming speech call on the scripted network (the caller 5551234, paged at 20 s) on the
+// registered handset: the user interface's call application takes the offer and the call rings;
+// its screen shows the caller's number (white, in the 16-pixel font, rows 45-75) over the soft
+// keys "Accept" and "Reject". END rejects it: the handset releases the call (its DISCONNECT
+// answered with RELEASE, 3GPP TS 24.008 5.4.3) and the idle screen that comes back counts a missed
+// call: "1 Missed call" in its information line and "View" on the right soft key, "2 Missed calls"
+// after a second call rejected. SEND answers it (CONNECT) and the call's screen offers "End".
+TEST(KeyScript, AnIncomingCallShowsItsCallerAndIsAnsweredOrRejectedByKeys) {
+  const auto net = std::filesystem::path(testing::TempDir()) / ("mt-net-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                        "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\nmt-call at=20 from=5551234\n";
+  const std::string args = "--net " + net.string() + " --register --pin 1234 ";
+  // Both inks of the soft-key bar's texts, on its own colour.
+  auto bar_keys = [](const std::vector<std::uint16_t>& px) {
+    std::set<std::string> keys = LinesAt(7, kIdleLetters, 106, 120, 0x0000, px[127 * 128 + 64]);
+    for (const std::string& k : LinesAt(7, kIdleLetters, 106, 120, 0xFFFF, px[127 * 128 + 64])) keys.insert(k);
+    return keys;
+  };
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot(args + "--for 27s", &px, &run));
+  EXPECT_NE(run.all.find("s incoming, call id 1"), std::string::npos) << run.all;
+  EXPECT_NE(run.all.find("s ringing"), std::string::npos) << run.all;
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  EXPECT_TRUE(LinesAt(font, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]).count("5551234"))
+      << ::testing::PrintToString(LinesAt(font, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]));
+  const std::set<std::string> ringing = bar_keys(px);
+  EXPECT_TRUE(HasKey(ringing, "Accept") && HasKey(ringing, "Reject")) << ::testing::PrintToString(ringing);
+
+  const struct {
+    const char* key;
+    const char* heard;  // the call supervisor's line
+    const char* soft;   // a soft key of the screen that follows
+  } cases[] = {{"END", "s cleared by the handset", "View"}, {"SEND", "s connected", "End"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    // UP wakes the display; the key at 27.4 s.
+    ASSERT_TRUE(Screenshot(args + "--for 32s --keys \"wait:26s UP wait:1s " + c.key + "\"", &px, &run));
+    EXPECT_NE(run.all.find(c.heard), std::string::npos) << run.all;
+    EXPECT_EQ(run.all.find("released by the network"), std::string::npos) << run.all;
+    const std::set<std::string> keys = bar_keys(px);
+    std::set<std::string> idle_keys = IdleSoftKeys(px);
+    idle_keys.insert(keys.begin(), keys.end());
+    EXPECT_TRUE(HasKey(idle_keys, c.soft)) << ::testing::PrintToString(idle_keys);
+    if (std::string(c.key) == "END") {
+      const std::set<std::string> info = LinesAt(4, kIdleLetters, 56, 100, 0x0000, px[70 * 128 + 2]);
+      EXPECT_TRUE(info.count("1Missedcall")) << ::testing::PrintToString(info);
+    }
+  }
+  // A second call (paged at 40 s) rejected too: the line counts both, "2 Missed calls".
+  std::ofstream(net, std::ios::app) << "mt-call at=40 from=5551234\n";
+  ASSERT_TRUE(Screenshot(args + "--for 54s --keys \"wait:26s UP wait:1s END wait:18s UP wait:1s END\"", &px, &run));
+  const std::set<std::string> info = LinesAt(4, kIdleLetters, 56, 100, 0x0000, px[70 * 128 + 2]);
+  EXPECT_TRUE(info.count("2Missedcalls")) << ::testing::PrintToString(info) << run.all;
+  std::filesystem::remove(net);
+}
+
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");

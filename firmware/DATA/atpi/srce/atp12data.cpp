@@ -242,20 +242,27 @@ void RejectCall(u8 vp_CallId, u8 vp_Reference, bool vp_Busy) {
 }  // namespace
 
 // atp1_4IncomingCall: a data or fax call the negotiation accepts is offered to the PC while it has
-// no call, no session and no permission request pending: the user interface is asked first (event
-// 1); the others are refused (cause 2 when the PC is busy, else 26).
+// its link, no call, no session and no permission request pending: the user interface is asked
+// first (event 1); the others, speech calls among them, are refused (cause 2 when the PC is busy,
+// else 26).
 t_RtkState atp12_IncomingCall(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
-  if (v_atp_ManTransactionId == 0xFF || upv_BodyLen(m) < offsetof(t_spc_AppiSetupInd, s_CallingNumber)) return nullptr;
+  if (upv_BodyLen(m) < offsetof(t_spc_AppiSetupInd, s_CallingNumber)) return nullptr;
   t_spc_AppiSetupInd r{};
   std::memcpy(&r, upv_Body(m), upv_BodyLen(m) < sizeof r ? upv_BodyLen(m) : sizeof r);
+  // Without the PC's link no call is the PC's: refused (cause 26), the call supervisor waits for
+  // every application it offered the call to.
+  if (v_atp_ManTransactionId == 0xFF) {
+    RejectCall(r.v_CallId, r.v_CallType, false);
+    return nullptr;
+  }
   const bool v_Busy = v_atp_CurrentCallId != k_NoCall || atp11_OpenSession() != 0 || v_atp_OfferWaits;
   t_spc_AppiSetupRsp a{};
   u8 v_Type = 0;
-  const bool v_Speech = (r.s_BcList.s_BcList1.a_Contents[0] & 7) == 0 && r.s_BcList.v_RepeatIndicator == 0;
   if (v_Busy || atp_PermissionPending() || !NegotiateBearer(r.s_BcList, &a.s_BcList, &v_Type)) {
-    // A speech call is the handset's: the parser leaves it alone.
-    if (v_Speech && !v_Busy) return nullptr;
+    // A speech call is the handset's: the parser refuses it for the PC (cause 26) and keeps its
+    // state, so that the call supervisor, which waits for every application it offered the call
+    // to, alerts the user once the handset's own call application has taken it.
     RejectCall(r.v_CallId, r.v_CallType, v_Busy);
     return nullptr;
   }

@@ -36,3 +36,31 @@ extern u8 gv_AlsLine_info;
 void cal4_30CliShowMode(u8 vp_Mode);
 // 1: a long press of the ear key that follows its short press is not taken as a key of its own.
 extern u8 gv_IgnoreLongPress_Aftershort;
+
+// The incoming speech call the call application keeps (one: a second call offered meanwhile is
+// refused), from the call supervisor's offer to its end. pp_Msg is the supervisor's message.
+// APPI_CALL_SETUP_IND: with no call kept, a speech call offered becomes the operated call in
+// CALL_MT_SETUP_STATE with its caller's number ("Unknown" when it is not shown or absent); a data
+// or fax call is not kept (the AT link takes or leaves it); with a call kept the offer is to be
+// refused (cal4_9CheckSetupRjt).
+void cal3_0SetupInd(const void* pp_Msg);
+// True when the call just offered is to be refused: a call was kept already.
+bool cal4_9CheckSetupRjt();
+// APPI_CALL_SETUP_RSP for the operated call (speech, call type 1); APPI_CALL_SETUP_RJT (cause 26)
+// for the call just offered. Nothing is sent without a call.
+void cal1_2MtSetupRsp();
+void cal1_3MtSetupRjt();
+// APPI_CALL_USER_ALERT_IND of the operated call: it rings (CALL_MT_ALERT_STATE).
+void cal3_1UserAlertInd(const void* pp_Msg);
+// APPI_CALL_ANSWER_REQ for the operated call; its confirmation makes the call active.
+void cal1_5AnswerReq();
+void cal1_6AnswerCnf();
+// APPI_CALL_DISCONNECT_REQ for the operated call: type 17 for an incoming call not answered, else 16.
+void cal1_8DisconnectReq();
+// The state of the operated call (0: none), its caller's number ("" without a call).
+u8 cal4_OperCallState();
+const char* cal4_OperCallNumber();
+// Clears the operated call's record (the call has ended).
+void cal4_ClearOperCall();
+// Active speech call (the state after the answer).
+inline constexpr u8 CALL_ACTIVE_STATE = 5;

@@ -869,10 +869,13 @@ TEST(AtData, OfferedCallBearerNegotiation) {
     EXPECT_EQ(g_pc, NO_CARRIER);
     ++id;
   }
-  // A speech call is the handset's: the PC's parser neither takes nor refuses it.
+  // A speech call is the handset's: the PC's parser refuses it for the PC (cause select 18, cause
+  // 26), so that the call supervisor, waiting for every application's answer, can alert the user.
   d.pc.rig.clear();
   d.from_spc(APPI_CALL_SETUP_IND, setup_ind(7, {0xA0}));
-  EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT), nullptr);
+  const power_rig::Received* speech = d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RJT);
+  ASSERT_NE(speech, nullptr);
+  EXPECT_EQ(power_rig::body(speech, k_Appi + 3), (Bytes{0, 0, 0, 0, 18, 26, 7}));
   EXPECT_EQ(d.pc.rig.last_to(PROCESS_SPC, APPI_CALL_SETUP_RSP), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,20 @@ std::string Name(const t_mcc* p) {
   if (p >= name && p < name + 2) return #name;
 #include "lkstates.def"
 #undef LK_STATE_CHAIN
+  // The call stand-in's chains run on to their exit, or to the chain they hand over to.
+  static const std::pair<const t_mcc*, const char*> calls[] = {
+      {mcc_call_setup_ind, "mcc_call_setup_ind"},
+      {mcc_call_user_alert_ind, "mcc_call_user_alert_ind"},
+      {mcc_call_back_to_call, "mcc_call_back_to_call"},
+      {mcc_call_async_disconnect_ind, "mcc_call_async_disconnect_ind"},
+      {mcc_call_disconnect_ind, "mcc_call_disconnect_ind"},
+      {mcc_call_accept_incoming_screen, "mcc_call_accept_incoming_screen"},
+  };
+  for (const auto& [chain, name] : calls) {
+    const t_mcc* end = chain;
+    while (end->v_ctrl_code != MCC_EXIT && end->v_ctrl_code != MCC_TRANSF) ++end;
+    if (p >= chain && p <= end) return name;
+  }
   auto it = Names().find(p);
   return it != Names().end() ? it->second : "?";
 }
