@@ -29,6 +29,10 @@ inline constexpr u16 MOBI_MIS_STATUS_REQ = 0x1328, MOBI_MIS_STATUS_IND = 0x132B;
 inline constexpr u16 MOBI_MIS_DISCONNECT_REQ = 0x1330, MOBI_MIS_DISCONNECT_CNF = 0x1331,
                      MOBI_MIS_DISCONNECT_IND = 0x1333;
 inline constexpr u16 MOBI_MIS_DEVICE_CONNECTED_IND = 0x133B;
+// The infrared medium released on its inactivity timer (the deactivation group's indication):
+// the user interface's infrared screens take it; this switch's media have no such timer, so it
+// never sends one.
+inline constexpr u16 MOBI_MIS_DESACTIVATE_IND = 0x130B;
 inline constexpr u16 MOBI_MIS_FREEZE_REQ = 0x1340, MOBI_MIS_FREEZE_CNF = 0x1341;
 inline constexpr u16 MOBI_MIS_UNFREEZE_REQ = 0x1348, MOBI_MIS_UNFREEZE_CNF = 0x1349;
 inline constexpr u16 MOBI_MIS_CONFIG_REQ = 0x1350;

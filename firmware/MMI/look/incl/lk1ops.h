@@ -12,8 +12,7 @@ inline constexpr t_OperationType APPI_CALL_USER_ALERT_IND = 0x2DDB, APPI_CALL_MO
                                  APPI_CALL_DISCONNECT_CNF = 0x2D39, APPI_CALL_SERVICES_IND = 0x2DB3;
 inline constexpr t_OperationType APPI_CALL_NOTIFICATION_IND = 0x2D93, APPI_CALL_MO_ALERT_IND = 0x2D63,
                                  APPI_CALL_MO_CONNECT_IND = 0x2D73, MAPI_ATP_BYTE_COUNT_IND = 0x346B;
-inline constexpr t_OperationType APPI_NET_REGISTRATION_IND = 0x2C0B, MOBI_MIS_DESACTIVATE_IND = 0x133B,
-                                 MAPI_ATP_COM_START_IND = 0x344B;
+inline constexpr t_OperationType APPI_NET_REGISTRATION_IND = 0x2C0B, MAPI_ATP_COM_START_IND = 0x344B;
 inline constexpr t_OperationType MOBI_CLK_EVENT_IND = 0x211B, MOBI_CLK_ALARM_EVENT_IND = 0x213B;
 inline constexpr t_OperationType APPI_STK_NOTIFICATION_IND = 0x3613, APPI_STK_CONTROL_BY_SIM_IND = 0x3623;
 inline constexpr t_OperationType MAPI_WCTR_PUSH_MSG_NOTIFY_IND = 0x386B;
@@ -23,4 +22,4 @@ inline constexpr t_OperationType APPI_SS_UNSTRUCTURED_IND = 0x2B43, APPI_SS_GET_
 inline constexpr t_OperationType APPI_DIR_LIST_STATUS_IND = 0x2A1B;
 inline constexpr t_OperationType APPI_CALL_ANSWER_IND = 0x2D03, APPI_CALL_DISCONNECT_ERR = 0x2D3A;
 inline constexpr t_OperationType MAPI_ATP_CONNECT_IND = 0x3403, MAPI_ATP_COM_INFO_IND = 0x343B;
-inline constexpr t_OperationType MAPI_IRMC_INBOX_OBJECT_IND = 0x4F13, MOBI_MIS_DEVICE_CONNECTED_IND = 0x1313;
+inline constexpr t_OperationType MAPI_IRMC_INBOX_OBJECT_IND = 0x4F13;

@@ -28,6 +28,7 @@
 #include "net.h"
 #include "org.h"
 #include "hcl.h"
+#include "mis.h"
 #include "irmc.h"
 #include "lk9mcfn.h"
 #include "settings.h"
@@ -111,12 +112,9 @@ enum : t_OperationType {
   APPI_SOS_CALL_IND = 0x780B,
   APPI_EGSTO_SYNC_IND = 0x7803,
   MOBI_CLK_TIME_DATE_SETUP_CNF = 0x2101,
-  MOBI_CLK_TIME_DATE_CNF = 0x2109,
   MOBI_CLK_ALARM_EVENT_IND = 0x213B,
   MOBI_CYC_MAINLIGHT_STATUS_IND = 0x0AAB,
   HACD_EAR_JACK_OFF_IND = 0x0BA3,
-  MOBI_MIS_DEVICE_CONNECTED_IND = 0x1313,
-  MOBI_MIS_DESACTIVATE_IND = 0x133B,
   LK_TEST_MENU_TEXT = 0x3D00,
   LK_TEST_MENU_REFRESHED = 0x3D01,
   LK_TEST_MENU_NOFRESH = 0x3D0A,

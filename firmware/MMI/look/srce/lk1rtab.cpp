@@ -5,6 +5,7 @@
 #include "lk1root.h"
 
 #include "lkapps.h"
+#include "mis.h"
 
 const t_ind ga_ind_init[] = {
     {0x220B, mcc_acc_sim_card_in_ind},             // APPI_ACC_SIM_CARD_IN_IND
@@ -108,31 +109,31 @@ const t_ind ga_ind_operational[] = {
     {0x4F4B, mcc_smtp_irmc_inbox_disconnect_ind},        // MAPI_IRMC_INBOX_DISCONNECT_IND
     {0x4F53, mcc_smtp_irmc_discovery_fail_ind},          // MAPI_IRMC_DISCOVERY_FAIL_IND
     {0x4F3B, mcc_smtp_irmc_abort_operation_ind_server},  // MAPI_IRMC_ABORT_OPERATION_IND
-    {0x133B, mcc_smtp_display_timer_expired},            // MOBI_MIS_DESACTIVATE_IND
-    {0x1313, mcc_smtp_mis_device_connect_ind},           // MOBI_MIS_DEVICE_CONNECTED_IND
-    {0x213B, mcc_org_alarm_event_ind},                   // MOBI_CLK_ALARM_EVENT_IND
-    {0x211B, mcc_set_clock_event_ind},                   // MOBI_CLK_EVENT_IND
-    {0x3793, mcc_ed_IndParser},                          // APPI_EDP_T9_ENTERMENU_IND
-    {0x2DB3, mcc_aoc_call_services_ind},                 // APPI_CALL_SERVICES_IND
-    {0x2943, mcc_pap_services_ind},                      // APPI_PAP_SERVICES_IND
-    {0x3473, mcc_at_pdp_act_icon_on_ind},                // MAPI_ATP_PDP_ACT_ICON_ON_IND
-    {0x347B, mcc_at_pdp_act_icon_off_ind},               // MAPI_ATP_PDP_ACT_ICON_OFF_IND
-    {0x395B, mcc_wap_pdp_act_icon_on_ind},               // MAPI_WNET_PDP_ACT_ICON_ON_IND
-    {0x3963, mcc_wap_pdp_act_icon_off_ind},              // MAPI_WNET_PDP_ACT_ICON_OFF_IND
-    {0x346B, mcc_at_byte_count_ind},                     // MAPI_ATP_BYTE_COUNT_IND
-    {0x343B, mcc_at_com_info_ind},                       // MAPI_ATP_COM_INFO_IND
-    {0x3443, mcc_at_com_noinfo_ind},                     // MAPI_ATP_COM_NOINFO_IND
-    {0x344B, mcc_at_com_start_ind},                      // MAPI_ATP_COM_START_IND
-    {0x3453, mcc_at_com_stop_ind},                       // MAPI_ATP_COM_STOP_IND
-    {0x340B, mcc_at_disconnect_ind},                     // MAPI_ATP_DISCONNECT_IND
-    {0x3413, mcc_at_speech_outcall_ind},                 // MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND
-    {0x2D03, mcc_call_answer_ind_at},                    // APPI_CALL_ANSWER_IND
-    {0x273B, mcc_sms_waiting_ind},                       // APPI_SMS_WAITING_IND
-    {0x7803, mcc_lk_pc_sync},                            // the AT parser's PC synchronisation
-    {0x0AAB, mcc_lk_branch_keypad_mode},                 // MOBI_CYC_MAINLIGHT_STATUS_IND
-    {0x6F23, mcc_st_launch_browser_ind},                 // APPI_STK_LAUNCH_BROWSER_IND
-    {0x2223, mcc_acc_pin_status_ind},                    // APPI_ACC_PIN_STATUS_IND
-    {0x2B83, mcc_ss_mt_ussd_complete_report},            // APPI_SS_SESSION_COMPLETE_IND
+    {MOBI_MIS_DESACTIVATE_IND, mcc_smtp_display_timer_expired},
+    {MOBI_MIS_DEVICE_CONNECTED_IND, mcc_smtp_mis_device_connect_ind},
+    {0x213B, mcc_org_alarm_event_ind},         // MOBI_CLK_ALARM_EVENT_IND
+    {0x211B, mcc_set_clock_event_ind},         // MOBI_CLK_EVENT_IND
+    {0x3793, mcc_ed_IndParser},                // APPI_EDP_T9_ENTERMENU_IND
+    {0x2DB3, mcc_aoc_call_services_ind},       // APPI_CALL_SERVICES_IND
+    {0x2943, mcc_pap_services_ind},            // APPI_PAP_SERVICES_IND
+    {0x3473, mcc_at_pdp_act_icon_on_ind},      // MAPI_ATP_PDP_ACT_ICON_ON_IND
+    {0x347B, mcc_at_pdp_act_icon_off_ind},     // MAPI_ATP_PDP_ACT_ICON_OFF_IND
+    {0x395B, mcc_wap_pdp_act_icon_on_ind},     // MAPI_WNET_PDP_ACT_ICON_ON_IND
+    {0x3963, mcc_wap_pdp_act_icon_off_ind},    // MAPI_WNET_PDP_ACT_ICON_OFF_IND
+    {0x346B, mcc_at_byte_count_ind},           // MAPI_ATP_BYTE_COUNT_IND
+    {0x343B, mcc_at_com_info_ind},             // MAPI_ATP_COM_INFO_IND
+    {0x3443, mcc_at_com_noinfo_ind},           // MAPI_ATP_COM_NOINFO_IND
+    {0x344B, mcc_at_com_start_ind},            // MAPI_ATP_COM_START_IND
+    {0x3453, mcc_at_com_stop_ind},             // MAPI_ATP_COM_STOP_IND
+    {0x340B, mcc_at_disconnect_ind},           // MAPI_ATP_DISCONNECT_IND
+    {0x3413, mcc_at_speech_outcall_ind},       // MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND
+    {0x2D03, mcc_call_answer_ind_at},          // APPI_CALL_ANSWER_IND
+    {0x273B, mcc_sms_waiting_ind},             // APPI_SMS_WAITING_IND
+    {0x7803, mcc_lk_pc_sync},                  // the AT parser's PC synchronisation
+    {0x0AAB, mcc_lk_branch_keypad_mode},       // MOBI_CYC_MAINLIGHT_STATUS_IND
+    {0x6F23, mcc_st_launch_browser_ind},       // APPI_STK_LAUNCH_BROWSER_IND
+    {0x2223, mcc_acc_pin_status_ind},          // APPI_ACC_PIN_STATUS_IND
+    {0x2B83, mcc_ss_mt_ussd_complete_report},  // APPI_SS_SESSION_COMPLETE_IND
     {0, nullptr},
 };
 
@@ -169,9 +170,9 @@ const t_ind ga_ind_wap_disp[] = {
     {0x4F4B, mcc_smtp_irmc_inbox_disconnect_ind},        // MAPI_IRMC_INBOX_DISCONNECT_IND
     {0x4F53, mcc_smtp_irmc_discovery_fail_ind},          // MAPI_IRMC_DISCOVERY_FAIL_IND
     {0x4F3B, mcc_smtp_irmc_abort_operation_ind_server},  // MAPI_IRMC_ABORT_OPERATION_IND
-    {0x133B, mcc_smtp_display_timer_expired},            // MOBI_MIS_DESACTIVATE_IND
-    {0x1313, mcc_smtp_mis_device_connect_ind},           // MOBI_MIS_DEVICE_CONNECTED_IND
-    {0x0BA3, mcc_fm_radio_onoff_for_wap},                // HACD_EAR_JACK_OFF_IND
+    {MOBI_MIS_DESACTIVATE_IND, mcc_smtp_display_timer_expired},
+    {MOBI_MIS_DEVICE_CONNECTED_IND, mcc_smtp_mis_device_connect_ind},
+    {0x0BA3, mcc_fm_radio_onoff_for_wap},  // HACD_EAR_JACK_OFF_IND
     {0, nullptr},
 };
 

@@ -26,6 +26,7 @@
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "settings.h"
+#include "mis.h"
 
 namespace {
 constexpr u8 LK_TONE_DIGIT = LK_TONE_DIGIT_FIRST - 1;  // plus the digit value

@@ -14,6 +14,7 @@
 #include "lkapps.h"
 #include "lkirda.h"
 #include "net.h"
+#include "mis.h"
 
 namespace {
 using lk2w::Is;

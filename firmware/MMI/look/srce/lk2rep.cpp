@@ -35,6 +35,7 @@
 #include "settings.h"
 #include "sms.h"
 #include "wctr.h"
+#include "mis.h"
 
 u8 v_CurrentReportType;
 char *p_ReportString, *p_ReportString1;

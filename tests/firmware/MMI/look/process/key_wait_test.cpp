@@ -16,6 +16,7 @@
 #include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lk6ctx.h"
+#include "mis.h"
 #include "lk6rest.h"
 #include "lk9image.h"
 #include "lkapps.h"
@@ -296,13 +297,14 @@ TEST(LookKeyWait, AnotherFlowsIndicationStoresTheWaitingScreen) {
 }
 
 TEST(LookKeyWait, AnInfraredPeerEndsTheIncomingCallWaitButTheMediumsReleaseWaits) {
-  // The serial medium switch's codes: a peer connected on the infrared medium (0x1313) ends the
-  // wait; the release of the medium on its inactivity timer (0x133B) is kept for later.
+  // The serial medium switch's indications: a peer connected ends the wait; the release of the
+  // infrared medium on its inactivity timer is kept for later.
   const struct {
     const char* what;
     u16 op;
     bool waits;
-  } cases[] = {{"device connected", 0x1313, false}, {"medium released", 0x133B, true}};
+  } cases[] = {{"device connected", MOBI_MIS_DEVICE_CONNECTED_IND, false},
+                 {"medium released", MOBI_MIS_DESACTIVATE_IND, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     static const t_mcc chain[] = {Op(MCC_GETKEY_ACCEPT_REJECT, 0, 0, kSend, 0, 0), Mark(1), Op(MCC_EXIT)};

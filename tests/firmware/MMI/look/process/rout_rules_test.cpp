@@ -13,6 +13,7 @@
 #include "din0init.h"
 #include "hcl.h"
 #include "hfd2pro.h"
+#include "mis.h"
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1root.h"
@@ -655,7 +656,7 @@ TEST(LookRoutRules, TheClockAnswerGivesTheDateAndTime) {
              {},
              kKept,
              [] { EXPECT_EQ(gs_lk_ClockNow.v_Valid, 0); }},
-            {"date answer", 0x2109, {}, {}, 1, {}, kKept, {}},
+            {"date answer", MOBI_CLK_TIME_DATE_CNF, {}, {}, 1, {}, kKept, {}},
             {"minute", 0x211B, {}, [] { AnimationTimerId = 0; }, 2, {}, kKept, {}},
             {"minute under the call animation",
              0x211B,
@@ -875,8 +876,8 @@ TEST(LookRoutRules, LightEarJackSerialLinkAndTestMenu) {
          EXPECT_TRUE(look_rig::TakeSent().empty());
          gv_OrgAutoPowerOn = gv_OrgClockNotInit = 0;
        }},
-      {"link device outside the infrared client", 0x1313, {}, {}, 1, {}, kKept, {}},
-      {"link deactivated", 0x133B, {}, {}, 1, {mcc_smtp_mis_desactivate_ind}, kKept, {}},
+      {"link device outside the infrared client", MOBI_MIS_DEVICE_CONNECTED_IND, {}, {}, 1, {}, kKept, {}},
+      {"link deactivated", MOBI_MIS_DESACTIVATE_IND, {}, {}, 1, {mcc_smtp_mis_desactivate_ind}, kKept, {}},
       {"test-menu text",
        0x3D00,
        {},
