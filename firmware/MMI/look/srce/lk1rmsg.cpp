@@ -664,11 +664,19 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       BatteryStatus(r, pp_Body, vp_Len);
       return true;
     case APPI_NET_REGISTRATION_START_IND:
-      if (!SwitchingOff()) Start(mcc_net_registration_start_ind);
+      if (SwitchingOff()) break;
+      Start(mcc_net_registration_start_ind);
+      // The handset looks for a network: the idle screen shows "Searching" at its next drawing
+      // (asked at the idle screen only: the check restarts the idle animation).
+      if (r.v_Interrupted == MCC_ZERO_S) idle_search_check();
       break;
     case APPI_NET_REGISTRATION_IND:
       LK_TRACE(91, "APPI_NET_REGISTRATION_IND");
-      if (!SwitchingOff()) StartRegistrationChain(mcc_net_registration_ind);
+      if (!SwitchingOff()) {
+        // The search is over: the registration's own name replaces "Searching".
+        idle_search_stop();
+        StartRegistrationChain(mcc_net_registration_ind);
+      }
       r.v_Result = CONSUMED;
       if (gv_NetManualSearch != 0) {
         gv_NetManualSearch = 0;
