@@ -5,6 +5,7 @@
 // marks and records it writes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "rtkconf.h"
 #include "script_ops.h"
 #include "settings.h"
+#include "spvneti.h"
 
 namespace {
 
@@ -429,7 +431,24 @@ TEST(LookRoutRules, TheSearchDisplayIsAskedAtTheIdleScreen) {
   const auto not_asked = [] { EXPECT_EQ(idle_search_disp, 0); };
   const V release = {0, 0, 0, 0, 0, 0};
   RunRules({
-      {"registration start at idle", 0x2C1B, {}, unregistered, 1, {mcc_net_registration_start_ind}, kKept, asked, true},
+      {"registration start at idle",
+       0x2C1B,
+       Body(sizeof(t_spn_AppiRegistrationStartInd)),
+       unregistered,
+       1,
+       {mcc_net_registration_start_ind},
+       kKept,
+       asked,
+       true},
+      {"registration start with the radio off",
+       0x2C1B,
+       Body(sizeof(t_spn_AppiRegistrationStartInd), {{offsetof(t_spn_AppiRegistrationStartInd, v_RegState), 254}}),
+       unregistered,
+       1,
+       {mcc_net_registration_start_ind},
+       kKept,
+       not_asked,
+       true},
       {"registration start over a screen",
        0x2C1B,
        {},
