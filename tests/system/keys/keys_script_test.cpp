@@ -531,19 +531,21 @@ TEST(KeyScript, TheIdleScreenShowsSearchingUntilTheHandsetIsRegistered) {
 // The idle screen is drawn again only when what it shows changes. Registered on the scripted
 // cell with no key pressed, the panel's write counter stays the same from one picture to the next
 // (a second apart) through the rest of the first minute: nothing the idle screen shows changed,
-// and the idle animation waits while the display light is off (the light goes out a few seconds
-// after the start without a key). The clock's minute changes the time line: the screen is
-// written again, the time reading 00:01 where it read 00:00, and the counter stays once more up to
-// the next minute, whose tick writes again.
+// and the idle animation waits while the display light is off. The clock's minute changes the
+// time line: the screen is written again, the time reading 00:01 where it read 00:00. A key at
+// 72 s lights the display: the idle animation runs again, and the only writes are its frames,
+// each the whole panel (128 x 128 pixels, one every 1.5 s); once the light has gone out again (and
+// the display with it) the counter stays up to the next minute.
 TEST(KeyScript, TheIdleScreenIsWrittenAgainOnlyWhenItChanges) {
   const auto net = IdleNet();
   const auto dir = std::filesystem::path(testing::TempDir()) / ("still-" + std::to_string(::getpid()));
   std::vector<Shot> shots;
-  ASSERT_TRUE(ShotsEvery("--net " + net.string() + " --register --pin 1234 --for 130s", "1s", &shots, dir));
+  ASSERT_TRUE(ShotsEvery("--net " + net.string() + " --register --pin 1234 --for 120s --keys \"wait:70s UP\"", "1s",
+                         &shots, dir));
   std::filesystem::remove(net);
-  ASSERT_EQ(shots.size(), 130u);
-  // shots[i] is the picture at i + 1 seconds. The minute ticks come once the clock, set at the
-  // start, has run 60 s: between 60 s and 64 s, then 60 s later.
+  ASSERT_EQ(shots.size(), 120u);
+  // shots[i] is the picture at i + 1 seconds. The minute tick comes once the clock, set at the
+  // start, has run 60 s: between 60 s and 64 s.
   auto at = [&](long s) { return shots[static_cast<std::size_t>(s - 1)]; };
   std::vector<std::uint16_t> px;
   ASSERT_TRUE(ReadShot(at(30), &px));
@@ -553,10 +555,11 @@ TEST(KeyScript, TheIdleScreenIsWrittenAgainOnlyWhenItChanges) {
   EXPECT_GT(at(64).written, at(60).written) << "the minute tick draws the time line";
   ASSERT_TRUE(ReadShot(at(64), &px));
   EXPECT_TRUE(IdleWindow(px, 56).count("00:01")) << ::testing::PrintToString(IdleWindow(px, 56));
-  for (long s = 65; s <= 120; ++s) EXPECT_EQ(at(s).written, at(64).written) << "written again at " << s << " s";
-  EXPECT_GT(at(124).written, at(120).written) << "the next minute tick";
-  ASSERT_TRUE(ReadShot(at(124), &px));
-  EXPECT_TRUE(IdleWindow(px, 56).count("00:02")) << ::testing::PrintToString(IdleWindow(px, 56));
+  for (long s = 65; s <= 71; ++s) EXPECT_EQ(at(s).written, at(64).written) << "written again at " << s << " s";
+  constexpr unsigned long long kFrame = 128 * 128;
+  EXPECT_GT(at(90).written, at(71).written) << "the idle animation runs with the light";
+  for (long s = 72; s <= 90; ++s) EXPECT_EQ((at(s).written - at(s - 1).written) % kFrame, 0u) << "at " << s << " s";
+  for (long s = 91; s <= 120; ++s) EXPECT_EQ(at(s).written, at(90).written) << "written again at " << s << " s";
   std::filesystem::remove_all(dir);
 }
 
