@@ -37,6 +37,10 @@ void snapshot() {
   std::string err;
   if (!board::lcd().save_png((std::filesystem::path(g_dir) / name).string(), &err))
     std::fprintf(stderr, "handset: %s\n", err.c_str());
+  // The panel's write counter beside each picture: a screen drawn again shows as more pixels
+  // written, also when it looks the same.
+  std::printf("screenshot %s: %llu pixels written\n", name,
+              static_cast<unsigned long long>(board::lcd().pixels_written()));
   b.events.after(g_period, snapshot);
 }
 
@@ -68,7 +72,8 @@ void screen_usage(std::FILE* f) {
       "  --screenshot FILE   save the LCD as a 128x128 PNG at the end of the run\n"
       "  --screenshot-every DURATION DIR\n"
       "                      save the LCD every DURATION (at least 100ms) of simulated time as\n"
-      "                      DIR/screen-NNNNN-TIMEms.png, at most 10,000 pictures\n",
+      "                      DIR/screen-NNNNN-TIMEms.png, at most 10,000 pictures; prints for each\n"
+      "                      the count of pixels written to the panel since power-on\n",
       f);
 }
 

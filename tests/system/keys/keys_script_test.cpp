@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,117 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   EXPECT_TRUE(date.count("Mon01Jan07")) << ::testing::PrintToString(date);
   EXPECT_TRUE(time.count("00:01")) << ::testing::PrintToString(time);
   EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
+}
+
+// A run with a picture of the panel every `every` of simulated time: each picture's time, file and
+// the panel's count of pixels written up to it (printed by the handset beside each picture).
+struct Shot {
+  long ms;
+  std::filesystem::path file;
+  unsigned long long written;
+};
+::testing::AssertionResult ShotsEvery(const std::string& args, const std::string& every, std::vector<Shot>* shots,
+                                      const std::filesystem::path& dir) {
+  std::filesystem::remove_all(dir);
+  HandsetRun r = run_handset(args + " --screenshot-every " + every + " " + dir.string());
+  if (r.status != 0) return ::testing::AssertionFailure() << r.all;
+  std::istringstream in(r.all);
+  std::string line;
+  while (std::getline(in, line)) {
+    char name[64];
+    unsigned n = 0;
+    unsigned long long ms = 0, written = 0;
+    if (std::sscanf(line.c_str(), "screenshot screen-%5u-%10llums.png: %llu pixels written", &n, &ms, &written) != 3)
+      continue;
+    std::snprintf(name, sizeof name, "screen-%05u-%010llums.png", n, ms);
+    shots->push_back({static_cast<long>(ms), dir / name, written});
+  }
+  if (shots->empty()) return ::testing::AssertionFailure() << "no picture reported\n" << r.all;
+  return ::testing::AssertionSuccess();
+}
+
+// A picture of the run read into px and screen 0.
+bool ReadShot(const Shot& s, std::vector<std::uint16_t>* px) {
+  int w = 0, h = 0;
+  if (!board::read_png_rgb565(s.file.string(), &w, &h, px) || w != 128 || h != 128) return false;
+  std::memcpy(vScreenMem[0], px->data(), sizeof vScreenMem[0]);
+  return true;
+}
+
+// While the handset looks for a network its idle operator line reads "Searching" (the first
+// line of the three a handset without registration shows, at the top layout's 14), from the
+// network supervisor's report that a registration starts; once registered on the scripted cell
+// the operator line (28, below the service-provider name) shows the network "001 01" and no
+// "Searching" is left. A handset with no network at all shows "Searching" too.
+TEST(KeyScript, TheIdleScreenShowsSearchingUntilTheHandsetIsRegistered) {
+  const auto net = IdleNet();
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("search-" + std::to_string(::getpid()));
+  struct Case {
+    std::string net;
+    bool registers;
+  };
+  for (const Case& c : {Case{"--net " + net.string(), true}, Case{"", false}}) {
+    SCOPED_TRACE(c.net.empty() ? "no network" : "scripted network");
+    std::vector<Shot> shots;
+    ASSERT_TRUE(ShotsEvery(c.net + " --register --pin 1234 --for 20s", "500ms", &shots, dir));
+    std::vector<std::uint16_t> px;
+    long searching = -1;
+    for (const Shot& s : shots) {
+      ASSERT_TRUE(ReadShot(s, &px)) << s.file;
+      if (IdleWindow(px, 14).count("Searching")) {
+        searching = s.ms;
+        break;
+      }
+    }
+    EXPECT_GE(searching, 0) << "no picture shows \"Searching\"";
+    ASSERT_TRUE(ReadShot(shots.back(), &px));
+    std::set<std::string> text;
+    for (int top : {14, 28, 42, 56}) {
+      const std::set<std::string> at = IdleWindow(px, top);
+      text.insert(at.begin(), at.end());
+    }
+    EXPECT_FALSE(text.count("Searching")) << ::testing::PrintToString(text);
+    if (c.registers) {
+      EXPECT_TRUE(IdleWindow(px, 28).count("00101")) << ::testing::PrintToString(text);
+    }
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::remove(net);
+}
+
+// The idle screen is drawn again only when what it shows changes. Registered on the scripted
+// cell with no key pressed, the panel's write counter stays the same from one picture to the next
+// (a second apart) through the rest of the first minute: nothing the idle screen shows changed,
+// and the idle animation waits while the display light is off. The clock's minute changes the
+// time line: the screen is written again, the time reading 00:01 where it read 00:00. A key at
+// 72 s lights the display: the idle animation runs again, and the only writes are its frames,
+// each the whole panel (128 x 128 pixels, one every 1.5 s); once the light has gone out again (and
+// the display with it) the counter stays up to the next minute.
+TEST(KeyScript, TheIdleScreenIsWrittenAgainOnlyWhenItChanges) {
+  const auto net = IdleNet();
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("still-" + std::to_string(::getpid()));
+  std::vector<Shot> shots;
+  ASSERT_TRUE(ShotsEvery("--net " + net.string() + " --register --pin 1234 --for 120s --keys \"wait:70s UP\"", "1s",
+                         &shots, dir));
+  std::filesystem::remove(net);
+  ASSERT_EQ(shots.size(), 120u);
+  // shots[i] is the picture at i + 1 seconds. The minute tick comes once the clock, set at the
+  // start, has run 60 s: between 60 s and 64 s.
+  auto at = [&](long s) { return shots[static_cast<std::size_t>(s - 1)]; };
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(ReadShot(at(30), &px));
+  EXPECT_TRUE(IdleWindow(px, 28).count("00101")) << "registered by 30 s";
+  EXPECT_TRUE(IdleWindow(px, 56).count("00:00")) << ::testing::PrintToString(IdleWindow(px, 56));
+  for (long s = 31; s <= 60; ++s) EXPECT_EQ(at(s).written, at(30).written) << "written again at " << s << " s";
+  EXPECT_GT(at(64).written, at(60).written) << "the minute tick draws the time line";
+  ASSERT_TRUE(ReadShot(at(64), &px));
+  EXPECT_TRUE(IdleWindow(px, 56).count("00:01")) << ::testing::PrintToString(IdleWindow(px, 56));
+  for (long s = 65; s <= 71; ++s) EXPECT_EQ(at(s).written, at(64).written) << "written again at " << s << " s";
+  constexpr unsigned long long kFrame = 128 * 128;
+  EXPECT_GT(at(90).written, at(71).written) << "the idle animation runs with the light";
+  for (long s = 72; s <= 90; ++s) EXPECT_EQ((at(s).written - at(s - 1).written) % kFrame, 0u) << "at " << s << " s";
+  for (long s = 91; s <= 120; ++s) EXPECT_EQ(at(s).written, at(90).written) << "written again at " << s << " s";
+  std::filesystem::remove_all(dir);
 }
 
 // The soft-key lines of a screenshot (font 7): a menu's black on its soft-key band (the light

@@ -134,6 +134,9 @@ constexpr u16 LK_IRMC_CLIENT_STATE = 0x101, LK_IRMC_BUSY_STATE = 0x1080;
 constexpr u8 LK_IRMC_STATE_GROUP_SHIFT = 12;  // the exchange's state groups: none (0) is idle
 constexpr u16 LK_USER_WAIT_REFRESH = 10;
 constexpr u8 LK_CALL_APP_BROWSER = 2;
+// The registration start's state (after the network's MCC and MNC words): 254 with the radio off.
+constexpr u16 LK_REG_START_STATE_AT = 4;
+constexpr u8 LK_REG_START_RADIO_OFF = 254;
 
 bool SwitchingOff() { return (gs_look.v_flag & FL_SWITCH_OFF) != 0; }
 // A new cell-broadcast or class-0 message, or an OTA setting, is on show.
@@ -685,11 +688,22 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       BatteryStatus(r, pp_Body, vp_Len);
       return true;
     case APPI_NET_REGISTRATION_START_IND:
-      if (!SwitchingOff()) Start(mcc_net_registration_start_ind);
+      if (SwitchingOff()) break;
+      Start(mcc_net_registration_start_ind);
+      // The handset looks for a network: the idle screen shows "Searching" at its next drawing
+      // (asked at the idle screen only: the check restarts the idle animation). With the radio
+      // off nothing is looked for.
+      if (r.v_Interrupted == MCC_ZERO_S && !(pp_Body != nullptr && vp_Len > LK_REG_START_STATE_AT &&
+                                             pp_Body[LK_REG_START_STATE_AT] == LK_REG_START_RADIO_OFF))
+        idle_search_check();
       break;
     case APPI_NET_REGISTRATION_IND:
       LK_TRACE(91, "APPI_NET_REGISTRATION_IND");
-      if (!SwitchingOff()) StartRegistrationChain(mcc_net_registration_ind);
+      if (!SwitchingOff()) {
+        // The search is over: the registration's own name replaces "Searching".
+        idle_search_stop();
+        StartRegistrationChain(mcc_net_registration_ind);
+      }
       r.v_Result = CONSUMED;
       if (gv_NetManualSearch != 0) {
         gv_NetManualSearch = 0;

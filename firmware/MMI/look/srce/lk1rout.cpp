@@ -261,6 +261,8 @@ void Message(t_Rout& r) {
     case APPI_EDP_KEY_RELEASED_IND:
       // The dialler keeps the release; the folder key's one moves the folder mark.
       Start(mcc_ed_key_released_ind);
+      // A key let go at the idle screen while no network is found brings "Searching" back.
+      if (r.v_Interrupted == MCC_ZERO_S && !InInitOrWait()) idle_search_check();
       r.v_Result = LK_ROUT_CONSUMED;
       return;
     case MOBI_CLK_EVENT_IND:

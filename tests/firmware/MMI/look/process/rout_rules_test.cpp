@@ -5,6 +5,7 @@
 // marks and records it writes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "hcl.h"
 #include "hfd2pro.h"
 #include "mis.h"
+#include "ed0if.h"
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1root.h"
@@ -24,12 +26,15 @@
 #include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "lk5msg.h"
+#include "lk9idle.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "look_rig.h"
+#include "net.h"
 #include "rtkconf.h"
 #include "script_ops.h"
 #include "settings.h"
+#include "spvneti.h"
 
 namespace {
 
@@ -416,6 +421,67 @@ TEST(LookRoutRules, NetworkAndSupplementaryServices) {
        kKept,
        {}},
   });
+}
+
+// The idle screen's "Searching": asked at the idle screen by a registration that starts while none
+// is held and by a key let go there, not over a running screen nor while registered; the
+// registration ends the search display.
+TEST(LookRoutRules, TheSearchDisplayIsAskedAtTheIdleScreen) {
+  const auto unregistered = [] {
+    gv_RegState = 0, gv_Count_NoRegi_IND = 0, gv_AutomaticSelectStatus = 0, idle_search_disp = 0;
+  };
+  const auto asked = [] { EXPECT_EQ(idle_search_disp, 1); };
+  const auto not_asked = [] { EXPECT_EQ(idle_search_disp, 0); };
+  const V release = {0, 0, 0, 0, 0, 0};
+  RunRules({
+      {"registration start at idle",
+       0x2C1B,
+       Body(sizeof(t_spn_AppiRegistrationStartInd)),
+       unregistered,
+       1,
+       {mcc_net_registration_start_ind},
+       kKept,
+       asked,
+       true},
+      {"registration start with the radio off",
+       0x2C1B,
+       Body(sizeof(t_spn_AppiRegistrationStartInd), {{offsetof(t_spn_AppiRegistrationStartInd, v_RegState), 254}}),
+       unregistered,
+       1,
+       {mcc_net_registration_start_ind},
+       kKept,
+       not_asked,
+       true},
+      {"registration start over a screen",
+       0x2C1B,
+       {},
+       unregistered,
+       1,
+       {mcc_net_registration_start_ind},
+       kKept,
+       not_asked},
+      {"registration start while registered",
+       0x2C1B,
+       {},
+       [] { gv_RegState = 2, idle_search_disp = 0; },
+       1,
+       {mcc_net_registration_start_ind},
+       kKept,
+       not_asked,
+       true},
+      {"key released at idle", 0x3763, release, unregistered, 1, {mcc_ed_key_released_ind}, kKept, asked, true},
+      {"key released over a screen", 0x3763, release, unregistered, 1, {mcc_ed_key_released_ind}, kKept, not_asked},
+      {"registration",
+       0x2C0B,
+       {},
+       [] { gv_NetManualSearch = 0, idle_search_disp = 1; },
+       1,
+       {mcc_net_registration_ind},
+       kKept,
+       not_asked,
+       true},
+  });
+  gv_RegState = 0;
 }
 
 TEST(LookRoutRules, CallProgress) {
