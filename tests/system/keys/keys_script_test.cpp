@@ -646,7 +646,8 @@ std::uint16_t InkOf(int top, int h, std::uint16_t paper) {
 // "Anna", ADN record 1) and one from 5678 (in no phonebook), each kept on the card. The keys open
 // the main menu, Messages, Text messages and its Inbox: the inbox lists the newest first, the
 // rows of 1234 showing the name the directory supervisor found for the number, the other row
-// the number itself.
+// the number itself. The look-ups (the card's phonebook, then the handset's for 5678) have all
+// been answered: Down then moves the highlight to the second row.
 TEST(KeyScript, TheInboxShowsThePhonebookNameOfAStoredSenderAndTheNumberOfAnother) {
   const auto dir = std::filesystem::path(testing::TempDir()) / ("inbox-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -668,21 +669,26 @@ TEST(KeyScript, TheInboxShowsThePhonebookNameOfAStoredSenderAndTheNumberOfAnothe
   std::vector<std::uint16_t> px;
   HandsetRun run;
   ASSERT_TRUE(Screenshot("--sim " + (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
-                             " --register --pin 1234 --for 32s --keys \"wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1"
-                             " wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:2s\"",
+                             " --register --pin 1234 --for 35s --keys \"wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1"
+                             " wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:2s DOWN wait:1s\"",
                          &px, &run));
   std::filesystem::remove_all(dir);
   std::size_t received = 0;
   for (std::size_t at = 0; (at = run.all.find("sms: received tpdu", at)) != std::string::npos; ++at) ++received;
   ASSERT_GE(received, 3u) << run.all;
-  // The list's rows, 18 pixels each from y 21: the newest message first (the active row).
+  // The list's rows, 18 pixels each from y 21: the newest message first.
   const std::u16string letters = kIdleLetters;
   std::vector<std::set<std::string>> rows;
+  std::vector<std::uint16_t> papers;
   for (int r = 0; r < 3; ++r) {
     const int top = 21 + 18 * r;
     const std::uint16_t paper = px[(top + 2) * 128 + 2];
+    papers.push_back(paper);
     rows.push_back(LinesAt(7, letters, top, top + 18, InkOf(top + 2, 13, paper), paper));
   }
+  // The second row is the active one (its own paper), the others the list's.
+  EXPECT_EQ(papers[0], papers[2]);
+  EXPECT_NE(papers[1], papers[0]);
   EXPECT_TRUE(rows[0].count("Anna")) << ::testing::PrintToString(rows[0]) << run.all;
   EXPECT_TRUE(rows[1].count("5678")) << ::testing::PrintToString(rows[1]);
   EXPECT_TRUE(rows[2].count("Anna")) << ::testing::PrintToString(rows[2]);
