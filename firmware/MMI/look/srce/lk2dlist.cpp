@@ -818,8 +818,7 @@ void lk8_PutMessageBox(u8 vp_Box) {
   constexpr u8 kViews[] = {MCC_LONG_LIST_SMS_INBOX_S, MCC_LONG_LIST_SMS_OUTBOX_S};
   for (const u8 stack : kCtxStacks)
     for (const u8 view : kViews)
-      for (u8 place = lk6_IsStateStored(stack, view); place != 0; place = lk6_IsStateStored(stack, view))
-        lk6_ClearOneContext(stack, place);
+      if (const u8 place = lk6_IsStateStored(stack, view); place != 0) lk6_ClearOneContext(stack, place);
   const bool inbox = vp_Box == 0;
   gv_SmsListType = inbox ? 0 : 1;
   const u16 n = inbox ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
