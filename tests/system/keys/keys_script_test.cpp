@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "board/lcd.h"
+#include "board/sim_card.h"
 #include "dsc0low.h"
 #include "glyph_boxes.h"
 #include "kre1text.h"
@@ -868,3 +870,71 @@ TEST(KeyScript, UnknownKeyOrStepIsRefusedBeforeTheStart) {
 }
 
 }  // namespace
+
+namespace {
+// The most frequent colour of a band of screen 0 (rows top..top+h, columns 8..100) that is not
+// the paper: the text's ink.
+std::uint16_t InkOf(int top, int h, std::uint16_t paper) {
+  std::map<std::uint16_t, int> n;
+  for (int y = top; y < top + h; ++y)
+    for (int x = 8; x < 100; ++x)
+      if (vScreenMem[0][y * 128 + x] != paper) ++n[vScreenMem[0][y * 128 + x]];
+  std::uint16_t best = paper;
+  int most = 0;
+  for (const auto& [c, k] : n)
+    if (k > most) best = c, most = k;
+  return best;
+}
+}  // namespace
+
+// Three messages from the scripted network, two from 1234 (the card's phonebook holds it as
+// "Anna", ADN record 1) and one from 5678 (in no phonebook), each kept on the card. The keys open
+// the main menu, Messages, Text messages and its Inbox: the inbox lists the newest first, the
+// rows of 1234 showing the name the directory supervisor found for the number, the other row
+// the number itself. The look-ups (the card's phonebook, then the handset's for 5678) have all
+// been answered: Down then moves the highlight to the second row.
+TEST(KeyScript, TheInboxShowsThePhonebookNameOfAStoredSenderAndTheNumberOfAnother) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("inbox-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // The test card with ADN record 1: "Anna" (14 octets of name), 1234 (length 3, TON/NPI 0x81,
+  // BCD 21 43), no capability, no extension (3GPP TS 51.011 10.5.1).
+  std::string profile = board::SimFiles::default_profile();
+  const std::string adn = "ef 3f00/7f10/6f3a ";
+  const auto line = profile.find(adn);
+  ASSERT_NE(line, std::string::npos);
+  const auto data = profile.find("data=", line) + 5;
+  const std::string record = "416e6e61" + std::string(20, 'f') + "03812143" + std::string(16, 'f') + "ffff";
+  ASSERT_EQ(record.size(), 56u);
+  profile.replace(data, record.size(), record);
+  std::ofstream(dir / "sim.txt") << profile;
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                                    "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n"
+                                    "mt-sms at=12 from=1234 text=First\nmt-sms at=14 from=5678 text=Second\n"
+                                    "mt-sms at=16 from=1234 text=Third\n";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--sim " + (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
+                             " --register --pin 1234 --for 35s --keys \"wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1"
+                             " wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:2s DOWN wait:1s\"",
+                         &px, &run));
+  std::filesystem::remove_all(dir);
+  std::size_t received = 0;
+  for (std::size_t at = 0; (at = run.all.find("sms: received tpdu", at)) != std::string::npos; ++at) ++received;
+  ASSERT_GE(received, 3u) << run.all;
+  // The list's rows, 18 pixels each from y 21: the newest message first.
+  const std::u16string letters = kIdleLetters;
+  std::vector<std::set<std::string>> rows;
+  std::vector<std::uint16_t> papers;
+  for (int r = 0; r < 3; ++r) {
+    const int top = 21 + 18 * r;
+    const std::uint16_t paper = px[(top + 2) * 128 + 2];
+    papers.push_back(paper);
+    rows.push_back(LinesAt(7, letters, top, top + 18, InkOf(top + 2, 13, paper), paper));
+  }
+  // The second row is the active one (its own paper), the others the list's.
+  EXPECT_EQ(papers[0], papers[2]);
+  EXPECT_NE(papers[1], papers[0]);
+  EXPECT_TRUE(rows[0].count("Anna")) << ::testing::PrintToString(rows[0]) << run.all;
+  EXPECT_TRUE(rows[1].count("5678")) << ::testing::PrintToString(rows[1]);
+  EXPECT_TRUE(rows[2].count("Anna")) << ::testing::PrintToString(rows[2]);
+}

@@ -30,6 +30,10 @@ u16 MCFN_MCC_TRANSF_CURLIST(t_me* pp_Me);
 // phonebook look-ups that put names on a message list's new page before it moves.
 u16 MCFN_MCC_LONG_LIST(t_me* pp_Me);
 u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me);
+// The messaging box list (0 the inbox, 1 the outbox) put in DspLongList, its stored views
+// forgotten, the first page's look-ups started (registered at the start as the messaging
+// application's box list).
+void lk8_PutMessageBox(u8 vp_Box);
 // One step of a message list's look-ups (a phonebook's answer); always 1.
 u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me);
 // The rows of the message lists' pages still to be looked up (start, end; 0xFFFF none), and

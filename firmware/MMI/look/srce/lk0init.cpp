@@ -4,6 +4,7 @@
 #include "lk0look.h"
 
 #include "basictypes.h"
+#include "lk2dlist.h"
 #include "lk2pres.h"
 #include "lk2wait.h"
 #include "lk8menu.h"
@@ -19,6 +20,7 @@
 #include "lk4disp.h"
 #include "lk7trace.h"
 #include "lk9util.h"
+#include "lkapps.h"
 #include "lkimgmel.h"
 #include "rtkconf.h"
 #include "tra.h"
@@ -62,6 +64,7 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
+  lkapps_SetBoxListPut(lk8_PutMessageBox);
   // The colour set from the start: lists, popups and the organiser's screens drawn before any
   // menu has run have their colours. The stored skin is taken by the root machine's first idle
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.

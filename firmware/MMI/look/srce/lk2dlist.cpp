@@ -797,7 +797,9 @@ u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me) {
       sms3_84SearchSameNumAndPutName(kind, searched, nullptr);
   }
   if (NextSearch() == kNoSearch) {
-    lk_LongListMove(&DspLongList, SmsListMoveEvent);
+    // The first page's look-ups move nothing: the current row takes its name here.
+    if (lk_LongListMove(&DspLongList, SmsListMoveEvent) == 0 && SmsListMoveEvent == 0)
+      lk_SetDspLonglistItem(&DspLongList);
     lk_DisplayLongList(&DspLongList);
     pp_Me->v_MsgToBeRestored = LK_LIST_REPLAY;
   } else {
@@ -805,6 +807,36 @@ u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me) {
     pp_Me->v_MsgToBeRestored = 0;
   }
   return 1;
+}
+
+// The messaging application's box list (its box-list task calls it): every stored view of a
+// message list is forgotten (backing out of the list never returns into an old one), the box is
+// put in the long list over (0, 21)-(128, 111) at its remembered position with the box's count,
+// and the first page's rows are looked up in the phonebooks (SIM first), the answers coming while
+// the list is shown; once every row has its name the list is drawn again.
+void lk8_PutMessageBox(u8 vp_Box) {
+  constexpr u8 kCtxStacks[] = {LK_CTX_INCALL, LK_CTX_NOCALL};
+  constexpr u8 kViews[] = {MCC_LONG_LIST_SMS_INBOX_S, MCC_LONG_LIST_SMS_OUTBOX_S};
+  for (const u8 stack : kCtxStacks)
+    for (const u8 view : kViews)
+      if (const u8 place = lk6_IsStateStored(stack, view); place != 0) lk6_ClearOneContext(stack, place);
+  const bool inbox = vp_Box == 0;
+  gv_SmsListType = inbox ? 0 : 1;
+  const u16 n = inbox ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+  const t_Position_t area = lk8_Pos(0, 21, 128, 90);
+  lk_PutLongList(&DspLongList, inbox ? LONGLIST_SMS_INBOX : LONGLIST_SMS_OUTBOX, nullptr, n,
+                 inbox ? InboxCurrentList : OutboxCurrentList, inbox ? InboxFirstDspList : OutboxFirstDspList);
+  lk_SetLongListExtInfo(&DspLongList, &area, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  u16* w = Window();
+  w[0] = w[1] = kNoSearch;
+  if (n == 0 || !gv_SmsPhoneInitDone) return;
+  constexpr u16 kPageRows = 6;
+  const u16 rows = n < kPageRows ? n : kPageRows;
+  const u16 first = DspLongList.FirstDspList;
+  w[0] = first;
+  w[1] = static_cast<u16>(first + rows - 1 < n ? first + rows - 1 : n - 1);
+  SmsListMoveEvent = 0;  // no move waits: the answers only put the names
+  if (NextSearch() != kNoSearch) dir1_6SendReadReqForSms(0, g_SearchRecord);
 }
 
 // ---- Release and the jump on the current item ----------------------------------------------------

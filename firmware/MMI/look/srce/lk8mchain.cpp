@@ -104,10 +104,18 @@ const t_mcc kCallLog[] = {
 // ---- Main item 5: the messages ----
 constexpr u16 kMessagesLabel = 1942, kTextMessagesLabel = 1948, kCbLabel = 1951, kMessageSettingsLabel = 1953,
               kTextSettingsLabel = 1913, kMessageTypeLabel = 1456;
+// A box (a4: 0 the inbox, 1 the outbox): the messaging application puts its list (the box-list
+// task), the engine shows it; the back keys come back to the level.
+constexpr u16 kCreateMenu = 21;  // TASK_SMS_CREATE_MENU, a3 0 the box list
+const t_mcc kInbox[] = {
+    {MCC_TASK, SG_SMS, kCreateMenu, 0, 0, nullptr, 0},
+    {MCC_LONG_LIST, 0, 0, 0, 0, nullptr, 0},
+    {MCC_RETMENU, kOneLevel, 0, 0, 0, nullptr, 0},
+};
 const t_mcc kTextMessages[] = {
     Menu(SG_SMS, kTextMessagesLabel, 3, 2),
     Sub(SG_SMS, kTextMessagesLabel, 0, 3),
-    Sub(SG_SMS, kTextMessagesLabel, 1, 3),
+    Sub(SG_SMS, kTextMessagesLabel, 1, 3, kInbox),
     Sub(SG_SMS, kTextMessagesLabel, 2, 3),
     Back(),
 };

@@ -85,6 +85,11 @@ char* sms3_86GetListName(void* p_ListData, u16 vp_Index);
 u16 sms3_87GetListIndex(u8 vp_ListType, u16 vp_Index);
 u16 sms3_85GetMenuIndexToSearch(u16 vp_Start, u16 vp_End, void* pp_SearchRecord);
 void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp_Name);
+// The engine's box list: puts the messaging box (0 the inbox, 1 the outbox) in its long list with
+// the box's count and starts the names' look-ups of the first page. The engine registers it at
+// its start; the messaging module's box-list task (TASK_SMS_CREATE_MENU, a3 0) calls it.
+typedef void (*lkapps_BoxListPut)(u8 vp_Box);
+void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put);
 // The phonebook application: a read request for the number of the search record in the SIM
 // phonebook (memory 0: APPI_DIR_READ_CNF / _ERR answer) or the handset's (1: MAPI_SMPB_READ_*).
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);

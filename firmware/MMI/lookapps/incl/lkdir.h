@@ -10,6 +10,11 @@
 // Request cases of the stand-in's answer table: the speed-dial record (the record number in
 // Digit_Value), the first mailbox number.
 inline constexpr u16 DIR_REQ_SPEED_DIAL = 24, DIR_REQ_MAILBOX = 25;
+// The message list's look-ups of a sender's name (the SIM's phonebook, the handset's).
+inline constexpr u16 DIR_REQ_SMS_NAME_SIM = 0, DIR_REQ_SMS_NAME_ME = 15;
+// The messaging stand-in's side of them: a found name goes on every entry of the shown message
+// list with the number looked up; false when the answer gives no name.
+bool lkapps_PutSenderName(void* pp_Answer);
 // Local action: the number the last read gave goes to the call application's dial request.
 inline constexpr u16 DIR_TASK_DIAL_READ_NUMBER = 0;
 // The directory supervisor's read by record number.

@@ -38,3 +38,6 @@ enum : u8 {
   SMS_TASK_RECEIVED,       // APPI_SMS_RECEIVE_MSG_IND: kept when it is the handset store's
   SMS_TASK_LOAD,           // APPI_SMS_STATUS_MSG_LIST_IND: the store loaded (sms1_3MeInit)
 };
+// The messaging application's inbox: a received message's entry (the sender's number, at most 22
+// characters; not yet looked up in the phonebooks) put first; beyond 255 entries nothing is put.
+void sms3_AddInboxEntry(const char* pp_Number);

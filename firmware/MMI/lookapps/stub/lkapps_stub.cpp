@@ -3,6 +3,8 @@
 // locally and expect no answer; every chain the engine starts ends at once.
 #include "lkapps.h"
 #include "lkapps_stub.h"
+#include "lkdir.h"
+#include "lksmsme.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -17,6 +19,10 @@
 #include "lk1mcc.h"
 #include "org.h"
 #include "settings.h"
+#include "rtkconf.h"
+#include "smpb.h"
+#include "spvdiri.h"
+#include "upv0fct.h"
 
 #define LK_APP(prefix, group, requests)                         \
   void prefix##0_0init() {}                                     \
@@ -41,7 +47,14 @@
   bool prefix##0_4if(void*, const t_mcc*) { return false; }     \
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
+// The messaging module's input-step and task hooks are its own (its store, its box lists).
+#define LK_APP_IP_TASK(prefix, group, requests)                 \
+  bool prefix##0_1bs(const t_mcc*) { return false; }            \
+  bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
+  bool prefix##0_4if(void*, const t_mcc*) { return false; }     \
+  const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #include "lkapps.def"
+#undef LK_APP_IP_TASK
 #undef LK_APP_REQ
 #undef LK_APP_IP_IF
 #undef LK_APP_IP
@@ -92,11 +105,18 @@ std::vector<LkAppsMessage> g_Lists[2];
 std::vector<std::pair<u32, std::string>> g_DirReads;
 std::vector<LkAppsMessage>& Shown() { return g_Lists[gv_SmsListType == 0 ? 0 : 1]; }
 constexpr std::size_t kSearchRecord = 24, kNumberMax = 22, kNameMax = 242;
+constexpr u16 kNoEntry = 0xFFFF;
+// The inbox keeps at most the card's and the handset store's messages together.
+constexpr std::size_t kInboxMax = 255;
+u16 g_SearchIndex = kNoEntry;  // the entry whose number the last look-up asked for
+lkapps_BoxListPut g_BoxListPut = nullptr;
 }  // namespace
+// An entry's name, else its number (an entry without a name in the phonebooks shows its number).
 char* sms3_86GetListName(void*, u16 vp_Index) {
   const std::vector<LkAppsMessage>& l = Shown();
-  if (vp_Index >= l.size() || l[vp_Index].name.empty()) return nullptr;
-  return const_cast<char*>(l[vp_Index].name.c_str());
+  if (vp_Index >= l.size()) return nullptr;
+  const std::string& shown = l[vp_Index].name.empty() ? l[vp_Index].number : l[vp_Index].name;
+  return shown.empty() ? nullptr : const_cast<char*>(shown.c_str());
 }
 u16 sms3_87GetListIndex(u8 vp_ListType, u16 vp_Index) {
   const std::vector<LkAppsMessage>& l = g_Lists[vp_ListType == 0 ? 0 : 1];
@@ -110,9 +130,11 @@ u16 sms3_85GetMenuIndexToSearch(u16 vp_Start, u16 vp_End, void* pp_SearchRecord)
       std::memset(pp_SearchRecord, 0, kSearchRecord);
       std::memcpy(pp_SearchRecord, l[i].number.data(), std::min(l[i].number.size(), kNumberMax));
     }
-    return static_cast<u16>(i);
+    g_SearchIndex = static_cast<u16>(i);
+    return g_SearchIndex;
   }
-  return 0xFFFF;
+  g_SearchIndex = kNoEntry;
+  return kNoEntry;
 }
 void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp_Name) {
   std::vector<LkAppsMessage>& l = g_Lists[vp_ListKind == 0 ? 0 : 1];
@@ -120,13 +142,100 @@ void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp
   const std::string number = l[vp_Index].number;
   for (LkAppsMessage& m : l) {
     if (m.searched || m.number != number) continue;
-    m.name = pp_Name != nullptr ? std::string(pp_Name).substr(0, kNameMax) : std::string();
+    m.name = pp_Name != nullptr ? std::string(pp_Name, strnlen(pp_Name, kNameMax)) : std::string();
     m.searched = true;
   }
 }
+void sms3_AddInboxEntry(const char* pp_Number) {
+  std::vector<LkAppsMessage>& l = g_Lists[0];
+  if (l.size() >= kInboxMax) return;
+  LkAppsMessage m;
+  if (pp_Number != nullptr) m.number.assign(pp_Number, strnlen(pp_Number, kNumberMax));
+  l.insert(l.begin(), m);  // the newest first
+  g_Inbox = static_cast<u16>(l.size());
+}
+void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put) { g_BoxListPut = pp_Put; }
+
+// The messaging module's tasks: the box list (TASK_SMS_CREATE_MENU, a3 0) puts the box the
+// instruction's a4 names (0 the inbox, 1 the outbox) in the engine's long list.
+void sms0_5task(const t_mcc* pp_Mcc) {
+  constexpr u16 kCreateMenu = 21, kBoxList = 0;
+  if (pp_Mcc == nullptr || pp_Mcc->v_attrib2 != kCreateMenu || pp_Mcc->v_attrib3 != kBoxList) return;
+  gv_SmsListType = pp_Mcc->v_attrib4 == 0 ? 0 : 1;
+  if (g_BoxListPut != nullptr) g_BoxListPut(gv_SmsListType);
+}
+
+// The phonebook: a look-up by number (research type 1) in the SIM's numbers (ADN, or FDN while
+// fixed dialling is on) through the directory supervisor, or in the handset's phonebook.
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord) {
   const char* n = static_cast<const char*>(pp_SearchRecord);
-  g_DirReads.emplace_back(vp_Memory, n != nullptr ? std::string(n, strnlen(n, kNumberMax)) : std::string());
+  const std::size_t len = n != nullptr ? strnlen(n, kNumberMax) : 0;
+  g_DirReads.emplace_back(vp_Memory, std::string(n != nullptr ? n : "", len));
+  constexpr u8 kByNumber = 1, kAlphabetText = 4;
+  if (vp_Memory == 0) {
+    t_spd_AppiReadReq q{};
+    q.v_ListTypeOnAppi = SPD_APPI_ADN;
+    q.v_RecordId = 0xFFFF;
+    q.v_ResearchType = kByNumber;
+    q.v_Alphabet = kAlphabetText;
+    std::memcpy(q.a_SearchedString, n != nullptr ? n : "", len);
+    upv_SendSpv(PROCESS_MMI, PROCESS_SPD, APPI_DIR_READ_REQ, &q, sizeof q);
+  } else {
+    t_smb_ReadReq q{};
+    q.v_ListType = 1;
+    q.v_ResearchType = kByNumber;
+    q.v_RecordId = 0;
+    std::memcpy(q.a_SearchText, n != nullptr ? n : "", len);
+    upv_SendSpv(PROCESS_MMI, PROCESS_SMPB, MAPI_SMPB_READ_REQ, &q, sizeof q);
+  }
+}
+
+namespace {
+// The name of a confirmation of the look-up, as text (null: the answer holds none).
+const char* FoundName(const t_MsgHeader* m, char (&pp_Out)[kNameMax + 1]) {
+  const u16 len = upv_BodyLen(m);
+  pp_Out[0] = '\0';
+  if (m->v_OperationType == APPI_DIR_READ_CNF) {
+    if (len < sizeof(t_spd_AppiReadCnf)) return nullptr;
+    t_spd_AppiReadCnf a;
+    std::memcpy(&a, upv_Body(m), sizeof a);
+    const t_spd_RecordAppi& r = a.s_Record;
+    constexpr u8 kAlphabetText = 4;
+    if (r.v_Alphabet != kAlphabetText) return nullptr;  // a name in UCS-2 is not shown
+    const std::size_t n = strnlen(r.a_Name, sizeof r.a_Name);
+    std::memcpy(pp_Out, r.a_Name, n);
+    pp_Out[n] = '\0';
+    return n != 0 ? pp_Out : nullptr;
+  }
+  if (m->v_OperationType == MAPI_SMPB_READ_CNF) {
+    if (len < sizeof(t_smb_ReadCnf)) return nullptr;
+    t_smb_ReadCnf a;
+    std::memcpy(&a, upv_Body(m), sizeof a);
+    // UCS-2 with a count octet: the characters of the 7-bit range are kept.
+    const u8* t = a.s_Record.a_Name;
+    const u8 count = std::min<u8>(t[0], SMPB_NAME_CHARS);
+    std::size_t o = 0;
+    for (u8 i = 0; i < count; ++i) {
+      const u8 hi = t[1 + 2 * i], lo = t[2 + 2 * i];
+      if (hi == 0 && lo >= 0x20 && lo < 0x7F) pp_Out[o++] = static_cast<char>(lo);
+    }
+    pp_Out[o] = '\0';
+    return o != 0 ? pp_Out : nullptr;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// The phonebook's answers to the message list's name look-ups: a found number's name goes on
+// every entry of the shown message list with that number.
+bool lkapps_PutSenderName(void* pp_Answer) {
+  const auto* m = static_cast<const t_MsgHeader*>(pp_Answer);
+  if (m == nullptr) return false;
+  char name[kNameMax + 1];
+  const char* found = FoundName(m, name);
+  if (found == nullptr || g_SearchIndex == kNoEntry) return false;
+  sms3_84SearchSameNumAndPutName(gv_SmsListType, g_SearchIndex, found);
+  return true;
 }
 void lkapps_stub_SetMessageList(u8 vp_Kind, std::vector<LkAppsMessage> vp_List) {
   g_Lists[vp_Kind == 0 ? 0 : 1] = std::move(vp_List);

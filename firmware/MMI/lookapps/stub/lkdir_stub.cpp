@@ -53,6 +53,9 @@ bool dir0_1bs(const t_mcc* pp_Mcc) {
 }
 
 bool dir0_2rp(void* v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
+  // The message list's look-ups of a sender's name: in the SIM, then the handset's phonebook.
+  if (pp_Mcc != nullptr && (pp_Mcc->v_attrib2 == DIR_REQ_SMS_NAME_SIM || pp_Mcc->v_attrib2 == DIR_REQ_SMS_NAME_ME))
+    return lkapps_PutSenderName(v_inparam);
   v_ReadNumber = t_upv_PhoneNumber{};
   if (pp_Mcc->v_attrib2 != DIR_REQ_SPEED_DIAL && pp_Mcc->v_attrib2 != DIR_REQ_MAILBOX) return false;
   const auto* m = static_cast<const t_MsgHeader*>(v_inparam);

@@ -302,12 +302,26 @@ void RefusedReq(const void* pp_In) {
 // supervisor is told, for every message it handed to the store, the index it is kept at, or
 // that it was not kept and why (no free slot, the file not written): it acknowledges the
 // message to the network only once it is kept, and the PC's report names the index.
+// A received message to be read (an SMS-DELIVER) kept on the card or here: the inbox's newest
+// entry, with the sender's digits (the phonebooks keep numbers as digits).
+constexpr u8 kDeliverToRead = 3;
+void InboxEntry(const t_spm_AppiReceiveMsgInd& d) {
+  const t_upv_ShortPhoneNumber& a = d.u_MsgTPDU.s_DeliverMessage.s_OriAdd;
+  char number[sizeof a.a_PhoneNumber + 1];
+  const std::size_t n = strnlen(a.a_PhoneNumber, sizeof a.a_PhoneNumber);
+  std::memcpy(number, a.a_PhoneNumber, n);
+  number[n] = '\0';
+  sms3_AddInboxEntry(number);
+}
+
 void Received(const void* pp_In) {
   const t_MsgHeader* m = static_cast<const t_MsgHeader*>(pp_In);
   if (m == nullptr || upv_BodyLen(m) < sizeof(t_spm_AppiReceiveMsgInd)) return;
   t_spm_AppiReceiveMsgInd d;
   std::memcpy(&d, upv_Body(m), sizeof d);
-  // The card's, or no room anywhere: nothing for the store.
+  // A message kept on the card is in the inbox at once; the card's, or no room anywhere: nothing
+  // for the store.
+  if (d.v_PosInSim != 0 && d.v_MessageStatus == kDeliverToRead) InboxEntry(d);
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
   t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
   // A status report the card had no room for is kept here too.
@@ -337,6 +351,7 @@ void Received(const void* pp_In) {
     } else if (sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r)) {
       a.v_MsgId = static_cast<u8>(v_Slot + 1);
       a.v_NotKept = SPM_ME_KEPT;
+      InboxEntry(d);
     }
   }
   upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);

@@ -21,6 +21,7 @@
 #include "lk5msg.h"
 #include "smpb.h"
 #include "spvdiri.h"
+#include "upv0fct.h"
 #include "lk2key.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
@@ -710,6 +711,96 @@ TEST(LookLongList, ACallsEndReplacesTheOlderStoredCopyOfTheInbox) {
     look_rig::Post(0x2DF3);  // APPI_CALL_ASYNC_DISCONNECT_IND
     EXPECT_EQ(count, 1);
     EXPECT_EQ(state, MCC_LONG_LIST_SMS_INBOX_S);
+    look_rig::TakeSent();
+  });
+}
+
+// The look-up requests the look sent the directory supervisor (42) and the handset phonebook (81)
+// since the last call.
+std::vector<look_rig::Sent> PhonebookRequests() {
+  std::vector<look_rig::Sent> out;
+  for (auto& m : look_rig::TakeSent())
+    if (m.to == 42 || m.to == 81) out.push_back(std::move(m));
+  return out;
+}
+// The application-interface body of a record (the header's octets past the kernel's first), and
+// a record read back from a sent message's body.
+constexpr std::size_t kAppiPad = UPV_APPI_HEADER_SIZE - sizeof(t_MsgHeader);
+template <class T>
+look_rig::V Appi(const T& vp_Record) {
+  look_rig::V v(kAppiPad, 0);
+  const auto* p = reinterpret_cast<const u8*>(&vp_Record);
+  v.insert(v.end(), p, p + sizeof vp_Record);
+  return v;
+}
+template <class T>
+bool FromBody(const look_rig::Sent& vp_Sent, T* pp_Record) {
+  if (vp_Sent.body.size() < kAppiPad + sizeof *pp_Record) return false;
+  std::memcpy(pp_Record, vp_Sent.body.data() + kAppiPad, sizeof *pp_Record);
+  return true;
+}
+
+// The messaging application's box list, run from the box-list task as the menu's Inbox item runs
+// it: the inbox put with its count, the first page's look-ups sent to the directory supervisor
+// (ADN by number) and, for a number not on the card, to the handset's phonebook; each name found
+// goes on every row with that number, and the current row shows its name once all are answered.
+TEST(LookLongList, TheBoxListLooksTheFirstPageUpInTheSimThenTheHandsetPhonebook) {
+  look_rig::Run([] {
+    GetMenuColor();
+    gv_SmsPhoneInitDone = true;
+    InboxCurrentList = InboxFirstDspList = 0;
+    lkapps_stub_SetMessageList(0, {{"", "1234", false, 0}, {"", "5678", false, 0}, {"", "1234", false, 0}});
+    lkapps_stub_SetMessageCounts(3, 0);
+    lkapps_stub_TakeDirReads();
+    look_rig::TakeSent();
+    static const t_mcc chain[] = {{MCC_TASK, SG_SMS, 21, 0, 0, nullptr, 0}, Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+    look_rig::Arm(chain);
+    look_rig::Post(kSomeInd);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
+    EXPECT_EQ(DspLongList.nbList, 3);
+    auto sent = PhonebookRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, 42);  // the directory supervisor
+    EXPECT_EQ(sent[0].op, APPI_DIR_READ_REQ);
+    t_spd_AppiReadReq q{};
+    ASSERT_TRUE(FromBody(sent[0], &q));
+    EXPECT_EQ(q.v_ListTypeOnAppi, SPD_APPI_ADN);
+    EXPECT_EQ(q.v_RecordId, 0xFFFF);
+    EXPECT_EQ(q.v_ResearchType, 1);  // by number
+    EXPECT_STREQ(q.a_SearchedString, "1234");
+    // Found on the card: "Anna" on rows 0 and 2; 5678 asked next.
+    t_spd_AppiReadCnf c{};
+    c.s_Record.v_Alphabet = 4;
+    std::memcpy(c.s_Record.a_Name, "Anna", 4);
+    look_rig::Post(APPI_DIR_READ_CNF, Appi(c), 42);
+    EXPECT_EQ(lkapps_stub_MessageList(0)[0].name, "Anna");
+    EXPECT_EQ(lkapps_stub_MessageList(0)[2].name, "Anna");
+    sent = PhonebookRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(FromBody(sent[0], &q));
+    EXPECT_STREQ(q.a_SearchedString, "5678");
+    // Not on the card: the handset's phonebook is asked, and has "Bob" (UCS-2 with its count).
+    look_rig::Post(APPI_DIR_READ_ERR, {0, 0, 0, 0, 16, 77}, 42);
+    sent = PhonebookRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].to, 81);
+    EXPECT_EQ(sent[0].op, MAPI_SMPB_READ_REQ);
+    t_smb_ReadReq r{};
+    ASSERT_TRUE(FromBody(sent[0], &r));
+    EXPECT_EQ(r.v_ResearchType, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.a_SearchText), "5678");
+    t_smb_ReadCnf b{};
+    const u8 bob[] = {3, 0, 'B', 0, 'o', 0, 'b'};
+    std::memcpy(b.s_Record.a_Name, bob, sizeof bob);
+    look_rig::Post(MAPI_SMPB_READ_CNF, Appi(b), 81);
+    EXPECT_EQ(lkapps_stub_MessageList(0)[1].name, "Bob");
+    EXPECT_TRUE(PhonebookRequests().empty());  // every row has its name
+    ASSERT_NE(lk_GetCurLongListString(), nullptr);
+    EXPECT_STREQ(lk_GetCurLongListString(), "Anna");
+    EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4);  // the keys go to the list again
+    lk_DestroyLongList(&DspLongList);
+    lkapps_stub_SetMessageList(0, {});
+    lkapps_stub_SetMessageCounts(0, 0);
     look_rig::TakeSent();
   });
 }
