@@ -418,6 +418,56 @@ TEST(MacDwTransfer, UplinkEndsBesideTheDownlinkTbf) {
   }
 }
 
+// The downlink TBF ended (final acknowledgement sent, T3192 runs) after asking for an uplink TBF in
+// that acknowledgement; the uplink TBF assigned on the PACCH ran and ended; T3192 still runs. A
+// PACKET DOWNLINK ASSIGNMENT with CONTROL_ACK 1 (44.060 11.2.7) then brings a new downlink TBF on
+// the same TFI: the previous TBF counts as released once the assignment is received, T3192 stops
+// (9.3.2.5), so the RLC downlink is told before layer 1's confirmation: the new TBF's data blocks
+// may come at once and are not the old one's. The new TBF's final acknowledgement starts T3192
+// again, its expiry ends the TBF and the handset goes back to packet idle (9.3.2.6, 13.1).
+TEST(MacDwTransfer, ANewDownlinkTbfDuringT3192AfterTheUplinkTbfEndsInPacketIdle) {
+  Rig rig;
+  DownlinkTbf(rig);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+  rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND);
+  rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));  // the final acknowledgement went: T3192 runs
+  EXPECT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpEstabDuringDw);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, Pua());
+  rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+  rig.script_transfer({true});
+  rig.from_rlu(RAL_UP_TBF_RELEASE_REQ, Release(0));
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  rig.answer_l1();
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  rig.take_all(kL1);
+
+  rig.script_transfer({true});
+  rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20, 0, 1));
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModif);
+  const auto mod = as<t_mac_RalDwTbfModifyInd>(rig.take(kRld, RAL_DW_TBF_MODIFY_IND));  // before layer 1's answer
+  EXPECT_EQ(mod.v_DwTfi, 5);
+  EXPECT_EQ(mod.v_RlcMode, 0);
+  // The new TBF's last block came before layer 1's answer: its final acknowledgement went.
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
+  rig.answer_l1();
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 3);
+  EXPECT_TRUE(rig.take_all(kRld).empty());  // told once: T3192 of the new TBF runs on
+  EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  // T3192 runs out: the TBF ends, packet idle.
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
+  rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
 // The layer-1 request the MAC sent: its downlink and uplink actions.
 std::pair<int, int> TransferActions(Rig& rig) {
   const auto t = as<t_l1a_Macph_PackTransferReq>(rig.take(kL1, MACPH_PACK_TRANSFER_REQ));
