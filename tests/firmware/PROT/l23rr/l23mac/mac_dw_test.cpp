@@ -468,6 +468,33 @@ TEST(MacDwTransfer, ANewDownlinkTbfDuringT3192AfterTheUplinkTbfEndsInPacketIdle)
   EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
 }
 
+// The same beside a running uplink TBF: the downlink TBF's final acknowledgement went (T3192 runs),
+// a PACKET DOWNLINK ASSIGNMENT with CONTROL_ACK 1 brings a new one; the RLC downlink starts it with
+// the assignment, and the new TBF's T3192 ends it beside the uplink TBF, which runs on.
+TEST(MacDwTransfer, ANewDownlinkTbfDuringT3192BesideTheUplinkTbf) {
+  Rig rig;
+  BothTbfs(rig, 0x20);
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+  rig.take_all(kL1);
+  rig.script_transfer({true});
+  rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20, 0, 1));
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+  EXPECT_EQ(as<t_mac_RalDwTbfModifyInd>(rig.take(kRld, RAL_DW_TBF_MODIFY_IND)).v_DwTfi, 5);
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));  // the new TBF's final acknowledgement
+  rig.answer_l1();
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 5);
+  EXPECT_TRUE(rig.take_all(kRld).empty());
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+  rig.script_transfer({true});
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));  // its T3192 ran out
+  rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 4);
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+  rig.answer_l1();
+  EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
+}
+
 // The layer-1 request the MAC sent: its downlink and uplink actions.
 std::pair<int, int> TransferActions(Rig& rig) {
   const auto t = as<t_l1a_Macph_PackTransferReq>(rig.take(kL1, MACPH_PACK_TRANSFER_REQ));
