@@ -245,6 +245,16 @@ TEST(MacDwEstab, FailuresWhileWaitingForRrOrLayerOne) {
 
 // ---- Transfer --------------------------------------------------------------------------------------
 
+// The RLC downlink's release once T3192 ran out (cause 0 after 3): confirmed, the filter cleared,
+// RR told, back to packet idle.
+void EndsAtT3192(Rig& rig) {
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
+  rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
 TEST(MacDwTransfer, ReleaseByTheRlcDownlink) {
   {
     SCOPED_TRACE("cause 0 before any cause 3 is ignored");
@@ -259,11 +269,7 @@ TEST(MacDwTransfer, ReleaseByTheRlcDownlink) {
     DownlinkTbf(rig);
     rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
     EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
-    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
-    rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
-    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
-    rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
-    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+    EndsAtT3192(rig);
   }
 }
 
@@ -461,11 +467,7 @@ TEST(MacDwTransfer, ANewDownlinkTbfDuringT3192AfterTheUplinkTbfEndsInPacketIdle)
   EXPECT_TRUE(rig.take_all(kRld).empty());  // told once: T3192 of the new TBF runs on
   EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
   // T3192 runs out: the TBF ends, packet idle.
-  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
-  rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
-  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
-  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
-  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+  EndsAtT3192(rig);
 }
 
 // The same beside a running uplink TBF: the downlink TBF's final acknowledgement went (T3192 runs),
