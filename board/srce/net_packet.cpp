@@ -1098,6 +1098,7 @@ void NetPacket::apply_radio(std::uint32_t fn) {
     if (r.seed) rng_ = *r.seed;
     if (r.multislot_class) ms_class_ = *r.multislot_class;
     if (r.concurrent) concurrent_ = *r.concurrent;
+    if (r.pacch_in_t3192) pacch_in_t3192_ = *r.pacch_in_t3192;
     if (r.dl_idle_ms) dl_idle_frames_ = (*r.dl_idle_ms * 26 + 119) / 120;  // whole frames covering it
     it = radio_due_.erase(it);
   }
@@ -1264,7 +1265,7 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         // The uplink TBF asked for on the downlink one ended: the downlink goes on.
         dl_suspended_ = false;
         state_ = dl_final_built_ ? State::kDone : State::kDownlink;
-      } else if (ccch_downlink_ && t3192_running(fn)) {
+      } else if (ccch_downlink_ && t3192_running(fn) && !(pacch_in_t3192_ && dl_)) {
         // The uplink TBF ended while the handset's T3192 of the downlink TBF before still runs
         // (44.060 9.3.2.5, 9.3.3.3): it stays on the PDCH until then and reads no CCCH block.
         // It counts as idle once T3193 has run; a waiting downlink goes in the first paging
@@ -1272,12 +1273,14 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         back_to_idle(fn, kT3193Frames - (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe);
         assignment_due_ = false;
         if (dl_) ia_due_ = true;
-      } else if (ccch_downlink_) {
+      } else if (ccch_downlink_ && !t3192_running(fn)) {
         // The uplink TBF ended: the handset is idle, a waiting downlink goes by the CCCH.
         back_to_idle(fn, 0);
         assignment_due_ = false;  // not yet sent on the PACCH: the CCCH now
         if (dl_) ia_due_ = true;
       } else {
+        // Downlinks on the PACCH, or (pacch_in_t3192_) one waiting while the handset's T3192
+        // still runs: it still listens on the PDCH.
         state_ = State::kDone;
         if (dl_) assignment_due_ = true;
       }

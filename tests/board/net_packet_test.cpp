@@ -1153,17 +1153,19 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
       << err;
   EXPECT_EQ(m.pcu[0].multislot_class, std::optional<std::uint8_t>(12));
   NetScript k;
-  ASSERT_TRUE(k.parse(cell + "pcu concurrent=1\n", &err)) << err;
+  ASSERT_TRUE(k.parse(cell + "pcu concurrent=1\npcu pacch-t3192=1\n", &err)) << err;
   EXPECT_EQ(k.pcu[0].concurrent, std::optional<bool>(true));
+  EXPECT_FALSE(k.pcu[0].pacch_in_t3192);
+  EXPECT_EQ(k.pcu[1].pacch_in_t3192, std::optional<bool>(true));
   EXPECT_EQ(m.cells[0].gprs.pdch_tn, 3);
   EXPECT_EQ(m.cells[0].gprs.pdch_more, 0x34);  // timeslots 2, 4, 5
   for (const char* bad : {"pdch=2,2", "pdch=0,2", "pdch=2,8", "pdch=2,", "pdch=,2"}) {
     NetScript t;
     EXPECT_FALSE(t.parse(std::string("cell arfcn=20 gprs=si13 ") + bad + "\n", &err)) << bad;
   }
-  for (const char* bad :
-       {"pcu\n", "pcu cs-up=5\n", "pcu cs-down=0\n", "pcu down-loss=1001\n", "pcu seed=0\n", "pcu colour=red\n",
-        "pcu fn=2715648\n", "pcu answer-loss=1001\n", "pcu ms-class=0\n", "pcu ms-class=13\n", "pcu concurrent=2\n"}) {
+  for (const char* bad : {"pcu\n", "pcu cs-up=5\n", "pcu cs-down=0\n", "pcu down-loss=1001\n", "pcu seed=0\n",
+                          "pcu colour=red\n", "pcu fn=2715648\n", "pcu answer-loss=1001\n", "pcu ms-class=0\n",
+                          "pcu ms-class=13\n", "pcu concurrent=2\n", "pcu pacch-t3192=2\n"}) {
     NetScript t;
     EXPECT_FALSE(t.parse(cell + bad, &err)) << bad;
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
@@ -1841,10 +1843,13 @@ class NetPacketDownlinkAgainBesideUplink : public NetPacketConcurrentFlow {
 // uplink TBF ends (its final acknowledgement answered) with T3192 still running: the handset stays
 // on the PDCH and reads no CCCH block until T3192 ends (44.060 9.3.2.5, 9.3.3.3). It counts as
 // idle once T3193 has run: a downlink waiting at the uplink's end, or given after it, is assigned
-// in the first paging block from then on, not in one the handset skips.
+// in the first paging block from then on, not in one the handset skips. A network that keeps the
+// PDCH of a handset in T3192 (`pcu pacch-t3192=1`) assigns the waiting downlink there at once: a
+// PACKET DOWNLINK ASSIGNMENT with CONTROL_ACK 1 (44.060 11.2.7), the CCCH not used.
 struct UplinkEndInT3192Case {
   const char* name;
   bool downlink_waiting;
+  bool pacch_in_t3192 = false;
 };
 class NetPacketUplinkEndInT3192 : public NetPacketConcurrentFlow,
                                   public ::testing::WithParamInterface<UplinkEndInT3192Case> {};
@@ -1852,6 +1857,9 @@ TEST_P(NetPacketUplinkEndInT3192, TheHandsetIsReachedWhereItIs) {
   const UplinkEndInT3192Case c = GetParam();
   multislot_class(1);  // one timeslot each way: no widening of the CCCH downlink
   pkt_->set_downlink_on_ccch(true);
+  NetPacket::Radio r;
+  r.pacch_in_t3192 = c.pacch_in_t3192;
+  ASSERT_TRUE(pkt_->set_radio(r));
   ASSERT_TRUE(pkt_->listen_as("001010123456789", 0));
   NetPacket::Uplink ul;
   ul.tfi = 3;
@@ -1919,6 +1927,13 @@ TEST_P(NetPacketUplinkEndInT3192, TheHandsetIsReachedWhereItIs) {
   ASSERT_TRUE(answered);
   ASSERT_LT(answer_fn - final_fn, 100u) << "the uplink TBF ended within T3192";
   EXPECT_EQ(second_given, c.downlink_waiting);
+  if (c.pacch_in_t3192) {
+    ASSERT_TRUE(pda);
+    EXPECT_EQ(pda->b[6] & 1, 1) << "CONTROL_ACK 1: T3192 runs";
+    EXPECT_EQ(pkt_->state(), NetPacket::State::kDownlinkAssigned);
+    EXPECT_EQ(pkt_->ccch_assignments().size(), 1u) << "the CCCH not used";
+    return;
+  }
   EXPECT_FALSE(pda);
   EXPECT_EQ(pkt_->state(), NetPacket::State::kIdle);
   EXPECT_EQ(pkt_->ccch_assignments().size(), 1u) << "no IMMEDIATE ASSIGNMENT in a block the handset skips";
@@ -1941,7 +1956,8 @@ TEST_P(NetPacketUplinkEndInT3192, TheHandsetIsReachedWhereItIs) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, NetPacketUplinkEndInT3192,
                          ::testing::Values(UplinkEndInT3192Case{"ADownlinkWaitingGoesAfterT3193", true},
-                                           UplinkEndInT3192Case{"NoneWaitingTheHandsetIsIdleAfterT3193", false}),
+                                           UplinkEndInT3192Case{"NoneWaitingTheHandsetIsIdleAfterT3193", false},
+                                           UplinkEndInT3192Case{"ADownlinkWaitingGoesOnThePacchWhenAsked", true, true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(NetPacketDownlinkAgainBesideUplink, WithinT3192CarriesControlAck) {

@@ -186,6 +186,11 @@ class NetPacket {
     // block carries an LLC UI Dummy command (44.064 6.4.2.2). 0 (until given): the final block is
     // the one that ends the last frame queued.
     std::optional<unsigned> dl_idle_ms;
+    // With downlinks on the CCCH: a downlink waiting when an uplink TBF ends while the handset's
+    // T3192 of the downlink TBF before still runs goes on the PACCH at once (PACKET DOWNLINK
+    // ASSIGNMENT with CONTROL_ACK 1, 44.060 9.3.2.5, 11.2.7), as osmo-pcu reuses the PDCH of a
+    // handset in T3192. Off until given: it waits for T3193 and goes by the CCCH.
+    std::optional<bool> pacch_in_t3192;
   };
   struct DataUp {
     std::uint32_t fn;
@@ -441,6 +446,7 @@ class NetPacket {
   std::array<unsigned, 8> dl_sent_ts_{};
   std::function<void(const DataUp&)> on_data_up_;
   bool ccch_downlink_ = false;
+  bool pacch_in_t3192_ = false;
   Listening listening_;
   std::optional<std::uint32_t> idle_since_;  // the frame the handset's last TBF ended
   bool ia_due_ = false;

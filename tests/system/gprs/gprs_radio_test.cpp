@@ -22,12 +22,12 @@ namespace {
 class GprsRadio : public system_shell::CaptureDirTest {
  protected:
   GprsRadio() : CaptureDirTest("gprs_radio_") {}
-  std::string Run(const std::string& sgsn_lines, int nmo = 1) {
+  std::string Run(const std::string& sgsn_lines, int nmo = 1, const std::string& pcu_lines = "") {
     std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo="
                                     << nmo
                                     << "\n"
                                        "subscriber card\n"
-                                    << sgsn_lines;
+                                    << sgsn_lines << pcu_lines;
     const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
@@ -109,6 +109,28 @@ TEST_F(GprsRadio, AfterALocationUpdatingTheUplinkTbfsCarryEveryFrameWhole) {
   // LLC records.
   EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs"), 6u);
   EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs.sapi == 3"), 1u);
+  EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
+}
+
+// The network keeps the PDCH of a handset in T3192 (`pcu pacch-t3192=1`): an answer waiting when
+// an uplink TBF asked for in a final PACKET DOWNLINK ACK/NACK ends while T3192 runs goes in a
+// PACKET DOWNLINK ASSIGNMENT on the PACCH with CONTROL_ACK 1 (44.060 11.2.7). The handset takes
+// it as a new downlink TBF and stops T3192 (9.3.2.5); at that TBF's end its final
+// acknowledgement starts T3192 again and its expiry leaves the PDCH for packet idle (13.1), where
+// the next answers reach it on the CCCH: the attach and the context go as quickly as without it.
+TEST_F(GprsRadio, ADownlinkAssignedOnThePacchDuringT3192EndsInPacketIdleAgain) {
+  if (!tshark::present()) return;
+  const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n", 1, "pcu pacch-t3192=1\n");
+  EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
+  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  const std::size_t on_pacch = Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x02");
+  EXPECT_GE(on_pacch, 1u) << out;
+  EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x02 && gsm_rlcmac.dl.control_ack == 1"),
+            on_pacch);
+  // Five downlink TBFs in all, each ending with its polled block with FBI.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127") + on_pacch, 5u) << out;
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 

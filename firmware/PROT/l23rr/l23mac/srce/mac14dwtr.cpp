@@ -150,6 +150,16 @@ t_RtkState mac33_21NormalDwRelease(u8 vp_Cause) {
 }
 
 // ---- Downlink reassignment (33, 35, 50, 51, TestMode) --------------------------------------------
+namespace {
+// A new downlink TBF assigned while T3192 of the one before runs (CONTROL_ACK 1): the handset
+// counts the previous TBF released once the assignment is received and stops T3192 (44.060
+// 9.3.2.5). The RLC downlink starts the new TBF at once, before layer 1's confirmation: the
+// network may send the new TBF's blocks right after the assignment, on the same TFI, and they
+// are not repetitions of the old TBF's. The confirmation then tells it only of a TFI change, so a
+// final acknowledgement of the new TBF sent meanwhile keeps its T3192.
+void StartNewTbfInRlc() { mac02_03SendRalDwTbfModifyInd(); }
+}  // namespace
+
 t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
   const auto* req = mac_BodyAs<t_mac_RalPeerDwAssignReq>(pp_Obj);
   if (req == nullptr) return nullptr;
@@ -199,10 +209,12 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
     return mac50_28AbnormalDwRelDuringUp();
   }
   t_mac_DownlinkTbf& dw = s_mac_DownlinkTbf;
+  bool newTbf = false;
   if (dw.v_DwReleasingFlag) {
     if (a.v_ControlAck == 0) return nullptr;  // the TBF being released is kept
     dw.v_DwReleasingFlag = 0;
     dw.v_DwNewEstabFlag = 1;
+    newTbf = true;
   }
   if (a.v_DwTfi != 0xFF && a.v_DwTfi != dw.v_DwTfi) dw.v_DwTfiChangeFlag = 1;
   mac05_19SaveDownTbfInfo(&a);
@@ -213,11 +225,13 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
       RefuseUplinkRequest(MAC_CAUSE_CROSSED);
       mac05_25ResetTbfInfo(1);
     }
+    if (newTbf) StartNewTbfInRlc();
     mac04_06SendMacphPackTransferReq(0, 3);
     return s_mac_TransferRequestedForDwModif;
   }
   if (test) {
     if (multislot) return mac50_20AbnormalUpAndDwRel();
+    if (newTbf) StartNewTbfInRlc();
     mac04_06SendMacphPackTransferReq(0, 2);
     ++v_mac_NbNewTransferRequested;
     return nullptr;
@@ -225,6 +239,7 @@ t_RtkState mac07_33ResourceReassignmentForDownlink(t_RtkObject* pp_Obj) {
   if (s51) StopT3168();
   if (multislot) return mac50_28AbnormalDwRelDuringUp();
   if (s51) mac05_00SendReject(RAL_UP_TBF_MODIFY_REJ, MAC_CAUSE_CROSSED);
+  if (newTbf) StartNewTbfInRlc();
   mac04_06SendMacphPackTransferReq(0, 2);
   s_mac_Flags.v_SignalTypeForRlcUp = MAC_SIGNAL_NONE;
   s_mac_Flags.v_SignalTypeForRlcDw = MAC_SIGNAL_MODIFY_IND;
@@ -323,7 +338,8 @@ t_RtkState mac34_00MacphPackTransferCnf(t_RtkObject*) {
   if (mac05_64ConsumePendingTransfer()) return nullptr;
   mac01_01SendRalUpMacIsReadyInd(0, 0);
   t_mac_DownlinkTbf& dw = s_mac_DownlinkTbf;
-  if (dw.v_DwTfiChangeFlag || dw.v_DwNewEstabFlag) mac02_03SendRalDwTbfModifyInd();
+  // A new TBF (v_DwNewEstabFlag) was given to the RLC downlink with its assignment.
+  if (dw.v_DwTfiChangeFlag) mac02_03SendRalDwTbfModifyInd();
   if (dw.v_DwTfiChangeFlag || dw.v_DwNewEstabFlag || dw.v_DwTimeslotAllocChangeFlag) {
     Filter(3);
     dw.v_DwTfiChangeFlag = 0;
@@ -696,7 +712,8 @@ t_RtkState mac53_00MacphPackTransferCnf(t_RtkObject*) {
       return mac05_54NextState(f.v_SignalTypeForRlcUp == MAC_SIGNAL_NONE && f.v_UpReleasing ? s_mac_NormalReleasingUpTbf
                                                                                             : s_mac_UpTbfEstablished);
     case MAC_SIGNAL_MODIFY_IND:
-      if (dw.v_DwTfiChangeFlag || dw.v_DwNewEstabFlag) mac02_03SendRalDwTbfModifyInd();
+      // A new TBF (v_DwNewEstabFlag) was given to the RLC downlink with its assignment.
+      if (dw.v_DwTfiChangeFlag) mac02_03SendRalDwTbfModifyInd();
       break;
     case MAC_SIGNAL_DW_NEW:
       mac02_02SendRalDwTbfEstablishInd(0);

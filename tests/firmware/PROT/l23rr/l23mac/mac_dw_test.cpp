@@ -245,6 +245,16 @@ TEST(MacDwEstab, FailuresWhileWaitingForRrOrLayerOne) {
 
 // ---- Transfer --------------------------------------------------------------------------------------
 
+// The RLC downlink's release once T3192 ran out (cause 0 after 3): confirmed, the filter cleared,
+// RR told, back to packet idle.
+void EndsAtT3192(Rig& rig) {
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
+  rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
+  rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
+  EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+}
+
 TEST(MacDwTransfer, ReleaseByTheRlcDownlink) {
   {
     SCOPED_TRACE("cause 0 before any cause 3 is ignored");
@@ -259,11 +269,7 @@ TEST(MacDwTransfer, ReleaseByTheRlcDownlink) {
     DownlinkTbf(rig);
     rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
     EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
-    rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));
-    rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
-    EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 0);
-    rig.take(kRr, RAM_STOP_MAC_PROCEDURE_IND);
-    EXPECT_EQ(rig.state(), s_mac_WaitingForReturnToIdle);
+    EndsAtT3192(rig);
   }
 }
 
@@ -416,6 +422,79 @@ TEST(MacDwTransfer, UplinkEndsBesideTheDownlinkTbf) {
     EXPECT_TRUE(rig.take_all(kRr).empty());
     EXPECT_TRUE(rig.take_all(kRld).empty());
   }
+}
+
+// The downlink TBF ended (final acknowledgement sent, T3192 runs) after asking for an uplink TBF in
+// that acknowledgement; the uplink TBF assigned on the PACCH ran and ended; T3192 still runs. A
+// PACKET DOWNLINK ASSIGNMENT with CONTROL_ACK 1 (44.060 11.2.7) then brings a new downlink TBF on
+// the same TFI: the previous TBF counts as released once the assignment is received, T3192 stops
+// (9.3.2.5), so the RLC downlink is told before layer 1's confirmation: the new TBF's data blocks
+// may come at once and are not the old one's. The new TBF's final acknowledgement starts T3192
+// again, its expiry ends the TBF and the handset goes back to packet idle (9.3.2.6, 13.1).
+TEST(MacDwTransfer, ANewDownlinkTbfDuringT3192AfterTheUplinkTbfEndsInPacketIdle) {
+  Rig rig;
+  DownlinkTbf(rig);
+  rig.from_rlu(RAL_UP_TBF_ESTABLISH_REQ, bytes_of(t_mac_RalUpTbfEstablishReq{3, 0, 1, 2, kTlli, 300, 0, 0}));
+  rig.take(kRld, RAL_DW_TBF_CHANNEL_REQUEST_IND);
+  rig.from_rld(RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));  // the final acknowledgement went: T3192 runs
+  EXPECT_EQ(rig.state(), s_mac_WaitingForPacchAssignForUpEstabDuringDw);
+  rig.from_rld(RAL_PEER_UP_ASSIGN_REQ, Pua());
+  rig.take(kRlu, RAL_UP_TBF_ESTABLISH_CNF);
+  rig.script_transfer({true});
+  rig.answer_l1();
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+  rig.script_transfer({true});
+  rig.from_rlu(RAL_UP_TBF_RELEASE_REQ, Release(0));
+  rig.take(kRld, RAL_REF_TO_FILTER_IND);
+  rig.answer_l1();
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  rig.take_all(kL1);
+
+  rig.script_transfer({true});
+  rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20, 0, 1));
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModif);
+  const auto mod = as<t_mac_RalDwTbfModifyInd>(rig.take(kRld, RAL_DW_TBF_MODIFY_IND));  // before layer 1's answer
+  EXPECT_EQ(mod.v_DwTfi, 5);
+  EXPECT_EQ(mod.v_RlcMode, 0);
+  // The new TBF's last block came before layer 1's answer: its final acknowledgement went.
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
+  rig.answer_l1();
+  rig.take(kRlu, RAL_UP_MAC_IS_READY_IND);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 3);
+  EXPECT_TRUE(rig.take_all(kRld).empty());  // told once: T3192 of the new TBF runs on
+  EXPECT_EQ(rig.state(), s_mac_DwTbfEstablished);
+  // T3192 runs out: the TBF ends, packet idle.
+  EndsAtT3192(rig);
+}
+
+// The same beside a running uplink TBF: the downlink TBF's final acknowledgement went (T3192 runs),
+// a PACKET DOWNLINK ASSIGNMENT with CONTROL_ACK 1 brings a new one; the RLC downlink starts it with
+// the assignment, and the new TBF's T3192 ends it beside the uplink TBF, which runs on.
+TEST(MacDwTransfer, ANewDownlinkTbfDuringT3192BesideTheUplinkTbf) {
+  Rig rig;
+  BothTbfs(rig, 0x20);
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+  rig.take_all(kL1);
+  rig.script_transfer({true});
+  rig.from_rld(RAL_PEER_DW_ASSIGN_REQ, Pda(5, 3, 0x20, 0, 1));
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+  EXPECT_EQ(as<t_mac_RalDwTbfModifyInd>(rig.take(kRld, RAL_DW_TBF_MODIFY_IND)).v_DwTfi, 5);
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(3));  // the new TBF's final acknowledgement
+  rig.answer_l1();
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 5);
+  EXPECT_TRUE(rig.take_all(kRld).empty());
+  EXPECT_EQ(rig.state(), s_mac_UpAndDwTbfEstablished);
+  rig.script_transfer({true});
+  rig.from_rld(RAL_DW_TBF_RELEASE_REQ, Release(0));  // its T3192 ran out
+  rig.take(kRld, RAL_DW_TBF_RELEASE_CNF);
+  EXPECT_EQ(as<t_mac_RalRefToFilterInd>(rig.take(kRld, RAL_REF_TO_FILTER_IND)).v_FilterType, 4);
+  EXPECT_EQ(rig.state(), s_mac_TransferRequestedForDwModifDuringUp);
+  rig.answer_l1();
+  EXPECT_EQ(rig.state(), s_mac_UpTbfEstablished);
 }
 
 // The layer-1 request the MAC sent: its downlink and uplink actions.

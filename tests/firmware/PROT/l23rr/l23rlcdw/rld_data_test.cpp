@@ -447,7 +447,9 @@ TEST(RldPdan, AddsALateChannelRequestToTheFinalPdan) {
             (std::vector<std::uint16_t>{RAL_DW_TBF_CHANNEL_REQUEST_RSP, RAL_DW_TBF_RELEASE_REQ}));
 }
 
-// A new assignment while T3192 runs starts a new TBF: a new window, no release at T3192's end.
+// A new assignment while T3192 runs starts a new TBF: a new window, no release at T3192's end
+// (44.060 9.3.2.5: T3192 stopped). The new TBF's final acknowledgement starts T3192 again, whose
+// expiry ends it: packet idle (13.1; 500 ms, 55 ticks).
 TEST(RldTbf, ANewAssignmentDuringT3192StartsANewTbf) {
   rld_rig::Rig rig;
   open_tbf(rig, 0, 0);
@@ -462,6 +464,21 @@ TEST(RldTbf, ANewAssignmentDuringT3192StartsANewTbf) {
   EXPECT_TRUE(rig.take_all(rld_rig::kMac).empty());
   rig.rx({whole_pdu(0, 7)});
   EXPECT_EQ(tags(rig), (std::vector<std::uint8_t>{7}));
+  rig.rx({whole_pdu(1, 8, 19, 1, 1, 400)});
+  EXPECT_EQ(tags(rig), (std::vector<std::uint8_t>{8}));
+  const std::vector<Queued> q = pdans(rig);
+  ASSERT_EQ(q.size(), 1u);
+  const std::string t = dissect_ul({q[0].data})[0];
+  EXPECT_EQ(one(t, "FINAL_ACK_INDICATION"), 1u);
+  EXPECT_EQ(one(t, "STARTING_SEQUENCE_NUMBER"), 2u);  // the new window: BSN 0 and 1
+  rig.answer(q[0], true);
+  EXPECT_EQ(rig.take(rld_rig::kMac, RAL_DW_TBF_RELEASE_REQ).full.at(0), 3);
+  rig.run_ticks(40);
+  EXPECT_TRUE(rig.take_all(rld_rig::kMac).empty());
+  rig.run_ticks(20);
+  EXPECT_EQ(rig.take(rld_rig::kMac, RAL_DW_TBF_RELEASE_REQ).full.at(0), 0);
+  rig.from_mac(RAL_DW_TBF_RELEASE_CNF);
+  EXPECT_TRUE(rig.in_idle());
 }
 
 // ---- T3190 and the TBF's life ------------------------------------------------------------------------------------
