@@ -304,7 +304,7 @@ TEST(LookKeyWait, AnInfraredPeerEndsTheIncomingCallWaitButTheMediumsReleaseWaits
     u16 op;
     bool waits;
   } cases[] = {{"device connected", MOBI_MIS_DEVICE_CONNECTED_IND, false},
-                 {"medium released", MOBI_MIS_DESACTIVATE_IND, true}};
+               {"medium released", MOBI_MIS_DESACTIVATE_IND, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     static const t_mcc chain[] = {Op(MCC_GETKEY_ACCEPT_REJECT, 0, 0, kSend, 0, 0), Mark(1), Op(MCC_EXIT)};

@@ -147,7 +147,7 @@ TEST(LookMenuPhonebook, TheDirectChoiceStepsThePageStripFourTimes) {
     EXPECT_EQ(DirectMenuActiveId, 0);
     EXPECT_EQ(Pixel(12, 82), kRed);
     EXPECT_EQ(Pixel(50, 82), kGrey);
-    Digit(4);                                   // an entry now: the first tab's fourth
+    Digit(4);  // an entry now: the first tab's fourth
     EXPECT_TRUE(Marked(7));
     look_rig::TakeSent();
     look_rig::TakeTones();
