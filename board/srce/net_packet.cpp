@@ -813,6 +813,7 @@ void NetPacket::start_downlink() {
   dl_drained_fn_.reset();
   dl_va_ = 0;
   dl_since_poll_ = 0;
+  dl_poll_owed_ = false;
   dl_held_.reset();
   dl_again_.reset();
   dl_answer_fn_.reset();
@@ -1014,12 +1015,27 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, 
       }
     }
   }
-  const bool poll = ((*b)[0] & 0x08) != 0;
-  if (poll && !may_poll) {
-    // The handset answers on the polled block's timeslot: this one waits for that timeslot.
+  bool poll = ((*b)[0] & 0x08) != 0;
+  // The handset answers on the polled block's timeslot. A new block that is not the final one
+  // asks only because its turn came (every `poll_every` blocks, or the queue ran dry): it goes
+  // here without the poll, which the next block on the poll answers' timeslot carries. Held
+  // instead, it would keep every other timeslot of the period on dummy blocks whenever a control
+  // message takes the poll timeslot. The final block and blocks sent again wait for that timeslot.
+  const bool final_block = ((*b)[1] & 1) != 0;
+  const bool newest = ((*b)[2] >> 1) == (dl_blocks_.size() + kSns - 1) % kSns;
+  if (poll && !may_poll && !final_block && newest && dl_->acknowledged) {
+    (*b)[0] = static_cast<std::uint8_t>((*b)[0] & ~0x08);
+    poll = false;
+    dl_poll_owed_ = true;
+  } else if (poll && !may_poll) {
     dl_held_ = std::move(b);
     return std::nullopt;
   }
+  if (!poll && may_poll && dl_poll_owed_ && !dl_answer_fn_) {
+    (*b)[0] = static_cast<std::uint8_t>((*b)[0] | 0x08);
+    poll = true;
+  }
+  if (poll) dl_poll_owed_ = false;
   if (draw(down_dup_)) {
     ++down_faults_.duplicated;
     dl_again_ = *b;

@@ -1416,6 +1416,65 @@ TEST_F(NetPacketMultislotFlow, DownlinkTbfGoesOnFourTimeslotsAndPollsOnTheOneAns
   EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
 }
 
+// Class 8, an acknowledged downlink on timeslots 2 to 5 whose poll falls due on a block of another
+// timeslot than 4 (the one the handset answers on), at every place in the period: that block goes
+// where it is without the poll, the next block on timeslot 4 asks for the answer instead. No
+// period carries a dummy block before the last block is built (the final one alone waits for
+// timeslot 4), every poll is on timeslot 4, every BSN comes once, and the polls keep their rate.
+class NetPacketPollPlace : public NetPacketMultislotFlow, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(NetPacketPollPlace, APollDueBesideTheAnswerTimeslotMovesThereWithoutIdlingThePeriod) {
+  const unsigned poll_every = GetParam();
+  {
+    multislot_class(8);
+    NetPacket::Uplink ul;
+    ul.tfi = 3;
+    ul.usf = 2;
+    ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+    NetPacket::Downlink dl;
+    dl.tfi = 6;
+    dl.payload.assign(48 * 20, 0x5A);  // 48 CS-1 blocks
+    dl.gap_blocks = 2;
+    dl.acknowledged = true;
+    dl.poll_every = poll_every;
+    ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+    const std::uint32_t f = 1040;
+    send_data(f, 3, 0, 0, true);
+    (void)all(f, f + 26);
+    ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+    send_control_ack(pkt_->poll_fn());
+    std::vector<bool> got(48, false);
+    unsigned polls = 0, idle = 0;
+    bool first = false, last_built = false;
+    for (std::uint32_t g = f + 27; g < f + 27 + 52 * 4; ++g)
+      for (const Seen& s : all(g - 1, g)) {
+        const bool data = (s.b[0] >> 6) == 0 && ((s.b[1] >> 1) & 0x1F) == 6;
+        if (!data) {
+          if (first && !last_built) ++idle;
+          continue;
+        }
+        first = true;
+        const unsigned bsn = s.b[2] >> 1;
+        ASSERT_LT(bsn, 48u);
+        EXPECT_FALSE(got[bsn]) << "BSN " << bsn << " twice";
+        got[bsn] = true;
+        if (bsn >= 46) last_built = true;  // the final block may wait for timeslot 4 alone
+        if (s.b[0] & 0x08) {
+          ++polls;
+          EXPECT_EQ(s.ts, 4) << "a poll on timeslot " << int(s.ts);
+          send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 47);
+        }
+      }
+    EXPECT_EQ(std::count(got.begin(), got.end(), true), 48);
+    EXPECT_EQ(idle, 0u) << "dummy blocks while blocks were left to build";
+    EXPECT_GE(polls, 48 / poll_every);
+    EXPECT_FALSE(pkt_->downlink_pending());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlaceInThePeriod, NetPacketPollPlace, ::testing::Values(5u, 6u, 7u, 8u));
+
 // A downlink TBF assigned on the CCCH has one timeslot; a polled PACKET DOWNLINK ASSIGNMENT on
 // the PACCH widens it, and from its control acknowledgement on the blocks go on all four.
 TEST_F(NetPacketMultislotFlow, CcchDownlinkIsWidenedOnThePacchOnceAcknowledged) {
