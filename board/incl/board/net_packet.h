@@ -386,7 +386,13 @@ class NetPacket {
   void decide_period(std::uint32_t fn);
   PdchBlock decide(std::uint32_t fn);
   PdchBlock decide_more(std::uint32_t fn, std::uint8_t ts);
-  std::uint8_t usf_on(std::uint8_t ts) const;
+  // The USF the block of this period on `ts` carries: the uplink TBF's, unless the uplink block it
+  // would grant is taken by a poll's answer (the handset sends that answer there, 44.060 10.4.5).
+  std::uint8_t usf_on(std::uint8_t ts);
+  bool answer_due_after(std::uint8_t ts);
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> answers_due_;  // uplink blocks (frame, timeslot) polled for
+  std::uint32_t period_fn_ = 0;
+  bool usf_went_ = false;  // the uplink TBF's USF went in this period on one of its timeslots
   std::uint8_t pdch_tn() const;
   std::uint8_t cell_pdchs() const;
   // The downlink TBF's data block for this period on timeslot `ts` (nothing: the period carries
