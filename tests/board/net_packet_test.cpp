@@ -1917,6 +1917,48 @@ TEST_F(NetPacketConcurrentFlow, AnUplinkBesideAnEndedDownlinkIsWidenedOnceT3192I
   }
 }
 
+// One TBF at a time (no concurrent TBFs): an uplink asked for in a PACKET DOWNLINK ACK/NACK of a
+// four-timeslot downlink holds that downlink while it runs, and the handset keeps the downlink
+// TBF and its timeslots meanwhile. So the uplink keeps the one timeslot class 12 leaves beside
+// them for its whole life: no PACKET UPLINK ASSIGNMENT widens it (two timeslots beside four
+// receptions would pass Sum 5), however long it runs.
+TEST_F(NetPacketConcurrentFlow, AnUplinkBesideASuspendedDownlinkIsNotWidened) {
+  multislot_class(12);
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.ack_every = 64;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  const std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(acknowledged_downlink(40, 4)));
+  send_control_ack(pkt_->poll_fn());
+  unsigned puas = 0;
+  bool asked = false;
+  std::uint8_t bsn_up = 0;
+  for (std::uint32_t g = f + 14; g < f + 14 + 52 * 8; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if (is_control(s.b, 0x0A)) {
+        ++puas;
+        EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
+        continue;
+      }
+      if (puas != 0 && (s.b[0] & 7) == 2 && bsn_up < 100)
+        send_data_on(s.fn + 13, s.ts, bsn_up++, 15);  // CV 15: no countdown
+      if (!is_dl_data(s.b) || !(s.b[0] & 0x08) || asked) continue;
+      send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>((s.b[2] >> 1) + 1), false, true);
+      asked = true;
+    }
+  EXPECT_EQ(puas, 1u) << "the assignment alone";
+  EXPECT_GE(bsn_up, 40u) << "the uplink ran";
+  EXPECT_EQ(pkt_->uplinks_widened(), 0u);
+  EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
+  EXPECT_TRUE(pkt_->downlink_pending()) << "held for the uplink";
+}
+
 // A new downlink TBF beside the running uplink one while the handset's T3192 for the one before
 // still runs (500 ms, 109 frames, after its final PACKET DOWNLINK ACK/NACK): its PACKET DOWNLINK
 // ASSIGNMENT carries CONTROL_ACK 1, else the handset keeps its ending TBF and ignores it (44.060
