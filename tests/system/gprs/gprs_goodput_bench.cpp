@@ -20,7 +20,8 @@
 // the allocation less the headers: the share of IP octets in the LLC frames (SNDCP and LLC
 // headers, FCS) with one length indicator octet per frame. Simulated/wall time over the run.
 // The PCU runs one TBF at a time, or concurrent uplink and downlink TBFs (`pcu concurrent=1`):
-// in an acknowledged context every LLC I frame's acknowledgement goes the other way.
+// in an acknowledged context every LLC I frame's acknowledgement goes the other way. It keeps an
+// idle acknowledged downlink TBF open for 2 s (`pcu dl-idle=2000`, osmo-pcu's dl-tbf-idle-time).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
