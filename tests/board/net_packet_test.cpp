@@ -1310,6 +1310,30 @@ class NetPacketMultislotFlow : public NetPacketFlow {
           if (auto b = down(ts, f)) out.push_back({f, ts, *b});
     return out;
   }
+  // Class 8: an uplink TBF of one block, then an acknowledged downlink of TFI 6 in `blocks` CS-1
+  // blocks polled every `poll_every`, waiting for its end; the uplink's final acknowledgement
+  // answered. Returns the frame of the uplink's block (1040).
+  std::uint32_t class8_downlink_after_uplink(std::size_t blocks, unsigned poll_every) {
+    multislot_class(8);
+    NetPacket::Uplink ul;
+    ul.tfi = 3;
+    ul.usf = 2;
+    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
+    NetPacket::Downlink dl;
+    dl.tfi = 6;
+    dl.payload.assign(blocks * 20, 0x5A);
+    dl.gap_blocks = 2;
+    dl.acknowledged = true;
+    dl.poll_every = poll_every;
+    EXPECT_TRUE(pkt_->downlink_after_uplink(dl));
+    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+    const std::uint32_t f = 1040;
+    send_data(f, 3, 0, 0, true);
+    (void)all(f, f + 26);
+    EXPECT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+    send_control_ack(pkt_->poll_fn());
+    return f;
+  }
   // PACKET DOWNLINK ACK/NACK of TFI 6 acknowledging every block below `ssn`.
   void send_pdan(std::uint32_t fn, std::uint8_t ts, std::uint8_t ssn, bool final, bool uplink = false) {
     std::vector<std::uint8_t> b(23, 0x2B);
@@ -1368,24 +1392,7 @@ TEST_F(NetPacketMultislotFlow, UplinkTbfCarriesItsUsfOnEachOfItsTimeslots) {
 // blocks go on all four, those with a poll only on timeslot 4 (the one uplink timeslot the
 // handset can send on between its receptions), and every BSN comes once.
 TEST_F(NetPacketMultislotFlow, DownlinkTbfGoesOnFourTimeslotsAndPollsOnTheOneAnswerable) {
-  multislot_class(8);
-  NetPacket::Uplink ul;
-  ul.tfi = 3;
-  ul.usf = 2;
-  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
-  NetPacket::Downlink dl;
-  dl.tfi = 6;
-  dl.payload.assign(40 * 20, 0x5A);  // 40 CS-1 blocks
-  dl.gap_blocks = 2;
-  dl.acknowledged = true;
-  dl.poll_every = 8;
-  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
-  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-  std::uint32_t f = 1040;
-  send_data(f, 3, 0, 0, true);
-  (void)all(f, f + 26);
-  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
-  send_control_ack(pkt_->poll_fn());
+  const std::uint32_t f = class8_downlink_after_uplink(40, 8);
   // From the end of what the uplink TBF's periods showed on, each poll answered as it comes.
   std::vector<bool> got(40, false);
   std::array<unsigned, 8> per_ts{};
@@ -1428,52 +1435,33 @@ class NetPacketPollPlace : public NetPacketMultislotFlow, public ::testing::With
 
 TEST_P(NetPacketPollPlace, APollDueBesideTheAnswerTimeslotMovesThereWithoutIdlingThePeriod) {
   const unsigned poll_every = GetParam();
-  {
-    multislot_class(8);
-    NetPacket::Uplink ul;
-    ul.tfi = 3;
-    ul.usf = 2;
-    ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
-    NetPacket::Downlink dl;
-    dl.tfi = 6;
-    dl.payload.assign(48 * 20, 0x5A);  // 48 CS-1 blocks
-    dl.gap_blocks = 2;
-    dl.acknowledged = true;
-    dl.poll_every = poll_every;
-    ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
-    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-    const std::uint32_t f = 1040;
-    send_data(f, 3, 0, 0, true);
-    (void)all(f, f + 26);
-    ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
-    send_control_ack(pkt_->poll_fn());
-    std::vector<bool> got(48, false);
-    unsigned polls = 0, idle = 0;
-    bool first = false, last_built = false;
-    for (std::uint32_t g = f + 27; g < f + 27 + 52 * 4; ++g)
-      for (const Seen& s : all(g - 1, g)) {
-        const bool data = (s.b[0] >> 6) == 0 && ((s.b[1] >> 1) & 0x1F) == 6;
-        if (!data) {
-          if (first && !last_built) ++idle;
-          continue;
-        }
-        first = true;
-        const unsigned bsn = s.b[2] >> 1;
-        ASSERT_LT(bsn, 48u);
-        EXPECT_FALSE(got[bsn]) << "BSN " << bsn << " twice";
-        got[bsn] = true;
-        if (bsn >= 46) last_built = true;  // the final block may wait for timeslot 4 alone
-        if (s.b[0] & 0x08) {
-          ++polls;
-          EXPECT_EQ(s.ts, 4) << "a poll on timeslot " << int(s.ts);
-          send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 47);
-        }
+  const std::uint32_t f = class8_downlink_after_uplink(48, poll_every);
+  std::vector<bool> got(48, false);
+  unsigned polls = 0, idle = 0;
+  bool first = false, last_built = false;
+  for (std::uint32_t g = f + 27; g < f + 27 + 52 * 4; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      const bool data = (s.b[0] >> 6) == 0 && ((s.b[1] >> 1) & 0x1F) == 6;
+      if (!data) {
+        if (first && !last_built) ++idle;
+        continue;
       }
-    EXPECT_EQ(std::count(got.begin(), got.end(), true), 48);
-    EXPECT_EQ(idle, 0u) << "dummy blocks while blocks were left to build";
-    EXPECT_GE(polls, 48 / poll_every);
-    EXPECT_FALSE(pkt_->downlink_pending());
-  }
+      first = true;
+      const unsigned bsn = s.b[2] >> 1;
+      ASSERT_LT(bsn, 48u);
+      EXPECT_FALSE(got[bsn]) << "BSN " << bsn << " twice";
+      got[bsn] = true;
+      if (bsn >= 46) last_built = true;  // the final block may wait for timeslot 4 alone
+      if (s.b[0] & 0x08) {
+        ++polls;
+        EXPECT_EQ(s.ts, 4) << "a poll on timeslot " << int(s.ts);
+        send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 47);
+      }
+    }
+  EXPECT_EQ(std::count(got.begin(), got.end(), true), 48);
+  EXPECT_EQ(idle, 0u) << "dummy blocks while blocks were left to build";
+  EXPECT_GE(polls, 48 / poll_every);
+  EXPECT_FALSE(pkt_->downlink_pending());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlaceInThePeriod, NetPacketPollPlace, ::testing::Values(5u, 6u, 7u, 8u));
