@@ -498,8 +498,24 @@ std::uint8_t NetPacket::cell_pdchs() const {
   return c != nullptr ? NetCell::pdch_timeslots(*c) : 0;
 }
 
-std::uint8_t NetPacket::usf_on(std::uint8_t ts) const {
-  return state_ == State::kUplink && ul_ && OnTs(ul_ts_, ts) ? ul_->usf : kUnusedUsf;
+std::uint8_t NetPacket::usf_on(std::uint8_t ts) {
+  if (state_ != State::kUplink || !ul_ || !OnTs(ul_ts_, ts) || answer_due_after(ts)) return kUnusedUsf;
+  usf_went_ = true;
+  return ul_->usf;
+}
+
+// Whether the uplink block after this period's on `ts` carries an answer the network polled for
+// (a downlink TBF's PACKET DOWNLINK ACK/NACK, the widening assignment's control acknowledgement),
+// whether or not an answer to a later poll came first. Answers whose block has gone are forgotten.
+bool NetPacket::answer_due_after(std::uint8_t ts) {
+  std::uint32_t next = (period_fn_ + 1) % Air::kHyperframe;
+  while (!pdch_block_start(next)) next = (next + 1) % Air::kHyperframe;
+  std::erase_if(answers_due_, [this](const std::pair<std::uint32_t, std::uint8_t>& a) {
+    return (period_fn_ + Air::kHyperframe - a.first) % Air::kHyperframe < Air::kHyperframe / 2;  // at or past
+  });
+  return std::any_of(
+      answers_due_.begin(), answers_due_.end(),
+      [next, ts](const std::pair<std::uint32_t, std::uint8_t>& a) { return a.first == next && a.second == ts; });
 }
 
 // ---- Air ----------------------------------------------------------------------------------------------
@@ -672,6 +688,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::pdch_down(std::uint32_t fn, std::
 
 void NetPacket::decide_period(std::uint32_t fn) {
   const std::uint8_t tn = pdch_tn(), all = cell_pdchs();
+  period_fn_ = fn;
   period_[tn] = decide(fn);
   for (std::uint8_t t = 0; t < 8; ++t)
     if (t != tn && OnTs(all, t)) period_[t] = decide_more(fn, t);
@@ -692,6 +709,9 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   apply_radio(fn);
   const NetCell::Cell* c = net_.cell(arfcn_);
   auto whole = [](const Block& k) { return PdchBlock(k.begin(), k.end()); };
+  // Whether the period before granted the uplink block that has just gone by (N3101 below).
+  const bool usf_went = usf_went_;
+  usf_went_ = false;
   const std::uint8_t usf = usf_on(pdch_tn());
   // The polled block went by without the control acknowledgement (04.60 9.3.2.4.2): the final
   // acknowledgement again, or after N3103 of them the TBF is given up once T3169 has run.
@@ -708,10 +728,11 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   // N3101 (04.60 9.3.2.4.2, 13): periods of the running uplink TBF without a data block from the
   // handset although its USF went; at N3101_MAX the network stops giving the USF and takes the
   // handset as gone once T3169 has run (a handset that left the TBF, say after its LLC reset).
+  // A period whose uplink blocks all carried polled answers gave no USF and does not count.
   if (state_ == State::kUplink && ul_started_) {
     if (up_data_seen_)
       n3101_ = 0;
-    else if (++n3101_ >= ul_->n3101_max)
+    else if (usf_went && ++n3101_ >= ul_->n3101_max)
       uplink_lost(fn);
   }
   up_data_seen_ = false;
@@ -760,12 +781,14 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   }
   // An uplink TBF that got what the class left beside a downlink TBF (running beside it, or ended
   // with the handset still on its timeslots while T3192 ran) keeps those timeslots for its whole
-  // life although the handset now sends alone. Once that downlink is over, the network
+  // life although the handset now sends alone. Once that downlink is over (not merely held while
+  // the uplink runs: the handset keeps a suspended downlink TBF and its timeslots), the network
   // reallocates the running TBF (44.060 8.1.1.1.2) by a PACKET UPLINK ASSIGNMENT on the PACCH to
   // what the class allows alone; only before the handset's countdown, which counts over the
   // timeslots it has (9.3.1).
-  if (state_ == State::kUplink && ul_started_ && tlli_ && !dl_beside_ && !assignment_due_ && !t3192_running(fn) &&
-      !data_up_.empty() && data_up_.back().tbf == ul_tbfs_ && data_up_.back().cv == kCvNotCounting) {
+  if (state_ == State::kUplink && ul_started_ && tlli_ && !dl_beside_ && !dl_suspended_ && !assignment_due_ &&
+      !t3192_running(fn) && !data_up_.empty() && data_up_.back().tbf == ul_tbfs_ &&
+      data_up_.back().cv == kCvNotCounting) {
     const std::uint8_t alone = uplink_timeslots(ms_class_, cell_pdchs(), pdch_tn(), 0);
     if (std::popcount(alone) > std::popcount(ul_ts_)) {
       ul_ts_ = alone;
@@ -784,6 +807,7 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   if (dl_widen_due_ && dl_state() == State::kDownlink && dl_ && tlli_ && !dl_answer_fn_) {
     dl_widen_due_ = false;
     dl_widen_answer_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
+    answers_due_.push_back({*dl_widen_answer_fn_, pdch_tn()});
     return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, usf, dl_widen_ts_, true));
   }
   if (dl_state() == State::kDownlinkAssigned) {
@@ -813,6 +837,7 @@ void NetPacket::start_downlink() {
   dl_drained_fn_.reset();
   dl_va_ = 0;
   dl_since_poll_ = 0;
+  dl_poll_owed_ = false;
   dl_held_.reset();
   dl_again_.reset();
   dl_answer_fn_.reset();
@@ -900,11 +925,21 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
   }
   if (!dl_->acknowledged || dl_answer_fn_ || dl_blocks_.empty()) return std::nullopt;
   // The window stalled or everything went: the oldest unacknowledged block (else the last one)
-  // again, polled, so the handset's bitmap moves the window or ends the TBF.
+  // again, polled, so the handset's bitmap moves the window or ends the TBF. A TBF kept open with
+  // everything acknowledged sends its newest block again as filler and asks for the answer at the
+  // rate of a busy one, every `poll_every` blocks it sends (osmo-pcu polls an idle TBF by the
+  // blocks it sent too): polled in every block, its answers would take the uplink blocks of the
+  // answer timeslot from an uplink TBF beside it.
+  const bool idle = keep_open && !queued && dl_va_ >= dl_blocks_.size();
   std::size_t i = dl_va_ < dl_blocks_.size() ? dl_va_ : dl_blocks_.size() - 1;
   ++down_faults_.resent;
   PdchBlock b = dl_blocks_[i];
-  b[0] |= 0x08;
+  if (!idle || dl_->poll_every == 0 || ++dl_since_poll_ >= dl_->poll_every) {
+    b[0] |= 0x08;
+    dl_since_poll_ = 0;
+  } else {
+    b[0] = static_cast<std::uint8_t>(b[0] & ~0x08);
+  }
   return b;
 }
 
@@ -961,9 +996,10 @@ bool NetPacket::fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, 
 
 // A block going out: a poll's answer is due in the uplink block RRBP 0 names.
 void NetPacket::put_on_air(PdchBlock& b, bool poll, std::uint32_t fn) {
-  if (poll)
+  if (poll) {
     dl_answer_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
-  else
+    answers_due_.push_back({*dl_answer_fn_, dl_poll_ts_});
+  } else
     b[0] = static_cast<std::uint8_t>(b[0] & ~0x08);
 }
 
@@ -1014,12 +1050,27 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, 
       }
     }
   }
-  const bool poll = ((*b)[0] & 0x08) != 0;
-  if (poll && !may_poll) {
-    // The handset answers on the polled block's timeslot: this one waits for that timeslot.
+  bool poll = ((*b)[0] & 0x08) != 0;
+  // The handset answers on the polled block's timeslot. A new block that is not the final one
+  // asks only because its turn came (every `poll_every` blocks, or the queue ran dry): it goes
+  // here without the poll, which the next block on the poll answers' timeslot carries. Held
+  // instead, it would keep every other timeslot of the period on dummy blocks whenever a control
+  // message takes the poll timeslot. The final block and blocks sent again wait for that timeslot.
+  const bool final_block = ((*b)[1] & 1) != 0;
+  const bool newest = ((*b)[2] >> 1) == (dl_blocks_.size() + kSns - 1) % kSns;
+  if (poll && !may_poll && !final_block && newest && dl_->acknowledged) {
+    (*b)[0] = static_cast<std::uint8_t>((*b)[0] & ~0x08);
+    poll = false;
+    dl_poll_owed_ = true;
+  } else if (poll && !may_poll) {
     dl_held_ = std::move(b);
     return std::nullopt;
   }
+  if (!poll && may_poll && dl_poll_owed_ && !dl_answer_fn_) {
+    (*b)[0] = static_cast<std::uint8_t>((*b)[0] | 0x08);
+    poll = true;
+  }
+  if (poll) dl_poll_owed_ = false;
   if (draw(down_dup_)) {
     ++down_faults_.duplicated;
     dl_again_ = *b;

@@ -130,12 +130,30 @@ std::vector<std::uint8_t> NetSgsn::i_frame(std::uint8_t sapi, std::uint16_t ns, 
   return f;
 }
 
-// An RR S frame of the network's (6.3.3.2): the address with C/R 0 (a response), 1 0 A X X N(R) S1 S2.
+// An S frame of the network's (6.3.3.2): the address with C/R 0 (a response), 1 0 A X X N(R) S1 S2.
+// RR (S1 S2 = 00) while nothing is held beyond V(R); else SACK (11) with its bitmap (6.3.5.2.4):
+// bit R(n), the n-th from the first octet's most significant one, set when frame N(R) + n was
+// received, in as many octets as the highest held frame needs (at most 32).
 std::vector<std::uint8_t> NetSgsn::s_frame(std::uint8_t sapi, bool a) {
-  const std::uint16_t vr = links_[sapi & 0x0F].vr;
+  const Link& l = links_[sapi & 0x0F];
+  const std::uint16_t vr = l.vr;
   std::vector<std::uint8_t> f{static_cast<std::uint8_t>(sapi & 0x0F),
                               static_cast<std::uint8_t>(0x80 | (a ? 0x20 : 0) | ((vr >> 6) & 0x07)),
                               static_cast<std::uint8_t>((vr & 0x3F) << 2)};
+  if (!l.held.empty()) {
+    constexpr std::size_t kMaxBitmap = 32;
+    std::size_t top = 0;  // the highest n held
+    for (const auto& h : l.held) top = std::max<std::size_t>(top, (h.first + 512 - vr) % 512);
+    const std::size_t octets = std::min(kMaxBitmap, (top + 7) / 8);
+    f[2] = static_cast<std::uint8_t>(f[2] | 0x03);
+    f.resize(3 + octets, 0);
+    for (const auto& h : l.held) {
+      const std::size_t n = (h.first + 512 - vr) % 512;
+      if (n >= 1 && n <= 8 * octets)
+        f[3 + (n - 1) / 8] = static_cast<std::uint8_t>(f[3 + (n - 1) / 8] | (0x80 >> ((n - 1) % 8)));
+    }
+    ++abm_stats_.sack_down;
+  }
   const std::uint32_t v = llc::fcs(f.data(), f.size());
   for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
   sent_.push_back(f);
@@ -144,10 +162,12 @@ std::vector<std::uint8_t> NetSgsn::s_frame(std::uint8_t sapi, bool a) {
 }
 
 // An I or S frame of the handset on a SAPI in ABM (44.064 8.6): N(R) acknowledges the network's I
-// frames below it; an I frame in sequence (N(S) = V(R)) is taken, its SN-DATA put together and
-// answered in I frames that carry the acknowledgement, else an RR acknowledges it; a frame out of
-// sequence is dropped and the RR tells V(R) (the handset sends it again). A poll (S frame with A
-// 1) is answered with an RR.
+// frames below it; an I frame in sequence (N(S) = V(R)) is taken with those held after it, their
+// SN-DATA put together and answered in I frames that carry the acknowledgement, else an RR
+// acknowledges it. A frame beyond V(R) inside the receive window (kU) is held, and a SACK names
+// what is held, so the handset sends only what is missing (8.6.5, 6.3.5.2.4); one outside it (sent
+// again after its acknowledgement was lost) is dropped and the RR tells V(R). A poll (S frame
+// with A 1) is answered with an RR or SACK.
 std::vector<std::vector<std::uint8_t>> NetSgsn::take_abm(const std::uint8_t* p, std::size_t n) {
   const std::uint8_t sapi = p[0] & 0x0F;
   Link& l = links_[sapi];
@@ -201,22 +221,32 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_abm(const std::uint8_t* p, 
   }
   ++abm_stats_.i_up;
   const std::uint16_t ns = static_cast<std::uint16_t>((p[1] & 0x1F) << 4 | p[2] >> 4);
+  std::vector<std::uint8_t> info(p + 4, p + n - 3);
   if (ns != l.vr) {
     ++abm_stats_.out_of_sequence;
+    const std::uint16_t ahead_of_vr = static_cast<std::uint16_t>((ns + 512 - l.vr) % 512);
+    if (ahead_of_vr < l.ku && l.held.emplace(ns, std::move(info)).second) ++abm_stats_.held;
     send_window(sapi, out);
     out.push_back(s_frame(sapi, false));
     return out;
   }
-  l.vr = static_cast<std::uint16_t>((l.vr + 1) % 512);
-  if (l.vr == 0) l.oc_vr += 512;
-  const std::vector<std::uint8_t> info(p + 4, p + n - 3);
-  if (!info.empty() && (info[0] & 0xA0) == 0 && (info[0] & 0x0F) >= 5)
-    last_acknowledged_ = std::make_pair(static_cast<std::uint8_t>(info[0] & 0x0F), sapi);
-  const std::vector<std::vector<std::uint8_t>> answer = answer_sn_data(info, l.n201_i);
-  for (const auto& a_pdu : answer) l.waiting.push_back(a_pdu);
+  // In sequence: this frame, then those held right after it.
+  for (;;) {
+    l.vr = static_cast<std::uint16_t>((l.vr + 1) % 512);
+    if (l.vr == 0) l.oc_vr += 512;
+    if (!info.empty() && (info[0] & 0xA0) == 0 && (info[0] & 0x0F) >= 5)
+      last_acknowledged_ = std::make_pair(static_cast<std::uint8_t>(info[0] & 0x0F), sapi);
+    const std::vector<std::vector<std::uint8_t>> answer = answer_sn_data(info, l.n201_i);
+    for (const auto& a_pdu : answer) l.waiting.push_back(a_pdu);
+    const auto next = l.held.find(l.vr);
+    if (next == l.held.end()) break;
+    info = std::move(next->second);
+    l.held.erase(next);
+  }
   const std::size_t before = out.size();
   send_window(sapi, out);
-  if (out.size() == before) out.push_back(s_frame(sapi, false));  // nothing carries the acknowledgement
+  // Nothing carries the acknowledgement, or frames are still held beyond a gap: an RR or SACK.
+  if (out.size() == before || !l.held.empty()) out.push_back(s_frame(sapi, false));
   return out;
 }
 
@@ -561,6 +591,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
         const std::uint8_t type = (p[o] >> 2) & 0x1F, len = p[o] & 0x03;
         if ((p[o] & 0x80) != 0 || o + 1 + len > n - 3) break;  // a long form: not a parameter this link uses
         if (type == 9 && len >= 1) l.kd = std::max<std::uint16_t>(1, p[o + len]);
+        if (type == 10 && len >= 1) l.ku = std::max<std::uint16_t>(1, p[o + len]);  // kU
         // N201-I (type 6): the information field of an I frame at most; an SN-DATA segment
         // takes all of it (44.065 6.7.1), within 140..1520 (44.064 table 9).
         if (type == 6 && len == 2)

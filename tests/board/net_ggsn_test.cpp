@@ -239,8 +239,10 @@ Bytes HandsetRr(std::uint16_t nr) {
 
 // SN-DATA in LLC ABM: after the SABM, an echo request in an I frame is answered in an I frame
 // (N(S) 0, acknowledging N(R) 1) carrying SN-DATA with the echo reply; not acknowledged, the network's
-// T201 sends it again, unchanged; acknowledged, nothing more goes. A frame out of sequence is not
-// taken: the RR tells the handset V(R). tshark reads the frames (llcgprs, sndcp, icmp).
+// T201 sends it again, unchanged; acknowledged, nothing more goes. A frame beyond V(R) inside the
+// receive window (kU, 16 by default) is held and answered by a SACK whose bitmap names it (44.064
+// 6.3.5.2.4, 8.6.5); the missing ones then make it go on with them, in order; a frame taken before
+// is dropped and the RR tells V(R). tshark reads the frames (llcgprs, sndcp, icmp).
 TEST(NetGgsn, SnDataInAcknowledgedModeIsAnsweredAndSentAgainUntilAcknowledged) {
   board::NetSgsn::Script s;
   s.t201 = 3.0;
@@ -272,14 +274,34 @@ TEST(NetGgsn, SnDataInAcknowledgedModeIsAnsweredAndSentAgainUntilAcknowledged) {
   const auto none = sgsn.take_frame(0xC0001234, rr.data(), rr.size());
   EXPECT_TRUE(none.empty());
   EXPECT_TRUE(sgsn.tick(10.0).empty());
-  // Out of sequence (N(S) 5 while V(R) is 1): not taken, an RR with N(R) 1.
-  const Bytes i5 = HandsetI(5, 1, echo, 1);
-  const auto rr_back = sgsn.take_frame(0xC0001234, i5.data(), i5.size());
-  ASSERT_EQ(rr_back.size(), 1u);
-  EXPECT_EQ(rr_back[0][1], 0x80);
-  EXPECT_EQ(rr_back[0][2], 1 << 2);
+  // Out of sequence (N(S) 5 while V(R) is 1): held, a SACK with N(R) 1 and R(4) set.
+  const Bytes i5 = HandsetI(5, 1, echo, 5);
+  const auto sack = sgsn.take_frame(0xC0001234, i5.data(), i5.size());
+  ASSERT_EQ(sack.size(), 1u);
+  EXPECT_EQ(sack[0], HandsetFrame({0x03, 0x80, 1 << 2 | 0x03, 0x10}));
   EXPECT_EQ(sgsn.abm().out_of_sequence, 1u);
+  EXPECT_EQ(sgsn.abm().held, 1u);
   EXPECT_EQ(sgsn.ggsn().echo_replies, 1u);
+  // N(S) 3 too: R(2) and R(4); then 1, 2 (the SACK still naming 5 after 3 is taken), and 4 takes 5.
+  const Bytes i3 = HandsetI(3, 1, echo, 3);
+  const auto sack2 = sgsn.take_frame(0xC0001234, i3.data(), i3.size());
+  ASSERT_EQ(sack2.size(), 1u);
+  EXPECT_EQ(sack2[0], HandsetFrame({0x03, 0x80, 1 << 2 | 0x03, 0x50}));
+  for (std::uint16_t k : {1, 2}) {
+    const Bytes i = HandsetI(k, 1, echo, static_cast<std::uint8_t>(k));
+    (void)sgsn.take_frame(0xC0001234, i.data(), i.size());
+  }
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 4u) << "1, 2 and the 3 held";
+  const Bytes i4 = HandsetI(4, 1, echo, 4);
+  (void)sgsn.take_frame(0xC0001234, i4.data(), i4.size());
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 6u) << "4 and the 5 held";
+  // Taken before (N(S) 2 while V(R) is 6, outside the window): dropped, an RR with N(R) 6.
+  const Bytes i2 = HandsetI(2, 1, echo, 2);
+  const auto rr_back = sgsn.take_frame(0xC0001234, i2.data(), i2.size());
+  ASSERT_FALSE(rr_back.empty());
+  EXPECT_EQ(rr_back.back(), HandsetFrame({0x03, 0x80, 6 << 2}));
+  EXPECT_EQ(sgsn.abm().held, 2u);
+  EXPECT_EQ(sgsn.ggsn().echo_replies, 6u);
   if (!tshark::present()) return;
   const std::string v = tshark::dissect(a, "llcgprs");
   EXPECT_NE(v.find("N(S) = 0"), std::string::npos) << v;
@@ -288,8 +310,11 @@ TEST(NetGgsn, SnDataInAcknowledgedModeIsAnsweredAndSentAgainUntilAcknowledged) {
   EXPECT_NE(v.find("Echo (ping) reply"), std::string::npos) << v;
   EXPECT_NE(v.find("(correct)"), std::string::npos) << v;
   EXPECT_EQ(v.find("Malformed"), std::string::npos) << v;
-  const std::string r = tshark::dissect(rr_back[0], "llcgprs");
-  EXPECT_NE(r.find("Receive sequence number: 1, Supervisory function bits: RR"), std::string::npos) << r;
+  const std::string r = tshark::dissect(rr_back.back(), "llcgprs");
+  EXPECT_NE(r.find("Receive sequence number: 6, Supervisory function bits: RR"), std::string::npos) << r;
+  const std::string k = tshark::dissect(sack2[0], "llcgprs");
+  EXPECT_NE(k.find("Receive sequence number: 1, Supervisory function bits: SACK"), std::string::npos) << k;
+  EXPECT_EQ(k.find("Malformed"), std::string::npos) << k;
 }
 
 // The window the handset's SABM gives (XID, 44.064 8.9: N201-I 760 as type 6 of two octets, kD 4

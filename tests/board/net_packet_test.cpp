@@ -904,9 +904,10 @@ TEST_F(NetPacketWindow, FramesGivenWhileTheDownlinkIsOpenJoinItsTbf) {
 
 // Delayed release of an acknowledged downlink TBF (`pcu dl-idle=MS`, as osmo-pcu keeps an idle
 // one open for its dl-tbf-idle-time): the block that ends the last frame queued is polled but not
-// final (FBI 0); with nothing queued the newest block goes again, polled, whenever no answer is
-// outstanding, so the handset can answer (and ask for an uplink in its PACKET DOWNLINK
-// ACK/NACK); a frame given meanwhile joins the same TBF with the next BSN; once nothing has been
+// final (FBI 0); with nothing queued the newest block goes again whenever no answer is
+// outstanding, polled every `poll_every` blocks as a busy TBF (so the handset can answer, and ask
+// for an uplink in its PACKET DOWNLINK ACK/NACK, without its answers taking every uplink block of
+// the timeslot); a frame given meanwhile joins the same TBF with the next BSN; once nothing has been
 // queued for the idle time the final block (FBI 1) carries an LLC UI Dummy command (44.064
 // 6.4.2.2: 0x43 0xC0 0x01, padding), which a handset discards, and its answer ends the TBF.
 TEST_F(NetPacketWindow, AnIdleDownlinkIsKeptOpenAndFramesGivenMeanwhileJoinIt) {
@@ -919,19 +920,19 @@ TEST_F(NetPacketWindow, AnIdleDownlinkIsKeptOpenAndFramesGivenMeanwhileJoinIt) {
   NetPacket::Downlink dl;
   dl.payload = f1;
   dl.acknowledged = true;
-  dl.poll_every = 16;
+  dl.poll_every = 4;
   Receiver rx;
   std::vector<std::vector<std::uint8_t>> blocks;  // each BSN once, as first heard
   std::vector<bool> polled;
   std::array<bool, 128> seen{};
-  unsigned again = 0, again_after_f2 = 0;
+  unsigned again = 0, again_after_f2 = 0, again_polled = 0;
   bool f2_given = false;
   run_downlink(dl, rx, 2000, nullptr, [&](const std::vector<std::uint8_t>& whole) {
     const unsigned bsn = whole[2] >> 1;
     if (seen[bsn]) {
       ++again;
       if (f2_given) ++again_after_f2;
-      EXPECT_NE(whole[0] & 0x08, 0) << "a block going again while the TBF idles asks for the answer";
+      if ((whole[0] & 0x08) != 0) ++again_polled;
       EXPECT_EQ(whole[1] & 1, 0) << "never final";
       // The first keep-alive: the TBF is open, a frame given now joins it.
       if (!f2_given) {
@@ -951,6 +952,8 @@ TEST_F(NetPacketWindow, AnIdleDownlinkIsKeptOpenAndFramesGivenMeanwhileJoinIt) {
   EXPECT_FALSE(pkt_->downlink_pending()) << "the final acknowledgement ended the TBF";
   EXPECT_GE(again, 1u);
   EXPECT_GE(again_after_f2, 1u) << "idle again after f2 before the final block";
+  EXPECT_GE(again_polled, 1u) << "the idle TBF asks for the answer";
+  EXPECT_LE(again_polled * 4, again) << "one block in four going again while the TBF idles asks for it";
   // CS-1: f1 in blocks 0-2 (ends with LI 5 in block 2, polled, not final), f2 in blocks 3-4
   // (LI 10 in block 4, polled), then the final block 5 with the dummy command (LI 19).
   ASSERT_EQ(blocks.size(), 6u);
@@ -1309,6 +1312,30 @@ class NetPacketMultislotFlow : public NetPacketFlow {
           if (auto b = down(ts, f)) out.push_back({f, ts, *b});
     return out;
   }
+  // Class 8: an uplink TBF of one block, then an acknowledged downlink of TFI 6 in `blocks` CS-1
+  // blocks polled every `poll_every`, waiting for its end; the uplink's final acknowledgement
+  // answered. Returns the frame of the uplink's block (1040).
+  std::uint32_t class8_downlink_after_uplink(std::size_t blocks, unsigned poll_every) {
+    multislot_class(8);
+    NetPacket::Uplink ul;
+    ul.tfi = 3;
+    ul.usf = 2;
+    EXPECT_TRUE(pkt_->assign_uplink_on_access(ul));
+    NetPacket::Downlink dl;
+    dl.tfi = 6;
+    dl.payload.assign(blocks * 20, 0x5A);
+    dl.gap_blocks = 2;
+    dl.acknowledged = true;
+    dl.poll_every = poll_every;
+    EXPECT_TRUE(pkt_->downlink_after_uplink(dl));
+    air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+    const std::uint32_t f = 1040;
+    send_data(f, 3, 0, 0, true);
+    (void)all(f, f + 26);
+    EXPECT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+    send_control_ack(pkt_->poll_fn());
+    return f;
+  }
   // PACKET DOWNLINK ACK/NACK of TFI 6 acknowledging every block below `ssn`.
   void send_pdan(std::uint32_t fn, std::uint8_t ts, std::uint8_t ssn, bool final, bool uplink = false) {
     std::vector<std::uint8_t> b(23, 0x2B);
@@ -1367,24 +1394,7 @@ TEST_F(NetPacketMultislotFlow, UplinkTbfCarriesItsUsfOnEachOfItsTimeslots) {
 // blocks go on all four, those with a poll only on timeslot 4 (the one uplink timeslot the
 // handset can send on between its receptions), and every BSN comes once.
 TEST_F(NetPacketMultislotFlow, DownlinkTbfGoesOnFourTimeslotsAndPollsOnTheOneAnswerable) {
-  multislot_class(8);
-  NetPacket::Uplink ul;
-  ul.tfi = 3;
-  ul.usf = 2;
-  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
-  NetPacket::Downlink dl;
-  dl.tfi = 6;
-  dl.payload.assign(40 * 20, 0x5A);  // 40 CS-1 blocks
-  dl.gap_blocks = 2;
-  dl.acknowledged = true;
-  dl.poll_every = 8;
-  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
-  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-  std::uint32_t f = 1040;
-  send_data(f, 3, 0, 0, true);
-  (void)all(f, f + 26);
-  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
-  send_control_ack(pkt_->poll_fn());
+  const std::uint32_t f = class8_downlink_after_uplink(40, 8);
   // From the end of what the uplink TBF's periods showed on, each poll answered as it comes.
   std::vector<bool> got(40, false);
   std::array<unsigned, 8> per_ts{};
@@ -1417,6 +1427,46 @@ TEST_F(NetPacketMultislotFlow, DownlinkTbfGoesOnFourTimeslotsAndPollsOnTheOneAns
   EXPECT_EQ(pkt_->uplinks_assigned_on_pacch(), 1u);
   EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
 }
+
+// Class 8, an acknowledged downlink on timeslots 2 to 5 whose poll falls due on a block of another
+// timeslot than 4 (the one the handset answers on), at every place in the period: that block goes
+// where it is without the poll, the next block on timeslot 4 asks for the answer instead. No
+// period carries a dummy block before the last block is built (the final one alone waits for
+// timeslot 4), every poll is on timeslot 4, every BSN comes once, and the polls keep their rate.
+class NetPacketPollPlace : public NetPacketMultislotFlow, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(NetPacketPollPlace, APollDueBesideTheAnswerTimeslotMovesThereWithoutIdlingThePeriod) {
+  const unsigned poll_every = GetParam();
+  const std::uint32_t f = class8_downlink_after_uplink(48, poll_every);
+  std::vector<bool> got(48, false);
+  unsigned polls = 0, idle = 0;
+  bool first = false, last_built = false;
+  for (std::uint32_t g = f + 27; g < f + 27 + 52 * 4; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      const bool data = (s.b[0] >> 6) == 0 && ((s.b[1] >> 1) & 0x1F) == 6;
+      if (!data) {
+        if (first && !last_built) ++idle;
+        continue;
+      }
+      first = true;
+      const unsigned bsn = s.b[2] >> 1;
+      ASSERT_LT(bsn, 48u);
+      EXPECT_FALSE(got[bsn]) << "BSN " << bsn << " twice";
+      got[bsn] = true;
+      if (bsn >= 46) last_built = true;  // the final block may wait for timeslot 4 alone
+      if (s.b[0] & 0x08) {
+        ++polls;
+        EXPECT_EQ(s.ts, 4) << "a poll on timeslot " << int(s.ts);
+        send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>(bsn + 1), bsn == 47);
+      }
+    }
+  EXPECT_EQ(std::count(got.begin(), got.end(), true), 48);
+  EXPECT_EQ(idle, 0u) << "dummy blocks while blocks were left to build";
+  EXPECT_GE(polls, 48 / poll_every);
+  EXPECT_FALSE(pkt_->downlink_pending());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlaceInThePeriod, NetPacketPollPlace, ::testing::Values(5u, 6u, 7u, 8u));
 
 // A downlink TBF assigned on the CCCH has one timeslot; a polled PACKET DOWNLINK ASSIGNMENT on
 // the PACCH widens it, and from its control acknowledgement on the blocks go on all four.
@@ -1600,6 +1650,7 @@ TEST_F(NetPacketConcurrentFlow, DownlinkIsAssignedOnTheRunningUplinkTbfsPacch) {
   ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
   std::optional<Seen> pda;
   std::vector<bool> got(12, false);
+  std::vector<std::uint32_t> answers;  // the uplink blocks the polled answers go in
   std::uint8_t bsn_up = 1;
   for (std::uint32_t g = f + 5; g < f + 5 + 52 * 3 && pkt_->downlink_pending(); ++g)
     for (const Seen& s : all(g - 1, g)) {
@@ -1614,7 +1665,11 @@ TEST_F(NetPacketConcurrentFlow, DownlinkIsAssignedOnTheRunningUplinkTbfsPacch) {
         continue;
       }
       if (s.ts == kTn) {
-        EXPECT_EQ(s.b[0] & 7, 2) << "the USF beside the downlink at " << s.fn;
+        // The uplink's USF, but for the uplink block a polled answer goes in (44.060 10.4.5).
+        std::uint32_t next = s.fn + 1;
+        while (!NetPacket::pdch_block_start(next)) ++next;
+        const bool answer_next = std::find(answers.begin(), answers.end(), next) != answers.end();
+        EXPECT_EQ(s.b[0] & 7, answer_next ? 7 : 2) << "the USF beside the downlink at " << s.fn;
       }
       if (!is_dl_data(s.b)) continue;
       const unsigned bsn = s.b[2] >> 1;
@@ -1623,6 +1678,7 @@ TEST_F(NetPacketConcurrentFlow, DownlinkIsAssignedOnTheRunningUplinkTbfsPacch) {
       got[bsn] = true;
       if (s.b[0] & 0x08) {
         EXPECT_EQ(s.ts, kTn);
+        answers.push_back(s.fn + 13);
         send_pdan(s.fn + 13, kTn, static_cast<std::uint8_t>(bsn + 1), bsn == 11);
       } else if (s.ts == kTn && bsn_up < 10) {
         send_data(s.fn + 13, 3, bsn_up++, 15, false);  // the uplink goes on in the blocks not polled
@@ -1730,6 +1786,74 @@ TEST_F(NetPacketConcurrentFlow, UplinkAskedForOnADownlinkRunsBesideIt) {
   }
 }
 
+// The uplink TBF beside a downlink on timeslot 4, the downlink's poll answers on timeslot 4 too:
+// the block whose USF would grant the uplink block a polled answer goes in carries USF 7 (unused;
+// 44.060 10.4.5: the handset sends the answer there), every other block on timeslot 4 the
+// uplink's USF 2; the handset's data in each granted block and its answers keep both TBFs going,
+// and the periods of the answers count for no N3101.
+TEST_F(NetPacketConcurrentFlow, NoUsfGrantsTheBlockOfAPolledAnswer) {
+  concurrent();
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.ack_every = 64;
+  ul.n3101_max = 2;  // two periods without data while the USF went would end the uplink TBF
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(acknowledged_downlink(60, 8)));
+  send_control_ack(pkt_->poll_fn());
+  std::vector<std::uint32_t> answers;  // the uplink blocks polled answers go in
+  bool asked = false, pua = false;
+  std::uint8_t bsn_up = 0;
+  unsigned granted = 0, reserved = 0;
+  std::vector<std::pair<std::uint32_t, std::function<void()>>> due;  // the handset's blocks, sent in their frame
+  for (std::uint32_t g = f + 14; g < f + 14 + 52 * 6 && pkt_->downlink_pending(); ++g) {
+    for (auto it = due.begin(); it != due.end();)
+      if (it->first == g) {
+        it->second();
+        it = due.erase(it);
+      } else {
+        ++it;
+      }
+    for (const Seen& s : all(g - 1, g)) {
+      if (is_control(s.b, 0x0A)) pua = true;
+      if (s.ts != 4) continue;
+      std::uint32_t next = s.fn + 1;
+      while (!NetPacket::pdch_block_start(next)) ++next;
+      const bool answer_next = std::find(answers.begin(), answers.end(), next) != answers.end();
+      if (pua && pkt_->state() == NetPacket::State::kUplink) {
+        EXPECT_EQ(s.b[0] & 7, answer_next ? 7 : 2) << "the USF at " << s.fn;
+        if (answer_next) {
+          ++reserved;
+        } else if ((s.b[0] & 7) == 2) {
+          ++granted;
+          const std::uint8_t b = bsn_up;  // the uplink goes on in every block granted
+          due.emplace_back(next, [this, next, b] { send_data_on(next, 4, b, 15); });
+          bsn_up = static_cast<std::uint8_t>((bsn_up + 1) % 128);
+        }
+      }
+      if (is_dl_data(s.b) && (s.b[0] & 0x08)) {
+        const std::uint32_t at = s.fn + 13;
+        answers.push_back(at);
+        const auto ssn = static_cast<std::uint8_t>((s.b[2] >> 1) + 1);
+        const bool final = ssn == 60, ask = !asked;
+        due.emplace_back(at, [this, at, ssn, final, ask] { send_pdan(at, 4, ssn, final, ask); });
+        asked = true;
+      }
+    }
+  }
+  ASSERT_TRUE(pua);
+  EXPECT_GE(reserved, 3u);
+  EXPECT_GE(granted, 6u);
+  EXPECT_FALSE(pkt_->downlink_pending()) << "every poll answered: the downlink ended";
+  EXPECT_EQ(pkt_->uplink_tbfs_given_up(), 0u);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
+}
+
 // An uplink TBF asked for on a downlink gets what class 12 leaves beside it (timeslot 4); once
 // that downlink has ended and the handset's T3192 for it is over (T3193: 109 + 13 frames), the
 // network reallocates the running uplink TBF (44.060 8.1.1.1.2) by one PACKET UPLINK ASSIGNMENT on
@@ -1781,6 +1905,48 @@ TEST_F(NetPacketConcurrentFlow, AnUplinkBesideAnEndedDownlinkIsWidenedOnceT3192I
     EXPECT_EQ(values(t, "UL TFI"), (std::vector<std::uint64_t>{3})) << t;
     EXPECT_EQ(values(t, "USF"), (std::vector<std::uint64_t>{7, 2, 2})) << t;  // the header's, TN 2's, TN 3's
   }
+}
+
+// One TBF at a time (no concurrent TBFs): an uplink asked for in a PACKET DOWNLINK ACK/NACK of a
+// four-timeslot downlink holds that downlink while it runs, and the handset keeps the downlink
+// TBF and its timeslots meanwhile. So the uplink keeps the one timeslot class 12 leaves beside
+// them for its whole life: no PACKET UPLINK ASSIGNMENT widens it (two timeslots beside four
+// receptions would pass Sum 5), however long it runs.
+TEST_F(NetPacketConcurrentFlow, AnUplinkBesideASuspendedDownlinkIsNotWidened) {
+  multislot_class(12);
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.ack_every = 64;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  const std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(acknowledged_downlink(40, 4)));
+  send_control_ack(pkt_->poll_fn());
+  unsigned puas = 0;
+  bool asked = false;
+  std::uint8_t bsn_up = 0;
+  for (std::uint32_t g = f + 14; g < f + 14 + 52 * 8; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if (is_control(s.b, 0x0A)) {
+        ++puas;
+        EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
+        continue;
+      }
+      if (puas != 0 && (s.b[0] & 7) == 2 && bsn_up < 100)
+        send_data_on(s.fn + 13, s.ts, bsn_up++, 15);  // CV 15: no countdown
+      if (!is_dl_data(s.b) || !(s.b[0] & 0x08) || asked) continue;
+      send_pdan(s.fn + 13, 4, static_cast<std::uint8_t>((s.b[2] >> 1) + 1), false, true);
+      asked = true;
+    }
+  EXPECT_EQ(puas, 1u) << "the assignment alone";
+  EXPECT_GE(bsn_up, 40u) << "the uplink ran";
+  EXPECT_EQ(pkt_->uplinks_widened(), 0u);
+  EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
+  EXPECT_TRUE(pkt_->downlink_pending()) << "held for the uplink";
 }
 
 // A new downlink TBF beside the running uplink one while the handset's T3192 for the one before

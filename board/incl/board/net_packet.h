@@ -80,8 +80,11 @@
 //     by a polled PACKET DOWNLINK ASSIGNMENT on the PACCH, taken from its
 //     control acknowledgement on. The downlink TBF's blocks go on each of its
 //     timeslots in turn (the PDCH's timeslot first); its polled blocks only on
-//     the timeslot whose uplink the handset can answer on. The USF goes on each
-//     timeslot of the uplink TBF.
+//     the timeslot whose uplink the handset can answer on: a new block whose
+//     periodic poll falls due on another timeslot goes there without it, the
+//     next block on the answer timeslot carrying the poll (the final block and
+//     blocks sent again wait for that timeslot). The USF goes on each timeslot
+//     of the uplink TBF.
 //   - Concurrent TBFs (`Radio::concurrent`, the `pcu concurrent=1` line; off
 //     until given, each TBF then waiting for or holding the other): a downlink
 //     given while the uplink TBF runs is assigned at once by a PACKET DOWNLINK
@@ -388,7 +391,13 @@ class NetPacket {
   void decide_period(std::uint32_t fn);
   PdchBlock decide(std::uint32_t fn);
   PdchBlock decide_more(std::uint32_t fn, std::uint8_t ts);
-  std::uint8_t usf_on(std::uint8_t ts) const;
+  // The USF the block of this period on `ts` carries: the uplink TBF's, unless the uplink block it
+  // would grant is taken by a poll's answer (the handset sends that answer there, 44.060 10.4.5).
+  std::uint8_t usf_on(std::uint8_t ts);
+  bool answer_due_after(std::uint8_t ts);
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> answers_due_;  // uplink blocks (frame, timeslot) polled for
+  std::uint32_t period_fn_ = 0;
+  bool usf_went_ = false;  // the uplink TBF's USF went in this period on one of its timeslots
   std::uint8_t pdch_tn() const;
   std::uint8_t cell_pdchs() const;
   // The downlink TBF's data block for this period on timeslot `ts` (nothing: the period carries
@@ -510,6 +519,7 @@ class NetPacket {
   std::vector<bool> dl_poll_;  // whether the block asks for a poll the first time it goes
   std::size_t dl_va_ = 0;
   unsigned dl_since_poll_ = 0;
+  bool dl_poll_owed_ = false;  // a poll a block beside the answer timeslot went without: the next one there asks
   std::optional<PdchBlock> dl_held_, dl_again_;
   std::optional<std::uint32_t> dl_answer_fn_;  // the uplink block a poll's answer is due in
 };

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <functional>
 #include <optional>
 #include <string>
@@ -178,7 +179,9 @@ class NetSgsn {
   // I frames and S frames counted, the network's I frames lost on command and sent again.
   struct Abm {
     unsigned i_up = 0, i_down = 0, s_up = 0, s_down = 0;
-    unsigned out_of_sequence = 0;  // the handset's I frames not taken (N(S) not V(R))
+    unsigned out_of_sequence = 0;  // the handset's I frames with N(S) not V(R)
+    unsigned held = 0;             // of those, kept inside the receive window for later
+    unsigned sack_down = 0;        // SACK S frames sent (the bitmap of the frames held)
     unsigned lost = 0, resent = 0;
   };
   const Abm& abm() const { return abm_stats_; }
@@ -254,6 +257,10 @@ class NetSgsn {
     std::deque<std::vector<std::uint8_t>> unacked;
     std::deque<std::vector<std::uint8_t>> waiting;  // beyond the window: sent as it moves
     std::uint16_t kd = 16;                          // the handset's kD (its SABM's XID), frames outstanding at most
+    std::uint16_t ku = 16;                          // kU: the receive window, frames from V(R) on
+    // The handset's I frames taken out of sequence inside the receive window (N(S) to the
+    // information field), handed on once the frames before them came.
+    std::map<std::uint16_t, std::vector<std::uint8_t>> held;
     // The SN-DATA segments' size at most: N201-I of the SABM's XID (44.064 8.9.5), else 500.
     std::uint16_t n201_i = 500;
     double progress = 0;  // when an acknowledgement last moved V(A) (or the first frame went)

@@ -874,8 +874,10 @@ void Report() {
     if (g.dns_answers > 0) std::printf("ggsn: name queries answered %u\n", g.dns_answers);
     const board::NetSgsn::Abm& a = g_stack.sgsn->abm();
     if (a.i_up + a.s_up > 0)
-      std::printf("llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, resent %u\n",
-                  a.i_up, a.i_down, a.s_up, a.s_down, a.out_of_sequence, a.lost, a.resent);
+      std::printf(
+          "llc abm: I frames up %u, down %u; S frames up %u, down %u; out of sequence %u, lost %u, resent %u; held "
+          "%u, SACKs down %u\n",
+          a.i_up, a.i_down, a.s_up, a.s_down, a.out_of_sequence, a.lost, a.resent, a.held, a.sack_down);
   }
   if (g_stack.bridged) {
     std::printf("\nllc: frames up %u, down %u, bad FCS down %u\n", g_stack.frames_up, g_stack.frames_down,

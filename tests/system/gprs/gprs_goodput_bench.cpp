@@ -20,7 +20,8 @@
 // the allocation less the headers: the share of IP octets in the LLC frames (SNDCP and LLC
 // headers, FCS) with one length indicator octet per frame. Simulated/wall time over the run.
 // The PCU runs one TBF at a time, or concurrent uplink and downlink TBFs (`pcu concurrent=1`):
-// in an acknowledged context every LLC I frame's acknowledgement goes the other way.
+// in an acknowledged context every LLC I frame's acknowledgement goes the other way. It keeps an
+// idle acknowledged downlink TBF open for 2 s (`pcu dl-idle=2000`, osmo-pcu's dl-tbf-idle-time).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -118,7 +119,7 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "net.txt")
       << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2 pdch=4,2,3,5\n"
-         "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2"
+         "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2 dl-idle=2000"
       << (concurrent ? " concurrent=1" : "") << "\n";
   constexpr unsigned kCount = 200, kSize = 1400;
   constexpr double kRunS = 300;
