@@ -913,6 +913,15 @@ TEST(KeyScript, AnIncomingCallDuringTheRingingAlarmShowsTheCallThenTheAlarmRetur
   std::filesystem::remove(net);
 }
 
+// An alarm time is HH:MM of a day: anything else is refused before the start.
+TEST(KeyScript, AnAlarmTimeOutsideTheDayIsRefused) {
+  for (const char* v : {"24:00", "07:60", "7:00", "07:00:00", "0a:00", "-1:00", ""}) {
+    HandsetRun r = run_handset(std::string("--for 1s --alarm \"") + v + "\"");
+    EXPECT_EQ(WEXITSTATUS(r.status), 2) << v;
+    EXPECT_NE(r.all.find("--alarm"), std::string::npos) << r.all;
+  }
+}
+
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");
