@@ -901,6 +901,9 @@ TEST(KeyScript, AnIncomingCallDuringTheRingingAlarmShowsTheCallThenTheAlarmRetur
   EXPECT_EQ(run.all.find("released by the network"), std::string::npos) << run.all;
   EXPECT_TRUE(title().count("Morningcall")) << ::testing::PrintToString(title()) << run.all;
   EXPECT_TRUE(alarm_time(px).count("00:01")) << ::testing::PrintToString(alarm_time(px));
+  const std::set<std::string> back_keys = bar_keys(px);
+  EXPECT_TRUE(HasKey(back_keys, "Confirm") && HasKey(back_keys, "Snooze") && !HasKey(back_keys, "Accept"))
+      << ::testing::PrintToString(back_keys);
 
   // Confirm ends it: the idle screen, the rejected call counted as missed.
   ASSERT_TRUE(Screenshot(args + "--for 75s --keys \"" + reject + " wait:3s SOFT1\"", &px, &run));
