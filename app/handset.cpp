@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "air.h"
+#include "alarm.h"
 #include "board/air.h"
 #include "board/board.h"
 #include "board/dsp_midi.h"
@@ -68,6 +69,7 @@ void usage(std::FILE* f) {
   app::stk_auto_usage(f);
   app::csd_test_usage(f);
   app::dcm_test_usage(f);
+  app::alarm_usage(f);
   app::screen_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
@@ -220,7 +222,8 @@ int handset_main(int argc, char** argv) {
                app::pdp_tun_parse_option(argc, argv, i, &error) || app::keys_parse_option(argc, argv, i, &error) ||
                app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
                app::cm_parse_option(argc, argv, i, &error) || app::stk_auto_parse_option(argc, argv, i, &error) ||
-               app::csd_test_parse_option(argc, argv, i, &error) || app::dcm_test_parse_option(argc, argv, i, &error)) {
+               app::csd_test_parse_option(argc, argv, i, &error) || app::dcm_test_parse_option(argc, argv, i, &error) ||
+               app::alarm_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -271,6 +274,7 @@ int handset_main(int argc, char** argv) {
   app::stk_auto_attach();
   if (!app::csd_test_attach()) return 1;
   if (!app::dcm_test_attach()) return 1;
+  app::alarm_attach();
   if (!app::trace_attach()) return 1;
   if (!app::ip_pcap_attach()) return 1;
   if (!app::pdp_tun_attach()) return 1;

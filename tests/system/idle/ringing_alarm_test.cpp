@@ -447,10 +447,12 @@ TEST(RingingAlarm, AnIncomingCallInterruptsTheAlarmWhichReturnsAfterIt) {
     rig.run_ticks(3);
     EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
     EXPECT_EQ(gv_MclCount, 1);
-    // The alarm is back: its wait at once, its screen with the next blink (76 ticks), its keys.
+    // The alarm is back: its wait at once, its screen with the next blink (76 ticks), its own soft
+    // keys (not the call's), its keys.
     EXPECT_EQ(LookState(), MCC_DISP_ALARM_OUT_S);
     rig.run_ticks(80);
     EXPECT_TRUE(alarm_shown());
+    EXPECT_EQ(soft_keys(), "ConfirmSnooze");
     rig.key(KBD_KEY_SOFTKEY1);
     EXPECT_NE(LookState(), MCC_DISP_ALARM_OUT_S);
     EXPECT_EQ(lkapps_stub_TakeSnoozes(), std::vector<u8>{});

@@ -837,6 +837,94 @@ TEST(KeyScript, AnIncomingCallShowsItsCallerAndIsAnsweredOrRejectedByKeys) {
   std::filesystem::remove(net);
 }
 
+// The morning call set with --alarm rings at its minute of the handset's clock (which starts at
+// 00:00 at power-on): at 60 s the alarm screen ("Morning call", the set time in its box, Confirm
+// and Snooze). An incoming call of the scripted network during it shows the ringing screen with
+// the caller; END rejects it, the network clears it (DISCONNECT with cause 17, user busy,
+// 3GPP TS 24.008 10.5.4.11), and the alarm screen comes back, which Confirm then ends (the idle
+// screen with the call as missed).
+TEST(KeyScript, AnIncomingCallDuringTheRingingAlarmShowsTheCallThenTheAlarmReturns) {
+  const auto net = std::filesystem::path(testing::TempDir()) / ("alarm-net-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                        "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\nmt-call at=64 from=5551234\n";
+  const std::string args = "--net " + net.string() + " --register --pin 1234 --alarm 00:01 ";
+  const u8 big = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  constexpr std::uint16_t kTitleBand = 0xCE79;  // the light skin's title band
+  // Both inks of the soft-key bar's texts, on its own colour.
+  auto bar_keys = [](const std::vector<std::uint16_t>& px) {
+    std::set<std::string> keys = LinesAt(7, kIdleLetters, 106, 120, 0x0000, px[127 * 128 + 64]);
+    for (const std::string& k : LinesAt(7, kIdleLetters, 106, 120, 0xFFFF, px[127 * 128 + 64])) keys.insert(k);
+    return keys;
+  };
+  // The title: black with a white edge on the band, the edge taken as band.
+  auto title = [&]() {
+    for (int i = 0; i < 21 * 128; ++i)
+      if (vScreenMem[0][i] == 0xFFFF) vScreenMem[0][i] = kTitleBand;
+    return LinesAt(7, kIdleLetters, 0, 10, 0x0000, kTitleBand);
+  };
+  auto alarm_time = [](const std::vector<std::uint16_t>& px) {
+    constexpr u8 kTimeFont = 16;  // the alarm's time in its box: black with a white edge, the edge taken as ground
+    const std::uint16_t ground = px[105 * 128 + 10];
+    for (int i = 74 * 128; i < 106 * 128; ++i)
+      if (vScreenMem[0][i] == 0xFFFF) vScreenMem[0][i] = ground;
+    return LinesAt(kTimeFont, u"0123456789:", 74, 100, 0x0000, ground);
+  };
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+
+  // A second before the minute: no alarm yet.
+  ASSERT_TRUE(Screenshot(args + "--for 59s", &px, &run));
+  EXPECT_NE(run.all.find("alarm: 00:01 set at"), std::string::npos) << run.all;
+  EXPECT_FALSE(title().count("Morningcall")) << run.all;
+
+  ASSERT_TRUE(Screenshot(args + "--for 63s", &px, &run));
+  EXPECT_TRUE(title().count("Morningcall")) << ::testing::PrintToString(title()) << run.all;
+  EXPECT_TRUE(alarm_time(px).count("00:01")) << ::testing::PrintToString(alarm_time(px));
+  const std::set<std::string> alarm_keys = bar_keys(px);
+  EXPECT_TRUE(HasKey(alarm_keys, "Confirm") && HasKey(alarm_keys, "Snooze")) << ::testing::PrintToString(alarm_keys);
+
+  // The call (paged at 64 s) rings over the alarm: the caller's number white in rows 45 to 75.
+  ASSERT_TRUE(Screenshot(args + "--for 70s", &px, &run));
+  EXPECT_NE(run.all.find("s incoming, call id 1"), std::string::npos) << run.all;
+  EXPECT_NE(run.all.find("s ringing"), std::string::npos) << run.all;
+  EXPECT_TRUE(LinesAt(big, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]).count("5551234"))
+      << ::testing::PrintToString(LinesAt(big, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]));
+  const std::set<std::string> ringing = bar_keys(px);
+  EXPECT_TRUE(HasKey(ringing, "Accept") && HasKey(ringing, "Reject")) << ::testing::PrintToString(ringing);
+  EXPECT_FALSE(title().count("Morningcall"));
+
+  // END at 69.4 s (UP wakes the display first) rejects it; the alarm screen is back.
+  const std::string reject = "wait:66s UP wait:1s END";
+  ASSERT_TRUE(Screenshot(args + "--for 72s --keys \"" + reject + "\"", &px, &run));
+  EXPECT_NE(run.all.find("s cleared by the handset"), std::string::npos) << run.all;
+  EXPECT_NE(run.all.find("DISCONNECT cause=17"), std::string::npos) << run.all;
+  EXPECT_EQ(run.all.find("released by the network"), std::string::npos) << run.all;
+  EXPECT_TRUE(title().count("Morningcall")) << ::testing::PrintToString(title()) << run.all;
+  EXPECT_TRUE(alarm_time(px).count("00:01")) << ::testing::PrintToString(alarm_time(px));
+  const std::set<std::string> back_keys = bar_keys(px);
+  EXPECT_TRUE(HasKey(back_keys, "Confirm") && HasKey(back_keys, "Snooze") && !HasKey(back_keys, "Accept"))
+      << ::testing::PrintToString(back_keys);
+
+  // Confirm ends it: the idle screen, the rejected call counted as missed.
+  ASSERT_TRUE(Screenshot(args + "--for 75s --keys \"" + reject + " wait:3s SOFT1\"", &px, &run));
+  EXPECT_FALSE(title().count("Morningcall")) << run.all;
+  std::set<std::string> idle_keys = IdleSoftKeys(px);
+  for (const std::string& k : bar_keys(px)) idle_keys.insert(k);
+  EXPECT_TRUE(HasKey(idle_keys, "View")) << ::testing::PrintToString(idle_keys);
+  const std::set<std::string> info = LinesAt(4, kIdleLetters, 56, 100, 0x0000, px[70 * 128 + 2]);
+  EXPECT_TRUE(info.count("1Missedcall")) << ::testing::PrintToString(info);
+  std::filesystem::remove(net);
+}
+
+// An alarm time is HH:MM of a day: anything else is refused before the start.
+TEST(KeyScript, AnAlarmTimeOutsideTheDayIsRefused) {
+  for (const char* v : {"24:00", "07:60", "7:00", "07:00:00", "0a:00", "-1:00", ""}) {
+    HandsetRun r = run_handset(std::string("--for 1s --alarm \"") + v + "\"");
+    EXPECT_EQ(WEXITSTATUS(r.status), 2) << v;
+    EXPECT_NE(r.all.find("--alarm"), std::string::npos) << r.all;
+  }
+}
+
 TEST(KeyScript, EndIsTheOnKeyAndHeldLongSwitchesTheHandsetOff) {
   // The user interface is not built: the switch-off ends by the 60 s guard.
   HandsetRun r = run_handset("--for 80s --keys \"5 END wait:1s long:END\"");

@@ -197,6 +197,10 @@ u16 MCFN_MCC_DISP_ALARM_OUT(t_me* pp_Me) {
   Reg_Draw_Title(lk_get_text(title), 0, 0);
   const u8* snooze = lk_AlarmSnoozeAllowed() ? lk_get_text(kTextSnooze) : nullptr;
   Reg_Draw_Softkey(lk_get_text(kTextConfirm), 0, snooze, 0, nullptr, 0, 0);
+  // Kept with the screen as its title is: an alarm that comes back after a call shows its own
+  // soft keys again, not those of the call's screen.
+  lk6_look_softkey_register(reinterpret_cast<const char*>(lk_get_text(kTextConfirm)), 0,
+                            reinterpret_cast<const char*>(snooze), 0, nullptr, 0);
   DisplayAlarmOut(&DspAlarmOut);
   if (PoweredOnForTheAlarm()) dkb0_1InitKBD();
   pp_Me->v_MsgToBeRestored = 0;

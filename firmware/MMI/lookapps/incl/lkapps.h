@@ -46,6 +46,8 @@ extern const t_mcc mcc_call_setup_ind[], mcc_call_user_alert_ind[], mcc_call_acc
     mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[];
 // The indications stand-in's chain (lkpap.h): the battery and field status.
 extern const t_mcc mcc_pap_bat_field_status_ind[];
+// The organiser stand-in's chain: the clock's alarm event rings the alarm screen.
+extern const t_mcc mcc_org_alarm_event_ind[];
 
 // The names of the chains that are still stand-ins (one MCC_EXIT each, one
 // MCC_RETURN for the called ones, a state change and MCC_EXIT for those of

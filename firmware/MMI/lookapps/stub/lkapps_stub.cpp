@@ -85,6 +85,11 @@ const char* const k_lk_StubbedChains[] = {
 #undef LK_CALLED_CHAIN
 #undef LK_CHAIN
 
+// The organiser's answer to the clock's alarm event that the look passes on (the record of the
+// alarm, `DspAlarmOut`, filled as the event found it): the ringing-alarm screen.
+const t_mcc mcc_org_alarm_event_ind[] = {{MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0},
+                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+
 u8 gv_AccKeylockEmergency = 0;
 u16 gv_StFlag = 0;  // neutral: no toolkit help, no command waiting, no long number
 u8 gv_HelpInfo = 0, gv_TypeofCommand = 0, gv_phonenumlong_flag = 0;

@@ -47,8 +47,10 @@ std::string Name(const t_mcc* p) {
   if (p >= name && p < name + 2) return #name;
 #include "lkstates.def"
 #undef LK_STATE_CHAIN
-  // The call stand-in's chains run on to their exit, or to the chain they hand over to.
+  // The call stand-in's chains run on to their exit, or to the chain they hand over to; the
+  // organiser stand-in's alarm chain waits on its alarm screen.
   static const std::pair<const t_mcc*, const char*> calls[] = {
+      {mcc_org_alarm_event_ind, "mcc_org_alarm_event_ind"},
       {mcc_call_setup_ind, "mcc_call_setup_ind"},
       {mcc_call_user_alert_ind, "mcc_call_user_alert_ind"},
       {mcc_call_back_to_call, "mcc_call_back_to_call"},
@@ -139,6 +141,8 @@ TEST(LookRoot, EventTablesPerState) {
     look_rig::Run([&c] {
       Begin(c.state);
       EXPECT_EQ(Started(c.op), c.chain);
+      // The organiser stand-in's alarm chain shows its screen, which asks for the display light.
+      if (c.op == MOBI_CLK_ALARM_EVENT) look_rig::TakeSent();
     });
   }
 }
