@@ -1,6 +1,7 @@
-// File attributes of the media file store: the attribute bits are the file
-// layer's mode bits converted (the set-user bit read-only, the set-group bit
-// a protected object).
+// Stand-in for the media file store until the module is built: only its file
+// attributes, which the look's long list asks for the current picture or sound.
+// The attribute bits are the file layer's mode bits converted (the set-user bit
+// read-only, the set-group bit a protected object).
 #include "mmscommon.h"
 
 #include "gfl.h"
