@@ -285,7 +285,12 @@ t_RtkState ChannelRequestInd(t_RtkObject* pp_Obj) {
   if (b == nullptr) return nullptr;
   s_rld_ChannelRequest = {b->v_RlcMode, b->v_RadioPrio, b->v_PeakThroughput, b->v_LlPduType, b->v_NbOctetCount};
   v_rld_ChannelDescriptionToBeSend = 1;
-  if (s_rld_ExecTimeRelease.v_TdmaFrame != RLD_UNSET) rld1_09ResendFinalPdanWithChannelRequest();
+  // Into the PDAN layer 1 sends next: the final one again, or one waiting in its place; else the
+  // next poll's.
+  if (s_rld_ExecTimeRelease.v_TdmaFrame != RLD_UNSET)
+    rld1_09ResendFinalPdanWithChannelRequest();
+  else
+    (void)rld1_12ReplaceWaitingPdan();
   return nullptr;
 }
 

@@ -24,6 +24,8 @@ t_ExecTime s_rld_ExecTimeRelease, s_rld_ExecTimeChannelDesc;
 t_ChannelRequest s_rld_ChannelRequest;
 u8 v_rld_ChannelDescriptionToBeSend;
 u8 a_rld_SavedPacketDownlinkAckNack[23];
+t_ExecTime a_rld_PdanWaiting[RLD_PDAN_WAITING];
+u8 v_rld_PdanWaitingNb;
 
 namespace {
 
@@ -230,6 +232,41 @@ void SendPdan(u8* b, s32 vp_Meas, u8 vp_Priority, u8 vp_MsgId, t_ExecTime sp_Exe
                   static_cast<u8>(8 - vp_Meas % 8), 1);
 }
 
+void ForgetWaiting(u8 vp_At) {
+  for (u8 i = vp_At; i + 1 < v_rld_PdanWaitingNb; ++i) a_rld_PdanWaiting[i] = a_rld_PdanWaiting[i + 1];
+  --v_rld_PdanWaitingNb;
+}
+
+void RememberWaiting(t_ExecTime sp_Exec) {
+  if (v_rld_PdanWaitingNb == RLD_PDAN_WAITING) ForgetWaiting(0);  // the oldest is about to go
+  a_rld_PdanWaiting[v_rld_PdanWaitingNb++] = sp_Exec;
+}
+
+// The PDAN for the frame of sp_Exec: the window as it is now, the channel request when one is
+// pending. A PDAN without request is remembered until layer 1 answers it, so that a request
+// coming meanwhile takes its frame instead of waiting for the next poll.
+void QueuePdan(t_ExecTime sp_Exec) {
+  const u8 fai = (v_rld_FBIReceived && v_rld_Vr == v_rld_Vq) ? 1 : 0;
+  if (ExecEqual(sp_Exec, s_rld_ExecTimeChannelDesc)) return;  // that frame already carries a PDAN
+  u8 b[kBlockOctets];
+  PdanHead(b, fai);
+  if (v_rld_ChannelDescriptionToBeSend) {
+    v_rld_ChannelDescriptionToBeSend = 0;
+    if (s_rld_ExecTimeChannelDesc.v_TdmaFrame == RLD_UNSET) s_rld_ExecTimeChannelDesc = sp_Exec;
+    SendPdan(b, ChannelRequest(b), 1, 1, sp_Exec);
+  } else {
+    Put(b, 91, 0, 1);
+    SendPdan(b, 92, fai, 0, sp_Exec);
+    if (!fai) RememberWaiting(sp_Exec);
+  }
+  if (fai) {
+    s_rld_ExecTimeRelease = sp_Exec;
+    std::memcpy(a_rld_SavedPacketDownlinkAckNack, b, kBlockOctets);
+    a_rld_SavedPacketDownlinkAckNack[11] &= 0xE0;
+    std::memset(a_rld_SavedPacketDownlinkAckNack + 12, 0, kBlockOctets - 12);
+  }
+}
+
 }  // namespace
 
 // ---- Layer 1's queues --------------------------------------------------------------------------------------------
@@ -280,6 +317,7 @@ void rld1_06ResetTransferData() {
   v_rld_WaitBeginPDU = v_rld_ChannelDescriptionToBeSend = 0;
   s_rld_ExecTimeChannelDesc = {RLD_UNSET, RLD_UNSET};
   s_rld_ExecTimeRelease = {RLD_UNSET, RLD_UNSET};
+  v_rld_PdanWaitingNb = 0;
   DropPdu();
 }
 
@@ -474,23 +512,27 @@ void rld1_08AnswerDataPoll(u16 vp_Frame, u8 vp_Rrbp, u16 vp_Qb) {
     s_rld_ExecTimeRelease = exec;
     return;
   }
-  const u8 fai = (v_rld_FBIReceived && v_rld_Vr == v_rld_Vq) ? 1 : 0;
-  if (ExecEqual(exec, s_rld_ExecTimeChannelDesc)) return;  // that frame already carries a PDAN
-  u8 b[kBlockOctets];
-  PdanHead(b, fai);
-  if (v_rld_ChannelDescriptionToBeSend) {
-    v_rld_ChannelDescriptionToBeSend = 0;
-    if (s_rld_ExecTimeChannelDesc.v_TdmaFrame == RLD_UNSET) s_rld_ExecTimeChannelDesc = exec;
-    SendPdan(b, ChannelRequest(b), 1, 1, exec);
-  } else {
-    Put(b, 91, 0, 1);
-    SendPdan(b, 92, fai, 0, exec);
-  }
-  if (fai) {
-    s_rld_ExecTimeRelease = exec;
-    std::memcpy(a_rld_SavedPacketDownlinkAckNack, b, kBlockOctets);
-    a_rld_SavedPacketDownlinkAckNack[11] &= 0xE0;
-    std::memset(a_rld_SavedPacketDownlinkAckNack + 12, 0, kBlockOctets - 12);
+  QueuePdan(exec);
+}
+
+bool rld1_12ReplaceWaitingPdan() {
+  // One channel request description in layer 1 at a time; the final answer of an unacknowledged
+  // TBF is a control acknowledgement, never a PDAN.
+  if (v_rld_PdanWaitingNb == 0 || s_rld_ExecTimeChannelDesc.v_TdmaFrame != RLD_UNSET ||
+      (v_rld_Mode == 1 && v_rld_FBIReceived))
+    return false;
+  const t_ExecTime exec = a_rld_PdanWaiting[0];
+  ForgetWaiting(0);
+  QueuePdan(exec);
+  return true;
+}
+
+void rld1_13PdanAnswered(const t_exec_time& sp_Exec) {
+  for (u8 i = 0; i < v_rld_PdanWaitingNb; ++i) {
+    if (a_rld_PdanWaiting[i].v_TdmaFrame == sp_Exec.tdma_frame && a_rld_PdanWaiting[i].v_Qb == sp_Exec.qb) {
+      ForgetWaiting(i);
+      return;
+    }
   }
 }
 

@@ -390,6 +390,7 @@ void rld1_40TxAnswer(const t_MsgHeader* pp_Msg, u8 vp_Sent) {
   const t_exec_time& e = a->exec_time;
   const u8 id = a->s_MsgHeader.v_message_id;
   const u8 filter = s_rld_FilterFromMac.v_FilterType;
+  if (id == 0 && a->s_MsgHeader.v_queue_id == L1_PQ_DL_ACK_NACK) rld1_13PdanAnswered(e);
   if (id == 1 && Is(s_rld_ExecTimeChannelDesc, e)) {
     Unset(s_rld_ExecTimeChannelDesc);
     if (vp_Sent)

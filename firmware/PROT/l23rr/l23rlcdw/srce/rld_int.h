@@ -82,6 +82,8 @@ inline constexpr u16 RLD_UNSET = 0xFFFF;
 
 // ---- Data blocks (rld1data.cpp) -------------------------------------------------------------------------------
 inline constexpr u8 RLD_SNS = 128, RLD_WS = 64, RLD_BLOCKS_PER_IND = 4;
+// PDANs without a channel request followed while layer 1 holds them (its queue 7 holds 8).
+inline constexpr u8 RLD_PDAN_WAITING = 4;
 inline constexpr u8 RLD_DATA_OFFSET = 3;                // MAC header and the two RLC header octets
 inline constexpr u8 RLD_MT_DUMMY_CONTROL_BLOCK = 0x25;  // 3GPP TS 44.060 11.2.0.1
 typedef struct {
@@ -123,6 +125,9 @@ typedef struct {
 extern t_ChannelRequest s_rld_ChannelRequest;
 extern u8 v_rld_ChannelDescriptionToBeSend;
 extern u8 a_rld_SavedPacketDownlinkAckNack[23];
+// PDANs without a channel request handed to layer 1 and not answered yet, oldest first.
+extern t_ExecTime a_rld_PdanWaiting[RLD_PDAN_WAITING];
+extern u8 v_rld_PdanWaitingNb;
 
 // Treats one PDCH indication (transfer, idle or test mode).
 void rld1_00PdchInd(const t_pack_rx_PDCH_ind* pp_Ind, u8 vp_InTransfer);
@@ -140,6 +145,11 @@ t_ExecTime rld1_07PollExecTime(u16 vp_Frame, u8 vp_Rrbp, u16 vp_Qb);
 void rld1_08AnswerDataPoll(u16 vp_Frame, u8 vp_Rrbp, u16 vp_Qb);
 // The saved final PDAN again with the channel request description (channel request after it).
 void rld1_09ResendFinalPdanWithChannelRequest();
+// A channel request come while a PDAN without one waits in layer 1: a PDAN with the request for
+// that PDAN's frame (layer 1 sends the newer record for a frame); false when none waits.
+bool rld1_12ReplaceWaitingPdan();
+// Layer 1 has answered (sent or refused) the PDAN without channel request of this frame.
+void rld1_13PdanAnswered(const t_exec_time& sp_Exec);
 // A request record for layer 1's queues with its header filled (the rest zero).
 void rld1_11InitReq(t_req* pp_Req, u16 vp_Op, u16 vp_Length, u8 vp_Queue, u8 vp_MsgId);
 // Puts a prepared 23-octet PDCH block record into layer 1's queue.

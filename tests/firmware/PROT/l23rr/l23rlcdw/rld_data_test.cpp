@@ -421,6 +421,85 @@ TEST(RldPdan, CarriesAChannelRequestOnceForItsFrame) {
   EXPECT_EQ(p[0].bit_offset, 4);
 }
 
+// A channel request while a PDAN without one waits in layer 1 (44.060 8.1.1.1.2: the request goes
+// in the next PDAN the handset sends): a PDAN with the request for that frame, built from the window
+// as it is then (layer 1 sends the newer record of a frame and refuses the older). Once layer 1
+// has answered the waiting PDAN, or refuses the new one, the request goes in the next poll's.
+TEST(RldPdan, AChannelRequestTakesTheFrameOfAPdanStillWaiting) {
+  enum class Then { kReplacedSent, kOldAlreadySent, kReplacementMissed };
+  struct Case {
+    const char* name;
+    Then then;
+  };
+  const Case cases[] = {{"replaced and sent", Then::kReplacedSent},
+                        {"the waiting one was sent already", Then::kOldAlreadySent},
+                        {"the replacement came too late", Then::kReplacementMissed}};
+  const auto request = t_mac_RalDwTbfChannelRequestInd{0, 1, 3, 1, 700};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rld_rig::Rig rig;
+    open_tbf(rig, 0);
+    rig.rx({whole_pdu(0, 1, 19, 1, 0, 0)});  // polled, RRBP 0: the PDAN at frame 13
+    rig.rx({whole_pdu(1, 2, 19, 1, 0, 4)});  // polled: a second PDAN waits, at frame 17
+    rig.rx({whole_pdu(2, 3)});
+    rig.pdus();
+    const std::vector<Queued> waiting = pdans(rig);
+    ASSERT_EQ(waiting.size(), 2u);
+    ASSERT_EQ(waiting[0].frame, 13);
+    EXPECT_EQ(waiting[0].msg_id, 0);
+    if (c.then == Then::kOldAlreadySent) rig.answer(waiting[0], true);
+    rig.from_mac(RAL_DW_TBF_CHANNEL_REQUEST_IND, rld_rig::bytes_of(request));
+    std::vector<Queued> p = pdans(rig);
+    if (c.then == Then::kOldAlreadySent) {
+      // The oldest waiting one is taken: here the PDAN of frame 17.
+      ASSERT_EQ(p.size(), 1u);
+      EXPECT_EQ(p[0].frame, 17);
+      EXPECT_EQ(p[0].msg_id, 1);
+      rig.answer(waiting[1], false);
+      rig.answer(p[0], true);
+      rig.take(rld_rig::kMac, RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+      continue;
+    }
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].frame, 13);
+    EXPECT_EQ(p[0].qb, waiting[0].qb);
+    EXPECT_EQ(p[0].msg_id, 1);
+    EXPECT_EQ(p[0].priority, 1);
+    EXPECT_EQ(p[0].byte_offset, 14);
+    EXPECT_EQ(p[0].bit_offset, 4);
+    const std::vector<std::string> t = dissect_ul({waiting[0].data, p[0].data});
+    EXPECT_EQ(one(t[0], "STARTING_SEQUENCE_NUMBER"), 1u);  // V(R) when it was built
+    EXPECT_EQ(one(t[1], "STARTING_SEQUENCE_NUMBER"), 3u);
+    EXPECT_EQ(one(t[1], "Exist_Channel_Request_Description"), 1u);
+    EXPECT_EQ(one(t[1], "PEAK_THROUGHPUT_CLASS"), 3u);
+    EXPECT_EQ(one(t[1], "RADIO_PRIORITY"), 1u);
+    EXPECT_EQ(one(t[1], "LLC_PDU_TYPE"), 1u);
+    EXPECT_EQ(one(t[1], "RLC_OCTET_COUNT"), 700u);
+    if (c.then == Then::kReplacedSent) {
+      rig.answer(waiting[0], false);  // the older record of the frame refused: nothing follows
+      EXPECT_TRUE(rig.take_all(rld_rig::kMac).empty());
+      rig.answer(p[0], true);
+      rig.take(rld_rig::kMac, RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+    } else {
+      rig.answer(waiting[0], true);
+      rig.answer(p[0], false);
+      EXPECT_TRUE(rig.take_all(rld_rig::kMac).empty());
+    }
+    // The PDAN of frame 17 was queued before the request: it stays as it was.
+    rig.answer(waiting[1], true);
+    rig.rx({whole_pdu(3, 4, 19, 1, 0, 26)});
+    rig.pdus();
+    p = pdans(rig);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].frame, 39);
+    EXPECT_EQ(p[0].msg_id, c.then == Then::kReplacementMissed ? 1 : 0);
+    if (c.then == Then::kReplacementMissed) {
+      rig.answer(p[0], true);
+      rig.take(rld_rig::kMac, RAL_DW_TBF_CHANNEL_REQUEST_RSP);
+    }
+  }
+}
+
 // A channel request after the final PDAN went to layer 1: that PDAN again, for its frame, with
 // the request; its confirmation answers both.
 TEST(RldPdan, AddsALateChannelRequestToTheFinalPdan) {
