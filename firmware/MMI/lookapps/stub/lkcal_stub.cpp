@@ -38,6 +38,16 @@ constexpr u16 k_SoftAccept = 7, k_SoftReject = 6, k_SoftEnd = 2, k_SoftNone = 0;
 constexpr u16 k_CallerY = 50, k_CallerH = 20, k_FontSize16 = 3;
 constexpr u16 k_CallerNumberBytes = 41, k_CallerColour = 0xFFFF;  // white on the cleared screen
 
+// The emergency number as a text that ends within its field.
+struct t_cal_Emergency {
+  char a_Digits[CAL_EMERGENCY_NUMBER_SIZE + 1];
+};
+t_cal_Emergency EmergencyNumber() {
+  t_cal_Emergency e = {};
+  std::memcpy(e.a_Digits, ga_EmergencyNumber, CAL_EMERGENCY_NUMBER_SIZE);
+  return e;
+}
+
 void DrawCaller() {
   const char* n = cal4_OperCallNumber();
   t_Position_t area = {};
@@ -171,10 +181,10 @@ bool cal0_1bs(const t_mcc* pp_Mcc) {
       // The only outgoing call of the stand-in: the emergency number (the edit buffer, which the
       // call application dials, is the engine's).
       if (ga_EmergencyNumber[0] == '\0') return false;
-      cal1_01MoSetupReq(k_TonNpiUnknown, ga_EmergencyNumber);
+      cal1_01MoSetupReq(k_TonNpiUnknown, EmergencyNumber().a_Digits);
       return true;
     case BSRP_CAL_CHECK_EMERGENCY:
-      cal1_20CheckEmergencyReq(ga_EmergencyNumber);
+      cal1_20CheckEmergencyReq(EmergencyNumber().a_Digits);
       return true;
     case BSRP_CAL_ANSWER:
       cal1_5AnswerReq();
