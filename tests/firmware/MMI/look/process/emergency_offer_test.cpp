@@ -1,9 +1,10 @@
 // The key lock's emergency offer at the user interface: the access application's confirmation
-// "Emergency call" waits for Yes, SEND, No or END (other keys refused); Yes and SEND have the call
-// supervisor check the number the key lock took (APPI_CALL_CHECK_EMERGENCY_REQ) and its answer decides: an emergency
-// number is dialled (the call application's dial request, the supervisor making it an emergency set-up), anything else,
-// a short answer among them, gets the report "Emergency calls only" and no call. No and END leave the offer without a
-// request and with the key lock on.
+// "Emergency call" waits for Yes, SEND, the internal key, No or END (other keys refused); the
+// first three have the call supervisor check the number the key lock took
+// (APPI_CALL_CHECK_EMERGENCY_REQ) and its answer decides: an emergency number is dialled (the call
+// application's dial request, the supervisor making it an emergency set-up), anything else, a
+// short answer among them, gets the report "Emergency calls only" and no call. No and END leave
+// the offer without a request and with the key lock on.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -52,6 +53,7 @@ TEST(LookEmergencyOffer, YesChecksTheNumberAndDialsAnEmergencyNumberOnly) {
   } cases[] = {
       {"Yes, an emergency number", KBD_KEY_SOFTKEY1, CheckCnf(1), true},
       {"SEND, an emergency number", KBD_KEY_SEND, CheckCnf(1), true},
+      {"the internal key, an emergency number", KBD_KEY_INT, CheckCnf(1), true},
       {"Yes, the supervisor says no", KBD_KEY_SOFTKEY1, CheckCnf(0), false},
       {"Yes, an answer without its status", KBD_KEY_SOFTKEY1, CheckCnf(1, 1), false},
       {"No", KBD_KEY_SOFTKEY2, {}, false},
