@@ -605,13 +605,13 @@ TEST(KeyScript, TheIdleScreenComesBackWholeAfterTheMainMenu) {
 
 // The key lock on the whole handset. A long star at idle opens the look's dialler, whose long star is
 // a pause 'P' alone: the key-lock question "Lock keypad?" comes up (black on the popup's ground);
-// its left soft key locks the keypad. Under the lock the digits reach the user interface (its
-// key reports in the trace log) but open no dialler (the look asks the editor process for no
-// editor after the first), and the third digit of 1 1 2 completes the emergency number: the
-// look tells the environment manager of the key lock (MOBI_ENV_KEYLOCK_IND, 1) and opens the
-// emergency window, whose timer (look timer 68, 542 ticks: 5 s) has not expired 3.5 s after the
-// third digit and has 6 s after it. Without the lock (the question left by its right soft key)
-// the first digit opens the dialler again.
+// its left soft key locks the keypad and the environment manager hears of it (MOBI_ENV_KEYLOCK_IND,
+// 1). Under the lock the digits reach the user interface (its key reports in the trace log) but
+// open no dialler (the look asks the editor process for no editor after the first), and the third
+// digit of 1 1 2 completes the emergency number: the look tells the environment manager of the key
+// lock again and opens the emergency window, whose timer (look timer 68, 542 ticks: 5 s) has not
+// expired 3.5 s after the third digit and has 6 s after it. Without the lock (the question left by
+// its right soft key) the first digit opens the dialler again.
 TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   std::vector<std::uint16_t> px;
   ASSERT_TRUE(Screenshot("--register --pin 1234 --for 5s --keys \"UP long:*\"", &px));
@@ -624,7 +624,7 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   struct Lines {
     int editors = 0;      // the look's editor requests (APPI_EDP_INIT_EDITOR_REQ)
     int keylock = 0;      // MOBI_ENV_KEYLOCK_IND with the lock on
-    bool closed = false;  // TIMER_KEYLOCK_SOS expired after it
+    bool closed = false;  // TIMER_KEYLOCK_SOS expired after the emergency number
   };
   auto lines = [](const std::string& text) {
     Lines l;
@@ -635,7 +635,7 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
       if (line.find("MMI/0 \xE2\x86\x92 ENV/0  0x0A29") != std::string::npos && line.size() >= 2 &&
           line.substr(line.size() - 2) == "01")
         ++l.keylock;
-      if (l.keylock > 0 && line.find("0x3344") != std::string::npos && line.find("expired") != std::string::npos)
+      if (l.keylock > 1 && line.find("0x3344") != std::string::npos && line.find("expired") != std::string::npos)
         l.closed = true;
     }
     return l;
@@ -644,16 +644,161 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   const std::string keys = " --keys \"UP long:* SOFT1 wait:1s 1 1 2\" --trace-cmd \"sys-on MMI 2 2\"";
   const Lines open = lines(t.run("--register --pin 1234 --for 9.75s" + keys));
   EXPECT_EQ(open.editors, 1);  // the dialler of the long star; none under the lock
-  EXPECT_EQ(open.keylock, 1);
+  EXPECT_EQ(open.keylock, 2);  // locked, then the emergency number
   EXPECT_FALSE(open.closed);
   const Lines closed = lines(t.run("--register --pin 1234 --for 12.25s" + keys));
-  EXPECT_EQ(closed.keylock, 1);
+  EXPECT_EQ(closed.keylock, 2);
   EXPECT_TRUE(closed.closed);
   const Lines unlocked =
       lines(t.run("--register --pin 1234 --for 9s --keys \"UP long:* SOFT2 "
                   "wait:1s 1\" --trace-cmd \"sys-on MMI 2 2\""));
   EXPECT_EQ(unlocked.editors, 2);  // the digit opens the dialler
   EXPECT_EQ(unlocked.keylock, 0);
+}
+
+// The key lock's screens on the whole handset (locked as above, from 4.1 s). The reports come with
+// the title "Information" and their text in black on the report's ground: a digit that begins no
+// emergency number gives "Keypad locked", the unlock soft key "Press * to unlock". The emergency
+// number 1 1 2 (its last digit at 6.23 s) brings the access application's confirmation "Emergency
+// call" with "Yes" and "No" once the report its digits gave has gone (2 s), inside the 5 s window.
+// Digits typed on past the window keep their report up until the window has closed: the number
+// then brings no offer, and the locked idle screen ("Unlock") comes back.
+struct KeylockScreen {
+  std::string title;           // the popup's title band (white)
+  std::set<std::string> text;  // the popup's text lines (black on its ground)
+  std::set<std::string> keys;  // the soft-key lines of the popup's band or of the idle screen
+};
+KeylockScreen ReadKeylockScreen(const std::vector<std::uint16_t>& px) {
+  KeylockScreen s;
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz*";
+  // The title: white with a black edge on the popup's title band, the edge taken as band.
+  const std::uint16_t band = px[10 * 128 + 64];
+  for (int i = 0; i < 30 * 128; ++i)
+    if (vScreenMem[0][i] == DSC_BLACK) vScreenMem[0][i] = band;
+  for (const std::string& l : LinesAt(7, letters, 8, 28, DSC_WHITE, band)) s.title += l;
+  // The text, black on the popup's ground with the watermark taken as ground.
+  const std::uint16_t ground = px[34 * 128 + 64];
+  WatermarkAsGround(kInfoWatermark, ground);
+  WatermarkAsGround(kQuestionWatermark, ground);
+  s.text = LinesAt(font, letters, 30, 94, DSC_BLACK, ground);
+  // The soft keys: dark grey on a confirmation's grey band (font 4), or the idle screen's.
+  constexpr std::uint16_t kConfirmBand = 0x8410, kConfirmKeys = 0x4A49;
+  for (const std::string& k : LinesAt(4, kIdleLetters, 94, 114, kConfirmKeys, kConfirmBand)) s.keys.insert(k);
+  for (const std::string& k : IdleSoftKeys(px)) s.keys.insert(k);
+  return s;
+}
+
+TEST(KeyScript, TheKeyLockShowsItsReportsAndTheEmergencyOffer) {
+  const std::string lock = "--register --pin 1234 --keys \"UP long:* SOFT1 wait:1s ";
+  const struct {
+    const char* name;
+    std::string args;
+    const char* title;
+    std::set<std::string> text;
+    const char* key;  // a soft key shown
+  } cases[] = {
+      {"a digit of no emergency number", "--for 6s " + lock + "5\"", "Information", {"Keypadlocked"}, nullptr},
+      {"the unlock soft key", "--for 6s " + lock + "SOFT1\"", "Information", {"Press*tounlock"}, nullptr},
+      {"the report gone, the lock kept", "--for 8.5s " + lock + "5\"", "", {}, "Unlock"},
+      {"1 1 2: the emergency offer", "--for 9.5s " + lock + "1 1 2\"", "Confirm", {"Emergencycall"}, "Yes"},
+      {"digits past the window: their report",
+       "--for 12.5s " + lock + "1 1 2 wait:1.5s 5 wait:1.5s 5 wait:1.5s 5\"",
+       "Information",
+       {"Keypadlocked"},
+       nullptr},
+      {"digits past the window: no offer",
+       "--for 15s " + lock + "1 1 2 wait:1.5s 5 wait:1.5s 5 wait:1.5s 5\"",
+       "",
+       {},
+       "Unlock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint16_t> px;
+    ASSERT_TRUE(Screenshot(c.args, &px));
+    const KeylockScreen s = ReadKeylockScreen(px);
+    if (c.title[0] != '\0') {
+      EXPECT_EQ(s.title, c.title);
+    }
+    for (const std::string& line : c.text) EXPECT_TRUE(s.text.count(line)) << ::testing::PrintToString(s.text);
+    if (c.key != nullptr) {
+      EXPECT_TRUE(HasKey(s.keys, c.key)) << ::testing::PrintToString(s.keys);
+    }
+    if (std::string(c.name) == "1 1 2: the emergency offer") {
+      EXPECT_TRUE(HasKey(s.keys, "No")) << ::testing::PrintToString(s.keys);
+    }
+    if (c.key != nullptr && std::string(c.key) == "Unlock") {
+      EXPECT_FALSE(HasKey(s.keys, "Yes")) << ::testing::PrintToString(s.keys);
+      EXPECT_FALSE(HasKey(s.keys, "Menu")) << ::testing::PrintToString(s.keys);
+    }
+  }
+}
+
+// The star key during either report unlocks the keypad: the idle screen offers "Menu" again and a
+// digit opens the dialler (its editor opened); the star key after the report has gone is one more
+// refused key, and the lock stays on.
+TEST(KeyScript, TheStarKeyDuringAKeyLockReportUnlocks) {
+  const struct {
+    const char* name;
+    const char* keys;
+    bool unlocked;
+  } cases[] = {
+      {"star during the refused-key report", "5 *", true},
+      {"star during the unlock report", "SOFT1 *", true},
+      {"star after the report", "5 wait:3s *", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint16_t> px;
+    HandsetRun run;
+    ASSERT_TRUE(Screenshot(
+        std::string("--register --pin 1234 --for 12s --keys \"UP long:* SOFT1 wait:1s ") + c.keys + " wait:3s\"", &px,
+        &run));
+    const KeylockScreen s = ReadKeylockScreen(px);
+    EXPECT_EQ(HasKey(s.keys, "Menu"), c.unlocked) << ::testing::PrintToString(s.keys);
+    EXPECT_EQ(HasKey(s.keys, "Unlock"), !c.unlocked) << ::testing::PrintToString(s.keys);
+  }
+}
+
+// The emergency offer's keys on the handset registered on the scripted cell (keys from 12 s): Yes,
+// SEND or the internal key has the call supervisor set up the emergency call, which the network sees
+// as EMERGENCY SETUP (3GPP TS 24.008 9.3.8, message type 0x0E) on the uplink and no SETUP; No or END
+// leaves the offer: nothing is sent and the locked idle screen ("Unlock") comes back.
+TEST(KeyScript, TheKeyLocksEmergencyOfferCallsOnYesAndKeepsTheLockOnNo) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark not installed";
+  const auto net = IdleNet();
+  const struct {
+    const char* key;
+    bool calls;
+  } cases[] = {{"SOFT1", true}, {"SEND", true}, {"SOFT2", false}, {"END", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string capture = testing::TempDir() + "keys-sos-" + std::to_string(::getpid()) + ".pcap";
+    std::vector<std::uint16_t> px;
+    HandsetRun r;
+    ASSERT_TRUE(Screenshot("--net " + net.string() + " --gsmtap " + capture +
+                               " --register --pin 1234 --for 24s --keys \"wait:12s UP long:* SOFT1 wait:1s 1 1 2 "
+                               "wait:3s " +
+                               c.key + " wait:2s\"",
+                           &px, &r));
+    EXPECT_NE(r.all.find("registration: registered"), std::string::npos) << r.all;
+    const std::vector<std::string> cc =
+        tshark::fields(capture, "gsm_a.dtap.msg_cc_type == 0x0e || gsm_a.dtap.msg_cc_type == 0x05",
+                       "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type");
+    if (c.calls) {
+      EXPECT_EQ(cc, std::vector<std::string>{"1\t0x0e"}) << r.all;
+      EXPECT_NE(r.all.find("(emergency)"), std::string::npos) << r.all;
+    } else {
+      EXPECT_TRUE(cc.empty()) << r.all;
+      EXPECT_EQ(r.all.find("call: "), std::string::npos) << r.all;
+      const KeylockScreen s = ReadKeylockScreen(px);
+      EXPECT_TRUE(HasKey(s.keys, "Unlock")) << ::testing::PrintToString(s.keys);
+      EXPECT_FALSE(HasKey(s.keys, "Yes")) << ::testing::PrintToString(s.keys);
+    }
+    std::filesystem::remove(capture);
+  }
+  std::filesystem::remove(net);
 }
 
 // The user interface's idle dialler on the handset registered on the scripted cell (keys from 14 s,

@@ -22,6 +22,16 @@ void cal1_22DtmfReq(u8 vp_Op);
 // The dial request of a speech call: the called number's type and numbering plan (0x91
 // international, 0x81 unknown, 3GPP TS 24.008 10.5.4.7) and its digits ('0'-'9', '*', '#').
 void cal1_01MoSetupReq(u8 vp_TonNpi, const char* pp_Digits);
+// The emergency number the emergency-call chains dial: three digits the key lock took ("112",
+// "911", "999"), or the number a code screen set; empty when none.
+inline constexpr u8 CAL_EMERGENCY_NUMBER_SIZE = 7;
+extern char ga_EmergencyNumber[CAL_EMERGENCY_NUMBER_SIZE];
+// The call supervisor's check of a number (APPI_CALL_CHECK_EMERGENCY_REQ, the number as it is
+// typed, no restriction check) and its answer: gv_CheckEmergNum is 1 when the confirmation says the
+// number is an emergency number, else 0 (also for an answer too short to say it).
+void cal1_20CheckEmergencyReq(const char* pp_Number);
+void cal1_21CheckEmergencyCnf(const void* pp_Msg);
+extern u8 gv_CheckEmergNum;
 // True when a call is in that state; true when any call exists.
 bool cal4_3IsCallInState(u8 vp_State);
 bool cal4_4AreAnyCallsPresent();

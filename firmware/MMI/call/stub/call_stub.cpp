@@ -69,6 +69,20 @@ void cal1_01MoSetupReq(u8 vp_TonNpi, const char* pp_Digits) {
 }
 std::vector<cal_stub_Dial> cal_stub_TakeDials() { return std::exchange(g_Dials, {}); }
 
+char ga_EmergencyNumber[CAL_EMERGENCY_NUMBER_SIZE];
+u8 gv_CheckEmergNum = 0;
+namespace {
+// The check's restriction command: the number is only checked, not dialled (no call barring).
+constexpr u8 k_CheckOnly = 3, k_TonNpiNone = 0;
+}  // namespace
+void cal1_20CheckEmergencyReq(const char* pp_Number) {
+  t_spc_AppiCheckEmergencyReq r = {};
+  r.s_CalledNumber.v_TonNpi = k_TonNpiNone;
+  std::strncpy(r.s_CalledNumber.a_PhoneNumber, pp_Number, sizeof r.s_CalledNumber.a_PhoneNumber - 1);
+  r.v_RestrictionCmd = k_CheckOnly;
+  rap1_10SendAppiBody(PROCESS_MMI, PROCESS_SPC, 0, APPI_CALL_CHECK_EMERGENCY_REQ, &r, sizeof r);
+}
+
 // The incoming speech call: its record (the call supervisor's id, the state, the caller's
 // number) and the call last offered, which a refusal names.
 namespace {
@@ -161,3 +175,8 @@ void cal1_8DisconnectReq() {
 u8 cal4_OperCallState() { return s_Call.v_State; }
 const char* cal4_OperCallNumber() { return s_Call.a_Number; }
 void cal4_ClearOperCall() { s_Call = {}; }
+void cal1_21CheckEmergencyCnf(const void* pp_Msg) {
+  const auto* m = static_cast<const t_MsgHeader*>(pp_Msg);
+  const bool whole = m != nullptr && upv_BodyLen(m) >= sizeof(t_spc_AppiCheckEmergencyCnf);
+  gv_CheckEmergNum = whole && Record<t_spc_AppiCheckEmergencyCnf>(pp_Msg).v_EmergencyStatus == 1 ? 1 : 0;
+}

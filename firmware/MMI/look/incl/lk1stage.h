@@ -61,8 +61,6 @@ u8 lk1_1rout_fsm();
 inline constexpr u8 LK_ROUT_CHAINS = 8;
 extern const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
 extern u8 gv_lk_RoutChainCount;
-// The emergency number typed with the key lock on ("112", "911", "999").
-extern char ga_EmergencyNumber[7];
 // The date and time of the clock's last set-up answer (weekday 0 Sunday),
 // from which the idle screen's date and time texts are made.
 typedef struct st_lk_ClockNow {
@@ -134,3 +132,6 @@ void MMIWatchdogDisable();
 extern const t_mcc mcc_lk_Popup_keypad_locked[];
 // The engine's own key-lock question ("Lock keypad?"): yes locks the keypad.
 extern const t_mcc mcc_lk_Popup_keypad_locked_confirm[];
+// The key lock's reports of a refused key and of the unlock soft key (during either the star key
+// unlocks), and the unlocking itself.
+extern const t_mcc mcc_lk_keylocked_Invalid_Key[], mcc_lk_keylocked_valid_Key[], mcc_lk_Popup_keypad_Unlocked[];

@@ -13,6 +13,7 @@
 #include "lk2edit.h"
 #include "lk1stage.h"
 #include "lk4disp.h"
+#include "lk8wid.h"
 #include "lkapps.h"
 #include "rtkconf.h"
 
@@ -152,6 +153,30 @@ void lk_StopTimer(u8 vp_Timer) {
 const t_mcc mcc_lk_Popup_keypad_locked[] = {
     {MCC_BS, SG_SET, 14, 1, 0, nullptr, 0},     {MCC_FLAG, 0, 1, 0, 0x0001, nullptr, 0},
     {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0}, {MCC_REPORT, 0, 0, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
+// The key lock's reports (KEYLOCK_TYPE1, titled "Information"), each shown for two seconds, during
+// which the star key unlocks: a key the lock refuses, "Keypad locked", and the unlock soft key,
+// "Press * to unlock".
+namespace {
+constexpr u16 LK_LABEL_KEYPAD_LOCKED = 3225, LK_LABEL_PRESS_STAR = 3226, LK_KEYLOCK_REPORT_SECONDS = 2;
+constexpr u16 LK_SET_REQ_KEYLOCK_IND = 14;  // the settings application tells the environment manager
+constexpr u16 LK_FLAG_CLEAR = 0, LK_FLAG_KEYLOCK = 0x0001;
+}  // namespace
+const t_mcc mcc_lk_keylocked_Invalid_Key[] = {
+    {MCC_REPORT, REPORTTYPE_KEYLOCK_TYPE1, LK_KEYLOCK_REPORT_SECONDS, 0, LK_LABEL_KEYPAD_LOCKED, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc mcc_lk_keylocked_valid_Key[] = {
+    {MCC_REPORT, REPORTTYPE_KEYLOCK_TYPE1, LK_KEYLOCK_REPORT_SECONDS, 0, LK_LABEL_PRESS_STAR, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+// Unlocked by the star key: the environment manager hears of it, the key-lock flag goes and the
+// idle screen that follows offers the menu again.
+const t_mcc mcc_lk_Popup_keypad_Unlocked[] = {
+    {MCC_BS, SG_SET, LK_SET_REQ_KEYLOCK_IND, 0, 0, nullptr, 0},
+    {MCC_FLAG, 0, LK_FLAG_CLEAR, 0, LK_FLAG_KEYLOCK, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 

@@ -5,6 +5,7 @@
 // the backlight and key tones, DTMF in a call and the hot key that brings an
 // interrupted screen back.
 #include "basictypes.h"
+#include "call.h"
 #include "din0init.h"
 #include "dpcpmu.h"
 #include "hmel.h"

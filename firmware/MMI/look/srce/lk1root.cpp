@@ -16,6 +16,7 @@
 #include "lk1stage.h"
 #include "lk2edit.h"
 #include "lk2key.h"
+#include "lk2rep.h"
 #include "lk4disp.h"
 #include "lk6ctx.h"
 #include "lk8menu.h"
@@ -548,10 +549,18 @@ const t_mcc* InitScreen() {
   return mcc_acc_pin_status_check;
 }
 
-// The plain idle screen of the operational state, after every notice screen.
+// The plain idle screen of the operational state, after every notice screen; under the key lock
+// an emergency number completed in its window brings the emergency offer instead, once.
 void OperationalIdle() {
   if (gv_MMIWatchdog) MMIWatchdogDisable();
-  if (gs_look.v_UpdateIdleScreen || gv_idle_inout) Start(mcc_lk_idle_screen);
+  if (gs_look.v_UpdateIdleScreen || gv_idle_inout) {
+    if (Flag(FL_KEYLOCK) && gv_SosValid) {
+      gv_SosValid = false;
+      Start(mcc_acc_sos_keylock);
+    } else {
+      Start(mcc_lk_idle_screen);
+    }
+  }
   if (gs_look.v_UpdateIdleScreen)
     gs_look.v_UpdateIdleScreen = false;
   else

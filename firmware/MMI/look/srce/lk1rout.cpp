@@ -29,7 +29,6 @@
 #include "lkapps.h"
 #include "lkroutapp.h"
 
-char ga_EmergencyNumber[7];
 const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
 u8 gv_lk_RoutChainCount;
 

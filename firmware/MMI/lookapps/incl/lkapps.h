@@ -41,9 +41,12 @@ extern const t_mcc mcc_at_speech_outcall_ind[];
 extern const t_mcc mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[];
 // The settings stand-in's chains (lkset.h): the display light of a key press.
 extern const t_mcc mcc_set_key_pressed_check_backlight_on[], mcc_set_key_pressed_check_backlight_keytones_on[];
-// The call stand-in's chains (lkcal.h): the incoming speech call, its answer and its end.
+// The call stand-in's chains (lkcal.h): the incoming speech call, its answer and its end; the
+// emergency set-up.
 extern const t_mcc mcc_call_setup_ind[], mcc_call_user_alert_ind[], mcc_call_accept_incoming_screen[],
-    mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[];
+    mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[], mcc_call_mo_setup_sos[];
+// The access stand-in's chain: the key lock's emergency offer.
+extern const t_mcc mcc_acc_sos_keylock[];
 // The indications stand-in's chain (lkpap.h): the battery and field status.
 extern const t_mcc mcc_pap_bat_field_status_ind[];
 // The organiser stand-in's chain: the clock's alarm event rings the alarm screen.

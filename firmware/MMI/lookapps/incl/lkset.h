@@ -7,8 +7,9 @@
 
 #include "basictypes.h"
 
-// Request case of the key-press light.
-inline constexpr u16 SET_REQ_KEY_PRESSED_LIGHT = 1;
+// Request cases: the key-press light; the key lock's state to the environment manager
+// (MOBI_ENV_KEYLOCK_IND, 1 when attribute 3 is 1, else 0), which the key lock's chains send.
+inline constexpr u16 SET_REQ_KEY_PRESSED_LIGHT = 1, SET_REQ_KEYLOCK_IND = 14;
 // The light's and the dimming's times by setting index (gv_backlight, gv_dim 0 to 4), the time
 // while the folder is closed, and the defaults that replace a stored index out of range.
 inline constexpr u32 SET_LIGHT_MS[5] = {10000, 30000, 60000, 180000, 600000};

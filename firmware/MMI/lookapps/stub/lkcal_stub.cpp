@@ -4,7 +4,8 @@
 // rejects it, and the call screen that follows ends the call by END. The look's in-call mark is
 // set while the call exists and cleared when it has ended, so that the screens a call interrupted
 // (the ringing alarm among them) come back after it; a ringing call that ends unanswered is a
-// missed call. The call's record and requests are the call module's (call.h).
+// missed call. The emergency screens' set-up (mcc_call_mo_setup_sos) has the call supervisor check
+// the emergency number and dials it. The call's record and requests are the call module's (call.h).
 #include <cstring>
 
 #include "basictypes.h"
@@ -26,6 +27,8 @@ constexpr u16 k_EdIpKeyInfo = 3, k_EdIfKeyIs = 1;
 constexpr u16 k_KeyEnd = 9, k_KeySoftkey2 = 15;
 // The kind of answer the answer hook is given: a confirmation.
 constexpr u8 k_AnswerCnf = 1;
+// The emergency number's type of number and numbering plan: unknown, ISDN (TS 24.008 10.5.4.7).
+constexpr u8 k_TonNpiUnknown = 0x81;
 // Key filters of the waits (the engine's key-mask bits): send, end, soft keys 1 and 2; end.
 constexpr u16 k_IncomingKeys = 0x0001 | 0x0002 | 0x0100 | 0x0200, k_InCallKeys = 0x0002;
 // The screen: the whole display cleared; the soft keys "Accept"/"Reject" and
@@ -34,6 +37,16 @@ constexpr u16 k_ScreenW = 128, k_ScreenH = 128;
 constexpr u16 k_SoftAccept = 7, k_SoftReject = 6, k_SoftEnd = 2, k_SoftNone = 0;
 constexpr u16 k_CallerY = 50, k_CallerH = 20, k_FontSize16 = 3;
 constexpr u16 k_CallerNumberBytes = 41, k_CallerColour = 0xFFFF;  // white on the cleared screen
+
+// The emergency number as a text that ends within its field.
+struct t_cal_Emergency {
+  char a_Digits[CAL_EMERGENCY_NUMBER_SIZE + 1];
+};
+t_cal_Emergency EmergencyNumber() {
+  t_cal_Emergency e = {};
+  std::memcpy(e.a_Digits, ga_EmergencyNumber, CAL_EMERGENCY_NUMBER_SIZE);
+  return e;
+}
 
 void DrawCaller() {
   const char* n = cal4_OperCallNumber();
@@ -94,6 +107,18 @@ const t_mcc mcc_call_show_calls[] = {
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
 };
 
+// The emergency call: the number the supervisor took as an emergency number is set up (without a
+// wait: the outgoing call's screens are not built); another is refused with a report.
+constexpr u16 k_ReportWarning = 5, k_ReportSeconds = 2, k_LabelEmergencyCallsOnly = 3229;
+const t_mcc mcc_call_check_emerg[] = {
+    {MCC_BS, SG_CALL, BSRP_CAL_MO_SETUP, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc mcc_call_no_sos_call[] = {
+    {MCC_REPORT, k_ReportWarning, k_ReportSeconds, 0, k_LabelEmergencyCallsOnly, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
 // The ringing call's screen and its keys.
 const t_mcc mcc_call_show_incoming_call[] = {
     {MCC_CLEAR_SCREEN, 0, 0, k_ScreenW, k_ScreenH, nullptr, 0},
@@ -134,6 +159,13 @@ const t_mcc mcc_call_async_disconnect_ind[] = {
 const t_mcc mcc_call_disconnect_ind[] = {
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
 };
+// The emergency set-up of the emergency screens (the key lock's offer among them): the call
+// supervisor checks ga_EmergencyNumber, and an emergency number is dialled.
+const t_mcc mcc_call_mo_setup_sos[] = {
+    {MCC_BSRP, SG_CALL, BSRP_CAL_CHECK_EMERGENCY, 0, 0, mcc_call_no_sos_call, 0},
+    {MCC_IF, SG_CALL, IF_CAL_IS_EMERGENCY, 1, 0, mcc_call_check_emerg, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_no_sos_call, 0},
+};
 // Back to the call after another screen: the ringing call's screen or the active call's.
 const t_mcc mcc_call_back_to_call[] = {
     {MCC_IF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_ALERT_STATE, 0, mcc_call_show_incoming_call, 0},
@@ -145,6 +177,15 @@ void cal0_0init() { cal4_ClearOperCall(); }
 
 bool cal0_1bs(const t_mcc* pp_Mcc) {
   switch (pp_Mcc->v_attrib2) {
+    case BSRP_CAL_MO_SETUP:
+      // The only outgoing call of the stand-in: the emergency number (the edit buffer, which the
+      // call application dials, is the engine's).
+      if (ga_EmergencyNumber[0] == '\0') return false;
+      cal1_01MoSetupReq(k_TonNpiUnknown, EmergencyNumber().a_Digits);
+      return true;
+    case BSRP_CAL_CHECK_EMERGENCY:
+      cal1_20CheckEmergencyReq(EmergencyNumber().a_Digits);
+      return true;
     case BSRP_CAL_ANSWER:
       cal1_5AnswerReq();
       return true;
@@ -162,8 +203,10 @@ bool cal0_1bs(const t_mcc* pp_Mcc) {
   }
 }
 
-bool cal0_2rp(void*, u8 v_msgtyp, const t_mcc* pp_Mcc) {
+bool cal0_2rp(void* v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
   if (pp_Mcc->v_attrib2 == BSRP_CAL_ANSWER && v_msgtyp == k_AnswerCnf) cal1_6AnswerCnf();
+  if (pp_Mcc->v_attrib2 == BSRP_CAL_CHECK_EMERGENCY)
+    cal1_21CheckEmergencyCnf(v_msgtyp == k_AnswerCnf ? v_inparam : nullptr);
   return false;
 }
 
@@ -192,6 +235,8 @@ bool cal0_4if(void*, const t_mcc* pp_Mcc) {
       return cal4_OperCallState() != 0 && cal4_OperCallState() == a3;
     case IF_CAL_SPEECHCALL_EXISTS:
       return a3 != 0 && cal4_OperCallState() == a3;
+    case IF_CAL_IS_EMERGENCY:
+      return gv_CheckEmergNum == a3;
     default:  // the conditions on what is not built are never true
       return false;
   }

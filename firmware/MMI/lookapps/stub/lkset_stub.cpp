@@ -1,5 +1,6 @@
 // The settings application's stand-in until the module is built: the display light of a key press
-// (lkset.h). Not built: the other requests, the settings screens and their stores.
+// and the key lock told to the environment manager (lkset.h). Not built: the other requests, the settings screens and
+// their stores.
 #include <cstring>
 
 #include "basictypes.h"
@@ -20,13 +21,16 @@ constexpr u32 k_Always = 0xFFFFFFFF;     // the light stays on
 constexpr u32 k_NoDimming = 0xFFFFFC18;  // the dimming never ends (-1,000)
 constexpr u8 k_FolderClosed = 1;         // FolderCloseId
 
-void ToCyclic(t_OperationType vp_Op, const u32* pp_Words, u16 vp_Count) {
-  const u16 size = static_cast<u16>(sizeof(t_MsgHeader) + vp_Count * sizeof(u32));
+void ToProcess(u8 vp_To, t_OperationType vp_Op, const void* pp_Body, u16 vp_Length) {
+  const u16 size = static_cast<u16>(sizeof(t_MsgHeader) + vp_Length);
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(size));
   if (m == nullptr) return;
-  std::memcpy(m + 1, pp_Words, vp_Count * sizeof(u32));
+  std::memcpy(m + 1, pp_Body, vp_Length);
   m->v_Length = size;
-  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_MMI), Rtk_Identity(0, PROCESS_CYC), vp_Op, m);
+  Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_MMI), Rtk_Identity(0, vp_To), vp_Op, m);
+}
+void ToCyclic(t_OperationType vp_Op, const u32* pp_Words, u16 vp_Count) {
+  ToProcess(PROCESS_CYC, vp_Op, pp_Words, static_cast<u16>(vp_Count * sizeof(u32)));
 }
 }  // namespace
 
@@ -51,6 +55,12 @@ t_lkset_Light lkset_KeyPressedLight() {
 void set0_0init() {}
 
 bool set0_1bs(const t_mcc* pp_Mcc) {
+  if (pp_Mcc->v_attrib2 == SET_REQ_KEYLOCK_IND) {
+    // The environment manager hears whether the keypad is locked (attribute 3 is 1) or not.
+    const u8 locked = pp_Mcc->v_attrib3 == 1 ? 1 : 0;
+    ToProcess(PROCESS_ENV, MOBI_ENV_KEYLOCK_IND, &locked, sizeof locked);
+    return true;
+  }
   if (pp_Mcc->v_attrib2 != SET_REQ_KEY_PRESSED_LIGHT) return false;
   const t_lkset_Light l = lkset_KeyPressedLight();
   if (l.v_DimOnly) {

@@ -250,15 +250,18 @@ TEST(LookDispatch, TheKeypadLockedReportComesBeforeTheIdleScreenOnlyOutsideCalls
       look_rig::Post(kSomeInd);
       const auto sent = look_rig::TakeSent();
       if (c.report) {
-        // The environment manager learns of the key lock; the report's chain sets the flag and waits in the report
-        // (which then stops the melodies, lights the display and draws).
-        ASSERT_GE(sent.size(), 1u);
-        for (std::size_t i = 1; i < sent.size(); ++i)
+        // The environment manager learns of the key lock, from the engine and again from the report's chain
+        // (its settings request), which sets the flag and waits in the report (which then stops the melodies,
+        // lights the display and draws).
+        ASSERT_GE(sent.size(), 2u);
+        for (std::size_t i = 2; i < sent.size(); ++i)
           EXPECT_TRUE(sent[i].to == PROCESS_MEL || sent[i].to == PROCESS_HSC || sent[i].to == PROCESS_CYC)
               << int(sent[i].to);
-        EXPECT_EQ(sent[0].to, PROCESS_ENV);
-        EXPECT_EQ(sent[0].op, 0x0A29);
-        EXPECT_EQ(sent[0].body, look_rig::V{1});
+        for (std::size_t i = 0; i < 2; ++i) {
+          EXPECT_EQ(sent[i].to, PROCESS_ENV);
+          EXPECT_EQ(sent[i].op, 0x0A29);
+          EXPECT_EQ(sent[i].body, look_rig::V{1});
+        }
         EXPECT_TRUE(gs_look.v_flag & FL_KEYLOCK);
         EXPECT_FALSE(gs_look.v_UpdateIdleScreen);
         EXPECT_EQ(gs_look.s_me.v_State, MCC_REPORT_S);

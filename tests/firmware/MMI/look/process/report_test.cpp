@@ -14,6 +14,7 @@
 #include "hmel.h"
 #include "lk1look.h"
 #include "lk1ops.h"
+#include "lk1stage.h"
 #include "lk2key.h"
 #include "lk2rep.h"
 #include "lk0state.h"
@@ -154,30 +155,44 @@ TEST(LookReport, AMultiPageResultSoundsOnItsFirstPageOnly) {
   });
 }
 
+// The star key unlocks: the unlocking chain ran to its end, the key-lock flag is gone and the
+// environment manager heard of it (MOBI_ENV_KEYLOCK_IND 0); another digit shows the invalid-key
+// report again (waiting in it), the lock kept.
 TEST(LookReport, StarUnlocksATypeThirteenKeyLockReport) {
   struct Case {
     const char* what;
     u8 key, digit;
-    const t_mcc* chain;
+    bool unlocked;
   };
   const Case cases[] = {
-      {"star unlocks", KBD_KEY_DIGIT, 11, mcc_lk_Popup_keypad_Unlocked},
-      {"another digit shows the invalid-key report", KBD_KEY_DIGIT, 5, mcc_lk_keylocked_Invalid_Key},
+      {"star unlocks", KBD_KEY_DIGIT, 11, true},
+      {"another digit shows the invalid-key report", KBD_KEY_DIGIT, 5, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     static const t_mcc chain[] = {Op(MCC_REPORT, REPORTTYPE_KEYLOCK_TYPE1, 2, 0, kLabelError), Op(MCC_GETKEY)};
     look_rig::Run([&c] {
       gv_act_manual_keylock = true;
+      gs_look.v_flag |= FL_KEYLOCK;
       Start(chain);
       EXPECT_EQ(gs_look.s_me.v_State, MCC_KEYLOCK_REPORT_S);
+      look_rig::TakeSent();
       look_rig::PostKey(c.key, 0, c.digit);
-      EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
-      if (c.digit == 11) {
+      std::vector<int> keylock;
+      for (const auto& m : look_rig::TakeSent())
+        if (m.to == PROCESS_ENV && m.op == 0x0A29) keylock.push_back(m.body.empty() ? -1 : m.body[0]);
+      EXPECT_EQ((gs_look.v_flag & FL_KEYLOCK) == 0, c.unlocked);
+      if (c.unlocked) {
+        EXPECT_EQ(keylock, std::vector<int>{0});
         EXPECT_FALSE(gv_act_manual_keylock);
         EXPECT_EQ(ReportType, REPORTTYPE_NONE);
+      } else {
+        EXPECT_TRUE(keylock.empty());
+        EXPECT_EQ(gs_look.s_me.p_mcc, mcc_lk_keylocked_Invalid_Key);
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_KEYLOCK_REPORT_S);
+        EXPECT_EQ(ReportType, REPORTTYPE_KEYLOCK_TYPE1);
       }
-      look_rig::TakeSent();
+      gs_look.v_flag &= ~FL_KEYLOCK;
     });
   }
 }

@@ -15,6 +15,7 @@
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1root.h"
+#include "lk1stage.h"
 #include "lk2key.h"
 #include "lk5msg.h"
 #include "lk8menu.h"
@@ -34,6 +35,9 @@ const std::map<const t_mcc*, std::string>& Names() {
 #include "lkchains.def"
 #undef LK_CHAIN
       {mcc_ed_dial_prep, "mcc_ed_dial_prep"},
+      // The key lock's reports wait at their first instruction.
+      {mcc_lk_keylocked_valid_Key, "mcc_lk_keylocked_valid_Key"},
+      {mcc_lk_keylocked_Invalid_Key, "mcc_lk_keylocked_Invalid_Key"},
   };
   return names;
 }
@@ -179,7 +183,7 @@ TEST(LookRoot, AForeignCallInTheBrowsersStateWaitsForTheSuspension) {
 struct Sounds {
   std::vector<int> tones, keylock;
 };
-Sounds TakeSounds(u8 vp_AlsoTo = 0) {
+Sounds TakeSounds(u8 vp_AlsoTo = 0, u8 vp_AndTo = 0) {
   constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
   Sounds out;
   for (const auto& m : look_rig::TakeSent()) {
@@ -187,7 +191,7 @@ Sounds TakeSounds(u8 vp_AlsoTo = 0) {
       out.tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
     else if (m.to == PROCESS_ENV && !m.body.empty())
       out.keylock.push_back(m.body[0]);
-    else if (vp_AlsoTo != 0 && m.to == vp_AlsoTo)
+    else if (vp_AlsoTo != 0 && (m.to == vp_AlsoTo || m.to == vp_AndTo))
       continue;
     else
       ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to);
@@ -292,8 +296,9 @@ TEST(LookRoot, WithTheKeyLockOnlyTheMenuKeyAndAShortEarKeyDoSomethingElse) {
       gs_look.v_flag |= FL_KEYLOCK;
       gv_KeylockReturn = 0;
       EXPECT_EQ(Key(c.key, c.press, c.digit), c.chain);
-      // The unlocking ear key also lights the display (the settings' key-press light, to the cyclic process).
-      const Sounds s = TakeSounds(PROCESS_CYC);
+      // The unlocking ear key also lights the display (the settings' key-press light, to the cyclic process);
+      // the key-lock reports are drawn (the display's refreshes).
+      const Sounds s = TakeSounds(PROCESS_CYC, PROCESS_HSC);
       EXPECT_EQ(s.tones, c.tones);
       EXPECT_EQ(s.keylock, c.unlocked ? std::vector<int>{0} : std::vector<int>{});
       EXPECT_EQ((gs_look.v_flag & FL_KEYLOCK) == 0, c.unlocked);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "call.h"
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1stage.h"
@@ -123,13 +124,16 @@ TEST(LookRout, TheKeyLockTakesTheEmergencyNumbers) {
       for (u8 d : c.digits) look_rig::PostKey(KBD_KEY_DIGIT, 0, d);
       EXPECT_STREQ(ga_EmergencyNumber, c.number);
       EXPECT_EQ(gv_SosValid, c.number[0] != 0);
-      const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+      // The display driver hears of the key lock when the number completes (the invalid-key
+      // reports of the other digits only draw and sound).
+      std::vector<look_rig::Sent> env;
+      for (const auto& m : look_rig::TakeSent())
+        if (m.to == PROCESS_ENV) env.push_back(m);
       if (c.number[0] != 0) {
-        // The display driver hears of the key lock.
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].to, PROCESS_ENV);
+        ASSERT_EQ(env.size(), 1u);
+        EXPECT_EQ(env[0].body, look_rig::V{1});
       } else {
-        EXPECT_TRUE(sent.empty());
+        EXPECT_TRUE(env.empty());
       }
     });
   }
