@@ -551,7 +551,12 @@ const t_mcc* InitScreen() {
 // The plain idle screen of the operational state, after every notice screen.
 void OperationalIdle() {
   if (gv_MMIWatchdog) MMIWatchdogDisable();
-  if (gs_look.v_UpdateIdleScreen || gv_idle_inout) Start(mcc_lk_idle_screen);
+  if (gs_look.v_UpdateIdleScreen || gv_idle_inout) {
+    // A display asleep (folder open) gets the idle screen in screen memory only.
+    lk9_BeginIdleDrawing();
+    Start(mcc_lk_idle_screen);
+    lk9_EndIdleDrawing();
+  }
   if (gs_look.v_UpdateIdleScreen)
     gs_look.v_UpdateIdleScreen = false;
   else
