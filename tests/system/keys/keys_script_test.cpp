@@ -837,6 +837,94 @@ TEST(KeyScript, AnIncomingCallShowsItsCallerAndIsAnsweredOrRejectedByKeys) {
   std::filesystem::remove(net);
 }
 
+// Two short messages (kept as received, still to be read) and then three calls nobody answers
+// (each caller gives up 5 s after the ringing starts: the network clears the call, DISCONNECT 16)
+// on the registered handset. Its idle screen in the top layout with the service-provider name (four
+// lines at 14, 28, 42 and 56) puts the two information lines at 84 and 98, the first of them lowest:
+// "3 Missed calls" at 98, "2 New SMS" at 84 (the count of the messages the store keeps to be read),
+// and the right soft key "View" (a missed call pending).
+TEST(KeyScript, MissedCallsAndUnreadMessagesTakeTheInformationLines) {
+  const auto net = std::filesystem::path(testing::TempDir()) / ("info-net-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                        "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n"
+                        "mt-sms at=14 from=5557777 text=Hello one\nmt-sms at=16 from=5557778 text=Hello two\n"
+                        "mt-call at=20 from=5551234 ring=5\nmt-call at=30 from=5551234 ring=5\n"
+                        "mt-call at=40 from=5551234 ring=5\n";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  // UP at 70 s wakes the display (the key goes no further).
+  ASSERT_TRUE(
+      Screenshot("--net " + net.string() + " --register --pin 1234 --for 75s --keys \"wait:70s UP\"", &px, &run));
+  std::filesystem::remove(net);
+  std::size_t given_up = 0;
+  for (std::size_t at = run.all.find("the caller gives up"); at != std::string::npos;
+       at = run.all.find("the caller gives up", at + 1))
+    ++given_up;
+  EXPECT_EQ(given_up, 3u) << run.all;
+  EXPECT_TRUE(IdleWindow(px, 14).count("TestSIM")) << ::testing::PrintToString(IdleWindow(px, 14));
+  EXPECT_TRUE(IdleWindow(px, 56).count("00:01")) << ::testing::PrintToString(IdleWindow(px, 56));
+  EXPECT_TRUE(IdleWindow(px, 84).count("2NewSMS")) << ::testing::PrintToString(IdleWindow(px, 84));
+  EXPECT_TRUE(IdleWindow(px, 98).count("3Missedcalls")) << ::testing::PrintToString(IdleWindow(px, 98));
+  EXPECT_TRUE(HasKey(IdleSoftKeys(px), "View")) << ::testing::PrintToString(IdleSoftKeys(px));
+}
+
+// The panel's write counts of --screenshot-every: "screenshot NAME: N pixels written", by the
+// picture's time in milliseconds.
+std::map<long, unsigned long long> PixelsWritten(const std::string& out) {
+  std::map<long, unsigned long long> m;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    long ms = 0;
+    unsigned n = 0;
+    unsigned long long px = 0;
+    if (std::sscanf(line.c_str(), "screenshot screen-%5u-%ldms.png: %llu pixels written", &n, &ms, &px) == 3)
+      m[ms] = px;
+  }
+  return m;
+}
+
+// The clock's minutes while the display sleeps (its light off since about 27 s on the idle screen)
+// write nothing to the panel: the idle screen is drawn into screen memory only, so the panel's
+// count stays the same from 40 s to 124 s over the minutes at 60 and 120 s. The key that wakes
+// the display (UP at 125 s) refreshes the screen, which shows the idle screen current: the time
+// line "00:02". With the FM radio off there is no information line (no channel at 84 or 98).
+TEST(KeyScript, TheMinutesOfASleepingDisplayReachThePanelOnlyWhenItWakes) {
+  const auto net = IdleNet();
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("sleep-shots-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  HandsetRun run = run_handset("--net " + net.string() + " --register --pin 1234 --for 130s --keys \"wait:125s UP\" " +
+                               "--screenshot-every 1s " + dir.string());
+  std::filesystem::remove(net);
+  ASSERT_EQ(run.status, 0) << run.all;
+  const std::map<long, unsigned long long> written = PixelsWritten(run.all);
+  ASSERT_TRUE(written.count(40000) && written.count(124000) && written.count(130000)) << run.all;
+  EXPECT_EQ(written.at(124000), written.at(40000)) << "the minutes at 60 and 120 s drew on the sleeping panel";
+  EXPECT_GE(written.at(130000) - written.at(124000), 128u * 128u) << "the wake-up refreshes the whole screen";
+  std::vector<std::uint16_t> px;
+  int w = 0, h = 0;
+  std::string err;
+  const auto last = dir / "screen-00129-0000130000ms.png";
+  ASSERT_TRUE(board::read_png_rgb565(last.string(), &w, &h, &px, &err)) << err;
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(w * h, 128 * 128);
+  std::memcpy(vScreenMem[0], px.data(), sizeof vScreenMem[0]);
+  EXPECT_TRUE(IdleWindow(px, 56).count("00:02")) << ::testing::PrintToString(IdleWindow(px, 56));
+  EXPECT_TRUE(IdleWindow(px, 84).empty()) << ::testing::PrintToString(IdleWindow(px, 84));
+  EXPECT_TRUE(IdleWindow(px, 98).empty()) << ::testing::PrintToString(IdleWindow(px, 98));
+}
+
+// Without a network the idle screen shows the date and time lines and no information line: the FM
+// radio is off at the start (no channel line "87.50MHz" at 84 or 98).
+TEST(KeyScript, WithoutANetworkTheIdleScreenShowsNoRadioChannel) {
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--for 20s", &px));
+  EXPECT_TRUE(IdleWindow(px, 28).count("Mon01Jan07")) << ::testing::PrintToString(IdleWindow(px, 28));
+  EXPECT_TRUE(IdleWindow(px, 42).count("00:00")) << ::testing::PrintToString(IdleWindow(px, 42));
+  EXPECT_TRUE(IdleWindow(px, 84).empty()) << ::testing::PrintToString(IdleWindow(px, 84));
+  EXPECT_TRUE(IdleWindow(px, 98).empty()) << ::testing::PrintToString(IdleWindow(px, 98));
+}
+
 // The morning call set with --alarm rings at its minute of the handset's clock (which starts at
 // 00:00 at power-on): at 60 s the alarm screen ("Morning call", the set time in its box, Confirm
 // and Snooze). An incoming call of the scripted network during it shows the ringing screen with
