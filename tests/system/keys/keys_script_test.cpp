@@ -26,6 +26,7 @@
 #include "glyph_boxes.h"
 #include "kre1text.h"
 #include "lk9ind.h"
+#include "screen_region.h"
 #include "tshark.h"
 
 namespace {
@@ -404,6 +405,33 @@ TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   EXPECT_TRUE(menu && phonebook) << ::testing::PrintToString(keys);
   EXPECT_TRUE(ShowsIndicator(px, LK_IND_RSSI, 6));
   EXPECT_TRUE(ShowsIndicator(px, LK_IND_BATTERY, 4));
+}
+
+// The idle text's lines on the registered handset against goldens ImageMagick draws from the
+// layout's geometry: each line in font 4, black, centred in its window of the full width at its
+// top (the top layout's four lines: 14 the service-provider name, 28 the operator line, 56 the
+// time), each glyph's pixels as the font holds them, over the wallpaper's colour; the crop is the
+// line's 14 rows across the screen (compare -metric AE, 0 pixels apart).
+TEST(KeyScript, TheIdleLinesMatchTheirGoldens) {
+  const auto net = IdleNet();
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 20s", &px));
+  std::filesystem::remove(net);
+  constexpr u8 kFont = 4;
+  constexpr int kLineRows = 14;  // the font's height
+  const std::uint16_t wallpaper = px[70 * 128 + 2];
+  const struct {
+    const char* name;
+    int top;
+    std::u16string text;
+  } lines[] = {
+      {"idle_spn_line", 14, u"Test SIM"}, {"idle_operator_line", 28, u"001 01"}, {"idle_time_line", 56, u"00:00"}};
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.name);
+    const int x = (128 - look_rig::TextWidth(kFont, l.text)) / 2;
+    EXPECT_TRUE(look_rig::RegionMatches(l.name, wallpaper, look_rig::TextPoints(kFont, l.text, x, l.top, 0x0000), 0,
+                                        l.top, 128, kLineRows));
+  }
 }
 
 // The menu key on the registered handset's idle screen (the first key wakes the display) opens
