@@ -1776,27 +1776,24 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
     note("FACILITY notifySS " + std::to_string(++notified_));
   }
   if (call_ != CallState::kActive) aoc_sent_ = false, notified_ = 0;
-  if (call_ == CallState::kActive && script_.clear_after && now_s >= connected_at_ + *script_.clear_after) {
+  // The network clears the call: DISCONNECT, normal clearing (16).
+  auto network_clears = [&](const char* why) {
     const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
     std::vector<std::uint8_t> m{t, kCcDisconnect};
     const auto c = cause_ie(16);
     m.insert(m.end(), c.begin(), c.end());
     out.push_back(m);
-    note("DISCONNECT cause=16 (network clears)");
+    note(std::string("DISCONNECT cause=16 (") + why + ")");
     call_ = CallState::kDisconnectSent;
-  }
+  };
+  if (call_ == CallState::kActive && script_.clear_after && now_s >= connected_at_ + *script_.clear_after)
+    network_clears("network clears");
   // The caller of a scripted call with a ring time gives up when nobody answered in it: the network
-  // clears the call before its answer (3GPP TS 24.008 5.4.3, cause 16).
+  // clears the call before its answer (3GPP TS 24.008 5.4.3).
   if (alerting_at_ && mt_ring_ && (call_ == CallState::kMtConfirmed || call_ == CallState::kMtPresent) &&
       now_s >= *alerting_at_ + *mt_ring_) {
     alerting_at_.reset();
-    const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
-    std::vector<std::uint8_t> m{t, kCcDisconnect};
-    const auto c = cause_ie(16);
-    m.insert(m.end(), c.begin(), c.end());
-    out.push_back(m);
-    note("DISCONNECT cause=16 (the caller gives up)");
-    call_ = CallState::kDisconnectSent;
+    network_clears("the caller gives up");
   }
   if (call_ != CallState::kMtConfirmed && call_ != CallState::kMtPresent) alerting_at_.reset();
   // Scripted mobile-terminated work, one at a time on an idle subscriber.
