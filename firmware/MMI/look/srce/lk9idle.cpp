@@ -448,7 +448,7 @@ u8 gv_IdleDrawnAsleep = 0;
 void lk9_BeginIdleDrawing() {
   // The clock's minute only: the redraw of any other event (the key that wakes the display among
   // them) goes to the panel as drawn.
-  if (s_mes.v_OperationType != MOBI_CLK_EVENT_IND) return;
+  if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_CLK_EVENT_IND) return;
   // With the folder open the wake-up's marks are taken; a closed folder hides the display as well.
   const bool open_asleep = Check_Now_InLcdOffMode();
   if (!open_asleep && v_din_LcdState != 0) return;
