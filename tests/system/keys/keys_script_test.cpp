@@ -468,12 +468,14 @@ TEST(KeyScript, TheMenuKeyOpensTheMainMenuAndTheArrowsMoveIt) {
 
 // The clock's minute goes on the idle screen: after a simulated minute and more the idle text
 // shows 00:01 in its time window (the minute tick draws the text block again, the time alone
-// having changed), the operator and date lines staying where they were.
+// having changed), the operator and date lines staying where they were. The display sleeps by
+// then (no key since the start): the key at 70 s wakes it and shows the screen as drawn.
 TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   const auto net = IdleNet();
   std::vector<std::uint16_t> px;
   HandsetRun run;
-  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 75s", &px, &run));
+  ASSERT_TRUE(
+      Screenshot("--net " + net.string() + " --register --pin 1234 --for 75s --keys \"wait:68s UP\"", &px, &run));
   std::filesystem::remove(net);
   const std::set<std::string> op = IdleWindow(px, 28), date = IdleWindow(px, 42), time = IdleWindow(px, 56);
   EXPECT_TRUE(op.count("00101")) << ::testing::PrintToString(op);
@@ -562,10 +564,11 @@ TEST(KeyScript, TheIdleScreenShowsSearchingUntilTheHandsetIsRegistered) {
 // cell with no key pressed, the panel's write counter stays the same from one picture to the next
 // (a second apart) through the rest of the first minute: nothing the idle screen shows changed,
 // and the idle animation waits while the display light is off. The clock's minute changes the
-// time line: the screen is written again, the time reading 00:01 where it read 00:00. A key at
-// 72 s lights the display: the idle animation runs again, and the only writes are its frames,
-// each the whole panel (128 x 128 pixels, one every 1.5 s); once the light has gone out again (and
-// the display with it) the counter stays up to the next minute.
+// time line, but the display sleeps: the screen is drawn into screen memory only and the panel's
+// counter stays. A key at 72 s lights the display: the whole screen is written, the time reading
+// 00:01 where it read 00:00; the idle animation runs again, and the only writes are whole panels
+// (128 x 128 pixels: the wake-up's and the frames', one every 1.5 s); once the light has gone out
+// again (and the display with it) the counter stays up to the next minute.
 TEST(KeyScript, TheIdleScreenIsWrittenAgainOnlyWhenItChanges) {
   const auto net = IdleNet();
   const auto dir = std::filesystem::path(testing::TempDir()) / ("still-" + std::to_string(::getpid()));
@@ -581,11 +584,9 @@ TEST(KeyScript, TheIdleScreenIsWrittenAgainOnlyWhenItChanges) {
   ASSERT_TRUE(ReadShot(at(30), &px));
   EXPECT_TRUE(IdleWindow(px, 28).count("00101")) << "registered by 30 s";
   EXPECT_TRUE(IdleWindow(px, 56).count("00:00")) << ::testing::PrintToString(IdleWindow(px, 56));
-  for (long s = 31; s <= 60; ++s) EXPECT_EQ(at(s).written, at(30).written) << "written again at " << s << " s";
-  EXPECT_GT(at(64).written, at(60).written) << "the minute tick draws the time line";
-  ASSERT_TRUE(ReadShot(at(64), &px));
+  for (long s = 31; s <= 71; ++s) EXPECT_EQ(at(s).written, at(30).written) << "written again at " << s << " s";
+  ASSERT_TRUE(ReadShot(at(74), &px));
   EXPECT_TRUE(IdleWindow(px, 56).count("00:01")) << ::testing::PrintToString(IdleWindow(px, 56));
-  for (long s = 65; s <= 71; ++s) EXPECT_EQ(at(s).written, at(64).written) << "written again at " << s << " s";
   constexpr unsigned long long kFrame = 128 * 128;
   EXPECT_GT(at(90).written, at(71).written) << "the idle animation runs with the light";
   for (long s = 72; s <= 90; ++s) EXPECT_EQ((at(s).written - at(s - 1).written) % kFrame, 0u) << "at " << s << " s";
