@@ -305,6 +305,7 @@ void RefusedReq(const void* pp_In) {
 // A received message to be read (an SMS-DELIVER) kept on the card or here: the inbox's newest
 // entry, with the sender's digits (the phonebooks keep numbers as digits).
 constexpr u8 kDeliverToRead = 3;
+constexpr u16 kCountMax = 0xFFFF;  // the counts stop there
 u16 g_CardToRead = 0;
 void InboxEntry(const t_spm_AppiReceiveMsgInd& d) {
   const t_upv_ShortPhoneNumber& a = d.u_MsgTPDU.s_DeliverMessage.s_OriAdd;
@@ -324,7 +325,7 @@ void Received(const void* pp_In) {
   // for the store.
   if (d.v_PosInSim != 0 && d.v_MessageStatus == kDeliverToRead) {
     InboxEntry(d);
-    if (g_CardToRead != 0xFFFF) ++g_CardToRead;
+    if (g_CardToRead != kCountMax) ++g_CardToRead;
   }
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
   t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
@@ -368,7 +369,7 @@ u16 sms2_55GetSmsDataFileSize() { return SMS_ME_FILE_SIZE; }
 u16 sms2_46GetNumOfToReadMsg() {
   u16 n = g_CardToRead;
   for (u8 s : ga_sms_MeStatus)
-    if ((s == kDeliverToRead || s == SPM_STATUS_SR_TO_BE_READ) && n != 0xFFFF) ++n;
+    if ((s == kDeliverToRead || s == SPM_STATUS_SR_TO_BE_READ) && n != kCountMax) ++n;
   return n;
 }
 void sms_me_SetCardToRead(u16 vp_Count) { g_CardToRead = vp_Count; }
