@@ -441,6 +441,13 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       }
       // A data or fax call: its bearer, user rate and connection element.
       std::optional<IwfBearer> data;
+      std::optional<double> ring;
+      if (what == "mt-call" && a.count("ring")) {
+        long r = 0;
+        if (!parse_num(a["ring"], 1, 600, &r)) return fail("mt-call: ring= needs SECONDS (1..600)");
+        ring = static_cast<double>(r);
+        a.erase("ring");
+      }
       if (what == "mt-call") {
         const std::string bearer = a.count("bearer") ? a["bearer"] : "speech";
         if (bearer != "speech" && bearer != "data" && bearer != "fax") return fail("mt-call: bearer=speech|data|fax");
@@ -481,7 +488,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       } else if (!tpdu.empty()) {
         s.mt_sms.push_back({static_cast<double>(at), from, "", tpdu});
       } else {
-        s.mt_calls.push_back({static_cast<double>(at), from, data});
+        s.mt_calls.push_back({static_cast<double>(at), from, data, ring});
       }
     } else if (what == "ussd" || what == "ussd-ask") {
       std::string text;
@@ -1158,10 +1165,12 @@ void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
     case kCcAlerting:
       if (call_ != CallState::kMtConfirmed && call_ != CallState::kMtPresent) break;
       note("ALERTING");
+      alerting_at_ = now_;
       return;
     case kCcConnect:
       if (call_ != CallState::kMtConfirmed && call_ != CallState::kMtPresent) break;
       note("CONNECT");
+      alerting_at_.reset();
       cc(kCcConnectAck);
       note("CONNECT ACKNOWLEDGE");
       call_ = CallState::kActive;
@@ -1767,15 +1776,26 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
     note("FACILITY notifySS " + std::to_string(++notified_));
   }
   if (call_ != CallState::kActive) aoc_sent_ = false, notified_ = 0;
-  if (call_ == CallState::kActive && script_.clear_after && now_s >= connected_at_ + *script_.clear_after) {
+  // The network clears the call: DISCONNECT, normal clearing (16).
+  auto network_clears = [&](const char* why) {
     const std::uint8_t t = static_cast<std::uint8_t>(call_ti_ << 4 | kCcPd);
     std::vector<std::uint8_t> m{t, kCcDisconnect};
     const auto c = cause_ie(16);
     m.insert(m.end(), c.begin(), c.end());
     out.push_back(m);
-    note("DISCONNECT cause=16 (network clears)");
+    note(std::string("DISCONNECT cause=16 (") + why + ")");
     call_ = CallState::kDisconnectSent;
+  };
+  if (call_ == CallState::kActive && script_.clear_after && now_s >= connected_at_ + *script_.clear_after)
+    network_clears("network clears");
+  // The caller of a scripted call with a ring time gives up when nobody answered in it: the network
+  // clears the call before its answer (3GPP TS 24.008 5.4.3).
+  if (alerting_at_ && mt_ring_ && (call_ == CallState::kMtConfirmed || call_ == CallState::kMtPresent) &&
+      now_s >= *alerting_at_ + *mt_ring_) {
+    alerting_at_.reset();
+    network_clears("the caller gives up");
   }
+  if (call_ != CallState::kMtConfirmed && call_ != CallState::kMtPresent) alerting_at_.reset();
   // Scripted mobile-terminated work, one at a time on an idle subscriber.
   if (paging_for_ == Mt::kNone && wait_ == Wait::kNothing) {
     const bool call_due = next_mt_call_ < script_.mt_calls.size() && now_s >= script_.mt_calls[next_mt_call_].at;
@@ -1784,6 +1804,7 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
     if (call_due) {
       paging_for_ = Mt::kCall;
       mt_data_ = script_.mt_calls[next_mt_call_].data;
+      mt_ring_ = script_.mt_calls[next_mt_call_].ring;
       mt_from_ = script_.mt_calls[next_mt_call_++].from;
     } else if (sms_due) {
       paging_for_ = Mt::kSms;

@@ -127,6 +127,7 @@ TEST(NetScript, RefusesEveryBadLineWithItsNumber) {
       {"cell arfcn=20\nmt-call at=5 rate=9600\n", "line 2: mt-call: rate= and ce= need bearer=data or fax"},
       {"cell arfcn=20\nmt-call at=5 bearer=data rate=2000\n", "line 2: mt-call: rate=300|1200|2400|4800|9600"},
       {"cell arfcn=20\nmt-call at=5 bearer=data ce=x\n", "line 2: mt-call: ce=t|nt"},
+      {"cell arfcn=20\nmt-call at=5 ring=0\n", "line 2: mt-call: ring= needs SECONDS (1..600)"},
       {"cell arfcn=20\nmt-call at=5 bearer=fax rate=1200\n",
        "line 2: mt-call: no service carries that bearer (fax is transparent at 2400..9600, non-transparent data 9600)"},
       {"cell arfcn=20\nmt-call at=5 bearer=data ce=nt rate=4800\n",
@@ -769,6 +770,39 @@ TEST(NetMsc, ScriptedCallPagesTheSubscriberAndSetsUpOnTheResponse) {
             std::vector<std::string>{"3:0904"});
   EXPECT_TRUE(msc.tick(11.5, cell).empty());
   EXPECT_EQ(Down(msc.tick(12.1, cell)), std::vector<std::string>{"0:060d00"}) << "released a second later";
+}
+
+// A scripted call with a ring time nobody answers: that long after the handset's ALERTING the caller
+// gives up and the network clears the call before its answer (24.008 5.4.3: DISCONNECT, cause 16
+// normal clearing, location public network serving the local user); the handset's RELEASE gets
+// RELEASE COMPLETE and the channel goes. A call answered in time keeps going.
+TEST(NetMsc, AScriptedCallNobodyAnswersIsClearedWhenTheCallerGivesUp) {
+  board::NetScript s = PlainScript("mt-call at=5 from=5551234 ring=3\nmt-call at=20 from=5551234 ring=3\n");
+  s.subscribers[0].tmsi = 0x0BADCAFE;
+  s.subscribers[0].lac = 1;
+  board::NetMsc msc(s);
+  const auto& cell = s.cells[0];
+  const V response =
+      Hex("06270703575886"
+          "05f40badcafe");
+  msc.tick(5.0, cell);
+  ASSERT_EQ(msc.take_pages().size(), 1u);
+  ASSERT_EQ(Down(msc.receive_on(0, response, cell)).size(), 1u);  // SETUP
+  Down(msc.receive_on(0, Hex("8308"), cell));                     // CALL CONFIRMED
+  msc.tick(6.0, cell);
+  EXPECT_TRUE(msc.receive_on(0, Hex("8301"), cell).empty());  // ALERTING at 6 s
+  EXPECT_TRUE(Down(msc.tick(8.9, cell)).empty());
+  EXPECT_EQ(Down(msc.tick(9.0, cell)), std::vector<std::string>{"0:032502e290"});
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("832d"), cell)), (std::vector<std::string>{"0:032a", "0:060d00"}));
+  // The second call is answered within its ring time: CONNECT ACKNOWLEDGE, and no clearing later.
+  msc.tick(20.0, cell);
+  ASSERT_EQ(msc.take_pages().size(), 1u);
+  ASSERT_EQ(Down(msc.receive_on(0, response, cell)).size(), 1u);
+  Down(msc.receive_on(0, Hex("8308"), cell));
+  msc.tick(21.0, cell);
+  EXPECT_TRUE(msc.receive_on(0, Hex("8301"), cell).empty());
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("8307"), cell)), std::vector<std::string>{"0:030f"});
+  EXPECT_TRUE(Down(msc.tick(40.0, cell)).empty());
 }
 
 // The traffic channel follows the bearer capability of the handset's SETUP or CALL CONFIRMED

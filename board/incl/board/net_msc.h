@@ -174,6 +174,7 @@ struct NetScript {
     double at = 0;
     std::string from;
     std::optional<IwfBearer> data;  // a data or fax call's bearer (none: speech)
+    std::optional<double> ring;     // seconds of alerting after which the caller gives up (none: never)
   };
   std::vector<MtCall> mt_calls;
   std::string ussd_answer = "OK";
@@ -406,6 +407,8 @@ class NetMsc {
   unsigned pagings_ = 0;
   std::string mt_from_, mt_text_;
   std::optional<IwfBearer> mt_data_;      // the bearer of the scripted call being paged for
+  std::optional<double> mt_ring_;         // its ring time (the caller gives up after it)
+  std::optional<double> alerting_at_;     // the MT call alerts since
   std::optional<IwfBearer> data_bearer_;  // the data call's bearer
   std::unique_ptr<IwfService> iwf_;       // its interworking service
   bool data_up_ = false;

@@ -53,6 +53,16 @@ void Recolour(Glyph* g, std::uint16_t ink, std::uint16_t paper) {
 
 }  // namespace
 
+GlyphInk InkOf(std::uint8_t font, std::uint16_t code) {
+  const Glyph g = Render(font, code);
+  GlyphInk out;
+  out.width = g.w;
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w && x < kW; ++x)
+      if (g.px[static_cast<std::size_t>(y) * g.w + x] != DSC_WHITE) out.ink.emplace_back(x, y);
+  return out;
+}
+
 std::vector<GlyphBox> FindGlyphs(std::uint8_t size, std::uint8_t style, const std::u16string& candidates,
                                  const std::vector<int>& line_tops) {
   return FindGlyphsInFont(kreFontIdTable[size * DSC_NB_FONT_STYLE + (style & 3)], candidates, line_tops);

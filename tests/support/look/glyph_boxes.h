@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace look_rig {
@@ -29,6 +30,13 @@ std::vector<GlyphBox> FindGlyphsInFont(std::uint8_t font, const std::u16string& 
 // The same for glyphs in the colour `ink` on `paper` (the screen's colour where no glyph is).
 std::vector<GlyphBox> FindGlyphsInColours(std::uint8_t font, const std::u16string& candidates,
                                           const std::vector<int>& line_tops, std::uint16_t ink, std::uint16_t paper);
+// The ink pixels (x, y from the glyph's top left) of a code's glyph in a font of the display driver,
+// and its width (the advance to the next glyph).
+struct GlyphInk {
+  int width = 0;
+  std::vector<std::pair<int, int>> ink;
+};
+GlyphInk InkOf(std::uint8_t font, std::uint16_t code);
 // The boxes as text, "a@0,0 b@9,0 ..." (the code as its character when printable, else U+XXXX).
 std::string Describe(const std::vector<GlyphBox>& boxes);
 

@@ -6,6 +6,7 @@
 
 #include "board/lcd.h"
 #include "dsc0low.h"
+#include "glyph_boxes.h"
 
 namespace look_rig {
 
@@ -47,6 +48,24 @@ std::string Colour(std::uint16_t c) {
 std::string Rect(int x, int y, int w, int h, std::uint16_t c) {
   return "-fill '" + Colour(c) + "' -draw 'rectangle " + std::to_string(x) + "," + std::to_string(y) + " " +
          std::to_string(x + w - 1) + "," + std::to_string(y + h - 1) + "'";
+}
+
+std::string TextPoints(std::uint8_t font, const std::u16string& text, int x, int y, std::uint16_t ink, int* width) {
+  std::string points;
+  int at = x;
+  for (char16_t c : text) {
+    const GlyphInk g = InkOf(font, c);
+    for (const auto& [gx, gy] : g.ink) points += " point " + std::to_string(at + gx) + "," + std::to_string(y + gy);
+    at += g.width;
+  }
+  if (width != nullptr) *width = at - x;
+  return points.empty() ? std::string() : "-fill '" + Colour(ink) + "' -draw '" + points + "'";
+}
+
+int TextWidth(std::uint8_t font, const std::u16string& text) {
+  int w = 0;
+  for (char16_t c : text) w += InkOf(font, c).width;
+  return w;
 }
 
 ::testing::AssertionResult RegionMatchesIn(const std::string& dir, const std::string& name, std::uint16_t back,

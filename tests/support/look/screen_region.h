@@ -20,6 +20,14 @@ std::string Colour(std::uint16_t rgb565);
 // An ImageMagick rectangle "-fill C -draw 'rectangle x0,y0 x1,y1'" of w x h pixels at (x, y).
 std::string Rect(int x, int y, int w, int h, std::uint16_t rgb565);
 
+// ImageMagick points that draw a line of text in a font of the display driver in one colour, its
+// glyphs one after the other from (x, y) (each glyph's pixels as the font holds them); `width` gets
+// the line's width.
+std::string TextPoints(std::uint8_t font, const std::u16string& text, int x, int y, std::uint16_t ink,
+                       int* width = nullptr);
+// The width of that line.
+int TextWidth(std::uint8_t font, const std::u16string& text);
+
 // Screen 0 against the golden that ImageMagick draws with `draw` (operators over a 128 x 128 canvas
 // of `back`), on the crop (x, y, w, h); the files go to folder `dir`.
 ::testing::AssertionResult RegionMatchesIn(const std::string& dir, const std::string& name, std::uint16_t back,

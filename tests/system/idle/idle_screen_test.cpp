@@ -27,6 +27,7 @@
 #include "net.h"
 #include "power_rig.h"
 #include "settings.h"
+#include "sms.h"
 
 namespace {
 
@@ -195,6 +196,26 @@ TEST(IdleScreen, MissedCallsAndUnreadMessagesAtTheLayoutsPositions) {
   });
   EXPECT_TRUE(InkedRows().empty());
   rig.in_ui([] { Neutral(); });
+}
+
+// The unread count the idle screen shows: the handset store's messages still to be read (an
+// SMS-DELIVER to be read, status 3, and a status report to be read, 27) and those the card keeps;
+// read, sent, unsent and read reports (1, 5, 7, 25) do not count.
+TEST(IdleScreen, TheUnreadCountIsTheMessagesStillToBeRead) {
+  IdleRig rig;
+  rig.in_ui([] {
+    u8 saved[sizeof ga_sms_MeStatus];
+    std::memcpy(saved, ga_sms_MeStatus, sizeof saved);
+    std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
+    const u8 statuses[] = {1, 3, 5, 7, 25, 27, 3};
+    for (std::size_t i = 0; i < sizeof statuses; ++i) ga_sms_MeStatus[10 + i] = statuses[i];
+    lkapps_stub_SetIdleCounts(0, 0);
+    EXPECT_EQ(sms2_46GetNumOfToReadMsg(), 3);
+    lkapps_stub_SetIdleCounts(2, 0);  // two more kept on the card
+    EXPECT_EQ(sms2_46GetNumOfToReadMsg(), 5);
+    std::memcpy(ga_sms_MeStatus, saved, sizeof saved);
+    lkapps_stub_SetIdleCounts(0, 0);
+  });
 }
 
 // The cell-broadcast text shown on the idle screen takes the credit line's place.

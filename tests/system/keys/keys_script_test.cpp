@@ -26,6 +26,7 @@
 #include "glyph_boxes.h"
 #include "kre1text.h"
 #include "lk9ind.h"
+#include "screen_region.h"
 #include "tshark.h"
 
 namespace {
@@ -406,6 +407,33 @@ TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   EXPECT_TRUE(ShowsIndicator(px, LK_IND_BATTERY, 4));
 }
 
+// The idle text's lines on the registered handset against goldens ImageMagick draws from the
+// layout's geometry: each line in font 4, black, centred in its window of the full width at its
+// top (the top layout's four lines: 14 the service-provider name, 28 the operator line, 56 the
+// time), each glyph's pixels as the font holds them, over the wallpaper's colour; the crop is the
+// line's 14 rows across the screen (compare -metric AE, 0 pixels apart).
+TEST(KeyScript, TheIdleLinesMatchTheirGoldens) {
+  const auto net = IdleNet();
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 20s", &px));
+  std::filesystem::remove(net);
+  constexpr u8 kFont = 4;
+  constexpr int kLineRows = 14;  // the font's height
+  const std::uint16_t wallpaper = px[70 * 128 + 2];
+  const struct {
+    const char* name;
+    int top;
+    std::u16string text;
+  } lines[] = {
+      {"idle_spn_line", 14, u"Test SIM"}, {"idle_operator_line", 28, u"001 01"}, {"idle_time_line", 56, u"00:00"}};
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.name);
+    const int x = (128 - look_rig::TextWidth(kFont, l.text)) / 2;
+    EXPECT_TRUE(look_rig::RegionMatches(l.name, wallpaper, look_rig::TextPoints(kFont, l.text, x, l.top, 0x0000), 0,
+                                        l.top, 128, kLineRows));
+  }
+}
+
 // The menu key on the registered handset's idle screen (the first key wakes the display) opens
 // the main menu on its centre item;
 // Down and Right put the highlight on the last item: the title band reads "9 Settings" and the
@@ -440,12 +468,14 @@ TEST(KeyScript, TheMenuKeyOpensTheMainMenuAndTheArrowsMoveIt) {
 
 // The clock's minute goes on the idle screen: after a simulated minute and more the idle text
 // shows 00:01 in its time window (the minute tick draws the text block again, the time alone
-// having changed), the operator and date lines staying where they were.
+// having changed), the operator and date lines staying where they were. The display sleeps by
+// then (no key since the start): the key at 70 s wakes it and shows the screen as drawn.
 TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   const auto net = IdleNet();
   std::vector<std::uint16_t> px;
   HandsetRun run;
-  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 75s", &px, &run));
+  ASSERT_TRUE(
+      Screenshot("--net " + net.string() + " --register --pin 1234 --for 75s --keys \"wait:68s UP\"", &px, &run));
   std::filesystem::remove(net);
   const std::set<std::string> op = IdleWindow(px, 28), date = IdleWindow(px, 42), time = IdleWindow(px, 56);
   EXPECT_TRUE(op.count("00101")) << ::testing::PrintToString(op);
@@ -534,10 +564,11 @@ TEST(KeyScript, TheIdleScreenShowsSearchingUntilTheHandsetIsRegistered) {
 // cell with no key pressed, the panel's write counter stays the same from one picture to the next
 // (a second apart) through the rest of the first minute: nothing the idle screen shows changed,
 // and the idle animation waits while the display light is off. The clock's minute changes the
-// time line: the screen is written again, the time reading 00:01 where it read 00:00. A key at
-// 72 s lights the display: the idle animation runs again, and the only writes are its frames,
-// each the whole panel (128 x 128 pixels, one every 1.5 s); once the light has gone out again (and
-// the display with it) the counter stays up to the next minute.
+// time line, but the display sleeps: the screen is drawn into screen memory only and the panel's
+// counter stays. A key at 72 s lights the display: the whole screen is written, the time reading
+// 00:01 where it read 00:00; the idle animation runs again, and the only writes are whole panels
+// (128 x 128 pixels: the wake-up's and the frames', one every 1.5 s); once the light has gone out
+// again (and the display with it) the counter stays up to the next minute.
 TEST(KeyScript, TheIdleScreenIsWrittenAgainOnlyWhenItChanges) {
   const auto net = IdleNet();
   const auto dir = std::filesystem::path(testing::TempDir()) / ("still-" + std::to_string(::getpid()));
@@ -553,11 +584,9 @@ TEST(KeyScript, TheIdleScreenIsWrittenAgainOnlyWhenItChanges) {
   ASSERT_TRUE(ReadShot(at(30), &px));
   EXPECT_TRUE(IdleWindow(px, 28).count("00101")) << "registered by 30 s";
   EXPECT_TRUE(IdleWindow(px, 56).count("00:00")) << ::testing::PrintToString(IdleWindow(px, 56));
-  for (long s = 31; s <= 60; ++s) EXPECT_EQ(at(s).written, at(30).written) << "written again at " << s << " s";
-  EXPECT_GT(at(64).written, at(60).written) << "the minute tick draws the time line";
-  ASSERT_TRUE(ReadShot(at(64), &px));
+  for (long s = 31; s <= 71; ++s) EXPECT_EQ(at(s).written, at(30).written) << "written again at " << s << " s";
+  ASSERT_TRUE(ReadShot(at(74), &px));
   EXPECT_TRUE(IdleWindow(px, 56).count("00:01")) << ::testing::PrintToString(IdleWindow(px, 56));
-  for (long s = 65; s <= 71; ++s) EXPECT_EQ(at(s).written, at(64).written) << "written again at " << s << " s";
   constexpr unsigned long long kFrame = 128 * 128;
   EXPECT_GT(at(90).written, at(71).written) << "the idle animation runs with the light";
   for (long s = 72; s <= 90; ++s) EXPECT_EQ((at(s).written - at(s - 1).written) % kFrame, 0u) << "at " << s << " s";
@@ -980,6 +1009,94 @@ TEST(KeyScript, AnIncomingCallShowsItsCallerAndIsAnsweredOrRejectedByKeys) {
   const std::set<std::string> info = LinesAt(4, kIdleLetters, 56, 100, 0x0000, px[70 * 128 + 2]);
   EXPECT_TRUE(info.count("2Missedcalls")) << ::testing::PrintToString(info) << run.all;
   std::filesystem::remove(net);
+}
+
+// Two short messages (kept as received, still to be read) and then three calls nobody answers
+// (each caller gives up 5 s after the ringing starts: the network clears the call, DISCONNECT 16)
+// on the registered handset. Its idle screen in the top layout with the service-provider name (four
+// lines at 14, 28, 42 and 56) puts the two information lines at 84 and 98, the first of them lowest:
+// "3 Missed calls" at 98, "2 New SMS" at 84 (the count of the messages the store keeps to be read),
+// and the right soft key "View" (a missed call pending).
+TEST(KeyScript, MissedCallsAndUnreadMessagesTakeTheInformationLines) {
+  const auto net = std::filesystem::path(testing::TempDir()) / ("info-net-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                        "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n"
+                        "mt-sms at=14 from=5557777 text=Hello one\nmt-sms at=16 from=5557778 text=Hello two\n"
+                        "mt-call at=20 from=5551234 ring=5\nmt-call at=30 from=5551234 ring=5\n"
+                        "mt-call at=40 from=5551234 ring=5\n";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  // UP at 70 s wakes the display (the key goes no further).
+  ASSERT_TRUE(
+      Screenshot("--net " + net.string() + " --register --pin 1234 --for 75s --keys \"wait:70s UP\"", &px, &run));
+  std::filesystem::remove(net);
+  std::size_t given_up = 0;
+  for (std::size_t at = run.all.find("the caller gives up"); at != std::string::npos;
+       at = run.all.find("the caller gives up", at + 1))
+    ++given_up;
+  EXPECT_EQ(given_up, 3u) << run.all;
+  EXPECT_TRUE(IdleWindow(px, 14).count("TestSIM")) << ::testing::PrintToString(IdleWindow(px, 14));
+  EXPECT_TRUE(IdleWindow(px, 56).count("00:01")) << ::testing::PrintToString(IdleWindow(px, 56));
+  EXPECT_TRUE(IdleWindow(px, 84).count("2NewSMS")) << ::testing::PrintToString(IdleWindow(px, 84));
+  EXPECT_TRUE(IdleWindow(px, 98).count("3Missedcalls")) << ::testing::PrintToString(IdleWindow(px, 98));
+  EXPECT_TRUE(HasKey(IdleSoftKeys(px), "View")) << ::testing::PrintToString(IdleSoftKeys(px));
+}
+
+// The panel's write counts of --screenshot-every: "screenshot NAME: N pixels written", by the
+// picture's time in milliseconds.
+std::map<long, unsigned long long> PixelsWritten(const std::string& out) {
+  std::map<long, unsigned long long> m;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    long ms = 0;
+    unsigned n = 0;
+    unsigned long long px = 0;
+    if (std::sscanf(line.c_str(), "screenshot screen-%5u-%ldms.png: %llu pixels written", &n, &ms, &px) == 3)
+      m[ms] = px;
+  }
+  return m;
+}
+
+// The clock's minutes while the display sleeps (its light off since about 27 s on the idle screen)
+// write nothing to the panel: the idle screen is drawn into screen memory only, so the panel's
+// count stays the same from 40 s to 124 s over the minutes at 60 and 120 s. The key that wakes
+// the display (UP at 125 s) refreshes the screen, which shows the idle screen current: the time
+// line "00:02". With the FM radio off there is no information line (no channel at 84 or 98).
+TEST(KeyScript, TheMinutesOfASleepingDisplayReachThePanelOnlyWhenItWakes) {
+  const auto net = IdleNet();
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("sleep-shots-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  HandsetRun run = run_handset("--net " + net.string() + " --register --pin 1234 --for 130s --keys \"wait:125s UP\" " +
+                               "--screenshot-every 1s " + dir.string());
+  std::filesystem::remove(net);
+  ASSERT_EQ(run.status, 0) << run.all;
+  const std::map<long, unsigned long long> written = PixelsWritten(run.all);
+  ASSERT_TRUE(written.count(40000) && written.count(124000) && written.count(130000)) << run.all;
+  EXPECT_EQ(written.at(124000), written.at(40000)) << "the minutes at 60 and 120 s drew on the sleeping panel";
+  EXPECT_GE(written.at(130000) - written.at(124000), 128u * 128u) << "the wake-up refreshes the whole screen";
+  std::vector<std::uint16_t> px;
+  int w = 0, h = 0;
+  std::string err;
+  const auto last = dir / "screen-00129-0000130000ms.png";
+  ASSERT_TRUE(board::read_png_rgb565(last.string(), &w, &h, &px, &err)) << err;
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(w * h, 128 * 128);
+  std::memcpy(vScreenMem[0], px.data(), sizeof vScreenMem[0]);
+  EXPECT_TRUE(IdleWindow(px, 56).count("00:02")) << ::testing::PrintToString(IdleWindow(px, 56));
+  EXPECT_TRUE(IdleWindow(px, 84).empty()) << ::testing::PrintToString(IdleWindow(px, 84));
+  EXPECT_TRUE(IdleWindow(px, 98).empty()) << ::testing::PrintToString(IdleWindow(px, 98));
+}
+
+// Without a network the idle screen shows the date and time lines and no information line: the FM
+// radio is off at the start (no channel line "87.50MHz" at 84 or 98).
+TEST(KeyScript, WithoutANetworkTheIdleScreenShowsNoRadioChannel) {
+  std::vector<std::uint16_t> px;
+  ASSERT_TRUE(Screenshot("--for 20s", &px));
+  EXPECT_TRUE(IdleWindow(px, 28).count("Mon01Jan07")) << ::testing::PrintToString(IdleWindow(px, 28));
+  EXPECT_TRUE(IdleWindow(px, 42).count("00:00")) << ::testing::PrintToString(IdleWindow(px, 42));
+  EXPECT_TRUE(IdleWindow(px, 84).empty()) << ::testing::PrintToString(IdleWindow(px, 84));
+  EXPECT_TRUE(IdleWindow(px, 98).empty()) << ::testing::PrintToString(IdleWindow(px, 98));
 }
 
 // The morning call set with --alarm rings at its minute of the handset's clock (which starts at

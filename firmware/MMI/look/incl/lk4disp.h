@@ -22,6 +22,10 @@ struct LkDrawGuard {
 
 // Has the display process initialise the display.
 void lk4_0InitLCD();
+// While held, the refresh requests of the look (lk4_9LcdInvalidate) are dropped: what is drawn
+// stays in screen memory (a display asleep is drawn there and refreshed whole when it wakes).
+void lk4_HoldRefresh(bool vp_Hold);
+bool lk4_RefreshHeld();
 // Sends a message of the look (process 51) with a copy of the body to a process.
 void lk4_SendToProcess(u8 vp_To, u16 vp_Op, const u8* pp_Body, u16 vp_Length);
 // Tells the environment manager whether the key lock is on (1) or off.

@@ -75,6 +75,16 @@ void LCD_wakeup_folder_closed();
 // only, and the display wakes (true). Otherwise false.
 extern u8 v_LcdUpdate_InLcdOffMode;
 bool Check_Now_InLcdOffMode();
+// The idle screen the clock's minute redraws while the display sleeps (its light fully off; with
+// the folder open through Check_Now_InLcdOffMode and its wake-up marks): lk9_BeginIdleDrawing holds the refresh
+// requests (the drawing stays in screen memory; nothing reaches the panel at a minute nobody sees) and
+// lk9_EndIdleDrawing lets them go again; the key that
+// wakes the display then refreshes the whole screen, which shows the idle screen current
+// (lk9_ShowIdleDrawnAsleep, when the idle screen is the one shown).
+void lk9_BeginIdleDrawing();
+void lk9_EndIdleDrawing();
+void lk9_ShowIdleDrawnAsleep(bool vp_IdleShown);
+extern u8 gv_IdleDrawnAsleep;
 // The display's wake-up: with it off, the folder open and a drawing made meanwhile, TIMER_IDLE
 // (163 ticks) switches it on; with the folder closed and no call, TIMER_IDLE restarts for 326 ticks.
 void lcd_wake_from_lcdoff_to_wakeupsub();

@@ -8,6 +8,7 @@
 #include "hsc1fsm.h"
 #include "kre0comb.h"
 #include "kre0utf8.h"
+#include "lk4disp.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -83,7 +84,14 @@ void lcd_InvalidateGraphicSubSlow(u16 l, u16 t, u16 r, u16 b) {
   kre_Stream(l, t, r, b);
 }
 
+namespace {
+bool g_RefreshHeld = false;
+}  // namespace
+void lk4_HoldRefresh(bool vp_Hold) { g_RefreshHeld = vp_Hold; }
+bool lk4_RefreshHeld() { return g_RefreshHeld; }
+
 void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub) {
+  if (g_RefreshHeld) return;  // drawn into screen memory only
   auto* m = static_cast<t_LcdInvalid*>(RtkGetMemory(sizeof(t_LcdInvalid)));
   if (m == nullptr) return;  // refused by the kernel, which has reported it
   m->v_x_pos = x;

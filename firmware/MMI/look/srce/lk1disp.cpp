@@ -13,6 +13,7 @@
 #include "lk2edit.h"
 #include "lk1stage.h"
 #include "lk4disp.h"
+#include "lk8menu.h"
 #include "lk8wid.h"
 #include "lkapps.h"
 #include "rtkconf.h"
@@ -83,6 +84,10 @@ void RedrawIdle() {
   if (!MachineIdle()) return;
   gs_lk_Stages.p_IdleScreen();
   gs_look.v_UpdateIdleScreenStore = false;
+  // A list text or a bubble text of the screen that was left slides no more.
+  if (gv_CurrentTextSliding == 1) lk_StopTimer(TIMER_DISP);
+  if (gv_CurrentBubbleSliding == 1) lk_StopTimer(TIMER_DEFAULT);
+  gv_CurrentTextSliding = gv_CurrentBubbleSliding = 0;
 }
 }  // namespace
 

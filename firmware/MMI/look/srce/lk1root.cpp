@@ -558,7 +558,10 @@ void OperationalIdle() {
       gv_SosValid = false;
       Start(mcc_acc_sos_keylock);
     } else {
+      // A display asleep (folder open) gets the idle screen in screen memory only.
+      lk9_BeginIdleDrawing();
       Start(mcc_lk_idle_screen);
+      lk9_EndIdleDrawing();
     }
   }
   if (gs_look.v_UpdateIdleScreen)

@@ -223,6 +223,8 @@ void Message(t_Rout& r) {
       const bool greeting = gv_GreetingStep == LK_GREETING_FIRST || gv_GreetingStep == LK_GREETING_SECOND;
       if (!InInitOrWait() || greeting || gv_ChargerStart != 0) Start(mcc_set_key_pressed_check_backlight_on);
       ResumePausedAnimation(r);
+      // The idle screen drawn while the display slept comes to the panel whole.
+      lk9_ShowIdleDrawnAsleep(r.v_Interrupted == MCC_ZERO_S);
     }
     r.v_Result = LK_ROUT_CONSUMED;
     return;

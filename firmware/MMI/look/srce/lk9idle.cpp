@@ -14,6 +14,7 @@
 #include "kre1draw.h"
 #include "kre1text.h"
 #include "lk1look.h"
+#include "lk1ops.h"
 #include "lk1root.h"
 #include "lk1text.h"
 #include "lk4disp.h"
@@ -440,6 +441,25 @@ void lcd_wake_from_lcdoff_to_wakeupsub() {
     lk_StartTimer(TIMER_IDLE, kClosedWakeTicks, 4);
   }
   v_LcdUpdate_InLcdOffMode = 0;
+}
+
+u8 gv_IdleDrawnAsleep = 0;
+
+void lk9_BeginIdleDrawing() {
+  // The clock's minute only: the redraw of any other event (the key that wakes the display among
+  // them) goes to the panel as drawn.
+  if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_CLK_EVENT_IND) return;
+  // With the folder open the wake-up's marks are taken; a closed folder hides the display as well.
+  const bool open_asleep = Check_Now_InLcdOffMode();
+  if (!open_asleep && v_din_LcdState != 0) return;
+  lk4_HoldRefresh(true);
+  gv_IdleDrawnAsleep = 1;
+}
+void lk9_EndIdleDrawing() { lk4_HoldRefresh(false); }
+
+void lk9_ShowIdleDrawnAsleep(bool vp_IdleShown) {
+  if (gv_IdleDrawnAsleep != 0 && vp_IdleShown) lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
+  gv_IdleDrawnAsleep = 0;
 }
 
 bool chk_wap_state() { return gs_look.v_State == MMI_STATE_WAP; }

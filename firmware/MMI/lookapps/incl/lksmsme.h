@@ -41,3 +41,8 @@ enum : u8 {
 // The messaging application's inbox: a received message's entry (the sender's number, at most 22
 // characters; not yet looked up in the phonebooks) put first; beyond 255 entries nothing is put.
 void sms3_AddInboxEntry(const char* pp_Number);
+// sms2_46GetNumOfToReadMsg (lkapps.h) counts the received messages still to be read: the
+// handset store's (status 3, and 27 a status report) and those the card keeps (counted as they
+// arrive: the card's own records are the SMS supervisor's). sms_me_SetCardToRead sets the card's
+// count (a test's starting point).
+void sms_me_SetCardToRead(u16 vp_Count);

@@ -256,9 +256,8 @@ u8 UserMelodyList[LK_USER_MELODIES][LK_USER_MELODY_RECORD];
 u16 EmsMelodyList[LK_USER_MELODIES];
 u8 gv_PrivacyAll;
 namespace {
-u16 g_ToRead = 0, g_Waiting = 0;
+u16 g_Waiting = 0;
 }  // namespace
-u16 sms2_46GetNumOfToReadMsg() { return g_ToRead; }
 u16 sms2_58GetNbMsgWaiting() { return g_Waiting; }
 namespace {
 int g_Class0Views = 0;
@@ -271,7 +270,7 @@ int lkapps_stub_TakeClass0Views() {
   return n;
 }
 void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
-  g_ToRead = vp_ToRead;
+  sms_me_SetCardToRead(vp_ToRead);
   g_Waiting = vp_Waiting;
 }
 char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE] = "";

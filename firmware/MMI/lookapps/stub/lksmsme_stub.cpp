@@ -305,6 +305,8 @@ void RefusedReq(const void* pp_In) {
 // A received message to be read (an SMS-DELIVER) kept on the card or here: the inbox's newest
 // entry, with the sender's digits (the phonebooks keep numbers as digits).
 constexpr u8 kDeliverToRead = 3;
+constexpr u16 kCountMax = 0xFFFF;  // the counts stop there
+u16 g_CardToRead = 0;
 void InboxEntry(const t_spm_AppiReceiveMsgInd& d) {
   const t_upv_ShortPhoneNumber& a = d.u_MsgTPDU.s_DeliverMessage.s_OriAdd;
   char number[sizeof a.a_PhoneNumber + 1];
@@ -321,7 +323,10 @@ void Received(const void* pp_In) {
   std::memcpy(&d, upv_Body(m), sizeof d);
   // A message kept on the card is in the inbox at once; the card's, or no room anywhere: nothing
   // for the store.
-  if (d.v_PosInSim != 0 && d.v_MessageStatus == kDeliverToRead) InboxEntry(d);
+  if (d.v_PosInSim != 0 && d.v_MessageStatus == kDeliverToRead) {
+    InboxEntry(d);
+    if (g_CardToRead != kCountMax) ++g_CardToRead;
+  }
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
   t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
   // A status report the card had no room for is kept here too.
@@ -360,6 +365,14 @@ void Received(const void* pp_In) {
 }  // namespace
 
 u16 sms2_55GetSmsDataFileSize() { return SMS_ME_FILE_SIZE; }
+
+u16 sms2_46GetNumOfToReadMsg() {
+  u16 n = g_CardToRead;
+  for (u8 s : ga_sms_MeStatus)
+    if ((s == kDeliverToRead || s == SPM_STATUS_SR_TO_BE_READ) && n != kCountMax) ++n;
+  return n;
+}
+void sms_me_SetCardToRead(u16 vp_Count) { g_CardToRead = vp_Count; }
 
 // A store whose file can be neither read nor written (the volume not mounted, the flash not
 // answering) stays unloaded: the SMS supervisor then refuses what it would hand to the store
@@ -444,7 +457,14 @@ const t_mcc mcc_sms_exec_cmgd_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_DELETE, 0, 0
                                        {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_sms_exec_req_err[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_REFUSED, 0, 0, nullptr, 0},
                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+// Both mark the look's new-message flag (bit 30): the idle screen counts the messages still to
+// be read and clears the mark when there are none.
+namespace {
+constexpr u16 k_FlagSet = 1, k_FlagNewSmsHigh = 0x4000;  // bit 30, in the mask's high half
+}  // namespace
 const t_mcc mcc_sms_status_msg_list_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_LOAD, 0, 0, nullptr, 0},
+                                             {MCC_FLAG, 0, k_FlagSet, k_FlagNewSmsHigh, 0, nullptr, 0},
                                              {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_sms_receive_msg_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_RECEIVED, 0, 0, nullptr, 0},
+                                         {MCC_FLAG, 0, k_FlagSet, k_FlagNewSmsHigh, 0, nullptr, 0},
                                          {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};

@@ -15,12 +15,12 @@ u8 gv_Lm4946_receiver_main = 0, gv_Lm4946_receiver_loud = 0, gv_Lm4946_melody_ma
    gv_Lm4946_melody_main_keytone = 0, gv_Lm4946_melody_ear_keytone = 0;
 u8 speaker_volume = 4;
 u8 Ringtone_volume = 3;
-// Neutral FM radio application: off, no saved frequency (the band start is taken), volume 0,
-// power allowed, no temporary switch-off, no radio test.
+// Neutral FM radio application: the radio off (gv_FmPower_onoff 1 is the radio on), the band's
+// start as the last frequency, volume 0, no temporary switch-off, no radio test.
 u8 gv_FmRadioStatus = 0;
 u16 gv_FmLastSaveFreq = 8750;
 u8 v_Current_Volume = 0;
-u8 gv_FmPower_onoff = 1;
+u8 gv_FmPower_onoff = 0;
 u8 gv_FmVolumeLevel_Cont = 0;
 u8 gv_FmTempOff = 0;
 u8 gv_AtRadioTest = 0;

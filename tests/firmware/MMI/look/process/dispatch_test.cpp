@@ -13,6 +13,7 @@
 #include "lk1hook.h"
 #include "lk1look.h"
 #include "lk3ebuf.h"
+#include "lk8menu.h"
 #include "lkapps.h"
 #include "lk2key.h"
 #include "look_rig.h"
@@ -180,6 +181,24 @@ TEST(LookDispatch, TheIdleScreenIsDrawnOnlyWhenTheMachineEndsIdle) {
     look_rig::PostKey(KBD_KEY_DIGIT, 0, 5);  // the wait ends, the chain exits: idle again
     EXPECT_EQ(g_stages.trace, (Trace{"rout", "parse", "stored 0x3f", "idle"}));
     EXPECT_EQ(look_rig::TakeTones(), (std::vector<int>{62}));
+  });
+}
+
+// The idle screen drawn again ends the slides of the screen that was left: a list text sliding on
+// TIMER_DISP and a bubble text on TIMER_DEFAULT stop, and both sliding marks are cleared.
+TEST(LookDispatch, TheIdleRedrawStopsTheSlidingTexts) {
+  look_rig::Run([] {
+    gv_CurrentTextSliding = 1, gv_CurrentBubbleSliding = 1;
+    lk_StartTimer(TIMER_DISP, 11, 1);
+    lk_StartTimer(TIMER_DEFAULT, 11, 1);
+    gs_look.v_UpdateIdleScreen = true;
+    look_rig::Post(kSomeInd);
+    EXPECT_EQ(g_stages.trace.back(), "idle");
+    EXPECT_EQ(gv_CurrentTextSliding, 0);
+    EXPECT_EQ(gv_CurrentBubbleSliding, 0);
+    g_stages.trace.clear();
+    look_rig::Wait(20);
+    EXPECT_TRUE(g_stages.trace.empty()) << "a slide's timer still ran";
   });
 }
 

@@ -11,6 +11,9 @@
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1root.h"
+#include "lk1stage.h"
+#include "lk4disp.h"
+#include "rtkconf.h"
 #include "lk9idle.h"
 #include "look_rig.h"
 
@@ -81,6 +84,52 @@ TEST(LookIdleWake, TheMinuteMarksASleepingDisplayWithoutWakingIt) {
     EXPECT_EQ(EventsDuring(163), 1);
     v_din_LcdState = 1;
     FolderCloseId = 1;
+    look_rig::TakeSent();
+    look_rig::TakeKbdConfigs();
+  });
+}
+
+// The refreshes the look asked the display process for since the last look.
+int Refreshes(std::vector<look_rig::Sent>* whole = nullptr) {
+  int n = 0;
+  for (const look_rig::Sent& m : look_rig::TakeSent()) {
+    if (m.to != PROCESS_HSC || m.op != 0x2060) continue;  // MOBI_LCD_INVALID_REQ
+    ++n;
+    if (whole != nullptr) whole->push_back(m);
+  }
+  return n;
+}
+
+// The idle screen the minute redraws while the display sleeps with the folder open goes into
+// screen memory only: no refresh reaches the display process, and the wake-up's marks are taken
+// (TIMER_IDLE runs, the sleep state 44). The key that only wakes the display then asks for the
+// whole screen (0, 0, 128, 128) among its refreshes. With the display on the minute's redraw
+// asks for refreshes as any drawing does.
+TEST(LookIdleWake, TheMinutesRedrawOfASleepingDisplayStaysInScreenMemory) {
+  look_rig::Run([] {
+    lk1_InitStages();  // the look's own stages: its routing and idle screen
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    v_din_LcdState = 0;
+    FolderCloseId = 0;
+    gv_SleepState = 0;
+    look_rig::TakeSent();
+    look_rig::Post(0x211B, {}, 12);  // MOBI_CLK_EVENT_IND
+    EXPECT_EQ(Refreshes(), 0) << "the sleeping display was refreshed";
+    EXPECT_EQ(gv_SleepState, 44);
+    EXPECT_FALSE(lk4_RefreshHeld()) << "the hold ends with the idle chain";
+    std::vector<look_rig::Sent> wake;
+    look_rig::Post(0x1F09, {}, PROCESS_HKBD);  // the key that only wakes the display
+    EXPECT_GE(Refreshes(&wake), 1);
+    const look_rig::V whole = {0, 0, 0, 0, 128, 0, 128, 0};
+    EXPECT_TRUE(std::any_of(wake.begin(), wake.end(), [&](const look_rig::Sent& m) {
+      return look_rig::V(m.body.begin(), m.body.begin() + 8) == whole;
+    }));
+    // The display on: the minute's redraw refreshes.
+    v_din_LcdState = 1;
+    look_rig::Post(0x211B, {}, 12);
+    EXPECT_GE(Refreshes(), 1);
+    FolderCloseId = 1;
+    look_rig::Wait(400);
     look_rig::TakeSent();
     look_rig::TakeKbdConfigs();
   });

@@ -322,6 +322,7 @@ TEST(LookReport, AReportOverACallWithANotificationLightsTheDisplayForTheSettings
       v_hen_LowBat_LcdControl = 0;
       gv_SmsSosActivate = false;
       gv_SmsSosExecute = 0;
+      gv_backlight = 0, gv_dim = 1;  // the settings' defaults again for the tests that follow
     });
   }
 }
