@@ -179,7 +179,8 @@ TEST(LookRoot, AForeignCallInTheBrowsersStateWaitsForTheSuspension) {
 }
 
 // The key tones asked for and the key-lock reports to the environment manager (1 on, 0 off); the
-// messages to process vp_AlsoTo (when not 0) are let through, any other fails the test.
+// melody stops and the messages to process vp_AlsoTo (when not 0) are let through, any other fails
+// the test.
 struct Sounds {
   std::vector<int> tones, keylock;
 };
@@ -187,7 +188,9 @@ Sounds TakeSounds(u8 vp_AlsoTo = 0, u8 vp_AndTo = 0) {
   constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
   Sounds out;
   for (const auto& m : look_rig::TakeSent()) {
-    if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2)
+    if (m.to == PROCESS_MEL && !m.body.empty() && m.body[0] == MEL_CMD_STOP)
+      continue;  // a report stops the melodies playing (the radio is off)
+    else if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2)
       out.tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
     else if (m.to == PROCESS_ENV && !m.body.empty())
       out.keylock.push_back(m.body[0]);
