@@ -445,19 +445,25 @@ void FolderClosedInCall(bool vp_Session) {
   Reset();
 }
 
+// A chain of the folder's rules after the first: it runs only on an idle machine (a chain
+// started before that waits keeps its screen).
+void StartAfter(const t_mcc* pp_Chain) {
+  if (Idle()) Start(pp_Chain);
+}
+
 // What closing the folder ends of the operational state's screens and marks; vp_SsPassword: a
 // supplementary-service password was being entered.
 void FolderClosedOperational(bool vp_SsPassword) {
   gv_MediaExtraction = 0;
   lk_StopTimer(TIMER_DISP);
-  if (Flag2(FL2_WAP_PUSH)) Start(mcc_wap_push_flag_clear);
+  if (Flag2(FL2_WAP_PUSH)) StartAfter(mcc_wap_push_flag_clear);
   if (lk6_IsUserWaitStored(LK_CTX_NOCALL, kWaitSmsSending) != 0) sms1_20Abort();
   gv_DefaultTextLock = 0;
   gv_CutUrlBookmark = 0;
-  if (vp_SsPassword) Start(mcc_ss_user_abort);
+  if (vp_SsPassword) StartAfter(mcc_ss_user_abort);
   dir_FlipOffFlagInit();
   gs_look.v_flag &= ~(1u << 29);
-  if (Flag(FL_CB_NEW | FL_CB_IDLE)) Start(mcc_sms_cb_send_listen_req);
+  if (Flag(FL_CB_NEW | FL_CB_IDLE)) StartAfter(mcc_sms_cb_send_listen_req);
   gs_look.v_flag &= ~(FL_CB_NEW | FL_CB_IDLE);
 }
 
