@@ -23,6 +23,8 @@
 #include "lk8wid.h"
 #include "lk9mcfn.h"
 #include "lkapps_stub.h"
+#include "mg4_steer.h"
+#include "wnet_stub.h"
 #include "rtkconf.h"
 
 namespace look_rig {
@@ -239,6 +241,9 @@ void DropStandInRecords() {
   lkapps_stub_TakeAnimCalls();
   lkapps_stub_TakeIrdaStops();
   lkapps_stub_TakeIrdaScreens();
+  lkapps_stub_ResetRoot();
+  mg4_steer_SetClientActive(false);
+  wnet_stub_SetBearerSetting(0);
 }
 }  // namespace
 

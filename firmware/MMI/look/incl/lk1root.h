@@ -32,6 +32,10 @@ extern u8 gv_KeylockReturn, gv_KeylockManual;
 extern u8 gv_IdleCheck, gv_SleepState;
 // Set while a PC loading runs (the AT parser's synchronisation).
 extern u8 gv_PcLoading;
+// The power-key check mark: at its resting value (set again whenever the idle screen is drawn) a
+// key the request wait drops is answered with the error tone; at another value it is dropped quietly.
+inline constexpr u8 LK_POWER_KEY_CHECK_REST = 255;
+extern u8 gv_PowerKeyCheck;
 
 // Bits of the look's flag words the root machine reads.
 inline constexpr u32 FL_MISSED_CALL = 1u << 16, FL_NEW_SMS = 1u << 30, FL_CB_NEW = 1u << 5, FL_CB_IDLE = 1u << 21,

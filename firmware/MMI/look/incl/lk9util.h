@@ -109,6 +109,10 @@ void SetLookFlag(u8 mcc, u32 p_flag);
 void ResetLookFlag(u8 mcc, u32 p_flag);
 // True when the charger started the handset (start-up causes 66 and 194).
 bool lk_IsChargingPowerOn();
+// The charging display of such a start is on (the mark is kept with the alarm's, lk9org.h).
+extern u8 gv_DisplayPowerOffCharging;
+// Saves the clock's date at once (the organiser's date set-up, asked from the idle screen).
+void lk_SaveClockDate();
 // Plays a melody held in memory for the user interface (transmitter 51): MIDI data (vp_FlagMidi 1,
 // length kept in Sizeof_MIDI, play mode 5) or SMAF data (Sizeof_SMAP, play mode 1) at the preview
 // volume mel_vol, with the ring priority while an incoming-call melody plays; nothing in quiet mode

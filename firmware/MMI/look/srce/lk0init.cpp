@@ -19,10 +19,15 @@
 #include "lk1text.h"
 #include "lk4disp.h"
 #include "lk7trace.h"
+#include "lk9idle.h"
+#include "lk9image.h"
 #include "lk9util.h"
 #include "lkapps.h"
 #include "lkimgmel.h"
+#include "lkroutapp.h"
 #include "rtkconf.h"
+#include "call.h"
+#include "settings.h"
 #include "tra.h"
 #include "upv0fct.h"
 
@@ -33,10 +38,18 @@ extern const t_OperationDescriptor a_lk_StandbyLook[] = {
 namespace {
 constexpr u8 LK_UPV_MMI_READY = 0x01;  // bit of v_upv_ConfigMmi: the user interface is ready
 
-// What the start and a power-on after a charger start share.
+constexpr u8 LK_NO_MENU = 255;
+
+// What the start and a power-on after a charger start share: no screen, no menu, no animation
+// and its timer value, the idle screen to be entered afresh.
 void SetIdleMarks() {
+  idle_search_disp = 0;
   lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+  CurrentMenu = LK_NO_MENU;
   gv_idle_inout = 1;
+  gv_IdleCheck = 0;
+  AnimationTimerV = 0;
+  AnimationTimerId = NO_AINMATION;
   gs_look.v_flag |= FL_POWER_ON;
 }
 }  // namespace
@@ -70,8 +83,13 @@ void lk0_0InitLook() {
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.
   GetMenuColor();
   lkimgmel_Init();
+  gv_IgnoreLongPress_Aftershort = 0;
   SetIdleMarks();
   RTC_StopReq();
+  // No tracker message is being sent or due, no call recorded, no low-battery switch-off shown.
+  gv_TrackerSending = gv_TrackerCounter = 0;
+  gv_call_on_rec = 0;
+  gv_Lowbattery_off = 0;
 }
 
 void lk0_1PowerOnLook() {

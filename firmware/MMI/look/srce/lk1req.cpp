@@ -14,7 +14,10 @@
 #include "lk1mcfn.h"
 #include "lk1ops.h"
 #include "lk1stage.h"
+#include "lk1root.h"
+#include "lk2edit.h"
 #include "lk2key.h"
+#include "lk4disp.h"
 #include "lk5msg.h"
 #include "lkapps.h"
 
@@ -29,6 +32,8 @@ constexpr u8 LK_TONE_ACCEPT = 62, LK_TONE_REJECT = 86;
 // The call module's request that a disconnection answers with its own chain.
 constexpr u16 LK_CALL_REQ_DISCONNECT = 3;
 constexpr u16 LK_DIR_REQ_STK_WAIT = 2, LK_FM_REQ_SEARCH = 0;
+// The phonebook's request whose wait drops keys quietly (its attribute 3).
+constexpr u16 LK_DIR_REQ_SEARCH = 6, LK_DIR_SEARCH_QUIET = 5;
 
 u32 Addr(const void* p) { return static_cast<u32>(reinterpret_cast<std::uintptr_t>(p)); }
 const t_mcc* Link(const t_mcc* pp_Mcc) { return static_cast<const t_mcc*>(pp_Mcc->p_link); }
@@ -36,7 +41,8 @@ u8 App(const t_mcc* pp_Mcc) {
   return pp_Mcc->v_attrib1 < LK_NB_SERVICE_GROUPS ? pp_Mcc->v_attrib1 : static_cast<u8>(SG_SRG);
 }
 
-void KeyTone(u8 vp_Tone) { LK_TRACE(51, "key tone %d", vp_Tone); }
+void KeyTone(u8 vp_Tone) { generate_key_tone(vp_Tone); }
+bool PbSearchRunning() { return gs_Editor.v_Started != 0 && gs_Editor.v_Editor == ED_PBSEARCH; }
 
 // The hooks of the instruction's module; an empty slot does nothing (scripts
 // never name one) and answers false.
@@ -98,10 +104,18 @@ u16 Key(t_me* pp_Me) {
     KeyTone(LK_TONE_ACCEPT);
     return Next(pp_Me);  // the answer is no longer awaited
   }
-  // The phonebook search editor is not part of this engine yet: it never runs,
-  // and the power-key check mark stays at its resting value.
-  const bool dir_quiet = FromBsrp(pp_Me->v_BSRP) && m->v_attrib1 == SG_DIR && m->v_attrib2 == 6 && m->v_attrib3 == 5;
-  if (!dir_quiet) KeyTone(LK_TONE_REJECT);
+  const u8 k = s_mes.v_KeyInfo;
+  // The phonebook search editor scrolls its list when the answer is in.
+  const bool scroll = k == KBD_KEY_UP || k == KBD_KEY_DOWN || k == KBD_KEY_VOLUP || k == KBD_KEY_VOLDOWN;
+  if (FromBsrp(pp_Me->v_BSRP) && PbSearchRunning() && scroll) {
+    lk5_0StoreMsg(&s_mes);
+    return LK_CONSUMED;
+  }
+  // Keys the search editor types, and those of the phonebook's search request, go without a tone.
+  const bool search_key = PbSearchRunning() && (k == KBD_KEY_CLEAR || k == KBD_KEY_DIGIT);
+  const bool dir_quiet = FromBsrp(pp_Me->v_BSRP) && m->v_attrib1 == SG_DIR && m->v_attrib2 == LK_DIR_REQ_SEARCH &&
+                         m->v_attrib3 == LK_DIR_SEARCH_QUIET;
+  if (!search_key && !dir_quiet && gv_PowerKeyCheck == LK_POWER_KEY_CHECK_REST) KeyTone(LK_TONE_REJECT);
   return LK_CONSUMED;
 }
 
@@ -132,7 +146,12 @@ u16 IndicationFcb(t_me* pp_Me) {
       ICFBSRP_ID = 1;
       return Next(pp_Me);
     case HACD_EAR_JACK_OFF_IND:
-      if (m->v_attrib1 == SG_FM && m->v_attrib2 == LK_FM_REQ_SEARCH) return Next(pp_Me);
+      if (m->v_attrib1 == SG_FM && m->v_attrib2 == LK_FM_REQ_SEARCH) {
+        // The headset is the radio's aerial: its search stops.
+        gv_FmSearchStop = 1;
+        gv_FmAutoTuning = 0;
+        return Next(pp_Me);
+      }
       return LK_CONSUMED;
     case APPI_STK_NOTIFICATION_IND:
       if (m->v_attrib1 == SG_DIR && m->v_attrib2 == LK_DIR_REQ_STK_WAIT) lk5_0StoreMsg(&s_mes);

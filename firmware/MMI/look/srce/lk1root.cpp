@@ -1,13 +1,20 @@
 // The root machine: confirmations and errors through the answer tables of the
 // root state (in the browser's state the browser is suspended first), the key
 // rules of the idle screen (the key map, the key-lock variants, the test menu,
-// the failure state's emergency dialler), the folder rules, the indications
-// through the state's tables; and the idle-screen hook.
+// the failure state's emergency dialler), the folder rules (the calls released
+// or kept by the audio device, the editors and messages given up), the
+// indications through the state's tables; and the idle-screen hook (the
+// charging screens of a start by the charger, the browser's way back, the
+// mobile tracker and the organiser's date set-up).
 #include "lk1root.h"
+
+#include <cstring>
 
 #include "basictypes.h"
 #include "call.h"
 #include "dpcpmu.h"
+#include "hauif.h"
+#include "henif.h"
 #include "kre_text.h"
 #include "lk0state.h"
 #include "lk0trace.h"
@@ -21,16 +28,22 @@
 #include "lk6ctx.h"
 #include "lk8menu.h"
 #include "lk9idle.h"
+#include "lk9ind.h"
 #include "lk9util.h"
 #include "lkapps.h"
+#include "lkpap.h"
+#include "lkroutapp.h"
+#include "net.h"
 #include "settings.h"
 #include "sms.h"
 #include "wctr.h"
+#include "wnet.h"
 
 void* gv_ErrParamPointer;
 u8 gv_KeylockReturn, gv_KeylockManual;
 u8 gv_IdleCheck, gv_SleepState;
 u8 gv_PcLoading;
+u8 gv_PowerKeyCheck = LK_POWER_KEY_CHECK_REST;
 
 namespace {
 constexpr u8 kTraceClass = 51;
@@ -38,10 +51,17 @@ constexpr u8 kMenuKeylock = 3, kMenuMain = 1, kMenuPhonebook = 2, kMenuBrowser =
              kMenuNewSms = 9, kMenuMissedCalls = 10, kMenuFm = 12, kMenuNone = 0;
 constexpr u8 kToneDigitBase = 90;
 constexpr u8 kSleepOn = 1, kSleepEarWake = 99;
-constexpr t_OperationType APPI_SMS_WAITING_IND = 0x273B, MAPI_WCTR_ACTIVATE_UI_MENU_IND = 0x790B,
-                          APPI_STK_DISPLAY_TEXT_IND = 0x362B, APPI_CALL_MO_ALERT_IND = 0x2D63,
-                          APPI_CALL_MO_CONNECT_IND = 0x2D73, APPI_CALL_SETUP_IND = 0x2DBB;
+constexpr t_OperationType HACD_EAR_JACK_OFF_IND = 0x0BA3, APPI_SMS_WAITING_IND = 0x273B,
+                          MAPI_WCTR_ACTIVATE_UI_MENU_IND = 0x790B, APPI_STK_DISPLAY_TEXT_IND = 0x362B,
+                          APPI_CALL_MO_ALERT_IND = 0x2D63, APPI_CALL_MO_CONNECT_IND = 0x2D73,
+                          APPI_CALL_SETUP_IND = 0x2DBB;
 constexpr u8 CALL_MT_ALERT = 4;
+// The browser's folder rule: the off-hook indicator, and the line indicator's events of the
+// lines 1 and 2 (gv_AlsLine_info 1 and 2; 0 no line).
+constexpr u8 kEventLine1 = 24, kEventLine2 = 25;
+constexpr u8 kLine1 = 1, kLine2 = 2;
+// The user wait of a message being sent.
+constexpr u16 kWaitSmsSending = 1;
 
 bool Idle() { return gs_look.s_me.v_State == MCC_ZERO_S; }
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
@@ -285,12 +305,21 @@ void OperationalKey() {
       SetMenuType(kMenuKeylock);
       Start(mcc_dir_cl_before_get_buffer);
       return;
-    case KBD_KEY_SOFTKEY1:
+    case KBD_KEY_SOFTKEY1: {
       Tone(LK_TONE_ACCEPT);
       OpenScreen();
+      gv_CheckKeypadLock = 1;
+      gv_NetManualSearch = 0;
+      gv_StReturnMainMenu = 0;
       SetMenuType(kMenuMain);
+      // The main menu opens on its first item at every level.
+      const u8 set = lk_MenuSet();
+      std::memset(MenuStartId[set], LK_LEVEL_FRESH, sizeof MenuStartId[set]);
+      std::memset(MenuId[set], 0, sizeof MenuId[set]);
+      std::memset(ScrollDspIndex[set], 0, sizeof ScrollDspIndex[set]);
       Start(mcc_lk_main_menu);
       return;
+    }
     case KBD_KEY_SOFTKEY2:
     case KBD_KEY_INT:
       Tone(LK_TONE_ACCEPT);
@@ -299,6 +328,9 @@ void OperationalKey() {
       if (k == KBD_KEY_INT) {
         Start(mcc_wap_last_page);
       } else {
+        gv_NetManualSearch = 0;
+        gv_call_on_rec = 0;
+        MenuDisth_CallLog = 0;
         SetMenuType(kMenuPhonebook);
         Start(mcc_dir_set_main_menu);
       }
@@ -359,39 +391,113 @@ bool Key() {
 }
 
 // ---- Folder ----------------------------------------------------------------------------------------
+bool AnswerByOpening() {
+  const u8* p_Setting = set1_0read_eeprom(LK_ANSWER_BY_OPENING_SETTING);
+  return p_Setting != nullptr && *p_Setting != 0;
+}
+
 void FolderOpened() {
   const u8 state = gs_look.v_State;
   if (Flag(FL_INCALL) && (state == MMI_STATE_WAIT || state == MMI_STATE_OPERATIONAL)) {
-    // The answer-by-opening setting is not kept by the settings yet: opening clears the call display.
-    Start(mcc_call_clear_display);
+    if (!AnswerByOpening())
+      Start(mcc_call_clear_display);
+    else if (cal4_28IsSpeechCallInState(CALL_MT_ALERT) && gv_CallReleasing == 0)
+      Start(mcc_call_accept_incoming_screen);
     return;
   }
   if (state == MMI_STATE_OPERATIONAL && !InCall() && Flag2(FL2_SCAN_NETWORK)) Start(mcc_net_confirm_scan_network);
 }
 
+// The editors are given up, the messaging client's message with them.
+void AbortEditors() { lk_stop_all_editor(); }
+
+// The call goes on with the folder closed only on a headset that carries it (not on the loudspeaker).
+bool CallKeptByAudioDevice() {
+  if ((s_env_DeviceStatus.v_Flags & ENV_DEVICE_EARJACK) == 0) return false;
+  return v_hau_CurrentOrgan != HAU_ORGAN_LOUDSPEAKER;
+}
+
+void ReleaseCallsByFolder(bool vp_Session) {
+  if (vp_Session) Start(mcc_st_session_terminated);
+  lk6_2ClearContext(LK_CTX_INCALL);
+  lk6_2ClearContext(LK_CTX_NOCALL);
+  StartThen(mcc_call_disc_all_calls_by_folder, mcc_call_check_calls_present);
+}
+
+void FolderClosedInCall(bool vp_Session) {
+  const u8 state = gs_look.v_State;
+  if (!CallKeptByAudioDevice()) {
+    ReleaseCallsByFolder(vp_Session);
+    return;
+  }
+  // An incoming speech call keeps its screen (a waiting one too, but in the start and failure states).
+  if (cal4_28IsSpeechCallInState(CALL_MT_ALERT)) return;
+  const bool waiting_counts = state == MMI_STATE_WAIT || state == MMI_STATE_OPERATIONAL || state == MMI_STATE_WAP;
+  if (waiting_counts && cal4_28IsSpeechCallInState(CALL_WAITING_STATE)) return;
+  if (!cal4_4AreAnyCallsPresent()) {
+    ReleaseCallsByFolder(vp_Session);
+    return;
+  }
+  if (vp_Session) Start(mcc_st_session_terminated);
+  if (state == MMI_STATE_OPERATIONAL || state == MMI_STATE_WAP) gv_SendDtmfInCall = gv_SendDtmfDisp = 0;
+  AbortEditors();
+  lk6_2ClearContext(LK_CTX_INCALL);
+  lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+  Reset();
+}
+
+// A chain of the folder's rules after the first: it runs only on an idle machine (a chain
+// started before that waits keeps its screen).
+void StartAfter(const t_mcc* pp_Chain) {
+  if (Idle()) Start(pp_Chain);
+}
+
+// What closing the folder ends of the operational state's screens and marks; vp_SsPassword: a
+// supplementary-service password was being entered.
+void FolderClosedOperational(bool vp_SsPassword) {
+  gv_MediaExtraction = 0;
+  lk_StopTimer(TIMER_DISP);
+  if (Flag2(FL2_WAP_PUSH)) StartAfter(mcc_wap_push_flag_clear);
+  if (lk6_IsUserWaitStored(LK_CTX_NOCALL, kWaitSmsSending) != 0) sms1_20Abort();
+  gv_DefaultTextLock = 0;
+  gv_CutUrlBookmark = 0;
+  if (vp_SsPassword) StartAfter(mcc_ss_user_abort);
+  dir_FlipOffFlagInit();
+  gs_look.v_flag &= ~(1u << 29);
+  if (Flag(FL_CB_NEW | FL_CB_IDLE)) StartAfter(mcc_sms_cb_send_listen_req);
+  gs_look.v_flag &= ~(FL_CB_NEW | FL_CB_IDLE);
+}
+
+// What closing the folder ends of the browser's state.
+void FolderClosedBrowser() {
+  gv_DefaultTextLock = 0;
+  lk_SetIndicator(LK_IND_OFFHOOK, LK_IND_STATE_OFF, 0, 0);
+  if (gv_AlsLine_info == kLine1)
+    lk_ConvertIndicator(kEventLine1, LK_IND_STATE_ON);
+  else if (gv_AlsLine_info == kLine2)
+    lk_ConvertIndicator(kEventLine2, LK_IND_STATE_ON);
+  else
+    lk_ConvertIndicator(kEventLine1, LK_IND_STATE_OFF);
+  gs_look.v_flag &= ~FL_WAP_ACTIVATED;
+}
+
 void FolderClosedNow() {
   const bool session = Flag(FL_STK_SESSION_ACTIVE);
+  const u8 state = gs_look.v_State;
+  const bool ss_password = gs_Editor.v_Started != 0 && gs_Editor.v_Editor == ED_SS_PWD;
   if (Flag(FL_INCALL)) {
-    if (session) Start(mcc_st_session_terminated);
-    lk6_2ClearContext(LK_CTX_INCALL);
-    lk6_2ClearContext(LK_CTX_NOCALL);
-    StartThen(mcc_call_disc_all_calls_by_folder, mcc_call_check_calls_present);
-    return;
-  }
-  if (Flag(FL_AT_CALL)) {
+    FolderClosedInCall(session);
+  } else if (Flag(FL_AT_CALL)) {
     if (cal4_3IsCallInState(CALL_MT_ALERT) && !cal4_28IsSpeechCallInState(CALL_MT_ALERT)) Start(mcc_at_reject_incoming);
-    if (gs_look.v_State != MMI_STATE_OPERATIONAL || !cal4_3IsCallInState(CALL_MO_SETUP_STATE))
-      lk6_2ClearContext(LK_CTX_NOCALL);
-    return;
+    if (state != MMI_STATE_OPERATIONAL || !cal4_3IsCallInState(CALL_MO_SETUP_STATE)) lk6_2ClearContext(LK_CTX_NOCALL);
+  } else {
+    if (session) Start(mcc_st_session_terminated);
+    lk6_2ClearContext(LK_CTX_NOCALL);
+    if (state == MMI_STATE_OPERATIONAL) AbortEditors();
+    if (!session || state != MMI_STATE_OPERATIONAL) Reset();
   }
-  if (session) Start(mcc_st_session_terminated);
-  lk6_2ClearContext(LK_CTX_NOCALL);
-  if (!session || gs_look.v_State != MMI_STATE_OPERATIONAL) Reset();
-  if (gs_look.v_State == MMI_STATE_OPERATIONAL) {
-    lk_StopTimer(TIMER_DISP);
-    if (Flag2(FL2_WAP_PUSH)) Start(mcc_wap_push_flag_clear);
-    gs_look.v_flag &= ~((1u << 29) | FL_CB_NEW | FL_CB_IDLE);
-  }
+  if (state == MMI_STATE_OPERATIONAL) FolderClosedOperational(ss_password);
+  if (state == MMI_STATE_WAP) FolderClosedBrowser();
 }
 
 // ---- Indications -----------------------------------------------------------------------------------
@@ -429,6 +535,12 @@ void OperationalInd() {
       gv_KeylockReturn |= 1u << 0;
       gv_KeylockManual = 1;
     }
+  }
+  // The routing stage switched the radio off as the headset was pulled: say so.
+  if (op == HACD_EAR_JACK_OFF_IND && gv_FmPowerOffReport != 0) {
+    gv_FmPowerOffReport = 0;
+    Start(mcc_fm_radio_off_popup_dsp);
+    return;
   }
   if (!Run(ga_ind_operational)) Run(ga_ind_operational_no_disp);
 }
@@ -535,9 +647,20 @@ constexpr u32 LOCK_SOS = 1u << 0, LOCK_PHONE = 1u << 2, LOCK_PIN1_BLOCKED = 1u <
               LOCK_PIN1_CNF = 1u << 10, LOCK_PIN1 = 1u << 16;
 constexpr u32 FL_INT_BACK_TO_CALL = 1u << 1;
 constexpr u8 kGreetingEnded = 3, kKeylockReturnMarks = 0x07, kKeylockLightSeconds = 3;
+constexpr u8 kCharging = 1;
+constexpr u8 kRegistered = 2;
+// The organiser's date set-up: asked (1), then the date is saved on the clock's ticks (2).
+constexpr u8 kDateSetupAsked = 1, kDateSetupSaving = 2;
 
 const t_mcc* InitScreen() {
   if (Flag(FL_INCALL)) return mcc_call_back_to_call;
+  if (lk_IsChargingPowerOn()) {
+    // Started by the charger: the charging screens, while the charging display is on.
+    if (gv_DisplayPowerOffCharging == 0) return nullptr;
+    if (gv_full_charge_reached != 0) return mcc_lk_idle_charging_full;
+    if (gv_InCharge == kCharging) return mcc_lk_idle_charging;
+    return mcc_lk_idle_charging_err;
+  }
   if (gv_GreetingStep == 0) return nullptr;
   const u32 lock = gs_look.v_LockFlag;
   if (lock & LOCK_SOS) return mcc_acc_sos_by_softkey;
@@ -549,8 +672,9 @@ const t_mcc* InitScreen() {
   return mcc_acc_pin_status_check;
 }
 
-// The plain idle screen of the operational state, after every notice screen; under the key lock
-// an emergency number completed in its window brings the emergency offer instead, once.
+// The plain idle screen of the operational state, after every notice screen (under the key lock
+// an emergency number completed in its window brings the emergency offer instead, once); then the
+// mobile tracker's message or the organiser's date set-up when one is due.
 void OperationalIdle() {
   if (gv_MMIWatchdog) MMIWatchdogDisable();
   if (gs_look.v_UpdateIdleScreen || gv_idle_inout) {
@@ -562,13 +686,23 @@ void OperationalIdle() {
       lk9_BeginIdleDrawing();
       Start(mcc_lk_idle_screen);
       lk9_EndIdleDrawing();
+      gv_PowerKeyCheck = LK_POWER_KEY_CHECK_REST;
     }
   }
-  if (gs_look.v_UpdateIdleScreen)
-    gs_look.v_UpdateIdleScreen = false;
-  else
-    gv_idle_inout = 0;
-  SetMenuType(kMenuNone);
+  if (!Idle()) return;  // the chain waits: what follows comes with the next redraw
+  if (gv_TrackerCounter != 0 && gv_TrackerSending == 0 && gv_RegState == kRegistered) {
+    Start(mcc_sms_track_stolen_mobile);
+  } else if (gv_OrgDateSetupStatus == kDateSetupAsked) {
+    gv_OrgDateSetupStatus = kDateSetupSaving;
+    Start(mcc_org_set_timedate);
+    lk_SaveClockDate();
+  } else {
+    if (gs_look.v_UpdateIdleScreen)
+      gs_look.v_UpdateIdleScreen = false;
+    else
+      gv_idle_inout = 0;
+    SetMenuType(kMenuNone);
+  }
 }
 
 const t_mcc* OperationalScreen() {
@@ -582,8 +716,18 @@ const t_mcc* OperationalScreen() {
   if (lock & LOCK_PIN1_NEW) return mcc_sec_unblock_pin1_new;
   if (lock & LOCK_PIN1_CNF) return mcc_sec_unblock_pin1_cnf;
   if (Flag(FL_AT_CALL)) return mcc_at_back_to_at_screen;
-  if (Flag(FL_WAP_ACTIVATED)) return mcc_wap_reactivate_browser_for_look;
-  if (Flag2(FL2_WAP_PUSH) && !FolderClosed()) return locked ? mcc_wap_view_push_msg_KeyLock : mcc_wap_view_push_msg;
+  if (Flag(FL_WAP_ACTIVATED)) {
+    // Over a circuit-switched bearer the browser comes back; otherwise, with the operator name
+    // toggled during a data call, it stays suspended.
+    const bool suspend = wnt3_27CheckBearerTypeOfCurrentProxy() != WNT_BEARER_CSD_ONLY && Flag2(FL2_OPERATOR_TOGGLE) &&
+                         gv_DataCallCheck == 1;
+    return suspend ? mcc_wap_suspend_browser : mcc_wap_reactivate_browser_for_look;
+  }
+  if (Flag2(FL2_WAP_PUSH) && !FolderClosed()) {
+    if (locked) return mcc_wap_view_push_msg_KeyLock;
+    if (wap_CheckPushValidation()) return mcc_wap_view_push_msg;
+    gs_look.v_flag2 &= ~FL2_WAP_PUSH;  // no longer valid: forgotten
+  }
   if (Flag(FL_CLASS0_SMS)) return locked ? mcc_sms_class_0_display_KeyLock : mcc_lk_sms_class_0_screen;
   if (gv_GreetingStep == kGreetingEnded && Flag2(FL_SMS_OTA_SETTING) && !Flag(FL_WAP_ACTIVATED))
     return locked ? mcc_sms_ota_setting_display_KeyLock : mcc_lk_sms_ota_setting_screen;

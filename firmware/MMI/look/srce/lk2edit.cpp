@@ -28,6 +28,7 @@
 #include "lk8wid.h"
 #include "lk9dtext.h"
 #include "lkapps.h"
+#include "mg4if.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -355,6 +356,7 @@ void lk2_21_stop_editor() {
 
 void lk_stop_all_editor() {
   lk2_send_stop_editor(EDP_END_ALL);
+  Magic4_Client_Abort();
   lk_destroy_editor();
 }
 
@@ -408,6 +410,8 @@ enum : u8 { K_CLR = 2, K_SEND = 8, K_VUP = 16, K_VDN = 19 };
 void lk2_set_keyboard(u8 vp_Config) {
   if (vp_Config == gv_KbdConfig) return;
   if (vp_Config == KBD_NORMAL && gv_KbdConfig == KBD_GETKEY_INCALL && (gs_look.v_flag & FL_INCALL) != 0) return;
+  // The message viewer keeps its keys while the messaging client's session lasts.
+  if (vp_Config == KBD_NORMAL && gv_KbdConfig == KBD_MG4_VIEW && Magic4_Client_Active()) return;
   if (vp_Config == KBD_INPUT) {
     // Letter and number editors get their keys from the editor process itself.
     if (gs_Editor.v_Editor != ED_SCRATCHPAD_1 && gs_Editor.v_Editor != ED_SS_INCALL) return;

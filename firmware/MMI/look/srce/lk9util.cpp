@@ -333,6 +333,8 @@ bool lk_IsChargingPowerOn() {
   return cause == 66 || cause == 194;
 }
 
+void lk_SaveClockDate() { hcl_61SaveDate(); }
+
 bool lk_IsStkIndMsg(u16 vp_OperationType) {
   // The toolkit's indications (the toolkit process's operation types).
   static constexpr u16 k_Stk[] = {0x3613, 0x361B, 0x3623, 0x362B, 0x3633, 0x363B, 0x3643,

@@ -8,6 +8,7 @@
 #include "hfd2pro.h"
 #include "lk0trace.h"
 #include "lk9image.h"
+#include "micdec.h"
 #include "tfs.h"
 
 u16 g_vNumOfFrames;
@@ -46,7 +47,8 @@ bool lk9_ParseWallpaperHeader(const u8* pp_Header, u32 vp_FileLength, t_Wallpape
   i.frame_size = U32(pp_Header + 8);
   if (i.width == 0 || i.width > LK_WALLPAPER_MAX_SIDE || i.height == 0 || i.height > LK_WALLPAPER_MAX_SIDE)
     return false;
-  if (i.nb_frames == 0 || i.frame_size != u32{i.width} * i.height * 2) return false;
+  if (i.nb_frames == 0 || i.frame_size == 0 || i.frame_size > LK_WALLPAPER_FRAME_MAX) return false;
+  i.compressed = i.frame_size != u32{i.width} * i.height * 2;
   if (u64{vp_FileLength} - LK_WALLPAPER_HEADER < u64{i.nb_frames} * i.frame_size) return false;
   *pp_Info = i;
   return true;
@@ -61,6 +63,14 @@ bool lk9_ReadWallpaperFrame(t_WallpaperRead pp_Read, void* pp_File, u32 vp_FileL
   if (!lk9_ParseWallpaperHeader(header, vp_FileLength, &i) || i.frame_size > vp_Capacity) return false;
   const u16 frame = static_cast<u16>(vp_Frame % i.nb_frames);
   if (!pp_Read(pp_File, LK_WALLPAPER_HEADER + u32{frame} * i.frame_size, pp_Out, i.frame_size)) return false;
+  if (i.compressed) {
+    // Only a picture of the header's size is drawn in its place.
+    u16 w = 0, h = 0;
+    if (fastmicgetinfo(pp_Out, i.frame_size, &w, &h) != MIC_OK || w != i.width || h != i.height) {
+      LK_TRACE(LK_WALL_TRACE, "wallpaper frame %d is no %dx%d picture", frame, i.width, i.height);
+      return false;
+    }
+  }
   *pp_Info = i;
   return true;
 }
@@ -88,7 +98,8 @@ bool lk9_LoadWallpaperFrame(u16 vp_Frame) {
   if (!ok) return false;
   g_vNumOfFrames = i.nb_frames;
   ax_pos = 0, ay_pos = 0, awidth = static_cast<s16>(i.width), aheight = static_cast<s16>(i.height);
-  asize = i.frame_size, abit_size = 3, aversion = 6, aGraphic = ga_WallpaperBuffer;
+  asize = i.frame_size, abit_size = 3, aGraphic = ga_WallpaperBuffer;
+  aversion = i.compressed ? LK_WALLPAPER_FORMAT_MF04 : LK_WALLPAPER_FORMAT_RAW;
   aduration = i.nb_frames > 1 ? i.duration : 0xFFFF;
   return true;
 }

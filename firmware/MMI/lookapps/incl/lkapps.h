@@ -194,6 +194,8 @@ extern char ga_FmChannelName[LK_FM_CHANNELS][LK_FM_NAME_SIZE];
 void fm1_10DisplaySkin();
 void fm1_3DisplayFreqPre();
 void fm2_0TunningReq(u8 vp_Key, u8 vp_TypeOfPress);
+// The FM radio's frequency search: the mark that stops it (1) and the automatic tuning mark.
+extern u8 gv_FmSearchStop, gv_FmAutoTuning;
 
 // The SIM-toolkit application's flags (bit 0x1000: help available), its help
 // mark (1: help information present) and the command waiting for the user

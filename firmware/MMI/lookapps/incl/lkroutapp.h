@@ -76,10 +76,26 @@ extern u8 gv_UssdCheck;
 // The SOS alert rings (type 0).
 extern u8 gv_SosAlertRinging;
 // The settings application's stored user settings (setting 0x27: the
-// automatic key lock; 18: the predictive-text language, 0 English, 1
-// Indonesian, 2 Thai); null for a setting it does not keep.
+// automatic key lock; 0x25: answer a call by opening the folder; 18: the
+// predictive-text language, 0 English, 1 Indonesian, 2 Thai); null for a
+// setting it does not keep.
 u8* set1_0read_eeprom(u32 vp_Setting);
-extern u8 gv_AutoKeylockSetting, gv_PredictiveLanguageSetting;
+inline constexpr u32 LK_ANSWER_BY_OPENING_SETTING = 0x25;
+extern u8 gv_AutoKeylockSetting, gv_AnswerByOpeningSetting, gv_PredictiveLanguageSetting;
+
+// ---- What the root machine reads and calls when the folder closes or the idle screen comes ------
+// The call application is releasing a call (opening the folder then answers no incoming call).
+extern u8 gv_CallReleasing;
+// The messaging application: its media-extraction mark, its default-text lock, and the abort of
+// a message being sent (the sending screen's wait is given up).
+extern u8 gv_MediaExtraction, gv_DefaultTextLock;
+void sms1_20Abort();
+// The browser application: the mark of a URL cut into a bookmark, and whether the push message
+// that waits may still be shown on the idle screen.
+extern u8 gv_CutUrlBookmark;
+bool wap_CheckPushValidation();
+// The phonebook application's folder mark back to its start.
+void dir_FlipOffFlagInit();
 
 // ---- What the look's timers call and read ------------------------------------------------
 // The messaging application's alert: stop (0) or a vibration step (1), the

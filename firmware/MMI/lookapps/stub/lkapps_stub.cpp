@@ -354,7 +354,6 @@ std::vector<u8> lkapps_stub_TakeConversionFocus() {
   return v;
 }
 void Org_PlayMelody(u8 vp_Melody) { g_OrgMelodies.push_back(vp_Melody); }
-u8 CheckStartUpCause() { return 0; }
 void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
   if (vp_Index >= 3) return;
   g_Alarms[vp_Index][0] = vp_Index;
@@ -400,6 +399,7 @@ u8 gv_SmsTransferWithChoice = 2, gv_StReturnMainMenu = 0;
 
 u8 gv_FmVolumeLevel = 5;
 u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
+u8 gv_FmSearchStop, gv_FmAutoTuning;
 u16 gv_FmCurTunnedFreq;
 u16 ga_fm_channel[30];
 char ga_FmChannelName[LK_FM_CHANNELS][LK_FM_NAME_SIZE];

@@ -96,3 +96,12 @@ void lkapps_stub_ClearWapValues();
 std::vector<std::vector<u8>> lkapps_stub_TakeWapValueCalls();
 // The media box's lists (0 images, 1 melodies, 2 directory melodies, 3 voice): name and icon of each item.
 void lkapps_stub_SetMediaBox(u8 vp_Kind, std::vector<std::pair<std::string, u16>> vp_Items);
+// What the root machine reads and calls of the applications: the start-up cause (0 at the start;
+// 66 and 194 a start by the charger), whether a waiting push may still be shown (yes at the
+// start), and the calls it made (sms1_20Abort, dir_FlipOffFlagInit, wap_CheckPushValidation) since
+// the last call; the reset puts these, the call's release mark, the messaging and browser marks and
+// the answer-by-opening setting back to their start.
+void lkapps_stub_SetStartUpCause(u8 vp_Cause);
+void lkapps_stub_SetPushValid(bool vp_Valid);
+std::vector<std::string> lkapps_stub_TakeRootCalls();
+void lkapps_stub_ResetRoot();

@@ -3,6 +3,7 @@
 // no automatic power-on, no browser, no infrared exchange, no editor), the
 // alarms are kept in memory and the requests to other modules send nothing.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,10 @@ u8 gv_EditorStarted, gv_EditorIsPrefix, gv_EditorIsPbSearch;
 u8 gv_UssdCheck;
 u8 gv_SosAlertRinging;
 
-u8 gv_AutoKeylockSetting, gv_PredictiveLanguageSetting;
+u8 gv_AutoKeylockSetting, gv_AnswerByOpeningSetting, gv_PredictiveLanguageSetting;
 u8* set1_0read_eeprom(u32 vp_Setting) {
   if (vp_Setting == 0x27) return &gv_AutoKeylockSetting;
+  if (vp_Setting == LK_ANSWER_BY_OPENING_SETTING) return &gv_AnswerByOpeningSetting;
   if (vp_Setting == 18) return &gv_PredictiveLanguageSetting;
   return nullptr;
 }
@@ -52,6 +54,33 @@ u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;
 void Org_CompareSavedTimeWithCurrentTime() {}
 u8 gv_DtmfStringState;
 u8 gv_DisplayDriverState;
+
+u8 gv_CallReleasing;
+u8 gv_MediaExtraction, gv_DefaultTextLock, gv_CutUrlBookmark;
+
+namespace {
+std::vector<std::string> g_RootCalls;
+bool g_PushValid = true;
+u8 g_StartUpCause = 0;
+}  // namespace
+
+void sms1_20Abort() { g_RootCalls.emplace_back("sms1_20Abort"); }
+void dir_FlipOffFlagInit() { g_RootCalls.emplace_back("dir_FlipOffFlagInit"); }
+bool wap_CheckPushValidation() {
+  g_RootCalls.emplace_back("wap_CheckPushValidation");
+  return g_PushValid;
+}
+u8 CheckStartUpCause() { return g_StartUpCause; }
+void lkapps_stub_SetPushValid(bool vp_Valid) { g_PushValid = vp_Valid; }
+void lkapps_stub_SetStartUpCause(u8 vp_Cause) { g_StartUpCause = vp_Cause; }
+std::vector<std::string> lkapps_stub_TakeRootCalls() { return std::exchange(g_RootCalls, {}); }
+void lkapps_stub_ResetRoot() {
+  g_RootCalls.clear();
+  g_PushValid = true;
+  g_StartUpCause = 0;
+  gv_CallReleasing = gv_MediaExtraction = gv_DefaultTextLock = gv_CutUrlBookmark = 0;
+  gv_AnswerByOpeningSetting = 0;
+}
 
 namespace {
 std::vector<LkAppsAnimCall> g_AnimCalls;

@@ -14,4 +14,7 @@ unsigned mg4_steer_Calls();
 // Calls of ClientT9BuffInit so far (the kit's own ones included).
 unsigned mg4_steer_BuffInits();
 bool mg4_steer_Active();
+// The messaging client's session (none at start) and the aborts asked of it so far.
+void mg4_steer_SetClientActive(bool vp_Active);
+unsigned mg4_steer_ClientAborts();
 void mg4_steer_Reset();

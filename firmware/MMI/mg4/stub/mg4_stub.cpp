@@ -20,6 +20,8 @@ u16 v_Len = 0;
 u8 v_MaxSegments = 3;
 unsigned v_Calls = 0, v_BuffInits = 0;
 bool v_Active = false;
+bool v_ClientActive = false;
+unsigned v_ClientAborts = 0;
 T9FieldInfo* (*v_Field)() = nullptr;
 
 T9FieldInfo* Field() { return v_Field != nullptr ? v_Field() : nullptr; }
@@ -119,6 +121,11 @@ u8 mg4_CalculateMsgSize(bool* pMg4BlockInput, bool* pIsLastTpdu, u8) {
 u16 mg4_MessageText(u16* pp_Out, u16 vp_Room) { return pp_Out != nullptr ? Message(pp_Out, vp_Room) : 0; }
 void Mg4_ContextActive() { v_Active = true; }
 void Mg4_ContextDeactive() { v_Active = false; }
+bool Magic4_Client_Active() { return v_ClientActive; }
+void Magic4_Client_Abort() {
+  v_ClientActive = false;
+  ++v_ClientAborts;
+}
 void Mg4_ContextDestroy() {
   v_Active = false;
   v_Len = 0;
@@ -147,12 +154,16 @@ void mg4_steer_SetMaxSegments(u8 vp_Segments) { v_MaxSegments = vp_Segments; }
 unsigned mg4_steer_Calls() { return v_Calls; }
 unsigned mg4_steer_BuffInits() { return v_BuffInits; }
 bool mg4_steer_Active() { return v_Active; }
+void mg4_steer_SetClientActive(bool vp_Active) { v_ClientActive = vp_Active; }
+unsigned mg4_steer_ClientAborts() { return v_ClientAborts; }
 void mg4_steer_Reset() {
   v_Len = 0;
   v_Calls = 0;
   v_BuffInits = 0;
   gv_Mg4InitBuffer = 0;
   v_Active = false;
+  v_ClientActive = false;
+  v_ClientAborts = 0;
   v_MaxSegments = 3;
   gv_Mg4BlockInput = gv_isLastTpdu = false;
   gv_SmsMmsCharacterSupportIndex = 1;

@@ -1,5 +1,6 @@
 // The messaging editor kit as the user-interface engine sees it: the kit's field reset and the mark
-// that asks the engine for it. Header only; the kit (mg4) defines both.
+// that asks the engine for it, and the messaging client's session. Header only; the kit (mg4)
+// defines them.
 #pragma once
 
 #include "basictypes.h"
@@ -10,3 +11,7 @@ void ClientT9BuffInit();
 // resets the field (ClientT9BuffInit) when the editor resumes, and clears the mark; 0 once the
 // editor has opened.
 extern u8 gv_Mg4InitBuffer;
+// The messaging client has a session open (a message being written or sent).
+bool Magic4_Client_Active();
+// Ends the client's session: its message-sending waits and timers go with it.
+void Magic4_Client_Abort();

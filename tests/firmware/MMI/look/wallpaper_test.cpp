@@ -1,13 +1,18 @@
 // The user wallpaper file: a 76-byte header that must agree with the file's
-// length, then the frames; a frame is read whole from its place, the frame
-// number going round the frames; any disagreement leaves the file unshown.
+// length, then the frames (16-bit pictures, or compressed MF04 pictures of the
+// header's size, made here by the picture tool's encoder); a frame is read whole
+// from its place, the frame number going round the frames; any disagreement
+// leaves the file unshown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "lk9wall.h"
+#include "mf04enc.h"
+#include "micdec.h"
 
 namespace {
 
@@ -24,6 +29,10 @@ Bytes File(unsigned w, unsigned h, unsigned n, unsigned ms, std::uint32_t size_f
   Put16(b, 0, w), Put16(b, 2, h), Put16(b, 4, n), Put16(b, 6, ms);
   Put32(b, 8, size_field != 0 ? size_field : frame);
   for (unsigned k = 0; k < n; ++k) std::memset(&b[LK_WALLPAPER_HEADER + k * frame], static_cast<int>(k + 1), frame);
+  return b;
+}
+Bytes WithFrameSize(Bytes b, std::uint32_t v) {
+  Put32(b, 8, v);
   return b;
 }
 // Reads from a byte vector; a read past its end fails (and is counted).
@@ -55,7 +64,9 @@ TEST(LookWallpaper, HeaderAgreesWithTheFile) {
       {"no frames", File(20, 10, 0, 100), 0, false},
       {"wider than the screen", File(129, 10, 1, 100), 0, false},
       {"zero height", File(20, 0, 1, 100), 0, false},
-      {"frame size not w x h x 2", File(20, 10, 1, 100, 401), 0, false},
+      {"frame size not w x h x 2: compressed frames", File(20, 10, 1, 100, 401), 1, true},
+      {"compressed frames beyond a full 16-bit frame", File(20, 10, 1, 100, LK_WALLPAPER_FRAME_MAX + 1), 0, false},
+      {"frame size 0", WithFrameSize(File(20, 10, 1, 100), 0), 0, false},
       {"shorter than the header", Bytes(75, 0), 0, false},
   };
   for (const auto& c : cases) {
@@ -75,6 +86,7 @@ TEST(LookWallpaper, HeaderAgreesWithTheFile) {
   EXPECT_EQ(i.nb_frames, 4);
   EXPECT_EQ(i.duration, 500);
   EXPECT_EQ(i.frame_size, 128u * 128 * 2);
+  EXPECT_FALSE(i.compressed);
 }
 
 TEST(LookWallpaper, FramesAreReadWholeFromTheirPlace) {
@@ -102,6 +114,71 @@ TEST(LookWallpaper, FramesAreReadWholeFromTheirPlace) {
   EXPECT_TRUE(lk9_ReadWallpaperFrame(Read, &c, claimed, 2, out.data(), static_cast<u32>(out.size()), &i));
   EXPECT_FALSE(lk9_ReadWallpaperFrame(Read, &c, claimed, 4, out.data(), static_cast<u32>(out.size()), &i));
   EXPECT_EQ(c.refused, 1);
+}
+
+// A file of MF04 frames of w x h, frame k one colour of kColours, each padded to the largest.
+const mf04::Rgb kColours[] = {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}};
+Bytes CompressedFile(unsigned w, unsigned h, unsigned n, std::vector<Bytes>* frames) {
+  std::uint32_t size = 0;
+  for (unsigned k = 0; k < n; ++k) {
+    auto f = mf04::encode(static_cast<int>(w), static_cast<int>(h), std::vector<mf04::Rgb>(w * h, kColours[k % 3]));
+    EXPECT_TRUE(f.has_value());
+    frames->push_back(f.value_or(Bytes{}));
+    size = std::max<std::uint32_t>(size, static_cast<std::uint32_t>(frames->back().size()));
+  }
+  Bytes b(LK_WALLPAPER_HEADER + std::size_t{n} * size, 0);
+  Put16(b, 0, w), Put16(b, 2, h), Put16(b, 4, n), Put16(b, 6, 200);
+  Put32(b, 8, size);
+  for (unsigned k = 0; k < n; ++k)
+    std::memcpy(&b[LK_WALLPAPER_HEADER + k * size], (*frames)[k].data(), (*frames)[k].size());
+  return b;
+}
+u16 Rgb565(const mf04::Rgb& c) { return static_cast<u16>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3); }
+
+TEST(LookWallpaper, CompressedFramesAreReadAndDecodeToTheirPictures) {
+  constexpr unsigned w = 24, h = 16;
+  std::vector<Bytes> frames;
+  const Bytes f = CompressedFile(w, h, 3, &frames);
+  Mem m{&f};
+  std::vector<u8> out(LK_WALLPAPER_FRAME_MAX, 0);
+  for (u16 frame : {0, 1, 2, 4}) {
+    SCOPED_TRACE(frame);
+    t_WallpaperInfo i{};
+    ASSERT_TRUE(lk9_ReadWallpaperFrame(Read, &m, static_cast<u32>(f.size()), frame, out.data(),
+                                       static_cast<u32>(out.size()), &i));
+    EXPECT_TRUE(i.compressed);
+    const Bytes& want = frames[frame % 3];
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()));
+    // The frame decodes to its colour, as the format-12 blitter draws it.
+    std::vector<u8> work(MIC_BMP_OFFSET + w * h), pixels(w * h * 2);
+    const t_MicSource src{out.data(), i.frame_size, 0, 0};
+    const t_MicTarget dst{pixels.data(), static_cast<u32>(pixels.size()), w, h};
+    ASSERT_EQ(MicFastDecode(&src, &dst, work.data(), static_cast<u32>(work.size()), MIC_FORMAT_565), MIC_OK);
+    EXPECT_EQ(pixels[0] | pixels[1] << 8, Rgb565(kColours[frame % 3]));
+    EXPECT_EQ(pixels[pixels.size() - 2] | pixels[pixels.size() - 1] << 8, Rgb565(kColours[frame % 3]));
+  }
+}
+
+TEST(LookWallpaper, ACompressedFrameNotOfTheHeadersPictureIsRefused) {
+  constexpr unsigned w = 24, h = 16;
+  std::vector<Bytes> frames;
+  Bytes f = CompressedFile(w, h, 2, &frames);
+  std::vector<u8> out(LK_WALLPAPER_FRAME_MAX, 0);
+  t_WallpaperInfo i{};
+  // The header names another size than the pictures have.
+  Bytes other = f;
+  Put16(other, 0, w + 1);
+  Mem mo{&other};
+  EXPECT_FALSE(lk9_ReadWallpaperFrame(Read, &mo, static_cast<u32>(other.size()), 0, out.data(),
+                                      static_cast<u32>(out.size()), &i));
+  // The second frame's magic damaged: the first is still shown, the second not.
+  const std::uint32_t size = static_cast<std::uint32_t>(f[8] | f[9] << 8 | f[10] << 16 | f[11] << 24);
+  f[LK_WALLPAPER_HEADER + size] = 'X';
+  Mem m{&f};
+  EXPECT_TRUE(
+      lk9_ReadWallpaperFrame(Read, &m, static_cast<u32>(f.size()), 0, out.data(), static_cast<u32>(out.size()), &i));
+  EXPECT_FALSE(
+      lk9_ReadWallpaperFrame(Read, &m, static_cast<u32>(f.size()), 1, out.data(), static_cast<u32>(out.size()), &i));
 }
 
 }  // namespace

@@ -11,10 +11,19 @@
 
 #include "board/sysdev.h"
 #include "lk1hook.h"
+#include "call.h"
+#include "lk0look.h"
 #include "lk1look.h"
+#include "lk1root.h"
+#include "lk4disp.h"
+#include "lk8menu.h"
+#include "lk9idle.h"
+#include "lk9image.h"
 #include "lk3ebuf.h"
 #include "lk8menu.h"
 #include "lkapps.h"
+#include "lkroutapp.h"
+#include "settings.h"
 #include "lk2key.h"
 #include "look_rig.h"
 #include "rtkconf.h"
@@ -55,6 +64,49 @@ TEST(LookStart, TheStartLeavesTheLookInItsInitialState) {
     EXPECT_EQ(ga_CnfErrTable[SG_DIR], ga_dir_cnf_err_tab);
     EXPECT_EQ(bs_func_tab[SG_SRG], nullptr);
     EXPECT_EQ(if_func_tab[SG_LOOK], nullptr);
+  });
+}
+
+// What an earlier run left (another start, a power-on after the charger): the start and the
+// power-on put the idle screen's marks back, the start the marks of the tracker, the call
+// recording and the low-battery switch-off too.
+void Dirty() {
+  CurrentMenu = 3;
+  gv_idle_inout = 0;
+  gv_IdleCheck = 1;
+  AnimationTimerV = 9;
+  AnimationTimerId = 12;
+  idle_search_disp = 1;
+  gv_IgnoreLongPress_Aftershort = 1;
+  gv_TrackerSending = gv_TrackerCounter = 2;
+  gv_call_on_rec = 1;
+  gv_Lowbattery_off = 1;
+}
+void ExpectIdleMarks() {
+  EXPECT_EQ(CurrentMenu, 255);  // no menu
+  EXPECT_EQ(gv_idle_inout, 1);
+  EXPECT_EQ(gv_IdleCheck, 0);
+  EXPECT_EQ(AnimationTimerV, 0);
+  EXPECT_EQ(AnimationTimerId, 0);
+  EXPECT_EQ(idle_search_disp, 0);
+  EXPECT_NE(gs_look.v_flag & (1u << 31), 0u);
+}
+
+TEST(LookStart, TheStartAndThePowerOnSetTheIdleMarks) {
+  Dirty();
+  look_rig::Run([] {
+    ExpectIdleMarks();
+    EXPECT_EQ(gv_IgnoreLongPress_Aftershort, 0);
+    EXPECT_EQ(gv_TrackerSending + gv_TrackerCounter, 0);
+    EXPECT_EQ(gv_call_on_rec, 0);
+    EXPECT_EQ(gv_Lowbattery_off, 0);
+    Dirty();
+    lk0_1PowerOnLook();
+    ExpectIdleMarks();
+    EXPECT_EQ(gv_TrackerCounter, 2);  // the power-on leaves what the start alone clears
+    gv_IgnoreLongPress_Aftershort = 0;
+    gv_TrackerSending = gv_TrackerCounter = 0;
+    gv_call_on_rec = gv_Lowbattery_off = 0;
   });
 }
 

@@ -9,9 +9,12 @@
 #include "error_probe.h"
 #include "lk1hook.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk1stage.h"
+#include "lk2edit.h"
 #include "lk2key.h"
 #include "lk5msg.h"
+#include "lkapps.h"
 #include "look_rig.h"
 
 namespace {
@@ -138,12 +141,14 @@ TEST(LookRequest, AKeyOfTheFilterEndsTheWaitAndTheLateAnswerReachesTheNextScreen
   look_rig::Run([] {
     Begin();
     Start(chain);
-    look_rig::PostKey(KBD_KEY_UP);  // not in the filter: dropped
+    look_rig::PostKey(KBD_KEY_UP);  // not in the filter: dropped with the error tone
     EXPECT_FALSE(Marked(1));
     EXPECT_EQ(gs_look.s_me.p_mcc, &chain[0]);
+    EXPECT_EQ(look_rig::TakeTones(), std::vector<int>{86});
     look_rig::PostKey(KBD_KEY_END);
     EXPECT_TRUE(Marked(1));
     EXPECT_EQ(gs_look.s_me.p_mcc, &chain[2]);
+    EXPECT_EQ(look_rig::TakeTones(), std::vector<int>{62});
     g_stages.trace.clear();
     std::vector<u16> root_saw;
     g_stages.on_root = [&root_saw] { root_saw.push_back(s_mes.v_OperationType); };
@@ -294,6 +299,92 @@ TEST(LookRequest, ABranchCalledOnAFullCallStackStopsTheHandset) {
     EXPECT_TRUE(probe.Blocking(0x86010B00));
     EXPECT_EQ(gs_look.s_me.v_CallStackIndex, LK_CALL_STACK_SIZE);  // nothing pushed on the full stack
   });
+}
+
+// A key the request wait does not take: the error tone, kept for the answer (the phonebook search
+// editor's scrolling keys), or dropped quietly (the keys the search editor types, the phonebook's
+// quiet search request, the power-key check away from its resting value).
+TEST(LookRequest, KeysDuringTheWaitTheirTonesAndThePhonebookSearchEditor) {
+  constexpr u8 kDirSearch = 6, kDirQuiet = 5, kPowerKeyBusy = 0;
+  const struct {
+    const char* name;
+    u8 app;
+    u16 req, a3;
+    bool search_editor;
+    u8 power_key_check;
+    u8 key;
+    std::vector<int> tones;
+    bool kept;
+  } cases[] = {
+      {"a key no one takes", SG_SMS, 1, 0, false, LK_POWER_KEY_CHECK_REST, KBD_KEY_UP, {86}, false},
+      {"the search editor scrolls up", SG_SMS, 1, 0, true, LK_POWER_KEY_CHECK_REST, KBD_KEY_UP, {}, true},
+      {"the search editor scrolls down", SG_SMS, 1, 0, true, LK_POWER_KEY_CHECK_REST, KBD_KEY_DOWN, {}, true},
+      {"the side key scrolls too", SG_SMS, 1, 0, true, LK_POWER_KEY_CHECK_REST, KBD_KEY_VOLDOWN, {}, true},
+      {"the search editor types a digit", SG_SMS, 1, 0, true, LK_POWER_KEY_CHECK_REST, KBD_KEY_DIGIT, {}, false},
+      {"the search editor clears", SG_SMS, 1, 0, true, LK_POWER_KEY_CHECK_REST, KBD_KEY_CLEAR, {}, false},
+      {"the search editor has no use for the left key",
+       SG_SMS,
+       1,
+       0,
+       true,
+       LK_POWER_KEY_CHECK_REST,
+       KBD_KEY_LEFT,
+       {86},
+       false},
+      {"the phonebook's quiet search",
+       SG_DIR,
+       kDirSearch,
+       kDirQuiet,
+       false,
+       LK_POWER_KEY_CHECK_REST,
+       KBD_KEY_UP,
+       {},
+       false},
+      {"the phonebook's other search", SG_DIR, kDirSearch, 0, false, LK_POWER_KEY_CHECK_REST, KBD_KEY_UP, {86}, false},
+      {"the power key is being checked", SG_SMS, 1, 0, false, kPowerKeyBusy, KBD_KEY_UP, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin();
+      look_rig::FakeModule(SG_DIR, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {kCnf1, kErr1}});
+      const t_mcc chain[] = {Op(MCC_BSRP, c.app, c.req, c.a3), Mark(1), Op(MCC_EXIT)};
+      Start(chain);
+      gs_Editor.v_Editor = c.search_editor ? ED_PBSEARCH : ED_DIAL_PREP;
+      gs_Editor.v_Started = c.search_editor ? 1 : 0;
+      gv_PowerKeyCheck = c.power_key_check;
+      look_rig::PostKey(c.key);
+      EXPECT_EQ(look_rig::TakeTones(), c.tones);
+      EXPECT_EQ(gs_look.s_me.p_mcc, &chain[0]);  // still waiting for the answer
+      EXPECT_EQ(look_rig::HeldBlocks(), c.kept ? 1 : 0);
+      gs_Editor.v_Started = 0;
+      gv_PowerKeyCheck = LK_POWER_KEY_CHECK_REST;
+      lk5_3DeleteAllStoredMsg();
+    });
+  }
+}
+
+// The headset is pulled while the call-free wait waits for the FM radio's search: the search stops
+// and the chain goes on; another request's wait drops the report.
+TEST(LookRequest, PullingTheHeadsetStopsTheRadiosSearch) {
+  constexpr u16 kEarJackOff = 0x0BA3;
+  for (const u16 req : {0, 1}) {
+    SCOPED_TRACE(req);
+    look_rig::Run([req] {
+      Begin();
+      look_rig::FakeModule(SG_FM, {{kCnf1, kErr1}, {kCnf2, kErr2}});
+      const t_mcc chain[] = {Op(MCC_ICFBSRP, SG_FM, req), Mark(1), Op(MCC_EXIT)};
+      Start(chain);
+      gv_FmSearchStop = 0;
+      gv_FmAutoTuning = 1;
+      look_rig::Post(kEarJackOff, {}, 12);
+      const bool search = req == 0;
+      EXPECT_EQ(Marked(1), search);
+      EXPECT_EQ(gv_FmSearchStop, search ? 1 : 0);
+      EXPECT_EQ(gv_FmAutoTuning, search ? 0 : 1);
+      gv_FmSearchStop = gv_FmAutoTuning = 0;
+    });
+  }
 }
 
 }  // namespace

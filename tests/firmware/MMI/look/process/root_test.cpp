@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "call.h"
 #include "call_stub.h"
 #include "hmel.h"
 #include "lk0state.h"
@@ -20,9 +21,20 @@
 #include "lk5msg.h"
 #include "lk8menu.h"
 #include "lk9idle.h"
+#include "hauif.h"
+#include "henif.h"
+#include "lk2edit.h"
+#include "lk9ind.h"
+#include "lk9util.h"
 #include "lkapps.h"
+#include "lkapps_stub.h"
+#include "lkpap.h"
+#include "lkroutapp.h"
 #include "look_rig.h"
+#include "mg4_steer.h"
+#include "net.h"
 #include "rtkconf.h"
+#include "wnet_stub.h"
 
 namespace {
 
@@ -387,18 +399,36 @@ TEST(LookRoot, TheIdleHookPicksTheScreenOfTheState) {
   }
 }
 
+constexpr u16 kKeyReleased = 0x3763, kEndEditorReq = 0x3710;
+
+// The editor stops the look asked the editor process for since the last call; the display's
+// refreshes and the indicator bar's drawing are let through, any other message fails the test.
+int TakeEditorStops() {
+  int stops = 0;
+  for (const auto& m : look_rig::TakeSent()) {
+    if (m.to == PROCESS_EDP && m.op == kEndEditorReq)
+      ++stops;
+    else if (m.to != PROCESS_HSC)
+      ADD_FAILURE() << "message 0x" << std::hex << m.op << " to process " << std::dec << int(m.to);
+  }
+  return stops;
+}
+bool Traced(const std::string& what) {
+  for (const auto& t : g_stages.trace)
+    if (t == what) return true;
+  return false;
+}
+
 TEST(LookRoot, FolderRules) {
-  constexpr u16 kKeyReleased = 0x3763;
   const struct {
     const char* name;
     u8 state, folder;  // the folder mark: 1 closed
     u32 flags, flags2;
     const char* chain;
   } cases[] = {
-      {"closed in a call: every call released", OPER, 1, FL_INCALL, 0, "mcc_call_check_calls_present"},
       {"closed in a toolkit session", OPER, 1, FL_STK_SESSION_ACTIVE, 0, "mcc_st_session_terminated"},
       {"closed with a push waiting", OPER, 1, 0, 1u << 6, "mcc_wap_push_flag_clear"},
-      {"opened in a call", OPER, 0, FL_INCALL, 0, "mcc_call_clear_display"},
+      {"closed over a cell-broadcast message", OPER, 1, FL_CB_IDLE, 0, "mcc_sms_cb_send_listen_req"},
       {"opened with a network scan to confirm", OPER, 0, 0, 1u << 1, "mcc_net_confirm_scan_network"},
       {"opened with nothing to do", OPER, 0, 0, 0, "none"},
       {"opened in the failure state", FAIL, 0, 0, 1u << 1, "none"},
@@ -411,7 +441,311 @@ TEST(LookRoot, FolderRules) {
       gs_look.v_flag2 |= c.flags2;
       FolderCloseId = c.folder;
       EXPECT_EQ(Started(kKeyReleased), c.chain);
+      EXPECT_EQ(gs_look.v_flag & (FL_CB_NEW | FL_CB_IDLE), 0u);  // cell-broadcast viewing is left
+      TakeEditorStops();
       FolderCloseId = 1;
+    });
+  }
+}
+
+// Closing the folder in a call: the calls are released unless a headset carries the call; then
+// the call goes on and only the screens over it are given up (an incoming call keeps its own).
+TEST(LookRoot, ClosingTheFolderInACallAsTheAudioDeviceAllows) {
+  constexpr u32 kActiveCall = 1u << CALL_ACTIVE_STATE, kIncoming = 1u << CALL_MT_ALERT_STATE,
+                kWaiting = 1u << CALL_WAITING_STATE;
+  const struct {
+    const char* name;
+    u8 state;
+    bool headset;
+    u8 organ;
+    u32 calls, speech;
+    const char* chain;
+    bool kept;  // the call goes on: the editors and the screen over it are given up
+  } cases[] = {
+      {"no headset: every call released", OPER, false, HAU_ORGAN_EARPIECE, kActiveCall, kActiveCall,
+       "mcc_call_check_calls_present", false},
+      {"a headset but the loudspeaker: released", OPER, true, HAU_ORGAN_LOUDSPEAKER, kActiveCall, kActiveCall,
+       "mcc_call_check_calls_present", false},
+      {"on the headset: the call goes on", OPER, true, HAU_ORGAN_HEADSET, kActiveCall, kActiveCall, "none", true},
+      {"on the headset with no call left: released", OPER, true, HAU_ORGAN_HEADSET, 0, 0,
+       "mcc_call_check_calls_present", false},
+      {"on the headset, a call coming in keeps its screen", OPER, true, HAU_ORGAN_HEADSET, kIncoming, kIncoming, "none",
+       false},
+      {"on the headset, a waiting call keeps its screen", OPER, true, HAU_ORGAN_HEADSET, kActiveCall | kWaiting,
+       kActiveCall | kWaiting, "none", false},
+      {"at the start a waiting call does not", INIT, true, HAU_ORGAN_HEADSET, kActiveCall | kWaiting,
+       kActiveCall | kWaiting, "none", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(c.state);
+      g_stages.engine_contexts = true;
+      gs_look.v_flag |= FL_INCALL;
+      const u8 flags = s_env_DeviceStatus.v_Flags;
+      const u8 organ = v_hau_CurrentOrgan;
+      s_env_DeviceStatus.v_Flags =
+          c.headset ? static_cast<u8>(flags | ENV_DEVICE_EARJACK) : static_cast<u8>(flags & ~ENV_DEVICE_EARJACK);
+      v_hau_CurrentOrgan = c.organ;
+      cal_stub_SetCallStates(c.calls);
+      cal_stub_SetSpeechCallStates(c.speech);
+      mg4_steer_SetClientActive(true);
+      gv_SendDtmfInCall = 1;
+      const unsigned aborts = mg4_steer_ClientAborts();
+      FolderCloseId = 1;
+      EXPECT_EQ(Started(kKeyReleased), c.chain);
+      EXPECT_EQ(TakeEditorStops(), c.kept ? 1 : 0);
+      EXPECT_EQ(mg4_steer_ClientAborts() - aborts, c.kept ? 1u : 0u);   // the message being written
+      EXPECT_EQ(Traced("clear one 3 0"), c.kept);                       // the screen over the call
+      EXPECT_EQ(gv_SendDtmfInCall, c.kept && c.state == OPER ? 0 : 1);  // a DTMF sending ends
+      const bool released = std::string(c.chain) == "mcc_call_check_calls_present";
+      EXPECT_EQ(Traced("clear 1"), released);  // the screens of no call go with the calls
+      s_env_DeviceStatus.v_Flags = flags;
+      v_hau_CurrentOrgan = organ;
+      cal_stub_SetCallStates(0);
+      cal_stub_SetSpeechCallStates(0);
+      gv_SendDtmfInCall = 0;
+    });
+  }
+}
+
+// Closing the folder on the idle screen's state gives up the editors, the message being written and
+// the marks of the screens left.
+TEST(LookRoot, ClosingTheFolderGivesUpTheEditorsAndMarks) {
+  look_rig::Run([] {
+    Begin(OPER);
+    mg4_steer_SetClientActive(true);
+    const unsigned aborts = mg4_steer_ClientAborts();
+    gv_MediaExtraction = gv_DefaultTextLock = gv_CutUrlBookmark = 1;
+    gs_look.v_flag |= 1u << 29;
+    gs_Editor.v_Editor = ED_SS_PWD;  // a password of a supplementary service being entered
+    gs_Editor.v_Started = 1;
+    FolderCloseId = 1;
+    EXPECT_EQ(Started(kKeyReleased), "mcc_ss_user_abort");
+    EXPECT_EQ(TakeEditorStops(), 1);
+    EXPECT_EQ(mg4_steer_ClientAborts() - aborts, 1u);
+    EXPECT_EQ(gs_Editor.v_Started, 0);
+    EXPECT_EQ(gv_MediaExtraction + gv_DefaultTextLock + gv_CutUrlBookmark, 0);
+    EXPECT_EQ(gs_look.v_flag & (1u << 29), 0u);
+    EXPECT_EQ(lkapps_stub_TakeRootCalls(), std::vector<std::string>{"dir_FlipOffFlagInit"});
+  });
+}
+
+// In the browser's state closing the folder ends the browser's marks, switches the off-hook
+// indicator off and shows the line indicator of the call screen's line (none without a line).
+TEST(LookRoot, ClosingTheFolderOverTheBrowser) {
+  const struct {
+    u8 line, als_state, als_step;
+  } cases[] = {{1, LK_IND_STATE_ON, 1}, {2, LK_IND_STATE_ON, 2}, {0, LK_IND_STATE_OFF, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.line));
+    look_rig::Run([&c] {
+      Begin(WAP);
+      gs_look.v_flag |= FL_WAP_ACTIVATED;
+      gv_DefaultTextLock = 1;
+      gv_AlsLine_info = c.line;
+      lk_SetIndicator(LK_IND_OFFHOOK, LK_IND_STATE_ON, 1, 0);
+      lk_SetIndicator(LK_IND_ALS, LK_IND_STATE_ON, 1, 0);
+      FolderCloseId = 1;
+      Started(kKeyReleased);
+      TakeEditorStops();
+      EXPECT_EQ(gs_look.v_flag & FL_WAP_ACTIVATED, 0u);
+      EXPECT_EQ(gv_DefaultTextLock, 0);
+      EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].State, LK_IND_STATE_OFF);
+      EXPECT_EQ(ga_MainIndicator[LK_IND_ALS].State, c.als_state);
+      if (c.als_state == LK_IND_STATE_ON) {
+        EXPECT_EQ(ga_MainIndicator[LK_IND_ALS].CurStep, c.als_step);
+      }
+      gv_AlsLine_info = 0;
+    });
+  }
+}
+
+// Opening the folder in a call: the call display is cleared, or with the answer-by-opening setting
+// on an incoming speech call is accepted (not one being released).
+TEST(LookRoot, OpeningTheFolderAnswersByTheSetting) {
+  constexpr u32 kIncoming = 1u << CALL_MT_ALERT_STATE;
+  const struct {
+    const char* name;
+    u8 setting;
+    u32 speech;
+    u8 releasing;
+    const char* chain;
+  } cases[] = {
+      {"setting off", 0, kIncoming, 0, "mcc_call_clear_display"},
+      {"setting on, a call coming in", 1, kIncoming, 0, "mcc_call_accept_incoming_screen"},
+      {"setting on, the call being released", 1, kIncoming, 1, "none"},
+      {"setting on, no call coming in", 1, 0, 0, "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(OPER);
+      gs_look.v_flag |= FL_INCALL;
+      gv_AnswerByOpeningSetting = c.setting;
+      gv_CallReleasing = c.releasing;
+      cal_stub_SetSpeechCallStates(c.speech);
+      FolderCloseId = 0;
+      EXPECT_EQ(Started(kKeyReleased), c.chain);
+      look_rig::TakeSent();
+      cal_stub_SetSpeechCallStates(0);
+      FolderCloseId = 1;
+    });
+  }
+}
+
+// The routing stage switched the radio off as the headset was pulled: the root says so, once.
+TEST(LookRoot, TheRadioSwitchedOffByUnpluggingIsReported) {
+  look_rig::Run([] {
+    Begin(OPER);
+    gv_FmPowerOffReport = 1;
+    EXPECT_EQ(Started(HACD_EAR_JACK_OFF), "mcc_fm_radio_off_popup_dsp");
+    EXPECT_EQ(gv_FmPowerOffReport, 0);
+    EXPECT_EQ(Started(HACD_EAR_JACK_OFF), "none");
+  });
+}
+
+// The menu key opens the main menu on the first item of every level, ending an idle network
+// search and the toolkit's return mark.
+TEST(LookRoot, TheMenuKeyOpensTheMainMenuFromItsTop) {
+  look_rig::Run([] {
+    Begin(OPER);
+    for (u8 l = 0; l < LK_MENU_LEVELS; ++l) {
+      MenuStartId[0][l] = LK_LEVEL_DRAWN;
+      MenuId[0][l] = 4;
+      ScrollDspIndex[0][l] = 2;
+    }
+    gv_NetManualSearch = gv_StReturnMainMenu = 1;
+    gv_CheckKeypadLock = 0;
+    EXPECT_EQ(Key(KBD_KEY_SOFTKEY1), "mcc_lk_main_menu");
+    TakeSounds(PROCESS_HSC);
+    // Level 0 is drawn by now; the levels below it open afresh.
+    for (u8 l = 1; l < LK_MENU_LEVELS; ++l) {
+      EXPECT_EQ(MenuStartId[0][l], LK_LEVEL_FRESH) << int(l);
+      EXPECT_EQ(MenuId[0][l], 0) << int(l);
+      EXPECT_EQ(ScrollDspIndex[0][l], 0) << int(l);
+    }
+    EXPECT_EQ(gv_NetManualSearch, 0);
+    EXPECT_EQ(gv_StReturnMainMenu, 0);
+    EXPECT_EQ(gv_CheckKeypadLock, 1);
+  });
+}
+
+// The idle hook of the start state on a handset the charger switched on: the charging screens while
+// the charging display is on, nothing of the PIN procedure.
+TEST(LookRoot, TheStartByTheChargerShowsTheChargingScreens) {
+  const struct {
+    const char* name;
+    u8 cause, display, full, charging;
+    const char* chain;
+  } cases[] = {
+      {"full charge", 66, 1, 1, 1, "mcc_lk_idle_charging_full"},
+      {"charging", 66, 1, 0, 1, "mcc_lk_idle_charging"},
+      {"charge suspended", 194, 1, 0, 2, "mcc_lk_idle_charging_err"},
+      {"not charging", 194, 1, 0, 0, "mcc_lk_idle_charging_err"},
+      {"the charging display off", 66, 0, 0, 1, "none"},
+      {"a start by the power key", 0, 1, 0, 1, "mcc_acc_pin_status_check"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(INIT);
+      lkapps_stub_SetStartUpCause(c.cause);
+      gv_DisplayPowerOffCharging = c.display;
+      gv_full_charge_reached = c.full;
+      gv_InCharge = c.charging;
+      gs_look.v_LockFlag = 0;
+      gs_look.s_me.p_mcc = nullptr;
+      lk1_4idle_screen();
+      EXPECT_EQ(Name(gs_look.s_me.p_mcc), c.chain);
+      look_rig::TakeSent();
+      gv_DisplayPowerOffCharging = gv_full_charge_reached = gv_InCharge = 0;
+    });
+  }
+}
+
+// The idle hook with the browser activated, and with a push message waiting.
+TEST(LookRoot, TheBrowserAndThePushOnTheIdleScreen) {
+  constexpr u8 kCsdOnly = 3, kGprsPreferred = 1;
+  const struct {
+    const char* name;
+    u32 flags, flags2;
+    u8 bearer, data_call_check;
+    bool push_valid;
+    const char* chain;
+    bool push_left;  // the push mark afterwards
+  } cases[] = {
+      {"browser over GPRS, name toggled in a data call", FL_WAP_ACTIVATED, FL2_OPERATOR_TOGGLE, kGprsPreferred, 1, true,
+       "mcc_wap_suspend_browser", false},
+      {"browser over a circuit-switched call", FL_WAP_ACTIVATED, FL2_OPERATOR_TOGGLE, kCsdOnly, 1, true,
+       "mcc_wap_reactivate_browser_for_look", false},
+      {"browser, no data call", FL_WAP_ACTIVATED, FL2_OPERATOR_TOGGLE, kGprsPreferred, 0, true,
+       "mcc_wap_reactivate_browser_for_look", false},
+      {"browser, name not toggled", FL_WAP_ACTIVATED, 0, kGprsPreferred, 1, true, "mcc_wap_reactivate_browser_for_look",
+       false},
+      {"browser, the default bearer (GPRS only)", FL_WAP_ACTIVATED, FL2_OPERATOR_TOGGLE, 0, 1, true,
+       "mcc_wap_suspend_browser", false},
+      {"a valid push", 0, FL2_WAP_PUSH, 0, 0, true, "mcc_wap_view_push_msg", true},
+      {"a push no longer valid", 0, FL2_WAP_PUSH, 0, 0, false, "mcc_lk_idle_screen", false},
+      {"a push under the key lock", FL_KEYLOCK, FL2_WAP_PUSH, 0, 0, false, "mcc_wap_view_push_msg_KeyLock", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(OPER);
+      FolderCloseId = 0;
+      gs_look.v_flag |= c.flags;
+      gs_look.v_flag2 |= c.flags2;
+      wnet_stub_SetBearerSetting(c.bearer);
+      gv_DataCallCheck = c.data_call_check;
+      lkapps_stub_SetPushValid(c.push_valid);
+      gs_look.v_UpdateIdleScreen = true;
+      gs_look.s_me.p_mcc = nullptr;
+      lk1_4idle_screen();
+      EXPECT_EQ(Name(gs_look.s_me.p_mcc), c.chain);
+      EXPECT_EQ((gs_look.v_flag2 & FL2_WAP_PUSH) != 0, c.push_left);
+      look_rig::TakeSent();
+      gv_DataCallCheck = 0;
+      FolderCloseId = 1;
+    });
+  }
+}
+
+// After the idle screen: the mobile tracker's message when one is due and the handset is
+// registered, else the organiser's date set-up when asked, else the idle marks are taken.
+TEST(LookRoot, TheTrackerAndTheDateSetUpFollowTheIdleScreen) {
+  const struct {
+    const char* name;
+    u8 counter, sending, reg, date;
+    const char* chain;
+    u8 date_after;
+    bool update_left;
+  } cases[] = {
+      {"a tracker message due", 2, 0, 2, 1, "mcc_sms_track_stolen_mobile", 1, true},
+      {"one being sent", 2, 1, 2, 0, "mcc_lk_idle_screen", 0, false},
+      {"not registered", 2, 0, 1, 0, "mcc_lk_idle_screen", 0, false},
+      {"the date set-up asked", 0, 0, 2, 1, "mcc_org_set_timedate", 2, true},
+      {"the date being saved", 0, 0, 2, 2, "mcc_lk_idle_screen", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c] {
+      Begin(OPER);
+      const u8 reg = gv_RegState;
+      gv_TrackerCounter = c.counter;
+      gv_TrackerSending = c.sending;
+      gv_RegState = c.reg;
+      gv_OrgDateSetupStatus = c.date;
+      gs_look.v_UpdateIdleScreen = true;
+      gs_look.s_me.p_mcc = nullptr;
+      lk1_4idle_screen();
+      EXPECT_EQ(Name(gs_look.s_me.p_mcc), c.chain);
+      EXPECT_EQ(gv_OrgDateSetupStatus, c.date_after);
+      EXPECT_EQ(gs_look.v_UpdateIdleScreen, c.update_left);
+      EXPECT_EQ(gv_PowerKeyCheck, LK_POWER_KEY_CHECK_REST);
+      look_rig::TakeSent();
+      gv_TrackerCounter = gv_TrackerSending = gv_OrgDateSetupStatus = 0;
+      gv_RegState = reg;
     });
   }
 }

@@ -75,7 +75,8 @@ TEST(LookStoredMsg, ATwentyFirstMessageIsLostAndReportedButTheAwaitedAnswerIsKep
     EXPECT_EQ(a_StoredMsgInfoTable[LK_NB_STORED_MSG - 1].s_mes.v_OperationType, kCnf1);
     EXPECT_EQ(a_StoredMsgInfoTable[0].s_mes.v_OperationType, 0x2A0B);
     g_stages.trace.clear();
-    look_rig::PostKey(4);  // a key is dropped; the replay then hands the answer over
+    look_rig::PostKey(4);  // a key is dropped with the error tone; the replay then hands the answer over
+    EXPECT_EQ(look_rig::TakeTones(), std::vector<int>{86});
     EXPECT_NE(std::find(g_stages.trace.begin(), g_stages.trace.end(), "rp 8 1 1 0x3101"), g_stages.trace.end());
     EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
     lk5_3DeleteAllStoredMsg();
