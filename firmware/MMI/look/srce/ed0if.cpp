@@ -225,8 +225,7 @@ bool ed0_12CalledNumber(const char* pp_Text, u8* pp_TonNpi, char* pp_Digits, std
 }
 
 namespace {
-// Cancel, end and the soft keys leave the dialler without dialling (saving the number in the
-// phonebook, soft key 1's and the internal key's, is the phonebook's and is not built).
+// Cancel, end and the right soft key leave the dialler without dialling.
 const t_mcc mcc_ed_dial_leave[] = {
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
@@ -237,6 +236,8 @@ constexpr u16 kSingleDigit = 13;
 // (its text is full) is refused with the reject tone and the number stays; up and down move the
 // cursor between the lines.
 constexpr u16 kDiallerEndKeys = 0x8FCF;
+// The dialler's soft keys: "Save" (the number into the phonebook) and "Exit" (shown "Back").
+constexpr u16 kSoftSave = 12, kSoftExit = 11;
 }  // namespace
 
 const t_mcc mcc_ed_key_released_ind[] = {
@@ -245,15 +246,17 @@ const t_mcc mcc_ed_key_released_ind[] = {
 };
 
 // The idle dialler: the number editor (the dial-preparation editor, long presses taken) opens on
-// the digit typed at idle; send, the ear key and the other keys that end the entry dial the number.
+// the digit typed at idle; the left soft key and the internal key save the number in the
+// phonebook; send, the ear key and the other keys that end the entry dial the number.
 const t_mcc mcc_ed_dial_prep[] = {
+    {MCC_SKDISPLAY, SG_ED, 0, kSoftSave, kSoftExit, nullptr, 0},
     {MCC_EDIT, SG_ED, ED_DIAL_PREP | 0x80, kDiallerEndKeys, 0, nullptr, 0},
     {MCC_IP, SG_ED, ED_IP_KEY_INFO, 0, 0, nullptr, 0},
     {MCC_IF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY2, 0, mcc_ed_dial_leave, 0},
     {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_CANCEL, 0, mcc_ed_dial_leave, 0},
     {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_END, 0, mcc_ed_dial_leave, 0},
-    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY1, 0, mcc_ed_dial_leave, 0},
-    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_INT, 0, mcc_ed_dial_leave, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY1, 0, mcc_dir_idle_phonebook_save, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_INT, 0, mcc_dir_idle_phonebook_save, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_ed_idle_call, 0},
 };
 

@@ -33,6 +33,7 @@
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #define LK_APP_BUILT(prefix, group, requests)
+#define LK_APP_HOOKS(prefix, group, requests)
 #define LK_APP_IP_IF(prefix, group, requests)                   \
   bool prefix##0_1bs(const t_mcc*) { return false; }            \
   bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
@@ -58,6 +59,7 @@
 #undef LK_APP_REQ
 #undef LK_APP_IP_IF
 #undef LK_APP_IP
+#undef LK_APP_HOOKS
 #undef LK_APP_BUILT
 #undef LK_APP
 
