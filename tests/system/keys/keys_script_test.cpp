@@ -828,6 +828,27 @@ TEST(KeyScript, TheIdleDiallerSavesATypedNumberWithItsNameInTheCardsPhonebook) {
   std::filesystem::remove(sim);
 }
 
+// A dial string that is no number to call is refused before anything is set up: 41 digits
+// (without '+', at most 40) and SEND show the warning "Check number" (black on the report's ground,
+// the report's text font), and no call is asked of the call supervisor.
+TEST(KeyScript, TheIdleDiallerRefusesANumberTooLongToCallWithCheckNumber) {
+  std::string digits41;
+  for (int i = 0; i < 41; ++i) digits41 += std::to_string(i % 10) + " ";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(
+      Screenshot("--register --pin 1234 --for 30s --keys \"wait:12s UP " + digits41 + "SEND wait:500ms\"", &px, &run));
+  EXPECT_NE(run.all.find("passed on SEND"), std::string::npos) << run.all;
+  EXPECT_EQ(run.all.find("call: "), std::string::npos) << run.all;
+  const std::uint16_t ground = px[100 * 128 + 64];    // the report's ground, below its text
+  const std::uint16_t watermark = px[80 * 128 + 50];  // the warning's square under the text
+  ASSERT_NE(watermark, ground);
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  WatermarkAsGround(watermark, ground);
+  EXPECT_TRUE(LinesAt(font, u"Checknumber", 34, 98, DSC_BLACK, ground).count("Checknumber"))
+      << ::testing::PrintToString(LinesAt(font, u"Checknumber", 34, 98, DSC_BLACK, ground));
+}
+
 // While digits are typed in the dialler the display light runs from the last key: it stays lit as
 // long as keys come within its 10 s of light and 5 s of dimming (the settings' defaults), each key
 // passed on; 14.4 s after a key the next is still typed, 16.4 s after one the display is dark and

@@ -17,6 +17,8 @@
 #include "lk8wid.h"
 #include "lk0state.h"
 #include "lkapps.h"
+#include "lkcal.h"
+#include "lkdir.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "upv3bcd.h"
@@ -363,9 +365,12 @@ const t_mcc mcc_ed_dial_prep[] = {
     {MCC_TRANSF, 0, 0, 0, 0, mcc_ed_idle_call, 0},
 };
 
-// Dialling the edit buffer's number: a single '2'-'9' is a speed dial, a single '1' the voice
-// mailbox; otherwise the number goes to the call application's dial request.
+// Dialling the edit buffer's number: the phonebook's idle task (the dialler's paste mark
+// cleared); a dial string that is no number is "Check number"; a single '2'-'9' is a speed dial, a
+// single '1' the voice mailbox; otherwise the number goes to the call application's dial request.
 const t_mcc mcc_ed_idle_call[] = {
+    {MCC_TASK, SG_DIR, DIR_TASK_PASTE_FLAG, DIR_PASTE_DIAL_PREP, 0, nullptr, 0},
+    {MCC_IF, SG_CALL, IF_CAL_MO_SETUP_VALID, 0, 0, mcc_call_mo_setup_invalid, 0},
     {MCC_IF, SG_ED, kSingleDigit, 2, 0, mcc_dir_check_speed_dial, 0},
     {MCC_ELSEIF, SG_ED, kSingleDigit, 1, 0, mcc_dir_check_vms_dial, 0},
     {MCC_TASK, SG_ED, TASK_ED_IDLE_CALL, 0, 0, nullptr, 0},

@@ -44,7 +44,7 @@ extern const t_mcc mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[], mcc_dir
 extern const t_mcc mcc_set_key_pressed_check_backlight_on[], mcc_set_key_pressed_check_backlight_keytones_on[];
 // The call stand-in's chains (lkcal.h): the incoming speech call, its answer and its end.
 extern const t_mcc mcc_call_setup_ind[], mcc_call_user_alert_ind[], mcc_call_accept_incoming_screen[],
-    mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[];
+    mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[], mcc_call_mo_setup_invalid[];
 // The indications stand-in's chain (lkpap.h): the battery and field status.
 extern const t_mcc mcc_pap_bat_field_status_ind[];
 // The organiser stand-in's chain: the clock's alarm event rings the alarm screen.
@@ -105,6 +105,12 @@ typedef struct st_lkapps_EngineText {
   const u8* (*p_ErrorText)(u16 vp_OperationType, u8 vp_CauseSelect, u8 vp_Cause);
 } t_lkapps_EngineText;
 void lkapps_SetEngineText(const t_lkapps_EngineText* pp_Engine);
+// The registered functions (null before the engine's start).
+const t_lkapps_EngineText* lkapps_EngineText();
+// The edit buffer's first text (null when none, or before the engine's start) and a fresh buffer
+// holding a text.
+const char* lkapps_EditLine();
+void lkapps_WriteEditLine(const char* pp_Text);
 // The phonebook application: a read request for the number of the search record in the SIM
 // phonebook (memory 0: APPI_DIR_READ_CNF / _ERR answer) or the handset's (1: MAPI_SMPB_READ_*).
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);

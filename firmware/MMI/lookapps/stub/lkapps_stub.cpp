@@ -163,6 +163,18 @@ void sms3_AddInboxEntry(const char* pp_Number) {
 }
 void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put) { g_BoxListPut = pp_Put; }
 
+namespace {
+const t_lkapps_EngineText* g_EngineText = nullptr;
+}
+void lkapps_SetEngineText(const t_lkapps_EngineText* pp_Engine) { g_EngineText = pp_Engine; }
+const t_lkapps_EngineText* lkapps_EngineText() { return g_EngineText; }
+const char* lkapps_EditLine() {
+  return g_EngineText != nullptr && g_EngineText->p_ReadFirst != nullptr ? g_EngineText->p_ReadFirst() : nullptr;
+}
+void lkapps_WriteEditLine(const char* pp_Text) {
+  if (g_EngineText != nullptr && g_EngineText->p_WriteFresh != nullptr) g_EngineText->p_WriteFresh(pp_Text);
+}
+
 // The messaging module's tasks: the box list (TASK_SMS_CREATE_MENU, a3 0) puts the box the
 // instruction's a4 names (0 the inbox, 1 the outbox) in the engine's long list.
 void sms0_5task(const t_mcc* pp_Mcc) {

@@ -21,6 +21,7 @@
 char ga_DirName[52], ga_DirPhoneNb[43], ga_PBNumber[43];
 u8 gv_ListType, gv_AdnNameLength, gv_IdlePBflag, gv_LongNumber, gv_maxnamelong, gv_PBNoNumber;
 u16 gv_NbFullRecords, gv_NbTotalRecordInSim;
+u8 gv_CutAdrsDialPrep, gv_CutEmailAdrsPb, gv_CutAdrsPb;
 
 namespace {
 // The number the last read gave (empty: none to dial).
@@ -32,8 +33,6 @@ char ga_PBNumber_backup[129];
 u8 gv_LongNum40over, gv_ListAvailable, gv_FirstInList, gv_LastInList, gv_FirstFreeInList, gv_AddNew, gv_SimFirstNew,
     gv_SaveSimLoc;
 u16 gv_NbTotalRecordInList, gv_RecordSaveId;
-
-const t_lkapps_EngineText* p_Engine;
 
 // A typed number keeps 40 characters, 41 with a leading '+' (the card's and the call's limit).
 constexpr std::size_t kNumberDigits = 40;
@@ -65,12 +64,6 @@ void CopyText(char* pp_To, std::size_t vp_Size, const char* pp_From) {
   const std::size_t n = Length(pp_From, vp_Size - 1);
   if (n != 0) std::memcpy(pp_To, pp_From, n);
   pp_To[n] = '\0';
-}
-const char* EditLine() {
-  return p_Engine != nullptr && p_Engine->p_ReadFirst != nullptr ? p_Engine->p_ReadFirst() : nullptr;
-}
-void WriteEditLine(const char* pp_Text) {
-  if (p_Engine != nullptr && p_Engine->p_WriteFresh != nullptr) p_Engine->p_WriteFresh(pp_Text);
 }
 
 // The UCS-2 characters of a UTF-8 name, at most vp_Max; false for a malformed text or a
@@ -174,14 +167,15 @@ void SendListStatus() {
 
 // The error's text into the edit buffer, for the script's report.
 void ErrorText(const t_MsgHeader* m, u16 vp_Type) {
-  if (p_Engine == nullptr || p_Engine->p_ErrorText == nullptr) return;
+  const t_lkapps_EngineText* e = lkapps_EngineText();
+  if (e == nullptr || e->p_ErrorText == nullptr) return;
   u8 select = 0, cause = 0;
   if (m != nullptr && upv_BodyLen(m) >= 2) {
     select = upv_Body(m)[0];
     cause = upv_Body(m)[1];
   }
-  const u8* t = p_Engine->p_ErrorText(vp_Type, select, cause);
-  WriteEditLine(t != nullptr ? reinterpret_cast<const char*>(t) : "");
+  const u8* t = e->p_ErrorText(vp_Type, select, cause);
+  lkapps_WriteEditLine(t != nullptr ? reinterpret_cast<const char*>(t) : "");
 }
 
 // The answers of the list status and the save.
@@ -226,7 +220,7 @@ bool SaveAnswer(const t_MsgHeader* m, u8 vp_Kind) {
 
 // Task 48: the typed number, 40 characters kept (41 with a leading '+'), the whole in the backup.
 void NumberEntry() {
-  const char* t = EditLine();
+  const char* t = lkapps_EditLine();
   const std::size_t n = Length(t, sizeof ga_PBNumber_backup - 1);
   const std::size_t keep = t != nullptr && t[0] == '+' ? kNumberDigits + 1 : kNumberDigits;
   std::memset(ga_PBNumber, 0, sizeof ga_PBNumber);
@@ -249,19 +243,20 @@ void SimEntryFromNumber() {
   } else {
     gv_LongNumber = 1;
   }
-  const char* t = EditLine();
+  const char* t = lkapps_EditLine();
   CopyText(ga_DirName, sizeof ga_DirName, t != nullptr ? t : "");
   gv_maxnamelong = SimNameOctets(ga_DirName) > gv_AdnNameLength ? 1 : 0;
 }
 
 // Task 5: "Max. n", the card's name length.
 void MaxNameText() {
-  if (p_Engine == nullptr || p_Engine->p_Label == nullptr) return;
-  const u8* max = p_Engine->p_Label(kLabelMax);
+  const t_lkapps_EngineText* e = lkapps_EngineText();
+  if (e == nullptr || e->p_Label == nullptr) return;
+  const u8* max = e->p_Label(kLabelMax);
   char line[32];
   std::snprintf(line, sizeof line, "%s. %u", max != nullptr ? reinterpret_cast<const char*>(max) : "",
                 static_cast<unsigned>(gv_AdnNameLength));
-  WriteEditLine(line);
+  lkapps_WriteEditLine(line);
 }
 
 void AskRecord(u16 vp_List, u16 vp_Record) {
@@ -274,11 +269,10 @@ void AskRecord(u16 vp_List, u16 vp_Record) {
 }
 }  // namespace
 
-void lkapps_SetEngineText(const t_lkapps_EngineText* pp_Engine) { p_Engine = pp_Engine; }
-
 void dir0_0init() {
   v_ReadNumber = t_upv_PhoneNumber{};
   gv_ListType = DIR_BOOK_ADN;
+  gv_CutAdrsDialPrep = gv_CutEmailAdrsPb = gv_CutAdrsPb = 0;
   gv_IdlePBflag = gv_LongNumber = gv_maxnamelong = gv_PBNoNumber = gv_LongNum40over = 0;
   gv_ListAvailable = gv_AddNew = gv_SimFirstNew = gv_FirstFreeInList = gv_SaveSimLoc = 0;
   gv_NbFullRecords = gv_NbTotalRecordInSim = gv_NbTotalRecordInList = gv_RecordSaveId = 0;
@@ -296,7 +290,7 @@ bool dir0_4if(void*, const t_mcc* pp_Mcc) {
     case IF_DIR_SIM_BOOK_FULL:
       return gv_NbFullRecords == gv_NbTotalRecordInSim;
     case IF_DIR_EDIT_NUMBER_LONGER: {
-      const char* t = EditLine();
+      const char* t = lkapps_EditLine();
       const std::size_t n = Length(t, sizeof ga_PBNumber_backup);
       const std::size_t limit = t != nullptr && t[0] == '+' ? pp_Mcc->v_attrib3 + 1u : pp_Mcc->v_attrib3;
       if (n <= limit) return false;
@@ -363,12 +357,17 @@ void dir0_5task(const t_mcc* pp_Mcc) {
     case DIR_TASK_SIM_ENTRY_FROM_NUMBER:
       SimEntryFromNumber();
       return;
+    case DIR_TASK_PASTE_FLAG: {
+      u8* const marks[] = {&gv_CutAdrsDialPrep, &gv_CutEmailAdrsPb, &gv_CutAdrsPb};
+      if (pp_Mcc->v_attrib3 < 3) *marks[pp_Mcc->v_attrib3] = static_cast<u8>(pp_Mcc->v_attrib4);
+      return;
+    }
     case DIR_TASK_IDLE_SAVE_FLAG:
       gv_IdlePBflag = static_cast<u8>(pp_Mcc->v_attrib3);
       return;
     case DIR_TASK_NAME_LENGTH:
-      if (p_Engine != nullptr && p_Engine->p_WriteInteger != nullptr)
-        p_Engine->p_WriteInteger(kEditSizeSlot, gv_AdnNameLength);
+      if (const t_lkapps_EngineText* e = lkapps_EngineText(); e != nullptr && e->p_WriteInteger != nullptr)
+        e->p_WriteInteger(kEditSizeSlot, gv_AdnNameLength);
       return;
     default:
       break;
