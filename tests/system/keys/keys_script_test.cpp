@@ -1065,6 +1065,36 @@ std::uint16_t InkOf(int top, int h, std::uint16_t paper) {
     if (k > most) best = c, most = k;
   return best;
 }
+// A number saved from the dialler names its messages: 0123456 saved as "Anna" (the dialler's "Save",
+// the name by multi-tap, OK) goes into the card's EF ADN record 1; a message from 0123456 arriving
+// afterwards shows "Anna" in the inbox (the directory supervisor finds the name for the number).
+TEST(KeyScript, ANumberSavedFromTheDiallerNamesItsSenderInTheInbox) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("saved-inbox-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "sim.txt") << board::SimFiles::default_profile();
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                                    "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n"
+                                    "mt-sms at=32 from=0123456 text=Hello\n";
+  // Saved by 28 s; the display dark again by 48 s, when the first key only wakes it; then the main
+  // menu, Messages, Text messages, down to the inbox, opened.
+  const std::string keys =
+      "wait:12s UP 0 1 2 3 4 5 6 SOFT1 wait:2s 2 wait:2s 6 6 wait:2s 6 6 wait:2s 2 wait:1s SOFT1 wait:20s "
+      "SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:2s";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--sim " + (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
+                             " --register --pin 1234 --for 60s --keys \"" + keys + "\"",
+                         &px, &run));
+  EXPECT_EQ(AdnRecord(dir / "sim.txt", 1), "416e6e61" + std::string(20, 'f') + "0581103254f6" + std::string(16, 'f'))
+      << run.all;
+  std::filesystem::remove_all(dir);
+  ASSERT_NE(run.all.find("sms: received tpdu"), std::string::npos) << run.all;
+  const int top = 21;  // the inbox's first row
+  const std::uint16_t paper = px[(top + 2) * 128 + 2];
+  const std::set<std::string> row = LinesAt(7, kIdleLetters, top, top + 18, InkOf(top + 2, 13, paper), paper);
+  EXPECT_TRUE(row.count("Anna")) << ::testing::PrintToString(row) << run.all;
+}
+
 }  // namespace
 
 // Three messages from the scripted network, two from 1234 (the card's phonebook holds it as
