@@ -269,7 +269,8 @@ void Run(std::function<void()> scenario) {
                   RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // as the start configuration makes it
                   kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
                   for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU},
-                               u8{PROCESS_HFM_NUMBER}, u8{PROCESS_ATPCTM}, u8{PROCESS_SPD}, u8{PROCESS_SMPB}, kSender})
+                               u8{PROCESS_HFM_NUMBER}, u8{PROCESS_ATPCTM}, u8{PROCESS_SPD}, u8{PROCESS_SMPB},
+                               u8{PROCESS_MAT}, u8{PROCESS_STK}, u8{PROCESS_SPP}, kSender})
                     kh::bind(p, &kPeerTaskDesc, 0);
                 });
 }

@@ -931,6 +931,98 @@ TEST(KeyScript, TheIdleDiallerCallsANumberByALongPressOnItsLastDigit) {
   std::filesystem::remove(sim);
 }
 
+// Record n (from 1) of the card profile's EF ADN, in hex; empty when the file or record is missing.
+std::string AdnRecord(const std::filesystem::path& sim, int n) {
+  std::ifstream in(sim);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ef 3f00/7f10/6f3a ", 0) != 0) continue;
+    const std::size_t data = line.find("data=");
+    if (data == std::string::npos) return {};
+    const std::string hex = line.substr(
+        data + 5, line.find(' ', data) == std::string::npos ? std::string::npos : line.find(' ', data) - data - 5);
+    const std::size_t at = static_cast<std::size_t>(n - 1) * 56;
+    return at + 56 <= hex.size() ? hex.substr(at, 56) : std::string{};
+  }
+  return {};
+}
+
+// The dialler's left soft key ("Save") or the internal key saves the typed number into the card's
+// phonebook: the name editor "Enter name" opens (multi-tap letters, a pause between two letters
+// of the same key), its OK writes the first free EF ADN record through the directory supervisor.
+// The record as 3GPP TS 51.011 10.5.1 (the test card's records are 28 octets: 14 of alpha
+// identifier in the GSM default alphabet padded with 0xFF, the length of the BCD number with its
+// TON/NPI octet, TON/NPI 0x81 (unknown, ISDN), ten octets of BCD digits low half first padded
+// with 0xF, CCP and EXT unused). An empty name keeps the number alone; back in the name editor
+// saves nothing; a number of 41 digits is "Number too long"; a card whose records are all used is
+// "Memory full" and stays as it was.
+TEST(KeyScript, TheIdleDiallerSavesATypedNumberWithItsNameInTheCardsPhonebook) {
+  const std::string empty(56, 'f');
+  const std::string anna = "416e6e61" + std::string(20, 'f') + "0581103254f6" + std::string(16, 'f');
+  const std::string two = "54776f" + std::string(22, 'f') + "0581103254f6" + std::string(16, 'f');
+  std::string digits41;
+  for (int i = 0; i < 41; ++i) digits41 += std::to_string(i % 10) + " ";
+  const std::string name = " wait:2s 2 wait:2s 6 6 wait:2s 6 6 wait:2s 2 wait:1s ";  // "Anna"
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool full;          // every ADN record of the card used
+    std::string first;  // EF ADN record 1 afterwards
+  } cases[] = {
+      {"0123456, Save, Anna, OK", "0 1 2 3 4 5 6 SOFT1" + name + "SOFT1", false, anna},
+      {"no name", "0 1 2 3 4 5 6 SOFT1 wait:2s SOFT1", false,
+       std::string(28, 'f') + "0581103254f6" + std::string(16, 'f')},
+      {"987 by the internal key", "9 8 7 INT wait:2s INT", false,
+       std::string(28, 'f') + "038189f7" + std::string(20, 'f')},
+      {"back in the name editor", "0 1 2 SOFT1" + name + "SOFT2", false, empty},
+      {"41 digits", digits41 + "SOFT1 wait:2s SOFT1", false, empty},
+      {"the card's phonebook full", "0 1 2 SOFT1" + name + "SOFT1", true, two},
+  };
+  const auto sim = std::filesystem::path(testing::TempDir()) / ("keys-save-sim-" + std::to_string(::getpid()) + ".txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string profile = board::SimFiles::default_profile();
+    if (c.full) {
+      const std::size_t line = profile.find("ef 3f00/7f10/6f3a ");
+      ASSERT_NE(line, std::string::npos);
+      const std::size_t data = profile.find("data=", line) + 5;
+      const std::size_t end = profile.find_first_of(" \n", data);
+      std::string records;
+      while (records.size() < end - data) records += two;
+      profile.replace(data, end - data, records.substr(0, end - data));
+    }
+    std::ofstream(sim) << profile;
+    ASSERT_EQ(AdnRecord(sim, 1), c.full ? two : empty);
+    HandsetRun r = run_handset("--sim " + sim.string() + " --register --pin 1234 --for 60s --keys \"wait:12s UP " +
+                               c.keys + " wait:3s\"");
+    ASSERT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(AdnRecord(sim, 1), c.first) << r.all;
+    EXPECT_EQ(AdnRecord(sim, 2), c.full ? two : empty) << r.all;
+    EXPECT_EQ(r.all.find("handset: switched off"), std::string::npos) << r.all;
+  }
+  std::filesystem::remove(sim);
+}
+
+// A dial string that is no number to call is refused before anything is set up: 41 digits
+// (without '+', at most 40) and SEND show the warning "Check number" (black on the report's ground,
+// the report's text font), and no call is asked of the call supervisor.
+TEST(KeyScript, TheIdleDiallerRefusesANumberTooLongToCallWithCheckNumber) {
+  std::string digits41;
+  for (int i = 0; i < 41; ++i) digits41 += std::to_string(i % 10) + " ";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(
+      Screenshot("--register --pin 1234 --for 30s --keys \"wait:12s UP " + digits41 + "SEND wait:500ms\"", &px, &run));
+  EXPECT_NE(run.all.find("passed on SEND"), std::string::npos) << run.all;
+  EXPECT_EQ(run.all.find("call: "), std::string::npos) << run.all;
+  const std::uint16_t ground = px[100 * 128 + 64];    // the report's ground, below its text
+  const std::uint16_t watermark = px[80 * 128 + 50];  // the warning's square under the text
+  ASSERT_NE(watermark, ground);
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  WatermarkAsGround(watermark, ground);
+  EXPECT_TRUE(LinesAt(font, u"Checknumber", 34, 98, DSC_BLACK, ground).count("Checknumber"))
+      << ::testing::PrintToString(LinesAt(font, u"Checknumber", 34, 98, DSC_BLACK, ground));
+}
+
 // While digits are typed in the dialler the display light runs from the last key: it stays lit as
 // long as keys come within its 10 s of light and 5 s of dimming (the settings' defaults), each key
 // passed on; 14.4 s after a key the next is still typed, 16.4 s after one the display is dark and
@@ -1235,6 +1327,36 @@ std::uint16_t InkOf(int top, int h, std::uint16_t paper) {
     if (k > most) best = c, most = k;
   return best;
 }
+// A number saved from the dialler names its messages: 0123456 saved as "Anna" (the dialler's "Save",
+// the name by multi-tap, OK) goes into the card's EF ADN record 1; a message from 0123456 arriving
+// afterwards shows "Anna" in the inbox (the directory supervisor finds the name for the number).
+TEST(KeyScript, ANumberSavedFromTheDiallerNamesItsSenderInTheInbox) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("saved-inbox-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "sim.txt") << board::SimFiles::default_profile();
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                                    "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n"
+                                    "mt-sms at=32 from=0123456 text=Hello\n";
+  // Saved by 28 s; the display dark again by 48 s, when the first key only wakes it; then the main
+  // menu, Messages, Text messages, down to the inbox, opened.
+  const std::string keys =
+      "wait:12s UP 0 1 2 3 4 5 6 SOFT1 wait:2s 2 wait:2s 6 6 wait:2s 6 6 wait:2s 2 wait:1s SOFT1 wait:20s "
+      "SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:2s";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--sim " + (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
+                             " --register --pin 1234 --for 60s --keys \"" + keys + "\"",
+                         &px, &run));
+  EXPECT_EQ(AdnRecord(dir / "sim.txt", 1), "416e6e61" + std::string(20, 'f') + "0581103254f6" + std::string(16, 'f'))
+      << run.all;
+  std::filesystem::remove_all(dir);
+  ASSERT_NE(run.all.find("sms: received tpdu"), std::string::npos) << run.all;
+  const int top = 21;  // the inbox's first row
+  const std::uint16_t paper = px[(top + 2) * 128 + 2];
+  const std::set<std::string> row = LinesAt(7, kIdleLetters, top, top + 18, InkOf(top + 2, 13, paper), paper);
+  EXPECT_TRUE(row.count("Anna")) << ::testing::PrintToString(row) << run.all;
+}
+
 }  // namespace
 
 // Three messages from the scripted network, two from 1234 (the card's phonebook holds it as

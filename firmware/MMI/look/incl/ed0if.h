@@ -2,9 +2,10 @@
 // editor process's key, echo and activation indications are kept for the
 // screen scripts, the key conditions every application's scripts test, and
 // the screens of the codes the editor process recognises in the dialler.
-// Built so far: the stored indications, the conditions on them, the IMEI
-// screen of action 95 and the idle dialler's chain up to the call application's
-// dial request; its requests and the other hidden screens are not.
+// Built so far: the stored indications, the conditions on them, the requests and
+// their answers, the IMEI screen of action 95 and the idle dialler's chain up to
+// the call application's dial request and the phonebook's saving of the number;
+// the other hidden screens are not.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,22 @@ enum : u16 {
   ED_IP_REMOTE_HEADSET = 7,
   ED_IP_TEST_DISPLAY = 8,
 };
+// The requests of ed0_1bs (a2): the editor process's procedure a3 on the edited text (for line 2 a
+// voice barring or forwarding procedure becomes its line-2 variant); the manual test menu's action
+// with the kept debug string's command and parameters (its lines cleared first; the change step
+// advanced through 0, 1, 2; the lines of a display not refreshed counted), the same for command 126,
+// the test menu's refresh stop; the SIM toolkit's user activity; the language read of the
+// phone-parameter supervisor.
+enum : u16 {
+  ED_BS_ACTIVATION = 0,
+  ED_BS_MAT_ACTION = 1,
+  ED_BS_MAT_REFRESH_STOP = 2,
+  ED_BS_STK_USER_ACTIVITY = 3,
+  ED_BS_MAT_CHANGE = 4,
+  ED_BS_MAT_NOFRESH = 5,
+  ED_BS_MAT_NOFRESH_126 = 6,
+  ED_BS_READ_LANGUAGE = 7,
+};
 // The local tasks of ed0_5task (a2).
 enum : u16 {
   TASK_ED_IMEI_TEXT = 0,  // the IMEI as the screen shows it, into the edit buffer
@@ -39,6 +56,12 @@ extern u8 gv_KeyInfo, gv_DigitValue, gv_TypeOfPress, gv_EchoTypeOfPress, gv_Acti
 extern u8 gv_RemoteHeadsetKeyPressed;
 extern u16 v_ScreenNum_ForErrStack;
 inline constexpr unsigned ED_DBG_STR_SIZE = 46, ED_DISP_PARAM_SIZE = 105;
+// The debug string: the command index (u16) at 12, its 32-character parameter string at 14; the
+// test menu's display holds up to seven zero-ended lines.
+inline constexpr unsigned ED_DBG_STR_INDEX = 12, ED_DBG_STR_PARAM = 14, ED_MAT_PARAM_SIZE = 32, ED_DISP_LINES = 7;
+// The change step of the test menu's refreshed displays (0, 1, 2) and the lines of the last display
+// not refreshed.
+extern u8 v_ChangeFlag, gv_NoFreshLineNum;
 extern u8 gs_ActivationDbgStr[ED_DBG_STR_SIZE];
 extern u8 ga_DispParam[ED_DISP_PARAM_SIZE];
 

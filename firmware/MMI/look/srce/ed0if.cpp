@@ -12,14 +12,20 @@
 #include "lk2edit.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
+#include "lk4disp.h"
+#include "lk9util.h"
 #include "lk8wid.h"
 #include "lk0state.h"
 #include "lkapps.h"
+#include "lkcal.h"
+#include "lkdir.h"
+#include "rtkconf.h"
 #include "rtkgener.h"
 #include "upv3bcd.h"
 
 u8 gv_KeyInfo, gv_DigitValue, gv_TypeOfPress, gv_EchoTypeOfPress, gv_Action, gv_Cause;
 u8 gv_RemoteHeadsetKeyPressed;
+u8 v_ChangeFlag, gv_NoFreshLineNum;
 u16 v_ScreenNum_ForErrStack;
 u8 gs_ActivationDbgStr[ED_DBG_STR_SIZE];
 u8 ga_DispParam[ED_DISP_PARAM_SIZE];
@@ -53,15 +59,114 @@ void ed0_0init() {
   gv_Cause = 2;
   gv_Action = gv_DigitValue = gv_KeyInfo = gv_TypeOfPress = gv_EchoTypeOfPress = 0;
   gv_RemoteHeadsetKeyPressed = 0;
+  v_ChangeFlag = gv_NoFreshLineNum = 0;
   v_ScreenNum_ForErrStack = 0;
   std::memset(ga_EditedString, 0, sizeof ga_EditedString);
   std::memset(gs_ActivationDbgStr, 0, sizeof gs_ActivationDbgStr);
   std::memset(ga_DispParam, 0, sizeof ga_DispParam);
 }
 
-// The dialler's requests and answers are not built: nothing is sent, no answer is kept.
-bool ed0_1bs(const t_mcc*) { return false; }
-bool ed0_2rp(void*, u8, const t_mcc*) { return false; }
+namespace {
+// The requests' operation types: the editor process's procedure on the edited text, the manual
+// test menu's action and refresh stop, the SIM toolkit's user activity, the language read.
+constexpr t_OperationType kEdpActivationExt = 0x3783, kMatDoAction = 0x3D02, kMatRefreshStop = 0x3D05,
+                          kStkUserActivity = 0x33CB, kPapReadLanguage = 0x2930;
+// An application-interface message: the 4 octets after the kernel header, then the body.
+void SendAppi(u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length) {
+  u8 m[4 + 2 + ED_MAT_PARAM_SIZE] = {};
+  if (vp_Length > sizeof m - 4) vp_Length = sizeof m - 4;
+  if (vp_Length != 0) std::memcpy(m + 4, pp_Body, vp_Length);
+  lk4_SendToProcess(vp_To, vp_Op, m, static_cast<u16>(4 + vp_Length));
+}
+// The manual test menu's action: the command index and the parameter string behind it.
+void DoAction(u16 vp_Index) {
+  u8 b[2 + ED_MAT_PARAM_SIZE];
+  std::memcpy(b, &vp_Index, 2);
+  std::memcpy(b + 2, gs_ActivationDbgStr + ED_DBG_STR_PARAM, ED_MAT_PARAM_SIZE);
+  SendAppi(PROCESS_MAT, kMatDoAction, b, sizeof b);
+}
+u16 DbgIndex() {
+  u16 i;
+  std::memcpy(&i, gs_ActivationDbgStr + ED_DBG_STR_INDEX, 2);
+  return i;
+}
+// The active line of the supplementary services (bits 10-12 of the network settings block's
+// first word): 2 is line 2.
+constexpr u16 kNetSettingsBlock = 0x0F05;
+constexpr u8 kActiveLineShift = 10, kActiveLineMask = 7, kLine2 = 2;
+// The voice barring and forwarding procedures and their line-2 variants.
+constexpr u8 kLine2Pairs[][2] = {{27, 30}, {32, 35}, {37, 40}, {42, 45}, {47, 50}, {52, 55},
+                                 {57, 60}, {62, 65}, {67, 70}, {72, 75}, {76, 77}};
+u8 ForActiveLine(u8 vp_Action) {
+  if (((lk_SettingsFirstWord(kNetSettingsBlock) >> kActiveLineShift) & kActiveLineMask) != kLine2) return vp_Action;
+  for (const auto& p : kLine2Pairs)
+    if (p[0] == vp_Action) return p[1];
+  return vp_Action;
+}
+// The command the last manual-test display did not refresh its lines for.
+constexpr u16 kMatNoFreshCommand = 126;
+constexpr u8 kChangeSteps = 3;
+}  // namespace
+
+bool ed0_1bs(const t_mcc* pp_Mcc) {
+  switch (pp_Mcc->v_attrib2) {
+    case ED_BS_ACTIVATION: {
+      const u8 action = ForActiveLine(static_cast<u8>(pp_Mcc->v_attrib3));
+      SendAppi(PROCESS_EDP, kEdpActivationExt, &action, 1);
+      return true;
+    }
+    case ED_BS_MAT_ACTION:
+      std::memset(ga_DispParam, 0, sizeof ga_DispParam);
+      DoAction(DbgIndex());
+      return true;
+    case ED_BS_MAT_REFRESH_STOP:
+      SendAppi(PROCESS_MAT, kMatRefreshStop, nullptr, 0);
+      return true;
+    case ED_BS_STK_USER_ACTIVITY:
+      SendAppi(PROCESS_STK, kStkUserActivity, nullptr, 0);
+      return true;
+    case ED_BS_MAT_CHANGE:
+      v_ChangeFlag = static_cast<u8>((v_ChangeFlag + 1) % kChangeSteps);
+      DoAction(DbgIndex());
+      return true;
+    case ED_BS_MAT_NOFRESH:
+      DoAction(DbgIndex());
+      return true;
+    case ED_BS_MAT_NOFRESH_126:
+      DoAction(kMatNoFreshCommand);
+      return true;
+    case ED_BS_READ_LANGUAGE:
+      SendAppi(PROCESS_SPP, kPapReadLanguage, nullptr, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ed0_2rp(void* v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
+  u16 n = 0;
+  const u8* b = Body(v_inparam, &n);
+  if (b == nullptr || v_msgtyp != 1) return false;
+  switch (pp_Mcc->v_attrib2) {
+    case ED_BS_MAT_ACTION:  // the test menu's lines
+      Keep(ga_DispParam, sizeof ga_DispParam, b, n);
+      return true;
+    case ED_BS_MAT_NOFRESH: {
+      // The lines of a display that is not refreshed: the zero-ended texts of the answer.
+      u8 lines = 0;
+      for (u16 i = 0; i < n && i < ED_DISP_PARAM_SIZE && lines < ED_DISP_LINES;) {
+        if (b[i] == 0) break;
+        ++lines;
+        while (i < n && i < ED_DISP_PARAM_SIZE && b[i] != 0) ++i;
+        ++i;
+      }
+      gv_NoFreshLineNum = lines;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
 
 void ed0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
   u16 n = 0;
@@ -169,7 +274,7 @@ void ed0_5task(const t_mcc* pp_Mcc) {
   }
 }
 
-// The answers the dialler's requests await (none of them is sent yet).
+// The answers the dialler's requests await.
 const t_ce ga_ed_cnf_err_tab[8] = {{0x3781, 0}, {0x3D00, 0}, {0, 0},      {0, 0},
                                    {0, 0},      {0x3D0A, 0}, {0x3D0A, 0}, {0x2931, 0}};
 
@@ -225,8 +330,7 @@ bool ed0_12CalledNumber(const char* pp_Text, u8* pp_TonNpi, char* pp_Digits, std
 }
 
 namespace {
-// Cancel, end and the soft keys leave the dialler without dialling (saving the number in the
-// phonebook, soft key 1's and the internal key's, is the phonebook's and is not built).
+// Cancel, end and the right soft key leave the dialler without dialling.
 const t_mcc mcc_ed_dial_leave[] = {
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
@@ -237,6 +341,8 @@ constexpr u16 kSingleDigit = 13;
 // (its text is full) is refused with the reject tone and the number stays; up and down move the
 // cursor between the lines.
 constexpr u16 kDiallerEndKeys = 0x8FCF;
+// The dialler's soft keys: "Save" (the number into the phonebook) and "Exit" (shown "Back").
+constexpr u16 kSoftSave = 12, kSoftExit = 11;
 }  // namespace
 
 const t_mcc mcc_ed_key_released_ind[] = {
@@ -245,21 +351,26 @@ const t_mcc mcc_ed_key_released_ind[] = {
 };
 
 // The idle dialler: the number editor (the dial-preparation editor, long presses taken) opens on
-// the digit typed at idle; send, the ear key and the other keys that end the entry dial the number.
+// the digit typed at idle; the left soft key and the internal key save the number in the
+// phonebook; send, the ear key and the other keys that end the entry dial the number.
 const t_mcc mcc_ed_dial_prep[] = {
+    {MCC_SKDISPLAY, SG_ED, 0, kSoftSave, kSoftExit, nullptr, 0},
     {MCC_EDIT, SG_ED, ED_DIAL_PREP | 0x80, kDiallerEndKeys, 0, nullptr, 0},
     {MCC_IP, SG_ED, ED_IP_KEY_INFO, 0, 0, nullptr, 0},
     {MCC_IF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY2, 0, mcc_ed_dial_leave, 0},
     {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_CANCEL, 0, mcc_ed_dial_leave, 0},
     {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_END, 0, mcc_ed_dial_leave, 0},
-    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY1, 0, mcc_ed_dial_leave, 0},
-    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_INT, 0, mcc_ed_dial_leave, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_SOFTKEY1, 0, mcc_dir_idle_phonebook_save, 0},
+    {MCC_ELSEIF, SG_ED, kKeyIs, KBD_KEY_INT, 0, mcc_dir_idle_phonebook_save, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_ed_idle_call, 0},
 };
 
-// Dialling the edit buffer's number: a single '2'-'9' is a speed dial, a single '1' the voice
-// mailbox; otherwise the number goes to the call application's dial request.
+// Dialling the edit buffer's number: the phonebook's idle task (the dialler's paste mark
+// cleared); a dial string that is no number is "Check number"; a single '2'-'9' is a speed dial, a
+// single '1' the voice mailbox; otherwise the number goes to the call application's dial request.
 const t_mcc mcc_ed_idle_call[] = {
+    {MCC_TASK, SG_DIR, DIR_TASK_PASTE_FLAG, DIR_PASTE_DIAL_PREP, 0, nullptr, 0},
+    {MCC_IF, SG_CALL, IF_CAL_MO_SETUP_VALID, 0, 0, mcc_call_mo_setup_invalid, 0},
     {MCC_IF, SG_ED, kSingleDigit, 2, 0, mcc_dir_check_speed_dial, 0},
     {MCC_ELSEIF, SG_ED, kSingleDigit, 1, 0, mcc_dir_check_vms_dial, 0},
     {MCC_TASK, SG_ED, TASK_ED_IDLE_CALL, 0, 0, nullptr, 0},

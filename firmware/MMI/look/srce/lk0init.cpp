@@ -7,12 +7,14 @@
 #include "lk2dlist.h"
 #include "lk2pres.h"
 #include "lk2wait.h"
+#include "lk3ebuf.h"
 #include "lk8menu.h"
 #include "hcl.h"
 #include "lk1hook.h"
 #include "lk1look.h"
 #include "lk1root.h"
 #include "lk2edit.h"
+#include "lk2err.h"
 #include "lk2rep.h"
 #include "lk7draw.h"
 #include "lk1stage.h"
@@ -36,6 +38,18 @@ extern const t_OperationDescriptor a_lk_StandbyLook[] = {
 };
 
 namespace {
+// The edit buffer and texts as the application stand-ins reach them (lkapps.h).
+const char* ReadFirstEntry() {
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  return lk3_3ReadEditBuffer();
+}
+void WriteFreshEntry(const char* pp_Text) {
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(pp_Text);
+}
+const t_lkapps_EngineText k_EngineText = {ReadFirstEntry, WriteFreshEntry, lk3_7WriteInteger, lk_get_text,
+                                          lk2_13ErrorText};
+
 constexpr u8 LK_UPV_MMI_READY = 0x01;  // bit of v_upv_ConfigMmi: the user interface is ready
 
 constexpr u8 LK_NO_MENU = 255;
@@ -78,6 +92,7 @@ void lk0_0InitLook() {
   lk8_InitMenus();
   lk1_InitApplications();
   lkapps_SetBoxListPut(lk8_PutMessageBox);
+  lkapps_SetEngineText(&k_EngineText);
   // The colour set from the start: lists, popups and the organiser's screens drawn before any
   // menu has run have their colours. The stored skin is taken by the root machine's first idle
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.

@@ -37,14 +37,16 @@ extern const t_mcc mcc_sms_read_cmgr_req[], mcc_sms_exec_cmgr_req[], mcc_sms_exe
 extern const t_mcc mcc_net_registration_ind[], mcc_net_no_registration_ind[];
 // The AT application stand-in's chain (lkat.h): the PC's voice call.
 extern const t_mcc mcc_at_speech_outcall_ind[];
-// The phonebook stand-in's chains (lkdir.h): the speed dial and the voice-mail call.
-extern const t_mcc mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[];
+// The phonebook stand-in's chains (lkdir.h): the speed dial, the voice-mail call and the saving
+// of a typed number.
+extern const t_mcc mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[], mcc_dir_idle_phonebook_save[];
 // The settings stand-in's chains (lkset.h): the display light of a key press.
 extern const t_mcc mcc_set_key_pressed_check_backlight_on[], mcc_set_key_pressed_check_backlight_keytones_on[];
 // The call stand-in's chains (lkcal.h): the incoming speech call, its answer and its end; the
 // emergency set-up.
 extern const t_mcc mcc_call_setup_ind[], mcc_call_user_alert_ind[], mcc_call_accept_incoming_screen[],
-    mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[], mcc_call_mo_setup_sos[];
+    mcc_call_async_disconnect_ind[], mcc_call_disconnect_ind[], mcc_call_back_to_call[], mcc_call_mo_setup_sos[],
+    mcc_call_mo_setup_invalid[];
 // The access stand-in's chain: the key lock's emergency offer.
 extern const t_mcc mcc_acc_sos_keylock[];
 // The indications stand-in's chain (lkpap.h): the battery and field status.
@@ -95,6 +97,24 @@ void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp
 // its start; the messaging module's box-list task (TASK_SMS_CREATE_MENU, a3 0) calls it.
 typedef void (*lkapps_BoxListPut)(u8 vp_Box);
 void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put);
+// The engine's edit buffer, texts and error texts as the phonebook's tasks use them: the first
+// entry's text (null when none), a fresh buffer holding a text, an integer slot (INTEGER1 ...),
+// a label's text in the current language and the text naming a failed request. The engine
+// registers them at its start; until then the tasks that need them do nothing.
+typedef struct st_lkapps_EngineText {
+  const char* (*p_ReadFirst)();
+  void (*p_WriteFresh)(const char* pp_Text);
+  void (*p_WriteInteger)(u16 vp_Slot, int vp_Value);
+  const u8* (*p_Label)(u16 vp_Label);
+  const u8* (*p_ErrorText)(u16 vp_OperationType, u8 vp_CauseSelect, u8 vp_Cause);
+} t_lkapps_EngineText;
+void lkapps_SetEngineText(const t_lkapps_EngineText* pp_Engine);
+// The registered functions (null before the engine's start).
+const t_lkapps_EngineText* lkapps_EngineText();
+// The edit buffer's first text (null when none, or before the engine's start) and a fresh buffer
+// holding a text.
+const char* lkapps_EditLine();
+void lkapps_WriteEditLine(const char* pp_Text);
 // The phonebook application: a read request for the number of the search record in the SIM
 // phonebook (memory 0: APPI_DIR_READ_CNF / _ERR answer) or the handset's (1: MAPI_SMPB_READ_*).
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);

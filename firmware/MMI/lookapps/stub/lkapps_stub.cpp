@@ -33,6 +33,7 @@
   void prefix##0_5task(const t_mcc*) {}                         \
   const t_ce ga_##prefix##_cnf_err_tab[requests] = {};
 #define LK_APP_BUILT(prefix, group, requests)
+#define LK_APP_HOOKS(prefix, group, requests)
 #define LK_APP_IP_IF(prefix, group, requests)                   \
   bool prefix##0_1bs(const t_mcc*) { return false; }            \
   bool prefix##0_2rp(void*, u8, const t_mcc*) { return false; } \
@@ -58,6 +59,7 @@
 #undef LK_APP_REQ
 #undef LK_APP_IP_IF
 #undef LK_APP_IP
+#undef LK_APP_HOOKS
 #undef LK_APP_BUILT
 #undef LK_APP
 
@@ -160,6 +162,18 @@ void sms3_AddInboxEntry(const char* pp_Number) {
   g_Inbox = static_cast<u16>(l.size());
 }
 void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put) { g_BoxListPut = pp_Put; }
+
+namespace {
+const t_lkapps_EngineText* g_EngineText = nullptr;
+}
+void lkapps_SetEngineText(const t_lkapps_EngineText* pp_Engine) { g_EngineText = pp_Engine; }
+const t_lkapps_EngineText* lkapps_EngineText() { return g_EngineText; }
+const char* lkapps_EditLine() {
+  return g_EngineText != nullptr && g_EngineText->p_ReadFirst != nullptr ? g_EngineText->p_ReadFirst() : nullptr;
+}
+void lkapps_WriteEditLine(const char* pp_Text) {
+  if (g_EngineText != nullptr && g_EngineText->p_WriteFresh != nullptr) g_EngineText->p_WriteFresh(pp_Text);
+}
 
 // The messaging module's tasks: the box list (TASK_SMS_CREATE_MENU, a3 0) puts the box the
 // instruction's a4 names (0 the inbox, 1 the outbox) in the engine's long list.

@@ -6,6 +6,7 @@
 // (the ringing alarm among them) come back after it; a ringing call that ends unanswered is a
 // missed call. The emergency screens' set-up (mcc_call_mo_setup_sos) has the call supervisor check
 // the emergency number and dials it. The call's record and requests are the call module's (call.h).
+// A dial string that is no number to call (lkcal_DialStringValid) is reported "Check number".
 #include <cstring>
 
 #include "basictypes.h"
@@ -37,6 +38,9 @@ constexpr u16 k_ScreenW = 128, k_ScreenH = 128;
 constexpr u16 k_SoftAccept = 7, k_SoftReject = 6, k_SoftEnd = 2, k_SoftNone = 0;
 constexpr u16 k_CallerY = 50, k_CallerH = 20, k_FontSize16 = 3;
 constexpr u16 k_CallerNumberBytes = 41, k_CallerColour = 0xFFFF;  // white on the cleared screen
+// The warning report of a dial string that is no number, and how long it stays (seconds).
+constexpr u8 k_ReportWarning = 5;
+constexpr u16 k_ReportSeconds = 2;
 
 // The emergency number as a text that ends within its field.
 struct t_cal_Emergency {
@@ -173,6 +177,33 @@ const t_mcc mcc_call_back_to_call[] = {
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
+bool lkcal_DialStringValid(const char* pp_Text) {
+  if (pp_Text == nullptr) return false;
+  constexpr std::size_t kMax = 42, kDigits = 40;
+  const std::size_t n = strnlen(pp_Text, kMax + 1);
+  if (n > kMax) return false;  // the call's record keeps 42 characters
+  const char* p = pp_Text;
+  if (std::strncmp(p, "*31#", 4) == 0 || std::strncmp(p, "#31#", 4) == 0) p += 4;
+  const char* pause = std::strchr(p, 'P');
+  if (pause != nullptr) {
+    std::size_t dtmf = 0;
+    for (const char* d = pause + 1; *d != '\0'; ++d)
+      if (*d != '/') ++dtmf;
+    if (dtmf > kMax) return false;
+  }
+  const std::size_t number = pause != nullptr ? static_cast<std::size_t>(pause - p) : std::strlen(p);
+  if (number == 0) return false;
+  // A leading '+' allows one digit more: 41 behind it, 40 without.
+  return p[0] == '+' ? number - 1 <= kDigits + 1 : number <= kDigits;
+}
+
+// A dial string that is no number: "Check number", then the idle screen.
+const t_mcc mcc_call_mo_setup_invalid[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_CHECK_NUMBER_TEXT, 0, 0, nullptr, 0},
+    {MCC_TPRESENT, k_ReportWarning, k_ReportSeconds, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+
 void cal0_0init() { cal4_ClearOperCall(); }
 
 bool cal0_1bs(const t_mcc* pp_Mcc) {
@@ -237,6 +268,8 @@ bool cal0_4if(void*, const t_mcc* pp_Mcc) {
       return a3 != 0 && cal4_OperCallState() == a3;
     case IF_CAL_IS_EMERGENCY:
       return gv_CheckEmergNum == a3;
+    case IF_CAL_MO_SETUP_VALID:
+      return (lkcal_DialStringValid(lkapps_EditLine()) ? 1u : 0u) == a3;
     default:  // the conditions on what is not built are never true
       return false;
   }
@@ -252,6 +285,9 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       break;
     case TASK_CAL_MISSED_CALL:
       if (gv_MclCount != 0xFFFF) ++gv_MclCount;
+      break;
+    case TASK_CAL_CHECK_NUMBER_TEXT:
+      lkapps_WriteEditLine("Check number");
       break;
     default:
       break;

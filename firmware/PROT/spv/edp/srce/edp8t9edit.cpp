@@ -140,6 +140,10 @@ void ConvertT9Info(t_edp_EditorDef* e) {
   const u16 w = f->nWordLen <= cur ? f->nWordLen : cur;
   e->v_WordLength = static_cast<u8>(Utf8Of(f->psTxtBuf + cur - w, w, nullptr, 0));
   s32 remain = 0;
+  // The codings' counts take a length of 0 as "up to the end mark": an empty text is counted as the
+  // empty string, not as what the field's buffer still holds behind its length.
+  static const UCS2 kNoText[1] = {0};
+  const UCS2* text = len != 0 ? f->psTxtBuf : kNoText;
   switch (e->v_ConvType) {
     case 1: {
       remain = static_cast<s32>(e->v_MaxLength) - octets;
@@ -150,15 +154,15 @@ void ConvertT9Info(t_edp_EditorDef* e) {
       break;
     }
     case 2:
-      remain = UI_GetRemainCharDalcor(f->psTxtBuf, len, e->v_MaxLength, UI_REMAIN_ALPHA_ID);
+      remain = UI_GetRemainCharDalcor(text, len, e->v_MaxLength, UI_REMAIN_ALPHA_ID);
       e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
       break;
     case 3:
-      remain = UI_GetRemainChar(f->psTxtBuf, len, e->v_MaxLength, UI_REMAIN_SMS_7BIT);
+      remain = UI_GetRemainChar(text, len, e->v_MaxLength, UI_REMAIN_SMS_7BIT);
       e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
       break;
     case 4:
-      remain = UI_GetRemainChar(f->psTxtBuf, len, e->v_MaxLength, UI_REMAIN_GSM_ALPHABET);
+      remain = UI_GetRemainChar(text, len, e->v_MaxLength, UI_REMAIN_GSM_ALPHABET);
       e->v_LengthOfInputString = static_cast<u8>(len > 255 ? 255 : len);
       break;
     default:

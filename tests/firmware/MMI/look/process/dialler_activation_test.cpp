@@ -152,4 +152,122 @@ TEST(IdleDialler, KeptIndicationsAndTheirConditions) {
   });
 }
 
+// The dialler's requests (ed0_1bs), each to its process: the editor process's procedure on the
+// edited text (APPI_EDP_ACTIVATION_EXT_IND, the procedure at octet 12), whose voice barring or
+// forwarding procedures go out as their line-2 variants while the active line (bits 10-12 of the
+// network settings' first word) is line 2; the manual test menu's action (0x3D02: the kept debug
+// string's command index and its 32 parameter characters, or command 126) and refresh stop
+// (0x3D05, the header alone); the SIM toolkit's user activity; the language read of the
+// phone-parameter supervisor. Bodies as the rig gives them: behind the kernel header, so the
+// application header's last 4 octets first.
+TEST(IdleDialler, TheRequestsGoToTheirProcesses) {
+  std::vector<u8> param(32);
+  for (std::size_t i = 0; i < param.size(); ++i) param[i] = static_cast<u8>('a' + i % 26);
+  const u16 index = 152;
+  std::vector<u8> action(4, 0);
+  action.push_back(static_cast<u8>(index & 0xFF));  // the index as the editor process wrote it
+  action.push_back(static_cast<u8>(index >> 8));
+  action.insert(action.end(), param.begin(), param.end());
+  std::vector<u8> action126(4, 0);
+  action126.push_back(126);
+  action126.push_back(0);
+  action126.insert(action126.end(), param.begin(), param.end());
+  const struct {
+    const char* name;
+    u16 request, a3;
+    bool line2;
+    u8 to;
+    u16 op;
+    std::vector<u8> body;
+  } cases[] = {
+      {"procedure on line 1", 0, 27, false, PROCESS_EDP, 0x3783, {0, 0, 0, 0, 27}},
+      {"voice barring on line 2", 0, 27, true, PROCESS_EDP, 0x3783, {0, 0, 0, 0, 30}},
+      {"forwarding on line 2", 0, 72, true, PROCESS_EDP, 0x3783, {0, 0, 0, 0, 75}},
+      {"cancel all barring on line 2", 0, 76, true, PROCESS_EDP, 0x3783, {0, 0, 0, 0, 77}},
+      {"barring for all services on line 2", 0, 26, true, PROCESS_EDP, 0x3783, {0, 0, 0, 0, 26}},
+      {"PIN change on line 2", 0, 13, true, PROCESS_EDP, 0x3783, {0, 0, 0, 0, 13}},
+      {"test action", 1, 0, false, PROCESS_MAT, 0x3D02, action},
+      {"test refresh stop", 2, 0, false, PROCESS_MAT, 0x3D05, {0, 0, 0, 0}},
+      {"toolkit user activity", 3, 0, false, PROCESS_STK, 0x33CB, {0, 0, 0, 0}},
+      {"test change", 4, 0, false, PROCESS_MAT, 0x3D02, action},
+      {"test display not refreshed", 5, 0, false, PROCESS_MAT, 0x3D02, action},
+      {"test command 126", 6, 0, false, PROCESS_MAT, 0x3D02, action126},
+      {"language read", 7, 0, false, PROCESS_SPP, 0x2930, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    look_rig::Run([&c, &param, index] {
+      u8* settings = hfd2_30ReadBlockNameInRamImage(0x0F05);
+      ASSERT_NE(settings, nullptr);
+      settings[2] = static_cast<u8>((settings[2] & ~0x1C) | (c.line2 ? 2 << 2 : 1 << 2));
+      std::memcpy(gs_ActivationDbgStr + 12, &index, 2);
+      std::memcpy(gs_ActivationDbgStr + 14, param.data(), param.size());
+      std::memset(ga_DispParam, 'x', sizeof ga_DispParam);
+      look_rig::TakeSent();
+      const t_mcc i{MCC_BSRP, SG_ED, c.request, c.a3, 0, nullptr, 0};
+      EXPECT_TRUE(ed0_1bs(&i));
+      const std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].to, c.to);
+      EXPECT_EQ(sent[0].op, c.op);
+      EXPECT_EQ(sent[0].body, look_rig::V(c.body.begin(), c.body.end()));
+      // The test action starts on empty lines.
+      EXPECT_EQ(ga_DispParam[0], c.request == 1 ? 0 : 'x');
+      settings[2] = static_cast<u8>(settings[2] & ~0x1C);
+    });
+  }
+  // The change step goes 0, 1, 2 and round.
+  look_rig::Run([] {
+    const t_mcc change{MCC_BSRP, SG_ED, 4, 0, 0, nullptr, 0};
+    std::vector<int> steps;
+    for (int k = 0; k < 4; ++k) {
+      ed0_1bs(&change);
+      steps.push_back(v_ChangeFlag);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 0, 1}));
+    look_rig::TakeSent();
+  });
+}
+
+// The answers the dialler keeps (ed0_2rp): the test menu's lines of an action, and the count of the
+// zero-ended lines of a display that is not refreshed (at most seven, none past the 105 octets).
+TEST(IdleDialler, TheTestMenusAnswersAreKept) {
+  auto msg = [](std::vector<u8> body) {
+    std::vector<u8> m(12 + body.size());
+    reinterpret_cast<t_MsgHeader*>(m.data())->v_Length = static_cast<u16>(m.size());
+    std::memcpy(m.data() + 12, body.data(), body.size());
+    return m;
+  };
+  auto lines = [](std::initializer_list<const char*> texts) {
+    std::vector<u8> b;
+    for (const char* t : texts) b.insert(b.end(), t, t + std::strlen(t) + 1);
+    b.resize(105, 0);
+    return b;
+  };
+  look_rig::Run([&] {
+    const t_mcc action{MCC_BSRP, SG_ED, 1, 0, 0, nullptr, 0};
+    auto m = msg(lines({"S/W version", "1.02"}));
+    EXPECT_TRUE(ed0_2rp(m.data(), 1, &action));
+    EXPECT_STREQ(reinterpret_cast<const char*>(ga_DispParam), "S/W version");
+    EXPECT_STREQ(reinterpret_cast<const char*>(ga_DispParam) + 12, "1.02");
+    const t_mcc nofresh{MCC_BSRP, SG_ED, 5, 0, 0, nullptr, 0};
+    const struct {
+      std::vector<u8> body;
+      int count;
+    } cases[] = {
+        {lines({"A", "B"}), 2},         {lines({}), 0}, {lines({"1", "2", "3", "4", "5", "6", "7", "8"}), 7},
+        {std::vector<u8>(105, 'x'), 1},  // no end in the display: one line
+        {std::vector<u8>(300, 'x'), 1},  // longer than the display: still one
+    };
+    for (const auto& c : cases) {
+      auto a = msg(c.body);
+      EXPECT_TRUE(ed0_2rp(a.data(), 1, &nofresh));
+      EXPECT_EQ(gv_NoFreshLineNum, c.count);
+    }
+    // Another request's answer keeps nothing.
+    const t_mcc language{MCC_BSRP, SG_ED, 7, 0, 0, nullptr, 0};
+    EXPECT_FALSE(ed0_2rp(m.data(), 1, &language));
+  });
+}
+
 }  // namespace

@@ -166,6 +166,8 @@ struct LightState {
 
 TEST(DisplayLevel, LightRequests) {
   look_rig::Run([] {
+    // The settings' light times and external-light mode as the test found them, put back at its end.
+    const u8 light = gv_backlight, dim = gv_dim, ext_mode = gv_SetExtBacklightMode;
     const struct {
       const char* what;
       LightState st;
@@ -283,6 +285,7 @@ TEST(DisplayLevel, LightRequests) {
       EXPECT_EQ(gv_alarming, lit ? 0 : 1) << c.what;
     }
     LightState{}.Apply();
+    gv_backlight = light, gv_dim = dim, gv_SetExtBacklightMode = ext_mode;
     FolderCloseId = 1;
     gs_look.v_flag = 0;
   });

@@ -14,6 +14,7 @@
 #include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lkapps.h"
+#include "lkcal.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
@@ -51,7 +52,7 @@ void OpenDialler(const std::string& text) {
 }
 
 TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
-  const std::string digits41(41, '7'), digits42(42, '7');
+  const std::string digits40(40, '7'), digits41(41, '7'), digits42(42, '7');
   struct Case {
     const char* what;
     std::string text;
@@ -69,8 +70,11 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
       {"a single '5' is speed dial 5", "5", KBD_KEY_SEND, {}, mcc_dir_check_speed_dial},
       {"a single '1' calls the voice mailbox", "1", KBD_KEY_SEND, {}, mcc_dir_check_vms_dial},
       {"a service string is no number to call", "**21*0123#", KBD_KEY_SEND, {}, nullptr},
-      {"41 digits fit the supervisor's number field", digits41, KBD_KEY_SEND, {{0x81, digits41}}, nullptr},
-      {"42 digits do not: nothing is dialled", digits42, KBD_KEY_SEND, {}, nullptr},
+      {"40 digits are a number to call", digits40, KBD_KEY_SEND, {{0x81, digits40}}, nullptr},
+      {"41 after a '+' too", "+" + digits41, KBD_KEY_SEND, {{0x91, digits41}}, nullptr},
+      // The report of a dial string that is no number waits on its time (its text task done).
+      {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, mcc_call_mo_setup_invalid + 1},
+      {"nor 42", digits42, KBD_KEY_SEND, {}, mcc_call_mo_setup_invalid + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +134,34 @@ TEST(LookIdleDial, TheCalledNumberOfADiallerText) {
   char small[4] = {};
   EXPECT_TRUE(ed0_12CalledNumber("123", &ton, small, sizeof small));
   EXPECT_FALSE(ed0_12CalledNumber("1234", &ton, small, sizeof small));
+}
+
+// The dial string's check before a call (the call record's preparation): a string longer than the
+// call's record (42 characters) is refused rather than cut (its last digits would be lost); the
+// calling-line prefix "*31#" / "#31#" left aside, a number of 1 to 40 digits, 41 behind a '+',
+// before the DTMF digits of a 'P'.
+TEST(LookIdleDial, TheDialStringCheckBeforeACall) {
+  const std::string d40(40, '5'), d41(41, '5');
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"0123", true},
+      {d40, true},
+      {d41, false},
+      {"+" + d41, true},
+      {"*31#+4912345", true},
+      {"#31#", false},  // the prefix alone leaves no number
+      {"", false},
+      {"0123P45/6", true},
+      {"P123", false},  // DTMF digits without a number
+      {"1P" + std::string(40, '9'), true},
+      {"1P" + std::string(39, '9') + "/", true},  // the slash is not a digit
+      {"1P" + std::string(41, '9'), false},       // longer than the call's record: refused, not cut
+      {"**21*0123#", true},                       // a service string is the supplementary services' to judge
+  };
+  for (const auto& c : cases) EXPECT_EQ(lkcal_DialStringValid(c.text.c_str()), c.valid) << c.text;
+  EXPECT_FALSE(lkcal_DialStringValid(nullptr));
 }
 
 }  // namespace

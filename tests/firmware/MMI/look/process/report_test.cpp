@@ -305,6 +305,7 @@ TEST(LookReport, AReportOverACallWithANotificationLightsTheDisplayForTheSettings
     SCOPED_TRACE(c.what);
     static const t_mcc chain[] = {Op(MCC_REPORT_MORE, REPORTTYPE_SAVE, 2, 0, kLabelError), Mark(1), Op(MCC_GETKEY)};
     look_rig::Run([&c] {
+      const u8 light = gv_backlight, dim = gv_dim;  // the settings' light times, put back at the end
       gv_backlight = 2, gv_dim = 1;
       v_din_LcdState = 1, v_din_LcdlightOn = 1;  // the light is on: only the call's rule asks for it
       FolderCloseId = 0;                         // the folder open (the reports read 1 as closed)
@@ -322,7 +323,7 @@ TEST(LookReport, AReportOverACallWithANotificationLightsTheDisplayForTheSettings
       v_hen_LowBat_LcdControl = 0;
       gv_SmsSosActivate = false;
       gv_SmsSosExecute = 0;
-      gv_backlight = 0, gv_dim = 1;  // the settings' defaults again for the tests that follow
+      gv_backlight = light, gv_dim = dim;
     });
   }
 }

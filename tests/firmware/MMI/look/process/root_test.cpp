@@ -57,6 +57,8 @@ std::string Name(const t_mcc* p) {
   if (p == nullptr) return "none";
   // The engine's own idle chain and the state-changing stand-ins run to their end at once.
   if (p >= mcc_lk_idle_screen && p < mcc_lk_idle_screen + LK_IDLE_CHAIN_LENGTH) return "mcc_lk_idle_screen";
+  // The dialler waits on its editor, its soft keys drawn.
+  if (p == mcc_ed_dial_prep + 1) return "mcc_ed_dial_prep";
   // The main menu waits on its items.
   if (p >= mcc_lk_main_menu && p < mcc_lk_main_menu + LK_MAIN_MENU_CHAIN_LENGTH) return "mcc_lk_main_menu";
 #define LK_STATE_CHAIN(name, state) \

@@ -207,7 +207,7 @@ TEST(EditorCodes, DifferingNewCodesAreRefusedByTheSecuritySupervisor) {
 TEST(EditorCodes, TracesHoldNoCodeOfAPinString) {
   Dialler d;
   std::vector<std::uint8_t> line;
-  edp_rig::trace_everything(line);
+  const edp_rig::TraceCapture capture = edp_rig::trace_everything(line);
   d.open(EDP_DIAL_PREP_EDIT);
   // Slowly, so that the trace link carries every line.
   for (char c : std::string("**04*2580*7913*7913#")) {

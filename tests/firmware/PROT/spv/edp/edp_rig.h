@@ -118,14 +118,37 @@ struct KeyEditor : key_rig::Rig {
   }
 };
 
+// The vector the trace link's octets go to while a test gathers them (none otherwise). The board's
+// line keeps its listeners for the whole process: the one listener is added once and writes here.
+inline std::vector<std::uint8_t>*& trace_sink() {
+  static std::vector<std::uint8_t>* sink = nullptr;
+  return sink;
+}
+// Ends the gathering when the test's vector goes.
+struct TraceCapture {
+  TraceCapture() = default;
+  TraceCapture(const TraceCapture&) = delete;
+  TraceCapture& operator=(const TraceCapture&) = delete;
+  ~TraceCapture() { trace_sink() = nullptr; }
+};
 // The trace link as the start-up opens it (its line's interrupts straight to the link's
-// routines) with every process's own traces on; the line's octets gather in `line`.
-inline void trace_everything(std::vector<std::uint8_t>& line) {
-  board::the_board().uart1.set_irq_sink(trace_test::route_uart1);
-  board::the_board().uart1.add_tx_listener([&line](std::uint8_t x) { line.push_back(x); });
+// routines) with every process's own traces on; the line's octets gather in `line` as long as the
+// returned capture lives.
+[[nodiscard]] inline TraceCapture trace_everything(std::vector<std::uint8_t>& line) {
+  board::Uart& uart = board::the_board().uart1;
+  uart.set_irq_sink(trace_test::route_uart1);
+  static const board::Uart* listened = nullptr;
+  if (listened != &uart) {
+    uart.add_tx_listener([](std::uint8_t x) {
+      if (trace_sink() != nullptr) trace_sink()->push_back(x);
+    });
+    listened = &uart;
+  }
+  trace_sink() = &line;
   kidTra00_Init();
   kidTra00_ParameterStoreRead(0);
   for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;
+  return {};
 }
 // The trace lines the octets of the link make.
 inline std::vector<std::string> trace_lines(const std::vector<std::uint8_t>& line) {

@@ -402,7 +402,7 @@ TEST(EditorServices, BarringRequestsCarryTheTablesCodes) {
 TEST(EditorServices, TracesHoldNoTypedCode) {
   Services s;
   std::vector<std::uint8_t> line;
-  edp_rig::trace_everything(line);
+  const edp_rig::TraceCapture capture = edp_rig::trace_everything(line);
   s.enter("2580", "7913", "7913");
   s.step(EDP_CHANGE_PIN_1);
   s.rig().run_for(board::from_s(1));

@@ -443,6 +443,21 @@ TEST(PredictiveHost, RemainingRoomInTheCardsAndTheNetworksCodings) {
       ConvertT9Info(&ed.e);
       EXPECT_EQ(ed.e.nbRemain, row.remain) << int{row.conv} << " " << row.text;
     }
+    // A text emptied in its field (its length 0, its old characters still in the buffer) leaves the
+    // whole room: an empty card name of 14 octets 14 characters, a short message 160 septets.
+    const struct {
+      u8 conv;
+      u16 max;
+      s32 remain;
+    } emptied[] = {{2, 14, 14}, {3, 140, 160}, {4, 20, 20}};
+    for (const auto& row : emptied) {
+      Editor ed(EDP_T9_MODE, row.max, "Good", 0, row.conv);
+      ed.e.t9FieldInfo->nBufLen = 0;
+      ed.e.t9FieldInfo->nCursor = 0;
+      ed.e.t9FieldInfo->nWordLen = 0;
+      ConvertT9Info(&ed.e);
+      EXPECT_EQ(ed.e.nbRemain, row.remain) << int{row.conv};
+    }
   });
 }
 
