@@ -38,9 +38,9 @@ constexpr u16 k_ScreenW = 128, k_ScreenH = 128;
 constexpr u16 k_SoftAccept = 7, k_SoftReject = 6, k_SoftEnd = 2, k_SoftNone = 0;
 constexpr u16 k_CallerY = 50, k_CallerH = 20, k_FontSize16 = 3;
 constexpr u16 k_CallerNumberBytes = 41, k_CallerColour = 0xFFFF;  // white on the cleared screen
-// The warning report of a dial string that is no number, and how long it stays (seconds).
-constexpr u8 k_ReportWarning = 5;
-constexpr u16 k_ReportSeconds = 2;
+// The warning reports (a dial string that is no number, an emergency number refused) and how long
+// they stay (seconds).
+constexpr u16 k_ReportWarning = 5, k_ReportSeconds = 2;
 
 // The emergency number as a text that ends within its field.
 struct t_cal_Emergency {
@@ -113,7 +113,7 @@ const t_mcc mcc_call_show_calls[] = {
 
 // The emergency call: the number the supervisor took as an emergency number is set up (without a
 // wait: the outgoing call's screens are not built); another is refused with a report.
-constexpr u16 k_ReportWarning = 5, k_ReportSeconds = 2, k_LabelEmergencyCallsOnly = 3229;
+constexpr u16 k_LabelEmergencyCallsOnly = 3229;
 const t_mcc mcc_call_check_emerg[] = {
     {MCC_BS, SG_CALL, BSRP_CAL_MO_SETUP, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
