@@ -77,6 +77,8 @@ void KeepScrMem() {
   if (r.v_FlagUse != 1) return;
   const u8 id = lk6_GetRestoreScrMemId();
   if (id >= LK_NB_RESTORE_SCRMEM) {
+    // No saved screen names this one: its return must not take another screen's pixels.
+    r.v_ScrMemId = LK_NB_RESTORE_SCRMEM;
     LK_TRACE(56, "RESTORE SCRMEM FULL");
     return;
   }
