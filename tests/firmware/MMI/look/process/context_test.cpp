@@ -16,8 +16,10 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk9image.h"
+#include "lk9org.h"
 #include "lk9mcfn.h"
 #include "lkapps_stub.h"
+#include "settings.h"
 #include "look_rig.h"
 #include "process_rig.h"
 #include "spvgcallif.h"
@@ -360,6 +362,64 @@ TEST(LookContext, AStartedMessageOrMemoEditorIsStoredOnce) {
       gs_StoreInputBuf[k.entry] = t_UdbEditor{};
       look_rig::TakeSent();
       EXPECT_EQ(look_rig::HeldBlocks(), held);
+    });
+  }
+}
+
+// What a restored screen draws of itself, by its wait state and stack: the organiser's world
+// clock and alarm setting, the ringing alarm in a call (with its blink timer, 22 ticks outside a
+// call and 76 in one), the infrared screens outside calls, the FM radio's frequency preset while
+// the radio is off, and the status bar of a screen that showed it.
+TEST(LookContext, ARestoredScreenRedrawsWhatItShowed) {
+  struct Case {
+    const char* name;
+    u8 type;
+    u8 state;
+    bool drawn;  // something is drawn on the white screen
+    u32 alarm_ticks;
+    std::pair<int, int> irda;
+    int presets;
+    u8 indicators = 0;
+    u8 radio = 0;
+  } cases[] = {
+      {"world clock", LK_CTX_NOCALL, MCC_NAVIG_WORLDTIME, true, 0, {0, 0}, 0},
+      {"world clock in a call", LK_CTX_INCALL, MCC_NAVIG_WORLDTIME, true, 0, {0, 0}, 0},
+      {"alarm setting", LK_CTX_NOCALL, MCC_NAVIG_ALARM, true, 0, {0, 0}, 0},
+      {"ringing alarm", LK_CTX_NOCALL, MCC_DISP_ALARM_OUT_S, false, 22, {0, 0}, 0},
+      {"ringing alarm in a call", LK_CTX_INCALL, MCC_DISP_ALARM_OUT_S, true, 76, {0, 0}, 0},
+      {"infrared server", LK_CTX_NOCALL, MCC_DISP_IRDA_SERVER_S, true, 0, {1, 0}, 0},
+      {"infrared client", LK_CTX_NOCALL, MCC_DISP_IRDA_CLIENT_S, true, 0, {0, 1}, 0},
+      {"infrared server in a call", LK_CTX_INCALL, MCC_DISP_IRDA_SERVER_S, false, 0, {0, 0}, 0},
+      {"FM radio off", LK_CTX_NOCALL, MCC_NAVIG_LIST_FM_RADIO, false, 0, {0, 0}, 1},
+      {"FM radio on", LK_CTX_NOCALL, MCC_NAVIG_LIST_FM_RADIO, false, 0, {0, 0}, 0, 0, 1},
+      {"FM radio in a call", LK_CTX_INCALL, MCC_NAVIG_LIST_FM_RADIO, false, 0, {0, 0}, 0},
+      {"status bar", LK_CTX_NOCALL, MCC_GETKEY_S, true, 0, {0, 0}, 0, 1},
+      {"no status bar", LK_CTX_NOCALL, MCC_GETKEY_S, false, 0, {0, 0}, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    look_rig::Run([&k] {
+      g_stages.engine_contexts = true;
+      const u8 radio = gv_FmPower_onoff;
+      gv_FmPower_onoff = k.radio;
+      gs_look.s_me.v_IndicatorMainDisplay = k.indicators;
+      StoreScreen(k.type, k.state);
+      for (u16& p : vScreenMem[0]) p = DSC_WHITE;
+      lkapps_stub_TakeIrdaScreens();
+      gs_look.s_me.v_State = MCC_ZERO_S;
+      lk6_1RestoreContext(k.type, 0);
+      look_rig::TakeSent();
+      bool drawn = false;
+      for (u16 p : vScreenMem[0]) drawn = drawn || p != DSC_WHITE;
+      EXPECT_EQ(drawn, k.drawn);
+      const u32 left = RtkTimerExtractValue(lk_TimerIdentity(TIMER_ALARM_OUT));
+      EXPECT_TRUE(left == k.alarm_ticks || (k.alarm_ticks != 0 && left == k.alarm_ticks + 1)) << left;
+      EXPECT_EQ(lkapps_stub_TakeIrdaScreens(), k.irda);
+      EXPECT_EQ(lkapps_stub_TakeFreqPresets(), k.presets);
+      gv_FmPower_onoff = radio;
+      lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+      lk3_0InitEditBuffer();
+      look_rig::TakeSent();
     });
   }
 }
