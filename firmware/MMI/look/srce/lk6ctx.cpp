@@ -31,6 +31,7 @@
 #include "lk9org.h"
 #include "lkapps.h"
 #include "lkirda.h"
+#include "mg4if.h"
 #include "settings.h"
 
 t_me ga_ContextInCall[LK_NB_CONTEXT];
@@ -315,6 +316,15 @@ void RestoreUserData(const Stack& s) {
       break;
     case MCC_DISP_IRDA_CLIENT_S:
       if (!s.incall) smtp0_Disp_Irda_Client();
+      break;
+    case MCC_USER_EVENT_WAIT_S:
+      if (me.p_mcc != nullptr && me.p_mcc->v_attrib4 == USER_WAIT_SMS_SENDING)
+        Mg4_DisplaySendingNum(gv_SmsMsgIndexForSend, Mg4_BuildMsgPackets());
+      if (me.p_mcc != nullptr)
+        LK_TRACE(56,
+                 s.incall ? "RestoreInCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)"
+                          : "RestoreNoCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)",
+                 me.p_mcc->v_attrib4);
       break;
     case MCC_LONG_LIST_SMS_INBOX_S:
     case MCC_LONG_LIST_SMS_OUTBOX_S: {

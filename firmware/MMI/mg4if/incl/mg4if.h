@@ -10,3 +10,10 @@ void ClientT9BuffInit();
 // resets the field (ClientT9BuffInit) when the editor resumes, and clears the mark; 0 once the
 // editor has opened.
 extern u8 gv_Mg4InitBuffer;
+
+// The sending screen of the messaging application: the 1-based index of the packet being sent
+// (0 before the first), the packets of the message under construction, and the redraw of the
+// sending screen with the number of the packet being sent out of them.
+extern u8 gv_SmsMsgIndexForSend;
+u8 Mg4_BuildMsgPackets();
+void Mg4_DisplaySendingNum(u8 vp_Index, u8 vp_Count);

@@ -19,6 +19,8 @@
 #include "lk9org.h"
 #include "lk9mcfn.h"
 #include "lkapps_stub.h"
+#include "mg4_steer.h"
+#include "mg4if.h"
 #include "settings.h"
 #include "look_rig.h"
 #include "process_rig.h"
@@ -420,6 +422,40 @@ TEST(LookContext, ARestoredScreenRedrawsWhatItShowed) {
       lk6_ClearOneContext(LK_CTX_CURRENT, 0);
       lk3_0InitEditBuffer();
       look_rig::TakeSent();
+    });
+  }
+}
+
+// A restored message-sending wait shows the number of the packet being sent of the message under
+// construction, on either stack; another user wait draws nothing of the kind.
+TEST(LookContext, ARestoredSendingWaitShowsThePacketBeingSent) {
+  static const t_mcc sending[] = {{MCC_USER_EVENT_WAIT, 0, 0, 0, USER_WAIT_SMS_SENDING, nullptr, 0}};
+  static const t_mcc other[] = {{MCC_USER_EVENT_WAIT, 0, 0, 0, USER_WAIT_MMS_SENDING, nullptr, 0}};
+  struct Case {
+    const char* name;
+    u8 type;
+    const t_mcc* wait;
+    std::vector<std::pair<u8, u8>> shown;
+  } cases[] = {
+      {"message sending", LK_CTX_NOCALL, sending, {{2, 3}}},
+      {"message sending in a call", LK_CTX_INCALL, sending, {{2, 3}}},
+      {"another wait", LK_CTX_NOCALL, other, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    look_rig::Run([&k] {
+      g_stages.engine_contexts = true;
+      mg4_steer_SetBuildPackets(3);
+      gv_SmsMsgIndexForSend = 2;
+      gs_look.s_me.p_mcc = k.wait;
+      StoreScreen(k.type, MCC_USER_EVENT_WAIT_S);
+      gs_look.s_me.v_State = MCC_ZERO_S;
+      lk6_1RestoreContext(k.type, 0);
+      ExpectRefresh();
+      EXPECT_EQ(mg4_steer_TakeSendingNums(), k.shown);
+      mg4_steer_Reset();
+      lk6_ClearOneContext(LK_CTX_CURRENT, 0);
+      lk3_0InitEditBuffer();
     });
   }
 }
