@@ -258,9 +258,14 @@ void StartForSeconds(u8 vp_Timer, u32 vp_Seconds) {
   lk_StartTimer(vp_Timer, lk_MsToTicks(ms), lk_MsToTicks(ms / 100));
 }
 
-// The restored screen's animation starts again on its frame (a menu brings back its own).
+// The restored screen's animation starts again on its frame (a menu brings back its own). The idle
+// screen's animations are the idle screen's: a script screen that took over from the idle screen
+// carries its id without showing it, and it is not drawn over that screen when it returns.
+bool IdleAnimation(u8 vp_Id) { return vp_Id == IDLE_ANIMATION || vp_Id == IDLE_ANIMATION_CALENDAR; }
 void RestoreAnimation(const t_me& me) {
-  if (me.v_TimerId < LK_FIRST_ANIMATION || me.v_TimerId > LK_LAST_ANIMATION || me.v_State == MCC_NAVIG_S) return;
+  if (me.v_TimerId < LK_FIRST_ANIMATION || me.v_TimerId > LK_LAST_ANIMATION || me.v_State == MCC_NAVIG_S ||
+      IdleAnimation(me.v_TimerId))
+    return;
   lk_StopTimer(TIMER_ANIMATION);
   AnimationTimerId = me.v_TimerId;
   AnimationTimerV = me.v_AnimationFrame;
@@ -380,7 +385,10 @@ void Restore(u8 vp_Type, u8 vp_Index) {
     if (!s.incall) RestoreFmRadio();
     LK_TRACE(56, "Context restored");
   }
-  lk_DisplayIndicator(gs_look.s_me.v_IndicatorMainDisplay, gs_look.s_me.v_IndicatorSubDisplay);
+  // The status bar comes back with its screen, unless the screen drew over it (a screen that
+  // stopped the main display's status icons, such as the ringing alarm).
+  if (MainLcdIconDspID != 0)
+    lk_DisplayIndicator(gs_look.s_me.v_IndicatorMainDisplay, gs_look.s_me.v_IndicatorSubDisplay);
   if (gs_look.s_me.v_State != MCC_EDIT_S) lk4_9LcdInvalidate(0, 0, LK_LCD_SIZE, LK_LCD_SIZE, 0, 0);
 }
 

@@ -251,21 +251,24 @@ TEST(LookContext, TheAnimationGoesAndComesBackWithItsScreen) {
   struct Case {
     const char* name;
     u8 state;
+    u8 animation;
     bool back;
   } cases[] = {
-      {"key wait", MCC_GETKEY_S, true},
-      {"menu", MCC_NAVIG_S, false},
+      {"key wait", MCC_GETKEY_S, 15, true},  // the message-sending animation
+      {"menu", MCC_NAVIG_S, 15, false},
+      // A screen that took over from the idle screen carries the idle animation's id: the idle
+      // screen's animation is not drawn over it when it returns.
+      {"the idle screen's animation", MCC_DISP_ALARM_OUT_S, 12, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     look_rig::Run([&k] {
       g_stages.engine_contexts = true;
-      constexpr u8 kSending = 15;  // the message-sending animation
-      AnimationTimerId = kSending, AnimationTimerV = 0;
+      AnimationTimerId = k.animation, AnimationTimerV = 0;
       AnimIconTimerId = 3, AnimIconTimerV = 1;
       StoreScreen(LK_CTX_NOCALL, k.state);
       const t_me& stored = ga_ContextNoCall[0];
-      EXPECT_EQ(stored.v_TimerId, kSending);
+      EXPECT_EQ(stored.v_TimerId, k.animation);
       EXPECT_EQ(stored.v_ITimerId, 3);
       EXPECT_EQ(stored.v_AnimIconFrame, 1);
       EXPECT_EQ(AnimationTimerId, 0);
@@ -274,7 +277,7 @@ TEST(LookContext, TheAnimationGoesAndComesBackWithItsScreen) {
       gs_look.s_me.v_State = MCC_ZERO_S;
       lk6_1RestoreContext(LK_CTX_NOCALL, 0);
       look_rig::TakeSent();
-      EXPECT_EQ(AnimationTimerId, k.back ? kSending : 0);
+      EXPECT_EQ(AnimationTimerId, k.back ? k.animation : 0);
       // Started from full: the kernel counts the tick under way as one more.
       const u32 left = RtkTimerExtractValue(lk_TimerIdentity(TIMER_ANIMATION));
       if (k.back) {
@@ -371,7 +374,8 @@ TEST(LookContext, AStartedMessageOrMemoEditorIsStoredOnce) {
 // What a restored screen draws of itself, by its wait state and stack: the organiser's world
 // clock and alarm setting, the ringing alarm in a call (with its blink timer, 22 ticks outside a
 // call and 76 in one), the infrared screens outside calls, the FM radio's frequency preset while
-// the radio is off, and the status bar of a screen that showed it.
+// the radio is off, and the status bar of a screen that showed it (unless the main display's status
+// icons are stopped).
 TEST(LookContext, ARestoredScreenRedrawsWhatItShowed) {
   struct Case {
     const char* name;
@@ -383,6 +387,7 @@ TEST(LookContext, ARestoredScreenRedrawsWhatItShowed) {
     int presets;
     u8 indicators = 0;
     u8 radio = 0;
+    u8 status_icons = 1;  // the main display's status icons may be drawn
   } cases[] = {
       {"world clock", LK_CTX_NOCALL, MCC_NAVIG_WORLDTIME, true, 0, {0, 0}, 0},
       {"world clock in a call", LK_CTX_INCALL, MCC_NAVIG_WORLDTIME, true, 0, {0, 0}, 0},
@@ -397,6 +402,8 @@ TEST(LookContext, ARestoredScreenRedrawsWhatItShowed) {
       {"FM radio in a call", LK_CTX_INCALL, MCC_NAVIG_LIST_FM_RADIO, false, 0, {0, 0}, 0},
       {"status bar", LK_CTX_NOCALL, MCC_GETKEY_S, true, 0, {0, 0}, 0, 1},
       {"no status bar", LK_CTX_NOCALL, MCC_GETKEY_S, false, 0, {0, 0}, 0, 0},
+      // A screen that stopped the status icons drew over the bar (the ringing alarm's band).
+      {"status icons stopped", LK_CTX_NOCALL, MCC_GETKEY_S, false, 0, {0, 0}, 0, 1, 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -404,6 +411,7 @@ TEST(LookContext, ARestoredScreenRedrawsWhatItShowed) {
       g_stages.engine_contexts = true;
       const u8 radio = gv_FmPower_onoff;
       gv_FmPower_onoff = k.radio;
+      MainLcdIconDspID = k.status_icons;
       gs_look.s_me.v_IndicatorMainDisplay = k.indicators;
       StoreScreen(k.type, k.state);
       for (u16& p : vScreenMem[0]) p = DSC_WHITE;
@@ -416,6 +424,7 @@ TEST(LookContext, ARestoredScreenRedrawsWhatItShowed) {
       EXPECT_EQ(drawn, k.drawn);
       const u32 left = RtkTimerExtractValue(lk_TimerIdentity(TIMER_ALARM_OUT));
       EXPECT_TRUE(left == k.alarm_ticks || (k.alarm_ticks != 0 && left == k.alarm_ticks + 1)) << left;
+      MainLcdIconDspID = 1;
       EXPECT_EQ(lkapps_stub_TakeIrdaScreens(), k.irda);
       EXPECT_EQ(lkapps_stub_TakeFreqPresets(), k.presets);
       gv_FmPower_onoff = radio;
