@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "hw.h"
 #include "lk1look.h"
 #include "lk1rout.h"
 #include "lk2wait.h"
@@ -54,8 +53,9 @@ void lk_menu_api_SaveMenuData_NoCall(t_me* pp_Me, u8 vp_Nav) {
   }
   StopMenuTimers();
   auto* r = static_cast<t_lk_SavedMenu*>(RtkGetMemory(sizeof(t_lk_SavedMenu)));
-  *r = t_lk_SavedMenu{};
   pp_Me->s_UserData.p_Pointer = r;
+  if (r == nullptr) return;  // no block: the menu comes back without its state
+  *r = t_lk_SavedMenu{};
   const u8 set = lk_MenuSet(), level = Level(CurrentMenu);
   r->v_CurrentMenu = CurrentMenu, r->v_PreviousMenu = PreviousMenu, r->v_MaxItemMenu = MaxItemMenu;
   r->v_OnPosition = OnPosition;
