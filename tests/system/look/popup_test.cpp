@@ -19,6 +19,9 @@
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk2edit.h"
+#include "lk2key.h"
+#include "lk6rest.h"
+#include "lk9dtext.h"
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "kre1text.h"
@@ -132,6 +135,54 @@ TEST(Popups, ConfirmationKeys) {
                   U("One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen"), 0);
     });
     EXPECT_EQ(gs_look.s_me.v_KbdConfig, KBD_NORMAL_MENU);
+  });
+}
+
+// A question too long for the popup is a display text of the screen, laid out in the message area
+// over the watermark (the square's colour stays around the glyphs: no background is filled). The
+// down key scrolls it a line with the key tone of a move; at its last line the key is refused
+// with the tone of a refusal. Its record goes with the screen's restore procedures.
+TEST(Popups, ALongQuestionIsADisplayTextTheKeysScroll) {
+  look_rig::Run([] {
+    GetMenuColor();
+    LcdPattern = 1;
+    g_stages.engine_parsers = true;
+    static const char kLong[] =
+        "One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen "
+        "eighteen nineteen twenty";
+    Show([] { DrawConfirm(REPORTTYPE_CONFIRM, U(""), U("Yes"), 0, nullptr, SK_EXIT, U(kLong), 1); });
+    ExpectWholeScreenRefresh("long question");
+    auto* dt = static_cast<t_DspText*>(lk6_GetRestoreData(RESTORE_DSPTEXT, LK_NO_RESTORE_SLOT));
+    ASSERT_NE(dt, nullptr);
+    EXPECT_EQ(gs_DspText, dt);
+    EXPECT_EQ(dt->State, 1);
+    const t_Position_t& at = dt->DspTextExtInfo.TotalPos;
+    EXPECT_EQ(std::vector<int>({at.x, at.y, at.w, at.h}), std::vector<int>({6, 34, 116, 64}));
+    EXPECT_EQ(dt->DspTextExtInfo.DspTarget, 0);
+    EXPECT_EQ(dt->DspTextExtInfo.TXT_Color, 0x0000);  // the light skin's text colour
+    const u16 lines = dt->Text.textinfo.nb_lines, page = dt->Text.scrollinfo.lines_per_page;
+    ASSERT_GE(lines, 5);
+    ASSERT_LT(page, lines);
+    EXPECT_EQ(dt->Text.scrollinfo.dsp_line, 0);
+    EXPECT_EQ(gs_look.s_me.v_KbdConfig, KBD_NORMAL_MENU);
+    // Over the watermark: within its square most pixels keep the square's colour.
+    int square = 0;
+    for (int y = 46; y < 86; ++y)
+      for (int x = 44; x < 84; ++x) square += vScreenMem[0][y * 128 + x] == 0x0618;
+    EXPECT_GT(square, 40 * 40 / 2);
+    for (u16 k = 0; k + page < lines; ++k) {
+      look_rig::PostKey(KBD_KEY_DOWN);
+      EXPECT_EQ(dt->Text.scrollinfo.dsp_line, k + 1);
+      std::vector<look_rig::Sent> sent = look_rig::TakeSent();
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.back().to, PROCESS_HSC);  // the text's area refreshed
+    }
+    look_rig::TakeTones();
+    look_rig::PostKey(KBD_KEY_DOWN);
+    EXPECT_EQ(dt->Text.scrollinfo.dsp_line, lines - page);
+    EXPECT_EQ(look_rig::TakeTones(), std::vector<int>{86});
+    lk6_InitRestoreProc();
+    look_rig::TakeSent();
   });
 }
 

@@ -42,8 +42,10 @@ extern u16 gv_Mute;
 extern u8 gv_waitstate_flag, gv_call_on_rec;
 // The alternate line of the call the call screen shows: 1 line 1, 2 line 2, 0 none.
 extern u8 gv_AlsLine_info;
-// Sets the calling-line display mode of the call screen (2 or 0).
+// Sets the calling-line display mode of the call screen (2 or 0); the mode is kept in
+// gv_CallShiftFlag (bit 1: the calling line slides).
 void cal4_30CliShowMode(u8 vp_Mode);
+extern u8 gv_CallShiftFlag;
 // 1: a long press of the ear key that follows its short press is not taken as a key of its own.
 extern u8 gv_IgnoreLongPress_Aftershort;
 

@@ -43,7 +43,15 @@ u8 gv_AlsLine_info = 0;    // neutral: no alternate line
 u8 gv_SendDtmfDisp = 0;
 u16 gv_Mute = 0;  // neutral: not muted, no call waiting, none recorded
 u8 gv_waitstate_flag = 0, gv_call_on_rec = 0;
-void cal4_30CliShowMode(u8) {}
+u8 gv_CallShiftFlag = 0;  // neutral: no calling line slides
+namespace {
+std::vector<u8> g_CliModes;  // recorded: the call screen is not built
+}  // namespace
+void cal4_30CliShowMode(u8 vp_Mode) {
+  gv_CallShiftFlag = vp_Mode;
+  g_CliModes.push_back(vp_Mode);
+}
+std::vector<u8> cal_stub_TakeCliModes() { return std::exchange(g_CliModes, {}); }
 u8 gv_IgnoreLongPress_Aftershort = 0;  // neutral: every long press counts
 namespace {
 std::vector<u8> g_DtmfOps;  // recorded: the call application's DTMF request is not built

@@ -22,3 +22,5 @@ struct cal_stub_Dial {
   std::string digits;
 };
 std::vector<cal_stub_Dial> cal_stub_TakeDials();
+// The calling-line display modes set (cal4_30CliShowMode) since the last call.
+std::vector<u8> cal_stub_TakeCliModes();

@@ -35,6 +35,23 @@ enum : u8 {
   MSG_CONTINUE = 6,
 };
 
+// The identities of the user waits (MCC_USER_EVENT_WAIT's attribute 4) the stored screens are asked about.
+enum : u16 {
+  USER_WAIT_NORMAL = 0,
+  USER_WAIT_SMS_SENDING = 1,
+  USER_WAIT_SMS_FAIL_RETRY = 2,
+  USER_WAIT_SMS_FAIL_SAVE = 3,
+  USER_WAIT_SMS_FAIL_BARRED = 4,
+  USER_WAIT_SMS_FAIL_SCA = 5,
+  USER_WAIT_ST_CLEAR_CONTEXT = 6,
+  USER_WAIT_MMS_SENDING = 7,
+  USER_WAIT_MMS_RETRIEVING = 8,
+  USER_WAIT_SS_SENDING = 9,
+  USER_WAIT_STK_REFRESH = 10,
+  USER_WAIT_SOS_WAIT = 11,
+  USER_WAIT_CALL_ANSWER = 12,
+};
+
 // Puts the context operations into their stage slots; the stacks and the
 // saved screens start empty.
 void lk6_InstallStages(t_lk_Stages& pp_Stages);

@@ -258,3 +258,25 @@ u16 MCFN_MCC_RET_MAINMENU(t_me* pp_Me);
 u16 MCFN_MCC_JUMPMENU(t_me* pp_Me);
 u16 MCFN_MCC_ENAVIG_S(t_me* pp_Me);
 u16 MCFN_MCC_INIT_DISPLAY_CONTEXT(t_me* pp_Me);
+
+// ---- The menu state of a stored menu screen ----------------------------------------------
+// Two saved copies of MenuString (0 outside calls, 1 in a call).
+extern char gs_SavedMenuString[LK_MENU_SETS][LK_MENU_ITEMS][LK_MENU_TEXT_SIZE];
+// Saving (with vp_Nav): the awaited events of a dynamic menu moved to the inactive table, the
+// menu's slide timers stopped, a pool record of the level's state in pp_Me's user data and the
+// item texts copied aside; without vp_Nav the user data is null.
+void lk_menu_api_SaveMenuData_NoCall(t_me* pp_Me, u8 vp_Nav);
+// Restoring: the level's state back and the level drawn again as returned to; a dynamic menu that
+// waited for events is built again from its indicator instruction. Nothing without a record.
+void lk_menu_api_RestoreMenuData_NoCall(t_me* pp_Me);
+// Draws the current machine's menu level again from its item instruction.
+void lk_menu_api_DisplayMenu();
+// Ends a menu screen: its record released, the menu timers, the vibrator and the alert previews
+// stopped, the call-log display mark cleared in the call-log menu.
+void lk_menu_api_TerminateMenu(t_me* pp_Me);
+// Gives back the saved menu record of pp_Me, if any.
+void lk_menu_api_ReleaseMenuData(t_me* pp_Me);
+// The navigation wait's entry (draws the level of the machine's item instruction and waits), and
+// the dynamic menu's indicator instruction before pp_Mcc (null: none).
+u16 lk_Navig(t_me* pp_Me);
+const t_mcc* lk2_DynMenuIndicator(const t_mcc* pp_Mcc);

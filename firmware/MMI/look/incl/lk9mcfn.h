@@ -76,6 +76,10 @@ u8 sms2_41GetSmsAlertInfo(u8 vp_What);
 extern u8 gv_wallpaper, gv_AniOrPicture, gv_isORGVoiceRC;
 // The message-sending screen slides the recipient's name under its picture.
 extern u8 SmsSendingSliding;
+// The running animated icon (0 none) and its frame counter.
+extern u8 AnimIconTimerId, AnimIconTimerV;
+// Forgets the instruction that started animated icon vp_Id.
+void lk9_ClearAnimIconRecord(u8 vp_Id);
 inline constexpr u8 LK_WALLPAPER_DOWNLOADED = 50;  // gv_wallpaper from here on: a wallpaper file
 // The vibrator motor: bit 3 of the port.
 inline constexpr u32 LK_VIBRATOR_PORT = 0xFFFF840A;

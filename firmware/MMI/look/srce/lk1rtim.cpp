@@ -111,10 +111,10 @@ u8 IconFrames(u8 vp_Id) {
   return v_End > AnimIconIndex[vp_Id] ? static_cast<u8>(v_End - AnimIconIndex[vp_Id]) : 0;
 }
 
-// The next frame of the animated icon of the interrupted screen (its frame
-// counter is the screen's own), drawn and refreshed; an icon outside the
+// The next frame of the running animated icon (its frame counter goes with its
+// screen when the screen is stored), drawn and refreshed; an icon outside the
 // screen goes.
-void IconStep(t_me& pp_Screen) {
+void IconStep() {
   if (AnimIduration == 0xFFFF) {
     lk_StopTimer(TIMER_ICON);
     return;
@@ -126,8 +126,8 @@ void IconStep(t_me& pp_Screen) {
     return;
   }
   const LkDrawGuard lock;
-  pp_Screen.v_AnimIconFrame = static_cast<u8>((pp_Screen.v_AnimIconFrame + 1) % v_Frames);
-  if (!DisplayAnimIcon(pp_Screen.v_AnimIconFrame)) return;  // its last frame ended it
+  AnimIconTimerV = static_cast<u8>((AnimIconTimerV + 1) % v_Frames);
+  if (!DisplayAnimIcon(AnimIconTimerV)) return;  // its last frame ended it
   if (AnimIx_pos < 0 || AnimIy_pos < 0 || AnimIx_pos + AnimIwidth > LCD_WIDTH ||
       AnimIy_pos + AnimIheight > LCD_HEIGHT) {
     lk_StopTimer(TIMER_ICON);
@@ -232,7 +232,7 @@ void ResumePausedAnimation(const t_Rout& r) {
 bool MoreTimers(t_Rout& r, u8 vp_Timer) {
   switch (vp_Timer) {
     case TIMER_ICON:
-      IconStep(r.s_Saved);
+      IconStep();
       return true;
     case TIMER_DISP:  // a menu's highlighted row slides, else a display text swings
       SlideOrSwing(gv_CurrentTextSliding, lk8_ChoiceSlidingExpiry, gs_lk_DispSwing, TIMER_DISP);

@@ -626,6 +626,9 @@ u16 Rebuild(t_me* pp_Me, u8 vp_Entry) {
 }
 }  // namespace
 
+u16 lk_Navig(t_me* pp_Me) { return Navig(pp_Me); }
+const t_mcc* lk2_DynMenuIndicator(const t_mcc* pp_Mcc) { return IndicatorBefore(pp_Mcc); }
+
 namespace {
 // The initial highlight of a dynamic level from its list's selected item s:
 // a two-item radio list highlights the other item, else s is shown in the

@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include "basictypes.h"
 
+#include "call.h"
 #include "din3def.h"
+#include "dsc0low.h"
 #include "kre1draw.h"
 #include "lk0trace.h"
 #include "lk1look.h"
@@ -17,8 +19,20 @@
 #include "lk2edit.h"
 #include "lk3ebuf.h"
 #include "lk5msg.h"
+#include "lk4disp.h"
+#include "lk1text.h"
 #include "lk6rest.h"
+#include "lk8list.h"
+#include "lk8menu.h"
+#include "lk9image.h"
+#include "lk9ind.h"
+#include "lk9input.h"
+#include "lk9mcfn.h"
+#include "lk9org.h"
 #include "lkapps.h"
+#include "lkirda.h"
+#include "mg4if.h"
+#include "settings.h"
 
 t_me ga_ContextInCall[LK_NB_CONTEXT];
 t_me ga_ContextNoCall[LK_NB_CONTEXT];
@@ -32,6 +46,13 @@ constexpr u8 LK_STK_STORED = 226;         // lk6_IsStateStored: the newest scree
 constexpr u8 LK_CLEAR_CURRENT = 3;
 constexpr u32 LK_ASTPRESENT_TICKS = 217, LK_ASTPRESENT_PRECISION = 3;
 constexpr u32 LK_ALARM_OUT_TICKS = 22, LK_ALARM_OUT_INCALL_TICKS = 76;
+constexpr u8 LK_BROWSER_SCREEN = 4;  // the screen memory the browser draws on
+static_assert(sizeof(t_RestoreScrMem::v_RestoreMem) == sizeof vScreenMem[0], "a saved screen is a whole screen");
+// The animations a restored screen starts again (the built-in and user ones, not the menus').
+constexpr u8 LK_FIRST_ANIMATION = 1, LK_LAST_ANIMATION = 21;
+constexpr u8 LK_CLI_SHIFTING = 1u << 1;  // gv_CallShiftFlag: the calling line slides
+constexpr u8 LK_CLI_MODE_SLIDE = 2, LK_CLI_MODE_STILL = 0;
+constexpr u16 LK_LABEL_FM_POWER_OFF = 3188;  // first row of the FM radio's option list
 
 struct Stack {
   t_me* a;
@@ -57,10 +78,15 @@ void KeepScrMem() {
   if (r.v_FlagUse != 1) return;
   const u8 id = lk6_GetRestoreScrMemId();
   if (id >= LK_NB_RESTORE_SCRMEM) {
+    // No saved screen names this one: its return must not take another screen's pixels.
+    r.v_ScrMemId = LK_NB_RESTORE_SCRMEM;
     LK_TRACE(56, "RESTORE SCRMEM FULL");
     return;
   }
   r.v_ScrMemId = id;
+  // The browser draws on its own screen while it is the root state.
+  const u8 shown = gs_look.v_State == MMI_STATE_WAP ? LK_BROWSER_SCREEN : 0;
+  std::memcpy(ga_RestoreScrMem[id].v_RestoreMem, vScreenMem[shown], sizeof ga_RestoreScrMem[id].v_RestoreMem);
   ga_RestoreScrMem[id].v_FlagUse = 1;
 }
 void BringBackScrMem() {
@@ -69,7 +95,10 @@ void BringBackScrMem() {
     LK_TRACE(56, "NOT RESTORE SCRMEM");
     return;
   }
-  ga_RestoreScrMem[r.v_ScrMemId].v_FlagUse = 0;
+  t_RestoreScrMem& kept = ga_RestoreScrMem[r.v_ScrMemId];
+  if (kept.v_FlagUse == 0) return;
+  std::memcpy(vScreenMem[0], kept.v_RestoreMem, sizeof kept.v_RestoreMem);
+  kept.v_FlagUse = 0;
 }
 
 // Destroys what a stored context holds: saved screen, restore procedures,
@@ -115,8 +144,53 @@ bool IsStored(u8 vp_Type) {
   }
 }
 
+bool IsMenuWait(u8 vp_State) { return vp_State == MCC_NAVIG_S || vp_State == MCC_NAVIGSD_S; }
+
+// The stored screen takes the running animation and animated icon with it; they stop running.
+void SaveAnimation(t_me& me) {
+  me.v_TimerId = AnimationTimerId;
+  me.v_AnimationFrame = AnimationTimerV;
+  me.v_ITimerId = AnimIconTimerId;
+  me.v_AnimIconFrame = AnimIconTimerV;
+  AnimationTimerId = 0, AnimationTimerV = 0, AnimIconTimerId = 0, AnimIconTimerV = 0;
+}
+void SaveUserData(t_me& me, u8 vp_Nav) {
+  if (IsMenuWait(me.v_State)) {
+    lk_menu_api_SaveMenuData_NoCall(&me, vp_Nav);
+    if (vp_Nav != 0) SaveAnimation(me);
+  } else {
+    SaveAnimation(me);
+  }
+  if (me.v_State == MCC_USER_EVENT_WAIT_S && me.p_mcc != nullptr)
+    LK_TRACE(56, "Store(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)", me.p_mcc->v_attrib4);
+}
+
+// A started message or memo editor is stored once, on the no-call stack, by the events that
+// interrupt it (a call alerting or ending, a key); its kept editor entry takes the screen's
+// number. While it is stored no other event stores it again. Answers whether the general
+// case is still to run.
+bool EditorOnce() {
+  if (gs_look.s_me.v_State != MCC_EDIT_S || gs_Editor.v_Started != 1) return true;
+  const bool mg4 = gs_Editor.v_Editor == ED_MG4;
+  if (!mg4 && gs_Editor.v_Editor != ED_NEWMEMO) return true;
+  t_UdbEditor& kept = gs_StoreInputBuf[mg4 ? INPUT_STORE_MG4 : INPUT_STORE_MEMO];
+  const u32 op = s_mes.v_OperationType;
+  if (op == APPI_CALL_USER_ALERT_IND || op == APPI_CALL_ASYNC_DISCONNECT_IND || op == APPI_EDP_KEY_INFO_IND) {
+    if (kept.v_InCtx != 0) {
+      LK_TRACE(56, mg4 ? "***ALREADY SAVED MG4_EDIT CONTEXT***" : "***ALREADY SAVED NEWMEMO_EDIT CONTEXT***");
+      return false;
+    }
+    Store(LK_CTX_NOCALL, 1);
+    // The screen's store procedure kept the editor in its entry; the entry names the screen.
+    kept.v_InCtx = gv_IndexContextNoCall;
+    LK_TRACE(56, mg4 ? "***MG4_EDIT CONTEXT SAVE(%d) ***" : "***NEWMEMO_EDIT CONTEXT SAVE(%d) ***",
+             gv_IndexContextNoCall);
+    return false;
+  }
+  return kept.v_InCtx == 0;
+}
+
 void Store(u8 vp_Type, u8 vp_Nav) {
-  (void)vp_Nav;  // the menu state is the menus' own and is not kept yet
   t_me& me = gs_look.s_me;
   if (vp_Type == LK_CTX_CALL_STATE && !s_mes.v_IsTimer && (gs_look.v_flag & FL_STK_SESSION_ACTIVE) &&
       (s_mes.v_OperationType == APPI_CALL_USER_ALERT_IND || s_mes.v_OperationType == APPI_CALL_ASYNC_DISCONNECT_IND ||
@@ -129,6 +203,7 @@ void Store(u8 vp_Type, u8 vp_Nav) {
     LK_TRACE(56, "***STK CONTEXT SAVE(%d) ***", gv_IndexContextNoCall + 1);
     vp_Type = LK_CTX_NOCALL;
   }
+  if (vp_Type == LK_CTX_CALL_STATE && !s_mes.v_IsTimer && !EditorOnce()) return;
   const Stack s = StackOf(vp_Type);
   if (*s.count >= LK_NB_CONTEXT) {
     // The oldest screen of the stack gives way: the newest interruption is
@@ -146,10 +221,13 @@ void Store(u8 vp_Type, u8 vp_Nav) {
   lk3_4StoreEditBuffer();
   KeepScrMem();
   lk6_RunStoreProc();
+  SaveUserData(me, vp_Nav);
   me.v_Flag = gs_look.v_flag;
   s.a[*s.count] = me;
-  // The running machine starts the next screen with nothing of this one.
+  // The running machine starts the next screen with nothing of this one (the saved menu record
+  // is the stored screen's alone).
   std::memset(me.a_RestoreProc, 0, sizeof me.a_RestoreProc);
+  me.s_UserData.p_Pointer = nullptr;
   me.s_RestoreScrMemProc = t_RestoreScrMemProc{};
   me.s_RestoreScrMemProc.v_FlagUse = 1;
   std::memset(&me.s_InterfaceLookSg, 0, sizeof me.s_InterfaceLookSg);
@@ -180,8 +258,40 @@ void StartForSeconds(u8 vp_Timer, u32 vp_Seconds) {
   lk_StartTimer(vp_Timer, lk_MsToTicks(ms), lk_MsToTicks(ms / 100));
 }
 
+// The restored screen's animation starts again on its frame (a menu brings back its own). The idle
+// screen's animations are the idle screen's: a script screen that took over from the idle screen
+// carries its id without showing it, and it is not drawn over that screen when it returns.
+bool IdleAnimation(u8 vp_Id) { return vp_Id == IDLE_ANIMATION || vp_Id == IDLE_ANIMATION_CALENDAR; }
+void RestoreAnimation(const t_me& me) {
+  if (me.v_TimerId < LK_FIRST_ANIMATION || me.v_TimerId > LK_LAST_ANIMATION || me.v_State == MCC_NAVIG_S ||
+      IdleAnimation(me.v_TimerId))
+    return;
+  lk_StopTimer(TIMER_ANIMATION);
+  AnimationTimerId = me.v_TimerId;
+  AnimationTimerV = me.v_AnimationFrame;
+  if (!DisplayAnimation(AnimationTimerV)) return;
+  lk9_DrawAnimationFrame(arop, 0);
+  lk9_StartFrameTimer(TIMER_ANIMATION, aduration);
+}
+
 void RestoreUserData(const Stack& s) {
   t_me& me = gs_look.s_me;
+  switch (me.v_State) {
+    case MCC_NAVIG_S:
+    case MCC_NAVIGSD_S:
+      if (!s.incall && (gs_look.v_flag & FL_INCALL)) {
+        Idle(me);
+      } else {
+        lk_menu_api_RestoreMenuData_NoCall(&me);
+      }
+      break;
+    case MCC_WAP_S:
+      if (!s.incall) lk2_12start_menu_edit_fsm(mcc_wap_reactivate_browser, nullptr);
+      break;
+    default:
+      break;
+  }
+  RestoreAnimation(me);
   switch (me.v_State) {
     case MCC_ASTPRESENT_S:
       lk_StartPeriodicTimer(TIMER_DISPLAY, LK_ASTPRESENT_TICKS, LK_ASTPRESENT_PRECISION);
@@ -192,8 +302,34 @@ void RestoreUserData(const Stack& s) {
     case MCC_TDISPLAY_S:
       if (me.p_mcc != nullptr) StartForSeconds(TIMER_DISPLAY, me.p_mcc->v_attrib2);
       break;
+    case MCC_CONFIRM_S:
+      if (s.incall) lk4_9LcdInvalidate(0, 0, LK_LCD_SIZE, LK_LCD_SIZE, 0, 0);
+      break;
+    case MCC_NAVIG_WORLDTIME:
+      DspWorldTime.state = 0;  // the map is drawn again
+      DisplayWorldTime();
+      break;
+    case MCC_NAVIG_ALARM:
+      DisplayAlarm();
+      break;
     case MCC_DISP_ALARM_OUT_S:
       lk_StartTimer(TIMER_ALARM_OUT, s.incall ? LK_ALARM_OUT_INCALL_TICKS : LK_ALARM_OUT_TICKS, 0);
+      if (s.incall) DisplayAlarmOut(&DspAlarmOut);
+      break;
+    case MCC_DISP_IRDA_SERVER_S:
+      if (!s.incall) smtp0_Disp_Irda_Server();
+      break;
+    case MCC_DISP_IRDA_CLIENT_S:
+      if (!s.incall) smtp0_Disp_Irda_Client();
+      break;
+    case MCC_USER_EVENT_WAIT_S:
+      if (me.p_mcc != nullptr && me.p_mcc->v_attrib4 == USER_WAIT_SMS_SENDING)
+        Mg4_DisplaySendingNum(gv_SmsMsgIndexForSend, Mg4_BuildMsgPackets());
+      if (me.p_mcc != nullptr)
+        LK_TRACE(56,
+                 s.incall ? "RestoreInCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)"
+                          : "RestoreNoCall(MCC_USER_EVENT_WAIT_S)==>(WaitId:%d)",
+                 me.p_mcc->v_attrib4);
       break;
     case MCC_LONG_LIST_SMS_INBOX_S:
     case MCC_LONG_LIST_SMS_OUTBOX_S: {
@@ -206,15 +342,23 @@ void RestoreUserData(const Stack& s) {
       }
       break;
     }
-    case MCC_NAVIG_S:
-    case MCC_NAVIGSD_S:
-      if (!s.incall && (gs_look.v_flag & FL_INCALL)) Idle(me);
-      break;
-    case MCC_WAP_S:
-      if (!s.incall) lk2_12start_menu_edit_fsm(mcc_wap_reactivate_browser, nullptr);
-      break;
     default:
       break;
+  }
+}
+
+// The FM radio's screens, switched off meanwhile, come back as the radio's: its frequency
+// preset, or its option list (first row "Power off").
+void RestoreFmRadio() {
+  if (gv_FmPower_onoff == 1) return;
+  const t_me& me = gs_look.s_me;
+  if (me.v_State == MCC_NAVIG_LIST_FM_RADIO) {
+    fm1_3DisplayFreqPre();
+  } else if (me.v_State == MCC_NAVIG_LIST_NUMBER && DspList.NumberOfList != 0 && DspList.pList != nullptr &&
+             DspList.pList[0].pText != nullptr &&
+             std::strcmp(DspList.pList[0].pText, reinterpret_cast<const char*>(lk_get_text(LK_LABEL_FM_POWER_OFF))) ==
+                 0) {
+    FmRadioDisplayOptionMenu();
   }
 }
 
@@ -238,8 +382,13 @@ void Restore(u8 vp_Type, u8 vp_Index) {
     lk6_RunRestoreProc();
     RestoreUserData(s);
     lk2_set_keyboard(gs_look.s_me.v_KbdConfig);
+    if (!s.incall) RestoreFmRadio();
     LK_TRACE(56, "Context restored");
   }
+  // The status bar comes back with its screen, unless the screen drew over it (a screen that
+  // stopped the main display's status icons, such as the ringing alarm).
+  if (MainLcdIconDspID != 0)
+    lk_DisplayIndicator(gs_look.s_me.v_IndicatorMainDisplay, gs_look.s_me.v_IndicatorSubDisplay);
   if (gs_look.s_me.v_State != MCC_EDIT_S) lk4_9LcdInvalidate(0, 0, LK_LCD_SIZE, LK_LCD_SIZE, 0, 0);
 }
 
@@ -366,6 +515,8 @@ void lk6_ClearContextPtr(t_me* pp_Me) {
 void lk6_TerminateContext(t_me* pp_Me, u8) {
   for (u8 t : {TIMER_TITLE_SLIDING, TIMER_ICON, TIMER_ANIMATION, TIMER_MAGIC4_ANIM, TIMER_SMS_TEXT_SHIFT})
     lk_StopTimer(t);
+  // The call screen's calling line goes on sliding when it did.
+  cal4_30CliShowMode((gv_CallShiftFlag & LK_CLI_SHIFTING) != 0 ? LK_CLI_MODE_SLIDE : LK_CLI_MODE_STILL);
   pp_Me->v_TimerId = 0;
   pp_Me->v_AnimationFrame = 0;
   pp_Me->v_SubAnimationFrame = 0;
@@ -373,14 +524,14 @@ void lk6_TerminateContext(t_me* pp_Me, u8) {
   pp_Me->v_AnimIconFrame = 0;
   pp_Me->v_IndicatorMainDisplay = 0;
   pp_Me->v_IndicatorSubDisplay = 0;
+  AnimationTimerId = 0, AnimationTimerV = 0, AnimIconTimerId = 0, AnimIconTimerV = 0;
   LK_TRACE(56, "lk6_TerminateContext(v_State:%d)", pp_Me->v_State);
   switch (pp_Me->v_State) {
     case MCC_ZERO_S:
       break;
     case MCC_NAVIG_S:
     case MCC_NAVIGSD_S:
-      // The menu's own timers; the menu state itself is the menus' to end.
-      for (u8 t : {TIMER_DISP, TIMER_DEFAULT, TIMER_TITLE_SLIDING}) lk_StopTimer(t);
+      lk_menu_api_TerminateMenu(pp_Me);
       break;
     case MCC_NAVIG_LIST_NUMBER:
     case MCC_NAVIG_LIST_RADIO:

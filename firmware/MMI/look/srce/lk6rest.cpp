@@ -12,6 +12,7 @@
 #include "lk1look.h"
 #include "lk1stage.h"
 #include "lk4disp.h"
+#include "lk8menu.h"
 #include "lk8wid.h"
 #include "lkapps.h"
 #include "rtkconf.h"
@@ -215,6 +216,8 @@ void lk6_ClearRestoreProc(t_me* pp_Me, u8 vp_ClearType) {
     gs_look.s_me = s_Aside;
   }
   for (t_RestoreProc& p : pp_Me->a_RestoreProc) Empty(p, LK_DESTROY_CLEAR, vp_ClearType);
+  // A discarded menu screen gives its saved menu record back before its user data goes.
+  if (pp_Me->v_State == MCC_NAVIG_S || pp_Me->v_State == MCC_NAVIGSD_S) lk_menu_api_ReleaseMenuData(pp_Me);
   pp_Me->v_SaveCtxKey = 0;
   pp_Me->p_JumpMcc = nullptr;
   pp_Me->s_UserData.p_Pointer = nullptr;

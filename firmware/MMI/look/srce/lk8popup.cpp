@@ -15,10 +15,13 @@
 #include "lk2edit.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
+#include "lk6rest.h"
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8wid.h"
+#include "lk9dtext.h"
 #include "lk9image.h"
+#include "lk9mcfn.h"
 #include "lkapps.h"
 #include "settings.h"
 
@@ -31,6 +34,7 @@ constexpr s16 kWinX = 8, kWinY = 14, kWinW = 112, kWinH = 95;
 constexpr u8 kRopPopup = KRE_ROP_COPY2;
 constexpr u8 kFontKeys = 4;
 constexpr u16 kKeyColour = 0x4A49;
+constexpr u16 kConfirmScrollLines = 5;  // a question of this many lines scrolls
 
 u16 Len(const u8* s) { return s ? static_cast<u16>(std::strlen(reinterpret_cast<const char*>(s))) : 0; }
 bool Empty(const u8* s) { return !s || !s[0]; }
@@ -294,9 +298,18 @@ void DrawConfirm(u8 reporttype, const u8* str_title, const u8* str_skl, u8 icon_
   lk_DrawWatermark_Popup(lk8_ConfirmWatermark(reporttype));
   const t_kdxTextStyle_t style = MessageStyle();
   if (!Empty(str_main)) {
-    Message(str_main, style, Area(6, 34, 116, 64));
-    // A long question scrolls with the keys.
-    if (lk_GetNbTextLines(112, &style, str_main) >= 5) lk2_set_keyboard(KBD_NORMAL_MENU);
+    if (lk_GetNbTextLines(112, &style, str_main) < kConfirmScrollLines) {
+      Message(str_main, style, Area(6, 34, 116, 64));
+    } else {
+      // A long question is a display text of the screen, over the watermark: the up and down keys
+      // scroll it and it comes back with the screen.
+      t_DspText* dt = lk6_look_dsptext_register();
+      gs_DspText = dt;
+      lk_TextDisplay2(6, 34, 116, 64, 0, dt, LcdPattern != 0 ? DT_EXTINFO_POPUP_SCROLL2 : DT_EXTINFO_POPUP_SCROLL,
+                      reinterpret_cast<const char*>(str_main), 0);
+      lk6_dsptext_relate(dt);
+      lk2_set_keyboard(KBD_NORMAL_MENU);
+    }
   }
   if (invalid) lk4_9LcdInvalidate(0, 0, LCD_WIDTH, LCD_HEIGHT, 0, 0);
 }
@@ -409,6 +422,9 @@ void DisplayStaticReport(u8 type, const u8* string) {
     default:
       break;
   }
+  // The report's icon starts afresh: no instruction started it, its frames count from 0.
+  lk9_ClearAnimIconRecord(AnimIconId);
+  AnimIconTimerV = 0;
   s16 height = 0;
   if (DisplayAnimIcon(0)) {
     lk4_8GraphicWindow(0, AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight, AnimIsize, AnimIbit_size, AnimIversion,
@@ -427,6 +443,7 @@ void StartStaticReport(u8 type, const u8* string) {
 }
 
 void StopStaticReport(u8) {
+  lk9_ClearAnimIconRecord(AnimIconId);
   lk_StopTimer(TIMER_ICON);
   AnimIconId = 0;
 }

@@ -109,7 +109,6 @@ struct IconStart {
 };
 constexpr u8 kNbAnimIcon = 32;
 IconStart IconId[kNbAnimIcon];
-u8 AnimIconTimerId, AnimIconTimerV;
 
 void StopAnimationTimers() {
   lk_StopTimer(TIMER_ANIMATION);
@@ -643,6 +642,12 @@ u16 MCFN_MCC_DSPANIMICON(t_me* me) {
     }
   }
   return Next(me);
+}
+
+u8 AnimIconTimerId, AnimIconTimerV;
+
+void lk9_ClearAnimIconRecord(u8 vp_Id) {
+  if (vp_Id < kNbAnimIcon) IconId[vp_Id] = IconStart{};
 }
 
 void lk9_ClearAnimationMarks(t_me* pp_Me) {

@@ -429,7 +429,15 @@ void fm1_6write_eeprom(u8 vp_EepID, void* pp_Data, u8) {
   if (vp_EepID == 0 && pp_Data != nullptr) g_FmWrites.push_back(*static_cast<u8*>(pp_Data));
 }
 void fm1_10DisplaySkin() { ++g_FmSkins; }
-void fm1_3DisplayFreqPre() {}
+namespace {
+int v_FreqPresets;  // recorded: the FM radio's screens are not built
+}  // namespace
+void fm1_3DisplayFreqPre() { ++v_FreqPresets; }
+int lkapps_stub_TakeFreqPresets() {
+  const int n = v_FreqPresets;
+  v_FreqPresets = 0;
+  return n;
+}
 void fm2_0TunningReq(u8 vp_Key, u8 vp_TypeOfPress) {
   if (gv_FmAdd != 0) return;
   const bool sides = vp_Key == kKeyLeft || vp_Key == kKeyRight;

@@ -82,6 +82,8 @@ std::vector<LkAppsAnimCall> lkapps_stub_TakeAnimCalls();
 void lkapps_stub_SetIrda(u16 vp_State, u8 vp_WaitsForObject, u8 vp_InConfirm);
 int lkapps_stub_TakeIrdaStops();
 std::pair<int, int> lkapps_stub_TakeIrdaScreens();
+// The FM radio frequency presets drawn (fm1_3DisplayFreqPre) since the last call.
+int lkapps_stub_TakeFreqPresets();
 // The cell-broadcast application: reception on (non-zero), the messages it keeps, its channels'
 // names (a name of 21 bytes or more fills its slot without an end) and the messages' icons.
 void lkapps_stub_SetCb(u8 vp_Reception, u16 vp_Messages, const std::vector<std::string>& vp_Channels,

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "basictypes.h"
 
@@ -18,3 +20,7 @@ bool mg4_steer_Active();
 void mg4_steer_SetClientActive(bool vp_Active);
 unsigned mg4_steer_ClientAborts();
 void mg4_steer_Reset();
+// The packets of the message under construction (0 at start), and the sending screens drawn
+// (Mg4_DisplaySendingNum: index, count) since the last call.
+void mg4_steer_SetBuildPackets(u8 vp_Packets);
+std::vector<std::pair<u8, u8>> mg4_steer_TakeSendingNums();

@@ -4,9 +4,12 @@
 // character is in the default alphabet, else UCS-2 units, in segments of 153 or 67.
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mg4.h"
 #include "mg4_steer.h"
+#include "mg4if.h"
 
 bool gv_Mg4BlockInput = false, gv_isLastTpdu = false;
 u8 gv_Mg4InitBuffer = 0;
@@ -154,6 +157,16 @@ void mg4_steer_SetMaxSegments(u8 vp_Segments) { v_MaxSegments = vp_Segments; }
 unsigned mg4_steer_Calls() { return v_Calls; }
 unsigned mg4_steer_BuffInits() { return v_BuffInits; }
 bool mg4_steer_Active() { return v_Active; }
+u8 gv_SmsMsgIndexForSend = 0;  // neutral: nothing being sent
+namespace {
+u8 v_BuildPackets = 0;
+std::vector<std::pair<u8, u8>> v_SendingNums;  // recorded: the sending screen is the application's
+}  // namespace
+u8 Mg4_BuildMsgPackets() { return v_BuildPackets; }
+void Mg4_DisplaySendingNum(u8 vp_Index, u8 vp_Count) { v_SendingNums.emplace_back(vp_Index, vp_Count); }
+void mg4_steer_SetBuildPackets(u8 vp_Packets) { v_BuildPackets = vp_Packets; }
+std::vector<std::pair<u8, u8>> mg4_steer_TakeSendingNums() { return std::exchange(v_SendingNums, {}); }
+
 void mg4_steer_SetClientActive(bool vp_Active) { v_ClientActive = vp_Active; }
 unsigned mg4_steer_ClientAborts() { return v_ClientAborts; }
 void mg4_steer_Reset() {
@@ -167,4 +180,7 @@ void mg4_steer_Reset() {
   v_MaxSegments = 3;
   gv_Mg4BlockInput = gv_isLastTpdu = false;
   gv_SmsMmsCharacterSupportIndex = 1;
+  gv_SmsMsgIndexForSend = 0;
+  v_BuildPackets = 0;
+  v_SendingNums.clear();
 }

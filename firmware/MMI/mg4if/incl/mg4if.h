@@ -15,3 +15,10 @@ extern u8 gv_Mg4InitBuffer;
 bool Magic4_Client_Active();
 // Ends the client's session: its message-sending waits and timers go with it.
 void Magic4_Client_Abort();
+
+// The sending screen of the messaging application: the 1-based index of the packet being sent
+// (0 before the first), the packets of the message under construction, and the redraw of the
+// sending screen with the number of the packet being sent out of them.
+extern u8 gv_SmsMsgIndexForSend;
+u8 Mg4_BuildMsgPackets();
+void Mg4_DisplaySendingNum(u8 vp_Index, u8 vp_Count);

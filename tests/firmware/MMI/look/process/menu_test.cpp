@@ -16,7 +16,9 @@
 #include "lk1look.h"
 #include "lk1text.h"
 #include "lk2key.h"
+#include "lk3ebuf.h"
 #include "lk4disp.h"
+#include "lk6ctx.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
 #include "lkapps.h"
@@ -660,6 +662,60 @@ TEST(LookMenu, SomeLevelsTakeTheirItemTextsFromTheirApplication) {
       lkapps_stub_SetAocMenuEntry(true);
       gv_SmsTransferWithChoice = 2;
       ga_StPromptLabel[0] = '\0';
+    });
+  }
+}
+
+// A menu screen stored with its menu state comes back on its level, its highlight and its page
+// (a list of seven items keeps its scroll place) with its item texts, drawn and waiting; its saved
+// record goes back to the pools whether the screen comes back or is discarded.
+TEST(LookMenu, AStoredMenuComesBackOnItsLevelAndHighlight) {
+  for (const bool back : {true, false}) {
+    SCOPED_TRACE(back ? "restored" : "cleared");
+    look_rig::Run([back] {
+      g_stages.engine_contexts = true;
+      Start(kMain.data());
+      Digit(2);
+      Key(KBD_KEY_OK);
+      Key(KBD_KEY_OK);
+      ASSERT_EQ(CurrentMenu, kLevel2);
+      for (int i = 0; i < 6; ++i) Key(KBD_KEY_DOWN);
+      ASSERT_EQ(MenuId[0][kLevel2], 2);
+      ASSERT_EQ(ScrollDspIndex[0][kLevel2], 4);
+      const std::string first = MenuString[0];
+      ASSERT_FALSE(first.empty());
+      TakeTones();
+      const int held = look_rig::HeldBlocks();
+      lk6_0StoreContext(LK_CTX_NOCALL, 1);
+      ASSERT_EQ(gv_IndexContextNoCall, 1);
+      EXPECT_NE(ga_ContextNoCall[0].s_UserData.p_Pointer, nullptr);
+      // Another screen uses the menus meanwhile.
+      MenuId[0][kLevel2] = ScrollDspIndex[0][kLevel2] = 0;
+      MenuString[0][0] = 0;
+      CurrentMenu = LK_NO_MENU;
+      lk6_RunUserOperation(MSG_RESET_PASS, nullptr);
+      look_rig::TakeSent();
+      if (back) {
+        lk6_1RestoreContext(LK_CTX_NOCALL, 0);
+        EXPECT_EQ(CurrentMenu, kLevel2);
+        EXPECT_EQ(MenuId[0][kLevel2], 2);
+        EXPECT_EQ(ScrollDspIndex[0][kLevel2], 4);
+        EXPECT_EQ(MenuStartId[0][kLevel2], LK_LEVEL_DRAWN);  // drawn again
+        EXPECT_EQ(std::string(MenuString[0]), first);
+        EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+        EXPECT_EQ(gs_look.s_me.s_UserData.p_Pointer, nullptr);
+        TakeTones();
+        EXPECT_EQ(Highlighted(), 6);
+        Key(KBD_KEY_DOWN);  // the menu goes on from its highlight: from the last item to the first
+        EXPECT_EQ(Highlighted(), 0);
+        TakeTones();
+      } else {
+        lk6_ClearOneContext(LK_CTX_NOCALL, 0);
+      }
+      EXPECT_EQ(gv_IndexContextNoCall, 0);
+      EXPECT_EQ(look_rig::HeldBlocks(), held);
+      lk6_RunUserOperation(MSG_RESET_PASS, nullptr);
+      look_rig::TakeSent();
     });
   }
 }

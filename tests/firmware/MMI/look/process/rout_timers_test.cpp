@@ -322,11 +322,14 @@ TEST(LookRoutTimers, TheNoKeyTimeoutEndsTheScreenCleanly) {
 
 // The animated icon of a report moves on frame by frame, each for its
 // duration, and wraps after its last frame; the icon of the "save" report
-// (id 4) has frames 9 and 10 of the table.
+// (id 4) has frames 9 and 10 of the table. The report's icon starts from its
+// first frame whatever frame an earlier icon had reached.
 TEST(LookRoutTimers, TheAnimatedIconStepsThroughItsFrames) {
   look_rig::Run([] {
     Operational();
+    AnimIconTimerV = 1;  // an earlier icon's frame counter
     StartStaticReport(REPORTTYPE_SAVE, reinterpret_cast<const u8*>(""));
+    EXPECT_EQ(AnimIconTimerV, 0);
     look_rig::TakeSent();
     ASSERT_EQ(AnimIconId, 4);
     const u8 first = AnimIconIndex[4];
