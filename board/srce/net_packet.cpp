@@ -664,6 +664,12 @@ bool NetPacket::t3192_running(std::uint32_t fn) const {
   return dl_final_fn_ && (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe < kT3193Frames;
 }
 
+// Whether the handset surely still runs T3192 when a block sent now reaches it: an assignment on
+// the PACCH finds it there. Later (T3193 not over yet) it may have gone to the CCCH already.
+bool NetPacket::t3192_listening(std::uint32_t fn) const {
+  return dl_final_fn_ && (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe + kRrbp0Frames < kT3192Frames;
+}
+
 void NetPacket::back_to_idle(std::uint32_t fn, std::uint32_t idle_after) {
   state_ = State::kIdle;
   idle_since_ = (fn + idle_after) % Air::kHyperframe;
@@ -687,9 +693,9 @@ std::optional<NetPacket::PdchBlock> NetPacket::pdch_down(std::uint32_t fn, std::
 }
 
 void NetPacket::decide_period(std::uint32_t fn) {
-  const std::uint8_t tn = pdch_tn(), all = cell_pdchs();
+  const std::uint8_t tn = control_ts(), all = cell_pdchs();
   period_fn_ = fn;
-  period_[tn] = decide(fn);
+  period_[tn] = decide(fn, tn);
   for (std::uint8_t t = 0; t < 8; ++t)
     if (t != tn && OnTs(all, t)) period_[t] = decide_more(fn, t);
 }
@@ -705,14 +711,24 @@ NetPacket::PdchBlock NetPacket::decide_more(std::uint32_t fn, std::uint8_t ts) {
   return PdchBlock(k.begin(), k.end());
 }
 
-NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
+// The timeslot of the handset's control blocks: the PDCH's own, but a running uplink TBF that
+// got timeslots beside a downlink without it (class 12 receiving on four) has its ack/nacks on
+// one of its own: it answers a poll on the polled block's timeslot (44.060 10.4.5), where it can
+// send only when the TBF has that timeslot.
+std::uint8_t NetPacket::control_ts() const {
+  const std::uint8_t tn = pdch_tn();
+  if ((state_ != State::kUplink && state_ != State::kFinalAck) || !ul_ || ul_ts_ == 0 || OnTs(ul_ts_, tn)) return tn;
+  return static_cast<std::uint8_t>(std::countr_zero(ul_ts_));
+}
+
+NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn, std::uint8_t tn) {
   apply_radio(fn);
   const NetCell::Cell* c = net_.cell(arfcn_);
   auto whole = [](const Block& k) { return PdchBlock(k.begin(), k.end()); };
   // Whether the period before granted the uplink block that has just gone by (N3101 below).
   const bool usf_went = usf_went_;
   usf_went_ = false;
-  const std::uint8_t usf = usf_on(pdch_tn());
+  const std::uint8_t usf = usf_on(tn);
   // The polled block went by without the control acknowledgement (04.60 9.3.2.4.2): the final
   // acknowledgement again, or after N3103 of them the TBF is given up once T3169 has run.
   if (state_ == State::kFinalAck && !ack_due_ &&
@@ -807,7 +823,7 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   if (dl_widen_due_ && dl_state() == State::kDownlink && dl_ && tlli_ && !dl_answer_fn_) {
     dl_widen_due_ = false;
     dl_widen_answer_fn_ = (fn + kRrbp0Frames) % Air::kHyperframe;
-    answers_due_.push_back({*dl_widen_answer_fn_, pdch_tn()});
+    answers_due_.push_back({*dl_widen_answer_fn_, tn});
     return whole(packet_downlink_assignment(*c, *tlli_, *ul_, *dl_, usf, dl_widen_ts_, true));
   }
   if (dl_state() == State::kDownlinkAssigned) {
@@ -821,7 +837,7 @@ NetPacket::PdchBlock NetPacket::decide(std::uint32_t fn) {
   }
   const State ds = dl_state();
   if ((ds == State::kDownlink || ds == State::kDone) && dl_ && (ds == State::kDownlink || dl_sent_ != 0))
-    if (std::optional<PdchBlock> d = downlink_block(fn, pdch_tn())) return *d;
+    if (std::optional<PdchBlock> d = downlink_block(fn, tn)) return *d;
   return whole(downlink_dummy(usf));
 }
 
@@ -1316,11 +1332,12 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
         // The uplink TBF asked for on the downlink one ended: the downlink goes on.
         dl_suspended_ = false;
         state_ = dl_final_built_ ? State::kDone : State::kDownlink;
-      } else if (ccch_downlink_ && t3192_running(fn) && !(pacch_in_t3192_ && dl_)) {
+      } else if (ccch_downlink_ && t3192_running(fn) && !(pacch_in_t3192_ && dl_ && t3192_listening(fn))) {
         // The uplink TBF ended while the handset's T3192 of the downlink TBF before still runs
         // (44.060 9.3.2.5, 9.3.3.3): it stays on the PDCH until then and reads no CCCH block.
         // It counts as idle once T3193 has run; a waiting downlink goes in the first paging
-        // block it reads from then on.
+        // block it reads from then on (also with pacch-t3192 once too little of T3192 is left
+        // for an assignment on the PACCH to find the handset there).
         back_to_idle(fn, kT3193Frames - (fn + Air::kHyperframe - *dl_final_fn_) % Air::kHyperframe);
         assignment_due_ = false;
         if (dl_) ia_due_ = true;

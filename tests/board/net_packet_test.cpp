@@ -1859,7 +1859,9 @@ TEST_F(NetPacketConcurrentFlow, NoUsfGrantsTheBlockOfAPolledAnswer) {
 // network reallocates the running uplink TBF (44.060 8.1.1.1.2) by one PACKET UPLINK ASSIGNMENT on
 // the PACCH to the timeslots class 12 allows alone, 2 and 3 (05.02 Annex B: Sum 5 with the USF
 // read on each), each with the uplink's USF (tshark reads them); the handset's blocks then come on
-// both. No reallocation within T3192, nor once the countdown has started.
+// both. No reallocation within T3192, nor once the countdown has started. The first assignment
+// goes on the PDCH's own timeslot, where the handset reads its downlink; the reallocation on
+// timeslot 4, the one the uplink has (the downlink over, the handset reads no other).
 TEST_F(NetPacketConcurrentFlow, AnUplinkBesideAnEndedDownlinkIsWidenedOnceT3192IsOver) {
   const std::uint32_t f = open_uplink(0, 13);
   ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
@@ -1873,7 +1875,7 @@ TEST_F(NetPacketConcurrentFlow, AnUplinkBesideAnEndedDownlinkIsWidenedOnceT3192I
     for (const Seen& s : all(g - 1, g)) {
       if (is_control(s.b, 0x0A)) {
         puas.push_back(s);
-        EXPECT_EQ(s.ts, kTn);
+        EXPECT_EQ(s.ts, puas.size() == 1 ? kTn : 4);
         if (puas.size() == 2) {
           ASSERT_TRUE(final_fn);
           EXPECT_GE((s.fn + board::Air::kHyperframe - *final_fn) % board::Air::kHyperframe, 109u + 13u)

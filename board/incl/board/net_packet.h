@@ -389,7 +389,8 @@ class NetPacket {
   // Every PDCH's block of the period starting in `fn`: the PDCH's own timeslot first (decide),
   // then the others of the multislot TBFs (decide_more).
   void decide_period(std::uint32_t fn);
-  PdchBlock decide(std::uint32_t fn);
+  std::uint8_t control_ts() const;
+  PdchBlock decide(std::uint32_t fn, std::uint8_t tn);
   PdchBlock decide_more(std::uint32_t fn, std::uint8_t ts);
   // The USF the block of this period on `ts` carries: the uplink TBF's, unless the uplink block it
   // would grant is taken by a poll's answer (the handset sends that answer there, 44.060 10.4.5).
@@ -495,6 +496,7 @@ class NetPacket {
   // block); a new downlink assigned within T3192 of it carries CONTROL_ACK 1.
   std::optional<std::uint32_t> dl_final_fn_;
   bool t3192_running(std::uint32_t fn) const;
+  bool t3192_listening(std::uint32_t fn) const;
   // Whether the running downlink TBF is kept open once its queue runs dry (Radio::dl_idle_ms).
   bool delayed_release() const { return dl_idle_frames_ != 0 && dl_ && dl_->acknowledged; }
   unsigned ul_tbfs_ = 0, uplinks_on_pacch_ = 0, uplinks_widened_ = 0;

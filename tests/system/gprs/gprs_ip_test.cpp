@@ -442,3 +442,43 @@ TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
   for (const std::string& u : usf) EXPECT_EQ(u, "7,2,2");
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
+
+// A downlink assigned on the PACCH while T3192 runs widens to the four timeslots of class 12; an
+// uplink TBF asked for in its ack/nack then gets the one timeslot the class leaves beside it (4),
+// not the PDCH's own (2). Its PACKET UPLINK ACK/NACKs go on that timeslot: a polled one is answered
+// by the PACKET CONTROL ACKNOWLEDGEMENT in the block RRBP 0 names, 13 frames on, on the same
+// timeslot (44.060 10.4.5), and no uplink TBF is given up for want of it.
+TEST_F(GprsIp, AnUplinkTbfBesideAWidenedDownlinkAnswersEveryPollOfItsAckNacks) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",
+                              "pcu ms-class=12 cs-up=2 cs-down=2 pacch-t3192=1\n", " pdch=2,3,4,5");
+  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 20 sent, 20 answered; udp 5 sent, 5 echoed; other N-PDUs 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("uplink TBFs given up 0"), std::string::npos) << out;
+  // Timeslot and time of each polled ack/nack and of each control acknowledgement.
+  const std::string pcap = (dir_ / "air.pcap").string();
+  const auto polls =
+      tshark::fields(pcap, "gsm_rlcmac.dl.message_type == 9 && gsm_rlcmac.s_p == 1 && gsm_rlcmac.rrbp == 0",
+                     "-E separator=, -e gsmtap.ts -e frame.time_relative");
+  const auto acks =
+      tshark::fields(pcap, "gsm_rlcmac.ul.message_type == 1", "-E separator=, -e gsmtap.ts -e frame.time_relative");
+  ASSERT_FALSE(polls.empty());
+  constexpr double kFrameS = 60.0 / 13 / 1000;  // a TDMA frame
+  bool off_pacch = false;
+  for (const std::string& p : polls) {
+    unsigned ts = 0;
+    double t = 0;
+    ASSERT_EQ(std::sscanf(p.c_str(), "%u,%lf", &ts, &t), 2) << p;
+    off_pacch = off_pacch || ts != 2;
+    // The answer in the uplink block 13 frames on (its bursts three timeslots after the
+    // downlink's), on the same timeslot.
+    const bool answered = std::any_of(acks.begin(), acks.end(), [&](const std::string& a) {
+      unsigned ats = 0;
+      double at = 0;
+      return std::sscanf(a.c_str(), "%u,%lf", &ats, &at) == 2 && ats == ts && at > t + 12.5 * kFrameS &&
+             at < t + 13.5 * kFrameS;
+    });
+    EXPECT_TRUE(answered) << "polled ack/nack on timeslot " << ts << " at " << t << " s";
+  }
+  EXPECT_TRUE(off_pacch) << "no ack/nack off the PDCH's own timeslot: no uplink TBF beside the widened downlink";
+}
