@@ -26,14 +26,15 @@
 // Where the acknowledged uplink rows stay below the goal (traced over the air, GSMTAP): one TBF
 // at a time, the downlink TBF is held while the uplink one runs, so the SGSN's RR frames wait for
 // the uplink TBF's end; each LLC window (kU 4, two datagrams, 95 CS-2 blocks) is one uplink TBF,
-// and the next one starts 0.40 s after its last block (final acknowledgement and its control
-// acknowledgement 0.10 s, the RR to the PACKET UPLINK ASSIGNMENT 0.24 s, of which 0.16 s wait for
-// the poll after the RR's own one: the PACKET DOWNLINK ACK/NACK answering the RR's block is built
-// when that block arrives, before LLC has the frames the RR lets go, so it carries no channel
-// request; the first block 0.06 s after the assignment) in a cycle of 2.28 s. Concurrent TBFs:
-// the uplink TBF runs without a break, but the answers to the polls of the downlink TBF beside
-// it (one after each RR frame, and those of the filler blocks of the idle TBF kept open) take
-// about 16 % of the single uplink timeslot's blocks.
+// and the next one started 0.40 s after its last block (final acknowledgement and its control
+// acknowledgement 0.10 s, the RR to the PACKET UPLINK ASSIGNMENT 0.24 s, the first block 0.06 s
+// after the assignment) in a cycle of 2.28 s. 0.16 s of the 0.24 s was the wait for the poll
+// after the RR's own: the PACKET DOWNLINK ACK/NACK answering the RR's block is built when that
+// block arrives, before LLC has the frames the RR lets go; the channel request now takes the
+// frame of that answer while layer 1 still holds it (ratio 0.819 before, 0.888 after). Concurrent
+// TBFs: the uplink TBF runs without a break, but the answers to the polls of the downlink TBF
+// beside it (one after each RR frame, and those of the filler blocks of the idle TBF kept open)
+// take about 16 % of the single uplink timeslot's blocks.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
