@@ -92,6 +92,12 @@ void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp
 // its start; the messaging module's box-list task (TASK_SMS_CREATE_MENU, a3 0) calls it.
 typedef void (*lkapps_BoxListPut)(u8 vp_Box);
 void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put);
+// The engine's side of the message view, registered at its start: the row chosen last in the
+// box's long list (0 the inbox, 1 the outbox), and the text the view is to show, put as the edit
+// buffer's one text. The messaging module's reading task (TASK_SMS_READ_MSG) calls them.
+typedef u16 (*lkapps_BoxListCurrent)(u8 vp_Box);
+typedef void (*lkapps_ViewText)(const char* pp_Text);
+void lkapps_SetMessageView(lkapps_BoxListCurrent pp_Current, lkapps_ViewText pp_Text);
 // The phonebook application: a read request for the number of the search record in the SIM
 // phonebook (memory 0: APPI_DIR_READ_CNF / _ERR answer) or the handset's (1: MAPI_SMPB_READ_*).
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);
