@@ -1091,14 +1091,20 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
     ASSERT_NE(line, std::string::npos);
     const auto data = profile.find("data=", line) + 5;
     const auto end = profile.find('\n', data);
-    const std::string records = SmsRecord("03" "040481214300006221109000000005c5b09c9d07") +
-                                SmsRecord("05" "0100048165870000" "04d3b29b0e");
+    const std::string records = SmsRecord(
+                                    "03"
+                                    "040481214300006221109000000005c5b09c9d07") +
+                                SmsRecord(
+                                    "05"
+                                    "0100048165870000"
+                                    "04d3b29b0e");
     profile.replace(data, end - data, records);
   }
   const auto sim = dir / "sim.txt";
   std::ofstream(sim) << profile;
-  const std::string cell = "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
-                           "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n";
+  const std::string cell =
+      "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+      "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n";
   std::ofstream(dir / "net1.txt") << cell << "mt-sms at=12 from=5678 text=Later\n";
   std::ofstream(dir / "net.txt") << cell;
   const auto state = dir / "state";
@@ -1109,10 +1115,12 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
            " --keys \"" + keys + "\"";
   };
   // Main menu, Messages, Text messages, then its Inbox (one Down) or its Outbox (two).
-  const std::string to_inbox = "wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:3s";
+  const std::string to_inbox =
+      "wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:3s";
   const std::string to_outbox =
       "wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s DOWN wait:1s SOFT1 wait:3s";
-  const std::uint16_t closed = IconColour("ICON_SMS_ENVELOPE_ICON_CLOSE"), open = IconColour("ICON_SMS_ENVELOPE_ICON_OPEN");
+  const std::uint16_t closed = IconColour("ICON_SMS_ENVELOPE_ICON_CLOSE"),
+                      open = IconColour("ICON_SMS_ENVELOPE_ICON_OPEN");
   ASSERT_NE(closed, open);
   constexpr std::uint16_t kTitleBand = 0xCE79;  // the light skin's title band
   auto title = [&]() {

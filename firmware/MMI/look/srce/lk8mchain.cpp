@@ -111,8 +111,8 @@ constexpr u16 kMessagesLabel = 1942, kTextMessagesLabel = 1948, kCbLabel = 1951,
 constexpr u16 kCreateMenu = 21, kReadMsg = 29;  // TASK_SMS_CREATE_MENU (a3 0 the box list), TASK_SMS_READ_MSG
 constexpr u16 kSoftOptions = 5, kSoftExit = 11, kSoftBack = 14;
 constexpr u16 kViewKeys = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 9;  // End, Clear, Cancel, the right soft key
-constexpr u8 kViewLayout = 0;                                      // the display text over the list area
-constexpr u16 kBoxView = 4;                                        // the view's first step in a box's chain
+constexpr u8 kViewLayout = 0;                                     // the display text over the list area
+constexpr u16 kBoxView = 4;                                       // the view's first step in a box's chain
 const t_mcc kInbox[] = {
     {MCC_SKDISPLAY, SG_SMS, 0, kSoftOptions, kSoftExit, nullptr, 0},
     {MCC_TASK, SG_SMS, kCreateMenu, 0, 0, nullptr, 0},

@@ -330,8 +330,8 @@ char GsmAscii(u8 c) {
     default:
       break;
   }
-  const bool same = (c >= 0x20 && c <= 0x23) || (c >= 0x25 && c <= 0x3F) || (c >= 0x41 && c <= 0x5A) ||
-                    (c >= 0x61 && c <= 0x7A);
+  const bool same =
+      (c >= 0x20 && c <= 0x23) || (c >= 0x25 && c <= 0x3F) || (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A);
   return same ? static_cast<char>(c) : '?';
 }
 char GsmEscaped(u8 c) {
@@ -371,8 +371,16 @@ void UserDataText(const u8* pp_Ud, u8 vp_Alphabet, bool vp_Udhi, bool vp_Decoded
     const u16 udh = vp_Udhi && octets >= 1 ? static_cast<u16>(data[0] + 1u) : 0;
     const u16 skip = static_cast<u16>((udh * 8u + 6u) / 7u);
     if (skip >= udl) return;
+    // The septets themselves (3GPP TS 23.038 6.1.2.1.1), within the octets that exist.
     u8 septets[SPM_USER_DATA_SIZE];
-    const u16 n = spm4_120Decode7BitUserData(data, octets, skip, static_cast<u16>(udl - skip), septets, sizeof septets);
+    u16 n = 0;
+    for (u16 k = skip; k < udl && n < sizeof septets; ++k) {
+      const u16 bit = static_cast<u16>(k * 7u), at = static_cast<u16>(bit / 8u), shift = static_cast<u16>(bit % 8u);
+      if (at >= octets || (shift > 1 && at + 1u >= octets)) break;
+      u16 v = static_cast<u16>(data[at] >> shift);
+      if (shift > 1) v = static_cast<u16>(v | data[at + 1] << (8 - shift));
+      septets[n++] = static_cast<u8>(v & 0x7F);
+    }
     GsmText(septets, n, o);
     return;
   }
@@ -604,8 +612,8 @@ bool sms3_MessageText(u8 vp_Location, u16 vp_Position, char* pp_Text, u16 vp_Siz
   char key[SMS_TIME_KEY_SIZE] = "";
   if (m.v_Status == SPM_STATUS_SENT || m.v_Status == SPM_STATUS_TO_BE_SENT) {
     const t_spm_SubmitMessageTPDU& x = t.s_SubmitMessage;
-    UserDataText(x.a_UserData, x.s_DCS.v_Alphabet, (x.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0,
-                 x.s_DCS.v_Class == 0, o);
+    UserDataText(x.a_UserData, x.s_DCS.v_Alphabet, (x.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0, x.s_DCS.v_Class == 0,
+                 o);
   } else if ((m.v_Status & 0x18) != 0x18) {
     const t_spm_DeliverMessageTPDU& x = t.s_DeliverMessage;
     UserDataText(x.a_UserData, x.s_DCS.v_Alphabet, (x.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0, false, o);

@@ -43,9 +43,8 @@ inline constexpr t_OperationType APPI_SMS_SERVICES_REQ = 0x2700, APPI_SMS_SERVIC
                                  APPI_SMS_READ_PARAM_PROFILE_INFO_CNF = 0x2791,
                                  APPI_SMS_READ_PARAM_PROFILE_INFO_ERR = 0x2792,
                                  APPI_SMS_SEARCH_RECORD_SMSP_REQ = 0x27C0, APPI_SMS_SEARCH_RECORD_SMSP_CNF = 0x27C1,
-                                 APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x27C2,
-                                 APPI_SMS_RECEIVE_MSG_WAP_IND = 0x27DB, APPI_SMS_ABORT_REQ = 0x27E8,
-                                 APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND = 0x757B,
+                                 APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x27C2, APPI_SMS_RECEIVE_MSG_WAP_IND = 0x27DB,
+                                 APPI_SMS_ABORT_REQ = 0x27E8, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND = 0x757B,
                                  APPI_SMS_RECEIVE_MSG_ME_PDU_IND = 0x27F3;
 // The requests of the family (0x2700-0x27C8, low three bits 0) and the timer of a send.
 inline constexpr bool spm_IsAppiSmsRequest(t_OperationType vp_Op) {
