@@ -259,6 +259,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
 
 // The phonebook: a look-up by number (research type 1) in the SIM's numbers (ADN, or FDN while
 // fixed dialling is on) through the directory supervisor, or in the handset's phonebook.
+u8 gv_FdnEnable = 0;
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord) {
   const char* n = static_cast<const char*>(pp_SearchRecord);
   const std::size_t len = n != nullptr ? strnlen(n, kNumberMax) : 0;
@@ -266,7 +267,7 @@ void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord) {
   constexpr u8 kByNumber = 1, kAlphabetText = 4;
   if (vp_Memory == 0) {
     t_spd_AppiReadReq q{};
-    q.v_ListTypeOnAppi = SPD_APPI_ADN;
+    q.v_ListTypeOnAppi = gv_FdnEnable != 0 ? SPD_APPI_FDN : SPD_APPI_ADN;
     q.v_RecordId = 0xFFFF;
     q.v_ResearchType = kByNumber;
     q.v_Alphabet = kAlphabetText;

@@ -21,6 +21,9 @@ void lkapps_stub_SetMessageSettings(const LkAppsMessageSettings& vp_Settings);
 // Entries the stores gave also say where the message is kept (0 the card's record, 1 the
 // handset's slot), its status and its time stamp ("yymmddhhmmss").
 struct LkAppsMessage {
+  LkAppsMessage() = default;
+  LkAppsMessage(std::string vp_Name, std::string vp_Number, bool vp_Searched = false, u16 vp_Icon = 0)
+      : name(std::move(vp_Name)), number(std::move(vp_Number)), searched(vp_Searched), icon(vp_Icon) {}
   std::string name, number;
   bool searched = false;
   u16 icon = 0;

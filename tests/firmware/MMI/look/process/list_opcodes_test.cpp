@@ -31,6 +31,7 @@
 #include "lk8list.h"
 #include "lk8llist.h"
 #include "lkapps_stub.h"
+#include "lkdir.h"
 #include "lk8menu.h"
 #include "lkapps.h"
 #include "settings.h"
@@ -795,6 +796,17 @@ TEST(LookLongList, TheBoxListLooksTheFirstPageUpInTheSimThenTheHandsetPhonebook)
     look_rig::Post(MAPI_SMPB_READ_CNF, Appi(b), 81);
     EXPECT_EQ(lkapps_stub_MessageList(0)[1].name, "Bob");
     EXPECT_TRUE(PhonebookRequests().empty());  // every row has its name
+    // With fixed dialling on, the card's look-up asks the FDN list.
+    gv_FdnEnable = 1;
+    lkapps_stub_SetMessageList(0, {{"", "4321", false, 0}});
+    lkapps_stub_SetMessageCounts(1, 0);
+    dir1_6SendReadReqForSms(0, "4321");
+    gv_FdnEnable = 0;
+    sent = PhonebookRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(FromBody(sent[0], &q));
+    EXPECT_EQ(q.v_ListTypeOnAppi, SPD_APPI_FDN);
+    EXPECT_STREQ(q.a_SearchedString, "4321");
     ASSERT_NE(lk_GetCurLongListString(), nullptr);
     EXPECT_STREQ(lk_GetCurLongListString(), "Anna");
     EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4);  // the keys go to the list again
