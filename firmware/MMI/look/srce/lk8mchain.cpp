@@ -104,35 +104,27 @@ const t_mcc kCallLog[] = {
 // ---- Main item 5: the messages ----
 constexpr u16 kMessagesLabel = 1942, kTextMessagesLabel = 1948, kCbLabel = 1951, kMessageSettingsLabel = 1953,
               kTextSettingsLabel = 1913, kMessageTypeLabel = 1456;
-// A box (a4: 0 the inbox, 1 the outbox): the messaging application puts its list (the box-list
-// task) under its soft keys, the engine shows it; the back keys come back to the level. A row
-// chosen opens its message (the reading task) as a scrolled text under the view's soft keys;
-// the view's back keys return to the list at the row chosen.
-constexpr u16 kCreateMenu = 21, kReadMsg = 29;  // TASK_SMS_CREATE_MENU (a3 0 the box list), TASK_SMS_READ_MSG
+// A box: the messaging application takes the box (its list type: 0 the inbox, 1 the outbox) and
+// puts its list (the box-list task) under its soft keys, the engine shows it; the back keys come
+// back to the level. A row chosen opens its message (the reading task) as a scrolled text under
+// the view's soft keys; the view's back keys return to the list at the row chosen.
+constexpr u16 kSetListType = 0, kCreateMenu = 21, kReadMsg = 29;  // TASK_SMS_SET_LIST_TYPE, _CREATE_MENU, _READ_MSG
 constexpr u16 kSoftOptions = 5, kSoftExit = 11, kSoftBack = 14;
 constexpr u16 kViewKeys = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 9;  // End, Clear, Cancel, the right soft key
 constexpr u8 kViewLayout = 0;                                     // the display text over the list area
-constexpr u16 kBoxView = 4;                                       // the view's first step in a box's chain
-const t_mcc kInbox[] = {
+constexpr u16 kBoxView = 4;                                       // the view's first step in the box's chain
+const t_mcc kBox[] = {
     {MCC_SKDISPLAY, SG_SMS, 0, kSoftOptions, kSoftExit, nullptr, 0},
     {MCC_TASK, SG_SMS, kCreateMenu, 0, 0, nullptr, 0},
-    {MCC_LONG_LIST, 0, 0, 0, 0, kInbox + kBoxView, 0},
+    {MCC_LONG_LIST, 0, 0, 0, 0, kBox + kBoxView, 0},
     {MCC_RETMENU, kOneLevel, 0, 0, 0, nullptr, 0},
     {MCC_TASK, SG_SMS, kReadMsg, 0, 0, nullptr, 0},
     {MCC_SKDISPLAY, SG_SMS, 0, kSoftOptions, kSoftBack, nullptr, 0},
     {MCC_SCROLL_TEXT, kViewLayout, kViewKeys, 0, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, kInbox, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, kBox, 0},
 };
-const t_mcc kOutbox[] = {
-    {MCC_SKDISPLAY, SG_SMS, 0, kSoftOptions, kSoftExit, nullptr, 0},
-    {MCC_TASK, SG_SMS, kCreateMenu, 0, 1, nullptr, 0},
-    {MCC_LONG_LIST, 0, 0, 0, 0, kOutbox + kBoxView, 0},
-    {MCC_RETMENU, kOneLevel, 0, 0, 0, nullptr, 0},
-    {MCC_TASK, SG_SMS, kReadMsg, 0, 0, nullptr, 0},
-    {MCC_SKDISPLAY, SG_SMS, 0, kSoftOptions, kSoftBack, nullptr, 0},
-    {MCC_SCROLL_TEXT, kViewLayout, kViewKeys, 0, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, kOutbox, 0},
-};
+const t_mcc kInbox[] = {{MCC_TASK, SG_SMS, kSetListType, 0, 0, nullptr, 0}, {MCC_TRANSF, 0, 0, 0, 0, kBox, 0}};
+const t_mcc kOutbox[] = {{MCC_TASK, SG_SMS, kSetListType, 1, 0, nullptr, 0}, {MCC_TRANSF, 0, 0, 0, 0, kBox, 0}};
 const t_mcc kTextMessages[] = {
     Menu(SG_SMS, kTextMessagesLabel, 3, 2),
     Sub(SG_SMS, kTextMessagesLabel, 0, 3),

@@ -242,19 +242,25 @@ void ReadMessage() {
 }
 }  // namespace
 
-// The messaging module's tasks: the box list (TASK_SMS_CREATE_MENU, a3 0) puts the box the
-// instruction's a4 names (0 the inbox, 1 the outbox) in the engine's long list; the reading
-// (TASK_SMS_READ_MSG) opens the entry chosen in it.
+// The messaging module's tasks: the box chosen (TASK_SMS_SET_LIST_TYPE: a3 0 the inbox, 1 the
+// outbox), the box list (TASK_SMS_CREATE_MENU, a3 0) that puts that box in the engine's long list,
+// and the reading (TASK_SMS_READ_MSG) that opens the entry chosen in it.
 void sms0_5task(const t_mcc* pp_Mcc) {
-  constexpr u16 kCreateMenu = 21, kBoxList = 0, kReadMsg = 29;
+  constexpr u16 kSetListType = 0, kCreateMenu = 21, kBoxList = 0, kReadMsg = 29;
   if (pp_Mcc == nullptr) return;
-  if (pp_Mcc->v_attrib2 == kReadMsg) {
-    ReadMessage();
-    return;
+  switch (pp_Mcc->v_attrib2) {
+    case kSetListType:
+      gv_SmsListType = pp_Mcc->v_attrib3 == 0 ? 0 : 1;
+      return;
+    case kReadMsg:
+      ReadMessage();
+      return;
+    case kCreateMenu:
+      if (pp_Mcc->v_attrib3 == kBoxList && g_BoxListPut != nullptr) g_BoxListPut(gv_SmsListType);
+      return;
+    default:
+      return;
   }
-  if (pp_Mcc->v_attrib2 != kCreateMenu || pp_Mcc->v_attrib3 != kBoxList) return;
-  gv_SmsListType = pp_Mcc->v_attrib4 == 0 ? 0 : 1;
-  if (g_BoxListPut != nullptr) g_BoxListPut(gv_SmsListType);
 }
 
 // The phonebook: a look-up by number (research type 1) in the SIM's numbers (ADN, or FDN while

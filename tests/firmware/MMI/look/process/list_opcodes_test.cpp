@@ -754,7 +754,11 @@ TEST(LookLongList, TheBoxListLooksTheFirstPageUpInTheSimThenTheHandsetPhonebook)
     lkapps_stub_SetMessageCounts(3, 0);
     lkapps_stub_TakeDirReads();
     look_rig::TakeSent();
-    static const t_mcc chain[] = {{MCC_TASK, SG_SMS, 21, 0, 0, nullptr, 0}, Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+    static const t_mcc chain[] = {{MCC_TASK, SG_SMS, 0, 0, 0, nullptr, 0},  // the inbox
+                                  {MCC_TASK, SG_SMS, 21, 0, 0, nullptr, 0},
+                                  Op(MCC_LONG_LIST),
+                                  Mark(3),
+                                  Op(MCC_GETKEY)};
     look_rig::Arm(chain);
     look_rig::Post(kSomeInd);
     ASSERT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
