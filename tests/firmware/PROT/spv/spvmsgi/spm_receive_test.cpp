@@ -121,6 +121,14 @@ TEST(SpmReceive, AClassTwoMessageOnAFullCardGoesToTheHandsetStoreAndIsAcknowledg
   EXPECT_TRUE(s.binary_updates().empty());  // EF SMSS still says there is room
 }
 
+// The three records of the test card's EF SMS, each a read message.
+std::string FullCard() {
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  return full;
+}
+
 TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
   struct Case {
     const char* what;
@@ -134,9 +142,7 @@ TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
       {"class 3", deliver(0x04, 0x00, 0xF3, k_Hello), 0},
       {"a status report", unhex("04 91 21 43 65 06 2a 04 81 21 43 21 30 11 51 23 04 48 21 30 11 51 23 14 48 00"), 1},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SpmRig s(with_data(pin_off(), "6f3c", full));
@@ -270,9 +276,7 @@ TEST(SpmReceive, WhileTheHandsetStoreCannotLoadAMessageToKeepIsRefused) {
       {"no class, the card full", 0x00, true, 1, 0},
       {"no class, room on the card", 0x00, false, 0, 1},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     for (bool volume : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (volume ? ", volume mounted" : ", no volume"));
@@ -340,9 +344,7 @@ TEST(SpmReceive, AMessageTheHandsetStoreCannotWriteIsRefusedAndKeptWhenSentAgain
       {"a report, the file written", report, false, k_Ack, 1, 0},
       {"a report, the file write refused (the volume full)", report, true, k_Refused, 0, 0},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool is_report = c.rp == report;
@@ -396,9 +398,7 @@ TEST(SpmReceive, WithTheHandsetStoreFullTooTheCardOrNothingTakesTheMessage) {
       {"class 2, both full", 0xF2, true, true, k_Exceeded, 0, SPM_EXT_CLASS2_SIM_FULL},
       {"class 1, both full", 0xF1, true, true, k_Exceeded, 0, SPM_EXT_NO_ROOM},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string records = full;
@@ -681,9 +681,7 @@ TEST(SpmReceive, TheMessageViewShowsTheStoredTextInEachAlphabetAndTheTimeStamp) 
        "a"},
       {"8-bit data", 0x04, "03 41 00 42", "A?B"},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SpmRig s(with_data(pin_off(), "6f3c", full));
@@ -705,9 +703,7 @@ TEST(SpmReceive, TheMessageViewShowsTheStoredTextInEachAlphabetAndTheTimeStamp) 
 // message marked read keeps its status in the file and takes the open envelope (icon 116; 115 the
 // closed one) when the boxes are built again.
 TEST(SpmReceive, TheInboxPutsUnreadMessagesFirstNewestFirstAndAReadOneStaysRead) {
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   SpmRig s(with_data(pin_off(), "6f3c", full));
   // From 1111 on 2012-03-10 ("old"), 3333 on 2012-03-12 ("new"), 2222 on 2012-03-11 ("mid").
   auto from = [](const char* number, const char* day, const char* ud) {
