@@ -1068,10 +1068,10 @@ std::vector<std::string> SmsStatuses(const std::filesystem::path& vp_Profile) {
 // (status 5) to 5678, "Sent". The card being full, "Later" from 5678 goes to the handset's store.
 // 1. The inbox: its title "Inbox", the newest ("Later", 5678) first, both with the unread
 //    envelope; Down and the centre key open "Anna": the view shows the sender, the time stamp and
-//    the text under "Options" and "Back", and the card's record 1 is then read (status 1).
-// 2. Started again over the same card and flash: both messages are in the inbox without any
-//    from the network, "Later" still unread first, "Anna" read (the open envelope); the centre key
-//    opens "Later".
+//    the text under "Options" and "Back", and the card's record 1 is then read (status 1); the
+//    view's Back returns to the list at "Anna", now with the open envelope.
+// 2. Started again: both messages are in the inbox without any from the network, "Later" still
+//    unread first, "Anna" read (the open envelope); the centre key opens "Later".
 // 3. Started again: "Later" is read as well (the handset's store kept its status); the outbox lists
 //    the sent message with the open envelope and opens it.
 TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
@@ -1153,16 +1153,35 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
   EXPECT_EQ(later_icon, closed);
   EXPECT_EQ(anna_icon, closed);
   EXPECT_EQ(SmsStatuses(sim), (std::vector<std::string>{"03", "05"}));
-  ASSERT_TRUE(Screenshot(args("net.txt", to_inbox + " DOWN wait:1s INT wait:2s", "38s"), &px, &run, state));
-  std::set<std::string> shown = view(px);
-  EXPECT_TRUE(shown.count("Anna")) << ::testing::PrintToString(shown) << run.all;
-  EXPECT_TRUE(shown.count("Early")) << ::testing::PrintToString(shown);
-  EXPECT_TRUE(shown.count("01/12/2609:00:00")) << ::testing::PrintToString(shown);  // the space is not read
-  const std::set<std::string> keys = SoftKeys(px);
-  EXPECT_TRUE(HasKey(keys, "Options") && HasKey(keys, "Back")) << ::testing::PrintToString(keys);
+  // The view among the pictures taken every half second, then the list the view's Back returns to.
+  const auto shots = dir / "shots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(Screenshot(args("net.txt", to_inbox + " DOWN wait:1s INT wait:2s SOFT2 wait:1s", "39s") +
+                             " --screenshot-every 500ms " + shots.string(),
+                         &px, &run, state));
+  // Back at "Anna", the second row highlighted, its envelope open at once.
+  EXPECT_EQ(row(px, 0).second, closed) << run.all;
+  EXPECT_EQ(row(px, 1).second, open);
+  EXPECT_NE(px[(21 + 2) * 128 + 110], px[(21 + 18 + 2) * 128 + 110]);
   EXPECT_EQ(SmsStatuses(sim), (std::vector<std::string>{"01", "05"}));
+  std::set<std::string> shown, keys;
+  for (const auto& f : std::filesystem::directory_iterator(shots)) {
+    std::vector<std::uint16_t> p;
+    int w = 0, h = 0;
+    std::string err;
+    ASSERT_TRUE(board::read_png_rgb565(f.path().string(), &w, &h, &p, &err)) << err;
+    ASSERT_EQ(p.size(), 128u * 128u);
+    std::memcpy(vScreenMem[0], p.data(), sizeof vScreenMem[0]);
+    const std::set<std::string> v = view(p);
+    if (!v.count("Early")) continue;
+    shown = v;
+    keys = SoftKeys(p);
+  }
+  EXPECT_TRUE(shown.count("Anna")) << ::testing::PrintToString(shown) << run.all;
+  EXPECT_TRUE(shown.count("01/12/2609:00:00")) << ::testing::PrintToString(shown);  // the space is not read
+  EXPECT_TRUE(HasKey(keys, "Options") && HasKey(keys, "Back")) << ::testing::PrintToString(keys);
 
-  // 2. Started again: both listed, "Anna" read; "Later" opened.
+  // 2. Started again: both listed without the network, "Anna" read; "Later" opened.
   ASSERT_TRUE(Screenshot(args("net.txt", to_inbox), &px, &run, state));
   std::tie(later, later_icon) = row(px, 0);
   std::tie(anna, anna_icon) = row(px, 1);
