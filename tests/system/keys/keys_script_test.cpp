@@ -1072,6 +1072,7 @@ std::vector<std::string> SmsStatuses(const std::filesystem::path& vp_Profile) {
 //    view's Back returns to the list at "Anna", now with the open envelope.
 // 2. Started again: both messages are in the inbox without any from the network, "Later" still
 //    unread first, "Anna" read (the open envelope); the centre key opens "Later".
+//    Left and Right in the view step to the previous and the next message, wrapping.
 // 3. Started again: "Later" is read as well (the handset's store kept its status); the outbox lists
 //    the sent message with the open envelope and opens it.
 TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
@@ -1192,6 +1193,21 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
   ASSERT_TRUE(Screenshot(args("net.txt", to_inbox + " INT wait:2s", "37s"), &px, &run, state));
   shown = view(px);
   EXPECT_TRUE(shown.count("5678") && shown.count("Later")) << ::testing::PrintToString(shown) << run.all;
+
+  // Left and Right in the view open the previous and the next message, from the first to the last
+  // and back.
+  struct Step {
+    const char* keys;
+    const char* until;
+    const char* text;
+  };
+  for (const Step& st : {Step{"RIGHT", "38s", "Early"}, Step{"LEFT", "38s", "Early"},
+                         Step{"RIGHT wait:500ms RIGHT", "38.5s", "Later"}}) {
+    ASSERT_TRUE(
+        Screenshot(args("net.txt", to_inbox + " INT wait:2s " + st.keys + " wait:1s", st.until), &px, &run, state));
+    shown = view(px);
+    EXPECT_TRUE(shown.count(st.text)) << st.keys << ": " << ::testing::PrintToString(shown) << run.all;
+  }
 
   // 3. Both read; the outbox's sent message.
   ASSERT_TRUE(Screenshot(args("net.txt", to_inbox), &px, &run, state));

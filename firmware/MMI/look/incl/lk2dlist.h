@@ -37,6 +37,7 @@ void lk8_PutMessageBox(u8 vp_Box);
 // The message view's side of the engine (registered at the start): the row of the box's list
 // chosen last (its remembered position), and the view's text put as the edit buffer's only text.
 u16 lk8_MessageBoxCurrent(u8 vp_Box);
+void lk8_SetMessageBoxCurrent(u8 vp_Box, u16 vp_Row);
 void lk8_PutViewText(const char* pp_Text);
 // One step of a message list's look-ups (a phonebook's answer); always 1.
 u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me);

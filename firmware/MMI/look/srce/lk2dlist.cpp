@@ -844,6 +844,8 @@ void lk8_PutMessageBox(u8 vp_Box) {
 }
 
 u16 lk8_MessageBoxCurrent(u8 vp_Box) { return vp_Box == 0 ? InboxCurrentList : OutboxCurrentList; }
+// The list's page follows the row when the list is shown again (lk_SetLongList).
+void lk8_SetMessageBoxCurrent(u8 vp_Box, u16 vp_Row) { (vp_Box == 0 ? InboxCurrentList : OutboxCurrentList) = vp_Row; }
 
 void lk8_PutViewText(const char* pp_Text) {
   lk3_0InitEditBuffer();

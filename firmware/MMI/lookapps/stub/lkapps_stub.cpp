@@ -173,6 +173,7 @@ bool First(u8 vp_Box, const LkAppsMessage& m) {
 }
 lkapps_BoxListCurrent g_BoxListCurrent = nullptr;
 lkapps_ViewText g_ViewText = nullptr;
+lkapps_BoxListSetCurrent g_BoxListSetCurrent = nullptr;
 }  // namespace
 
 void sms3_AddBoxEntry(u8 vp_Box, const char* pp_Number, u8 vp_Location, u16 vp_Position, u8 vp_Status,
@@ -209,9 +210,11 @@ void sms3_04SmsSortMenuTable() {
   }
 }
 void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put) { g_BoxListPut = pp_Put; }
-void lkapps_SetMessageView(lkapps_BoxListCurrent pp_Current, lkapps_ViewText pp_Text) {
+void lkapps_SetMessageView(lkapps_BoxListCurrent pp_Current, lkapps_ViewText pp_Text,
+                           lkapps_BoxListSetCurrent pp_SetCurrent) {
   g_BoxListCurrent = pp_Current;
   g_ViewText = pp_Text;
+  g_BoxListSetCurrent = pp_SetCurrent;
 }
 
 namespace {
@@ -240,13 +243,28 @@ void ReadMessage() {
   m.status = m.status == SPM_STATUS_SR_TO_BE_READ ? SPM_STATUS_SR_READ : SPM_STATUS_READ;
   m.icon = IconOf(box, m.status);
 }
+// TASK_SMS_SCROLL_MENUIDX: the row chosen in the box's list one further (vp_Next) or one back, from
+// the last row to the first and from the first to the last.
+void StepMessage(bool vp_Next) {
+  const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
+  const u16 n = static_cast<u16>(g_Lists[box].size());
+  if (n == 0 || g_BoxListCurrent == nullptr || g_BoxListSetCurrent == nullptr) return;
+  const u16 row = g_BoxListCurrent(box);
+  u16 to;
+  if (vp_Next)
+    to = row + 1u >= n ? 0 : static_cast<u16>(row + 1);
+  else
+    to = row == 0 || row >= n ? static_cast<u16>(n - 1) : static_cast<u16>(row - 1);
+  g_BoxListSetCurrent(box, to);
+}
 }  // namespace
 
 // The messaging module's tasks: the box chosen (TASK_SMS_SET_LIST_TYPE: a3 0 the inbox, 1 the
 // outbox), the box list (TASK_SMS_CREATE_MENU, a3 0) that puts that box in the engine's long list,
-// and the reading (TASK_SMS_READ_MSG) that opens the entry chosen in it.
+// the reading (TASK_SMS_READ_MSG) that opens the entry chosen in it and the stepping
+// (TASK_SMS_SCROLL_MENUIDX, a3 0 the previous row, else the next) that chooses another.
 void sms0_5task(const t_mcc* pp_Mcc) {
-  constexpr u16 kSetListType = 0, kCreateMenu = 21, kBoxList = 0, kReadMsg = 29;
+  constexpr u16 kSetListType = 0, kCreateMenu = 21, kBoxList = 0, kScrollMenuIdx = 22, kReadMsg = 29;
   if (pp_Mcc == nullptr) return;
   switch (pp_Mcc->v_attrib2) {
     case kSetListType:
@@ -254,6 +272,9 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       return;
     case kReadMsg:
       ReadMessage();
+      return;
+    case kScrollMenuIdx:
+      StepMessage(pp_Mcc->v_attrib3 != 0);
       return;
     case kCreateMenu:
       if (pp_Mcc->v_attrib3 == kBoxList && g_BoxListPut != nullptr) g_BoxListPut(gv_SmsListType);
