@@ -287,9 +287,9 @@ TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
 // Runs the handset with a screenshot at its end, read into px and screen 0 (true when it ran and
 // the picture is the 128 x 128 screen).
 ::testing::AssertionResult Screenshot(const std::string& args, std::vector<std::uint16_t>* px,
-                                      HandsetRun* run = nullptr) {
+                                      HandsetRun* run = nullptr, const std::filesystem::path& state = {}) {
   const auto shot = std::filesystem::path(testing::TempDir()) / ("shot-" + std::to_string(::getpid()) + ".png");
-  HandsetRun r = run_handset(args + " --screenshot " + shot.string());
+  HandsetRun r = run_handset(args + " --screenshot " + shot.string(), state);
   if (run != nullptr) *run = r;
   if (r.status != 0) return ::testing::AssertionFailure() << r.all;
   int w = 0, h = 0;
@@ -1314,12 +1314,12 @@ TEST(KeyScript, UnknownKeyOrStepIsRefusedBeforeTheStart) {
 }  // namespace
 
 namespace {
-// The most frequent colour of a band of screen 0 (rows top..top+h, columns 8..100) that is not
-// the paper: the text's ink.
+// The most frequent colour of a band of screen 0 (rows top..top+h, columns 18..100: right of a
+// list's icons) that is not the paper: the text's ink.
 std::uint16_t InkOf(int top, int h, std::uint16_t paper) {
   std::map<std::uint16_t, int> n;
   for (int y = top; y < top + h; ++y)
-    for (int x = 8; x < 100; ++x)
+    for (int x = 18; x < 100; ++x)
       if (vScreenMem[0][y * 128 + x] != paper) ++n[vScreenMem[0][y * 128 + x]];
   std::uint16_t best = paper;
   int most = 0;
@@ -1399,7 +1399,7 @@ TEST(KeyScript, TheInboxShowsThePhonebookNameOfAStoredSenderAndTheNumberOfAnothe
   std::vector<std::uint16_t> papers;
   for (int r = 0; r < 3; ++r) {
     const int top = 21 + 18 * r;
-    const std::uint16_t paper = px[(top + 2) * 128 + 2];
+    const std::uint16_t paper = px[(top + 2) * 128 + 110];
     papers.push_back(paper);
     rows.push_back(LinesAt(7, letters, top, top + 18, InkOf(top + 2, 13, paper), paper));
   }
@@ -1409,4 +1409,201 @@ TEST(KeyScript, TheInboxShowsThePhonebookNameOfAStoredSenderAndTheNumberOfAnothe
   EXPECT_TRUE(rows[0].count("Anna")) << ::testing::PrintToString(rows[0]) << run.all;
   EXPECT_TRUE(rows[1].count("5678")) << ::testing::PrintToString(rows[1]);
   EXPECT_TRUE(rows[2].count("Anna")) << ::testing::PrintToString(rows[2]);
+}
+
+namespace {
+// The pixel (RGB 5-6-5) of a placeholder picture of the look's icon table ("colour:RRGGBB").
+std::uint16_t IconColour(const std::string& vp_Name) {
+  std::ifstream f(std::string(HANDSET_SOURCE_DIR) + "/firmware/MMI/look/data/icons.txt");
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.rfind(vp_Name + " ", 0) != 0) continue;
+    const auto at = line.find("colour:");
+    if (at == std::string::npos) break;
+    const unsigned long rgb = std::stoul(line.substr(at + 7, 6), nullptr, 16);
+    return static_cast<std::uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+  }
+  ADD_FAILURE() << vp_Name << " has no placeholder colour";
+  return 0;
+}
+// An EF SMS record of 176 octets (3GPP TS 51.011 10.5.3): the status octet, the centre
+// (+123456 as 04 91 21 43 65) and a TPDU (3GPP TS 23.040 9.2.2), the rest 0xFF.
+std::string SmsRecord(const std::string& vp_StatusAndTpdu) {
+  const std::string r = vp_StatusAndTpdu.substr(0, 2) + "0491214365" + vp_StatusAndTpdu.substr(2);
+  return r + std::string(2 * 176 - r.size(), 'f');
+}
+// The status octets of the card's EF SMS records in a profile.
+std::vector<std::string> SmsStatuses(const std::filesystem::path& vp_Profile) {
+  std::ifstream f(vp_Profile);
+  std::string line;
+  std::vector<std::string> out;
+  while (std::getline(f, line)) {
+    if (line.rfind("ef 3f00/7f10/6f3c ", 0) != 0) continue;
+    const std::string data = line.substr(line.find("data=") + 5);
+    for (std::size_t at = 0; at + 2 <= data.size(); at += 2 * 176) out.push_back(data.substr(at, 2));
+  }
+  return out;
+}
+}  // namespace
+
+// Messages kept before the start, and the view that marks one read where it is kept. The card's
+// EF SMS holds two records, both used: record 1 a message to be read (status 3) from 1234
+// ("Anna" in the card's phonebook), "Early", stamped 01/12/26 09:00:00; record 2 a message sent
+// (status 5) to 5678, "Sent". The card being full, "Later" from 5678 goes to the handset's store.
+// 1. The inbox: its title "Inbox", the newest ("Later", 5678) first, both with the unread
+//    envelope; Down and the centre key open "Anna": the view shows the sender, the time stamp and
+//    the text under "Options" and "Back", and the card's record 1 is then read (status 1); the
+//    view's Back returns to the list at "Anna", now with the open envelope.
+// 2. Started again: both messages are in the inbox without any from the network, "Later" still
+//    unread first, "Anna" read (the open envelope); the centre key opens "Later".
+//    Left and Right in the view step to the previous and the next message, wrapping.
+// 3. Started again: "Later" is read as well (the handset's store kept its status); the outbox lists
+//    the sent message with the open envelope and opens it.
+TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("boxes-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string profile = board::SimFiles::default_profile();
+  {  // ADN record 1: "Anna", 1234
+    const auto line = profile.find("ef 3f00/7f10/6f3a ");
+    ASSERT_NE(line, std::string::npos);
+    const auto data = profile.find("data=", line) + 5;
+    const std::string record = "416e6e61" + std::string(20, 'f') + "03812143" + std::string(16, 'f') + "ffff";
+    profile.replace(data, record.size(), record);
+  }
+  {  // EF SMS: two records, both used. "Early" and "Sent" in GSM 7-bit (3GPP TS 23.038 6.1.2.1).
+    const auto line = profile.find("ef 3f00/7f10/6f3c ");
+    ASSERT_NE(line, std::string::npos);
+    const auto data = profile.find("data=", line) + 5;
+    const auto end = profile.find('\n', data);
+    const std::string records = SmsRecord(
+                                    "03"
+                                    "040481214300006221109000000005c5b09c9d07") +
+                                SmsRecord(
+                                    "05"
+                                    "0100048165870000"
+                                    "04d3b29b0e");
+    profile.replace(data, end - data, records);
+  }
+  const auto sim = dir / "sim.txt";
+  std::ofstream(sim) << profile;
+  const std::string cell =
+      "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+      "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n";
+  std::ofstream(dir / "net1.txt") << cell << "mt-sms at=12 from=5678 text=Later\n";
+  std::ofstream(dir / "net.txt") << cell;
+  const auto state = dir / "state";
+  std::filesystem::create_directories(state);
+  // The screen is taken a second or two after the last key (before the display light goes out).
+  auto args = [&](const char* net, const std::string& keys, const char* until = "35s") {
+    return "--sim " + sim.string() + " --net " + (dir / net).string() + " --register --pin 1234 --for " + until +
+           " --keys \"" + keys + "\"";
+  };
+  // Main menu, Messages, Text messages, then its Inbox (one Down) or its Outbox (two).
+  const std::string to_inbox =
+      "wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:3s";
+  const std::string to_outbox =
+      "wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s DOWN wait:1s SOFT1 wait:3s";
+  const std::uint16_t closed = IconColour("ICON_SMS_ENVELOPE_ICON_CLOSE"),
+                      open = IconColour("ICON_SMS_ENVELOPE_ICON_OPEN");
+  ASSERT_NE(closed, open);
+  constexpr std::uint16_t kTitleBand = 0xCE79;  // the light skin's title band
+  auto title = [&]() {
+    for (int i = 0; i < 21 * 128; ++i)
+      if (vScreenMem[0][i] == 0xFFFF) vScreenMem[0][i] = kTitleBand;
+    return LinesAt(7, kIdleLetters, 0, 10, 0x0000, kTitleBand);
+  };
+  // A row of the list: its text and its icon's colour (the icon at the row's left, 16 x 16).
+  auto row = [](const std::vector<std::uint16_t>& px, int r) {
+    const int top = 21 + 18 * r;
+    const std::uint16_t paper = px[(top + 2) * 128 + 110];
+    return std::make_pair(LinesAt(7, kIdleLetters, top, top + 18, InkOf(top + 2, 13, paper), paper),
+                          px[(top + 8) * 128 + 8]);
+  };
+  // The view's lines over the list area.
+  auto view = [](const std::vector<std::uint16_t>& px) {
+    const std::uint16_t paper = px[100 * 128 + 120];
+    return LinesAt(7, kIdleLetters + u"/", 21, 100, InkOf(22, 75, paper), paper);
+  };
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+
+  // 1. The inbox, then "Anna" opened.
+  ASSERT_TRUE(Screenshot(args("net1.txt", to_inbox), &px, &run, state));
+  EXPECT_TRUE(title().count("Inbox")) << ::testing::PrintToString(title()) << run.all;
+  auto [later, later_icon] = row(px, 0);
+  auto [anna, anna_icon] = row(px, 1);
+  EXPECT_TRUE(later.count("5678")) << ::testing::PrintToString(later) << run.all;
+  EXPECT_TRUE(anna.count("Anna")) << ::testing::PrintToString(anna);
+  EXPECT_EQ(later_icon, closed);
+  EXPECT_EQ(anna_icon, closed);
+  EXPECT_EQ(SmsStatuses(sim), (std::vector<std::string>{"03", "05"}));
+  // The view among the pictures taken every half second, then the list the view's Back returns to.
+  const auto shots = dir / "shots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(Screenshot(args("net.txt", to_inbox + " DOWN wait:1s INT wait:2s SOFT2 wait:1s", "39s") +
+                             " --screenshot-every 500ms " + shots.string(),
+                         &px, &run, state));
+  // Back at "Anna", the second row highlighted, its envelope open at once.
+  EXPECT_EQ(row(px, 0).second, closed) << run.all;
+  EXPECT_EQ(row(px, 1).second, open);
+  EXPECT_NE(px[(21 + 2) * 128 + 110], px[(21 + 18 + 2) * 128 + 110]);
+  EXPECT_EQ(SmsStatuses(sim), (std::vector<std::string>{"01", "05"}));
+  std::set<std::string> shown, keys;
+  for (const auto& f : std::filesystem::directory_iterator(shots)) {
+    std::vector<std::uint16_t> p;
+    int w = 0, h = 0;
+    std::string err;
+    ASSERT_TRUE(board::read_png_rgb565(f.path().string(), &w, &h, &p, &err)) << err;
+    ASSERT_EQ(p.size(), 128u * 128u);
+    std::memcpy(vScreenMem[0], p.data(), sizeof vScreenMem[0]);
+    const std::set<std::string> v = view(p);
+    if (!v.count("Early")) continue;
+    shown = v;
+    keys = SoftKeys(p);
+  }
+  EXPECT_TRUE(shown.count("Anna")) << ::testing::PrintToString(shown) << run.all;
+  EXPECT_TRUE(shown.count("01/12/2609:00:00")) << ::testing::PrintToString(shown);  // the space is not read
+  EXPECT_TRUE(HasKey(keys, "Options") && HasKey(keys, "Back")) << ::testing::PrintToString(keys);
+
+  // 2. Started again: both listed without the network, "Anna" read; "Later" opened.
+  ASSERT_TRUE(Screenshot(args("net.txt", to_inbox), &px, &run, state));
+  std::tie(later, later_icon) = row(px, 0);
+  std::tie(anna, anna_icon) = row(px, 1);
+  EXPECT_TRUE(later.count("5678")) << ::testing::PrintToString(later) << run.all;
+  EXPECT_TRUE(anna.count("Anna")) << ::testing::PrintToString(anna);
+  EXPECT_EQ(later_icon, closed);
+  EXPECT_EQ(anna_icon, open);
+  ASSERT_TRUE(Screenshot(args("net.txt", to_inbox + " INT wait:2s", "37s"), &px, &run, state));
+  shown = view(px);
+  EXPECT_TRUE(shown.count("5678") && shown.count("Later")) << ::testing::PrintToString(shown) << run.all;
+
+  // Left and Right in the view open the previous and the next message, from the first to the last
+  // and back.
+  struct Step {
+    const char* keys;
+    const char* until;
+    const char* text;
+  };
+  for (const Step& st : {Step{"RIGHT", "38s", "Early"}, Step{"LEFT", "38s", "Early"},
+                         Step{"RIGHT wait:500ms RIGHT", "38.5s", "Later"}}) {
+    ASSERT_TRUE(
+        Screenshot(args("net.txt", to_inbox + " INT wait:2s " + st.keys + " wait:1s", st.until), &px, &run, state));
+    shown = view(px);
+    EXPECT_TRUE(shown.count(st.text)) << st.keys << ": " << ::testing::PrintToString(shown) << run.all;
+  }
+
+  // 3. Both read; the outbox's sent message.
+  ASSERT_TRUE(Screenshot(args("net.txt", to_inbox), &px, &run, state));
+  EXPECT_EQ(row(px, 0).second, open) << run.all;
+  EXPECT_EQ(row(px, 1).second, open);
+  ASSERT_TRUE(Screenshot(args("net.txt", to_outbox, "36s"), &px, &run, state));
+  EXPECT_TRUE(title().count("Outbox")) << ::testing::PrintToString(title()) << run.all;
+  const auto [sent, sent_icon] = row(px, 0);
+  EXPECT_TRUE(sent.count("5678")) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent_icon, open);
+  ASSERT_TRUE(Screenshot(args("net.txt", to_outbox + " INT wait:2s", "38s"), &px, &run, state));
+  shown = view(px);
+  EXPECT_TRUE(shown.count("Sent")) << ::testing::PrintToString(shown) << run.all;
+  std::filesystem::remove_all(dir);
 }

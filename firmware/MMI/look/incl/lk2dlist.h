@@ -34,6 +34,11 @@ u16 MCFN_MCC_LONG_LIST_S(t_me* pp_Me);
 // forgotten, the first page's look-ups started (registered at the start as the messaging
 // application's box list).
 void lk8_PutMessageBox(u8 vp_Box);
+// The message view's side of the engine (registered at the start): the row of the box's list
+// chosen last (its remembered position), and the view's text put as the edit buffer's only text.
+u16 lk8_MessageBoxCurrent(u8 vp_Box);
+void lk8_SetMessageBoxCurrent(u8 vp_Box, u16 vp_Row);
+void lk8_PutViewText(const char* pp_Text);
 // One step of a message list's look-ups (a phonebook's answer); always 1.
 u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me);
 // The rows of the message lists' pages still to be looked up (start, end; 0xFFFF none), and

@@ -93,6 +93,7 @@ void lk0_0InitLook() {
   lk1_InitApplications();
   lkapps_SetBoxListPut(lk8_PutMessageBox);
   lkapps_SetEngineText(&k_EngineText);
+  lkapps_SetMessageView(lk8_MessageBoxCurrent, lk8_PutViewText, lk8_SetMessageBoxCurrent);
   // The colour set from the start: lists, popups and the organiser's screens drawn before any
   // menu has run have their colours. The stored skin is taken by the root machine's first idle
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.

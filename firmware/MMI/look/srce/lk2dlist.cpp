@@ -26,6 +26,7 @@
 #include "lk2edit.h"
 #include "lk2key.h"
 #include "lk2wstate.h"
+#include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "lk6rest.h"
 #include "lk7draw.h"
@@ -34,6 +35,7 @@
 #include "lk8llist.h"
 #include "lk7icon.h"
 #include "lk8menu.h"
+#include "lk8wid.h"
 #include "lkapps.h"
 #include "lkroutapp.h"
 #include "lk9mcfn.h"
@@ -822,6 +824,8 @@ void lk8_PutMessageBox(u8 vp_Box) {
       if (const u8 place = lk6_IsStateStored(stack, view); place != 0) lk6_ClearOneContext(stack, place);
   const bool inbox = vp_Box == 0;
   gv_SmsListType = inbox ? 0 : 1;
+  constexpr u16 kInboxTitle = 1390, kOutboxTitle = 1391;
+  Reg_Draw_Title(lk_get_text(inbox ? kInboxTitle : kOutboxTitle), TITLE_FILLBOX1, 0);
   const u16 n = inbox ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
   const t_Position_t area = lk8_Pos(0, 21, 128, 90);
   lk_PutLongList(&DspLongList, inbox ? LONGLIST_SMS_INBOX : LONGLIST_SMS_OUTBOX, nullptr, n,
@@ -837,6 +841,16 @@ void lk8_PutMessageBox(u8 vp_Box) {
   w[1] = static_cast<u16>(first + rows - 1 < n ? first + rows - 1 : n - 1);
   SmsListMoveEvent = 0;  // no move waits: the answers only put the names
   if (NextSearch() != kNoSearch) dir1_6SendReadReqForSms(0, g_SearchRecord);
+}
+
+u16 lk8_MessageBoxCurrent(u8 vp_Box) { return vp_Box == 0 ? InboxCurrentList : OutboxCurrentList; }
+// The list's page follows the row when the list is shown again (lk_SetLongList).
+void lk8_SetMessageBoxCurrent(u8 vp_Box, u16 vp_Row) { (vp_Box == 0 ? InboxCurrentList : OutboxCurrentList) = vp_Row; }
+
+void lk8_PutViewText(const char* pp_Text) {
+  lk3_0InitEditBuffer();
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  lk3_2WriteEditBuffer(pp_Text);
 }
 
 // ---- Release and the jump on the current item ----------------------------------------------------

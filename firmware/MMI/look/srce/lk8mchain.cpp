@@ -104,19 +104,44 @@ const t_mcc kCallLog[] = {
 // ---- Main item 5: the messages ----
 constexpr u16 kMessagesLabel = 1942, kTextMessagesLabel = 1948, kCbLabel = 1951, kMessageSettingsLabel = 1953,
               kTextSettingsLabel = 1913, kMessageTypeLabel = 1456;
-// A box (a4: 0 the inbox, 1 the outbox): the messaging application puts its list (the box-list
-// task), the engine shows it; the back keys come back to the level.
-constexpr u16 kCreateMenu = 21;  // TASK_SMS_CREATE_MENU, a3 0 the box list
-const t_mcc kInbox[] = {
+// A box: the messaging application takes the box (its list type: 0 the inbox, 1 the outbox) and
+// puts its list (the box-list task) under its soft keys, the engine shows it; the back keys come
+// back to the level. A row chosen opens its message (the reading task) as a scrolled text under
+// the view's soft keys; Left and Right open the previous and the next message (the stepping task),
+// the view's back keys return to the list at the row chosen.
+constexpr u16 kSetListType = 0, kCreateMenu = 21, kScrollMenuIdx = 22,
+              kReadMsg = 29;  // TASK_SMS_SET_LIST_TYPE, _CREATE_MENU, _SCROLL_MENUIDX, _READ_MSG
+constexpr u16 kSoftOptions = 5, kSoftExit = 11, kSoftBack = 14;
+// End, Clear, Cancel, Left, Right, the right soft key.
+constexpr u16 kViewKeys = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 6 | 1u << 7 | 1u << 9;
+constexpr u16 kEdKeyInfo = 3, kEdKeyIs = 1, kKeyLeft = 6, kKeyRight = 7;  // the idle dialler's key conditions
+constexpr u8 kViewLayout = 0;                                             // the display text over the list area
+// The steps of the box's chain the others go to: the view, the previous message, the next.
+constexpr u16 kBoxView = 4, kBoxPrevious = 11, kBoxNext = 13;
+const t_mcc kBox[] = {
+    {MCC_SKDISPLAY, SG_SMS, 0, kSoftOptions, kSoftExit, nullptr, 0},
     {MCC_TASK, SG_SMS, kCreateMenu, 0, 0, nullptr, 0},
-    {MCC_LONG_LIST, 0, 0, 0, 0, nullptr, 0},
+    {MCC_LONG_LIST, 0, 0, 0, 0, kBox + kBoxView, 0},
     {MCC_RETMENU, kOneLevel, 0, 0, 0, nullptr, 0},
+    {MCC_TASK, SG_SMS, kReadMsg, 0, 0, nullptr, 0},
+    {MCC_SKDISPLAY, SG_SMS, 0, kSoftOptions, kSoftBack, nullptr, 0},
+    {MCC_SCROLL_TEXT, kViewLayout, kViewKeys, 0, 0, nullptr, 0},
+    {MCC_IP, SG_ED, kEdKeyInfo, 0, 0, nullptr, 0},
+    {MCC_IF, SG_ED, kEdKeyIs, kKeyLeft, 0, kBox + kBoxPrevious, 0},
+    {MCC_ELSEIF, SG_ED, kEdKeyIs, kKeyRight, 0, kBox + kBoxNext, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, kBox, 0},
+    {MCC_TASK, SG_SMS, kScrollMenuIdx, 0, 0, nullptr, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, kBox + kBoxView, 0},
+    {MCC_TASK, SG_SMS, kScrollMenuIdx, 1, 0, nullptr, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, kBox + kBoxView, 0},
 };
+const t_mcc kInbox[] = {{MCC_TASK, SG_SMS, kSetListType, 0, 0, nullptr, 0}, {MCC_TRANSF, 0, 0, 0, 0, kBox, 0}};
+const t_mcc kOutbox[] = {{MCC_TASK, SG_SMS, kSetListType, 1, 0, nullptr, 0}, {MCC_TRANSF, 0, 0, 0, 0, kBox, 0}};
 const t_mcc kTextMessages[] = {
     Menu(SG_SMS, kTextMessagesLabel, 3, 2),
     Sub(SG_SMS, kTextMessagesLabel, 0, 3),
     Sub(SG_SMS, kTextMessagesLabel, 1, 3, kInbox),
-    Sub(SG_SMS, kTextMessagesLabel, 2, 3),
+    Sub(SG_SMS, kTextMessagesLabel, 2, 3, kOutbox),
     Back(),
 };
 const t_mcc kCellBroadcast[] = {

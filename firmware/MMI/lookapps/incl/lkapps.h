@@ -115,6 +115,15 @@ const t_lkapps_EngineText* lkapps_EngineText();
 // holding a text.
 const char* lkapps_EditLine();
 void lkapps_WriteEditLine(const char* pp_Text);
+// The engine's side of the message view, registered at its start: the row chosen last in the
+// box's long list (0 the inbox, 1 the outbox), and the text the view is to show, put as the edit
+// buffer's one text. The messaging module's reading task (TASK_SMS_READ_MSG) calls them.
+// The stepping task (TASK_SMS_SCROLL_MENUIDX) moves the row chosen through the third.
+typedef u16 (*lkapps_BoxListCurrent)(u8 vp_Box);
+typedef void (*lkapps_ViewText)(const char* pp_Text);
+typedef void (*lkapps_BoxListSetCurrent)(u8 vp_Box, u16 vp_Row);
+void lkapps_SetMessageView(lkapps_BoxListCurrent pp_Current, lkapps_ViewText pp_Text,
+                           lkapps_BoxListSetCurrent pp_SetCurrent);
 // The phonebook application: a read request for the number of the search record in the SIM
 // phonebook (memory 0: APPI_DIR_READ_CNF / _ERR answer) or the handset's (1: MAPI_SMPB_READ_*).
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord);

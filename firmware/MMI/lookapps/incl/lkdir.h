@@ -15,6 +15,10 @@ inline constexpr u16 DIR_REQ_SMS_NAME_SIM = 0, DIR_REQ_SMS_NAME_ME = 15;
 // The messaging stand-in's side of them: a found name goes on every entry of the shown message
 // list with the number looked up; false when the answer gives no name.
 bool lkapps_PutSenderName(void* pp_Answer);
+// 1 while fixed dialling is on: the phonebook's card book is then the FDN list, and the message
+// lists' name look-ups on the card ask it instead of ADN. 0 at the start (the phonebook's flows
+// that learn and switch the mode are not built).
+extern u8 gv_FdnEnable;
 // Local action: the number the last read gave goes to the call application's dial request.
 inline constexpr u16 DIR_TASK_DIAL_READ_NUMBER = 0;
 // The directory supervisor's read by record number.

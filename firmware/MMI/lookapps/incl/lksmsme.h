@@ -38,11 +38,39 @@ enum : u8 {
   SMS_TASK_RECEIVED,       // APPI_SMS_RECEIVE_MSG_IND: kept when it is the handset store's
   SMS_TASK_LOAD,           // APPI_SMS_STATUS_MSG_LIST_IND: the store loaded (sms1_3MeInit)
 };
-// The messaging application's inbox: a received message's entry (the sender's number, at most 22
-// characters; not yet looked up in the phonebooks) put first; beyond 255 entries nothing is put.
-void sms3_AddInboxEntry(const char* pp_Number);
+// Where a box entry's message is kept: on the card (its EF SMS record, 1 to 50) or in the
+// handset's store (its slot, 0 to 99).
+inline constexpr u8 SMS_LOC_SIM = 0, SMS_LOC_ME = 1;
+inline constexpr u8 SMS_BOX_INBOX = 0, SMS_BOX_OUTBOX = 1;
+inline constexpr u16 SMS_TIME_KEY_SIZE = 13;  // "yymmddhhmmss" and its end
+// The messaging application's box lists: an entry (the sender's or recipient's number, at most
+// 22 characters, not yet looked up in the phonebooks; where the message is kept, its status and
+// its centre time stamp as "yymmddhhmmss", empty for none). An inbox entry is put first, an
+// outbox entry last; beyond 255 entries in a box nothing is put.
+void sms3_AddBoxEntry(u8 vp_Box, const char* pp_Number, u8 vp_Location, u16 vp_Position, u8 vp_Status,
+                      const char* pp_Time);
+// Both boxes emptied; both sorted (the inbox: unread before read, each group newest first; the
+// outbox: unsent before sent; equal keys keep their order).
+void sms3_ClearBoxes();
+void sms3_04SmsSortMenuTable();
+// The boxes built from the stores: every message of the card's records (as the SMS supervisor
+// read them) and of the handset's slots, each in the box of its status (5 and 7 the outbox,
+// 1, 3, 25 and 27 the inbox), then sorted. The store's load (SMS_TASK_LOAD) runs it.
+void sms3_BuildBoxLists();
+// The text a message view shows of the message kept at (location, position): its user data as
+// UTF-8 text (the GSM default alphabet's characters that have no ASCII form shown as '?'; UCS-2
+// characters encoded; 8-bit data only as its printable ASCII octets), at most vp_Size - 1 bytes
+// cut before a character, and its time stamp as "dd/mm/yy hh:mm:ss" (empty for none). False
+// when nothing is kept there.
+bool sms3_MessageText(u8 vp_Location, u16 vp_Position, char* pp_Text, u16 vp_Size, char* pp_Time, u16 vp_TimeSize);
+// A message still to be read marked read where it is kept: a handset slot of status 3 (27) takes
+// 1 (25), written to the file; a card record is asked of the SMS supervisor
+// (APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ). False when nothing was to be marked or the file
+// could not be written.
+bool sms3_32ChangeStatusMe(u8 vp_Slot);
+bool sms1_18SetNewMsgToStatusRead(u8 vp_Record, u16 vp_MenuIndex);
 // sms2_46GetNumOfToReadMsg (lkapps.h) counts the received messages still to be read: the
-// handset store's (status 3, and 27 a status report) and those the card keeps (counted as they
-// arrive: the card's own records are the SMS supervisor's). sms_me_SetCardToRead sets the card's
-// count (a test's starting point).
+// handset store's (status 3, and 27 a status report) and those the card keeps (counted again
+// from the card's records when the boxes are built, then as they arrive, one fewer for each
+// marked read). sms_me_SetCardToRead sets the card's count (a test's starting point).
 void sms_me_SetCardToRead(u16 vp_Count);

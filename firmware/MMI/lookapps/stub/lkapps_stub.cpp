@@ -21,6 +21,7 @@
 #include "settings.h"
 #include "rtkconf.h"
 #include "smpb.h"
+#include "spmcodec.h"
 #include "spvdiri.h"
 #include "upv0fct.h"
 
@@ -153,19 +154,113 @@ void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp
     m.searched = true;
   }
 }
-void sms3_AddInboxEntry(const char* pp_Number) {
-  std::vector<LkAppsMessage>& l = g_Lists[0];
+namespace {
+// The list icons (the look's icon ids): unread or unsent, read or sent.
+constexpr u16 kIconClosed = 115, kIconOpen = 116;
+u16 IconOf(u8 vp_Box, u8 vp_Status) {
+  if (vp_Box == SMS_BOX_OUTBOX) return vp_Status == SPM_STATUS_SENT ? kIconOpen : kIconClosed;
+  return vp_Status == SPM_STATUS_TO_BE_READ || vp_Status == SPM_STATUS_SR_TO_BE_READ ? kIconClosed : kIconOpen;
+}
+void Count(u8 vp_Box) {
+  const u16 n = static_cast<u16>(g_Lists[vp_Box == SMS_BOX_INBOX ? 0 : 1].size());
+  if (vp_Box == SMS_BOX_INBOX)
+    g_Inbox = n;
+  else
+    g_Outbox = gv_NbOutboxList = n;
+}
+// Unread entries first (inbox), unsent first (outbox).
+bool First(u8 vp_Box, const LkAppsMessage& m) {
+  return vp_Box == SMS_BOX_INBOX ? (m.status == SPM_STATUS_TO_BE_READ || m.status == SPM_STATUS_SR_TO_BE_READ)
+                                 : m.status != SPM_STATUS_SENT;
+}
+lkapps_BoxListCurrent g_BoxListCurrent = nullptr;
+lkapps_ViewText g_ViewText = nullptr;
+lkapps_BoxListSetCurrent g_BoxListSetCurrent = nullptr;
+}  // namespace
+
+void sms3_AddBoxEntry(u8 vp_Box, const char* pp_Number, u8 vp_Location, u16 vp_Position, u8 vp_Status,
+                      const char* pp_Time) {
+  const u8 box = vp_Box == SMS_BOX_INBOX ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
+  std::vector<LkAppsMessage>& l = g_Lists[box];
   if (l.size() >= kInboxMax) return;
   LkAppsMessage m;
   if (pp_Number != nullptr) m.number.assign(pp_Number, strnlen(pp_Number, kNumberMax));
-  l.insert(l.begin(), m);  // the newest first
-  g_Inbox = static_cast<u16>(l.size());
+  if (pp_Time != nullptr) m.time.assign(pp_Time, strnlen(pp_Time, SMS_TIME_KEY_SIZE - 1));
+  m.location = vp_Location;
+  m.position = vp_Position;
+  m.status = vp_Status;
+  m.icon = IconOf(box, vp_Status);
+  if (box == SMS_BOX_INBOX)
+    l.insert(l.begin(), m);  // the newest first
+  else
+    l.push_back(m);  // shown the other way round: the newest first
+  Count(box);
+}
+void sms3_ClearBoxes() {
+  for (u8 b : {SMS_BOX_INBOX, SMS_BOX_OUTBOX}) {
+    g_Lists[b].clear();
+    Count(b);
+  }
+}
+void sms3_04SmsSortMenuTable() {
+  for (u8 b : {SMS_BOX_INBOX, SMS_BOX_OUTBOX}) {
+    std::vector<LkAppsMessage>& l = g_Lists[b];
+    std::stable_sort(l.begin(), l.end(), [b](const LkAppsMessage& x, const LkAppsMessage& y) {
+      if (First(b, x) != First(b, y)) return First(b, x);
+      return b == SMS_BOX_INBOX && x.time > y.time;  // newest first; the outbox by status alone
+    });
+  }
 }
 void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put) { g_BoxListPut = pp_Put; }
+void lkapps_SetMessageView(lkapps_BoxListCurrent pp_Current, lkapps_ViewText pp_Text,
+                           lkapps_BoxListSetCurrent pp_SetCurrent) {
+  g_BoxListCurrent = pp_Current;
+  g_ViewText = pp_Text;
+  g_BoxListSetCurrent = pp_SetCurrent;
+}
 
 namespace {
 const t_lkapps_EngineText* g_EngineText = nullptr;
+constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
+// TASK_SMS_READ_MSG: the entry chosen in the box's list opened: its sender's name (else number),
+// the time it was sent and its text given to the engine as the view's text; a received message
+// still to be read is then marked read where it is kept, and its entry shows it.
+void ReadMessage() {
+  const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
+  std::vector<LkAppsMessage>& l = g_Lists[box];
+  const u16 row = g_BoxListCurrent != nullptr ? g_BoxListCurrent(box) : 0;
+  if (g_ViewText == nullptr || row >= l.size()) return;
+  // The outbox's list shows its entries the other way round.
+  const u16 index = box == SMS_BOX_INBOX ? row : static_cast<u16>(l.size() - 1 - row);
+  LkAppsMessage& m = l[index];
+  char text[kViewTextMax], time[kViewTimeMax];
+  if (!sms3_MessageText(m.location, m.position, text, sizeof text, time, sizeof time)) return;
+  std::string shown = m.name.empty() ? m.number : m.name;
+  if (time[0] != '\0') shown += std::string("\n") + time;
+  shown += std::string("\n") + text;
+  g_ViewText(shown.c_str());
+  if (box != SMS_BOX_INBOX) return;
+  const bool marked = m.location == SMS_LOC_ME ? sms3_32ChangeStatusMe(static_cast<u8>(m.position))
+                                               : sms1_18SetNewMsgToStatusRead(static_cast<u8>(m.position), index);
+  if (!marked) return;
+  m.status = m.status == SPM_STATUS_SR_TO_BE_READ ? SPM_STATUS_SR_READ : SPM_STATUS_READ;
+  m.icon = IconOf(box, m.status);
 }
+// TASK_SMS_SCROLL_MENUIDX: the row chosen in the box's list one further (vp_Next) or one back, from
+// the last row to the first and from the first to the last.
+void StepMessage(bool vp_Next) {
+  const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
+  const u16 n = static_cast<u16>(g_Lists[box].size());
+  if (n == 0 || g_BoxListCurrent == nullptr || g_BoxListSetCurrent == nullptr) return;
+  const u16 row = g_BoxListCurrent(box);
+  u16 to;
+  if (vp_Next)
+    to = row + 1u >= n ? 0 : static_cast<u16>(row + 1);
+  else
+    to = row == 0 || row >= n ? static_cast<u16>(n - 1) : static_cast<u16>(row - 1);
+  g_BoxListSetCurrent(box, to);
+}
+}  // namespace
 void lkapps_SetEngineText(const t_lkapps_EngineText* pp_Engine) { g_EngineText = pp_Engine; }
 const t_lkapps_EngineText* lkapps_EngineText() { return g_EngineText; }
 const char* lkapps_EditLine() {
@@ -175,17 +270,34 @@ void lkapps_WriteEditLine(const char* pp_Text) {
   if (g_EngineText != nullptr && g_EngineText->p_WriteFresh != nullptr) g_EngineText->p_WriteFresh(pp_Text);
 }
 
-// The messaging module's tasks: the box list (TASK_SMS_CREATE_MENU, a3 0) puts the box the
-// instruction's a4 names (0 the inbox, 1 the outbox) in the engine's long list.
+// The messaging module's tasks: the box chosen (TASK_SMS_SET_LIST_TYPE: a3 0 the inbox, 1 the
+// outbox), the box list (TASK_SMS_CREATE_MENU, a3 0) that puts that box in the engine's long list,
+// the reading (TASK_SMS_READ_MSG) that opens the entry chosen in it and the stepping
+// (TASK_SMS_SCROLL_MENUIDX, a3 0 the previous row, else the next) that chooses another.
 void sms0_5task(const t_mcc* pp_Mcc) {
-  constexpr u16 kCreateMenu = 21, kBoxList = 0;
-  if (pp_Mcc == nullptr || pp_Mcc->v_attrib2 != kCreateMenu || pp_Mcc->v_attrib3 != kBoxList) return;
-  gv_SmsListType = pp_Mcc->v_attrib4 == 0 ? 0 : 1;
-  if (g_BoxListPut != nullptr) g_BoxListPut(gv_SmsListType);
+  constexpr u16 kSetListType = 0, kCreateMenu = 21, kBoxList = 0, kScrollMenuIdx = 22, kReadMsg = 29;
+  if (pp_Mcc == nullptr) return;
+  switch (pp_Mcc->v_attrib2) {
+    case kSetListType:
+      gv_SmsListType = pp_Mcc->v_attrib3 == 0 ? 0 : 1;
+      return;
+    case kReadMsg:
+      ReadMessage();
+      return;
+    case kScrollMenuIdx:
+      StepMessage(pp_Mcc->v_attrib3 != 0);
+      return;
+    case kCreateMenu:
+      if (pp_Mcc->v_attrib3 == kBoxList && g_BoxListPut != nullptr) g_BoxListPut(gv_SmsListType);
+      return;
+    default:
+      return;
+  }
 }
 
 // The phonebook: a look-up by number (research type 1) in the SIM's numbers (ADN, or FDN while
 // fixed dialling is on) through the directory supervisor, or in the handset's phonebook.
+u8 gv_FdnEnable = 0;
 void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord) {
   const char* n = static_cast<const char*>(pp_SearchRecord);
   const std::size_t len = n != nullptr ? strnlen(n, kNumberMax) : 0;
@@ -193,7 +305,7 @@ void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord) {
   constexpr u8 kByNumber = 1, kAlphabetText = 4;
   if (vp_Memory == 0) {
     t_spd_AppiReadReq q{};
-    q.v_ListTypeOnAppi = SPD_APPI_ADN;
+    q.v_ListTypeOnAppi = gv_FdnEnable != 0 ? SPD_APPI_FDN : SPD_APPI_ADN;
     q.v_RecordId = 0xFFFF;
     q.v_ResearchType = kByNumber;
     q.v_Alphabet = kAlphabetText;

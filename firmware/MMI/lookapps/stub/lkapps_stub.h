@@ -18,10 +18,18 @@ struct LkAppsMessageSettings {
 void lkapps_stub_SetMessageSettings(const LkAppsMessageSettings& vp_Settings);
 // The messaging lists' entries (kind 0 the inbox, else the outbox): the name shown (empty:
 // none), the sender's or recipient's number, searched in the phonebooks yet, the icon.
+// Entries the stores gave also say where the message is kept (0 the card's record, 1 the
+// handset's slot), its status and its time stamp ("yymmddhhmmss").
 struct LkAppsMessage {
+  LkAppsMessage() = default;
+  LkAppsMessage(std::string vp_Name, std::string vp_Number, bool vp_Searched = false, u16 vp_Icon = 0)
+      : name(std::move(vp_Name)), number(std::move(vp_Number)), searched(vp_Searched), icon(vp_Icon) {}
   std::string name, number;
   bool searched = false;
   u16 icon = 0;
+  u8 location = 0, status = 0;
+  u16 position = 0;
+  std::string time;
 };
 void lkapps_stub_SetMessageList(u8 vp_Kind, std::vector<LkAppsMessage> vp_List);
 const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind);

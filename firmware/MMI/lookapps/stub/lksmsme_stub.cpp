@@ -3,6 +3,8 @@
 // messages the SMS supervisor hands to the handset's store.
 #include "lksmsme.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gfl.h"
@@ -200,6 +202,197 @@ bool FromSlot(const u8* pp_Slot, u8* pp_Rec) {
   return true;
 }
 
+// The card's records as the SMS supervisor keeps their images (its inserts into the box tables
+// name them; its clearing forgets them).
+const t_spm_RecordImage* gp_SimImage[SPM_MAX_RECORDS];
+void SimEntry(const void* pp_Image, u8 vp_Position) {
+  if (pp_Image == nullptr) {
+    std::memset(gp_SimImage, 0, sizeof gp_SimImage);
+    return;
+  }
+  if (vp_Position >= 1 && vp_Position <= SPM_MAX_RECORDS)
+    gp_SimImage[vp_Position - 1] = static_cast<const t_spm_RecordImage*>(pp_Image);
+}
+
+// An address's digits as text (the phonebooks keep numbers as digits).
+void Number(const t_upv_ShortPhoneNumber& a, char (&pp_Out)[sizeof a.a_PhoneNumber + 1]) {
+  const std::size_t n = strnlen(a.a_PhoneNumber, sizeof a.a_PhoneNumber);
+  std::memcpy(pp_Out, a.a_PhoneNumber, n);
+  pp_Out[n] = '\0';
+}
+// Two decimal digits of a decoded time field, or none.
+bool TwoDigits(const char* pp_Field) {
+  return pp_Field[0] >= '0' && pp_Field[0] <= '9' && pp_Field[1] >= '0' && pp_Field[1] <= '9';
+}
+// A centre time stamp as "yymmddhhmmss" (a key that sorts by time); empty when a field is not
+// two digits (no time stamp, or a stamp the codec could not read).
+void TimeKey(const t_spm_TimeInfo& t, char (&pp_Out)[SMS_TIME_KEY_SIZE]) {
+  const t_spm_AsoluteTime& a = t.s_AbsTime;
+  const char* const f[] = {a.a_Year, a.a_Month, a.a_Day, a.a_Hour, a.a_Minute, a.a_Second};
+  pp_Out[0] = '\0';
+  for (const char* x : f)
+    if (!TwoDigits(x)) return;
+  for (u8 i = 0; i < 6; ++i) {
+    pp_Out[2 * i] = f[i][0];
+    pp_Out[2 * i + 1] = f[i][1];
+  }
+  pp_Out[SMS_TIME_KEY_SIZE - 1] = '\0';
+}
+
+// A message kept at (location, position) decoded; false when none is kept there or it cannot be
+// read (a card record the supervisor could not decode, a slot whose fields make no message).
+bool Decoded(u8 vp_Location, u16 vp_Position, bool vp_FileRead, t_spm_Sms* pp_Out) {
+  std::memset(pp_Out, 0, sizeof *pp_Out);
+  if (vp_Location == SMS_LOC_SIM) {
+    if (vp_Position == 0 || vp_Position > SPM_MAX_RECORDS || gp_SimImage[vp_Position - 1] == nullptr) return false;
+    const t_spm_RecordImage& im = *gp_SimImage[vp_Position - 1];
+    const u8 st = im.v_Status;
+    if ((im.v_WhichInfo & SPM_INFO_UNREADABLE) != 0 ||
+        (st != SPM_STATUS_READ && st != SPM_STATUS_TO_BE_READ && st != SPM_STATUS_SENT && st != SPM_STATUS_TO_BE_SENT))
+      return false;
+    pp_Out->v_Status = st;
+    pp_Out->s_ServCentAdd = im.s_ServCentAdd;
+    pp_Out->u_SmsTPDU = im.u_SmsTPDU;
+    return true;
+  }
+  if (vp_Position >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Position] == 0) return false;
+  if (!vp_FileRead && !ReadFile()) return false;
+  u8 r[SPM_PDU_SIZE];
+  return FromSlot(Slot(static_cast<u8>(vp_Position)), r) && spm2_2DecodeStatusLed(r, sizeof r, pp_Out) == SPM_OK;
+}
+
+// The number, time key and box of a decoded message (a status report's: its recipient).
+void PutEntry(const t_spm_Sms& m, u8 vp_Location, u16 vp_Position) {
+  const t_spm_MessageTPDU& t = m.u_SmsTPDU.u_MsgTPDU;
+  char number[sizeof t.s_DeliverMessage.s_OriAdd.a_PhoneNumber + 1], time[SMS_TIME_KEY_SIZE] = "";
+  const bool out = m.v_Status == SPM_STATUS_SENT || m.v_Status == SPM_STATUS_TO_BE_SENT;
+  if (out) {
+    Number(t.s_SubmitMessage.s_DestAdd, number);
+  } else if ((m.v_Status & 0x18) == 0x18) {
+    Number(t.s_StatusReport.s_RecipAdd, number);
+    TimeKey(t.s_StatusReport.u_SCTS, time);
+  } else {
+    Number(t.s_DeliverMessage.s_OriAdd, number);
+    TimeKey(t.s_DeliverMessage.u_SCTS, time);
+  }
+  sms3_AddBoxEntry(out ? SMS_BOX_OUTBOX : SMS_BOX_INBOX, number, vp_Location, vp_Position, m.v_Status, time);
+}
+
+// ---- The text of a message ----------------------------------------------------------------
+// Bytes written into a bounded text; a character that does not fit whole is left out and ends
+// the writing.
+struct TextOut {
+  char* p;
+  u16 size, used;
+  bool full;
+  void Put(const char* pp_Utf8, u16 vp_Len) {
+    if (full || used + vp_Len + 1u > size) {
+      full = true;
+      return;
+    }
+    std::memcpy(p + used, pp_Utf8, vp_Len);
+    used = static_cast<u16>(used + vp_Len);
+    p[used] = '\0';
+  }
+  void Char(char c) { Put(&c, 1); }
+  void Code(u16 vp_Code) {
+    char b[3];
+    if (vp_Code < 0x80) {
+      Char(static_cast<char>(vp_Code));
+    } else if (vp_Code < 0x800) {
+      b[0] = static_cast<char>(0xC0 | vp_Code >> 6);
+      b[1] = static_cast<char>(0x80 | (vp_Code & 0x3F));
+      Put(b, 2);
+    } else if (vp_Code >= 0xD800 && vp_Code < 0xE000) {
+      Char('?');  // half of a pair: no character of its own
+    } else {
+      b[0] = static_cast<char>(0xE0 | vp_Code >> 12);
+      b[1] = static_cast<char>(0x80 | ((vp_Code >> 6) & 0x3F));
+      b[2] = static_cast<char>(0x80 | (vp_Code & 0x3F));
+      Put(b, 3);
+    }
+  }
+};
+
+// A character of the GSM default alphabet (3GPP TS 23.038 6.2.1) with its escape-table follower:
+// the ASCII ones as they are, the others '?'.
+constexpr u8 kGsmEscape = 0x1B;
+char GsmAscii(u8 c) {
+  switch (c) {
+    case 0x00:
+      return '@';
+    case 0x02:
+      return '$';
+    case 0x0A:
+      return '\n';
+    case 0x11:
+      return '_';
+    default:
+      break;
+  }
+  const bool same =
+      (c >= 0x20 && c <= 0x23) || (c >= 0x25 && c <= 0x3F) || (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A);
+  return same ? static_cast<char>(c) : '?';
+}
+char GsmEscaped(u8 c) {
+  constexpr u8 kFrom[] = {0x14, 0x28, 0x29, 0x2F, 0x3C, 0x3D, 0x3E, 0x40};
+  constexpr char kTo[] = {'^', '{', '}', '\\', '[', '~', ']', '|'};
+  for (u8 i = 0; i < sizeof kFrom; ++i)
+    if (kFrom[i] == c) return kTo[i];
+  return '?';
+}
+void GsmText(const u8* pp_Septets, u16 vp_Count, TextOut& o) {
+  constexpr u8 kEuro = 0x65;
+  for (u16 i = 0; i < vp_Count && !o.full; ++i) {
+    if (pp_Septets[i] != kGsmEscape || i + 1 >= vp_Count) {
+      o.Char(GsmAscii(pp_Septets[i]));
+      continue;
+    }
+    const u8 e = pp_Septets[++i];
+    if (e == kEuro)
+      o.Code(0x20AC);
+    else
+      o.Char(GsmEscaped(e));
+  }
+}
+
+// The user data of a message (TP-UDL, then TP-UD as the codec left it: raw, or for a class-0
+// SUBMIT decoded) as text.
+void UserDataText(const u8* pp_Ud, u8 vp_Alphabet, bool vp_Udhi, bool vp_Decoded, TextOut& o) {
+  if (vp_Decoded && vp_Alphabet == SPM_ALPHABET_7_BIT) {
+    GsmText(pp_Ud, static_cast<u16>(strnlen(reinterpret_cast<const char*>(pp_Ud), SPM_USER_DATA_SIZE)), o);
+    return;
+  }
+  const u8 udl = pp_Ud[0];
+  const u8* data = pp_Ud + 1;
+  constexpr u16 kRawMax = SPM_USER_DATA_SIZE - 1;
+  if (vp_Alphabet == SPM_ALPHABET_7_BIT) {
+    const u16 octets = std::min<u16>(static_cast<u16>((udl * 7u + 7u) / 8u), kRawMax);
+    const u16 udh = vp_Udhi && octets >= 1 ? static_cast<u16>(data[0] + 1u) : 0;
+    const u16 skip = static_cast<u16>((udh * 8u + 6u) / 7u);
+    if (skip >= udl) return;
+    // The septets themselves (3GPP TS 23.038 6.1.2.1.1), within the octets that exist.
+    u8 septets[SPM_USER_DATA_SIZE];
+    u16 n = 0;
+    for (u16 k = skip; k < udl && n < sizeof septets; ++k) {
+      const u16 bit = static_cast<u16>(k * 7u), at = static_cast<u16>(bit / 8u), shift = static_cast<u16>(bit % 8u);
+      if (at >= octets || (shift > 1 && at + 1u >= octets)) break;
+      u16 v = static_cast<u16>(data[at] >> shift);
+      if (shift > 1) v = static_cast<u16>(v | data[at + 1] << (8 - shift));
+      septets[n++] = static_cast<u8>(v & 0x7F);
+    }
+    GsmText(septets, n, o);
+    return;
+  }
+  const u16 octets = std::min<u16>(udl, kRawMax);
+  const u16 from = vp_Udhi && octets >= 1 ? std::min<u16>(static_cast<u16>(data[0] + 1u), octets) : 0;
+  if (vp_Alphabet == SPM_ALPHABET_8_BIT_DATA) {
+    for (u16 i = from; i < octets; ++i) o.Char(data[i] >= 0x20 && data[i] < 0x7F ? static_cast<char>(data[i]) : '?');
+    return;
+  }
+  for (u16 i = from; i + 1u < octets; i += 2) o.Code(static_cast<u16>(data[i] << 8 | data[i + 1]));  // UCS-2
+}
+
 void Answer(const void* pp_Inparam, t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
   const t_MsgHeader* m = static_cast<const t_MsgHeader*>(pp_Inparam);
   const u8 v_To = m != nullptr ? Rtk_IdentityProcess(m->s_Transmitter) : static_cast<u8>(PROCESS_ATPCTM);
@@ -307,13 +500,12 @@ void RefusedReq(const void* pp_In) {
 constexpr u8 kDeliverToRead = 3;
 constexpr u16 kCountMax = 0xFFFF;  // the counts stop there
 u16 g_CardToRead = 0;
-void InboxEntry(const t_spm_AppiReceiveMsgInd& d) {
-  const t_upv_ShortPhoneNumber& a = d.u_MsgTPDU.s_DeliverMessage.s_OriAdd;
-  char number[sizeof a.a_PhoneNumber + 1];
-  const std::size_t n = strnlen(a.a_PhoneNumber, sizeof a.a_PhoneNumber);
-  std::memcpy(number, a.a_PhoneNumber, n);
-  number[n] = '\0';
-  sms3_AddInboxEntry(number);
+void InboxEntry(const t_spm_AppiReceiveMsgInd& d, u8 vp_Location, u16 vp_Position) {
+  const t_spm_DeliverMessageTPDU& m = d.u_MsgTPDU.s_DeliverMessage;
+  char number[sizeof m.s_OriAdd.a_PhoneNumber + 1], time[SMS_TIME_KEY_SIZE];
+  Number(m.s_OriAdd, number);
+  TimeKey(m.u_SCTS, time);
+  sms3_AddBoxEntry(SMS_BOX_INBOX, number, vp_Location, vp_Position, d.v_MessageStatus, time);
 }
 
 void Received(const void* pp_In) {
@@ -324,7 +516,7 @@ void Received(const void* pp_In) {
   // A message kept on the card is in the inbox at once; the card's, or no room anywhere: nothing
   // for the store.
   if (d.v_PosInSim != 0 && d.v_MessageStatus == kDeliverToRead) {
-    InboxEntry(d);
+    InboxEntry(d, SMS_LOC_SIM, d.v_PosInSim);
     if (g_CardToRead != kCountMax) ++g_CardToRead;
   }
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
@@ -356,7 +548,7 @@ void Received(const void* pp_In) {
     } else if (sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r)) {
       a.v_MsgId = static_cast<u8>(v_Slot + 1);
       a.v_NotKept = SPM_ME_KEPT;
-      InboxEntry(d);
+      InboxEntry(d, SMS_LOC_ME, v_Slot);
     }
   }
   upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
@@ -411,11 +603,80 @@ bool sms_me_ClearSlot(u8 vp_Slot) {
   return true;
 }
 
+void sms3_BuildBoxLists() {
+  sms3_ClearBoxes();
+  t_spm_Sms m;
+  g_CardToRead = 0;
+  for (u8 r = 1; r <= SPM_MAX_RECORDS; ++r) {
+    if (!Decoded(SMS_LOC_SIM, r, true, &m)) continue;
+    PutEntry(m, SMS_LOC_SIM, r);
+    if (m.v_Status == kDeliverToRead) ++g_CardToRead;
+  }
+  // The slots of the file as the store's load has just read it.
+  const bool read = gv_SmsMeLoaded;
+  for (u8 i = 0; read && i < SMS_ME_SLOTS; ++i)
+    if (Decoded(SMS_LOC_ME, i, true, &m)) PutEntry(m, SMS_LOC_ME, i);
+  sms3_04SmsSortMenuTable();
+}
+
+bool sms3_MessageText(u8 vp_Location, u16 vp_Position, char* pp_Text, u16 vp_Size, char* pp_Time, u16 vp_TimeSize) {
+  if (pp_Text == nullptr || vp_Size == 0 || pp_Time == nullptr || vp_TimeSize == 0) return false;
+  pp_Text[0] = pp_Time[0] = '\0';
+  t_spm_Sms m;
+  if (!Decoded(vp_Location, vp_Position, false, &m)) return false;
+  TextOut o{pp_Text, vp_Size, 0, false};
+  const t_spm_MessageTPDU& t = m.u_SmsTPDU.u_MsgTPDU;
+  char key[SMS_TIME_KEY_SIZE] = "";
+  if (m.v_Status == SPM_STATUS_SENT || m.v_Status == SPM_STATUS_TO_BE_SENT) {
+    const t_spm_SubmitMessageTPDU& x = t.s_SubmitMessage;
+    UserDataText(x.a_UserData, x.s_DCS.v_Alphabet, (x.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0, x.s_DCS.v_Class == 0,
+                 o);
+  } else if ((m.v_Status & 0x18) != 0x18) {
+    const t_spm_DeliverMessageTPDU& x = t.s_DeliverMessage;
+    UserDataText(x.a_UserData, x.s_DCS.v_Alphabet, (x.v_BitFieldByte1.v_Octet & SPM_B1_UDHI) != 0, false, o);
+    TimeKey(x.u_SCTS, key);
+  }
+  // "dd/mm/yy hh:mm:ss" of the key "yymmddhhmmss".
+  if (key[0] != '\0' && vp_TimeSize >= 18)
+    std::snprintf(pp_Time, vp_TimeSize, "%.2s/%.2s/%.2s %.2s:%.2s:%.2s", key + 4, key + 2, key, key + 6, key + 8,
+                  key + 10);
+  return true;
+}
+
+bool sms3_32ChangeStatusMe(u8 vp_Slot) {
+  if (vp_Slot >= SMS_ME_SLOTS) return false;
+  const u8 st = ga_sms_MeStatus[vp_Slot];
+  if ((st != SPM_STATUS_TO_BE_READ && st != SPM_STATUS_SR_TO_BE_READ) || !ReadFile() || !Valid(Slot(vp_Slot)))
+    return false;
+  const u8 read = st == SPM_STATUS_TO_BE_READ ? SPM_STATUS_READ : SPM_STATUS_SR_READ;
+  Slot(vp_Slot)[k_StatusAt] = read;
+  if (!WriteFile()) return false;
+  ga_sms_MeStatus[vp_Slot] = read;
+  return true;
+}
+
+bool sms1_18SetNewMsgToStatusRead(u8 vp_Record, u16 vp_MenuIndex) {
+  if (vp_Record == 0 || vp_Record > SPM_MAX_RECORDS || gp_SimImage[vp_Record - 1] == nullptr ||
+      gp_SimImage[vp_Record - 1]->v_Status != SPM_STATUS_TO_BE_READ)
+    return false;
+  t_spm_AppiSetNewMsgToStatusReadReq q;
+  std::memset(&q, 0, sizeof q);
+  q.v_PosInSim = vp_Record;
+  q.v_MenuId = SMS_BOX_INBOX;
+  q.v_MenuIndex = vp_MenuIndex;
+  for (u16& p : q.a_PosList) p = 0xFFFF;
+  q.a_PosList[0] = vp_Record;
+  upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ, &q, sizeof q);
+  if (g_CardToRead != 0) --g_CardToRead;  // the idle screen's count of messages still to be read
+  return true;
+}
+
 // The messaging module: at its start the store is not loaded (the image empty); it is loaded
 // when the SMS supervisor reports its lists (the file system is mounted by then).
 void sms0_0init() {
   std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
   gv_SmsMeLoaded = false;
+  sms3_SetSimEntryHook(SimEntry);
 }
 void sms0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
   switch (pp_Mcc->v_attrib2) {
@@ -439,6 +700,7 @@ void sms0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
       break;
     case SMS_TASK_LOAD:
       sms1_3MeInit();
+      sms3_BuildBoxLists();
       break;
     default:
       break;

@@ -52,10 +52,14 @@ bool sms2_34DecodeSmsUdh(const u8* pp_Udh, u16 vp_Avail, t_spm_fragment_info_str
 u8 sms2_36EncodeTpAddress(u8 vp_TonNpi, u8 vp_Config, const char* pp_Text, u8* pp_Out, u8 vp_Max);
 
 // ---- Inbox and outbox lists, indicators (the application's part is not built yet) ------------
-// Until the messaging application is built these keep no list: clearing and insertion only
-// count, indicators are not drawn.
+// Until the messaging application is built these keep no list: clearing and insertion count,
+// and are handed to the hook the user interface's messaging module registered (a card record's
+// image, as the SMS supervisor keeps it, with its record number; a null image when the tables
+// are cleared); indicators are not drawn.
 void sms3_67InitMenuTable(u8 vp_Mode);
 void sms3_01SmsInsertMsgIntoMenuTable(const void* pp_Image, u8 vp_Position, u8 vp_Storage);
+typedef void (*t_sms_SimEntryHook)(const void* pp_Image, u8 vp_Position);
+void sms3_SetSimEntryHook(t_sms_SimEntryHook pp_Hook);
 
 // ---- The handset's message store: its RAM image -------------------------------------------
 // One status octet per slot of the handset's message file (0: free; else 1, 3, 5, 7, 25, 27),

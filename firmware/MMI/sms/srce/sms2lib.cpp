@@ -133,12 +133,20 @@ u8 sms2_36EncodeTpAddress(u8 vp_TonNpi, u8 vp_Config, const char* pp_Text, u8* p
 
 namespace {
 u16 v_sms_Inserted = 0;
-}
+t_sms_SimEntryHook gp_sms_SimEntryHook = nullptr;
+constexpr u8 kStorageSim = 0;
+}  // namespace
 
+void sms3_SetSimEntryHook(t_sms_SimEntryHook pp_Hook) { gp_sms_SimEntryHook = pp_Hook; }
 void sms3_67InitMenuTable(u8 vp_Mode) {
   if (vp_Mode == 1) v_sms_Inserted = 0;
+  if (gp_sms_SimEntryHook != nullptr) gp_sms_SimEntryHook(nullptr, 0);
 }
-void sms3_01SmsInsertMsgIntoMenuTable(const void*, u8, u8) { ++v_sms_Inserted; }
+void sms3_01SmsInsertMsgIntoMenuTable(const void* pp_Image, u8 vp_Position, u8 vp_Storage) {
+  ++v_sms_Inserted;
+  if (gp_sms_SimEntryHook != nullptr && vp_Storage == kStorageSim && pp_Image != nullptr)
+    gp_sms_SimEntryHook(pp_Image, vp_Position);
+}
 
 u8 ga_sms_MeStatus[SMS_ME_SLOTS];
 bool gv_SmsMeLoaded = true;

@@ -231,6 +231,37 @@ u8 spm2_6DecodeSmsp(const u8* pp_Record, u16 vp_Len, t_spm_Smsp* pp_Out);
 // Writes a record of vp_Len octets (at least 28).
 u8 spm2_79EncodeSmsp(const t_spm_Smsp* pp_In, u8* pp_Out, u16 vp_Len);
 
+// ---- The SMS supervisor's image of an EF SMS record ------------------------------------------
+// The record status codes above; an image the codec could not read keeps its status and has
+// SPM_INFO_UNREADABLE in v_WhichInfo.
+inline constexpr u8 SPM_MAX_RECORDS = 50, SPM_INFO_REPLACE = 0x01, SPM_INFO_SENT = 0x02, SPM_INFO_SR = 0x04,
+                    SPM_INFO_CONCAT = 0x08, SPM_INFO_UNREADABLE = 0x80;
+typedef struct st_spm_ReadToBeReadInfo {
+  u8 v_Alphabet, v_TypeReplacePID;
+  u8 a_TypeReplaceSCA[12], a_TypeReplaceOA[12];
+  u8 v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos, v_SpecialInfo;
+} t_spm_ReadToBeReadInfo;
+typedef struct st_spm_SentInfo {
+  u8 v_Alphabet, v_MsgRef;
+  u8 a_StatusReportRA[12], a_StatusReportSCTS[7], a_StatusReportDT[7];
+  u8 v_StatusReportStatus, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
+} t_spm_SentInfo;
+typedef struct st_spm_ToBeSentInfo {
+  u8 v_Alphabet, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
+} t_spm_ToBeSentInfo;
+typedef union un_spm_SmsInfo {
+  t_spm_ReadToBeReadInfo s_ReadToBeReadInfo;
+  t_spm_SentInfo s_SentInfo;
+  t_spm_ToBeSentInfo s_ToBeSentInfo;
+} t_spm_SmsInfo;
+typedef struct st_spm_RecordImage {
+  u8 v_Status;
+  u8 v_WhichInfo;
+  t_spm_SmsInfo u_Info;
+  t_upv_ShortPhoneNumber s_ServCentAdd;
+  t_spm_SmsTPDU u_SmsTPDU;
+} t_spm_RecordImage;
+
 // Error codes reported (non-blocking) for refused inputs.
 inline constexpr u32 SPM_REPORT_ELEMENT = 0x63026400, SPM_REPORT_TYPE = 0x63026402, SPM_REPORT_UCS2 = 0x63040500,
                      SPM_REPORT_SMSP_DA = 0x63024F00, SPM_REPORT_LENGTH_TYPE = 0x63026C00;

@@ -15,6 +15,18 @@ typedef struct st_spm_AppiStatusMsgListReq {
 typedef struct st_spm_AppiStatusMsgListCnf {
   u8 v_ListId, v_ListStatus, v_NbMsgInList;
 } t_spm_AppiStatusMsgListCnf;
+// A received message (or an unsent one) marked read (sent) on the card: the record, the box (0
+// the inbox, 1 the outbox) and its entry, an address for an outbox entry, and the entry's other
+// records (0xFFFF the unused).
+inline constexpr t_OperationType APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ = 0x27C8,
+                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF = 0x27C9,
+                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR = 0x27CA;
+typedef struct st_spm_AppiSetNewMsgToStatusReadReq {
+  u8 v_PosInSim, v_MenuId;
+  u16 v_MenuIndex;
+  t_upv_ShortPhoneNumber s_DestAdd;
+  u16 a_PosList[12];
+} t_spm_AppiSetNewMsgToStatusReadReq;
 // Where a received message went (v_ExtendedMsg): the card, the handset's store, a class-2
 // message with no free record, no room anywhere.
 inline constexpr u8 SPM_EXT_SIM = 0, SPM_EXT_HANDSET = 1, SPM_EXT_CLASS2_SIM_FULL = 2, SPM_EXT_NO_ROOM = 3;

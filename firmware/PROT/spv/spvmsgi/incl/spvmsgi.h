@@ -43,12 +43,8 @@ inline constexpr t_OperationType APPI_SMS_SERVICES_REQ = 0x2700, APPI_SMS_SERVIC
                                  APPI_SMS_READ_PARAM_PROFILE_INFO_CNF = 0x2791,
                                  APPI_SMS_READ_PARAM_PROFILE_INFO_ERR = 0x2792,
                                  APPI_SMS_SEARCH_RECORD_SMSP_REQ = 0x27C0, APPI_SMS_SEARCH_RECORD_SMSP_CNF = 0x27C1,
-                                 APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x27C2,
-                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ = 0x27C8,
-                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF = 0x27C9,
-                                 APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_ERR = 0x27CA,
-                                 APPI_SMS_RECEIVE_MSG_WAP_IND = 0x27DB, APPI_SMS_ABORT_REQ = 0x27E8,
-                                 APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND = 0x757B,
+                                 APPI_SMS_SEARCH_RECORD_SMSP_ERR = 0x27C2, APPI_SMS_RECEIVE_MSG_WAP_IND = 0x27DB,
+                                 APPI_SMS_ABORT_REQ = 0x27E8, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND = 0x757B,
                                  APPI_SMS_RECEIVE_MSG_ME_PDU_IND = 0x27F3;
 // The requests of the family (0x2700-0x27C8, low three bits 0) and the timer of a send.
 inline constexpr bool spm_IsAppiSmsRequest(t_OperationType vp_Op) {
@@ -168,12 +164,6 @@ typedef struct st_spm_AppiSaveMsgPduReq {
   u8 v_PosInSim;
   u8 a_StatusAndMessagePdu[SPM_PDU_SIZE];  // status, the centre's field, the TPDU
 } t_spm_AppiSaveMsgPduReq;
-typedef struct st_spm_AppiSetNewMsgToStatusReadReq {
-  u8 v_PosInSim, v_MenuId;
-  u16 v_MenuIndex;
-  t_upv_ShortPhoneNumber s_DestAdd;
-  u16 a_PosList[12];
-} t_spm_AppiSetNewMsgToStatusReadReq;
 typedef struct st_spm_AppiSmsParamAlphaIdReq {
   u8 v_PosInSim, v_DefaultParamId;  // bit 0: the default record
 } t_spm_AppiSmsParamAlphaIdReq;
@@ -202,35 +192,7 @@ typedef struct st_spm_AppiReceiveMsgPduInd {
 } t_spm_AppiReceiveMsgPduInd;
 
 // ---- What the supervisor holds of the card (read-only for other modules and tests) -----------
-// Record status codes of the images are those of spmcodec.h; an image the codec could not
-// read keeps its status and has SPM_INFO_UNREADABLE in v_WhichInfo.
-inline constexpr u8 SPM_MAX_RECORDS = 50, SPM_INFO_REPLACE = 0x01, SPM_INFO_SENT = 0x02, SPM_INFO_SR = 0x04,
-                    SPM_INFO_CONCAT = 0x08, SPM_INFO_UNREADABLE = 0x80;
-typedef struct st_spm_ReadToBeReadInfo {
-  u8 v_Alphabet, v_TypeReplacePID;
-  u8 a_TypeReplaceSCA[12], a_TypeReplaceOA[12];
-  u8 v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos, v_SpecialInfo;
-} t_spm_ReadToBeReadInfo;
-typedef struct st_spm_SentInfo {
-  u8 v_Alphabet, v_MsgRef;
-  u8 a_StatusReportRA[12], a_StatusReportSCTS[7], a_StatusReportDT[7];
-  u8 v_StatusReportStatus, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
-} t_spm_SentInfo;
-typedef struct st_spm_ToBeSentInfo {
-  u8 v_Alphabet, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
-} t_spm_ToBeSentInfo;
-typedef union un_spm_SmsInfo {
-  t_spm_ReadToBeReadInfo s_ReadToBeReadInfo;
-  t_spm_SentInfo s_SentInfo;
-  t_spm_ToBeSentInfo s_ToBeSentInfo;
-} t_spm_SmsInfo;
-typedef struct st_spm_RecordImage {
-  u8 v_Status;
-  u8 v_WhichInfo;
-  t_spm_SmsInfo u_Info;
-  t_upv_ShortPhoneNumber s_ServCentAdd;
-  t_spm_SmsTPDU u_SmsTPDU;
-} t_spm_RecordImage;
+// The record images (t_spm_RecordImage) are of spmcodec.h.
 typedef struct st_spm_RecordSmspImage {
   u8 a_DestAdd[12];
   u8 v_ParamIndicators;  // 0xFF: free record

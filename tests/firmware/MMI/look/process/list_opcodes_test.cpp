@@ -31,6 +31,7 @@
 #include "lk8list.h"
 #include "lk8llist.h"
 #include "lkapps_stub.h"
+#include "lkdir.h"
 #include "lk8menu.h"
 #include "lkapps.h"
 #include "settings.h"
@@ -753,7 +754,11 @@ TEST(LookLongList, TheBoxListLooksTheFirstPageUpInTheSimThenTheHandsetPhonebook)
     lkapps_stub_SetMessageCounts(3, 0);
     lkapps_stub_TakeDirReads();
     look_rig::TakeSent();
-    static const t_mcc chain[] = {{MCC_TASK, SG_SMS, 21, 0, 0, nullptr, 0}, Op(MCC_LONG_LIST), Mark(3), Op(MCC_GETKEY)};
+    static const t_mcc chain[] = {{MCC_TASK, SG_SMS, 0, 0, 0, nullptr, 0},  // the inbox
+                                  {MCC_TASK, SG_SMS, 21, 0, 0, nullptr, 0},
+                                  Op(MCC_LONG_LIST),
+                                  Mark(3),
+                                  Op(MCC_GETKEY)};
     look_rig::Arm(chain);
     look_rig::Post(kSomeInd);
     ASSERT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
@@ -795,6 +800,17 @@ TEST(LookLongList, TheBoxListLooksTheFirstPageUpInTheSimThenTheHandsetPhonebook)
     look_rig::Post(MAPI_SMPB_READ_CNF, Appi(b), 81);
     EXPECT_EQ(lkapps_stub_MessageList(0)[1].name, "Bob");
     EXPECT_TRUE(PhonebookRequests().empty());  // every row has its name
+    // With fixed dialling on, the card's look-up asks the FDN list.
+    gv_FdnEnable = 1;
+    lkapps_stub_SetMessageList(0, {{"", "4321", false, 0}});
+    lkapps_stub_SetMessageCounts(1, 0);
+    dir1_6SendReadReqForSms(0, "4321");
+    gv_FdnEnable = 0;
+    sent = PhonebookRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(FromBody(sent[0], &q));
+    EXPECT_EQ(q.v_ListTypeOnAppi, SPD_APPI_FDN);
+    EXPECT_STREQ(q.a_SearchedString, "4321");
     ASSERT_NE(lk_GetCurLongListString(), nullptr);
     EXPECT_STREQ(lk_GetCurLongListString(), "Anna");
     EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4);  // the keys go to the list again

@@ -9,6 +9,8 @@
 
 #include "appl_trace.h"
 #include "gfl.h"
+#include "lkapps.h"
+#include "lkapps_stub.h"
 #include "lksmsme.h"
 #include "sms.h"
 #include "spm_rig.h"
@@ -119,6 +121,14 @@ TEST(SpmReceive, AClassTwoMessageOnAFullCardGoesToTheHandsetStoreAndIsAcknowledg
   EXPECT_TRUE(s.binary_updates().empty());  // EF SMSS still says there is room
 }
 
+// The three records of the test card's EF SMS, each a read message.
+std::string FullCard() {
+  std::string full;
+  for (int i = 0; i < 3; ++i)
+    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  return full;
+}
+
 TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
   struct Case {
     const char* what;
@@ -132,9 +142,7 @@ TEST(SpmReceive, WithTheCardFullTheHandsetStoreTakesWhatWouldGoOnTheCard) {
       {"class 3", deliver(0x04, 0x00, 0xF3, k_Hello), 0},
       {"a status report", unhex("04 91 21 43 65 06 2a 04 81 21 43 21 30 11 51 23 04 48 21 30 11 51 23 14 48 00"), 1},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SpmRig s(with_data(pin_off(), "6f3c", full));
@@ -268,9 +276,7 @@ TEST(SpmReceive, WhileTheHandsetStoreCannotLoadAMessageToKeepIsRefused) {
       {"no class, the card full", 0x00, true, 1, 0},
       {"no class, room on the card", 0x00, false, 0, 1},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     for (bool volume : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (volume ? ", volume mounted" : ", no volume"));
@@ -338,9 +344,7 @@ TEST(SpmReceive, AMessageTheHandsetStoreCannotWriteIsRefusedAndKeptWhenSentAgain
       {"a report, the file written", report, false, k_Ack, 1, 0},
       {"a report, the file write refused (the volume full)", report, true, k_Refused, 0, 0},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool is_report = c.rp == report;
@@ -394,9 +398,7 @@ TEST(SpmReceive, WithTheHandsetStoreFullTooTheCardOrNothingTakesTheMessage) {
       {"class 2, both full", 0xF2, true, true, k_Exceeded, 0, SPM_EXT_CLASS2_SIM_FULL},
       {"class 1, both full", 0xF1, true, true, k_Exceeded, 0, SPM_EXT_NO_ROOM},
   };
-  std::string full;
-  for (int i = 0; i < 3; ++i)
-    full += sms_record(0x01, "0491214365 04 0b91214365870 9f1 0000 21301151230448 05e8329bfd06");
+  const std::string full = FullCard();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string records = full;
@@ -658,3 +660,77 @@ TEST(SpmReceive, AStoredStatusReportIsLinkedInEfSmsrToItsMessage) {
 }
 
 }  // namespace
+
+// The message view's text of a message the handset's store keeps (the card full): GSM 7-bit with
+// its escape table (3GPP TS 23.038 6.2.1.1: 1B 28 '{', 1B 65 the euro sign, 1B 29 '}'), a
+// character without an ASCII form, UCS-2 (6.2.3), 8-bit data; and its centre time stamp
+// (21 30 11 51 23 04 48: 2012-03-11 15:32:40) as "dd/mm/yy hh:mm:ss".
+TEST(SpmReceive, TheMessageViewShowsTheStoredTextInEachAlphabetAndTheTimeStamp) {
+  struct Case {
+    const char* what;
+    std::uint8_t dcs;
+    std::string ud;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"7-bit", 0x00, k_Hello, "hello"},
+      {"7-bit escapes", 0x00, "06 1bd4a6bc4901", "{\xE2\x82\xAC}"},
+      {"7-bit without ASCII form", 0x00, "02 a420", "?A"},
+      {"UCS-2", 0x08, "04 03a9 0061",
+       "\xCE\xA9"
+       "a"},
+      {"8-bit data", 0x04, "03 41 00 42", "A?B"},
+  };
+  const std::string full = FullCard();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpmRig s(with_data(pin_off(), "6f3c", full));
+    s.deliver(deliver(0x04, 0x00, c.dcs, c.ud));
+    ASSERT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), 1u);
+    char text[64], time[24];
+    ASSERT_TRUE(sms3_MessageText(SMS_LOC_ME, 0, text, sizeof text, time, sizeof time));
+    EXPECT_EQ(std::string(text), c.text);
+    EXPECT_EQ(std::string(time), "11/03/12 15:32:40");
+    // A text room too small for the last character whole ends before it.
+    char small[4];
+    ASSERT_TRUE(sms3_MessageText(SMS_LOC_ME, 0, small, sizeof small, time, sizeof time));
+    EXPECT_EQ(std::string(small), c.text.substr(0, std::string(small).size()));
+    EXPECT_LE(std::string(small).size(), 3u);
+  }
+}
+
+// The inbox over the card and the handset's store: the unread messages first, each group newest first; a
+// message marked read keeps its status in the file and takes the open envelope (icon 116; 115 the
+// closed one) when the boxes are built again.
+TEST(SpmReceive, TheInboxPutsUnreadMessagesFirstNewestFirstAndAReadOneStaysRead) {
+  const std::string full = FullCard();
+  SpmRig s(with_data(pin_off(), "6f3c", full));
+  // From 1111 on 2012-03-10 ("old"), 3333 on 2012-03-12 ("new"), 2222 on 2012-03-11 ("mid").
+  auto from = [](const char* number, const char* day, const char* ud) {
+    return unhex(std::string("04 91 21 43 65 04 04 81") + number + "00 00 21 30" + day + "51 23 04 48" + ud);
+  };
+  s.deliver(from("1111", "01", "03 6f3619"));
+  s.deliver(from("3333", "21", "03 eef21d"));
+  s.deliver(from("2222", "11", "03 ed3419"));
+  ASSERT_EQ(sms2_20GetTotalNumOfMeUsedRecord(), 3u);
+  auto order = [] {
+    std::vector<std::pair<std::string, u16>> v;
+    for (const LkAppsMessage& m : lkapps_stub_MessageList(0)) v.emplace_back(m.number, m.icon);
+    return v;
+  };
+  sms3_BuildBoxLists();
+  using Row = std::pair<std::string, u16>;
+  // The card's three read messages (2012-03-11) after them.
+  const Row card{"+12345678901", 116};
+  EXPECT_EQ(order(), (std::vector<Row>{{"3333", 115}, {"2222", 115}, {"1111", 115}, card, card, card}));
+  // "new" (slot 1) read: status 1 in the file (GSM 11.11 10.5.3), then the unread before it.
+  ASSERT_TRUE(sms3_32ChangeStatusMe(1));
+  EXPECT_FALSE(sms3_32ChangeStatusMe(1));  // nothing left to mark
+  u8 rec[SPM_PDU_SIZE];
+  ASSERT_TRUE(sms_me_ReadSlot(1, rec));
+  EXPECT_EQ(rec[0], SPM_STATUS_READ);
+  sms1_3MeInit();
+  sms3_BuildBoxLists();
+  EXPECT_EQ(order(), (std::vector<Row>{{"2222", 115}, {"1111", 115}, {"3333", 116}, card, card, card}));
+  EXPECT_EQ(sms2_40GetTotalNumMsgInbox(), 6u);
+}
