@@ -1352,7 +1352,7 @@ TEST(KeyScript, ANumberSavedFromTheDiallerNamesItsSenderInTheInbox) {
   std::filesystem::remove_all(dir);
   ASSERT_NE(run.all.find("sms: received tpdu"), std::string::npos) << run.all;
   const int top = 21;  // the inbox's first row
-  const std::uint16_t paper = px[(top + 2) * 128 + 2];
+  const std::uint16_t paper = px[(top + 2) * 128 + 110];  // right of the row's icon
   const std::set<std::string> row = LinesAt(7, kIdleLetters, top, top + 18, InkOf(top + 2, 13, paper), paper);
   EXPECT_TRUE(row.count("Anna")) << ::testing::PrintToString(row) << run.all;
 }
