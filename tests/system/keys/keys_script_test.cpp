@@ -1351,7 +1351,7 @@ TEST(KeyScript, ANumberSavedFromTheDiallerNamesItsSenderInTheInbox) {
       << run.all;
   std::filesystem::remove_all(dir);
   ASSERT_NE(run.all.find("sms: received tpdu"), std::string::npos) << run.all;
-  const int top = 21;  // the inbox's first row
+  const int top = 21;                                     // the inbox's first row
   const std::uint16_t paper = px[(top + 2) * 128 + 110];  // right of the row's icon
   const std::set<std::string> row = LinesAt(7, kIdleLetters, top, top + 18, InkOf(top + 2, 13, paper), paper);
   EXPECT_TRUE(row.count("Anna")) << ::testing::PrintToString(row) << run.all;
@@ -1527,6 +1527,17 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
   };
   std::vector<std::uint16_t> px;
   HandsetRun run;
+  // The idle screen's count of messages still to be read, with the display lit by a key (UP wakes
+  // it and goes no further).
+  auto idle_unread = [&](const char* net) {
+    EXPECT_TRUE(Screenshot("--sim " + sim.string() + " --net " + (dir / net).string() +
+                               " --register --pin 1234 --for 24s --keys \"wait:18s UP\"",
+                           &px, &run, state));
+    return IdleWindow(px, 84);
+  };
+
+  // 0. At the start the card's message still to be read is counted on the idle screen.
+  EXPECT_TRUE(idle_unread("net.txt").count("1NewSMS")) << ::testing::PrintToString(IdleWindow(px, 84)) << run.all;
 
   // 1. The inbox, then "Anna" opened.
   ASSERT_TRUE(Screenshot(args("net1.txt", to_inbox), &px, &run, state));
@@ -1593,7 +1604,8 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
     EXPECT_TRUE(shown.count(st.text)) << st.keys << ": " << ::testing::PrintToString(shown) << run.all;
   }
 
-  // 3. Both read; the outbox's sent message.
+  // 3. Both read (no count left on the idle screen); the outbox's sent message.
+  EXPECT_TRUE(idle_unread("net.txt").empty()) << ::testing::PrintToString(IdleWindow(px, 84)) << run.all;
   ASSERT_TRUE(Screenshot(args("net.txt", to_inbox), &px, &run, state));
   EXPECT_EQ(row(px, 0).second, open) << run.all;
   EXPECT_EQ(row(px, 1).second, open);
