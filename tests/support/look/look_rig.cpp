@@ -217,10 +217,13 @@ void LookBody() {
 }
 
 void PeerBody() {
-  // The look's start asked the display process to initialise the display.
-  const std::vector<Sent> start = TakeSent();
-  EXPECT_TRUE(start.size() == 1 && start[0].to == PROCESS_HSC && start[0].op == 0x2008)
-      << "the look's start sent " << start.size() << " messages";
+  {
+    // The look's start asked the display process to initialise the display. (In a block of its
+    // own: the task never returns from EndPeers, what lives on its stack then is never freed.)
+    const std::vector<Sent> start = TakeSent();
+    EXPECT_TRUE(start.size() == 1 && start[0].to == PROCESS_HSC && start[0].op == 0x2008)
+        << "the look's start sent " << start.size() << " messages";
+  }
   g_usedAtStart = UsedClusters();
   proc_rig::g_scenario();
   for (const Sent& m : TakeSent())
