@@ -180,10 +180,12 @@ void lk4_MainLightReq(u32 vp_ActiveMs, u32 vp_DimMs) { MainLight(vp_ActiveMs, vp
 u32 lk4_SettingLightMs() { return Listed(kLightMs, gv_backlight); }
 u32 lk4_SettingDimMs() { return Listed(kDimMs, gv_dim); }
 
+bool lk4_FolderClosed() { return FolderCloseId != 0 && Flip_On_Off_Flag != 1; }
+
 void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
   const bool folder_closed = FolderCloseId != 0;
   if (stored) {
-    if (folder_closed && Flip_On_Off_Flag != 1) {
+    if (lk4_FolderClosed()) {
       KeyLight(2000, gv_SetExtBacklightMode);
       return;
     }

@@ -1,6 +1,7 @@
 // The settings application's stand-in (stub/lkset_stub.cpp): the display light of a key press. The
 // chains mcc_set_key_pressed_check_backlight_on and mcc_set_key_pressed_check_backlight_keytones_on,
-// which the engine starts on a key in an editor, in the browser and on the folder's opening, ask for
+// which the engine starts on every key with the folder open, in an editor, in the browser and on the
+// folder's opening, ask for
 // the light of the stored settings again (request case 1), so that the light's time runs from the
 // last key.
 #pragma once
