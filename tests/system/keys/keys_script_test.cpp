@@ -685,6 +685,40 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   EXPECT_EQ(unlocked.keylock, 0);
 }
 
+// The display light under the key lock on the whole handset (locked as above): each key asks the
+// cyclic process (MOBI_CYC_ACTIVE_MAINLIGHT_REQ, 0x0910: active and dim times in milliseconds, u32
+// each, low octet first) for the idle state's short light, 3 s lit and 5 s dimmed; without the lock
+// (the question left by its right soft key) the keys ask for the settings' 10 s and 5 s.
+TEST(KeyScript, TheDisplayLightIsShortUnderTheKeyLock) {
+  TracedImage t("keylock-light");
+  const struct {
+    const char* name;
+    const char* answer;  // the key-lock question's soft key
+    const char* body;    // every light request from the question's answer on
+  } cases[] = {
+      {"locked", "SOFT1", "B8 0B 00 00 88 13 00 00"},
+      {"not locked", "SOFT2", "10 27 00 00 88 13 00 00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = t.run("--register --pin 1234 --for 30s --keys \"UP long:* " + std::string(c.answer) +
+                                  " wait:20s 5 wait:1s 5\" --trace-cmd \"sys-on MMI 2 2\"");
+    // The light requests of the digits: after the cyclic process's report that the light has gone out
+    // in the pause (MOBI_CYC_MAINLIGHT_STATUS_IND, 0x0AAB).
+    std::vector<std::string> requests;
+    bool out = false;
+    std::size_t from = 0;
+    for (std::size_t end; (end = log.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = log.substr(from, end - from);
+      out = out || line.find("CYC/0 \xE2\x86\x92 MMI/0  0x0AAB") != std::string::npos;
+      if (out && line.find("MMI/0 \xE2\x86\x92 CYC/0  0x0910") != std::string::npos)
+        requests.push_back(line.substr(line.rfind("body bytes") + 12));
+    }
+    ASSERT_GE(requests.size(), 2u) << log;
+    for (const std::string& r : requests) EXPECT_EQ(r, c.body);
+  }
+}
+
 // The key lock's screens on the whole handset (locked as above, from 4.1 s). The reports come with
 // the title "Information" and their text in black on the report's ground: a digit that begins no
 // emergency number gives "Keypad locked", the unlock soft key "Press * to unlock". The emergency
