@@ -685,6 +685,40 @@ TEST(KeyScript, TheKeyLockTakesTheEmergencyNumberAndItsWindowCloses) {
   EXPECT_EQ(unlocked.keylock, 0);
 }
 
+// The display light under the key lock on the whole handset (locked as above): each key asks the
+// cyclic process (MOBI_CYC_ACTIVE_MAINLIGHT_REQ, 0x0910: active and dim times in milliseconds, u32
+// each, low octet first) for the idle state's short light, 3 s lit and 5 s dimmed; without the lock
+// (the question left by its right soft key) the keys ask for the settings' 10 s and 5 s.
+TEST(KeyScript, TheDisplayLightIsShortUnderTheKeyLock) {
+  TracedImage t("keylock-light");
+  const struct {
+    const char* name;
+    const char* answer;  // the key-lock question's soft key
+    const char* body;    // every light request from the question's answer on
+  } cases[] = {
+      {"locked", "SOFT1", "B8 0B 00 00 88 13 00 00"},
+      {"not locked", "SOFT2", "10 27 00 00 88 13 00 00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = t.run("--register --pin 1234 --for 30s --keys \"UP long:* " + std::string(c.answer) +
+                                  " wait:20s 5 wait:1s 5\" --trace-cmd \"sys-on MMI 2 2\"");
+    // The light requests of the digits: after the cyclic process's report that the light has gone out
+    // in the pause (MOBI_CYC_MAINLIGHT_STATUS_IND, 0x0AAB).
+    std::vector<std::string> requests;
+    bool out = false;
+    std::size_t from = 0;
+    for (std::size_t end; (end = log.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = log.substr(from, end - from);
+      out = out || line.find("CYC/0 \xE2\x86\x92 MMI/0  0x0AAB") != std::string::npos;
+      if (out && line.find("MMI/0 \xE2\x86\x92 CYC/0  0x0910") != std::string::npos)
+        requests.push_back(line.substr(line.rfind("body bytes") + 12));
+    }
+    ASSERT_GE(requests.size(), 2u) << log;
+    for (const std::string& r : requests) EXPECT_EQ(r, c.body);
+  }
+}
+
 // The key lock's screens on the whole handset (locked as above, from 4.1 s). The reports come with
 // the title "Information" and their text in black on the report's ground: a digit that begins no
 // emergency number gives "Keypad locked", the unlock soft key "Press * to unlock". The emergency
@@ -1044,6 +1078,62 @@ TEST(KeyScript, TheDisplayLightRunsFromTheLastKeyWhileTyping) {
   EXPECT_EQ(echoes, (std::vector<std::string>{"echo length 2", "echo length 3", "echo length 4", "echo length 5",
                                               "echo length 6", "echo length 7"}))
       << r.all;
+}
+
+// Keys in the main menu's grid and in a menu's list (Messages) restart the display light as the
+// dialler's do: with keys 4.37 s apart for 30 s the display stays lit and each key is passed on;
+// 14.4 s after the last the next is still passed on, 16.4 s after one the display is dark (the
+// settings' 10 s of light and 5 s of dimming) and the key only wakes it. The menu stays on the
+// screen throughout: its title at the end, the highlight back on the item it opened on.
+TEST(KeyScript, KeysInMenusAndListsKeepTheDisplayLit) {
+  const struct {
+    const char* name;
+    const char* open;   // the keys that open the menu, from the idle screen
+    const char* title;  // the menu's title at the end (a space is no glyph)
+  } cases[] = {
+      {"main menu", "SOFT1", "5Messages"},
+      {"the Messages list", "SOFT1 wait:1s SOFT1", "Messages"},
+  };
+  // Down and up in turn: the highlight ends where it started (the grid's centre item, the list's first).
+  const std::string moves =
+      "wait:4s DOWN wait:4s UP wait:4s DOWN wait:4s UP wait:4s DOWN wait:4s UP "
+      "wait:4s DOWN wait:14s UP wait:16s DOWN";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint16_t> px;
+    HandsetRun r;
+    ASSERT_TRUE(Screenshot(
+        "--register --pin 1234 --for 80s --keys \"wait:8s UP " + std::string(c.open) + " " + moves + " wait:1s\"", &px,
+        &r));
+    std::vector<double> woken, pressed;
+    for (const auto& l : r.keys) {
+      const double at = std::stod(l.substr(4, l.find(" s ") - 4));
+      if (what(l) == "(display woken, key not passed on)") woken.push_back(at);
+      if (what(l).rfind("pressed", 0) == 0) pressed.push_back(at);
+    }
+    ASSERT_EQ(woken.size(), 2u) << r.all;
+    EXPECT_DOUBLE_EQ(woken[0], 10.0) << "UP wakes the dark display";
+    // Every key between the two is passed on, 30 s and more of them.
+    ASSERT_GE(pressed.size(), 9u) << r.all;
+    EXPECT_GT(pressed[pressed.size() - 2] - pressed.front(), 30.0) << r.all;
+    EXPECT_NEAR(pressed.back() - pressed[pressed.size() - 2], 14.37, 0.01) << r.all;
+    EXPECT_NEAR(woken[1] - pressed.back(), 16.37, 0.01) << "the display dark the light's time after the last key";
+    EXPECT_EQ(std::count_if(r.editor.begin(), r.editor.end(),
+                            [](const std::string& l) { return what(l).rfind("passed on", 0) == 0; }),
+              static_cast<long>(pressed.size()))
+        << r.all;
+    // The title band's colour: the most common in its rows. The title is read white on it, then
+    // black with a white edge (the edge taken as band).
+    std::map<std::uint16_t, int> colours;
+    for (int i = 0; i < 20 * 128; ++i) ++colours[px[i]];
+    const std::uint16_t band =
+        std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    std::set<std::string> title = LinesAt(7, kIdleLetters, 0, 10, 0xFFFF, band);
+    for (int i = 0; i < 21 * 128; ++i)
+      if (vScreenMem[0][i] == 0xFFFF) vScreenMem[0][i] = band;
+    for (const std::string& t : LinesAt(7, kIdleLetters, 0, 10, 0x0000, band)) title.insert(t);
+    EXPECT_TRUE(title.count(c.title)) << ::testing::PrintToString(title);
+  }
 }
 
 // An incoming speech call on the scripted network (the caller 5551234, paged at 20 s) on the

@@ -115,6 +115,9 @@ void lk4_MainLightReq(u32 vp_ActiveMs, u32 vp_DimMs);
 // The light and dim times of the settings (gv_backlight, gv_dim; values above 4 as 4).
 u32 lk4_SettingLightMs();
 u32 lk4_SettingDimMs();
+// The folder counts as closed when the engine's mark and the folder detector's both say so: a handset
+// without a detector keeps the detector's mark open, and its keys light the display like an open folder's.
+bool lk4_FolderClosed();
 // Marks that keep the light on: set by the stopwatch and by a download, cleared by each stored-setting light request.
 extern bool stopwatch_flag, java_download_flag;
 

@@ -12,3 +12,6 @@ u32 GetLookFlag() { return v_lk_LookFlags; }
 
 bool CheckIdleMenu() { return false; }
 bool lk_IsAlarmOrTimeoutState() { return gs_look.s_me.v_State == MCC_DISP_ALARM_OUT_S; }
+bool lk_IsKeyLockedOperational() {
+  return (gs_look.v_flag & FL_KEYLOCK) != 0 && gs_look.v_State == MMI_STATE_OPERATIONAL;
+}

@@ -134,7 +134,9 @@ void KeyInfo(t_Rout& r) {
     if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
     Start(mcc_ed_key_info_ind);
   }
-  if (FolderCloseId == 0 && (gv_SpeechCallState != 1 || s_mes.v_KeyInfo == KBD_KEY_END))
+  // Every key with the folder open lights the display again (menus, lists, reports), so that the
+  // light runs from the last key.
+  if (!lk4_FolderClosed() && (gv_SpeechCallState != 1 || s_mes.v_KeyInfo == KBD_KEY_END))
     Start(mcc_set_key_pressed_check_backlight_on);
   if (HotKey(r)) {
     const t_mcc* p_Jump = r.s_Saved.p_JumpMcc;
@@ -163,9 +165,8 @@ void KeyPressed(t_Rout& r) {
     if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
     Start(mcc_ed_key_pressed_ind);
     const bool v_Edit = r.v_Interrupted == MCC_EDIT_S;
-    // The display is on: lit or dimmed, and not behind a closed folder (closed by the engine's mark
-    // and the folder detector's; a handset without a detector keeps the detector's mark open).
-    const bool v_DisplayOn = v_din_LcdlightOn != LK_DISPLAY_LIGHT_OFF && (FolderCloseId == 0 || Flip_On_Off_Flag == 1);
+    // The display is on: lit or dimmed, and not behind a closed folder.
+    const bool v_DisplayOn = v_din_LcdlightOn != LK_DISPLAY_LIGHT_OFF && !lk4_FolderClosed();
     const bool v_Light = (v_Edit && !InCall() && v_DisplayOn) || gs_look.v_State == MMI_STATE_WAP ||
                          (v_Edit && InCall() && v_DisplayOn && (gs_look.v_flag & FL_LOW_BATTERY));
     if (v_Light) {

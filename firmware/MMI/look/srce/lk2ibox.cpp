@@ -473,6 +473,8 @@ u8 kcp_CursorMoveAt(InputBox_t* b, u8 vp_Key, u16 vp_Cursor) {
   }
   u16 pos = static_cast<u16>(ti.lines[target].offset + k);
   if (pos > last) pos = last;
+  // Down on the last line with the cursor already at the end of the text (the cursor cell) is no move.
+  if (target == L && pos == vp_Cursor) return 0;
   b->cursor.index = pos;
   return 1;
 }

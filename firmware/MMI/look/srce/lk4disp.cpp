@@ -173,17 +173,18 @@ void KeyLight(u32 active, u16 loop) {
 bool LowBatteryNoCharger() {
   return hen7_73GetLowBattLevelState() && !(s_env_DeviceStatus.v_Flags & ENV_DEVICE_CHARGER);
 }
-bool KeyLockOperational() { return (gs_look.v_flag & FL_KEYLOCK) && gs_look.v_State == MMI_STATE_OPERATIONAL; }
 }  // namespace
 
 void lk4_MainLightReq(u32 vp_ActiveMs, u32 vp_DimMs) { MainLight(vp_ActiveMs, vp_DimMs); }
 u32 lk4_SettingLightMs() { return Listed(kLightMs, gv_backlight); }
 u32 lk4_SettingDimMs() { return Listed(kDimMs, gv_dim); }
 
+bool lk4_FolderClosed() { return FolderCloseId != 0 && Flip_On_Off_Flag != 1; }
+
 void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
   const bool folder_closed = FolderCloseId != 0;
   if (stored) {
-    if (folder_closed && Flip_On_Off_Flag != 1) {
+    if (lk4_FolderClosed()) {
       KeyLight(2000, gv_SetExtBacklightMode);
       return;
     }
@@ -196,7 +197,7 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
       dim = kKeepLit;
     } else if (java_download_flag) {
       dim = 0, active = u32{on_sec} * 1000;
-    } else if (KeyLockOperational()) {
+    } else if (lk_IsKeyLockedOperational()) {
       dim = 5000, active = 3000;
     } else if (cal4_43IsCallInStateLcdOn()) {
       active = kNoTimeout;
@@ -221,7 +222,7 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
     u32 active = u32{on_sec} * 1000, dim = 0;
     if (LowBatteryNoCharger())
       dim = 60000, active = 0;
-    else if (KeyLockOperational())
+    else if (lk_IsKeyLockedOperational())
       dim = 5000, active = 3000;
     else if (cal4_43IsCallInStateLcdOn())
       active = kNoTimeout;

@@ -45,6 +45,9 @@ t_lkset_Light lkset_KeyPressedLight() {
   if (low_battery) {
     l.v_DimMs = SET_LOW_BATTERY_DIM_MS, l.v_ActiveMs = 0;
     l.v_DimOnly = folder_closed;
+  } else if (lk_IsKeyLockedOperational()) {
+    // The idle state under the key lock: a short light, then the dimming.
+    l.v_ActiveMs = SET_KEYLOCK_LIGHT_MS, l.v_DimMs = SET_KEYLOCK_DIM_MS;
   } else if (cal4_43IsCallInStateLcdOn()) {
     l.v_ActiveMs = k_Always;
   }

@@ -7,10 +7,12 @@
 bool CheckIdleMenu();
 // True while the script machine waits in the alarm display state.
 bool lk_IsAlarmOrTimeoutState();
+// True while the key lock is on in the operational state (the idle state's shorter display light).
+bool lk_IsKeyLockedOperational();
 // 1 while a key tone asks the amplifier for its key-tone gain (the amplifier rule clears it).
 extern u8 gv_Xylophone;
 // The user-interface engine's flag word; bit 0x04: the predefined EMS melodies are not played.
 u32 GetLookFlag();
 extern u32 v_lk_LookFlags;
-// 0 while the folder is closed.
+// 1 while the folder is closed (as the engine knows it; the folder detector has its own mark).
 extern u8 FolderCloseId;

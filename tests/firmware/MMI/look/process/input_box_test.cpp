@@ -182,6 +182,7 @@ TEST(LookInputBox, UpAndDownKeepTheColumnInCharacters) {
       {"up on the first line goes to its start", two, KBD_KEY_UP, 5, true, 0},
       {"up at the very start is no move", two, KBD_KEY_UP, 0, false, 0},
       {"down on the last line goes to its end (the cursor cell at most)", two, KBD_KEY_DOWN, 8, true, 12},
+      {"down at the end of the text is no move", two, KBD_KEY_DOWN, 12, false, 12},
       {"down to a line shorter in bytes than the column lands on its last character", two, KBD_KEY_DOWN, 6, true, 11},
       {"another key moves nothing", two, KBD_KEY_LEFT, 3, false, 3},
   };
@@ -282,6 +283,34 @@ TEST(LookInputBox, TheDiallerOpensFromAScriptAndItsCursorBlinksEvery55Ticks) {
     EXPECT_EQ(*ys.begin(), 21 + 2);
     EXPECT_EQ(*ys.rbegin(), 21 + h - 3);
     EXPECT_TRUE(TakeMail().to_editor.empty());
+  });
+}
+
+// The cursor keys the editor process leaves to the look in a one-line name: Up goes to the line's
+// start (the accepted tone 62), Up at the start is refused (tone 86); Down goes to the end of the
+// text, Down at the end is refused.
+TEST(LookInputBox, CursorKeysAtTheEdgesOfTheTextAreRefusedWithTheTone) {
+  look_rig::Run([] {
+    Open(21, "Anna");
+    InputBox_t& b = gs_Editor.s_InputBox;
+    lk_InitInputBox(&b, &gs_Editor);
+    b.cursor.index = 2;
+    TakeMail();
+    const struct {
+      u8 key;
+      u16 at;
+      int tone;
+    } steps[] = {{KBD_KEY_UP, 0, 62}, {KBD_KEY_UP, 0, 86}, {KBD_KEY_DOWN, 4, 62}, {KBD_KEY_DOWN, 4, 86}};
+    for (const auto& st : steps) {
+      SCOPED_TRACE(static_cast<int>(st.key));
+      t_mes m{};
+      m.v_OperationType = APPI_EDP_KEY_INFO_IND;
+      m.v_KeyInfo = st.key;
+      lk_DisplayEditor(&m);
+      EXPECT_EQ(b.cursor.index, st.at);
+      EXPECT_EQ(TakeMail().tones, std::vector<int>{st.tone});
+    }
+    InputBox_Destroy(&b);
   });
 }
 

@@ -226,6 +226,11 @@ TEST(LookRoutKeys, KeyReports) {
        kKept,
        [] { gv_SosSending = 0; }},
       {"folder open", kKeyScreen, false, KBD_KEY_DIGIT, 5, [] { FolderCloseId = 0; }, 2, key_light, kKept, {}},
+      // A handset without a folder detector: the engine's mark never opens, the detector's stays open.
+      {"no folder detector", kKeyScreen, false, KBD_KEY_DIGIT, 5, [] { Flip_On_Off_Flag = 1; }, 2, key_light, kKept,
+       [] { Flip_On_Off_Flag = kFlipAtStart; }},
+      {"folder closed, the detector's mark closed too", kKeyScreen, false, KBD_KEY_DIGIT, 5,
+       [] { Flip_On_Off_Flag = 0; }, 2, key, kKept, [] { Flip_On_Off_Flag = kFlipAtStart; }},
       {"folder open, call alerting", kKeyScreen, false, KBD_KEY_DIGIT, 5,
        [] { FolderCloseId = 0, gv_SpeechCallState = 1; }, 2, key, kKept, [] { gv_SpeechCallState = 0; }},
       {"folder open, call alerting, end key", kKeyScreen, false, KBD_KEY_END, 0,
