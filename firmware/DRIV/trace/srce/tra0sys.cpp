@@ -82,7 +82,8 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLe
   if (key_len == 0) {
     kidTra01_FillBuffer(e, body, vp_BodyLength);
   } else {
-    // The ciphering key never leaves the handset: zeros in its place, the size kept.
+    // The ciphering key and the codes and passwords never leave the handset: zeros in their
+    // place, the size kept.
     static const u8 k_Zeros[16] = {};
     kidTra01_FillBuffer(e, body, key_at);
     kidTra01_FillBuffer(e, k_Zeros, key_len);
@@ -116,6 +117,26 @@ u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
     case 0x1438:
       *pp_Offset = 1;
       return 16;
+    // The supervisors' requests: their 4-octet header, then the record.
+    case 0x2610:  // APPI_SEC_PIN_VERIFY_REQ, ENABLE_REQ and DISABLE_REQ: code id, then the code (9)
+    case 0x2628:
+    case 0x2630:
+      *pp_Offset = 5;
+      return 9;
+    case 0x2618:  // APPI_SEC_PIN_UNBLOCK_REQ and CHANGE_REQ: code id, then three codes of 9
+    case 0x2620:
+      *pp_Offset = 5;
+      return 27;
+    case 0x2B10:  // APPI_SS_ACTIVATION_REQ and DEACTIVATION_REQ: command, code, service, password (5)
+    case 0x2B18:
+      *pp_Offset = 7;
+      return 5;
+    case 0x2B28:  // APPI_SS_REGISTER_PASSWORD_REQ: command, code, then three passwords of 5
+      *pp_Offset = 6;
+      return 15;
+    case 0x2B54:  // APPI_SS_GET_PASSWORD_RSP: the password
+      *pp_Offset = 4;
+      return 5;
     case 0x14C9:  // MOBI_SAP_BINARY_READ_CNF and
     case 0x14D0:  // MOBI_SAP_BINARY_UPDATE_REQ of EF Kc or Kc-GPRS: index, length u16, then the file
     case 0x2FC9:  // MOBI_SMM_BINARY_READ_CNF and

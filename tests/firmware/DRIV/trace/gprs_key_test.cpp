@@ -1,5 +1,6 @@
-// The GPRS ciphering key in system traces: where LLC's key assignment and the
-// Kc-GPRS file carry it, so that the trace shows zeros there.
+// The secrets in system traces: where LLC's key assignment and the Kc-GPRS file carry the GPRS
+// ciphering key, and where the code and password requests carry the user's codes, so that the
+// trace shows zeros there.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,6 +37,18 @@ TEST(TraceKeySpan, GprsKeyAssignmentAndKcGprsFileAreFound) {
       {"CHV unblock", 0x1430, std::vector<u8>(17, 0x31), 16, 1},
       {"CHV change", 0x1438, std::vector<u8>(17, 0x31), 16, 1},
       {"GSM algorithm answer", 0x14C1, std::vector<u8>(15, 0xAA), 12, 1},
+      // The codes and passwords the user interface gives the security and supplementary-service
+      // supervisors (behind their requests' 4-octet header).
+      {"PIN verify", 0x2610, std::vector<u8>(14, 0x31), 9, 5},
+      {"PIN enable", 0x2628, std::vector<u8>(14, 0x31), 9, 5},
+      {"PIN disable", 0x2630, std::vector<u8>(14, 0x31), 9, 5},
+      {"PUK unblock", 0x2618, std::vector<u8>(32, 0x31), 27, 5},
+      {"PIN change", 0x2620, std::vector<u8>(32, 0x31), 27, 5},
+      {"barring activation", 0x2B10, std::vector<u8>(12, 0x31), 5, 7},
+      {"barring deactivation", 0x2B18, std::vector<u8>(12, 0x31), 5, 7},
+      {"barring password change", 0x2B28, std::vector<u8>(21, 0x31), 15, 6},
+      {"password asked by the network", 0x2B54, std::vector<u8>(9, 0x31), 5, 4},
+      {"PIN status holds no code", 0x2608, std::vector<u8>(11, 0x01), 0, 0},
       // An empty body names no file.
       {"empty SMM read", 0x2FC9, {}, 0, 0},
   };
