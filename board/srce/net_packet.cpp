@@ -1292,13 +1292,8 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     // The final acknowledgement once the last block (CV 0) and every one before it came;
     // before, acknowledgements with the bitmap bring the missing ones.
     const bool complete = up_last_taken_ && highest_ && up_vq_ == (*highest_ + 1) % kSns;
-    // A block sent again once the final acknowledgement has gone (the handset had a USF given
-    // before its last block came) asks for nothing new while that acknowledgement's poll is still
-    // to come: its answer ends the TBF, and an unanswered poll sends it again.
-    const bool final_awaited = state_ == State::kFinalAck && !ack_due_ &&
-                               (poll_fn_ + Air::kHyperframe - fn) % Air::kHyperframe < Air::kHyperframe / 2;
     if (complete) {
-      if (!final_awaited) ack_due_ = final_due_ = true;
+      ack_due_ = final_due_ = true;
     } else if (cv == 0 || ++since_ack_ >= ul_->ack_every) {
       ack_due_ = true;
     }

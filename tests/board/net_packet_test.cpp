@@ -293,37 +293,6 @@ TEST_F(NetPacketFlow, UplinkTbfIsAcknowledgedPolledAndFollowedByTheDownlinkTbf) 
   EXPECT_EQ(pkt_->downlink_blocks_sent(), 3u);
 }
 
-// The handset sends its last block again when a USF given before that block came grants it one
-// more (44.060 9.3.2.4): come once the final PACKET UPLINK ACK/NACK has gone, it is no reason for
-// another; that one's control acknowledgement ends the TBF.
-TEST_F(NetPacketFlow, ALastBlockSentAgainAfterTheFinalAckGetsNoSecondOne) {
-  NetPacket::Uplink ul;
-  ul.tfi = 3;
-  ul.usf = 2;
-  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
-  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
-  const std::uint32_t f = 1040;
-  send_data(f, 3, 0, 0, true);
-  auto polled_final = [](const NetPacket::Block& b) {
-    return (b[0] >> 6) == 1 && (b[1] >> 2) == 0x09 && (b[0] & 0x08) != 0;
-  };
-  std::uint32_t final_fn = 0;
-  for (std::uint32_t g = f + 1; g < f + 40 && final_fn == 0; ++g)
-    if (NetPacket::pdch_block_start(g))
-      if (const auto b = down(kTn, g); b && polled_final(*b)) final_fn = g;
-  ASSERT_NE(final_fn, 0u) << "the final acknowledgement, polled";
-  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
-  const std::uint32_t poll = pkt_->poll_fn();
-  send_data(final_fn + 1, 3, 0, 0, true);  // the same block again, in the next uplink block
-  unsigned more = 0;
-  for (const auto& [fn, blk] : pdch(final_fn + 1, poll - 1)) more += polled_final(blk) ? 1 : 0;
-  EXPECT_EQ(more, 0u) << "no second final acknowledgement while the first one's answer is to come";
-  EXPECT_EQ(pkt_->poll_fn(), poll);
-  send_control_ack(poll);
-  EXPECT_EQ(pkt_->state(), NetPacket::State::kDone);
-  EXPECT_EQ(pkt_->final_acks_unanswered(), 0u);
-}
-
 TEST_F(NetPacketFlow, PtcchCarriesTheTimingAdvanceAndKeepsTheAccessBursts) {
   NetPacket::Uplink ul;
   ul.ta = 9;

@@ -34,10 +34,7 @@
 // frame of that answer while layer 1 still holds it (ratio 0.819 before, 0.888 after). Concurrent
 // TBFs: the uplink TBF runs without a break, but the answers to the polls of the downlink TBF
 // beside it (one after each RR frame, and those of the filler blocks of the idle TBF kept open)
-// take about 16 % of the single uplink timeslot's blocks. The acknowledged downlink: every I frame
-// asks for an acknowledgement, so about one uplink TBF per two RRs; the PACKET UPLINK ASSIGNMENT and
-// final PACKET UPLINK ACK/NACK of each take the PACCH's timeslot from the data (a last block the
-// handset sent again once a USF let it used to bring a second final acknowledgement: 0.934 before).
+// take about 16 % of the single uplink timeslot's blocks.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
