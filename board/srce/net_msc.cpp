@@ -302,13 +302,15 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           r.concurrent = v != 0;
         } else if (key == "dl-idle" && parse_num(value, 0, 5000, &v)) {
           r.dl_idle_ms = static_cast<unsigned>(v);
+        } else if (key == "idle-ack" && parse_num(value, 0, 5000, &v)) {
+          r.dl_idle_ack_ms = static_cast<unsigned>(v);
         } else if (key == "pacch-t3192" && parse_num(value, 0, 1, &v)) {
           r.pacch_in_t3192 = v != 0;
         } else {
           return fail(
               "pcu: fn=0..2715647 cs-up=1..4 cs-down=1..4 up-loss= down-loss= down-dup= down-reorder= "
               "answer-loss=0..1000 "
-              "seed=1..999999999 ms-class=1..12 concurrent=0|1 dl-idle=0..5000 pacch-t3192=0|1");
+              "seed=1..999999999 ms-class=1..12 concurrent=0|1 dl-idle=0..5000 idle-ack=0..5000 pacch-t3192=0|1");
         }
       }
       s.pcu.push_back(r);

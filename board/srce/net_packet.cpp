@@ -854,6 +854,7 @@ void NetPacket::start_downlink() {
   dl_va_ = 0;
   dl_since_poll_ = 0;
   dl_poll_owed_ = false;
+  dl_idle_ack_owed_ = false;
   dl_held_.reset();
   dl_again_.reset();
   dl_answer_fn_.reset();
@@ -912,11 +913,16 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
       drained = ends_queue && keep_open;
       if (drained) dl_drained_fn_ = block_fn_;
     }
-    // The block that empties the queue of a TBF kept open asks for the answer at once (the
-    // handset then tells what it has and may ask for its uplink), as osmo-pcu does.
-    const bool poll =
-        last || drained || (dl_->acknowledged && dl_->poll_every != 0 && ++dl_since_poll_ >= dl_->poll_every);
-    if (poll) dl_since_poll_ = 0;
+    // The block that empties the queue of a TBF kept open asks for the answer (the handset then
+    // tells what it has and may ask for its uplink): at once, or after the idle acknowledgement
+    // delay when one is set (osmo-pcu waits its queue idle-ack-delay).
+    dl_idle_ack_owed_ = drained && dl_idle_ack_frames_ != 0;
+    const bool poll = last || (drained && !dl_idle_ack_owed_) ||
+                      (dl_->acknowledged && dl_->poll_every != 0 && ++dl_since_poll_ >= dl_->poll_every);
+    if (poll) {
+      dl_since_poll_ = 0;
+      dl_idle_ack_owed_ = false;
+    }
     PdchBlock b(kCsOctets[cs], kPadding);
     if (cs != 0) b.back() = 0;                                            // the spare bits of CS-2..CS-4
     b[0] = static_cast<std::uint8_t>((poll ? 0x08 : 0x00) | kUnusedUsf);  // payload type 00, RRBP 0, S/P, USF
@@ -950,9 +956,15 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
   std::size_t i = dl_va_ < dl_blocks_.size() ? dl_va_ : dl_blocks_.size() - 1;
   ++down_faults_.resent;
   PdchBlock b = dl_blocks_[i];
-  if (!idle || dl_->poll_every == 0 || ++dl_since_poll_ >= dl_->poll_every) {
+  // The answer owed since the queue ran dry is asked for once the idle acknowledgement delay is
+  // over, not before, whatever is unacknowledged.
+  const bool ack_owed = keep_open && !queued && dl_idle_ack_owed_ && dl_drained_fn_;
+  const bool ack_due =
+      ack_owed && (block_fn_ + Air::kHyperframe - *dl_drained_fn_) % Air::kHyperframe >= dl_idle_ack_frames_;
+  if (ack_due || (!ack_owed && (!idle || dl_->poll_every == 0 || ++dl_since_poll_ >= dl_->poll_every))) {
     b[0] |= 0x08;
     dl_since_poll_ = 0;
+    dl_idle_ack_owed_ = false;
   } else {
     b[0] = static_cast<std::uint8_t>(b[0] & ~0x08);
   }
@@ -1131,6 +1143,7 @@ bool NetPacket::radio_ok(const Radio& r) {
   return (!r.fn || *r.fn < Air::kHyperframe) && (!r.cs_up || *r.cs_up <= 3) && (!r.cs_down || *r.cs_down <= 3) &&
          rate(r.up_loss) && rate(r.down_loss) && rate(r.down_duplicate) && rate(r.down_reorder) &&
          rate(r.answer_loss) && (!r.seed || *r.seed != 0) && (!r.dl_idle_ms || *r.dl_idle_ms <= 5000) &&
+         (!r.dl_idle_ack_ms || *r.dl_idle_ack_ms <= 5000) &&
          (!r.multislot_class || (*r.multislot_class >= 1 && *r.multislot_class <= 12));
 }
 
@@ -1167,6 +1180,7 @@ void NetPacket::apply_radio(std::uint32_t fn) {
     if (r.concurrent) concurrent_ = *r.concurrent;
     if (r.pacch_in_t3192) pacch_in_t3192_ = *r.pacch_in_t3192;
     if (r.dl_idle_ms) dl_idle_frames_ = (*r.dl_idle_ms * 26 + 119) / 120;  // whole frames covering it
+    if (r.dl_idle_ack_ms) dl_idle_ack_frames_ = (*r.dl_idle_ack_ms * 26 + 119) / 120;
     it = radio_due_.erase(it);
   }
 }

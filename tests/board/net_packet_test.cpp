@@ -733,10 +733,12 @@ class NetPacketWindow : public NetPacketFlow {
       if ((whole[0] >> 6) != 0 || ((whole[1] >> 1) & 0x1F) != 6) continue;
       rx.take(whole);
       if (whole[0] & 0x08) answers.push_back(g + 13);
+      heard_fn_ = g;
       if (heard) heard(whole);
     }
     return g;
   }
+  std::uint32_t heard_fn_ = 0;  // the frame of the block `heard` is given
 };
 
 std::vector<std::uint8_t> Pattern(std::size_t n) {
@@ -974,6 +976,63 @@ TEST_F(NetPacketWindow, AnIdleDownlinkIsKeptOpenAndFramesGivenMeanwhileJoinIt) {
   ASSERT_EQ(t.size(), blocks.size());
   for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].find("Malformed"), std::string::npos) << t[i];
   EXPECT_EQ(values(t[5], "Length Indicator"), (std::vector<std::uint64_t>{19}));
+}
+
+// The idle acknowledgement delay of a TBF kept open (`pcu idle-ack=MS`, as osmo-pcu's queue
+// idle-ack-delay): the block that ends the last frame queued goes without a poll, the blocks going
+// again meanwhile too, and the first one going once the delay is over asks for the answer. Unset,
+// the block that empties the queue asks at once.
+TEST_F(NetPacketWindow, AnIdleDownlinkAsksForItsAnswerAfterTheIdleAcknowledgementDelay) {
+  struct Case {
+    std::optional<unsigned> idle_ack_ms;
+    std::uint32_t delay_frames;  // 0: the drained block asks
+  };
+  for (const Case c : {Case{std::nullopt, 0}, Case{100, 22}}) {
+    SCOPED_TRACE(c.delay_frames);
+    Fresh();
+    NetPacket::Radio r;
+    r.dl_idle_ms = 400;
+    r.dl_idle_ack_ms = c.idle_ack_ms;
+    ASSERT_TRUE(pkt_->set_radio(r));
+    const std::vector<std::uint8_t> f1 = Pattern(45);  // CS-1: blocks 0-2, block 2 empties the queue
+    NetPacket::Downlink dl;
+    dl.payload = f1;
+    dl.acknowledged = true;
+    dl.poll_every = 64;  // far beyond the delay: no periodic poll meanwhile
+    Receiver rx;
+    std::optional<std::uint32_t> drained_fn, first_ask_fn;
+    unsigned unpolled_meanwhile = 0;
+    run_downlink(dl, rx, 2000, nullptr, [&](const std::vector<std::uint8_t>& whole) {
+      const bool polled = (whole[0] & 0x08) != 0;
+      if (!drained_fn) {
+        if ((whole[2] >> 1) != 2) return;
+        drained_fn = heard_fn_;
+        if (polled) first_ask_fn = heard_fn_;
+        return;
+      }
+      if (first_ask_fn) return;
+      if (polled)
+        first_ask_fn = heard_fn_;
+      else
+        ++unpolled_meanwhile;
+    });
+    ASSERT_GE(rx.got.size(), f1.size());
+    EXPECT_TRUE(std::equal(f1.begin(), f1.end(), rx.got.begin())) << "the frame, then the final block's dummy";
+    EXPECT_FALSE(pkt_->downlink_pending()) << "the final acknowledgement ended the TBF";
+    ASSERT_TRUE(drained_fn);
+    ASSERT_TRUE(first_ask_fn) << "the idle TBF asks for the answer";
+    const std::uint32_t after = *first_ask_fn - *drained_fn;
+    if (c.delay_frames == 0) {
+      EXPECT_EQ(after, 0u) << "the block that empties the queue asks";
+    } else {
+      EXPECT_GE(after, c.delay_frames) << "no ask before the delay is over";
+      EXPECT_LT(after, c.delay_frames + 5) << "the first block after the delay asks";
+      EXPECT_GE(unpolled_meanwhile, 3u) << "blocks went again meanwhile without asking";
+    }
+  }
+  NetPacket::Radio r;
+  r.dl_idle_ack_ms = 5001;
+  EXPECT_FALSE(pkt_->set_radio(r)) << "5000 ms at most";
 }
 
 // N3105 and T3195 (3GPP TS 44.060 9.3.3.3, 13): the handset's answers lost on command. Every

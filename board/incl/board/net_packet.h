@@ -100,7 +100,10 @@
 //     while nothing is queued the newest block goes again polled whenever no
 //     answer is outstanding (the handset's PACKET DOWNLINK ACK/NACK can then
 //     ask for its uplink); a frame given within the idle time joins the TBF;
-//     after it the final block carries an LLC UI Dummy command.
+//     after it the final block carries an LLC UI Dummy command. With an idle
+//     acknowledgement delay (`Radio::dl_idle_ack_ms`, `pcu idle-ack=MS`, as
+//     osmo-pcu's queue idle-ack-delay) the answer to the last frame is asked
+//     for that long after the block ending it, not in that block.
 //   - Faults on command (`Radio`, in blocks per thousand, from a seeded
 //     generator so a run repeats): uplink data blocks lost (never kept nor
 //     acknowledged); downlink data blocks lost (the period carries a dummy
@@ -189,6 +192,11 @@ class NetPacket {
     // block carries an LLC UI Dummy command (44.064 6.4.2.2). 0 (until given): the final block is
     // the one that ends the last frame queued.
     std::optional<unsigned> dl_idle_ms;
+    // With a delayed release: the block that ends the last frame queued goes without a poll and
+    // the answer is asked for this many ms after it (osmo-pcu's queue idle-ack-delay, 10 cs by
+    // default there), in the first block going then while nothing more is queued, 0..5000. 0
+    // (until given): that block asks at once.
+    std::optional<unsigned> dl_idle_ack_ms;
     // With downlinks on the CCCH: a downlink waiting when an uplink TBF ends while the handset's
     // T3192 of the downlink TBF before still runs goes on the PACCH at once (PACKET DOWNLINK
     // ASSIGNMENT with CONTROL_ACK 1, 44.060 9.3.2.5, 11.2.7), as osmo-pcu reuses the PDCH of a
@@ -515,6 +523,9 @@ class NetPacket {
   // block ending its last frame built); the frame of the block being decided.
   std::uint32_t dl_idle_frames_ = 0;
   std::optional<std::uint32_t> dl_drained_fn_;
+  // Radio::dl_idle_ack_ms in frames (0: the drained block asks); the ask it makes still owed.
+  std::uint32_t dl_idle_ack_frames_ = 0;
+  bool dl_idle_ack_owed_ = false;
   std::uint32_t block_fn_ = 0;
   std::vector<PdchBlock> dl_blocks_;
   std::vector<DlState> dl_state_;
