@@ -632,15 +632,19 @@ std::uint32_t NetPacket::single_block_fn(std::uint32_t grant_fn) {
 }
 
 // The uplink TBF given up (N3103 or N3101): the handset counts as idle once T3169 has run; a
-// downlink held for it goes with it, a waiting one is assigned again.
+// waiting downlink is assigned again. A downlink TBF the handset holds (beside the uplink one, or
+// held while it ran) is not ended with it: giving the uplink TBF up frees only its TFI and USF
+// (44.060 9.3.2.4.2, 9.3.3.3). The handset has most likely gone back to that downlink TBF (its
+// control acknowledgement to the final PACKET UPLINK ACK/NACK lost on the way), so it goes on with
+// the frames it carries, and its own polls (N3105, then T3195) tell whether the handset is gone.
 void NetPacket::uplink_lost(std::uint32_t fn) {
   ++ul_given_up_;
-  if (dl_suspended_ || dl_beside_) {
-    // The handset is lost on both TBFs.
-    dl_suspended_ = false;
+  if (dl_beside_) {
+    state_ = *dl_beside_;
     dl_beside_.reset();
-    dl_.reset();
-    back_to_idle(fn, ul_->t3169_frames);
+  } else if (dl_suspended_) {
+    dl_suspended_ = false;
+    state_ = dl_final_built_ ? State::kDone : State::kDownlink;
   } else if (ccch_downlink_) {
     back_to_idle(fn, ul_->t3169_frames);
     if (dl_) ia_due_ = true;
@@ -1292,8 +1296,13 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     // The final acknowledgement once the last block (CV 0) and every one before it came;
     // before, acknowledgements with the bitmap bring the missing ones.
     const bool complete = up_last_taken_ && highest_ && up_vq_ == (*highest_ + 1) % kSns;
+    // A block sent again once the final acknowledgement has gone (the handset had a USF given
+    // before its last block came) asks for nothing new while that acknowledgement's poll is still
+    // to come: its answer ends the TBF, and an unanswered poll sends it again.
+    const bool final_awaited = state_ == State::kFinalAck && !ack_due_ &&
+                               (poll_fn_ + Air::kHyperframe - fn) % Air::kHyperframe < Air::kHyperframe / 2;
     if (complete) {
-      ack_due_ = final_due_ = true;
+      if (!final_awaited) ack_due_ = final_due_ = true;
     } else if (cv == 0 || ++since_ack_ >= ul_->ack_every) {
       ack_due_ = true;
     }

@@ -293,6 +293,37 @@ TEST_F(NetPacketFlow, UplinkTbfIsAcknowledgedPolledAndFollowedByTheDownlinkTbf) 
   EXPECT_EQ(pkt_->downlink_blocks_sent(), 3u);
 }
 
+// The handset sends its last block again when a USF given before that block came grants it one
+// more (44.060 9.3.2.4): come once the final PACKET UPLINK ACK/NACK has gone, it is no reason for
+// another; that one's control acknowledgement ends the TBF.
+TEST_F(NetPacketFlow, ALastBlockSentAgainAfterTheFinalAckGetsNoSecondOne) {
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  const std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  auto polled_final = [](const NetPacket::Block& b) {
+    return (b[0] >> 6) == 1 && (b[1] >> 2) == 0x09 && (b[0] & 0x08) != 0;
+  };
+  std::uint32_t final_fn = 0;
+  for (std::uint32_t g = f + 1; g < f + 40 && final_fn == 0; ++g)
+    if (NetPacket::pdch_block_start(g))
+      if (const auto b = down(kTn, g); b && polled_final(*b)) final_fn = g;
+  ASSERT_NE(final_fn, 0u) << "the final acknowledgement, polled";
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  const std::uint32_t poll = pkt_->poll_fn();
+  send_data(final_fn + 1, 3, 0, 0, true);  // the same block again, in the next uplink block
+  unsigned more = 0;
+  for (const auto& [fn, blk] : pdch(final_fn + 1, poll - 1)) more += polled_final(blk) ? 1 : 0;
+  EXPECT_EQ(more, 0u) << "no second final acknowledgement while the first one's answer is to come";
+  EXPECT_EQ(pkt_->poll_fn(), poll);
+  send_control_ack(poll);
+  EXPECT_EQ(pkt_->state(), NetPacket::State::kDone);
+  EXPECT_EQ(pkt_->final_acks_unanswered(), 0u);
+}
+
 TEST_F(NetPacketFlow, PtcchCarriesTheTimingAdvanceAndKeepsTheAccessBursts) {
   NetPacket::Uplink ul;
   ul.ta = 9;
@@ -2009,6 +2040,70 @@ TEST_F(NetPacketConcurrentFlow, AnUplinkBesideASuspendedDownlinkIsNotWidened) {
   EXPECT_EQ(pkt_->uplink_timeslots_now(), Ts({4}));
   EXPECT_TRUE(pkt_->downlink_pending()) << "held for the uplink";
 }
+
+// The handset asks for an uplink TBF on its acknowledged downlink one (held while the uplink runs,
+// or beside it with concurrent TBFs), sends its one uplink block and leaves that TBF on the final
+// PACKET UPLINK ACK/NACK, its control acknowledgement lost every time: the network repeats the
+// final acknowledgement N3103 times and gives the uplink TBF up (44.060 9.3.2.4.2). That frees the
+// uplink's TFI and USF only: the downlink TBF the handset is still on goes on, every one of its
+// blocks comes down and it ends with its own final acknowledgement. A fault seen once was the
+// downlink TBF dropped with the uplink one, the LLC frames it carried lost.
+class NetPacketUplinkGivenUpBesideDownlink : public NetPacketConcurrentFlow,
+                                             public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NetPacketUplinkGivenUpBesideDownlink, TheDownlinkGoesOnToItsEnd) {
+  constexpr unsigned kBlocks = 120;
+  multislot_class(12);
+  if (GetParam()) concurrent();
+  NetPacket::Uplink ul;
+  ul.tfi = 3;
+  ul.usf = 2;
+  ul.n3103 = 2;
+  ul.t3169_frames = 50;
+  ASSERT_TRUE(pkt_->assign_uplink_on_access(ul));
+  air_.transmit(kArfcn, 0, 1000, AirChannel::kRach, {0x78});
+  const std::uint32_t f = 1040;
+  send_data(f, 3, 0, 0, true);
+  (void)all(f, f + 13);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kFinalAck);
+  ASSERT_TRUE(pkt_->downlink_after_uplink(acknowledged_downlink(kBlocks, 16)));
+  send_control_ack(pkt_->poll_fn());
+  std::vector<bool> got(kBlocks, false);
+  unsigned puas = 0, final_puans = 0;
+  bool asked = false, up_sent = false;
+  for (std::uint32_t g = f + 14; g < f + 14 + 52 * 24 && pkt_->downlink_pending(); ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      if (is_control(s.b, 0x0A)) {
+        ++puas;
+        continue;
+      }
+      if (is_control(s.b, 0x09) && (s.b[0] & 0x08)) ++final_puans;  // its answer never arrives
+      if (puas != 0 && !up_sent && (s.b[0] & 7) == 2 && !(s.b[0] & 0x08)) {
+        send_data_on(s.fn + 13, s.ts, 0, 0);  // the uplink TBF's one block, its last
+        up_sent = true;
+      }
+      if (!is_dl_data(s.b)) continue;
+      const unsigned bsn = s.b[2] >> 1;
+      ASSERT_LT(bsn, kBlocks);
+      got[bsn] = true;
+      if (!(s.b[0] & 0x08)) continue;
+      const bool all_in = std::count(got.begin(), got.end(), true) == static_cast<long>(kBlocks);
+      // Blocks acknowledged up to the first one missing; the first answer asks for the uplink.
+      const auto first_missing = static_cast<std::uint8_t>(std::find(got.begin(), got.end(), false) - got.begin());
+      send_pdan(s.fn + 13, s.ts, first_missing, all_in, !asked);
+      asked = true;
+    }
+  EXPECT_EQ(puas, 1u);
+  EXPECT_TRUE(up_sent);
+  EXPECT_EQ(final_puans, 1u + ul.n3103) << "the final acknowledgement and its repetitions";
+  EXPECT_EQ(pkt_->uplink_tbfs_given_up(), 1u);
+  EXPECT_EQ(std::count(got.begin(), got.end(), true), static_cast<long>(kBlocks));
+  EXPECT_EQ(pkt_->downlink_tbfs_given_up(), 0u);
+  EXPECT_FALSE(pkt_->downlink_pending()) << "ended by its final acknowledgement";
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldOrConcurrent, NetPacketUplinkGivenUpBesideDownlink, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Concurrent" : "Held"; });
 
 // A new downlink TBF beside the running uplink one while the handset's T3192 for the one before
 // still runs (500 ms, 109 frames, after its final PACKET DOWNLINK ACK/NACK): its PACKET DOWNLINK

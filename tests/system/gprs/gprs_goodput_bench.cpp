@@ -34,7 +34,10 @@
 // frame of that answer while layer 1 still holds it (ratio 0.819 before, 0.888 after). Concurrent
 // TBFs: the uplink TBF runs without a break, but the answers to the polls of the downlink TBF
 // beside it (one after each RR frame, and those of the filler blocks of the idle TBF kept open)
-// take about 16 % of the single uplink timeslot's blocks.
+// take about 16 % of the single uplink timeslot's blocks. The acknowledged downlink: every I frame
+// asks for an acknowledgement, so about one uplink TBF per two RRs; the PACKET UPLINK ASSIGNMENT and
+// final PACKET UPLINK ACK/NACK of each take the PACCH's timeslot from the data (a last block the
+// handset sends again once a USF lets it brings no second final acknowledgement).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
