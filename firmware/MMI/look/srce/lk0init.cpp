@@ -47,8 +47,9 @@ void WriteFreshEntry(const char* pp_Text) {
   lk3_0InitEditBuffer();
   lk3_2WriteEditBuffer(pp_Text);
 }
-const t_lkapps_EngineText k_EngineText = {ReadFirstEntry, WriteFreshEntry, lk3_7WriteInteger, lk_get_text,
-                                          lk2_13ErrorText};
+const t_lkapps_Engine k_Engine = {ReadFirstEntry,        WriteFreshEntry, lk3_7WriteInteger,
+                                  lk_get_text,           lk2_13ErrorText, lk8_PutMessageBox,
+                                  lk8_MessageBoxCurrent, lk8_PutViewText, lk8_SetMessageBoxCurrent};
 
 constexpr u8 LK_UPV_MMI_READY = 0x01;  // bit of v_upv_ConfigMmi: the user interface is ready
 
@@ -91,9 +92,7 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
-  lkapps_SetBoxListPut(lk8_PutMessageBox);
-  lkapps_SetEngineText(&k_EngineText);
-  lkapps_SetMessageView(lk8_MessageBoxCurrent, lk8_PutViewText, lk8_SetMessageBoxCurrent);
+  lkapps_SetEngine(&k_Engine);
   // The colour set from the start: lists, popups and the organiser's screens drawn before any
   // menu has run have their colours. The stored skin is taken by the root machine's first idle
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.

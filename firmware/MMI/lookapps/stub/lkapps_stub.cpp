@@ -117,7 +117,6 @@ constexpr u16 kNoEntry = 0xFFFF;
 // The inbox keeps at most the card's and the handset store's messages together.
 constexpr std::size_t kInboxMax = 255;
 u16 g_SearchIndex = kNoEntry;  // the entry whose number the last look-up asked for
-lkapps_BoxListPut g_BoxListPut = nullptr;
 }  // namespace
 // An entry's name, else its number (an entry without a name in the phonebooks shows its number).
 char* sms3_86GetListName(void*, u16 vp_Index) {
@@ -173,9 +172,6 @@ bool First(u8 vp_Box, const LkAppsMessage& m) {
   return vp_Box == SMS_BOX_INBOX ? (m.status == SPM_STATUS_TO_BE_READ || m.status == SPM_STATUS_SR_TO_BE_READ)
                                  : m.status != SPM_STATUS_SENT;
 }
-lkapps_BoxListCurrent g_BoxListCurrent = nullptr;
-lkapps_ViewText g_ViewText = nullptr;
-lkapps_BoxListSetCurrent g_BoxListSetCurrent = nullptr;
 }  // namespace
 
 void sms3_AddBoxEntry(u8 vp_Box, const char* pp_Number, u8 vp_Location, u16 vp_Position, u8 vp_Status,
@@ -211,16 +207,9 @@ void sms3_04SmsSortMenuTable() {
     });
   }
 }
-void lkapps_SetBoxListPut(lkapps_BoxListPut pp_Put) { g_BoxListPut = pp_Put; }
-void lkapps_SetMessageView(lkapps_BoxListCurrent pp_Current, lkapps_ViewText pp_Text,
-                           lkapps_BoxListSetCurrent pp_SetCurrent) {
-  g_BoxListCurrent = pp_Current;
-  g_ViewText = pp_Text;
-  g_BoxListSetCurrent = pp_SetCurrent;
-}
 
 namespace {
-const t_lkapps_EngineText* g_EngineText = nullptr;
+const t_lkapps_Engine* g_Engine = nullptr;
 constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
 // TASK_SMS_READ_MSG: the entry chosen in the box's list opened: its sender's name (else number),
 // the time it was sent and its text given to the engine as the view's text; a received message
@@ -228,8 +217,9 @@ constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
 void ReadMessage() {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   std::vector<LkAppsMessage>& l = g_Lists[box];
-  const u16 row = g_BoxListCurrent != nullptr ? g_BoxListCurrent(box) : 0;
-  if (g_ViewText == nullptr || row >= l.size()) return;
+  if (g_Engine == nullptr || g_Engine->p_BoxListCurrent == nullptr || g_Engine->p_ViewText == nullptr) return;
+  const u16 row = g_Engine->p_BoxListCurrent(box);
+  if (row >= l.size()) return;
   // The outbox's list shows its entries the other way round.
   const u16 index = box == SMS_BOX_INBOX ? row : static_cast<u16>(l.size() - 1 - row);
   LkAppsMessage& m = l[index];
@@ -238,7 +228,7 @@ void ReadMessage() {
   std::string shown = m.name.empty() ? m.number : m.name;
   if (time[0] != '\0') shown += std::string("\n") + time;
   shown += std::string("\n") + text;
-  g_ViewText(shown.c_str());
+  g_Engine->p_ViewText(shown.c_str());
   if (box != SMS_BOX_INBOX) return;
   const bool marked = m.location == SMS_LOC_ME ? sms3_32ChangeStatusMe(static_cast<u8>(m.position))
                                                : sms1_18SetNewMsgToStatusRead(static_cast<u8>(m.position), index);
@@ -251,23 +241,25 @@ void ReadMessage() {
 void StepMessage(bool vp_Next) {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   const u16 n = static_cast<u16>(g_Lists[box].size());
-  if (n == 0 || g_BoxListCurrent == nullptr || g_BoxListSetCurrent == nullptr) return;
-  const u16 row = g_BoxListCurrent(box);
+  if (n == 0 || g_Engine == nullptr || g_Engine->p_BoxListCurrent == nullptr ||
+      g_Engine->p_BoxListSetCurrent == nullptr)
+    return;
+  const u16 row = g_Engine->p_BoxListCurrent(box);
   u16 to;
   if (vp_Next)
     to = row + 1u >= n ? 0 : static_cast<u16>(row + 1);
   else
     to = row == 0 || row >= n ? static_cast<u16>(n - 1) : static_cast<u16>(row - 1);
-  g_BoxListSetCurrent(box, to);
+  g_Engine->p_BoxListSetCurrent(box, to);
 }
 }  // namespace
-void lkapps_SetEngineText(const t_lkapps_EngineText* pp_Engine) { g_EngineText = pp_Engine; }
-const t_lkapps_EngineText* lkapps_EngineText() { return g_EngineText; }
+void lkapps_SetEngine(const t_lkapps_Engine* pp_Engine) { g_Engine = pp_Engine; }
+const t_lkapps_Engine* lkapps_Engine() { return g_Engine; }
 const char* lkapps_EditLine() {
-  return g_EngineText != nullptr && g_EngineText->p_ReadFirst != nullptr ? g_EngineText->p_ReadFirst() : nullptr;
+  return g_Engine != nullptr && g_Engine->p_ReadFirst != nullptr ? g_Engine->p_ReadFirst() : nullptr;
 }
 void lkapps_WriteEditLine(const char* pp_Text) {
-  if (g_EngineText != nullptr && g_EngineText->p_WriteFresh != nullptr) g_EngineText->p_WriteFresh(pp_Text);
+  if (g_Engine != nullptr && g_Engine->p_WriteFresh != nullptr) g_Engine->p_WriteFresh(pp_Text);
 }
 
 // The messaging module's tasks: the box chosen (TASK_SMS_SET_LIST_TYPE: a3 0 the inbox, 1 the
@@ -288,7 +280,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       StepMessage(pp_Mcc->v_attrib3 != 0);
       return;
     case kCreateMenu:
-      if (pp_Mcc->v_attrib3 == kBoxList && g_BoxListPut != nullptr) g_BoxListPut(gv_SmsListType);
+      if (pp_Mcc->v_attrib3 == kBoxList && g_Engine != nullptr && g_Engine->p_BoxListPut != nullptr)
+        g_Engine->p_BoxListPut(gv_SmsListType);
       return;
     default:
       return;
