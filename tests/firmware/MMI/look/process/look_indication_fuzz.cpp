@@ -174,7 +174,13 @@ int RunInput() {
   }
   gs_look.v_State = kRoots[setup % 5];
   if (setup & 0x10) gs_look.v_flag |= FL_INCALL;
-  for (int step = 0; step < kMaxSteps && More(); ++step) Step();
+  // The look, above the peers' task, has handled a step's message by the time Post returns; the
+  // drivers of the handset, whose tasks stand above the look's, take what it sent at once (a screen
+  // redraw is a few dozen invalidated rectangles for the display driver).
+  for (int step = 0; step < kMaxSteps && More(); ++step) {
+    Step();
+    Drain();
+  }
   Wait(20);  // the short timers the events started run out (Restart stops the others)
   Restart();
   return UsedClusters() - v_Used;
@@ -199,9 +205,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kh::init({{kLookTask, 60, LookBody}, {kPeerTask, 50, PeerBody}});
   RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // the look's drawing mutex, as the start configuration makes it
   kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
-  for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU}, u8{PROCESS_FMM},
-               PROCESS_HECI_NUMBER, u8{PROCESS_ATPCTM}, kEditor, kSupervisor})
-    kh::bind(p, &kPeerTaskDesc, 0);
+  // Every other process is the peers' task: what the look sends anywhere is taken and dropped (a
+  // message to a process of a task this run has not made would stay in that task's mailbox).
+  for (u8 p = 0; p < RTK_NB_PROCESS; ++p)
+    if (p != PROCESS_MMI) kh::bind(p, &kPeerTaskDesc, 0);
   kh::run(board::from_s(1));  // up to the first input
   return 0;
 }
