@@ -66,10 +66,15 @@ inline void mount_volume(power_rig::Rig& rig) {
 }
 
 // The parameter store's RAM image and working copies as this program's start left them, put back
-// before every later boot: a new handset's RAM holds no block an earlier boot of the test saved
-// (the boot does not run the environment manager's parameter start, which would read them anew).
+// when another test case boots: its handset holds no block an earlier case saved (the boot does
+// not run the environment manager's parameter start, which would read them anew). The boots of
+// one case share the store, as one handset restarted keeps what it saved.
 inline void fresh_parameter_ram() {
   static std::vector<std::vector<u8>> ram, work;
+  static const ::testing::TestInfo* booted_in = nullptr;
+  const ::testing::TestInfo* now = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!ram.empty() && now == booted_in) return;
+  booted_in = now;
   const bool first = ram.empty();
   if (first) ram.resize(HEE_NB_SECTIONS), work.resize(HEE_NB_SECTIONS);
   for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
