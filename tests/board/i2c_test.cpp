@@ -31,6 +31,10 @@ class I2cBus : public ::testing::Test {
       s->fault = {};
     i2c.amplifier.received.clear();
     i2c.display.present = i2c.tuner.present = true;
+    // The PMU with no source latched and every source masked, as its power-up leaves it: an
+    // earlier test's alarm or key bit would be read back with the status.
+    for (std::uint8_t r = board::Pmu::kRegStatus0; r < board::Pmu::kRegStatus0 + 3; ++r) i2c.pmu.set_reg(r, 0);
+    i2c.pmu.power_up(i2c.pmu.reg(board::Pmu::kRegStartCause));
     events.run_until(events.now() + board::from_ms(5));
     i2c.controller.irq = [this](unsigned s, bool l) { irqs.emplace_back(s, l); };
   }

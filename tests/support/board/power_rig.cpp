@@ -24,6 +24,7 @@
 #include "plh_stub.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "../../../firmware/DRIV/hsmc/srce/hsmc_priv.h"
 
 namespace power_rig {
 
@@ -235,6 +236,14 @@ void record_process(std::uint8_t process) {
 Rig::Rig() {
   g_rig = this;
   g_first_step_of_rig = g_next_step;
+  // The kernel's pools are new at each boot, as a real start's cleared RAM has them: the SIM card
+  // handler holds no block of an earlier boot (a test may have ended while a command was running).
+  p_hsmc_ReceptionBuffer = nullptr;
+  p_hsmc_PpsBlock = nullptr;
+  p_hsmc_ReceivedMessage = nullptr;
+  p_hsmc_PointerOnMessageRunGsmAlgoReq = nullptr;
+  v_hsmc_NbRunGsmAlgoReq = 0;
+  v_hsmc_CurrentPhase = HSMC_PHASE_NONE;
   board::Board& b = board::the_board();
   board::SystemDevices& d = board::sys();  // interrupt controller; I2C lines on sources 12 and 28
   d.power_on({});

@@ -17,6 +17,7 @@
 #include "board/sim_card.h"
 #include "din_harness.h"
 #include "hfd1fmm.h"
+#include "hfd2pro.h"
 #include "henif.h"
 #include "henseq.h"
 #include "hsmc.h"
@@ -64,12 +65,37 @@ inline void mount_volume(power_rig::Rig& rig) {
   EXPECT_EQ(st, a_mea_Idle) << "the volume manager's start never ended";
 }
 
+// The parameter store's RAM image and working copies as this program's start left them, put back
+// when another test case boots: its handset holds no block an earlier case saved (the boot does
+// not run the environment manager's parameter start, which would read them anew). The boots of
+// one case share the store, as one handset restarted keeps what it saved.
+inline void fresh_parameter_ram() {
+  static std::vector<std::vector<u8>> ram, work;
+  static const ::testing::TestInfo* booted_in = nullptr;
+  const ::testing::TestInfo* now = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!ram.empty() && now == booted_in) return;
+  booted_in = now;
+  const bool first = ram.empty();
+  if (first) ram.resize(HEE_NB_SECTIONS), work.resize(HEE_NB_SECTIONS);
+  for (u8 s = 0; s < HEE_NB_SECTIONS; ++s) {
+    const std::size_t n = hee_SectionSize(s);
+    for (auto [image, kept] : {std::pair{a_hee_RamSection[s], &ram[s]}, std::pair{a_ConvertRamFmmTable[s], &work[s]}}) {
+      if (image == nullptr) continue;
+      if (first)
+        kept->assign(image, image + n);
+      else
+        std::memcpy(image, kept->data(), kept->size());
+    }
+  }
+}
+
 // The handset booted with a card (or none), then the environment manager's start.
 struct Boot {
   // `volume`: the environment manager's volume start (MOBI_ENV_MEA_INIT_IND) before the supervisors';
   // false leaves the file volume unmounted, as when the flash does not answer.
   explicit Boot(const std::optional<std::string>& profile, std::uint8_t cause = 0, const std::string& pcap = "",
                 const std::function<void()>& before_start = {}, bool volume = true) {
+    fresh_parameter_ram();
     if (profile) {
       card.emplace(*profile, SAP, pcap);
     } else {
