@@ -192,6 +192,31 @@ TEST(LookRoot, AForeignCallInTheBrowsersStateWaitsForTheSuspension) {
   });
 }
 
+// The suspension leaves the browser's state, so that the kept call event, replayed from the look's
+// own queue, is the operational state's: it opens the call's chain once and is not kept again (a
+// suspension that left the root state in the browser's kept and replayed it without end, the look
+// never waiting again).
+TEST(LookRoot, AForeignCallReplayedAfterTheSuspensionIsHandledOnce) {
+  constexpr u16 APPI_CALL_MO_SETUP = 0x2D83;
+  look_rig::Run([] {
+    Begin(WAP);
+    g_stages.engine_queue = true;
+    int roots = 0;
+    g_stages.on_root = [&roots] {
+      ++roots;
+      lk1_3root_fsm();
+    };
+    cal_stub_SetSpeechCallStates(1u << 4);
+    gs_look.s_me.p_mcc = nullptr;
+    look_rig::Post(APPI_CALL_MO_SETUP, {}, 12);
+    EXPECT_EQ(gs_look.v_State, OPER);
+    EXPECT_EQ(Name(gs_look.s_me.p_mcc), "mcc_call_mo_setup_ind");
+    EXPECT_EQ(roots, 2);  // the indication, then its replay
+    for (const auto& m : a_StoredMsgInfoTable) EXPECT_EQ(m.s_mes.v_Inparam, nullptr);
+    cal_stub_SetSpeechCallStates(0);
+  });
+}
+
 // The key tones asked for and the key-lock reports to the environment manager (1 on, 0 off); the
 // melody stops and the messages to process vp_AlsoTo (when not 0) are let through, any other fails
 // the test.
