@@ -93,8 +93,8 @@ u16 sms3_87GetListIndex(u8 vp_ListType, u16 vp_Index);
 u16 sms3_85GetMenuIndexToSearch(u16 vp_Start, u16 vp_End, void* pp_SearchRecord);
 void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp_Name);
 // What of the engine the application stand-ins use (they stand below it, so the engine gives them
-// its functions in one record at its start, before any application runs; a stand-in run without
-// the engine, in a test of its own, finds none and does nothing):
+// its functions in one record at its start, before any application runs, every function given; a
+// stand-in run without the engine, in a test of its own, finds no record and does nothing):
 // - the edit buffer, texts and error texts the phonebook's tasks use: the first entry's text (null
 //   when none), a fresh buffer holding a text, an integer slot (INTEGER1 ...), a label's text in
 //   the current language and the text naming a failed request;

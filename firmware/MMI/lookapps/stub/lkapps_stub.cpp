@@ -217,7 +217,7 @@ constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
 void ReadMessage() {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   std::vector<LkAppsMessage>& l = g_Lists[box];
-  if (g_Engine == nullptr || g_Engine->p_BoxListCurrent == nullptr || g_Engine->p_ViewText == nullptr) return;
+  if (g_Engine == nullptr) return;
   const u16 row = g_Engine->p_BoxListCurrent(box);
   if (row >= l.size()) return;
   // The outbox's list shows its entries the other way round.
@@ -241,9 +241,7 @@ void ReadMessage() {
 void StepMessage(bool vp_Next) {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   const u16 n = static_cast<u16>(g_Lists[box].size());
-  if (n == 0 || g_Engine == nullptr || g_Engine->p_BoxListCurrent == nullptr ||
-      g_Engine->p_BoxListSetCurrent == nullptr)
-    return;
+  if (n == 0 || g_Engine == nullptr) return;
   const u16 row = g_Engine->p_BoxListCurrent(box);
   u16 to;
   if (vp_Next)
@@ -255,11 +253,9 @@ void StepMessage(bool vp_Next) {
 }  // namespace
 void lkapps_SetEngine(const t_lkapps_Engine* pp_Engine) { g_Engine = pp_Engine; }
 const t_lkapps_Engine* lkapps_Engine() { return g_Engine; }
-const char* lkapps_EditLine() {
-  return g_Engine != nullptr && g_Engine->p_ReadFirst != nullptr ? g_Engine->p_ReadFirst() : nullptr;
-}
+const char* lkapps_EditLine() { return g_Engine != nullptr ? g_Engine->p_ReadFirst() : nullptr; }
 void lkapps_WriteEditLine(const char* pp_Text) {
-  if (g_Engine != nullptr && g_Engine->p_WriteFresh != nullptr) g_Engine->p_WriteFresh(pp_Text);
+  if (g_Engine != nullptr) g_Engine->p_WriteFresh(pp_Text);
 }
 
 // The messaging module's tasks: the box chosen (TASK_SMS_SET_LIST_TYPE: a3 0 the inbox, 1 the
@@ -280,8 +276,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       StepMessage(pp_Mcc->v_attrib3 != 0);
       return;
     case kCreateMenu:
-      if (pp_Mcc->v_attrib3 == kBoxList && g_Engine != nullptr && g_Engine->p_BoxListPut != nullptr)
-        g_Engine->p_BoxListPut(gv_SmsListType);
+      if (pp_Mcc->v_attrib3 == kBoxList && g_Engine != nullptr) g_Engine->p_BoxListPut(gv_SmsListType);
       return;
     default:
       return;

@@ -168,7 +168,7 @@ void SendListStatus() {
 // The error's text into the edit buffer, for the script's report.
 void ErrorText(const t_MsgHeader* m, u16 vp_Type) {
   const t_lkapps_Engine* e = lkapps_Engine();
-  if (e == nullptr || e->p_ErrorText == nullptr) return;
+  if (e == nullptr) return;
   u8 select = 0, cause = 0;
   if (m != nullptr && upv_BodyLen(m) >= 2) {
     select = upv_Body(m)[0];
@@ -251,7 +251,7 @@ void SimEntryFromNumber() {
 // Task 5: "Max. n", the card's name length.
 void MaxNameText() {
   const t_lkapps_Engine* e = lkapps_Engine();
-  if (e == nullptr || e->p_Label == nullptr) return;
+  if (e == nullptr) return;
   const u8* max = e->p_Label(kLabelMax);
   char line[32];
   std::snprintf(line, sizeof line, "%s. %u", max != nullptr ? reinterpret_cast<const char*>(max) : "",
@@ -366,8 +366,7 @@ void dir0_5task(const t_mcc* pp_Mcc) {
       gv_IdlePBflag = static_cast<u8>(pp_Mcc->v_attrib3);
       return;
     case DIR_TASK_NAME_LENGTH:
-      if (const t_lkapps_Engine* e = lkapps_Engine(); e != nullptr && e->p_WriteInteger != nullptr)
-        e->p_WriteInteger(kEditSizeSlot, gv_AdnNameLength);
+      if (const t_lkapps_Engine* e = lkapps_Engine()) e->p_WriteInteger(kEditSizeSlot, gv_AdnNameLength);
       return;
     default:
       break;
