@@ -11,3 +11,12 @@ execute_process(COMMAND ${HANDSET_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/modgraph.py
 if(NOT _modgraph_rc EQUAL 0)
   message(FATAL_ERROR "${_modgraph_err}${_modgraph_out}")
 endif()
+
+# Every USES is needed (a file of the module includes a header of it) and names a module of the
+# module's layer or below, unless firmware/uses-pending.txt lists the pair (tools/fwcheck uses).
+execute_process(COMMAND ${HANDSET_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/../tools/fwcheck/fwcheck.py uses
+                        --src ${HANDSET_SOURCE}
+                RESULT_VARIABLE _uses_rc OUTPUT_VARIABLE _uses_out ERROR_VARIABLE _uses_err)
+if(NOT _uses_rc EQUAL 0)
+  message(FATAL_ERROR "${_uses_err}${_uses_out}")
+endif()

@@ -43,8 +43,18 @@ function(handset_add_test name)
   endif()
 endfunction()
 
-# handset_module(NAME [USES module...] [PUBLIC_USES module...]): the firmware
-# module in the current directory. Its incl/ is its only public include
+# The layers the firmware's modules stand on, lowest first (cmake/layers.txt). A module names its
+# layer second in handset_module(); it may use modules of its own layer and below (cmake/modgraph.py
+# checks the USES at configure, tools/fwcheck the calls of the built objects).
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/layers.txt _layer_lines REGEX "^[a-z]")
+set(HANDSET_LAYERS)
+foreach(l IN LISTS _layer_lines)
+  string(REGEX MATCH "^[a-z0-9]+" l ${l})
+  list(APPEND HANDSET_LAYERS ${l})
+endforeach()
+
+# handset_module(NAME LAYER [USES module...] [PUBLIC_USES module...]): the firmware
+# module in the current directory, on LAYER (one of HANDSET_LAYERS). Its incl/ is its only public include
 # directory (target fw_NAME_incl); USES names the modules whose headers its
 # sources include, PUBLIC_USES those its own incl/ headers include ("hw" is the
 # board's hardware-access header). The sources in srce/ become the object
@@ -65,7 +75,10 @@ function(handset_module_headers out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(handset_module name)
+function(handset_module name layer)
+  if(NOT layer IN_LIST HANDSET_LAYERS)
+    message(FATAL_ERROR "module ${name}: \"${layer}\" is no layer (one of: ${HANDSET_LAYERS})")
+  endif()
   cmake_parse_arguments(M "" "" "USES;PUBLIC_USES" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/srce/*.cpp ${dir}/srce/*.c)

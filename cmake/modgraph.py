@@ -15,7 +15,7 @@ import sys
 
 
 def read_graph(src):
-    graph, where = {}, {}
+    graph, where, layer = {}, {}, {}
     for root, dirs, files in os.walk(os.path.join(src, 'firmware')):
         dirs.sort()
         if 'CMakeLists.txt' not in files:
@@ -23,11 +23,12 @@ def read_graph(src):
         text = open(os.path.join(root, 'CMakeLists.txt')).read()
         text = re.sub(r'#[^\n]*', '', text)
         for m in re.finditer(r'handset_module\(\s*([^\s)]+)([^)]*)\)', text, re.S):
-            name, rest = m.group(1), m.group(2)
-            deps = set(re.findall(r'[A-Za-z0-9_]+', re.sub(r'\b(USES|PUBLIC_USES)\b', ' ', rest)))
+            name, words = m.group(1), m.group(2).split()
+            layer[name] = words[0] if words else ''
+            deps = {w for w in words[1:] if w not in ('USES', 'PUBLIC_USES')}
             graph.setdefault(name, set()).update(d for d in deps if d not in ('hw', name))
             where[name] = os.path.relpath(root, src)
-    return graph, where
+    return graph, where, layer
 
 
 def components(graph):
@@ -85,7 +86,7 @@ def main():
     ap.add_argument('--src', default='.')
     ap.add_argument('--floors', action='store_true')
     a = ap.parse_args()
-    graph, where = read_graph(a.src)
+    graph, where, layer = read_graph(a.src)
     errors = []
     for v in sorted(graph):
         for w in sorted(graph[v] - set(graph)):

@@ -25,12 +25,15 @@ import re
 import sys
 
 SOURCE_EXT = ('.cpp', '.c', '.cc')
+LAYERS = [l.split()[0] for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'cmake',
+                                                  'layers.txt')) if re.match(r'[a-z]', l)]
 HEADER_EXT = ('.h', '.hpp', '.inc')
 
 
 class Module:
-    def __init__(self, name, directory, uses, public_uses):
+    def __init__(self, name, layer, directory, uses, public_uses):
         self.name = name
+        self.layer = layer
         self.dir = directory
         self.uses = set(uses)
         self.public_uses = set(public_uses)
@@ -66,7 +69,9 @@ def read_modules(src):
             if any('$' in w for w in words):
                 fail(f'{path}: handset_module() with a variable cannot be checked: {m.group(0)}')
             name, lists, key = words[0], {'USES': [], 'PUBLIC_USES': []}, None
-            for w in words[1:]:
+            if len(words) < 2 or words[1] not in LAYERS:
+                fail(f'{path}: handset_module({name} ...) names no layer (one of: {" ".join(LAYERS)})')
+            for w in words[2:]:
                 if w in lists:
                     key = w
                 elif key is None:
@@ -75,7 +80,7 @@ def read_modules(src):
                     lists[key].append(w)
             if name in mods:
                 fail(f'{path}: module {name} defined twice')
-            mods[name] = Module(name, root, lists['USES'], lists['PUBLIC_USES'])
+            mods[name] = Module(name, words[1], root, lists['USES'], lists['PUBLIC_USES'])
         for m in re.finditer(r'\btarget_include_directories\s*\(\s*fw_(\w+)\s+([^)]*)\)', text):
             mod = mods.get(m.group(1))
             if mod is None or mod.dir != root:
@@ -416,15 +421,289 @@ def check_prototypes(src):
     return 1 if findings else 0
 
 
+# ---- USES: needed, and on the module's layer or below ----------------------------------------------
+
+# A module on `interfaces` may name the kernel in its PUBLIC_USES: every primitive is a kernel message,
+# so the contracts between the layers include the kernel's message record and process identity
+# (rtkgener.h, declarations only; the kernel's code stands above the interfaces it includes).
+INTERFACE_KERNEL = 'rtkgener'
+
+
+def read_listed(path, what):
+    """The lines 'A -> B  reason' of an allow-list: {(A, B): reason}. A line without a reason fails."""
+    listed = {}
+    if not os.path.exists(path):
+        return listed
+    for n, line in enumerate(open(path, encoding='utf-8'), 1):
+        line = line.split('#', 1)[0].rstrip()
+        if not line.strip():
+            continue
+        m = re.match(r'^\s*(\w+)\s*->\s*(\w+)\s+(\S.*)$', line)
+        if not m:
+            fail(f'{path}:{n}: not "MODULE -> MODULE  reason": {line.strip()}')
+        listed[(m.group(1), m.group(2))] = m.group(3)
+    if not listed and what:
+        return listed
+    return listed
+
+
+def included_modules(mod, areas, providers):
+    """The modules whose headers the files of the module's areas include, by the include's name."""
+    found = set()
+    for area in areas:
+        for root, _, files in os.walk(os.path.join(mod.dir, area)):
+            for f in files:
+                if not f.endswith(SOURCE_EXT + HEADER_EXT + ('.def',)):
+                    continue
+                text = open(os.path.join(root, f), encoding='utf-8', errors='replace').read()
+                for m in INCLUDE_RE.finditer(text):
+                    found |= providers.get(m.group(2), set())
+    return found - {mod.name}
+
+
+def check_uses(src, pending_path):
+    """Every USES is included by a source of the module (srce/ or stub/), every PUBLIC_USES by a header
+    of its incl/; every named module stands on the module's layer or below, unless the pending list
+    (firmware/uses-pending.txt) names the pair; a listed pair that is no longer upward is a finding."""
+    mods = read_modules(src)
+    rank = {l: i for i, l in enumerate(LAYERS)}
+    providers = {}
+    for mod in mods.values():
+        for root, _, files in os.walk(mod.incl):
+            for f in files:
+                rel = os.path.relpath(os.path.join(root, f), mod.incl).replace(os.sep, '/')
+                providers.setdefault(rel, set()).add(mod.name)
+    for d in board_hw_dirs(src):
+        for f in os.listdir(d):
+            providers.setdefault(f, set()).add('hw')
+    pending = read_listed(pending_path, 'uses')
+    findings, used, pairs = [], set(), 0
+    for mod in sorted(mods.values(), key=lambda m: m.name):
+        rel = os.path.relpath(mod.dir, src)
+        in_sources = included_modules(mod, ('srce', 'stub'), providers)
+        in_headers = included_modules(mod, ('incl',), providers)
+        for kind, named, found in (('USES', mod.uses, in_sources), ('PUBLIC_USES', mod.public_uses, in_headers)):
+            for u in sorted(named - {mod.name}):
+                pairs += 1
+                if u not in found:
+                    where = 'source (srce/, stub/)' if kind == 'USES' else 'header of its incl/'
+                    findings.append(f'{rel}: {mod.name} {kind} {u}, but no {where} includes a header of {u}: '
+                                    f'take it off')
+                if u == 'hw':
+                    continue
+                if rank[mods[u].layer] <= rank[mod.layer]:
+                    continue
+                if kind == 'PUBLIC_USES' and mod.layer == LAYERS[0] and u == INTERFACE_KERNEL:
+                    continue
+                if (mod.name, u) in pending:
+                    used.add((mod.name, u))
+                    continue
+                findings.append(f'{rel}: {mod.name} ({mod.layer}) {kind} {u}, which stands higher ({mods[u].layer}): '
+                                'a module uses only its own layer and those below')
+    for a, b in sorted(set(pending) - used):
+        findings.append(f'{os.path.relpath(pending_path, src)}: {a} -> {b} is no upward USES any more: '
+                        'take it off the list')
+    for f in findings:
+        print(f)
+    print(f'fwcheck uses: {len(mods)} modules, {pairs} USES and PUBLIC_USES, {len(used)} upward still listed, '
+          f'{len(findings)} findings')
+    return 1 if findings else 0
+
+
+# ---- Links: what the objects call --------------------------------------------------------------------
+
+# The largest group of modules of one layer that call each other in a cycle (directly or round about)
+# that the design accepts: protocol peers that the standards have call each other.
+MAX_CALL_GROUP = 8
+
+
+def module_objects(build):
+    objs = {}
+    for root, _, files in os.walk(os.path.join(build, 'firmware')):
+        m = re.search(r'/fw_(\w+)\.dir', root)
+        if m:
+            objs.setdefault(m.group(1), []).extend(os.path.join(root, f) for f in files if f.endswith('.o'))
+    return {k: sorted(v) for k, v in objs.items() if v}
+
+
+def nm_symbols(files):
+    """(defined, undefined) global symbol names of object files."""
+    import subprocess
+    defined_, undefined = set(), set()
+    out = subprocess.run(['nm', '-g'] + files, capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        p = line.split()
+        if len(p) == 3 and p[1] in 'TDBRVWuGS':
+            defined_.add(p[2])
+        elif len(p) == 2 and p[0] == 'U':
+            undefined.add(p[1])
+    return defined_, undefined
+
+
+def link_edges(mods, objs):
+    """{(caller, callee): symbols}: each module's undefined symbols, matched to the one module whose
+    objects define them (inline and template copies defined in several modules say nothing)."""
+    defs, undef = {}, {}
+    for name, files in objs.items():
+        d, u = nm_symbols(files)
+        undef[name] = u
+        for s in d:
+            defs.setdefault(s, set()).add(name)
+    edges = {}
+    for name, us in undef.items():
+        for s in us:
+            owners = defs.get(s, ())
+            if len(owners) == 1:
+                (o,) = owners
+                if o != name:
+                    edges.setdefault((name, o), set()).add(s)
+    return edges
+
+
+def groups(nodes, edges):
+    """The strongly connected groups of the call graph (Tarjan, iterative)."""
+    g = {}
+    for a, b in edges:
+        g.setdefault(a, []).append(b)
+    index, low, stack, on, comps, counter = {}, {}, [], set(), [], [0]
+    for start in sorted(nodes):
+        if start in index:
+            continue
+        index[start] = low[start] = counter[0]; counter[0] += 1; stack.append(start); on.add(start)
+        work = [(start, iter(sorted(g.get(start, ()))))]
+        while work:
+            v, it = work[-1]
+            for w in it:
+                if w not in index:
+                    index[w] = low[w] = counter[0]; counter[0] += 1; stack.append(w); on.add(w)
+                    work.append((w, iter(sorted(g.get(w, ())))))
+                    break
+                if w in on:
+                    low[v] = min(low[v], index[w])
+            else:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[v])
+                if low[v] == index[v]:
+                    comp = []
+                    while True:
+                        w = stack.pop(); on.discard(w); comp.append(w)
+                        if w == v:
+                            break
+                    comps.append(sorted(comp))
+    return comps
+
+
+def demangle(symbols):
+    import subprocess
+    out = subprocess.run(['c++filt'], input='\n'.join(symbols), capture_output=True, text=True).stdout
+    return [re.sub(r'\(.*', '', s) for s in out.splitlines()]
+
+
+def read_links(path):
+    """The allow-list of the link check: ({(A, B): reason}, the largest group it accepts or None)."""
+    largest = None
+    lines = []
+    if os.path.exists(path):
+        for n, line in enumerate(open(path, encoding='utf-8'), 1):
+            m = re.match(r'^\s*largest\s+(\d+)\s*(#.*)?$', line)
+            if m:
+                largest = int(m.group(1))
+            else:
+                lines.append(line)
+    import tempfile
+    with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False) as f:
+        f.writelines(lines)
+    try:
+        return read_listed(f.name, 'links'), largest
+    finally:
+        os.unlink(f.name)
+
+
+def check_links(src, build, allow_path, why=False):
+    """Each module's calls (its undefined symbols, matched to the module whose objects define them)
+    reach modules of its own layer or below; modules of one layer that call each other in a cycle form
+    groups of at most MAX_CALL_GROUP modules. The allow-list (firmware/links.txt) names each call to a
+    higher layer and each call inside such a group, with its reason; a line `largest N` accepts groups
+    of up to N modules while a larger one is taken apart. The list only shrinks: a listed pair that no
+    longer calls upward or inside a group, or a `largest` above the largest group, is a finding."""
+    mods = read_modules(src)
+    rank = {l: i for i, l in enumerate(LAYERS)}
+    objs = module_objects(build)
+    if not objs:
+        fail(f'no module objects below {build}/firmware: build the firmware first')
+    for name in objs:
+        if name not in mods:
+            fail(f'objects of fw_{name}, which is no module')
+    edges = link_edges(mods, objs)
+    allowed, accepted = read_links(allow_path)
+    limit = MAX_CALL_GROUP if accepted is None else max(accepted, MAX_CALL_GROUP)
+    upward = {e for e in edges if rank[mods[e[1]].layer] > rank[mods[e[0]].layer]}
+    # The groups of one layer: the cycles that remain without the upward calls.
+    level = {e: s for e, s in edges.items() if e not in upward}
+    comps = groups(objs, level)
+    group_of = {v: i for i, c in enumerate(comps) for v in c}
+    findings, used = [], set()
+    rel = os.path.relpath(allow_path, src)
+    for (a, b), syms in sorted(edges.items()):
+        cyclic = (a, b) not in upward and group_of[a] == group_of[b]
+        if (a, b) not in upward and not cyclic:
+            continue
+        if (a, b) in allowed:
+            used.add((a, b))
+            continue
+        what = (f'calls {b} ({mods[b].layer}), a higher layer' if (a, b) in upward
+                else f'calls {b} in a cycle of calls of its layer')
+        names = ', '.join(sorted(demangle(sorted(syms)))[:4])
+        findings.append(f'{a} ({mods[a].layer}) {what}: {names}{" ..." if len(syms) > 4 else ""}')
+    for a, b in sorted(set(allowed) - used):
+        findings.append(f'{rel}: {a} -> {b} neither calls upward nor inside a group any more: take it off the list')
+    big = sorted((c for c in comps if len(c) > 1), key=len, reverse=True)
+    largest = len(big[0]) if big else 0
+    for c in big:
+        if len(c) > limit:
+            findings.append(f'a cycle of calls through {len(c)} modules of one layer (at most {limit}): {" ".join(c)}')
+    if accepted is not None and accepted > MAX_CALL_GROUP and largest < accepted:
+        findings.append(f'{rel}: largest {accepted}, but the largest group is {largest} now: lower it'
+                        + (' or take the line off' if largest <= MAX_CALL_GROUP else ''))
+    whole = max((len(c) for c in groups(objs, edges)), default=0)
+    if why:
+        for c in big:
+            print(f'cycle of calls through {len(c)} modules: {" ".join(c)}')
+            for a, b in sorted(e for e in level if e[0] in c and e[1] in c):
+                print(f'    {a} -> {b}: {", ".join(sorted(demangle(sorted(edges[(a, b)])))[:4])}')
+        for a, b in sorted(upward):
+            print(f'upward {a} ({mods[a].layer}) -> {b} ({mods[b].layer}): '
+                  f'{", ".join(sorted(demangle(sorted(edges[(a, b)])))[:4])}')
+    for f in findings:
+        print(f)
+    print(f'fwcheck links: {len(objs)} modules with objects, {len(edges)} calling pairs, {len(upward)} upward, '
+          f'largest group of one layer {largest}, largest cycle of calls with the upward ones {whole if whole > 1 else 0}, '
+          f'{len(used)} pairs allowed, {len(findings)} findings')
+    return 1 if findings else 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument('check', choices=('includes', 'prototypes'))
+    ap.add_argument('check', choices=('includes', 'prototypes', 'uses', 'links'))
     ap.add_argument('--src', default=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+    ap.add_argument('--build', help='links: the build tree whose firmware objects are read')
+    ap.add_argument('--list', help='uses, links: the allow-list (default firmware/uses-pending.txt, '
+                    'firmware/links.txt)')
+    ap.add_argument('--why', action='store_true', help='links: print every cycle of calls with its pairs')
     ap.add_argument('--allow', action='append', default=[], metavar='FILE:INCLUDE',
                     help='includes: accept this include of this file (relative to --src) for now')
     a = ap.parse_args()
     src = os.path.normpath(os.path.abspath(a.src))
-    sys.exit(check_includes(src, set(a.allow)) if a.check == 'includes' else check_prototypes(src))
+    if a.check == 'includes':
+        sys.exit(check_includes(src, set(a.allow)))
+    if a.check == 'prototypes':
+        sys.exit(check_prototypes(src))
+    if a.check == 'uses':
+        sys.exit(check_uses(src, a.list or os.path.join(src, 'firmware', 'uses-pending.txt')))
+    if not a.build:
+        fail('links needs --build DIR')
+    sys.exit(check_links(src, os.path.abspath(a.build), a.list or os.path.join(src, 'firmware', 'links.txt'), a.why))
 
 
 if __name__ == '__main__':

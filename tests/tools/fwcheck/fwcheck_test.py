@@ -13,13 +13,13 @@ TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..'
 # Two modules: `low` (public header low.h, private lowpriv.h) and `high`, which uses low.
 # Every case starts from this tree, changes one file and runs one check.
 BASE = {
-    'firmware/A/low/CMakeLists.txt': 'handset_module(low USES hw)\n',
+    'firmware/A/low/CMakeLists.txt': 'handset_module(low drivers USES hw)\n',
     'firmware/A/low/incl/low.h': '#pragma once\nint low_Get();\n',
     'firmware/A/low/srce/lowpriv.h': '#pragma once\nint low_Helper();\nextern int v_low_Count;\n',
     'firmware/A/low/srce/low0.cpp': '#include "low.h"\n#include "lowpriv.h"\n#include "hw.h"\n'
                                     'int v_low_Count;\nint low_Get() { return low_Helper(); }\n',
     'firmware/A/low/srce/low1.cpp': '#include "lowpriv.h"\nint low_Helper() { return v_low_Count; }\n',
-    'firmware/B/high/CMakeLists.txt': 'handset_module(high\n  USES low\n  PUBLIC_USES low)\n',
+    'firmware/B/high/CMakeLists.txt': 'handset_module(high supervisors\n  USES low\n  PUBLIC_USES low)\n',
     'firmware/B/high/incl/high.h': '#pragma once\n#include "low.h"\n',
     'firmware/B/high/srce/high0.cpp': '#include <cstring>\n#include "high.h"\n#include "low.h"\n'
                                       'namespace {\nint high_Local();\nint high_Local() { return 1; }\n}  // namespace\n'
@@ -52,11 +52,11 @@ class Includes(unittest.TestCase):
         high, cmake = 'firmware/B/high/srce/high0.cpp', 'firmware/B/high/CMakeLists.txt'
         cases = [
             # (what, files changed, expected words of the finding)
-            ('header of a module not named', {cmake: 'handset_module(high)\n'},
+            ('header of a module not named', {cmake: 'handset_module(high supervisors)\n'},
              'high0.cpp:3: #include "low.h": comes from low'),
-            ('in angle brackets too', {cmake: 'handset_module(high)\n', high: '#include <low.h>\n'},
+            ('in angle brackets too', {cmake: 'handset_module(high supervisors)\n', high: '#include <low.h>\n'},
              'high0.cpp:1: #include <low.h>: comes from low'),
-            ('public header including a module only in USES', {cmake: 'handset_module(high USES low)\n'},
+            ('public header including a module only in USES', {cmake: 'handset_module(high supervisors USES low)\n'},
              'high.h:2: #include "low.h": comes from low'),
             ('reach into another module\'s srce/', {high: '#include "../../../A/low/srce/lowpriv.h"\n'},
              'reaches into srce/ of module low'),
@@ -76,12 +76,12 @@ class Includes(unittest.TestCase):
     def test_public_uses_come_along(self):
         # `top` names only `high`: the headers of `low` reach it through high's PUBLIC_USES, as
         # CMake passes them on; through USES alone they do not.
-        top = {'firmware/C/top/CMakeLists.txt': 'handset_module(top USES high)\n',
+        top = {'firmware/C/top/CMakeLists.txt': 'handset_module(top applications USES high)\n',
                'firmware/C/top/srce/top0.cpp': '#include "low.h"\n'}
         rc, out = run(dict(BASE, **top), 'includes')
         self.assertEqual(rc, 0, out)
         private = dict(BASE, **top)
-        private['firmware/B/high/CMakeLists.txt'] = 'handset_module(high USES low)\n'
+        private['firmware/B/high/CMakeLists.txt'] = 'handset_module(high supervisors USES low)\n'
         private['firmware/B/high/incl/high.h'] = '#pragma once\n'
         rc, out = run(private, 'includes')
         self.assertEqual(rc, 1, out)
@@ -100,9 +100,9 @@ class Includes(unittest.TestCase):
     def test_unreadable_trees_fail(self):
         for what, files in [('no module', {'board/hw/hw.h': ''}),
                             ('a variable in the module list',
-                             dict(BASE, **{'firmware/B/high/CMakeLists.txt': 'handset_module(high USES ${X})\n'})),
+                             dict(BASE, **{'firmware/B/high/CMakeLists.txt': 'handset_module(high supervisors USES ${X})\n'})),
                             ('an unknown module named',
-                             dict(BASE, **{'firmware/B/high/CMakeLists.txt': 'handset_module(high USES nobody)\n'}))]:
+                             dict(BASE, **{'firmware/B/high/CMakeLists.txt': 'handset_module(high supervisors USES nobody)\n'}))]:
             with self.subTest(what):
                 rc, out = run(files, 'includes')
                 self.assertEqual(rc, 2, out)
