@@ -7,7 +7,10 @@ A module uses only modules below it, so the graph has no cycle. Configure runs t
   - a cycle among modules that firmware/cycles.txt does not list (the cycles still being taken apart);
   - a module listed there that is no longer in any cycle (the list only shrinks).
 --floors prints each module's floor: 0 for a module that uses none, else one above the highest it uses
-(modules of one listed cycle share a floor)."""
+(modules of one listed cycle share a floor).
+--doc FILE writes the table of the layers and their modules (from the handset_module() calls and
+cmake/layers.txt) between the table's two marker lines of FILE; --check-doc FILE fails when that table
+is not what --doc would write."""
 import argparse
 import os
 import re
@@ -81,12 +84,63 @@ def floors(graph, comps):
     return floor
 
 
+DOC_BEGIN = '<!-- The layer table: made by `python3 cmake/modgraph.py --doc docs/architecture.md`. -->'
+DOC_END = '<!-- End of the layer table. -->'
+
+
+def layer_table(src, layer, where):
+    """The markdown table of the layers, lowest first, each with its modules (linked to their page)."""
+    layers = []
+    for line in open(os.path.join(src, 'cmake', 'layers.txt')):
+        if re.match(r'[a-z]', line):
+            name, what = line.split(None, 1)
+            layers.append((name, what.strip()))
+    doc_dir = os.path.join(src, 'docs')
+    rows = ['| Layer | What | Modules |', '|---|---|---|']
+    for name, what in layers:
+        cells = []
+        for m in sorted(v for v in layer if layer[v] == name):
+            d = os.path.join(src, where[m])
+            cell = f'`{m}`'
+            if os.path.exists(os.path.join(d, 'README.md')):
+                cell = f'[`{m}`]({os.path.relpath(os.path.join(d, "README.md"), doc_dir)})'
+            if not os.path.isdir(os.path.join(d, 'srce')):
+                cell += '\\*' if os.path.isdir(os.path.join(d, 'stub')) else ' (header)'
+            cells.append(cell)
+        rows.append(f'| `{name}` | {what} | {", ".join(cells)} |')
+    return '\n'.join(rows)
+
+
+def with_table(text, table, path):
+    if DOC_BEGIN not in text or DOC_END not in text:
+        raise SystemExit(f'{path}: the marker lines of the layer table are missing')
+    head, rest = text.split(DOC_BEGIN, 1)
+    _, tail = rest.split(DOC_END, 1)
+    return f'{head}{DOC_BEGIN}\n{table}\n{DOC_END}{tail}'
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--src', default='.')
     ap.add_argument('--floors', action='store_true')
+    ap.add_argument('--doc', metavar='FILE')
+    ap.add_argument('--check-doc', metavar='FILE')
     a = ap.parse_args()
     graph, where, layer = read_graph(a.src)
+    for path, write in ((a.doc, True), (a.check_doc, False)):
+        if not path:
+            continue
+        text = open(path, encoding='utf-8').read()
+        new = with_table(text, layer_table(a.src, layer, where), path)
+        if write:
+            open(path, 'w', encoding='utf-8').write(new)
+        elif new != text:
+            print(f'{path}: the layer table is not what the modules declare: '
+                  f'run python3 cmake/modgraph.py --doc {path}', file=sys.stderr)
+            return 1
+        else:
+            print(f'{path}: the layer table is what the modules declare')
+        return 0
     errors = []
     for v in sorted(graph):
         for w in sorted(graph[v] - set(graph)):

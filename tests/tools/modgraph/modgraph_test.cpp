@@ -40,20 +40,18 @@ Result Check(const fs::path& tree) {
   return {rc, text};
 }
 
-// A copy of every firmware CMakeLists.txt and of firmware/cycles.txt, in a folder of its own.
+// A copy of the firmware (its module lists, cycles.txt and the sources whose includes the check
+// reads) and of the board's hardware-access header, in a folder of its own.
 class PlantedTree : public ::testing::Test {
  protected:
   void SetUp() override {
     tree_ = fs::temp_directory_path() / ("modgraph_" + std::to_string(::getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(tree_);
-    for (const auto& e : fs::recursive_directory_iterator(kSource / "firmware")) {
-      const auto name = e.path().filename();
-      if (name != "CMakeLists.txt" && name != "cycles.txt") continue;
-      const auto to = tree_ / fs::relative(e.path(), kSource);
-      fs::create_directories(to.parent_path());
-      fs::copy_file(e.path(), to);
-    }
+    fs::create_directories(tree_ / "board");
+    fs::copy(kSource / "firmware", tree_ / "firmware", fs::copy_options::recursive);
+    fs::copy(kSource / "board" / "hw", tree_ / "board" / "hw", fs::copy_options::recursive);
+    fs::copy_file(kSource / "board" / "CMakeLists.txt", tree_ / "board" / "CMakeLists.txt");
   }
   void TearDown() override { fs::remove_all(tree_); }
 
@@ -80,8 +78,8 @@ TEST_F(PlantedTree, UnchangedCopyPasses) {
 // A scratch module that the kernel uses and that names the system module, which
 // stands above everything.
 TEST_F(PlantedTree, ScratchModuleNamingAHigherOneIsACycle) {
-  AddModule("DRIV/scratch", "handset_module(scratch USES system)");
-  Append("DRIV/rtkgener/CMakeLists.txt", "handset_module(rtkgener USES scratch)\n");
+  AddModule("DRIV/scratch", "handset_module(scratch drivers USES system)");
+  Append("DRIV/rtkgener/CMakeLists.txt", "handset_module(rtkgener kernel USES scratch)\n");
   const Result r = Check(tree_);
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("cycle of"), std::string::npos) << r.output;
@@ -89,15 +87,15 @@ TEST_F(PlantedTree, ScratchModuleNamingAHigherOneIsACycle) {
 }
 
 TEST_F(PlantedTree, TwoModulesUsingEachOtherAreACycle) {
-  AddModule("DRIV/scratcha", "handset_module(scratcha USES scratchb)");
-  AddModule("DRIV/scratchb", "handset_module(scratchb USES rtke scratcha)");
+  AddModule("DRIV/scratcha", "handset_module(scratcha drivers USES scratchb)");
+  AddModule("DRIV/scratchb", "handset_module(scratchb drivers USES rtke scratcha)");
   const Result r = Check(tree_);
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("cycle of 2 modules through scratcha scratchb"), std::string::npos) << r.output;
 }
 
 TEST_F(PlantedTree, UsingAModuleThatDoesNotExistStops) {
-  AddModule("DRIV/scratch", "handset_module(scratch USES rtke nosuchmodule)");
+  AddModule("DRIV/scratch", "handset_module(scratch drivers USES rtke nosuchmodule)");
   const Result r = Check(tree_);
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("module scratch uses nosuchmodule, which is no module"), std::string::npos) << r.output;
@@ -110,6 +108,37 @@ TEST_F(PlantedTree, ListingAModuleThatIsInNoCycleStops) {
   const Result r = Check(tree_);
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("rtke is in no cycle any more"), std::string::npos) << r.output;
+}
+
+// A module uses only its own layer and those below: a scratch driver that includes the user-interface
+// engine's header is refused although no cycle forms.
+TEST_F(PlantedTree, ADriverUsingTheEngineStops) {
+  AddModule("DRIV/scratch", "handset_module(scratch drivers USES look)");
+  fs::create_directories(tree_ / "firmware/DRIV/scratch/srce");
+  std::ofstream(tree_ / "firmware/DRIV/scratch/srce/scratch.cpp") << "#include \"lk0look.h\"\n";
+  const Result r = Check(tree_);
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("scratch (drivers) USES look, which stands higher (engine)"), std::string::npos) << r.output;
+}
+
+// A USES that no file of the module includes is refused.
+TEST_F(PlantedTree, AUseNoFileIncludesStops) {
+  AddModule("DRIV/scratch", "handset_module(scratch drivers USES rtke trace)");
+  fs::create_directories(tree_ / "firmware/DRIV/scratch/srce");
+  std::ofstream(tree_ / "firmware/DRIV/scratch/srce/scratch.cpp") << "#include \"basictypes.h\"\n";
+  const Result r = Check(tree_);
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("scratch USES trace, but no source (srce/, stub/) includes a header of trace"),
+            std::string::npos)
+      << r.output;
+}
+
+// A layer the build does not know is refused.
+TEST_F(PlantedTree, AnUnknownLayerStops) {
+  AddModule("DRIV/scratch", "handset_module(scratch basement USES rtke)");
+  const Result r = Check(tree_);
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("names no layer"), std::string::npos) << r.output;
 }
 
 }  // namespace
