@@ -21,6 +21,7 @@
 #include "ha2d.h"
 #include "hacd.h"
 #include "hau.h"
+#include "hfdfac.h"
 #include "hfm.h"
 #include "hi2c.h"
 #include "hkbd.h"
@@ -193,7 +194,10 @@ void RtkTask11() {
   RunTask(&TaskDesc11);
 }
 
-void RtkTask12() { RunTask(&TaskDesc12); }
+void RtkTask12() {
+  hfd12_0InstallFactoryServices();  // FMM's factory services, before FMM serves
+  RunTask(&TaskDesc12);
+}
 
 void RtkTask14() {
   spe1_100InitInstance();

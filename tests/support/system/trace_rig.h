@@ -42,7 +42,10 @@ struct Rig {
   explicit Rig(bool start_link = true) {
     b.uart1.set_irq_sink(route_uart1);
     b.uart1.add_tx_listener([this](std::uint8_t x) { line.push_back(x); });
-    if (start_link) kidTra00_Init();
+    if (start_link) {
+      tra7_0ConnectTransport();  // as the start-up: the trace service's part, then the link
+      kidTra00_Init();
+    }
     tra0_13ResetTable();
   }
   void run(board::Cycles c) { b.events.run_until(b.events.now() + c); }

@@ -4,6 +4,7 @@
 
 #include "basictypes.h"
 #include "din3def.h"
+#include "dpcpmu.h"
 #include "hau_priv.h"
 #include "hfm.h"
 #include "hw.h"
@@ -101,6 +102,8 @@ void hau0_0InitProcess() {
   v_hau_CurrentOrgan = HAU_ORGAN_EARPIECE;
   v_hau_PreviousOrgan = HAU_ORGAN_EARPIECE;
   v_hau_DefaultOrgan = HAU_ORGAN_EARPIECE;
+  // The PMU's main-light changes set the amplifier's key-tone path from now on.
+  dpc_63SetKeytonePath(hau2_22LM4946KeytonePath);
   v_hau_Initialised = 1;
 }
 

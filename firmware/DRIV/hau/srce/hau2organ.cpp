@@ -498,4 +498,3 @@ void hau2_22LM4946KeytonePath(u8 vp_Mode, u8 vp_Semaphore, u8 vp_Process) {
     v_LM4845_OnOff_State = 0;
   }
 }
-const t_dpc_KeytonePath p_dpc_KeytonePath = hau2_22LM4946KeytonePath;

@@ -37,12 +37,15 @@ void dpc_43BacklightOff();
 void dpc_44VibratorOn();
 void dpc_45VibratorOff();
 
-// What the PMU command library takes from the drivers above it, which define these
-// hooks: the DSP's command queue (the analog supply's serial-control words;
-// dpc_AppendDspCommand of the DSP driver) and the audio amplifier's key-tone path,
-// set again with each main-light change (hau2_22LM4946KeytonePath of the audio path
-// manager). The PMU driver names neither module.
+// What the PMU command library takes from the DSP driver above it, which defines this
+// hook: the DSP's command queue (the analog supply's serial-control words;
+// dpc_AppendDspCommand of the DSP driver). The PMU driver does not name the module.
 typedef void (*t_dpc_DspCommand)(u16 vp_Word, u16 vp_Value);
 extern const t_dpc_DspCommand p_dpc_DspCommand;
+
+// The audio amplifier's key-tone path, set again with each main-light change (mode 1
+// light on or dimmed, 0 light off): the audio path manager registers its path
+// (hau2_22LM4946KeytonePath) at its start. With nothing registered a main-light
+// change touches no amplifier. The PMU driver does not name the audio path manager.
 typedef void (*t_dpc_KeytonePath)(u8 vp_Mode, u8 vp_Semaphore, u8 vp_Process);
-extern const t_dpc_KeytonePath p_dpc_KeytonePath;
+void dpc_63SetKeytonePath(t_dpc_KeytonePath pp_Path);

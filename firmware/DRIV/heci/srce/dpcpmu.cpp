@@ -15,6 +15,15 @@ u8 v_dpc_HACDAccDetOn;
 u8 v_din_LcdlightOn = 4;
 u8 v_din_LcdState;
 
+// The key-tone path the audio path manager registered (none before its start).
+static t_dpc_KeytonePath p_dpc_KeytonePath = nullptr;
+
+void dpc_63SetKeytonePath(t_dpc_KeytonePath pp_Path) { p_dpc_KeytonePath = pp_Path; }
+
+static void dpc_75KeytonePath(u8 v_Mode, u8 v_Semaphore, u8 v_Process) {
+  if (p_dpc_KeytonePath != nullptr) p_dpc_KeytonePath(v_Mode, v_Semaphore, v_Process);
+}
+
 static constexpr u8 DPC_REG_KEYLIGHT = 0x15;
 static constexpr u8 DPC_REG_AVDD = 0x17;
 static constexpr u8 DPC_SUPPLY_SEMAPHORE = 23;
@@ -176,7 +185,7 @@ void dpc_60MainlightOn(u8 v_Level, u8 v_Semaphore, u8 v_Process) {
   dpc_74PulseTrain(Dpc_MainLcdAATBacklightTab[v_Level]);
   v_din_LcdlightOn = 1;
   v_din_LcdState = 1;
-  p_dpc_KeytonePath(1, v_Semaphore, v_Process);
+  dpc_75KeytonePath(1, v_Semaphore, v_Process);
 }
 
 void dpc_61MainlightOff(u8 v_Semaphore, u8 v_Process) {
@@ -186,14 +195,14 @@ void dpc_61MainlightOff(u8 v_Semaphore, u8 v_Process) {
   }
   v_din_LcdlightOn = 2;
   v_din_LcdState = 1;
-  p_dpc_KeytonePath(1, v_Semaphore, v_Process);
+  dpc_75KeytonePath(1, v_Semaphore, v_Process);
 }
 
 void dpc_62MainlightFullOff(u8 v_Semaphore, u8 v_Process) {
   dpc_72Line(false);
   v_din_LcdlightOn = 4;
   v_din_LcdState = 0;
-  p_dpc_KeytonePath(0, v_Semaphore, v_Process);
+  dpc_75KeytonePath(0, v_Semaphore, v_Process);
 }
 
 void dpc_42BacklightOn() {}

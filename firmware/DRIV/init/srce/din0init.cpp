@@ -394,6 +394,7 @@ void din0_1NormalInit() {
   v_din_EnvTypeMsg = HARI_ENV_INIT_ON_REQ;
   v_din_InitMode = 1;
   din2_2EnableInterrupt(DIN_GROUP_UART0_I2C);
+  tra7_0ConnectTransport();  // the trace service's part of the link, before the link starts
   kidTra00_Init();
   din2_2EnableInterrupt(DIN_GROUP_UART1);
   v_din_TatStatus = false;

@@ -90,15 +90,27 @@ t_kidError kidTra04_OnError(u16 vp_kdt, u16 vp_kdn, t_kidError vp_Error);
 // The parameter store has been read: traces are wanted when the trace-disable byte is 0.
 void kidTra00_ParameterStoreRead(u8 vp_Uart1TxSetting);
 
-// Glue provided by the trace service (tra7kid).
-u8* tra7_GetBufferBase();
-u16 tra7_GetBufferSize();
-u32 kidTra07_GetTime();
-void kidTra07_FillinTraceMessage(u8* pp_Frame);
-void kidTra07_FinishErrorMessage(u8* pp_Frame, u16 vp_Seq);
-void kidTra07_FlushL1Buffers();
-void kidTra07_EmergencyFlush();
-t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb);
-void kidTra07_BadCommand(u32 vp_ErrorCode);
-void kidTra07_ForbidSleep();
-void kidTra07_AllowSleep();
+// The transport's buffer (closed, reserved and sent elements, the wrap marker).
+inline constexpr u16 KIDTRA_BUFFER_SIZE = 8192;
+extern u8 a_kidTra_Buffer[KIDTRA_BUFFER_SIZE];
+
+// The frame layout of the transport's own records (the lost-message record).
+void kidTra07_FillinTraceMessage(u8* pp_Frame);              // start byte, type
+void kidTra07_FinishErrorMessage(u8* pp_Frame, u16 vp_Seq);  // transmitter, sequence, operation
+
+// What the transport takes from the trace service above it: the time its records carry,
+// the UART1 sleep bits held while a transfer runs, the delivery of a received PC command
+// frame (it arms the reception again) and the report of a refused one. The trace service
+// registers its record (tra7_0ConnectTransport, which the start-up runs before
+// kidTra00_Init); the transport names no module above it. With nothing registered the
+// lost-message record carries time 0, the sleep bits are left alone, a received frame is
+// dropped and the reception armed again, a refusal is not reported.
+typedef struct st_kidTra_Service {
+  u32 (*pfnGetTime)();
+  void (*pfnForbidSleep)();
+  void (*pfnAllowSleep)();
+  t_kidError (*pfnMsgWhenDone)(t_IORB* pp_Iorb);
+  void (*pfnBadCommand)(u32 vp_ErrorCode);
+} t_kidTra_Service;
+// Registers the service record (nullptr: none); the record must stay.
+void kidTra00_SetService(const t_kidTra_Service* pp_Service);

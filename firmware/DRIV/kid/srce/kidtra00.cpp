@@ -1,11 +1,31 @@
 // Trace transport: start of the trace link on UART1.
 #include "basictypes.h"
 #include "kidtra.h"
+#include "kidtra_priv.h"
 
 // 8 data bits, no parity, one stop bit, receiver on.
 const t_UART kKidTraceUart_8N1 = {0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 u8 kidTraceEnable = 1;
 u8 v_E2pInitialised = 0;
+
+namespace {
+// The neutral service: what the transport does with no trace service registered.
+u32 neutral_time() { return 0; }
+void neutral_sleep() {}
+t_kidError neutral_msg_done(t_IORB* pp_Iorb) {
+  if (pp_Iorb->ssLen > 0) kidTra04_PrepareRead();  // the frame is dropped, the next one awaited
+  return KIDERR_OK;
+}
+void neutral_refusal(u32) {}
+const t_kidTra_Service kNeutralService = {neutral_time, neutral_sleep, neutral_sleep, neutral_msg_done,
+                                          neutral_refusal};
+}  // namespace
+
+const t_kidTra_Service* p_kidTra_Service = &kNeutralService;
+
+void kidTra00_SetService(const t_kidTra_Service* pp_Service) {
+  p_kidTra_Service = pp_Service != nullptr ? pp_Service : &kNeutralService;
+}
 
 void kidTra00_Init() {
   ICU2_00Init(ICU, 0, nullptr, nullptr);

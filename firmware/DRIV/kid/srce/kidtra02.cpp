@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "kidtra.h"
+#include "kidtra_priv.h"
 
+u8 a_kidTra_Buffer[KIDTRA_BUFFER_SIZE];
 u8* pTraceBufferBase = nullptr;
 u16 TraceMaxIndex = 0, TraceWriteIndex = 0, TraceReadIndex = 0;
 t_IORB vIorb;
@@ -68,10 +70,10 @@ bool choose_next() {
 }  // namespace
 
 void kidTra02_InitMgmtEntity() {
-  pTraceBufferBase = tra7_GetBufferBase();
-  TraceMaxIndex = static_cast<u16>(tra7_GetBufferSize() - 2);
+  pTraceBufferBase = a_kidTra_Buffer;
+  TraceMaxIndex = static_cast<u16>(sizeof a_kidTra_Buffer - 2);
   TraceWriteIndex = TraceReadIndex = 0;
-  std::memset(pTraceBufferBase, 0, tra7_GetBufferSize());
+  std::memset(pTraceBufferBase, 0, sizeof a_kidTra_Buffer);
   std::memset(&vIorb, 0, sizeof vIorb);
   vIorbBusy = 0;
   s_SendingLost = false;
@@ -80,23 +82,23 @@ void kidTra02_InitMgmtEntity() {
 void kidTra02_StartNext() {
   if (vIorbBusy || !pTraceBufferBase) return;
   if (!choose_next()) return;
-  kidTra07_ForbidSleep();
+  p_kidTra_Service->pfnForbidSleep();
   if (!v_E2pInitialised || kidTraceEnable) {
     vIorbBusy = 1;
     UART2_03Write(UART, 1, &vIorb);
   } else {
-    kidTra07_AllowSleep();
+    p_kidTra_Service->pfnAllowSleep();
   }
 }
 
 t_kidError kidTra02_WhenDone(t_IORB* pp_Iorb) {
-  kidTra07_AllowSleep();
+  p_kidTra_Service->pfnAllowSleep();
   pp_Iorb->pucDataStart[0] = KIDTRA_SENT;
   if (!s_SendingLost) {
     TraceReadIndex = static_cast<u16>(pp_Iorb->pucDataStart - pTraceBufferBase + pp_Iorb->ssLen);
   }
   if (choose_next()) {
-    kidTra07_ForbidSleep();
+    p_kidTra_Service->pfnForbidSleep();
     return KIDERR_OK;  // the request runs again with its new group
   }
   s_SendingLost = false;

@@ -3,13 +3,28 @@
 #include <cstring>
 
 #include "kidtra.h"
+#include "kidtra_priv.h"
 
 u16 vLostMsgSeqNo = 0;
 t_kidTraLostData tTraLostMsg = {0, 0, 0, 0};
 u8 vSaturationIndMsg[KIDTRA_LOST_SIZE];
 
+void kidTra07_FillinTraceMessage(u8* pp_Frame) {
+  pp_Frame[0] = KIDTRA_START;
+  pp_Frame[1] = KIDTRA_TYPE;
+}
+
+void kidTra07_FinishErrorMessage(u8* pp_Frame, u16 vp_Seq) {
+  pp_Frame[6] = 0;
+  pp_Frame[7] = KIDTRA_PROCESS;
+  pp_Frame[8] = static_cast<u8>(vp_Seq >> 8);
+  pp_Frame[9] = static_cast<u8>(vp_Seq);
+  pp_Frame[10] = static_cast<u8>(TRA_SATURATION_IND >> 8);
+  pp_Frame[11] = static_cast<u8>(TRA_SATURATION_IND);
+}
+
 void kidTra03_OneMoreOutOfMem(u16 vp_Length) {
-  u32 now = kidTra07_GetTime();
+  u32 now = p_kidTra_Service->pfnGetTime();
   if (tTraLostMsg.ulNrOfLostMsg <= 0) {
     // The record takes the place of this first dropped trace in the sequence.
     vLostMsgSeqNo = usKidTra02_MsgSeq++;

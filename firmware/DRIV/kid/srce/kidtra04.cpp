@@ -7,11 +7,15 @@
 #include <cstring>
 
 #include "kidtra.h"
+#include "kidtra_priv.h"
 
 u8 tTra04_Msg[KIDTRA_RX_BUFFER];
 t_IORB kidTra04_ReceiveHdr, kidTra04_ReceiveMsg;
 
 inline constexpr u16 KIDTRA_MIN_COMMAND = 8;  // a kernel message header
+
+// The message part is complete: the registered trace service takes the frame.
+static t_kidError kidTra04_MsgWhenDone(t_IORB* pp_Iorb) { return p_kidTra_Service->pfnMsgWhenDone(pp_Iorb); }
 
 void kidTra04_PrepareRead() {
   kidTra04_ReceiveHdr.pucDataStart = tTra04_Msg;
@@ -23,7 +27,7 @@ void kidTra04_PrepareRead() {
   kidTra04_ReceiveMsg.pucDataStart = tTra04_Msg + 4;
   kidTra04_ReceiveMsg.ssLen = 0;
   kidTra04_ReceiveMsg.ucDirection = KID_DIR_READ;
-  kidTra04_ReceiveMsg.pfnWhenDone = kidTra07_MsgWhenDone;
+  kidTra04_ReceiveMsg.pfnWhenDone = kidTra04_MsgWhenDone;
   kidTra04_ReceiveMsg.ucMode = 4;
   kidTra04_ReceiveMsg.ptIorbChain = &kidTra04_ReceiveHdr;
 }
@@ -57,7 +61,7 @@ t_kidError kidTra04_HdrWhenDone(t_IORB*) {
     // Longer than the receive buffer: nothing is set up for it. The bytes that
     // follow are skipped by the start-byte search above.
     kidTra04_PrepareRead();
-    kidTra07_BadCommand(KIDTRA_ERR_TOO_LONG);
+    p_kidTra_Service->pfnBadCommand(KIDTRA_ERR_TOO_LONG);
     return KIDERR_OK;
   }
   kidTra04_ReceiveMsg.ssLen = static_cast<s16>(len + 1);

@@ -61,6 +61,12 @@ inline constexpr u32 TRA_ERR_PC_RECEIVER = 0x010707FF;      // command for anoth
 
 static_assert(std::endian::native == std::endian::little, "the trace link carries bodies little-endian");
 
+// The RAM image of the trace parameter section (section 13 of the parameter store, its
+// header big-endian as every section's): the trace service owns it, the parameter store
+// reads the section from flash into it and saves it from it (its section table points here).
+inline constexpr u16 TRA_SECTION_SIZE = 104;
+alignas(4) extern u8 a_tra_TraceSection[TRA_SECTION_SIZE];
+
 // ---- Request bodies from the PC (memory order, natural alignment) -----------------------
 typedef struct st_tra_SelectEventReq {
   u8 v_Process;
@@ -155,3 +161,14 @@ void tra7_2Put32(u8* pp_Element, u32 vp_Value);
 void tra7_3Put16(u8* pp_Element, u16 vp_Value);
 // Restarts the hardware watchdog (the emergency flush polls for a long time).
 void tra7_KickWatchdog();
+
+// The trace service's side of the trace transport (tra7kid): registers the service the
+// transport takes from it (time, UART1 sleep bits, delivery of the PC's commands, refusals);
+// the start-up runs it before the transport starts (kidTra00_Init).
+void tra7_0ConnectTransport();
+u8* tra7_GetBufferBase();  // the transport's buffer
+u16 tra7_GetBufferSize();
+u32 kidTra07_GetTime();  // layer-1 time of the records (0 before layer 1 runs)
+void kidTra07_FlushL1Buffers();
+// Everything waiting in the buffer goes out by polling (the error handler's last words).
+void kidTra07_EmergencyFlush();

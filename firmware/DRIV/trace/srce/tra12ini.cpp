@@ -8,15 +8,16 @@
 #include "din3def.h"
 #include "dsp_time.h"
 #include "henif.h"
-#include "hfd2pro.h"
+
+alignas(4) u8 a_tra_TraceSection[TRA_SECTION_SIZE];
 
 namespace {
-constexpr u16 kSectionSize = 104;
+constexpr u16 kSectionSize = TRA_SECTION_SIZE;
 constexpr std::size_t kTctOffset = 10, kTriggerOffset = 74, kInitFlagOffset = 102;
 }  // namespace
 
 // The RAM image of the trace parameter section, as the parameter store read it at start.
-const u8* tra12_TraceSectionImage() { return reinterpret_cast<const u8*>(&s_hee_Trace); }
+const u8* tra12_TraceSectionImage() { return a_tra_TraceSection; }
 
 void tra12_1SendTargetConfig() {
   u8 rec[kSectionSize];

@@ -12,15 +12,13 @@
 #include "din3def.h"
 #include "dsp_time.h"
 #include "henif.h"
-#include "hfd2pro.h"
 
 namespace {
-u8 CIRCULAR_BUFFER_Base[8192];
 constexpr u32 kSleepBitsUart1 = DPW_SLEEP_UART1_USED | DPW_SLEEP_UART1_TX | DPW_SLEEP_UART1_RX;
 }  // namespace
 
-u8* tra7_GetBufferBase() { return CIRCULAR_BUFFER_Base; }
-u16 tra7_GetBufferSize() { return sizeof CIRCULAR_BUFFER_Base; }
+u8* tra7_GetBufferBase() { return a_kidTra_Buffer; }
+u16 tra7_GetBufferSize() { return sizeof a_kidTra_Buffer; }
 
 u32 kidTra07_GetTime() {
   const t_dsp_Time* t = p_dsp_CtxTimeTraceAppliPtr;
@@ -28,31 +26,17 @@ u32 kidTra07_GetTime() {
   return static_cast<u32>(51 * t->Div51 + t->Mod51);
 }
 
-void kidTra07_FillinTraceMessage(u8* pp_Frame) {
-  pp_Frame[0] = KIDTRA_START;
-  pp_Frame[1] = KIDTRA_TYPE;
-}
-
-void kidTra07_FinishErrorMessage(u8* pp_Frame, u16 vp_Seq) {
-  pp_Frame[6] = 0;
-  pp_Frame[7] = KIDTRA_PROCESS;
-  pp_Frame[8] = static_cast<u8>(vp_Seq >> 8);
-  pp_Frame[9] = static_cast<u8>(vp_Seq);
-  pp_Frame[10] = static_cast<u8>(TRA_SATURATION_IND >> 8);
-  pp_Frame[11] = static_cast<u8>(TRA_SATURATION_IND);
-}
-
 void kidTra07_FlushL1Buffers() {}
 
 void tra7_KickWatchdog() { din3_KickWatchdog(); }
 
-void kidTra07_ForbidSleep() {
+static void kidTra07_ForbidSleep() {
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   v_dpw_SleepBitField |= kSleepBitsUart1;
   mc_rtk_restore_int(s);
 }
 
-void kidTra07_AllowSleep() {
+static void kidTra07_AllowSleep() {
   t_RtkStatusWord s = mc_rtk_save_disable_int();
   v_dpw_SleepBitField &= ~kSleepBitsUart1;
   mc_rtk_restore_int(s);
@@ -82,9 +66,9 @@ void kidTra07_EmergencyFlush() {
   }
 }
 
-void kidTra07_BadCommand(u32 vp_ErrorCode) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_ErrorCode); }
+static void kidTra07_BadCommand(u32 vp_ErrorCode) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, vp_ErrorCode); }
 
-t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
+static t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
   if (pp_Iorb->ssLen <= 0) return KIDERR_OK;  // nothing was expected: the header is being resynchronised
   const u8* h = tTra04_Msg;
   u16 len = static_cast<u16>(h[2] << 8 | h[3]);
@@ -121,3 +105,9 @@ t_kidError kidTra07_MsgWhenDone(t_IORB* pp_Iorb) {
   kidTra04_PrepareRead();
   return KIDERR_OK;
 }
+
+// What the transport takes from the trace service.
+static const t_kidTra_Service kTraTransportService = {kidTra07_GetTime, kidTra07_ForbidSleep, kidTra07_AllowSleep,
+                                                      kidTra07_MsgWhenDone, kidTra07_BadCommand};
+
+void tra7_0ConnectTransport() { kidTra00_SetService(&kTraTransportService); }

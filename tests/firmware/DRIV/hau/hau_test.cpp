@@ -11,6 +11,7 @@
 
 #include "bai.h"
 #include "din0init.h"
+#include "dpcpmu.h"
 #include "dsp.h"
 #include "hau.h"
 #include "hfd2pro.h"
@@ -688,6 +689,27 @@ TEST(HauKeytone, AmplifierOffOnlyWhenNoSessionIsActive) {
   rig.run_ticks(2);
   EXPECT_EQ(rig.amp(), std::vector<std::uint8_t>{8});
   EXPECT_EQ(v_LM4845_OnOff_State, 0);
+}
+
+// The PMU's main-light changes run the path HAU registered at its start; with none registered
+// the light still goes off and the amplifier is left alone.
+TEST(HauKeytone, TheMainLightsFullOffRunsThePathRegisteredAtHausStart) {
+  AudioRig rig;
+  v_LM4845_OnOff_State = 1;
+  rig.amp().clear();
+  rig.call_in(UI, [] { dpc_62MainlightFullOff(44, 51); });
+  rig.run_ticks(2);
+  EXPECT_EQ(rig.amp(), std::vector<std::uint8_t>{8});
+  EXPECT_EQ(v_LM4845_OnOff_State, 0);
+  dpc_63SetKeytonePath(nullptr);
+  v_LM4845_OnOff_State = 1;
+  v_din_LcdlightOn = 1;
+  rig.amp().clear();
+  rig.call_in(UI, [] { dpc_62MainlightFullOff(44, 51); });
+  rig.run_ticks(2);
+  EXPECT_EQ(v_din_LcdlightOn, 4);
+  EXPECT_TRUE(rig.amp().empty());
+  EXPECT_EQ(v_LM4845_OnOff_State, 1);
 }
 
 TEST(HauOrgans, EarpieceAsDefaultDuringALoudspeakerCallKeepsTheLoudspeaker) {

@@ -1,6 +1,7 @@
 // Device framework: request blocks, DMA pieces, speeds and the clock unit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "board/sysdev.h"
@@ -202,6 +203,104 @@ TEST(DeviceFramework, LineErrorAbortsTheReceptionAndTheLinkArmsItAgain) {
   EXPECT_EQ(e->piorbRead, &kidTra04_ReceiveHdr);
   EXPECT_EQ(kidTra04_ReceiveHdr.keStatus, KIDERR_BUSY);
   EXPECT_TRUE(r.b.dma.channel(3).receiving());
+}
+
+// ---- The transport's service record ------------------------------------------------------
+
+struct ScratchService {
+  int frames = 0;
+  std::uint8_t first_byte = 0;
+  std::vector<std::uint32_t> refusals;
+  int forbids = 0, allows = 0;
+};
+ScratchService g_scratch;
+
+std::uint32_t scratch_time() { return 0x00010203; }
+void scratch_forbid() { ++g_scratch.forbids; }
+void scratch_allow() { ++g_scratch.allows; }
+t_kidError scratch_frame(t_IORB* pp_Iorb) {
+  if (pp_Iorb->ssLen <= 0) return KIDERR_OK;
+  ++g_scratch.frames;
+  g_scratch.first_byte = tTra04_Msg[4];
+  kidTra04_PrepareRead();
+  return KIDERR_OK;
+}
+void scratch_refusal(std::uint32_t code) { g_scratch.refusals.push_back(code); }
+const t_kidTra_Service kScratch = {scratch_time, scratch_forbid, scratch_allow, scratch_frame, scratch_refusal};
+
+// A command frame: start byte, type, length 8 (a kernel message header), the 8 bytes, a checksum byte.
+constexpr std::uint8_t kCommandFrame[13] = {0xAA, 2, 0, 8, 0x5A, 1, 2, 3, 4, 5, 6, 7, 0};
+// A header announcing 12,288 bytes, more than the receive buffer holds.
+constexpr std::uint8_t kTooLongHeader[4] = {0xAA, 2, 0x30, 0x00};
+
+void put_record(std::uint8_t vp_Fill) {
+  std::uint8_t* e = kidTra01_AllocateBuffer(6);
+  ASSERT_NE(e, nullptr);
+  // Bytes 0-1 of the body carry the fill count, 4-5 the sequence number once closed.
+  const std::uint8_t body[6] = {0, 0, vp_Fill, 59, 0, 0};
+  kidTra01_FillBuffer(e, body, 6);
+  kidTra01_ExecuteBuffer(e);
+}
+
+TEST(TraceTransport, TheRegisteredServiceTakesTheFramesTheRefusalsTheTimeAndTheSleepBits) {
+  Rig r(false);
+  g_scratch = {};
+  kidTra00_SetService(&kScratch);
+  kidTra00_Init();
+  r.b.uart1.feed(kCommandFrame);
+  r.drain();
+  EXPECT_EQ(g_scratch.frames, 1);
+  EXPECT_EQ(g_scratch.first_byte, 0x5A);
+  r.b.uart1.feed(kTooLongHeader);
+  r.drain();
+  EXPECT_EQ(g_scratch.refusals, (std::vector<std::uint32_t>{KIDTRA_ERR_TOO_LONG}));
+  // One record drained: sleep is forbidden for the transfer and allowed again after it.
+  put_record(0x11);
+  EXPECT_EQ(g_scratch.forbids, 1);
+  EXPECT_EQ(g_scratch.allows, 0);
+  r.drain();
+  EXPECT_EQ(g_scratch.allows, 1);
+  EXPECT_EQ(r.line.size(), 6u + KIDTRA_OVERHEAD);
+  // A dropped trace is stamped with the service's time.
+  kidTra03_OneMoreOutOfMem(10);
+  EXPECT_EQ(tTraLostMsg.ulFirstFn, 0x00010203u);
+  kidTra00_SetService(nullptr);
+}
+
+TEST(TraceTransport, WithNoServiceRegisteredTheLinkStillRuns) {
+  Rig r(false);
+  g_scratch = {};
+  kidTra00_SetService(&kScratch);
+  kidTra00_SetService(nullptr);  // back to none
+  kidTra00_Init();
+  // A received frame is dropped and the reception armed again: a second frame is received too.
+  r.b.uart1.feed(kCommandFrame);
+  r.drain();
+  t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(KID_IID_UART1_RX);
+  EXPECT_EQ(e->piorbRead, &kidTra04_ReceiveHdr);
+  EXPECT_EQ(kidTra04_ReceiveHdr.keStatus, KIDERR_BUSY);
+  std::uint8_t second[13];
+  std::memcpy(second, kCommandFrame, sizeof second);
+  second[4] = 0x77;
+  r.b.uart1.feed(second);
+  r.drain();
+  EXPECT_EQ(tTra04_Msg[4], 0x77);
+  r.b.uart1.feed(kTooLongHeader);
+  r.drain();
+  EXPECT_EQ(e->piorbRead, &kidTra04_ReceiveHdr);
+  // Records still go out; the scratch record, no longer registered, heard nothing.
+  put_record(0x22);
+  r.drain();
+  ASSERT_EQ(r.line.size(), 6u + KIDTRA_OVERHEAD);
+  EXPECT_EQ(r.line[0], KIDTRA_START);
+  EXPECT_EQ(r.line[6], 0x22);
+  EXPECT_EQ(g_scratch.frames, 0);
+  EXPECT_EQ(g_scratch.forbids, 0);
+  EXPECT_TRUE(g_scratch.refusals.empty());
+  // A dropped trace carries time 0.
+  kidTra03_OneMoreOutOfMem(10);
+  EXPECT_EQ(tTraLostMsg.ulNrOfLostMsg, 1);
+  EXPECT_EQ(tTraLostMsg.ulFirstFn, 0u);
 }
 
 }  // namespace

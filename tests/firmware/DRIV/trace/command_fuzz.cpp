@@ -9,6 +9,7 @@
 #include "din3def.h"
 #include "kid.h"
 #include "kidtra.h"
+#include "tra.h"
 
 namespace {
 void stop(std::uint32_t code) {
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)wired;
+  tra7_0ConnectTransport();
   kidTra00_Init();
   // Every 64th byte carries a line error, to exercise the aborted reception.
   for (std::size_t i = 0; i < size; ++i) {

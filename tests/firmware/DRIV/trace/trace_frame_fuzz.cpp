@@ -11,6 +11,7 @@
 #include "din3def.h"
 #include "kid.h"
 #include "kidtra.h"
+#include "tra.h"
 
 namespace {
 void stop(std::uint32_t code) {
@@ -21,6 +22,7 @@ void stop(std::uint32_t code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   p_din3_BlockingStop = stop;
+  tra7_0ConnectTransport();  // the trace service takes the frames
   kidTra04_PrepareRead();
   // As the receive DMA does: each request takes its length of bytes, then its
   // completion runs and the chain's next request follows.

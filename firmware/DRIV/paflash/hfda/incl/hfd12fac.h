@@ -73,10 +73,23 @@ typedef struct st_fmm_ImeiProgramResetAnswer {
   u16 v_Status;
 } t_fmm_ImeiProgramResetAnswer;
 
-// The number of call records in use.
-u8 hfd12_5DGetCalllogNb();
-
-// FMM handlers (normal and test-tool states).
-t_RtkState hfd12_1ModifySection_ImeiProgram(t_RtkObject* pp_Obj);
-t_RtkState hfd12_3ReadSection_ImeiProgram(t_RtkObject* pp_Obj);
-t_RtkState hfd12_4ResetSection_ImeiProgram(t_RtkObject* pp_Obj);
+// What the parameter store takes from its factory services above the file system
+// (hfdfac): FMM's handlers of the three requests above (normal and test-tool states)
+// and the file preparations of a reset (the file system's version file removed, so
+// the volume is formatted at the next start; the phonebook record files deleted, a
+// failed removal the blocking error HFD_ERR_SMPB_REMOVE). The factory services
+// register their record (hfd12_0InstallFactoryServices of hfdfac.h, which the start-up
+// runs in FMM's task before FMM's state machine starts); the parameter store names no
+// module above the file system. With nothing registered the requests get no answer
+// and a reset prepares no file.
+typedef struct st_hfd_FactoryServices {
+  t_RtkState (*pfnModifySection)(t_RtkObject* pp_Obj);
+  t_RtkState (*pfnReadSection)(t_RtkObject* pp_Obj);
+  t_RtkState (*pfnResetSection)(t_RtkObject* pp_Obj);
+  void (*pfnRemoveVersionFile)();
+  void (*pfnDeleteSmpbFiles)();
+} t_hfd_FactoryServices;
+// Registers the record (nullptr: none); the record must stay.
+void hfd12_0SetFactoryServices(const t_hfd_FactoryServices* pp_Services);
+// The registered record, or the neutral one.
+const t_hfd_FactoryServices* hfd12_FactoryServices();

@@ -168,7 +168,6 @@ extern t_hee_SetupParam s_hee_SetupParam;
 extern t_hee_HotKeyParam s_hee_HotKeyParam;
 extern t_hee_MelodyParam s_hee_MelodyParam;
 extern t_hee_CBParam s_hee_CBParam;
-extern t_hee_Trace s_hee_Trace;
 extern t_hee_SettingParam s_hee_SettingParam;
 extern t_hee_KbdParam s_hee_KbdParam;
 extern t_hee_DataParam s_hee_DataParam;

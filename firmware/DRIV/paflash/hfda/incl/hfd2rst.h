@@ -59,20 +59,9 @@ extern u8 v_RSavBool;  // 1: restart once the pending saves are in flash
 void hfd2_730MCE2pSectionResetInFlash(u8 vp_ResetType);
 void hfd2_700MCResetSectionsInFlash();
 void hfd2_710MCResetFlashSettingsForSAV();
-// Deletes every file (not the directories) of the phonebook record
-// directories, with the file system's flash operations in the calling task
-// (TAT_Mode 1) for the duration; returns 0, or the error of the first removal
-// that failed (the removals stop there).
-int hfd2_80DeleteSmpbFiles();
-// The same; a failed removal is the blocking error HFD_ERR_SMPB_REMOVE.
-void hfd2_800Delete_SmpbOnTffsAppVol();
-// Total size of the phonebook record files, each rounded up to a multiple of
-// 256 bytes; -1 when a file's status cannot be read.
-s32 hfd2_900GetTotalSize_SmpbOnTffsAppVol();
-// Removes the file system's version file: the volume is formatted at the next start.
-// The file functions above are the factory services' (hfdfac, above the file
-// system); the parameter store declares them for its reset preparation.
-void hfd2_81RemoveVersionFile();
+// The files a reset prepares (the version file, the phonebook record files) are
+// removed by the factory services above the file system, through the record they
+// register (t_hfd_FactoryServices, hfd12fac.h).
 bool IsDefaultWapSettings();
 bool IsDefaultMulmiSetting();
 

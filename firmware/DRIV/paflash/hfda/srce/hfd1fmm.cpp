@@ -908,11 +908,18 @@ extern const t_OperationDescriptor s_FMM_Init[] = {
   RTK_ROW(MOBI_FMM_E2P_SECTION_RESET_IN_FLASH_IND, hfd2_73E2pSectionsResetInFlash, nullptr), \
       RTK_ROW(FMM_RESET_WAIT_TIMER, hfd2_731MCE2pSectionCustomResetInFlash, nullptr)
 
-// The factory section service (normal and test-tool states).
-#define FMM_FACTORY_ROWS                                                                            \
-  RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ, hfd12_1ModifySection_ImeiProgram, nullptr), \
-      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ, hfd12_3ReadSection_ImeiProgram, nullptr), \
-      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, hfd12_4ResetSection_ImeiProgram, nullptr)
+// The factory section service (normal and test-tool states): the handlers of the
+// registered factory services.
+namespace {
+t_RtkState factory_modify(t_RtkObject* o) { return hfd12_FactoryServices()->pfnModifySection(o); }
+t_RtkState factory_read(t_RtkObject* o) { return hfd12_FactoryServices()->pfnReadSection(o); }
+t_RtkState factory_reset(t_RtkObject* o) { return hfd12_FactoryServices()->pfnResetSection(o); }
+}  // namespace
+
+#define FMM_FACTORY_ROWS                                                          \
+  RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_MODIFY_SECTION_REQ, factory_modify, nullptr), \
+      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_READ_SECTION_REQ, factory_read, nullptr), \
+      RTK_ROW(MOBI_FMM_TAT_IMEI_PROGRAM_RESET_SECTION_REQ, factory_reset, nullptr)
 
 extern const t_OperationDescriptor s_FMM_Idle[] = {
     RTK_ROW(MOBI_FMM_INIT_PARAM_REQ, hfd1_2InitParam, nullptr),

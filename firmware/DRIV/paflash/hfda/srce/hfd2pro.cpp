@@ -13,6 +13,7 @@
 #include "din3def.h"
 #include "dinhw.h"
 #include "hw.h"
+#include "tra.h"
 
 t_hee_AddrParam s_hee_AddrParam;
 t_hee_ImeiParam s_hee_ImeiParam;
@@ -25,7 +26,6 @@ t_hee_SetupParam s_hee_SetupParam;
 t_hee_HotKeyParam s_hee_HotKeyParam;
 t_hee_MelodyParam s_hee_MelodyParam;
 t_hee_CBParam s_hee_CBParam;
-t_hee_Trace s_hee_Trace;
 t_hee_SettingParam s_hee_SettingParam;
 t_hee_KbdParam s_hee_KbdParam;
 t_hee_DataParam s_hee_DataParam;
@@ -53,6 +53,7 @@ static t_hee_MelodyParam s_hee_MelodyParamBis;
 static t_hee_CBParam s_hee_CBParamBis;
 static t_hee_CALLListParam s_hee_CALLListParamBis;
 static t_hee_Trace s_hee_TraceBis;
+static_assert(sizeof(t_hee_Trace) == TRA_SECTION_SIZE, "the trace service's section image");
 static t_hee_SysErrorRecord s_hee_SysErrorRecordBis;
 static t_hee_SettingParam s_hee_SettingParamBis;
 static t_hee_KbdParam s_hee_KbdParamBis;
@@ -83,7 +84,7 @@ u8* const a_hee_RamSection[HEE_NB_SECTIONS] = {
     s_hee_MelodyParam.bytes(),
     s_hee_CBParam.bytes(),
     nullptr,
-    s_hee_Trace.bytes(),
+    a_tra_TraceSection,  // the trace service's own image
     nullptr,
     s_hee_SettingParam.bytes(),
     s_hee_KbdParam.bytes(),

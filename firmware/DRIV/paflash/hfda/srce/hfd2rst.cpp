@@ -9,6 +9,7 @@
 #include "dfd0nor.h"
 #include "din3def.h"
 #include "hfd1fmm.h"
+#include "hfd12fac.h"
 #include "hfd1wri.h"
 #include "hfd2pro.h"
 #include "hfd3sect.h"
@@ -89,12 +90,12 @@ void hfd2_730MCE2pSectionResetInFlash(u8 vp_ResetType) {
     case HFD_RESET_FULL:
     case HFD_RESET_MASS:
     case HFD_RESET_CUSTOMER:
-      hfd2_81RemoveVersionFile();
-      hfd2_800Delete_SmpbOnTffsAppVol();
+      hfd12_FactoryServices()->pfnRemoveVersionFile();
+      hfd12_FactoryServices()->pfnDeleteSmpbFiles();
       start_reset_wait();
       break;
     case HFD_RESET_SERVICE:
-      hfd2_81RemoveVersionFile();
+      hfd12_FactoryServices()->pfnRemoveVersionFile();
       start_reset_wait();
       break;
     case HFD_RESET_MULTIMEDIA:

@@ -18,6 +18,7 @@
 #include "hfd2blk.h"
 #include "hfd2pro.h"
 #include "hfd2rst.h"
+#include "hfdfac.h"
 #include "rtkconf.h"
 #include "tfs.h"
 #include "version.h"
@@ -646,3 +647,10 @@ t_RtkState hfd12_4ResetSection_ImeiProgram(t_RtkObject* o) {
                           &a->s_MsgHeader);
   return nullptr;
 }
+
+// What the parameter store takes from its factory services.
+static const t_hfd_FactoryServices kFactoryServices = {hfd12_1ModifySection_ImeiProgram, hfd12_3ReadSection_ImeiProgram,
+                                                       hfd12_4ResetSection_ImeiProgram, hfd2_81RemoveVersionFile,
+                                                       hfd2_800Delete_SmpbOnTffsAppVol};
+
+void hfd12_0InstallFactoryServices() { hfd12_0SetFactoryServices(&kFactoryServices); }

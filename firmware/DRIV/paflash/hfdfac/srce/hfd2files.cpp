@@ -10,6 +10,7 @@
 #include "gfl.h"
 #include "hfd1fmm.h"
 #include "hfd2rst.h"
+#include "hfdfac.h"
 
 namespace {
 

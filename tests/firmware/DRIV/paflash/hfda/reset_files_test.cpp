@@ -12,6 +12,7 @@
 #include "gfl.h"
 #include "hfd1fmm.h"
 #include "hfd2rst.h"
+#include "hfdfac.h"
 #include "tfs.h"
 
 namespace {
@@ -212,3 +213,20 @@ INSTANTIATE_TEST_SUITE_P(Ids, FactoryResetFiles,
                          [](const ::testing::TestParamInfo<FactoryCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// The parameter store reaches the files through the record its factory services register.
+TEST_F(ResetFiles, TheStoreDeletesThroughTheRegisteredFactoryServicesOnly) {
+  bool before = false, after_none = false, after_registered = true;
+  ASSERT_TRUE(rig.run([&] {
+    before = exists("/app/phonebookRecords/sb3/0002.vcf");
+    hfd12_0SetFactoryServices(nullptr);  // none: a reset prepares no file
+    hfd12_FactoryServices()->pfnDeleteSmpbFiles();
+    after_none = exists("/app/phonebookRecords/sb3/0002.vcf");
+    hfd12_0InstallFactoryServices();
+    hfd12_FactoryServices()->pfnDeleteSmpbFiles();
+    after_registered = exists("/app/phonebookRecords/sb3/0002.vcf");
+  }));
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(after_none);
+  EXPECT_FALSE(after_registered);
+}

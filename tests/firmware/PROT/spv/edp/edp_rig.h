@@ -145,6 +145,7 @@ struct TraceCapture {
     listened = &uart;
   }
   trace_sink() = &line;
+  tra7_0ConnectTransport();
   kidTra00_Init();
   kidTra00_ParameterStoreRead(0);
   for (t_TCTEntry& e : a_tra0_TCTList) e.v_Flags |= TRA_FLAG_APPL;
