@@ -25,8 +25,6 @@
 #include "hw.h"
 #include "lk4tim.h"
 
-// ---- Second-level slots ---------------------------------------------------------------
-
 // ---- Exception state ---------------------------------------------------------------------
 t_din1_Exception s_din1_Exception;
 t_din1_Exception a_din_IllegalException[10];
