@@ -22,24 +22,10 @@
 #include "dinhw.h"
 #include "dinkern.h"
 #include "dinsect.h"
+#include "dinserv.h"
 #include "hw.h"
 #include "lk4tim.h"
 #include "tatd1ram.h"
-
-// ---- State ---------------------------------------------------------------------------
-DIN_PROTECTED_RAM u32 s_din_InitStatus;
-u8 v_din_InitStatus;
-u8 v_din_PowerOnCause;
-u8 v_din_InitType;
-u8 v_din_InitMode;
-bool v_din_TatStatus;
-bool v_din_RamTestFailed;
-u16 v_din_EnvTypeMsg = HARI_ENV_INIT_ON_REQ;
-u8 v_din_TraceOnUart0;
-u8 Flip_On_Off_Flag;
-u8 v_din_KernelStartMode;
-u8 v_din_PmuStatusAtStart;
-void (*p_tatmain_BackgroundLoop)() = din0_5NullProcedure;
 
 // The post-mortem area is never initialised by software: it keeps its content
 // through every reset (the hardware keeps it; here the board retains it).
@@ -95,8 +81,6 @@ void din0_CopyFlashToRam(u32 vp_Address, u8* pp_Dest, u32 vp_Bytes) {
 void din0_TakeResetSnapshot() { din_kern_TakeResetSnapshot(&s_din_ResetSnapshot); }
 
 }  // namespace
-
-void din0_5NullProcedure() {}
 
 void din0_10DeclareRetainedRam() {
   hw_retain_ram("protected", __start_din_protected_ram,
@@ -229,7 +213,14 @@ void din0_20PostMortem() {
   }
 }
 
+void din0_3RegisterServices() {
+  din3_22RegisterReportHandlers();
+  din1_34RegisterRouting();
+  dpw0_6RegisterFrameTreatments();
+}
+
 void din0_00Startup() {
+  din0_3RegisterServices();
   din0_10DeclareRetainedRam();
   // 1. External memory controller.
   hw_write16(DIN_EMC_CS0, DIN_EMC_TIMINGS);

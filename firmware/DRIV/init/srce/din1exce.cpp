@@ -21,33 +21,9 @@
 #include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "dinserv.h"
 #include "hw.h"
 #include "lk4tim.h"
-
-// ---- Second-level slots ---------------------------------------------------------------
-t_din_Handler p_din_AddressFrameInt, p_din_AddressFrameIntSaved;
-t_din_ResultHandler p_din_AddressDspResultInt, p_din_AddressDspResultIntSaved;
-t_din_Handler p_din_AddressExt1Int, p_din_AddressExt1IntSaved;
-t_din_Handler p_din_AddressExt2Int, p_din_AddressExt2IntSaved;
-t_din_Handler p_din_AddressExt3Int, p_din_AddressExt3IntSaved;
-t_din_Handler p_din_AddressTimer_1Channel_1Int, p_din_AddressTimer_1Channel_1IntSaved;
-t_din_Handler p_din_AddressTimer_1Channel_2Int, p_din_AddressTimer_1Channel_2IntSaved;
-t_din_Handler p_din_RxUart0Int, p_din_RxUart0IntSaved;
-t_din_Handler p_din_TxUart0Int, p_din_TxUart0IntSaved;
-t_din_Handler p_din_Uart0StatInt, p_din_Uart0StatIntSaved;
-t_din_Handler p_din_RxUart0DmaInt, p_din_RxUart0DmaIntSaved;
-t_din_Handler p_din_TxUart0DmaInt, p_din_TxUart0DmaIntSaved;
-t_din_Handler p_din_AddressUART1RXInt, p_din_AddressUART1RXIntSaved;
-t_din_Handler p_din_TxUart1Int, p_din_TxUart1IntSaved;
-t_din_Handler p_din_Uart1StatInt, p_din_Uart1StatIntSaved;
-t_din_Handler p_din_RxUart1DmaInt, p_din_RxUart1DmaIntSaved;
-t_din_Handler p_din_TxUart1DmaInt, p_din_TxUart1DmaIntSaved;
-t_din_Handler p_din_OOLCInt, p_din_OOLCIntSaved;
-t_din_Handler p_din_FIQ_RxUart0Int, p_din_FIQ_RxUart0IntSaved;
-t_din_Handler p_din_FIQ_RxUart0DmaInt, p_din_FIQ_RxUart0DmaIntSaved;
-t_din_Handler p_din_FIQ_RxUart1Int, p_din_FIQ_RxUart1IntSaved;
-t_din_Handler p_din_FIQ_RxUart1DmaInt, p_din_FIQ_RxUart1DmaIntSaved;
-t_din_Handler p_din_AutobaudingInt;
 
 // ---- Exception state ---------------------------------------------------------------------
 t_din1_Exception s_din1_Exception;
@@ -57,7 +33,6 @@ u32 IllegalLrBuffer[10];
 u8 IllegalLrBufferIndex;
 bool IllegalLrBuffer_full;
 t_din_StructureError s_din_StructureError;
-DIN_PROTECTED_RAM u32 v_din_IllegalExceptionInfo;
 t_din_ExceptionContext s_din_ExceptionContext;
 
 // A DSP result with no handler installed is reported as an exception.
@@ -103,9 +78,12 @@ void din1_31InitSlots() {
 namespace {
 
 // The slots start out valid even before start-up runs (a handler table never
-// holds a null entry).
+// holds a null entry), and initif's services hand their work on from the first.
 struct st_din_SlotInit {
-  st_din_SlotInit() { din1_31InitSlots(); }
+  st_din_SlotInit() {
+    din1_31InitSlots();
+    din0_3RegisterServices();
+  }
 } s_din_SlotInit;
 
 bool din1_TestStart() { return (s_din_InitStatus & DIN_TAT_IN_PROGRESS) != 0; }
@@ -356,11 +334,9 @@ u8 din1_30ServedLevel(u8 vp_Source) {
   return din1_SourceLevel(a_LevelSource[vp_Source]);
 }
 
-void InterruptHandler_IRQ() {
-  u8 v_Source = hw_read8(DIN_INTC_IID_IRQ);
-  // Nothing signalled any more (the source went away): a spurious request.
-  if (v_Source >= DIN_NB_INT_SOURCES) return;
-  InterruptRoutTableIRQ[v_Source](v_Source);
+void din1_24IntHandler_IRQ(u8 vp_Source) {
+  if (vp_Source >= DIN_NB_INT_SOURCES) return;
+  InterruptRoutTableIRQ[vp_Source](vp_Source);
 }
 
 void din1_23IntHandler_FIQ(u8 vp_Source) {
@@ -368,14 +344,20 @@ void din1_23IntHandler_FIQ(u8 vp_Source) {
   InterruptRoutTableFIQ[vp_Source](vp_Source);
 }
 
-void InterruptHandler_FIQ() {
-  u8 v_Source = hw_read8(DIN_INTC_IID_FIQ);
-  if (v_Source == 1) {
+namespace {
+// The FIQ's source 1 is the autobauding fast path.
+void din1_RouteFiq(u8 vp_Source) {
+  if (vp_Source == 1) {
     p_din_AutobaudingInt();
     return;
   }
-  din1_23IntHandler_FIQ(v_Source);
+  din1_23IntHandler_FIQ(vp_Source);
 }
+
+constexpr t_din_Routing s_din_Routing = {din1_24IntHandler_IRQ, din1_RouteFiq};
+}  // namespace
+
+void din1_34RegisterRouting() { din1_33RegisterRouting(&s_din_Routing); }
 
 // ---- Timer unit ---------------------------------------------------------------------------
 namespace {

@@ -21,31 +21,9 @@
 #include "tra.h"
 #include "dinhw.h"
 #include "dinkern.h"
+#include "dinserv.h"
 #include "hfd2pro.h"
 #include "hw.h"
-
-// ---- Protected RAM ---------------------------------------------------------------
-DIN_PROTECTED_RAM u32 ErrorInfoBuf[DIN_ERROR_INFO_MAX];
-DIN_PROTECTED_RAM u8 ErrorInfoBufIndex;
-DIN_PROTECTED_RAM bool ErrorInfoBuffer_full;
-DIN_PROTECTED_RAM u32 din3ErrorCode;
-DIN_PROTECTED_RAM u32 v_din_ErrorCode;
-DIN_PROTECTED_RAM u32 v_din_FctProgCtrInfo;
-DIN_PROTECTED_RAM u32 v_din_LnkProgCtrInfo;
-DIN_PROTECTED_RAM u16 v_din_Rtk_MemoryLengthRequired;
-DIN_PROTECTED_RAM u32 v_din_RtkPoolErrorInfo;
-DIN_PROTECTED_RAM u8 v_din_RamDumpOn;
-DIN_PROTECTED_RAM u16 usMsgSeq;
-DIN_PROTECTED_RAM u8 v_din_NbGeneralDefense;
-
-// ---- RAM kept until start-up has read it ---------------------------------------------
-DIN_RESET_RAM u8 ErrorbyMacro;
-DIN_RESET_RAM u8 IsSaveHistory;
-
-u8 v_din_FrameChecksum;
-bool v_din3_Stopped = false;
-t_din3_StopHook p_din3_BlockingStop = din3_DefaultBlockingStop;
-t_BufferAlreadySavedFlags v_din_BlockingTraceAlreadySaved;
 
 namespace {
 
@@ -65,9 +43,6 @@ constexpr u8 DIN_FRAME_START = 0xAA;
 constexpr u32 DIN_CODE_NO_DUMP_FIRST = 0x410249A9;
 constexpr u32 DIN_CODE_NO_DUMP_LAST = 0x410249B4;
 constexpr u32 DIN_CODE_NO_DUMP_EXTRA = 0x410249B6;
-
-// A second blocking error while one is being handled goes straight to the reset.
-bool v_din_InBlocking = false;
 
 void din3_PutBE16(u8* p, u16 v) {
   p[0] = static_cast<u8>(v >> 8);
@@ -124,8 +99,6 @@ void din3_SendRecord(u16 vp_OpType, const u8* pp_Body, u16 vp_BodyLength) {
 }
 
 }  // namespace
-
-void din3_KickWatchdog() { hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_KICK); }
 
 // Record senders named as in the trace protocol.
 void sendSeperator(u16 vp_OpType) {
@@ -243,14 +216,6 @@ void din3_WriteDumpRegions() {
   IsSaveHistory = 1;
 }
 
-[[noreturn]] void din3_WatchdogReset() {
-  din_kern_MaskAll();
-  hw_write32(DIN_INTC_IER, 0);
-  hw_write16(DIN_WATCHDOG_CTRL, 1);  // whatever start-up did: the watchdog must reset
-  hw_write16(DIN_WATCHDOG, DIN_WATCHDOG_SHORTEST);
-  for (;;) hw_busy_wait(1000);
-}
-
 bool din3_IsKernelPcCode(u32 vp_Code) {
   u8 v_Local = static_cast<u8>(vp_Code);
   return static_cast<u8>(vp_Code >> 24) == DIN_KERNEL_MODULE && v_Local >= 0x52 && v_Local <= 0x57;
@@ -319,7 +284,7 @@ bool din3_IsKernelPcCode(u32 vp_Code) {
   din3_WriteDumpRegions();
   // 17.
   if (v_RamDump != 0) din3_10RamDumpMode(v_Code);
-  din3_WatchdogReset();
+  din3_21WatchdogReset();
 }
 
 }  // namespace
@@ -335,31 +300,23 @@ u8 din3_11AdjustRamDumpSetting(u32 vp_Code) {
   return p_Setting[0];
 }
 
-t_din3_ReportHook p_din3_ReportHook = nullptr;
+namespace {
 
-void din3_0GeneralDefense(u8 vp_Type, u32 vp_ErrorCode) {
-  if (p_din3_ReportHook != nullptr) p_din3_ReportHook(vp_Type, vp_ErrorCode);
-  if (vp_Type != DIN_BLOCKING_ERROR) {
-    din3ErrorCode = vp_ErrorCode;
-    trcNonBlckErr(vp_ErrorCode);
-    if (s_din_InitStatus & (DIN_TAT_IN_PROGRESS | DIN_SSITT_IN_PROGRESS)) TATNonBlckErr(vp_ErrorCode);
-    return;
-  }
-  v_din3_Stopped = true;
-  if (p_din3_BlockingStop != nullptr && p_din3_BlockingStop != din3_DefaultBlockingStop) {
-    din3ErrorCode = vp_ErrorCode;
-    v_din_ErrorCode = vp_ErrorCode;
-    p_din3_BlockingStop(vp_ErrorCode);
-    return;
-  }
-  din3_DefaultBlockingStop(vp_ErrorCode);
+// The error entry's work (din3_0GeneralDefense, initif): a non-blocking report
+// goes to the trace link and, in the test-tool starts, to the test tool; a
+// blocking one runs the whole sequence.
+void din3_NonBlockingReport(u32 vp_ErrorCode) {
+  trcNonBlckErr(vp_ErrorCode);
+  if (s_din_InitStatus & (DIN_TAT_IN_PROGRESS | DIN_SSITT_IN_PROGRESS)) TATNonBlckErr(vp_ErrorCode);
 }
 
-void din3_DefaultBlockingStop(u32 vp_ErrorCode) {
-  if (v_din_InBlocking) din3_WatchdogReset();
-  v_din_InBlocking = true;
-  din3_Blocking(vp_ErrorCode);
-}
+void din3_BlockingReport(u32 vp_ErrorCode) { din3_Blocking(vp_ErrorCode); }
+
+constexpr t_din3_Handlers s_din3_ReportHandlers = {din3_NonBlockingReport, din3_BlockingReport};
+
+}  // namespace
+
+void din3_22RegisterReportHandlers() { din3_20RegisterHandlers(&s_din3_ReportHandlers); }
 
 void din3_3SendBlockingBufferToPc(u8 vp_index) {
   din_kern_MaskAll();

@@ -1,15 +1,7 @@
-// The sleep-forbid word shared by every module (its owner is the background task's power saving).
+// The background task (task 0); the sleep-forbid word it reads is initif's (dpw0state.cpp).
 #include "din3def.h"
 #include "basictypes.h"
 #include "dpw0sleep.h"
-
-u32 v_dpw_SleepBitField = 0;
-u8 v_dpw_DSPSleep = 1;  // the DSP sleeps until layer 1 wakes it
-u16 v_dpw_FrameInterruptInSleep = 0;
-u16 v_dpw_AskedSleepTime = 0;
-s16 v_dpw_SumDeltaFoi = 0;
-u32 v_dpw_CumulDeltaFoi = 0;
-u32 v_dpw_NbOfSample = 0;
 
 // ---- The background task ---------------------------------------------------------------
 #include <clocale>

@@ -9,7 +9,6 @@
 #include "rtkgener.h"
 
 u16 v_dpw_MaxSleepDuration = 2000;  // about 9.2 s of frames
-u16 v_dpw_L1SleepTime = 0;
 u16 v_dpw_ProgrammedSleepTime = 0;
 
 namespace {

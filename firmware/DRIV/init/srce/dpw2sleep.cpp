@@ -16,6 +16,7 @@
 #include "din3def.h"
 #include "dinhw.h"
 #include "dpw0sleep.h"
+#include "dinserv.h"
 #include "dsp.h"
 #include "hen.h"
 #include "hw.h"
@@ -37,11 +38,11 @@ constexpr u32 DPW_CALI_TIMER = 0x00090966;  // the cyclic process (9), operation
 constexpr u8 DPW_CYC_TASK = 5;
 }  // namespace
 
-u8 v_dpw_WakeUpInterrupt, v_dpw_ModePWSEntered, v_dpw_StopModeByMacro, v_dpw_StopSleepExit, v_dpw_StopDuringCali;
+u8 v_dpw_WakeUpInterrupt, v_dpw_ModePWSEntered, v_dpw_StopModeByMacro;
 u16 v_dpw_SCounter, v_dpw_Number10sleep;
 u32 v_dpw_QBC, v_dpw_QBCPSM, v_dpw_QBCWU;
-u32 v_dpw_NumberSleepEntries, v_dpw_SleptTimeNew, v_dpw_SleepTimeRequestNew, v_dpw_WakedUpTimeNew, v_dpw_WakeUp,
-    v_dpw_CumWakeUpL1, v_dpw_CumWakeUpOther, v_dpw_NbCalibrationNew, v_dpw_NbCalibrationFailed, v_dpw_fncount;
+u32 v_dpw_SleptTimeNew, v_dpw_SleepTimeRequestNew, v_dpw_WakedUpTimeNew, v_dpw_WakeUp, v_dpw_CumWakeUpL1,
+    v_dpw_CumWakeUpOther, v_dpw_NbCalibrationNew, v_dpw_fncount;
 u8 v_dpw_sleepflagcount;
 u32 a_dpw_SleepBit[32];
 s32 v_dpw_RadioTemp_Variation, v_dpw_PreviousRadioTemp;
@@ -52,20 +53,11 @@ static t_din_Handler dpw0_NormalFrameHandler() {
   return (s_env_MobileState.v_Flags & ENV_MOBILE_ON) ? l1s58_9TdmaInterrupt : DSP0_3Send;
 }
 
-void dpw0_1SetSleepTime(u16 vp_AskedSleepTime) {
-  if (vp_AskedSleepTime == 0) {
-    if (v_dpw_AskedSleepTime != DPW_FORBIDDEN) {
-      v_dpw_AskedSleepTime = DPW_FORBIDDEN;
-      din2_8ResetFrameIntTo(dpw0_NormalFrameHandler());
-    }
-    return;
-  }
-  v_dpw_FrameInterruptInSleep = 1;
-  if (vp_AskedSleepTime == 1) return;
-  v_dpw_AskedSleepTime = static_cast<u16>(vp_AskedSleepTime - 1);
-  v_dpw_L1SleepTime = static_cast<u16>(vp_AskedSleepTime - 1);
-  din2_8ResetFrameIntTo(dpw0_3L1SleepMode);
-}
+namespace {
+constexpr t_dpw_FrameTreatments s_dpw_FrameTreatments = {dpw0_NormalFrameHandler, dpw0_3L1SleepMode};
+}  // namespace
+
+void dpw0_6RegisterFrameTreatments() { dpw0_4RegisterFrameTreatments(&s_dpw_FrameTreatments); }
 
 void dpw0_3L1SleepMode() {
   --v_dpw_AskedSleepTime;
@@ -181,15 +173,6 @@ void dpw0_11DoCalibration() {
   DSP4_1ConfigTBUC(1, 1);
   v_dpw_StopDuringCali = 1;
   RtkStartTimer(DPW_CALI_TIMER, DPW_CYC_TASK, 412, RTK_TIMER_ONE_SHOT, 141);
-}
-
-void dpw0_20EndCalibration() {
-  v_dpw_SleepBitField &= ~DPW_BIT_CALI_RUNNING;
-  if (!(v_dpw_SumDeltaFoi > -160 && v_dpw_SumDeltaFoi < 160)) {
-    v_dpw_SleepBitField |= DPW_BIT_CALI_NEEDED;
-    ++v_dpw_NbCalibrationFailed;
-  }
-  v_dpw_StopDuringCali = 0;
 }
 
 void dpw0_10StartCaliIfNeeded() {

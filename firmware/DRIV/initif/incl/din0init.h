@@ -102,6 +102,10 @@ inline constexpr u32 DIN_DEFAULT_FIQ_SOURCES = (1u << 11) | (1u << 15) | (1u << 
 
 // ---- Interfaces ------------------------------------------------------------------------
 void din0_00Startup();
+// Registers the start-up's work with initif's services: the error entry's
+// reports, the interrupt routing, the frame treatments of the sleep allowance.
+// Done before start-up runs (with the slots' defaults) and again at its start.
+void din0_3RegisterServices();
 void din0_9HardwareInit();
 // The interrupt controller as the hardware start leaves it: every source
 // disabled and cleared, the default levels and FIQ sources, IMR 0, the

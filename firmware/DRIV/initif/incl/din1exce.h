@@ -13,9 +13,18 @@ typedef void (*t_din_RoutEntry)(u8 vp_Source);
 // ---- Routing ------------------------------------------------------------------------
 extern const t_din_RoutEntry InterruptRoutTableIRQ[29];
 extern const t_din_RoutEntry InterruptRoutTableFIQ[29];
-// Dispatchers called by the kernel's interrupt entries.
+// Dispatchers called by the kernel's interrupt entries: they read the source
+// and hand it to the routing the start-up registered (a source signalled while
+// none is registered is switched off at the controller).
 void InterruptHandler_IRQ();
 void InterruptHandler_FIQ();
+typedef struct st_din_Routing {
+  t_din_RoutEntry p_Irq;  // the source signalled on IRQ
+  t_din_RoutEntry p_Fiq;  // the source signalled on FIQ (1: the autobauding fast path)
+} t_din_Routing;
+void din1_33RegisterRouting(const t_din_Routing* pp_Routing);
+// The start-up's routing through the two tables.
+void din1_24IntHandler_IRQ(u8 vp_Source);
 void din1_23IntHandler_FIQ(u8 vp_Source);
 // Error entries: blocking errors 0xFB100000 + source (IRQ), 0x00FBF000 + source (FIQ).
 constexpr u32 DIN_CODE_UNROUTED_IRQ = 0xFB100000;

@@ -59,8 +59,20 @@ void din3_3SendBlockingBufferToPc(u8 vp_index);
 // Frame number of the layer-1 time record (0 while it is not known).
 u32 din3_1FrameNumber();
 
-// How a blocking error stops the handset. The default runs the whole blocking
-// sequence (records, dumps, watchdog reset). Tests of other modules install
+// The work of a report that needs the modules above (trace link, test tool,
+// dumps, screen, restart): the start-up's, registered at its start. With none
+// registered a non-blocking report only keeps its code, and a blocking one
+// keeps it and stops the handset through the watchdog (din3_21WatchdogReset).
+typedef struct st_din3_Handlers {
+  void (*p_NonBlocking)(u32 vp_ErrorCode);  // the trace record and the test tool's copy
+  void (*p_Blocking)(u32 vp_ErrorCode);     // the whole blocking sequence; returns only to be reset
+} t_din3_Handlers;
+void din3_20RegisterHandlers(const t_din3_Handlers* pp_Handlers);
+// Everything masked, the watchdog at its shortest: the handset resets.
+[[noreturn]] void din3_21WatchdogReset();
+
+// How a blocking error stops the handset. The default runs the registered
+// blocking sequence (records, dumps, watchdog reset). Tests of other modules install
 // their own to record the code; the reporting call then continues.
 typedef void (*t_din3_StopHook)(u32 vp_ErrorCode);
 extern t_din3_StopHook p_din3_BlockingStop;

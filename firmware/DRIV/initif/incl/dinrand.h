@@ -1,7 +1,7 @@
 // Random numbers.
 //
-// `rand`/`srand` (the standard library interface, external.cpp) keep the
-// radio layer's generator for the users that rely on it. Numbers that must not
+// `rand`/`srand` (the standard library interface) are the radio layer's
+// generator for the users that rely on it (l23rrm.h). Numbers that must not
 // be guessable from outside (the IP stack's sequence numbers and ports, message
 // tokens) come from a separate source, seeded at start-up from what the board
 // offers that differs from start to start (the PMU clock, the free-running
@@ -11,10 +11,6 @@
 
 #include <cstddef>
 #include "basictypes.h"
-
-// rand/srand state: seedValid is 1 after srand until the next rand.
-extern u8 seedValid;
-extern u32 seedValue;
 
 // Seeds the separate source (start-up, before the kernel runs; polled I2C).
 void din7_0SeedEntropy();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "din1exce.h"
 
 extern u32 v_dpw_SleepBitField;
 // Deep-sleep bookkeeping shared with the environment manager.
@@ -44,7 +45,15 @@ extern u16 v_dpw_MaxSleepDuration;  // frames
 extern u16 v_dpw_L1SleepTime;
 extern u16 v_dpw_ProgrammedSleepTime;
 // Layer 1's allowance in frames (0 forbids, 1 only marks the frame, n >= 2 allows n - 1).
+// The frame slot follows it: the sleeping treatment while an allowance runs,
+// the normal one when it is withdrawn (with none registered, the slot stays).
 void dpw0_1SetSleepTime(u16 vp_AskedSleepTime);
+// The frame treatments the allowance switches between, registered by the start-up.
+typedef struct st_dpw_FrameTreatments {
+  t_din_Handler (*p_Normal)();  // the treatment while layer 1 allows no sleep
+  t_din_Handler p_Sleeping;     // layer 1's frame treatment while its allowance runs
+} t_dpw_FrameTreatments;
+void dpw0_4RegisterFrameTreatments(const t_dpw_FrameTreatments* pp_Treatments);
 // Frames a sleep may last now: the kernel timers' limit (2 x ticks - the odd
 // frame - 1), layer 1's allowance and the maximum, the smallest of the three.
 u16 dpw0_30ProgrammedSleepTime();

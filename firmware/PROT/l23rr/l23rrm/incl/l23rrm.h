@@ -250,4 +250,10 @@ u16 rrm54_30GenerateRandomNumber(u32 vp_Max);
 inline constexpr u32 rrm54_LcgStep(u32 vp_State) { return vp_State * 25173u + 13849u; }
 // The state a seed of 0 is replaced by (a state that is never 0 at the start).
 inline constexpr u16 RRM_RANDOM_SEED_NOT_ZERO = 0x1D2B;
+// The C library's rand/srand for the whole program are this generator
+// (rrm54crand.cpp): a seed decides only the next number (one step of the
+// formula scaled to 0..255); every other call is rrm54_30GenerateRandomNumber(255).
+// seedValid is 1 after srand until the next rand.
+extern u8 seedValid;
+extern u32 seedValue;
 extern u16 v_rrm_RandomSeed;
