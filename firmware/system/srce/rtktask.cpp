@@ -49,6 +49,7 @@
 #include "meai.h"
 #include "mis.h"
 #include "mmsctr.h"
+#include "org.h"
 #include "sapi.h"
 #include "smc.h"
 #include "tfs.h"
@@ -67,6 +68,7 @@
 #include "spvseci.h"
 #include "spvssi.h"
 #include "stki.h"
+#include "tatman.h"
 #include "tra.h"
 #include "upvi.h"
 #include "wctr.h"
@@ -217,6 +219,7 @@ void RtkTask14() {
 }
 
 void RtkTask15() {
+  org0_0Start();
   lk0_0InitLook();
   atp1_100InitInstance();
   atpctm1_0InitInstance();
@@ -233,6 +236,7 @@ void RtkTask16() {
 
 void RtkTask17() {
   tra12_0InitTraceModule();
+  tat0_00Start();
   RunTask(&TaskDesc17);
 }
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "bai.h"
-#include "call.h"
+#include "callmark.h"
 #include "din3def.h"
 #include "dsp.h"
 #include "dsp_int.h"
@@ -216,7 +216,7 @@ void DSP9_10DownloadSonoclearParameters(u8 vp_Mode, u8 vp_Level) {
 }
 
 void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff) {
-  if (!CheckInCallState()) {
+  if (!cmk_InCall()) {
     u8* p = hfd2_30ReadBlockNameInRamImage(DSP9_AUDIO_BLOCK);
     if (p != nullptr) {
       p[DSP_AUDIO_VC_SWITCH_BYTE] = vp_OnOff;

@@ -172,6 +172,17 @@ void hclk2_ForgetLastConversion();                   // the next conversion is a
 inline constexpr u32 HCLK_COUNTER_END = 0xAEEE0800;  // 2100-01-01 00:00:00
 inline constexpr u32 HCLK_CLEARED_ALARM = 0xFFFFFFFF;
 
+// Weekday of a date, 0 Sunday to 6 Saturday: the Julian calendar up to 1752 (whose September lost
+// 11 days: 2 September was followed by 14), the Gregorian after it; 0 for a year outside 1..9999 or
+// a month outside 1..12.
+u8 hclk2_8GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day);
+
+// ---- What the applications install --------------------------------------------------------------
+// After the date or time is set the organiser reprograms its alarms: it installs that function at
+// its start. With none installed there is nothing to reprogram.
+typedef void (*t_hcl_AlarmReload)();
+void hcl_InstallAlarmReload(t_hcl_AlarmReload pp_Reload);
+
 // ---- Interrupt entries (run in the PMU process's task) ------------------------------------------
 void hcl_31SendRtccAlarmInterruptInd();
 void hcl_32RTCMinuteInterrupt();

@@ -2,7 +2,6 @@
 // 00:00:00; valid dates run to 2099-12-31, where every year divisible by 4 is
 // a leap year. Dates from 2000 to 2006 are kept 40 years later (2040-2046).
 #include "hcl.h"
-#include "org.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ u32 hclk2_0ConvertTimeToCounter(t_hclk_Date_Time* pp_DateTime) {
   u32 v_Counter = static_cast<u32>(d.v_Year - HCLK_FIRST_YEAR) * HCLK_SECONDS_PER_YEAR +
                   HCLK_SECONDS_PER_DAY * v_LeapDays + HCLK_SECONDS_PER_DAY * (v_DayOfYear - 1) + 3600u * d.v_Hour +
                   60u * d.v_Minute + d.v_Second;
-  pp_DateTime->v_Weekday = org_GetWhatDay(d.v_Year, d.v_Month, d.v_Date);
+  pp_DateTime->v_Weekday = hclk2_8GetWhatDay(d.v_Year, d.v_Month, d.v_Date);
   return v_Counter;
 }
 
@@ -90,7 +89,7 @@ u8 hclk2_1ConvertCounterToTime(u32 vp_Counter, t_hclk_Date_Time* pp_DateTime) {
   } else {
     hclk_FullConversion(vp_Counter, d);
   }
-  d.v_Weekday = org_GetWhatDay(d.v_Year, d.v_Month, d.v_Date);
+  d.v_Weekday = hclk2_8GetWhatDay(d.v_Year, d.v_Month, d.v_Date);
   v_hclk_LastCounter = vp_Counter;
   s_hclk_LastResult = d;
   v_hclk_HaveLast = true;
@@ -111,4 +110,24 @@ u8 hclk2_7input_check(const t_hclk_Date_Time* pp_DateTime) {
   if (d.v_Minute > 59) return 8;
   if (d.v_Second > 59) return 9;
   return 0;
+}
+
+namespace {
+// Day number of a date counted from a fixed origin, in the Julian calendar up to 1752 and in the
+// Gregorian calendar after it.
+long hclk_DayNumber(long y, long m, long d) {
+  // March-based year: leap days fall at the end of the counting year.
+  long a = (14 - m) / 12;
+  long yy = y + 4800 - a;
+  long mm = m + 12 * a - 3;
+  long base = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4;
+  bool gregorian = y > 1752 || (y == 1752 && (m > 9 || (m == 9 && d >= 14)));
+  return gregorian ? base - yy / 100 + yy / 400 - 32045 : base - 32083;
+}
+}  // namespace
+
+u8 hclk2_8GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day) {
+  if (vp_Year < 1 || vp_Year > 9999 || vp_Month < 1 || vp_Month > 12) return 0;
+  // Julian day 0 was a Monday: (JDN + 1) mod 7 gives 0 for Sunday.
+  return static_cast<u8>((hclk_DayNumber(vp_Year, vp_Month, vp_Day) + 1) % 7);
 }

@@ -4,14 +4,13 @@
 // the user interface call.
 #include <cstring>
 
+#include "appisend.h"
 #include "din3def.h"
 #include "dintypes.h"
 #include "hcl.h"
 #include "heci.h"
 #include "hfd2pro.h"
 #include "hw.h"
-#include "org.h"
-#include "rap.h"
 #include "tra.h"
 
 RTC_Alarm_t AlarmListArray[RTC_NB_ALARMS];
@@ -33,6 +32,9 @@ constexpr u8 HCL_CONTROL_ALARM_POWER_ON = 0x10, HCL_INT_CONTROL_ALARM_OFF = 0x08
 constexpr u32 HCL_INT_MINUTE = 4, HCL_INT_ALARM = 8;
 constexpr u32 HCL_REG_FREEZE = 0xFFFF8803;
 constexpr u32 HCL_WRITE_DELAY_ROUNDS = 4000;
+
+// The organiser's alarm reload (hcl.h): none until the organiser starts.
+t_hcl_AlarmReload p_hcl_AlarmReload = nullptr;
 
 // ---- Register access by task ------------------------------------------------------------------
 struct Pair {
@@ -335,16 +337,19 @@ void hcl_Send(t_ProcessIdentity sp_To, u16 vp_Type, const void* pp_Body, u16 vp_
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_CLK_NUMBER), sp_To, vp_Type, p_Msg);
 }
 
+// The messages to the applications go through the router's send (appisend.h), which may copy
+// them to every application registered for them.
 void hcl_SendAppi(u8 vp_To, u16 vp_Type, const void* pp_Body, u16 vp_Length) {
   auto* p_Msg = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(sizeof(t_MsgHeader) + vp_Length)));
   if (p_Msg == nullptr) return;
   if (vp_Length != 0) std::memcpy(p_Msg + 1, pp_Body, vp_Length);
-  rap1_1SendAppiMessage(PROCESS_CLK_NUMBER, 0, vp_To, 0, vp_Type, p_Msg);
+  aps_SendAppiMessage(PROCESS_CLK_NUMBER, 0, vp_To, 0, vp_Type, p_Msg);
 }
 
 t_TimerID hcl_Timer(u16 vp_Type) { return Rtk_TimerId(Rtk_Identity(0, PROCESS_CLK_NUMBER), vp_Type); }
-
 }  // namespace
+
+void hcl_InstallAlarmReload(t_hcl_AlarmReload pp_Reload) { p_hcl_AlarmReload = pp_Reload; }
 
 // ---- Library -------------------------------------------------------------------------------------
 
@@ -374,7 +379,7 @@ u8 Rtc_GetDateInRegister(RTC_Date_t* pp_Date) {
   pp_Date->year = d.v_Year;
   pp_Date->month = d.v_Month;
   pp_Date->day = d.v_Date;
-  pp_Date->weekday = org_GetWhatDay(d.v_Year, d.v_Month, d.v_Date);
+  pp_Date->weekday = hclk2_8GetWhatDay(d.v_Year, d.v_Month, d.v_Date);
   return HCL_OK;
 }
 
@@ -571,7 +576,7 @@ void hcl_53BitFieldToDateTime(t_gda_DateBitField sp_Date, t_ClkDateTime* pp_Date
   pp_DateTime->v_Date = static_cast<u8>(sp_Date.v_DayBitField);
   pp_DateTime->v_Hour = static_cast<u8>(sp_Date.v_HourBitField);
   pp_DateTime->v_Minute = static_cast<u8>(sp_Date.v_MinutesBitField);
-  pp_DateTime->v_Day = org_GetWhatDay(v_Year, pp_DateTime->v_Month, pp_DateTime->v_Date);
+  pp_DateTime->v_Day = hclk2_8GetWhatDay(v_Year, pp_DateTime->v_Month, pp_DateTime->v_Date);
   pp_DateTime->v_dummy = 0;
 }
 
@@ -712,9 +717,9 @@ t_RtkState hcl_02TimeDateSetup(t_RtkObject* pp_Obj) {
                      static_cast<u8>(s_Reply.v_DayBitField),
                      static_cast<u8>(s_Reply.v_MonthBitField),
                      static_cast<u16>(s_Reply.v_YearBitField)};
-  c.v_Weekday = org_GetWhatDay(c.v_Year, c.v_Month, c.v_Date);
+  c.v_Weekday = hclk2_8GetWhatDay(c.v_Year, c.v_Month, c.v_Date);
   hcl_SetCache(c);
-  Org_ReloadAlarm();
+  if (p_hcl_AlarmReload != nullptr) p_hcl_AlarmReload();
   RTC_AlarmInit();
   RTC_ClearAlarm();
   RTC_DeleteAlarm(RTC_MODE_LAST_FIRED, 0);

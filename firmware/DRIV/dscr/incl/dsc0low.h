@@ -12,6 +12,10 @@
 #include "basictypes.h"
 #include "lcd.h"
 
+// ---- The network registration state, kept here: the signal icon shows no bars while the handset is
+// not registered (0); the network application writes it (0 until it does). ---------------------
+extern u8 gv_RegState;
+
 // ---- Colours (RGB565) -----------------------------------------------------------------
 inline constexpr u16 DSC_BLACK = 0x0000, DSC_WHITE = 0xFFFF, DSC_GREY = 0x8410, DSC_GREEN = 0x07E0, DSC_RED = 0xF800,
                      DSC_BLUE = 0x001F, DSC_MAGENTA = 0xF81F, DSC_YELLOW = 0xFFE0;

@@ -14,7 +14,6 @@
 #include "hsc0msg.h"
 #include "kre1draw.h"
 #include "lk4tim.h"
-#include "net.h"
 #include "tra.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -41,6 +40,7 @@ u16 ListValueSlidingImage[DSC_SLIDING_ROWS * DSC_SLIDING_WIDTH];
 u16 TextSlidingScreenExt[2][DSC_SLIDING_ROWS * DSC_SLIDING_WIDTH];
 const u8 dsc0_screen_table[6] = {0, 1, 2, 3, 4, 0};
 u8 CurWorkingScreen;
+u8 gv_RegState = 0;  // not registered until the network application says so (dsc0low.h)
 
 namespace {
 

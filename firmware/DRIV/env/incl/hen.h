@@ -33,6 +33,19 @@ void hen3_23PartTestProgramEnd();
 // the activation, 0 the deactivation); ENV names no protocol module.
 typedef void (*t_hen_TestRadio)(u8 vp_On);
 void hen3_31InstallTestRadio(t_hen_TestRadio pp_Radio);
+// The test tool's functions the start and the switch-off call in the test-tool mode: its
+// configuration, its mode display, its background loop (the two arguments are the test tool's),
+// its frame-interrupt treatment and the abort of a display test (vp_Text the message shown). The
+// test-tool manager installs them at its start; with none installed (or a null member) each does
+// nothing.
+typedef struct st_hen_TestTool {
+  void (*p_Configuration)();
+  void (*p_ModeDisplay)();
+  void (*p_BackGroundLoop)(u8 vp_A, u8 vp_B);
+  void (*p_Idle)();
+  void (*p_AbortDisplayTest)(u16 vp_Text);
+} t_hen_TestTool;
+void hen3_32InstallTestTool(const t_hen_TestTool* pp_Tool);
 void hen5_4ResetDBGErrorInfos();
 void hen5_3SaveDBGErrorInParam(u8 v_Type, u8 v_Unused, u32 v_Code);
 
@@ -48,6 +61,15 @@ u8 hen7_71ReturnRadioTemperatureInDegree(s32* out);
 u8 hen7_72ReturnRadioTemperatureAsRawADC(u16* out);
 void hen7_74SetRadioTemperatureInDegree(s32 v_Degree);
 bool hen7_42BacklightStatus();
+// While a download is in progress (the browser's, vp_Arg 1) the display light neither goes off nor
+// dims. The browser installs its check at its start; with none installed no download runs.
+typedef bool (*t_hen_DownloadCheck)(u8 vp_Arg);
+void hen7_90InstallDownloadCheck(t_hen_DownloadCheck pp_Check);
+// The display contrasts the main light switches on with (the phone settings write them; the
+// power-on start sets the main one to 3), and the mark of a switch-off for a low battery (1) that
+// the user interface reads.
+extern u8 gv_MainContrastLevel, gv_MainUfbContrastLevel;
+extern u8 gv_Lowbattery_off;
 // Key-lock countdown (the frame-interrupt treatment compares the ticks).
 extern u32 v_hen_KeyLockTimerStartTick;
 extern u32 v_hen_KeyLockTimerExpireedTick;

@@ -385,8 +385,8 @@ const t_OperationDescriptor* hen1_15SemMobiPrmInitParam_MobileTAT(t_RtkObject*) 
   dkb0_2ConfigKBD();
   hen1_36PulseSimLine();
   dsmc1_14InitTaskNumber();
-  tat0_05TatConfiguration();
-  p_din_AddressFrameInt = tat1_06Idle;
+  hen_TestToolConfiguration();
+  p_din_AddressFrameInt = hen_TestToolIdle;
   hen1_35DspAndSupply();
   hw_write16(DIN_RESET_POWER_CTRL, static_cast<u16>(hw_read16(DIN_RESET_POWER_CTRL) & ~0x004F));
   (void)hen_ReadPmu(HECI_REG_STATUS0);
@@ -398,14 +398,14 @@ const t_OperationDescriptor* hen1_15SemMobiPrmInitParam_MobileTAT(t_RtkObject*) 
 
 const t_OperationDescriptor* hen1_26EndSemMobiPrmInitParam_MobileTAT(t_RtkObject*) {
   hen1_25SendStartInd(3);
-  if (v_hen_LcdPresent) tat0_07TatModeDisplay();
+  if (v_hen_LcdPresent) hen_TestToolModeDisplay();
   // u16 the answer expected, u8 1: in memory order, as every body of ENV.
   u8 a_Req[3];
   const u16 v_Answer = TAT_ENV_ACTIVATION_IND;
   std::memcpy(a_Req, &v_Answer, sizeof v_Answer);
   a_Req[2] = 1;
   hen_Send(HEN_PROC, PROCESS_TAT, TAT_ENV_ACTIVATION_REQ, a_Req, 3);
-  tat1_02BackGroundLoop(10, 19);
+  hen_TestToolBackGroundLoop(10, 19);
   return nullptr;
 }
 

@@ -23,6 +23,8 @@ void hen_AckOnkey() {
 // cancelled switch-off enables them again (the keypad too), so the handset
 // does not stay on with a dead keypad and no accessory detection.
 static u32 v_hen_SourcesMaskedForSwitchOff;
+// 1 when the last switch-off was for a low battery (hen.h); the user interface reads it.
+u8 gv_Lowbattery_off = 0;
 
 void hen3_10SendSPPSwitchOffInd(u8 v_Reason) {
   v_env_PhaseSwitchoff = 1;
@@ -46,7 +48,7 @@ const t_OperationDescriptor* hen3_04OnkeyInd_MobileOn(t_RtkObject*) {
   }
   hen_AckOnkey();
   if (v_env_OnkeyInhibition || v_env_PhaseSwitchoff) return nullptr;
-  if (Flip_On_Off_Flag == 1 && !CheckInCallState()) {
+  if (Flip_On_Off_Flag == 1 && !cmk_InCall()) {
     hen_StartTimer(HEN_PROC, HEN_TIM_ONKEY_GUARD, HEN_TICKS_60S, 109);
     v_env_OnkeyInhibition = 1;
     hen_StartTimer(HEN_PROC, HEN_TIM_ONKEY_INHIBIT, 326, 11);
@@ -149,6 +151,27 @@ inline constexpr u16 HEN_LCD_STANDBY = 1, HEN_LCD_WAKE = 2;
 static t_hen_TestRadio p_hen_TestRadio;
 void hen3_31InstallTestRadio(t_hen_TestRadio pp_Radio) { p_hen_TestRadio = pp_Radio; }
 
+// The test tool's functions (hen.h): none until the test-tool manager installs them.
+static const t_hen_TestTool* p_hen_TestTool;
+void hen3_32InstallTestTool(const t_hen_TestTool* pp_Tool) { p_hen_TestTool = pp_Tool; }
+void hen_TestToolConfiguration() {
+  if (p_hen_TestTool != nullptr && p_hen_TestTool->p_Configuration != nullptr) p_hen_TestTool->p_Configuration();
+}
+void hen_TestToolModeDisplay() {
+  if (p_hen_TestTool != nullptr && p_hen_TestTool->p_ModeDisplay != nullptr) p_hen_TestTool->p_ModeDisplay();
+}
+void hen_TestToolBackGroundLoop(u8 vp_A, u8 vp_B) {
+  if (p_hen_TestTool != nullptr && p_hen_TestTool->p_BackGroundLoop != nullptr)
+    p_hen_TestTool->p_BackGroundLoop(vp_A, vp_B);
+}
+void hen_TestToolIdle() {
+  if (p_hen_TestTool != nullptr && p_hen_TestTool->p_Idle != nullptr) p_hen_TestTool->p_Idle();
+}
+void hen_TestToolAbortDisplayTest(u16 vp_Text) {
+  if (p_hen_TestTool != nullptr && p_hen_TestTool->p_AbortDisplayTest != nullptr)
+    p_hen_TestTool->p_AbortDisplayTest(vp_Text);
+}
+
 void hen3_22InitPartTestProgramInLine() {
   v_hen_HW_ModuleTest = 1;
   v_hen_TestSleep = v_hen_TestVib = v_hen_TestMel = v_hen_TestDiming = 0;
@@ -160,7 +183,7 @@ void hen3_23PartTestProgramEnd() {
   v_hen_HW_ModuleTest = 0;
   dpc_62MainlightFullOff(CYC_SEM, CYC_PROC);
   hen7_11SwitchOffBacklight();
-  tat_AbortDisplayTest(102);
+  hen_TestToolAbortDisplayTest(102);
 }
 
 static void hen3_26KeyLights(bool v_On) {
@@ -316,7 +339,7 @@ const t_OperationDescriptor* hen3_14SwitchOffAuthorizedInTAT(t_RtkObject* pp_Obj
   }
   v_env_PhaseSwitchoff = 0;
   u32 v_Saved = mc_rtk_save_disable_int();
-  p_din_AddressFrameInt = tat1_06Idle;
+  p_din_AddressFrameInt = hen_TestToolIdle;
   din3_KickWatchdog();
   mc_rtk_restore_int(v_Saved);
   dpc_0InitQMB4418x(HEN_PROC, HEN_SEM);
@@ -326,7 +349,7 @@ const t_OperationDescriptor* hen3_14SwitchOffAuthorizedInTAT(t_RtkObject* pp_Obj
   din3_KickWatchdog();
   v_dpw_SleepBitField &= ~((1u << 4) | (1u << 5) | (1u << 6) | (1u << 9) | (1u << 10));
   mc_rtk_restore_int(v_Saved);
-  tat0_07TatModeDisplay();
-  tat1_02BackGroundLoop(10, 19);
+  hen_TestToolModeDisplay();
+  hen_TestToolBackGroundLoop(10, 19);
   return nullptr;
 }

@@ -38,7 +38,7 @@ const t_OperationDescriptor* hen4_03EnvComEndReq(t_RtkObject*) {
 }
 
 const t_OperationDescriptor* hen4_10EnvAutoAnswer(t_RtkObject*) {
-  if (cal4_28IsSpeechCallInState(4)) hkbd1_15SendAutoAnswer();
+  if (cmk_IsSpeechCallInState(4)) hkbd1_15SendAutoAnswer();
   return nullptr;
 }
 

@@ -24,6 +24,14 @@ u8 v_hen_FirstRadioTempMeasurementInDegreeDone;
 u8 v_hen_FirstRadioTempMeasurementInRawADCDone;
 u8 v_hen_PA_TypeSource2;
 u8 v_hen_DebugTimer = 15;
+// The display contrasts the main light switches on with (hen.h): 0 until the power-on start or the
+// phone settings set them.
+u8 gv_MainContrastLevel = 0, gv_MainUfbContrastLevel = 0;
+
+// The browser's download check (hen.h): none until the browser installs it, and then no download.
+static t_hen_DownloadCheck p_hen_DownloadCheck;
+void hen7_90InstallDownloadCheck(t_hen_DownloadCheck pp_Check) { p_hen_DownloadCheck = pp_Check; }
+bool hen7_91DownloadInProgress() { return p_hen_DownloadCheck != nullptr && p_hen_DownloadCheck(1); }
 u8 v_hen_GSMstringALLUDay, v_hen_GSMstringALLUHour, v_hen_GSMstringALLUMin;
 u8 v_hen_GSMstringALLUInitDay DIN_PROTECTED_RAM;
 u8 v_hen_GSMstringALLUInitHour DIN_PROTECTED_RAM;
@@ -98,7 +106,7 @@ const t_OperationDescriptor* hen7_12SemMobiCycActiveBacklightReq(t_RtkObject* pp
 }
 
 const t_OperationDescriptor* hen7_13BacklightTim(t_RtkObject*) {
-  if (!wcr3_CheckDownloadState(1)) hen7_11SwitchOffBacklight();
+  if (!hen7_91DownloadInProgress()) hen7_11SwitchOffBacklight();
   return nullptr;
 }
 
@@ -160,7 +168,7 @@ const t_OperationDescriptor* hen7_83MainlightOnDelayTim(t_RtkObject*) {
 
 // End of the active phase (also the end of the in-call period): dim.
 const t_OperationDescriptor* hen7_84MainlightTim(t_RtkObject*) {
-  hen_Trace2("hen7_84 mainlight end, download (%d)", wcr3_CheckDownloadState(1), 0);
+  hen_Trace2("hen7_84 mainlight end, download (%d)", hen7_91DownloadInProgress(), 0);
   if (v_hen_MainlightDimTime != 0) dpc_61MainlightOff(CYC_SEM, CYC_PROC);
   hen7_2KeyLight(false);
   if (v_hen_MainlightDimTime != HEN_FOREVER) {
@@ -192,7 +200,7 @@ const t_OperationDescriptor* hen7_87ActiveMainDimmingReq(t_RtkObject* pp_Obj) {
   if (v_dsc0_LcdCtrlStateMain == 1) dsc0_LcdCtrlReq(2, 0);
   dpc_61MainlightOff(CYC_SEM, CYC_PROC);
   hen7_2KeyLight(false);
-  if (!wcr3_CheckDownloadState(1)) hen_StartTimer(CYC_PROC, CYC_TIM_DIM, v_Ticks, 1);
+  if (!hen7_91DownloadInProgress()) hen_StartTimer(CYC_PROC, CYC_TIM_DIM, v_Ticks, 1);
   v_hen_MainlightLoop = 0;
   hen_StopTimer(CYC_PROC, CYC_TIM_MAINLIGHT);
   hen_StopTimer(CYC_PROC, CYC_TIM_MAINLIGHT_OFF);

@@ -123,6 +123,13 @@ void hen2_23InformSPPPlugout(u32 v_Bits);
 void hen3_01EnvSwoffTim();
 void hen3_10SendSPPSwitchOffInd(u8 v_Reason);
 void hen3_21PartTestProgramInLine(u8 v_Step);
+// The test tool's functions as the test-tool manager installed them (hen3_32InstallTestTool); each
+// does nothing while none is installed.
+void hen_TestToolConfiguration();
+void hen_TestToolModeDisplay();
+void hen_TestToolBackGroundLoop(u8 vp_A, u8 vp_B);
+void hen_TestToolIdle();
+void hen_TestToolAbortDisplayTest(u16 vp_Text);
 
 // Errors (hen5).
 void hen5_5ErrorCodeSaving();
@@ -131,6 +138,8 @@ void hen5_113ErrorAccessories(u32 v_Bits, u8 v_PlugIn);
 
 // Cyclic process (hen7).
 void hen7_30MainlightFullOff();
+// True while the browser's download runs (the check it installed; false with none).
+bool hen7_91DownloadInProgress();
 
 // ---- State-table entries (hen1..hen7) -------------------------------------------------
 const t_OperationDescriptor* hen1_01InitOnReq(t_RtkObject* pp_Obj);

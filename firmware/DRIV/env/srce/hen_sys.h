@@ -1,6 +1,6 @@
 #pragma once
 #include "bai.h"
-#include "call.h"
+#include "callmark.h"
 #include "dbt.h"
 #include "din0init.h"
 #include "din1exce.h"
@@ -24,8 +24,5 @@
 #include "lk4tim.h"
 #include "mis.h"
 #include "rf.h"
-#include "settings.h"
-#include "tatman.h"
-#include "wctr.h"
 #include "hen_rtk.h"
 #include "hfd2pro.h"

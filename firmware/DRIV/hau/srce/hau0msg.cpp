@@ -2,13 +2,13 @@
 // queue of sessions that are open but not current.
 #include <cstring>
 
+#include "appisend.h"
 #include "basictypes.h"
 #include "din3def.h"
 #include "dpcpmu.h"
 #include "hau_priv.h"
 #include "hfm.h"
 #include "hw.h"
-#include "rap.h"
 #include "rtkgener.h"
 
 t_SavedCommConfig st_hau_CommConfig;
@@ -134,10 +134,12 @@ void hau_Send(u8 vp_To, u16 vp_Type, const void* pp_Body, u16 vp_Length) {
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_HAU_NUMBER), Rtk_Identity(0, vp_To), vp_Type, p_Msg);
 }
 
+// The indications to the user interface go through the router's send (appisend.h), which copies
+// them to every application registered for them.
 void hau_SendToUI(u16 vp_Type, const void* pp_Body, u16 vp_Length) {
   t_MsgHeader* p_Msg = hau_NewMessage(pp_Body, vp_Length);
   if (p_Msg == nullptr) return;
-  rap1_1SendAppiMessage(PROCESS_HAU_NUMBER, 0, PROCESS_UI_NUMBER, 0, vp_Type, p_Msg);
+  aps_SendAppiMessage(PROCESS_HAU_NUMBER, 0, PROCESS_UI_NUMBER, 0, vp_Type, p_Msg);
 }
 
 void hau_SendSessionInd(u16 vp_Type, u8 vp_AudioType, u8 vp_Organ) {

@@ -10,7 +10,6 @@
 #include "hfm.h"
 #include "hmel.h"
 #include "rtkgener.h"
-#include "settings.h"
 
 u8 v_hau_CurrentOrgan, v_hau_PreviousOrgan, v_hau_DefaultOrgan, v_hau_NextOrgan;
 u8 v_hau_CurrentSession, v_hau_ActiveSessions;

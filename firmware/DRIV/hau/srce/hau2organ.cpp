@@ -11,7 +11,6 @@
 #include "hmel.h"
 #include "lk0state.h"
 #include "rtkgener.h"
-#include "settings.h"
 
 u8 v_hau_AudioSwitchPath;
 u8 VCChangerByLDFlag;

@@ -9,13 +9,16 @@
 #include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel.h"
-#include "settings.h"
 #include "rtkgener.h"
 
 u8 v_hau_StatusBai, v_hau_Send, v_hau_Mode, v_hau_BaiCmd, v_hau_Level, v_hau_EqMode;
 u16 v_hau_EqValue;
 u8 v_hau_CurrentLevel;
 u8 v_hau_Call_Active = 0;
+// The audio settings (hauif.h): every amplifier gain 0, speaker volume 4.
+u8 gv_Lm4946_receiver_ear = 0, gv_Lm4946_receiver_main = 0, gv_Lm4946_receiver_loud = 0, gv_Lm4946_melody_main = 0,
+   gv_Lm4946_melody_ear = 0, gv_Lm4946_melody_main_keytone = 0, gv_Lm4946_melody_ear_keytone = 0;
+u8 speaker_volume = 4;
 u8 v_Hau_Wisper_OnOff = 0;
 u8 v_hau_AmplifierTone = 0;
 u32 v_Hau_Wisper_TxPGA = 0;

@@ -152,6 +152,14 @@ void hau3_21CallAmplifierOff(u8 vp_Identity);
 // clarity goes off and the mark is cleared.
 void hau3_22CallVoiceClarityOff();
 
+// ---- The audio settings, kept here: the audio path manager, the melody player and the environment
+// manager program the amplifier with them, the phone settings write them. The amplifier gains (the
+// low bits of the gain byte 0x80 | gain) and the user's speaker volume (1-based); at start every gain
+// is 0 and the volume 4.
+extern u8 gv_Lm4946_receiver_ear, gv_Lm4946_receiver_main, gv_Lm4946_receiver_loud, gv_Lm4946_melody_main,
+    gv_Lm4946_melody_ear, gv_Lm4946_melody_main_keytone, gv_Lm4946_melody_ear_keytone;
+extern u8 speaker_volume;
+
 // ---- State other modules read or set --------------------------------------------------------------
 extern u8 v_hau_Call_Active;   // 1 while a call's audio is up (set by the call supervisor)
 extern u8 v_Hau_Wisper_OnOff;  // 1 while whisper is off: the kept transmit gain applies

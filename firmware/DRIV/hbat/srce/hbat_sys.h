@@ -11,7 +11,4 @@
 #include "henseq.h"
 #include "kidtra.h"
 #include "mis.h"
-#include "settings.h"
-#include "tatman.h"
-#include "wctr.h"
 #include "hen_rtk.h"

@@ -4,7 +4,4 @@
 #include "din2func.h"
 #include "kidtra.h"
 #include "mis.h"
-#include "settings.h"
-#include "tatman.h"
-#include "wctr.h"
 inline constexpr u8 HECI_PMU_INTERRUPT_SOURCE = 11;

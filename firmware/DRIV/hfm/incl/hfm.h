@@ -11,6 +11,20 @@
 
 #include "rtkgener.h"
 
+// ---- The FM radio application's state, kept here: the handler, the audio path manager and the
+// melody player read it, the radio application (in the user interface) and the AT commands write it.
+// The status (0 off, 1 and 2 other states, 3 playing on the headset, 4 on the loudspeaker), the last
+// saved frequency (10 kHz units), the current volume, the on/off setting (1 on), the volume control,
+// the melody's temporary switch-off mark (3) and the radio-test mark. At start the radio is off at
+// the band's start, volume 0, with no switch-off and no radio test.
+extern u8 gv_FmRadioStatus;
+extern u16 gv_FmLastSaveFreq;
+extern u8 v_Current_Volume;
+extern u8 gv_FmPower_onoff;
+extern u8 gv_FmVolumeLevel_Cont;
+extern u8 gv_FmTempOff;
+extern u8 gv_AtRadioTest;
+
 inline constexpr u8 PROCESS_HFM_NUMBER = 83;
 inline constexpr u8 HFM_TASK = 29;
 inline constexpr u8 DFM_TUNER_ADDRESS = 0x20, DFM_AMPLIFIER_ADDRESS = 0xF8;

@@ -6,7 +6,6 @@
 #include "hfm_priv.h"
 #include "hw.h"
 #include "rtkgener.h"
-#include "settings.h"
 
 u8 vg_hfm_FmPower_onoff = 1;
 u8 gv_dfm_SkipRadioOn = 0;

@@ -7,9 +7,17 @@
 #include "din3def.h"
 #include "hfm_priv.h"
 #include "rtkgener.h"
-#include "settings.h"
 
 u16 gv_LockedFreq = 0;
+// The FM radio application's state (hfm.h): the radio off at the band's start, volume 0, no
+// temporary switch-off, no radio test.
+u8 gv_FmRadioStatus = 0;
+u16 gv_FmLastSaveFreq = DFM_BAND_LOW;
+u8 v_Current_Volume = 0;
+u8 gv_FmPower_onoff = 0;
+u8 gv_FmVolumeLevel_Cont = 0;
+u8 gv_FmTempOff = 0;
+u8 gv_AtRadioTest = 0;
 u8 v_OnOffMode = 0, v_SearchingStop = 0;
 u16 vl_PreviousFreq = 0;
 u32 v_fm_seek_Loop = 0;

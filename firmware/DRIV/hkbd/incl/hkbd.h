@@ -8,7 +8,8 @@
 
 #include "basictypes.h"
 #include "hfd2pro.h"
-#include "hkbdif.h"  // process number and used codes
+#include "hkbdif.h"   // process number and used codes
+#include "hkbnavi.h"  // the image navigation mark the messaging application sets
 #include "rtkgener.h"
 
 inline constexpr u8 HKB_TASK = 11;

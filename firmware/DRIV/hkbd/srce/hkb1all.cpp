@@ -4,12 +4,11 @@
 #include "din3def.h"
 #include "dkb.h"
 #include "dpcpmu.h"
-#include "call.h"
+#include "callmark.h"
 #include "henif.h"
 #include "hkbd.h"
 #include "hw.h"
 #include "lk0state.h"
-#include "sms.h"
 #include "tra.h"
 
 t_hkbd_CurrentKeyState s_hkbd_CurrentKey = {HKBD_MMI_USED_CLEAR, HKBD_MMI_USED_CLEAR, {0, 0}};
@@ -19,6 +18,7 @@ u8 v_hkbd_PrevKeyMode;
 u8 v_hkbd_Delivered;
 u32 v_hkbd_EarDebounce;
 u8 v_hdkb_u8Flags;
+u8 ForbidKeyImageNavi = 0;  // hkbd.h
 u8 FlipLoudspkToggle = 0;
 u8 gv_IsKeyTraceOK, gv_IsKeyTraceOnOff;
 u32 v_hkbd_CongestionDrops;
@@ -82,7 +82,7 @@ void hkb_SendReleasedIfWanted() {
 // Whether a press with the main light off still reaches the editor process.
 bool hkb_DeliverWithLightOff(u8 vp_Event) {
   if (lk_IsAlarmOrTimeoutState() || Flip_On_Off_Flag == 0) return true;
-  bool v_InCall = CheckInCallState();
+  bool v_InCall = cmk_InCall();
   if (v_InCall && (vp_Event == KBD_END || vp_Event == KBD_EAR)) return true;
   if ((v_InCall || CheckIdleMenu()) && (vp_Event == KBD_STAR || vp_Event == KBD_HASH || vp_Event == KBD_DIGIT))
     return true;

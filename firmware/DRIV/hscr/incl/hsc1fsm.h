@@ -8,6 +8,10 @@
 #include "kre_text.h"
 #include "rtkgener.h"
 
+// The images of the voice-mail and call-divert icons (0..4), kept here: the messaging and the
+// supplementary-services applications write them, the fixed icons show them (0 until written).
+extern u8 gv_VoiceMailIconStatus, gv_DivertIconFlag;
+
 // Timers.
 inline constexpr u16 HSC_TIMER_FLASH = 0x0076;  // icon flash period, 109 ticks
 inline constexpr u16 HSC_TIMER_UNBLOCK = 0x007E;

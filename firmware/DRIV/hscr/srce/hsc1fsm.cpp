@@ -11,13 +11,12 @@
 #include "dsc0low.h"
 #include "kre_text.h"
 #include "rtkconf.h"
-#include "sms.h"
-#include "ss.h"
 
 AreaDescriptor ScrnObj[HSC_NB_AREA];
 RowOfShdRAM shadowRAM[HSC_NB_SHADOW_ROW];
 u8 a_FlashIconId[HSC_NB_FLASH_ICON];
 u32 v_IconState, v_BlockState;
+u8 gv_VoiceMailIconStatus = 0, gv_DivertIconFlag = 0;  // hsc1fsm.h
 u32 v_hsc_ShadowRowsOut;
 
 namespace {

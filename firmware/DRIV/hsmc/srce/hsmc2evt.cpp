@@ -101,7 +101,7 @@ t_RtkState hsmc2_06SendAnswerCnf() {
 
 t_RtkState hsmc2_05ResendCommand(u8 vp_Cause) {
   if (v_hsmc_ReSendCMD) --v_hsmc_ReSendCMD;
-  if (CheckInCallState()) v_hsmc_ReSendCMD = 0;
+  if (cmk_InCall()) v_hsmc_ReSendCMD = 0;
   if (v_hsmc_ReSendCMD > 0 && p_hsmc_ReceivedMessage) {
     if (v_hsmc_DirectConvention == 0) hsmc4_20ConvertRequest();
     hsmc0_11StartTimer(HSMC_TIMER_RESTART_CMD, HSMC_RESTART_CMD_TICKS);

@@ -6,7 +6,7 @@
 #include "din3def.h"
 #include "dpw0sleep.h"
 #include "dsmc.h"
-#include "call.h"
+#include "callmark.h"
 #include "heci.h"
 #include "hsmc.h"
 #include "hw.h"

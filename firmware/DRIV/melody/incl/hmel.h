@@ -18,8 +18,10 @@ void hmel1_22InstanceMelody();                    // creates the two instances
 
 // What the audio path manager uses of the melody side.
 inline constexpr u8 PROCESS_MEL_NUMBER = 12;
-extern u8 smafplaying2;            // 1 while the polyphonic engine plays
-extern u8 v_DSP_Melody_ID;         // identifier of the tone the DSP plays (71 ringing, 81 connected)
+extern u8 smafplaying2;     // 1 while the polyphonic engine plays
+extern u8 v_DSP_Melody_ID;  // identifier of the tone the DSP plays (71 ringing, 81 connected)
+// 1 while the messaging application runs an SOS message: no melody starts (0 at start).
+extern u8 gv_SmsSosExecute;
 extern u8 v_hmel_melody_priority;  // 128: the playing polyphonic melody keeps its volume on organ changes
 // Loudspeaker volume of the melody chip (empty in this build).
 void Ma3_SpeakerOn(u8 vp_Volume);

@@ -16,10 +16,9 @@
 #include "hmel_priv.h"
 #include "lk0state.h"
 #include "rtkconf.h"
-#include "settings.h"
-#include "sms.h"  // gv_SmsSosExecute, which the messaging application sets
 
 t_mel_notes_buffer s_mel_notes_buf;
+u8 gv_SmsSosExecute = 0;  // hmel.h
 u8 v_DSP_Melody_ID = 0;
 u8 v_Melody_ID = 0;
 u8 s_hm_MelodyInProgress = 0;

@@ -1,7 +1,7 @@
 // State tables of the melody process: s_mel_INIT (no sound started) and
 // s_mel_ON (a sound has been started) serve the same rows.
 #include "hmel_priv.h"
-#include "spai.h"
+#include "spaif.h"
 
 inline constexpr u16 ENV_MEL_CALL_STATE = 0x0C4B;
 

@@ -12,8 +12,7 @@
 #include "hmel_priv.h"
 #include "hmel_smf.h"
 #include "rtkconf.h"
-#include "settings.h"
-#include "spai.h"
+#include "spaif.h"
 
 t_hm_Melody_Data s_hm_Melody_Data;
 u8 smafplaying2 = 0;

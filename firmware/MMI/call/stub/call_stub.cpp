@@ -9,6 +9,7 @@
 
 #include "basictypes.h"
 #include "call.h"
+#include "callmark.h"
 
 #include "plh.h"
 #include "rap.h"
@@ -17,7 +18,6 @@
 #include "upv0fct.h"
 
 namespace {
-bool v_InCallState = false;  // neutral: no call
 bool v_LcdOnCall = false;
 u32 v_CallStates = 0;  // neutral: no call
 u32 v_SpeechCallStates = 0;
@@ -31,13 +31,11 @@ bool cal4_4AreAnyCallsPresent() { return v_CallStates != 0 || cal4_OperCallState
 u8 gv_CallStopRingtone = 1, gv_DtmfSet = 1, gv_AutoRedialInProgress = 0;
 void cal_stub_SetLcdOnCall(bool vp_LcdOn) { v_LcdOnCall = vp_LcdOn; }
 bool cal4_43IsCallInStateLcdOn() { return v_LcdOnCall; }
-void cal_stub_SetInCallState(bool vp_InCall) { v_InCallState = vp_InCall; }
-bool CheckInCallState() { return v_InCallState; }
-void cal_stub_SetSpeechCallStates(u32 vp_States) { v_SpeechCallStates = vp_States; }
-bool cal4_28IsSpeechCallInState(u8 vp_State) {
-  return (vp_State < 32 && (v_SpeechCallStates >> vp_State & 1) != 0) ||
-         (vp_State != 0 && cal4_OperCallState() == vp_State);
-}
+// The in-call mark and the speech calls' states are the drivers' (callmark.h): the stand-in writes
+// them and answers from them, so the drivers and the user interface see the same calls.
+void cal_stub_SetInCallState(bool vp_InCall) { cmk_SetInCall(vp_InCall); }
+bool CheckInCallState() { return cmk_InCall(); }
+bool cal4_28IsSpeechCallInState(u8 vp_State) { return cmk_IsSpeechCallInState(vp_State); }
 u8 gv_SendDtmfInCall = 0;  // neutral: no DTMF string being sent
 u8 gv_AlsLine_info = 0;    // neutral: no alternate line
 u8 gv_SendDtmfDisp = 0;
@@ -108,6 +106,13 @@ t_cal_Record s_Call;
 u8 v_OfferedCallId = 0;
 bool v_RefuseOffer = false;
 
+// The speech calls' states as the drivers read them: those the steering gives, and the operated
+// call's (which is a speech call: no other is kept). Written after every change of either.
+void PublishSpeechCalls() {
+  const u8 s = s_Call.v_State;
+  cmk_SetSpeechCallStates(v_SpeechCallStates | (s != 0 && s < 32 ? 1u << s : 0u));
+}
+
 // The record of a message body, zero-filled past what the message carries.
 template <typename T>
 T Record(const void* pp_Msg) {
@@ -129,6 +134,11 @@ void SendToSupervisor(t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
 }
 }  // namespace
 
+void cal_stub_SetSpeechCallStates(u32 vp_States) {
+  v_SpeechCallStates = vp_States;
+  PublishSpeechCalls();
+}
+
 void cal3_0SetupInd(const void* pp_Msg) {
   const auto ind = Record<t_spc_AppiSetupInd>(pp_Msg);
   v_OfferedCallId = ind.v_CallId;
@@ -137,6 +147,7 @@ void cal3_0SetupInd(const void* pp_Msg) {
   s_Call = {};
   s_Call.v_CallId = ind.v_CallId;
   s_Call.v_State = CALL_MT_SETUP_STATE;
+  PublishSpeechCalls();
   const t_upv_PhoneNumber& n = ind.s_CallingNumber.s_PhoneNumber;
   const bool restricted =
       (ind.s_CallingNumber.v_PresentationIndicator & k_PresentationMask) == k_PresentationRestricted;
@@ -162,6 +173,7 @@ void cal1_3MtSetupRjt() {
 void cal3_1UserAlertInd(const void* pp_Msg) {
   const auto a = Record<t_spc_AppiUserAlertInd>(pp_Msg);
   if (s_Call.v_State != 0 && a.v_CallId == s_Call.v_CallId) s_Call.v_State = CALL_MT_ALERT_STATE;
+  PublishSpeechCalls();
 }
 void cal1_5AnswerReq() {
   if (s_Call.v_State == 0) return;
@@ -171,6 +183,7 @@ void cal1_5AnswerReq() {
 void cal1_6AnswerCnf() {
   if (s_Call.v_State == CALL_MT_SETUP_STATE || s_Call.v_State == CALL_MT_ALERT_STATE)
     s_Call.v_State = CALL_ACTIVE_STATE;
+  PublishSpeechCalls();
 }
 void cal1_8DisconnectReq() {
   if (s_Call.v_State == 0) return;
@@ -182,7 +195,10 @@ void cal1_8DisconnectReq() {
 }
 u8 cal4_OperCallState() { return s_Call.v_State; }
 const char* cal4_OperCallNumber() { return s_Call.a_Number; }
-void cal4_ClearOperCall() { s_Call = {}; }
+void cal4_ClearOperCall() {
+  s_Call = {};
+  PublishSpeechCalls();
+}
 void cal1_21CheckEmergencyCnf(const void* pp_Msg) {
   const auto* m = static_cast<const t_MsgHeader*>(pp_Msg);
   const bool whole = m != nullptr && upv_BodyLen(m) >= sizeof(t_spc_AppiCheckEmergencyCnf);

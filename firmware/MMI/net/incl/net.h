@@ -3,8 +3,9 @@
 
 #include "basictypes.h"
 
-// 0 while the handset is not registered to a network.
-extern u8 gv_RegState;
+// The registration state (0 while the handset is not registered to a network) is the display
+// driver's, which shows it in the signal icon (dsc0low.h): the application writes it there.
+#include "dsc0low.h"
 // 1 after a no-registration indication (the count of consecutive ones).
 extern u8 gv_Count_NoRegi_IND;
 // 2 while GPRS is available in the cell.

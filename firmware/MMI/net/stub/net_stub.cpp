@@ -4,7 +4,6 @@
 #include "basictypes.h"
 #include "net.h"
 
-u8 gv_RegState = 0;
 u8 gv_Count_NoRegi_IND = 0;
 u8 gv_GprsAvailability = 0;
 char ga_PLMNString[NET_NAME_SIZE] = "", ga_PLMNString2[NET_NAME_SIZE] = "", ga_SpName[NET_NAME_SIZE] = "",

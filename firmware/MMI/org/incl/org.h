@@ -6,8 +6,10 @@
 // Weekday of a date, 0 Sunday to 6 Saturday: the Julian calendar up to 1752,
 // the Gregorian after it; 0 for a year outside 1..9999 or a month outside 1..12.
 u8 org_GetWhatDay(u16 vp_Year, u8 vp_Month, u8 vp_Day);
-// Reprograms the organiser's alarms after a change of the date or time.
+// Reprograms the organiser's alarms after a change of the date or time; the clock calls it once
+// the organiser's start (org0_0Start, in the user interface's task) installed it.
 void Org_ReloadAlarm();
+void org0_0Start();
 // The stopwatch: running, and its stop count (the look's global tick runs on while it is in use).
 extern bool fTimerOn;
 extern u8 nbStop;

@@ -6,26 +6,15 @@
 
 #include "rtkgener.h"
 
-extern u8 gv_MainContrastLevel;
-extern u8 gv_MainUfbContrastLevel;
-extern u8 gv_Lm4946_receiver_ear;
-extern u8 gv_Lowbattery_off;
-// Amplifier gains of the audio settings (the low bits of the gain byte 0x80 | gain).
-extern u8 gv_Lm4946_receiver_main, gv_Lm4946_receiver_loud, gv_Lm4946_melody_main, gv_Lm4946_melody_ear,
-    gv_Lm4946_melody_main_keytone, gv_Lm4946_melody_ear_keytone;
-// The user's speaker volume (1-based).
-extern u8 speaker_volume;
+// The settings the drivers read are kept by the drivers, and the settings write them there: the
+// display contrasts and the low-battery switch-off mark by the environment manager (hen.h), the
+// amplifier gains and the speaker volume by the audio path manager (hauif.h), the FM radio
+// application's state by the FM radio handler (hfm.h).
+#include "hauif.h"
+#include "hen.h"
+#include "hfm.h"
+
 extern u8 Ringtone_volume;  // the ring volume, 1 to 5
-// FM radio application: status (0 off, 1 and 2 other states, 3 playing on the headset, 4 on the
-// loudspeaker), last saved frequency (10 kHz units), current volume, on/off setting, volume control,
-// the melody's temporary switch-off mark (3) and the radio-test mark.
-extern u8 gv_FmRadioStatus;
-extern u16 gv_FmLastSaveFreq;
-extern u8 v_Current_Volume;
-extern u8 gv_FmPower_onoff;
-extern u8 gv_FmVolumeLevel_Cont;
-extern u8 gv_FmTempOff;
-extern u8 gv_AtRadioTest;
 // Light settings: display-light time (0 to 4: 10 s, 30 s, 1 min, 3 min, 10 min), dimming time
 // (0 to 4: none, 5 s, 30 s, 1 min, 3 min) and the external light mode (the key light's loop).
 extern u8 gv_backlight, gv_dim, gv_SetExtBacklightMode;

@@ -6,14 +6,16 @@
 #include "basictypes.h"
 #include "rtkgener.h"
 
-// While 1 (image navigation), the key handler ignores presses, long-press
-// expiries and releases.
-extern u8 ForbidKeyImageNavi;
-// Image of the voice-mail status icon (0..4).
-extern u8 gv_VoiceMailIconStatus;
-// The SOS message feature is on; an SOS message run is in progress.
+// What the application sets and the drivers read is the drivers': the image navigation mark
+// (ForbidKeyImageNavi, the key handler's, hkbnavi.h), the voice-mail icon's image
+// (gv_VoiceMailIconStatus, the screen process's, hsc1fsm.h) and the SOS run in progress
+// (gv_SmsSosExecute, the melody player's, hmel.h).
+#include "hkbnavi.h"
+#include "hmel.h"
+#include "hscr.h"
+
+// The SOS message feature is on.
 extern bool gv_SmsSosActivate;
-extern u8 gv_SmsSosExecute;
 
 // The cell-broadcast application's home-zone update: a bare message it posts
 // to the user-interface process (its own) ahead of the ordinary ones when the

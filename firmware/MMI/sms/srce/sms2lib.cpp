@@ -5,10 +5,7 @@
 
 #include "sms.h"
 
-u8 ForbidKeyImageNavi = 0;
-u8 gv_VoiceMailIconStatus = 0;
 bool gv_SmsSosActivate = false;  // no SOS message feature yet
-u8 gv_SmsSosExecute = 0;
 
 bool sms2_34DecodeSmsUdh(const u8* pp_Udh, u16 vp_Avail, t_spm_fragment_info_str* pp_Info) {
   std::memset(pp_Info, 0, sizeof *pp_Info);

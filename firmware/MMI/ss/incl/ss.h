@@ -3,8 +3,9 @@
 
 #include "basictypes.h"
 
-// Image of the call-divert status icon (0..4).
-extern u8 gv_DivertIconFlag;
+// The image of the call-divert status icon (gv_DivertIconFlag, 0..4) is the screen process's
+// (hsc1fsm.h): the application writes it there.
+#include "hscr.h"
 // The text of the last USSD notification from the network (shown in its own notice screen).
 inline constexpr u16 SS_USSD_NOTIFY_MAX = 230;
 extern char UssdNotify[SS_USSD_NOTIFY_MAX];

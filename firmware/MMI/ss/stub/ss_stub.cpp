@@ -2,5 +2,4 @@
 #include "basictypes.h"
 #include "ss.h"
 
-u8 gv_DivertIconFlag = 0;
 char UssdNotify[SS_USSD_NOTIFY_MAX];

@@ -9,6 +9,9 @@
 extern const t_OperationDescriptor s_tat_INIT[];  // initial state
 extern const t_OperationDescriptor s_mat_INIT[];  // initial state
 extern const t_OperationDescriptor s_mat_OFF[];   // initial state
+// Installs the test tool's functions at the environment manager, which calls them in the test-tool
+// mode (called once by the body of the task that runs the test tool's processes).
+void tat0_00Start();
 void tat0_05TatConfiguration();
 void tat0_07TatModeDisplay();
 void tat1_02BackGroundLoop(u8 vp_A, u8 vp_B);

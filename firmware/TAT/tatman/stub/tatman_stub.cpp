@@ -3,6 +3,8 @@
 #include "basictypes.h"
 #include "tatman.h"
 
+#include "hen.h"
+
 #include "plh.h"
 #include "rtkconf.h"
 
@@ -14,6 +16,12 @@ void tat0_07TatModeDisplay() {}
 void tat1_02BackGroundLoop(u8, u8) {}
 void tat1_06Idle() {}
 void tat_AbortDisplayTest(u16) {}
+
+namespace {
+const t_hen_TestTool s_tat_Tool = {tat0_05TatConfiguration, tat0_07TatModeDisplay, tat1_02BackGroundLoop, tat1_06Idle,
+                                   tat_AbortDisplayTest};
+}  // namespace
+void tat0_00Start() { hen3_32InstallTestTool(&s_tat_Tool); }
 
 // No command until the tool exists: the first row ends the table (tests fill it, tatman_steer.h).
 t_MAT_ManFunc a_MAT_ManFunc[MAT_MAN_FUNC_ROWS] = {};

@@ -10,6 +10,7 @@
 #include "hfd2pro.h"
 #include "plh_stub.h"
 #include "power_rig.h"
+#include "rtkconf.h"
 
 namespace {
 
@@ -115,6 +116,25 @@ TEST(Clock, SetupWritesTheCounterAndConfirmsWithTheDateReadBack) {
   EXPECT_EQ(*hfd2_30ReadBlockNameInRamImage(HCL_BLOCK_TIME_ZONE), 4) << "zone stored";
   EXPECT_EQ(s_RTC_Date.year, 2026);
   EXPECT_EQ(s_RTC_Date.weekday, 4) << "a Thursday";
+}
+
+// A set date reloads the organiser's alarms through the function the organiser installed; with
+// none installed the set date is confirmed all the same. The confirmation goes through the
+// router: the other application registered for the set-up (the messages application) hears of it.
+int g_reloads = 0;
+TEST(Clock, SetupReloadsTheAlarmsThroughWhatTheOrganiserInstalled) {
+  ClockRig rig;
+  g_reloads = 0;
+  hcl_InstallAlarmReload([] { ++g_reloads; });
+  rig.set_date(2026, 12, 17, 6, 59);
+  ASSERT_NE(rig.last_to(MMI, MOBI_CLK_TIME_DATE_SETUP_CNF), nullptr);
+  EXPECT_EQ(g_reloads, 1);
+  EXPECT_NE(rig.last_to(PROCESS_SMO, 0x2103), nullptr) << "MOBI_CLK_TIME_DATE_SETUP_IND, the router's copy";
+  hcl_InstallAlarmReload(nullptr);
+  rig.clear();
+  rig.set_date(2026, 12, 18, 7, 0);
+  EXPECT_NE(rig.last_to(MMI, MOBI_CLK_TIME_DATE_SETUP_CNF), nullptr);
+  EXPECT_EQ(g_reloads, 1);
 }
 
 TEST(Clock, ThirtyFirstOfAprilIsRefusedAndTheClockKeepsItsTime) {

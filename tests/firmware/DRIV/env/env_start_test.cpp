@@ -227,6 +227,36 @@ TEST(EnvStart, TestToolStart) {
   EXPECT_EQ(rig.env_state(), s_env_MobileTAT);
 }
 
+// The test tool's functions the start calls are those its manager installed: its configuration
+// once, its background loop with the tool's arguments 10 and 19. (TestToolStart runs the same
+// start with the stand-in's functions, which do nothing.)
+struct ToolCalls {
+  int configuration, mode_display, loop, idle;
+  std::uint8_t loop_a, loop_b;
+};
+ToolCalls g_tool;
+const t_hen_TestTool k_ScratchTool = {[] { ++g_tool.configuration; }, [] { ++g_tool.mode_display; },
+                                      [](u8 a, u8 b) {
+                                        ++g_tool.loop;
+                                        g_tool.loop_a = a, g_tool.loop_b = b;
+                                      },
+                                      [] { ++g_tool.idle; }, nullptr};
+
+TEST(EnvStart, TestToolStartCallsTheInstalledTestTool) {
+  g_tool = {};
+  {
+    Rig rig;  // its boot ran the test tool's task, which installed the stand-in's functions
+    hen3_32InstallTestTool(&k_ScratchTool);
+    start(rig, HARI_ENV_INIT_TAT_REQ);
+    EXPECT_EQ(rig.env_state(), s_env_MobileTAT);
+  }
+  tat0_00Start();  // the stand-in's functions again, as the test tool's task installs them
+  EXPECT_EQ(g_tool.configuration, 1);
+  EXPECT_EQ(g_tool.loop, 1);
+  EXPECT_EQ(g_tool.loop_a, 10);
+  EXPECT_EQ(g_tool.loop_b, 19);
+}
+
 TEST(EnvStart, SerialTestStartEndsWithoutStartIndication) {
   Rig rig;
   start(rig, HARI_ENV_INIT_SSITT_REQ);

@@ -71,8 +71,10 @@ extern const u8 v_rap_NbBroadcastedCnf;
 
 // ---- Interfaces ------------------------------------------------------------------------------
 // Puts the tables in their start state (every initial registration, the
-// routing rows sorted by operation type); called once by task 0 as it leaves
-// the start region, before any application traffic.
+// routing rows sorted by operation type) and installs the router's send for the
+// drivers that send to the applications (appisend.h: the clock, the audio path manager);
+// called once by task 0 as it leaves the start region, before any application
+// traffic.
 void rap1_7Init();
 // Bubble sort of the first vp_Count - 1 routing rows by operation type (the
 // last row, 0xFFFF, stays last).

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "appisend.h"
 #include "din3def.h"
 #include "rap.h"
 #include "rtkconf.h"
@@ -243,6 +244,9 @@ void rap1_7Init() {
   std::memcpy(a_rap_BroadcastedMessages, kInitialRouting, sizeof a_rap_BroadcastedMessages);
   for (u8 i = 0; i < RAP_NB_APPLICATIONS; ++i) a_rap_ProcessesToBroadcastTo[i] = kInitialApplications[i];
   rap1_8SortRoutingTable(v_rap_NbBroadcastedMessages);
+  // The drivers that send to the applications (the clock, the audio path manager) send through the
+  // router: they name no supervisor, the router gives them its send (appisend.h).
+  aps_InstallSend(rap1_1SendAppiMessage);
 }
 
 u8 rap1_4SearchProcessApp(t_ProcessName vp_Process) {
