@@ -23,6 +23,7 @@
 #include "dinkern.h"
 #include "dinsect.h"
 #include "hw.h"
+#include "lcd.h"
 #include "lk4tim.h"
 #include "tatd1ram.h"
 

@@ -4,7 +4,6 @@
 
 #include "lk1look.h"
 
-u8 gv_Xylophone = 0;
 u32 v_lk_LookFlags = 0;
 u8 FolderCloseId = 1;  // 1 while the folder is closed; the keypad's folder report moves it
 
