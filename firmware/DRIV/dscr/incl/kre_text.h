@@ -68,6 +68,8 @@ void lcd_InvalidateGraphicSubSlow(u16 vp_Left, u16 vp_Top, u16 vp_Right, u16 vp_
 // (screens 0..4, clipped to the screen).
 void CopyMemToMem(t_Position_t sp_Pos, u8 vp_Src, u8 vp_Dst);
 inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT = 2;
+
+// Line height of a font size (0 past the sizes).
 u16 kreGetFontHeight(u8 vp_Size);
 
 // Width of vp_Length bytes from vp_Start (0: to the end); 0 for a null text.
@@ -95,12 +97,12 @@ u16 DisplayCh(const t_Position_t* sp_Area, u8 vp_Size, u8 vp_Style, u16 vp_Mode,
               u8 vp_Target);
 u16 DisplayCh2(const t_Position_t* sp_Area, u8 vp_Size, u8 vp_Style, u16 vp_Mode, u16 vp_Code, const u8* pp_Comb,
                u16 vp_Colour, u8 vp_Target);
-// kdx_DisplayString (kre_text.h) draws one line with these: the horizontal
+// kdx_DisplayString (below) draws one line with these: the horizontal
 // alignment when the line fits, one pixel in for size 14 centred vertically
 // and in an editor that asks for it (t_kre_TextHooks), the dial colours for the dial sizes, a glyph
 // wider than what remains ends the line, a last 0x81 drawn as U+00B7, and in
 // the phone-book search by initials the second initial at the second box (x 71).
-
+//
 // What the string drawer asks of the user-interface engine above the driver,
 // registered by the engine at its start. With nothing registered (or an entry
 // left null) no editor asks for the inset and no second initial is placed.
@@ -120,7 +122,7 @@ void kre_SetTextHooks(const t_kre_TextHooks* sp_Hooks);
 u16 kdx_DisplayString(const t_Position_t* sp_Area, const t_kdxTextStyle_t* sp_Style, const u8* pp_Utf8, u16 vp_Start,
                       u16 vp_Length, u16 vp_Colour, u8 vp_Target);
 
-// The engine's colours and font for the text drawing, and its glyph work area.
+// The colours and font of the text drawing (the engine sets them), and its glyph work area.
 extern u16 SoftColor;
 extern u16 gv_LcdTextColor;
 extern u8 f_font;
