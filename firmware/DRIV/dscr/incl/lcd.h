@@ -26,6 +26,10 @@ inline constexpr u16 LCD_SEQ_WAIT = 0xFFF2;
 inline constexpr u16 LCD_WIDTH = 128;
 inline constexpr u16 LCD_HEIGHT = 128;
 
+// The power-on cause as the user interface knows it: the start-up copies it
+// from its own cause, the environment manager writes the wake-up and charger
+// causes and the test mode; it chooses the first picture.
+extern u8 v_MMI_InitCause;
 // Power-on causes of v_MMI_InitCause that choose the first picture.
 inline constexpr u8 LCD_CAUSE_WAKEUP = 2;
 inline constexpr u8 LCD_CAUSE_CHARGER = 4;

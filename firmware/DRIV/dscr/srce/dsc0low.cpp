@@ -13,7 +13,7 @@
 #include "hw.h"
 #include "hsc0msg.h"
 #include "kre1draw.h"
-#include "lk4tim.h"
+#include "lcd.h"
 #include "tra.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -29,6 +29,7 @@ const u16 MainLcdStanbyWakeup[] = {0x2C, W3,   0x26, 0x01, W3, 0x26, 0x09, W3, 0
                                    W3,   0x26, 0x0F, W3,   W3, W3,   W3,   W3, 0x51, LCD_SEQ_END};
 #undef W3
 
+u8 v_MMI_InitCause;
 u8 MainLcdDisp_sema1_test_sw;
 u16 v_dsc0_LcdCtrlStateMain;
 u16 v_dsc0_LcdCtrlStateSub;

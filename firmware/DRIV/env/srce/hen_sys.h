@@ -21,7 +21,7 @@
 #include "hsmc.h"
 #include "kidtra.h"
 #include "l1s.h"
-#include "lk4tim.h"
+#include "lcd.h"
 #include "mis.h"
 #include "rf.h"
 #include "hen_rtk.h"

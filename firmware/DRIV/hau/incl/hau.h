@@ -63,6 +63,9 @@ t_hau_OpenAndCloseCmd hau4_2ComputeOpenAndClosingDir(u8 vp_Old, u8 vp_New);
 u8 hau4_3ComputeBAIOpenDir(u8 vp_Direction);
 
 // ---- State other modules read or set --------------------------------------------------------------
+// 1 while a key tone asks the amplifier for its key-tone gain: the user-interface engine sets it
+// before it plays a dial key's tone, the amplifier rule of the next melody path clears it.
+extern u8 gv_Xylophone;
 // Audio-section values HAU uses (built-in defaults until the audio record is laid out).
 extern u8 v_hau_Yamaha_SpkVol;
 extern u16 v_dsp_equalizer_normal, v_dsp_equalizer_headset, v_dsp_equalizer_carkit, v_dsp_equalizer_loudspk,

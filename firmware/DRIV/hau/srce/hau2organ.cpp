@@ -5,16 +5,17 @@
 #include "din0init.h"
 #include "dpcpmu.h"
 #include "dspif.h"
+#include "hau.h"
 #include "hau_priv.h"
 #include "hfm.h"
 #include "hkbd.h"
 #include "hmel.h"
-#include "lk0state.h"
 #include "rtkgener.h"
 
 u8 v_hau_AudioSwitchPath;
 u8 VCChangerByLDFlag;
 u8 v_FMModechange;
+u8 gv_Xylophone = 0;
 
 namespace {
 u8 hau_BaiRequest(u8 vp_Dir) { return vp_Dir >= 1 && vp_Dir <= 3 ? hau4_3ComputeBAIOpenDir(vp_Dir) : 0; }

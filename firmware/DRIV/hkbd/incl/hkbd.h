@@ -104,6 +104,17 @@ inline constexpr u32 HKBD_ERR_UNKNOWN_CODE = 0x43010005;
 inline constexpr u32 HKBD_ERR_CONFIG_EVENT = 0x43010006;
 inline constexpr u32 HKBD_ERR_CONFIG_MODE = 0x43010007;
 
+// ---- What the keypad asks of the user-interface engine ------------------------------------------
+// The engine above the driver registers its answers at its start. With nothing registered (or an
+// entry left null) no menu is idle and the alarm display is not up: a press with the main light
+// off then reaches the editor process only in a call or with the folder closed.
+typedef struct st_hkb_LookQueries {
+  bool (*p_IdleMenu)();        // true while no menu is open
+  bool (*p_AlarmOrTimeout)();  // true while the engine waits in its alarm display state
+} t_hkb_LookQueries;
+// Registers the engine's record (kept, not copied; nullptr takes it back).
+void hkb_SetLookQueries(const t_hkb_LookQueries* sp_Queries);
+
 // ---- Tables and state --------------------------------------------------------------------
 extern const u8 a_hkbd_phy_to_edp_tab1[HKBD_MAX_KEY_USED_NBER];
 extern const u8 a_hkbd_type_dep_tab2[2];

@@ -8,7 +8,6 @@
 #include "henif.h"
 #include "hkbd.h"
 #include "hw.h"
-#include "lk0state.h"
 #include "tra.h"
 
 t_hkbd_CurrentKeyState s_hkbd_CurrentKey = {HKBD_MMI_USED_CLEAR, HKBD_MMI_USED_CLEAR, {0, 0}};
@@ -79,12 +78,21 @@ void hkb_SendReleasedIfWanted() {
   }
 }
 
+const t_hkb_LookQueries* p_hkb_LookQueries = nullptr;  // the engine's answers, once it has started
+bool hkb_LookIdleMenu() {
+  return p_hkb_LookQueries != nullptr && p_hkb_LookQueries->p_IdleMenu != nullptr && p_hkb_LookQueries->p_IdleMenu();
+}
+bool hkb_LookAlarmOrTimeout() {
+  return p_hkb_LookQueries != nullptr && p_hkb_LookQueries->p_AlarmOrTimeout != nullptr &&
+         p_hkb_LookQueries->p_AlarmOrTimeout();
+}
+
 // Whether a press with the main light off still reaches the editor process.
 bool hkb_DeliverWithLightOff(u8 vp_Event) {
-  if (lk_IsAlarmOrTimeoutState() || Flip_On_Off_Flag == 0) return true;
+  if (hkb_LookAlarmOrTimeout() || Flip_On_Off_Flag == 0) return true;
   bool v_InCall = cmk_InCall();
   if (v_InCall && (vp_Event == KBD_END || vp_Event == KBD_EAR)) return true;
-  if ((v_InCall || CheckIdleMenu()) && (vp_Event == KBD_STAR || vp_Event == KBD_HASH || vp_Event == KBD_DIGIT))
+  if ((v_InCall || hkb_LookIdleMenu()) && (vp_Event == KBD_STAR || vp_Event == KBD_HASH || vp_Event == KBD_DIGIT))
     return true;
   return false;
 }
@@ -353,3 +361,5 @@ t_RtkState hkbd1_18EarSWReleaseDelayTime(t_RtkObject*) {
     hkb_Send(PROCESS_HKBD_NUMBER, HARI_DKBD_PH_KEY_RELEASED_IND, nullptr, 0);
   return nullptr;
 }
+
+void hkb_SetLookQueries(const t_hkb_LookQueries* sp_Queries) { p_hkb_LookQueries = sp_Queries; }

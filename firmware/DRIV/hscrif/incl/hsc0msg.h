@@ -5,7 +5,6 @@
 #pragma once
 
 #include "basictypes.h"
-#include "kre_text.h"
 #include "rtkgener.h"
 
 // ---- Operation types -------------------------------------------------------------------
@@ -29,6 +28,16 @@ inline constexpr t_OperationType MOBI_LCD_SLIDING_TEXT_REQ = 0x2090;
 inline constexpr t_OperationType MOBI_LCD_COPY_SCREEN_REQ = 0x2098;
 
 // ---- Message bodies --------------------------------------------------------------------
+// Position and text style of the engine's display records (each declared with a
+// message header in front of its fields, as the screen process's request carries them).
+typedef struct st_Position {
+  t_MsgHeader s_Header;
+  u16 x, y, w, h;
+} t_Position_t;
+typedef struct st_kdxTextStyle {
+  t_MsgHeader s_Header;
+  u16 fontsize, fontstyle, fontmode, align, wrap, Weight;
+} t_kdxTextStyle_t;
 typedef struct st_LcdContrast {
   t_MsgHeader s_Header;
   u8 v_Level;

@@ -24,6 +24,7 @@
 #include "dinsect.h"
 #include "dinserv.h"
 #include "hw.h"
+#include "lcd.h"
 #include "lk4tim.h"
 #include "tatd1ram.h"
 

@@ -95,6 +95,17 @@ typedef struct st_hm_TatSetDspGainReq {
   u16 v_DspGain;
 } t_hm_TatSetDspGainReq;
 
+// ---- What the melody player asks of the user-interface engine ----------------------------------
+// The engine above the driver registers its answers at its start. With nothing registered (or an
+// entry left null) the player takes the folder as closed and the flag word as 0, as the engine
+// holds them before it runs.
+typedef struct st_hmel_LookQueries {
+  bool (*p_FolderClosed)();  // true while the folder is closed, as the engine knows it
+  u32 (*p_LookFlags)();      // the engine's flag word; bit 0x04: the predefined EMS melodies are not played
+} t_hmel_LookQueries;
+// Registers the engine's record (kept, not copied; nullptr takes it back).
+void hmel_SetLookQueries(const t_hmel_LookQueries* sp_Queries);
+
 // ---- Melody words and the built-in table ------------------------------------------------------
 // A word's top byte: 0x00 rest (bits 15..0 ms), 1-252 note (bits 30..16 the
 // note number + 1), 0xFD stop the generator, 0xFE repeat (bits 23..16 count,

@@ -14,7 +14,6 @@
 #include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel_priv.h"
-#include "lk0state.h"
 #include "rtkconf.h"
 
 t_mel_notes_buffer s_mel_notes_buf;
@@ -37,6 +36,20 @@ u8 v_MelodyVolume_save_for_loud = 0;
 u8 v_MelodyVolume_save_for_ear = 0;
 u8 v_mel_IncomingRequestedLevel = 0;
 u8 gv_StRepeatTone = 0;
+
+namespace {
+const t_hmel_LookQueries* p_hmel_LookQueries = nullptr;  // the engine's answers, once it has started
+bool hmel_FolderClosed() {
+  return p_hmel_LookQueries == nullptr || p_hmel_LookQueries->p_FolderClosed == nullptr ||
+         p_hmel_LookQueries->p_FolderClosed();
+}
+u32 hmel_LookFlags() {
+  return p_hmel_LookQueries != nullptr && p_hmel_LookQueries->p_LookFlags != nullptr ? p_hmel_LookQueries->p_LookFlags()
+                                                                                     : 0;
+}
+}  // namespace
+
+void hmel_SetLookQueries(const t_hmel_LookQueries* sp_Queries) { p_hmel_LookQueries = sp_Queries; }
 
 namespace {
 
@@ -442,7 +455,7 @@ void hmel1_20SendStartMessageExt(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u32
                           (v_FileId == 40 || (v_FileId != 41 && v_FileId == s_hm_Melody_Data.v_InRamMelodyIdentifier));
   }
   if ((v_Id == 77 || v_Id == 78) && v_hmel_midiplay) return;
-  if (v_FileId >= 118 && v_FileId <= 127 && (GetLookFlag() & 0x04)) return;  // EMS melodies not wanted now
+  if (v_FileId >= 118 && v_FileId <= 127 && (hmel_LookFlags() & 0x04)) return;  // EMS melodies not wanted now
   if (v_Id != MEL_ID_POLY && smafplaying2) return;
   if (vp_Level == 0 || v_Id == 0) return;
   if (vp_Level == 5 && hmel1_RingVolume() == 0 && !(v_Id >= 70 && v_Id <= 104)) return;
@@ -564,7 +577,7 @@ bool hmel1_CheckRingtoneMelody(u8 v_MelodyIndex) {
 u8 hmel1_GetMultiPolyMelodyVolume(u8 v_MelodyIndex, u8 vp_Level) {
   u8 v_Volume;
   if (hmel1_CheckRingtoneMelody(v_MelodyIndex) && gv_incomingMelody_Playing == 1 &&
-      FolderCloseId != 0) {  // folder closed
+      hmel_FolderClosed()) {  // folder closed
     v_mel_IncomingRequestedLevel = vp_Level;
     v_Volume = MelodyLevel[1];
   } else {

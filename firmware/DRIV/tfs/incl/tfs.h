@@ -24,6 +24,9 @@ inline constexpr u32 GC_TIMER_TICKS = 326;
 inline constexpr u32 GC_ERR_CLEAN = 0xFC010300;  // | error number, non-blocking
 // Whether the handset is idle (no menu open, main light off); tests replace it.
 extern bool (*p_gc_IsIdle)();
+// The user-interface engine's idle-menu query (true while no menu is open), registered by the
+// engine at its start; while it is null no menu is idle, so the collection waits.
+extern bool (*p_gc_IdleMenu)();
 bool gc_IsIdle();
 
 // ---- file table ---------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "din3def.h"
 #include "dpcpmu.h"
 #include "gfl.h"
-#include "lk0state.h"
 #include "rtkconf.h"
 #include "tfs.h"
 
@@ -43,7 +42,8 @@ t_RtkState gc1_00DefaultCase(t_RtkObject* pp_Obj) {
 }
 }  // namespace
 
-bool gc_IsIdle() { return CheckIdleMenu() && !v_din_LcdState; }
+bool (*p_gc_IdleMenu)() = nullptr;
+bool gc_IsIdle() { return p_gc_IdleMenu != nullptr && p_gc_IdleMenu() && !v_din_LcdState; }
 bool (*p_gc_IsIdle)() = gc_IsIdle;
 
 extern const t_OperationDescriptor ar_gc_Idle[] = {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "edplook.h"
 #include "kre1text.h"
 #include "lk1look.h"
 
@@ -167,8 +168,9 @@ typedef struct st_editor {
   u8 v_Restore_Num;
 } t_editor;
 extern t_editor gs_Editor;
-// Phone-book search by initials switched on (1); the input mode item (2 symbols).
-extern u8 gv_Searchbyinitials, gv_CurT9Mode;
+// Phone-book search by initials switched on (1). The input mode item (2 symbols), gv_CurT9Mode,
+// is the editor process's (edp.h).
+extern u8 gv_Searchbyinitials;
 // Set while the second typed initial has still to be drawn in the second initials box.
 extern u8 gv_InitialSecondBox;
 inline constexpr u8 LK_T9MODE_SYMBOLS = 2;

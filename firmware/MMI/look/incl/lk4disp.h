@@ -2,6 +2,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "kre1draw.h"
 #include "kre_text.h"
 
 // The look's drawing mutex (kernel semaphore LK_DRAW_SEMAPHORE, 1 in the start
@@ -22,10 +23,8 @@ struct LkDrawGuard {
 
 // Has the display process initialise the display.
 void lk4_0InitLCD();
-// While held, the refresh requests of the look (lk4_9LcdInvalidate) are dropped: what is drawn
-// stays in screen memory (a display asleep is drawn there and refreshed whole when it wakes).
-void lk4_HoldRefresh(bool vp_Hold);
-bool lk4_RefreshHeld();
+// The hold of the refresh requests (lk4_HoldRefresh, lk4_RefreshHeld) is the display driver's
+// (kre1draw.h): a display asleep is drawn into screen memory and refreshed whole when it wakes.
 // Sends a message of the look (process 51) with a copy of the body to a process.
 void lk4_SendToProcess(u8 vp_To, u16 vp_Op, const u8* pp_Body, u16 vp_Length);
 // Tells the environment manager whether the key lock is on (1) or off.

@@ -10,6 +10,7 @@
 #include "lk3ebuf.h"
 #include "lk8menu.h"
 #include "hcl.h"
+#include "kre1text.h"
 #include "lk1hook.h"
 #include "lk1look.h"
 #include "lk1root.h"
@@ -73,6 +74,8 @@ void lk0_0InitLook() {
   lk1_InitStages();
   lk1_InitHooks();
   lk4_0InitLCD();
+  kre_RegisterTextHooks();
+  lk0_RegisterDriverQueries();
   f_color = 0;  // the one-shot texts' colour, as at a fresh start (a popup sets it for its skin)
   // The marks outside the root machine's record as at a fresh start: no PC synchronisation
   // loading, no idle redraw asked for by a cell-broadcast text, no key lock to come back.

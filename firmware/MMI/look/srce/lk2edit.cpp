@@ -33,7 +33,7 @@
 #include "rtkgener.h"
 
 t_editor gs_Editor;
-u8 gv_Searchbyinitials, gv_CurT9Mode, gv_InitialSecondBox;
+u8 gv_Searchbyinitials, gv_InitialSecondBox;
 u8 gv_accept_long_key;
 u8 gv_KbdConfig;
 char EditString[LK_EDIT_STRING_SIZE];

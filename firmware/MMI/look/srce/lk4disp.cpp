@@ -7,6 +7,7 @@
 #include "dsc0low.h"
 #include "call.h"
 #include "din0init.h"
+#include "hau.h"
 #include "hauif.h"
 #include "hfd2pro.h"
 #include "hmelif.h"

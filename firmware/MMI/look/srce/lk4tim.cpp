@@ -11,7 +11,6 @@
 #include "org.h"
 #include "rtkgener.h"
 
-u8 v_MMI_InitCause;
 DIN_RESET_RAM u8 dbgYear;
 DIN_RESET_RAM u8 dbgMonth;
 DIN_RESET_RAM u8 dbgDay;

@@ -9,8 +9,6 @@ bool CheckIdleMenu();
 bool lk_IsAlarmOrTimeoutState();
 // True while the key lock is on in the operational state (the idle state's shorter display light).
 bool lk_IsKeyLockedOperational();
-// 1 while a key tone asks the amplifier for its key-tone gain (the amplifier rule clears it).
-extern u8 gv_Xylophone;
 // The user-interface engine's flag word; bit 0x04: the predefined EMS melodies are not played.
 u32 GetLookFlag();
 extern u32 v_lk_LookFlags;

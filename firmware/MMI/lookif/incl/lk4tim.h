@@ -1,10 +1,10 @@
 // What the start-up and the interrupt layer use of the user-interface engine:
-// the power-on cause copy, the last clock reading and the global tick.
+// the last clock reading and the global tick (the power-on cause copy is the
+// display driver's, lcd.h).
 #pragma once
 
 #include "basictypes.h"
 
-extern u8 v_MMI_InitCause;
 // Last reading of the real-time clock (kept through a watchdog reset: the
 // start-up packs it into the post-mortem record).
 extern u8 dbgYear, dbgMonth, dbgDay, dbgHour, dbgMin;

@@ -11,7 +11,6 @@
 #include "hen.h"
 #include "kre1draw.h"
 #include "lcd.h"
-#include "lk4tim.h"
 #include "net.h"
 
 using namespace display_rig;

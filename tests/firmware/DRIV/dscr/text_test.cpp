@@ -13,6 +13,7 @@
 #include "display_rig.h"
 #include "dsc0low.h"
 #include "kre1draw.h"
+#include "kre_text.h"
 
 using namespace display_rig;
 
@@ -546,3 +547,73 @@ TEST_F(Text, BackwardFittingKeepsThaiCellsWhole) {
 }
 
 }  // namespace
+
+// ---- What the string drawer asks of the engine above it --------------------------------------------------------
+namespace {
+int g_InsetAsked = 0, g_SecondAsked = 0;
+bool g_Inset = false, g_SecondMark = false;
+bool ScratchInset() {
+  ++g_InsetAsked;
+  return g_Inset;
+}
+bool ScratchSecondInitial() {
+  ++g_SecondAsked;
+  const bool v = g_SecondMark;
+  g_SecondMark = false;  // used up, as the engine's mark is
+  return v;
+}
+// "ab" in size 3 drawn through kdx_DisplayString into the area at (10, 20).
+void DrawAb() {
+  t_kdxTextStyle_t st{};
+  st.fontsize = 3;
+  t_Position_t a{};
+  a.x = 10, a.y = 20, a.w = 100, a.h = 16;
+  kdx_DisplayString(&a, &st, reinterpret_cast<const u8*>("ab"), 0, 0, DSC_BLACK, 0);
+}
+std::map<std::pair<int, int>, std::uint16_t> AbAt(int xa, int xb) {
+  std::map<std::pair<int, int>, std::uint16_t> want;
+  for (const auto& p : GlyphPixels(Glyph(3, 0, 'a'), 16, xa, 20)) want[p] = DSC_BLACK;
+  for (const auto& p : GlyphPixels(Glyph(3, 0, 'b'), 16, xb, 20)) want[p] = DSC_BLACK;
+  return want;
+}
+}  // namespace
+
+// With nothing registered the string drawer takes no editor inset and places no second initial:
+// the letters follow each other from the area's left edge.
+TEST_F(Text, StringDrawerWithNothingRegisteredStartsAtTheAreaAndPlacesNoInitial) {
+  kre_SetTextHooks(nullptr);
+  const std::uint8_t* a = Glyph(3, 0, 'a');
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(Glyph(3, 0, 'b'), nullptr);
+  DrawAb();
+  EXPECT_TRUE(Shows(AbAt(10, 10 + (a[0] & 0x7F)), 0, 10, 127, 40));
+  // A record with its entries left null answers the same.
+  static const t_kre_TextHooks k_Empty = {nullptr, nullptr};
+  kre_SetTextHooks(&k_Empty);
+  FillScreen(0, DSC_GREY);
+  DrawAb();
+  EXPECT_TRUE(Shows(AbAt(10, 10 + (a[0] & 0x7F)), 0, 10, 127, 40));
+  kre_SetTextHooks(nullptr);
+}
+
+// A registered record is asked: an editor inset moves the line one pixel right, the second
+// initial's answer puts the second letter at the second box (x 71), once.
+TEST_F(Text, StringDrawerAsksTheRegisteredRecord) {
+  static const t_kre_TextHooks k_Scratch = {ScratchInset, ScratchSecondInitial};
+  kre_SetTextHooks(&k_Scratch);
+  const std::uint8_t* a = Glyph(3, 0, 'a');
+  ASSERT_NE(a, nullptr);
+  g_InsetAsked = g_SecondAsked = 0;
+  g_Inset = true;
+  g_SecondMark = true;
+  DrawAb();
+  EXPECT_TRUE(Shows(AbAt(11, 71), 0, 10, 127, 40));
+  EXPECT_EQ(g_InsetAsked, 1);
+  EXPECT_EQ(g_SecondAsked, 1) << "asked for the glyph at index 1 only";
+  // The mark is spent: the same text again follows on from the inset.
+  g_Inset = false;
+  FillScreen(0, DSC_GREY);
+  DrawAb();
+  EXPECT_TRUE(Shows(AbAt(10, 10 + (a[0] & 0x7F)), 0, 10, 127, 40));
+  kre_SetTextHooks(nullptr);
+}

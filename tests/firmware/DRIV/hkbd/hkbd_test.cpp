@@ -203,6 +203,50 @@ TEST(KeyHandler, LightOffWithKeypadLockDeliversThePress) {
   EXPECT_TRUE(rig.keys_to(MMI).empty());
 }
 
+// What the key handler asks of the engine above it: with nothing registered no menu is idle and
+// no alarm is shown, so a digit pressed with the light off only wakes the display; a registered
+// record's answers let it through.
+TEST(KeyHandler, LightOffDigitWithNothingRegisteredOnlyWakesTheDisplay) {
+  Rig rig;
+  hkb_SetLookQueries(nullptr);
+  v_din_LcdState = 0;
+  rig.press(PHY_1);
+  rig.release(PHY_1);
+  rig.run_ticks(3);
+  EXPECT_EQ(rig.keys_to(MMI), (std::vector<KeyMsg>{{MMI, MOBI_HKBD_NO_MEANING_KEY_IND, 0, 0, 0}}));
+  EXPECT_TRUE(rig.keys_to(EDP).empty());
+}
+
+TEST(KeyHandler, LightOffDigitReachesTheEditorWhenTheRegisteredEngineHasNoMenuOpen) {
+  static int s_Asked = 0;
+  static const t_hkb_LookQueries k_Idle = {[] {
+                                             ++s_Asked;
+                                             return true;
+                                           },
+                                           nullptr};
+  Rig rig;
+  hkb_SetLookQueries(&k_Idle);
+  v_din_LcdState = 0;
+  rig.press(PHY_1);
+  rig.release(PHY_1);
+  rig.run_ticks(3);
+  EXPECT_GT(s_Asked, 0);
+  ASSERT_FALSE(rig.keys_to(EDP).empty());
+  EXPECT_EQ(rig.keys_to(EDP).front(), pressed(KBD_DIGIT, 1));
+  hkb_SetLookQueries(nullptr);
+}
+
+TEST(KeyHandler, LightOffPressReachesTheEditorWhileTheRegisteredEngineShowsItsAlarm) {
+  static const t_hkb_LookQueries k_Alarm = {nullptr, [] { return true; }};
+  Rig rig;
+  hkb_SetLookQueries(&k_Alarm);
+  v_din_LcdState = 0;
+  rig.press(PHY_UP);
+  rig.run_ticks(3);
+  EXPECT_EQ(rig.keys_to(EDP), (std::vector<KeyMsg>{pressed(KBD_UP), info(KBD_UP, HKBD_SHORT_TYPE_INDEX)}));
+  hkb_SetLookQueries(nullptr);
+}
+
 TEST(KeyHandler, CongestedEditorDropsTheWholePressButNotEnd) {
   Rig rig;
   // More than 20 messages wait for the editor process (task 15 runs below the

@@ -7,7 +7,7 @@
 
 #include "board/i2c_devices.h"
 #include "din_harness.h"
-#include "lk4tim.h"
+#include "lcd.h"
 
 namespace {
 

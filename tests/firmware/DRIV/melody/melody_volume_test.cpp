@@ -15,6 +15,7 @@
 #include "dpw0sleep.h"
 #include "hfd2blk.h"
 #include "hfm.h"
+#include "lk0look.h"
 #include "lk0state.h"
 #include "mel_rig.h"
 #include "settings.h"
@@ -60,6 +61,7 @@ struct MultiCase {
 };
 
 TEST(MelodyVolume, IncomingRingMelodyWithTheFolderClosedStartsAtTheSecondLevel) {
+  lk0_RegisterDriverQueries();  // the player reads the engine's folder state, as after its start
   set_levels();
   const MultiCase cases[] = {
       {"ring closed", 5, 4, 1, 1, 11, true},        {"alarm closed", 117, 3, 1, 1, 11, true},
@@ -76,6 +78,35 @@ TEST(MelodyVolume, IncomingRingMelodyWithTheFolderClosedStartsAtTheSecondLevel) 
     EXPECT_EQ(v_mel_IncomingRequestedLevel, c.remembered ? c.level : 0) << c.name;
   }
   FolderCloseId = 1;
+}
+
+// What the player asks of the engine: with nothing registered the folder counts as closed (the
+// engine's state before it runs), so an incoming ring melody starts at the second level; a
+// registered record's open folder gives the level asked for.
+TEST(MelodyVolume, WithNothingRegisteredTheFolderCountsAsClosed) {
+  hmel_SetLookQueries(nullptr);
+  set_levels();
+  gv_incomingMelody_Playing = 1;
+  v_mel_IncomingRequestedLevel = 0;
+  EXPECT_EQ(hmel1_GetMultiPolyMelodyVolume(5, 4), 11);
+  EXPECT_EQ(v_mel_IncomingRequestedLevel, 4);
+}
+
+TEST(MelodyVolume, TheRegisteredFolderStateIsAsked) {
+  static int s_Asked = 0;
+  static const t_hmel_LookQueries k_Open = {[] {
+                                              ++s_Asked;
+                                              return false;
+                                            },
+                                            nullptr};
+  hmel_SetLookQueries(&k_Open);
+  set_levels();
+  gv_incomingMelody_Playing = 1;
+  v_mel_IncomingRequestedLevel = 0;
+  EXPECT_EQ(hmel1_GetMultiPolyMelodyVolume(5, 4), 14);
+  EXPECT_EQ(s_Asked, 1);
+  EXPECT_EQ(v_mel_IncomingRequestedLevel, 0);
+  hmel_SetLookQueries(nullptr);
 }
 
 TEST(MelodyVolume, PlayModeByIdentifier) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "dpcpmu.h"
 #include "ffs/volume.h"
 #include "file_rig.h"
 #include "gfl.h"
@@ -330,3 +331,26 @@ TEST_F(TfsOnVolume, NandAttributeAndCountOperationsUseTheFileLayer) {
 }
 
 }  // namespace
+
+// The collection's idle test asks the engine's idle-menu query: with none registered no menu is
+// idle; a registered one is asked, and the display light still has to be off.
+TEST(GcIdle, WithNoQueryRegisteredNoMenuIsIdle) {
+  p_gc_IdleMenu = nullptr;
+  v_din_LcdState = 0;
+  EXPECT_FALSE(gc_IsIdle());
+}
+
+TEST(GcIdle, TheRegisteredQueryIsAskedAndTheLightMustBeOff) {
+  static int s_Asked = 0;
+  p_gc_IdleMenu = [] {
+    ++s_Asked;
+    return true;
+  };
+  v_din_LcdState = 0;
+  EXPECT_TRUE(gc_IsIdle());
+  EXPECT_EQ(s_Asked, 1);
+  v_din_LcdState = 1;
+  EXPECT_FALSE(gc_IsIdle());
+  p_gc_IdleMenu = nullptr;
+  v_din_LcdState = 0;
+}

@@ -164,6 +164,9 @@ TEST(TextDraw, GlyphModes) {
 // toolkit editors; the phone-book search by initials draws the second typed
 // initial at the second box (x 71) once.
 TEST(TextDraw, StartOffsetsAndTheSecondInitial) {
+  // The display driver's string drawer asks the engine's editors through what the engine's
+  // start registers.
+  kre_RegisterTextHooks();
   static const t_editor_spec spec{};
   const auto s = reinterpret_cast<const u8*>("ab");
   const u8 s14 = KRE_FONTSIZE_14;
@@ -228,6 +231,7 @@ TEST(TextDraw, StartOffsetsAndTheSecondInitial) {
   EXPECT_TRUE(Snapshot() == want);
   gs_Editor = t_editor{};
   gv_Searchbyinitials = 0;
+  kre_SetTextHooks(nullptr);
 }
 
 // The search-by-initials checks of the phone-book search editor.

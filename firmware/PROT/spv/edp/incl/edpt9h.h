@@ -7,6 +7,7 @@
 
 #include "basictypes.h"
 #include "edp.h"
+#include "edplook.h"
 #include "edpt9.h"
 #include "t9eng.h"
 
@@ -153,7 +154,7 @@ typedef struct GeneralPhoneState_s {
 extern GeneralPhoneState* CurPhoneState;
 extern u8 ValidFieldInfo;
 extern u8 _gfSetNewLanguage;
-extern u8 gv_CurT9Mode, gv_LastT9Mode, gv_SaveT9Mode, gv_ModeNoChange;
+extern u8 gv_LastT9Mode, gv_SaveT9Mode, gv_ModeNoChange;  // gv_CurT9Mode: edplook.h
 extern u8 T9KeyTone;
 extern u16 tempT9buf;
 extern u8 mms_num_check;

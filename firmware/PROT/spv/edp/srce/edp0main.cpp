@@ -634,10 +634,9 @@ void edp0_0Init() {
   ptr_CurrentEditor = nullptr;
   v_edp_PreviousEditorInd = -1;
   gv_PinMismatch = false;
-  lk2_SetEditorCursorCalls({edp0_GetCursorPos, edp0_SetCursorPos});
-  lk2_SetEditorSymbolCalls({GetSym, GetIndex, GetSymCurPage, GetSymTotalPage, LanguageShortName});
-  lk2_SetEditorModuleCall([]() -> s32 { return GetCurT9Module(); });
-  lk2_SetEditorCalculatorCall(edp1_GetCurCalculatorState);
+  edp_LookTakeEditorCalls(
+      {edp0_GetCursorPos, edp0_SetCursorPos}, {GetSym, GetIndex, GetSymCurPage, GetSymTotalPage, LanguageShortName},
+      []() -> s32 { return GetCurT9Module(); }, edp1_GetCurCalculatorState);
   mg4_SetFieldCall(edp4_CurrentField);
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, id, reinterpret_cast<t_RtkWord>(d));
   T9ResInit();

@@ -1,19 +1,42 @@
-// The look's settings and key tones as the editing engines use them.
+// The look's settings and key tones as the editing engines use them: asked through the record
+// the look registers at its start (edp.h), the look's state before it runs while none is.
 #include "edp1look.h"
 
-#include "lk1look.h"
-#include "lk2edit.h"
-#include "lk4disp.h"
-#include "lk9util.h"
+#include "edplook.h"
 
-bool edp_LookInCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
-bool edp_LookLongKeys() { return gv_accept_long_key != 0; }
-u8 edp_LookDateFormat() { return DateFormat; }
-u8 edp_LookTimeFormat() { return TimeFormat; }
-void edp_LookKeyTone(u8 vp_Tone) { generate_key_tone(vp_Tone); }
-bool edp_LookPhonebookSearch() { return gs_Editor.p_EditorSpec != nullptr && gs_Editor.v_Editor == ED_PBSEARCH; }
-u8 edp_LookInputFormat() { return lk_GetInpuFormat(); }
-bool edp_LookSearchByInitials(s32 vp_Check) { return lk_Check_Search_by_initial_On(vp_Check) != 0; }
+namespace {
+const t_edp_LookQueries* p_edp_Look = nullptr;
+}  // namespace
+
+void edp_SetLookQueries(const t_edp_LookQueries* sp_Queries) { p_edp_Look = sp_Queries; }
+
+bool edp_LookInCall() { return p_edp_Look != nullptr && p_edp_Look->p_InCall != nullptr && p_edp_Look->p_InCall(); }
+bool edp_LookLongKeys() {
+  return p_edp_Look != nullptr && p_edp_Look->p_LongKeys != nullptr && p_edp_Look->p_LongKeys();
+}
+u8 edp_LookDateFormat() {
+  return p_edp_Look != nullptr && p_edp_Look->p_DateFormat != nullptr ? p_edp_Look->p_DateFormat() : 0;
+}
+u8 edp_LookTimeFormat() {
+  return p_edp_Look != nullptr && p_edp_Look->p_TimeFormat != nullptr ? p_edp_Look->p_TimeFormat() : 0;
+}
+void edp_LookKeyTone(u8 vp_Tone) {
+  if (p_edp_Look != nullptr && p_edp_Look->p_KeyTone != nullptr) p_edp_Look->p_KeyTone(vp_Tone);
+}
+bool edp_LookPhonebookSearch() {
+  return p_edp_Look != nullptr && p_edp_Look->p_PhonebookSearch != nullptr && p_edp_Look->p_PhonebookSearch();
+}
+u8 edp_LookInputFormat() {
+  return p_edp_Look != nullptr && p_edp_Look->p_InputFormat != nullptr ? p_edp_Look->p_InputFormat() : 0;
+}
+bool edp_LookSearchByInitials(s32 vp_Check) {
+  return p_edp_Look != nullptr && p_edp_Look->p_SearchByInitials != nullptr && p_edp_Look->p_SearchByInitials(vp_Check);
+}
+void edp_LookTakeEditorCalls(t_lk_EditorCursor vp_Cursor, t_lk_EditorSymbols vp_Symbols, s32 (*pp_T9Module)(),
+                             u8 (*pp_Calculator)(u8)) {
+  if (p_edp_Look != nullptr && p_edp_Look->p_TakeEditorCalls != nullptr)
+    p_edp_Look->p_TakeEditorCalls(vp_Cursor, vp_Symbols, pp_T9Module, pp_Calculator);
+}
 // None of the look's display languages (English, Indonesian, Thai, Vietnamese) is written right
 // to left.
 bool edp_LookRightToLeft() { return false; }

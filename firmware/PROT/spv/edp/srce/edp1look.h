@@ -1,8 +1,10 @@
-// What the editing engines read of the look and its applications, behind calls of their own
-// (the look's headers name some of the editor process's messages themselves).
+// What the editing engines read of the look, behind calls of their own: each asks the record the
+// look registers (edp_SetLookQueries, edp.h) and answers the look's state before it runs while
+// none is registered.
 #pragma once
 
 #include "basictypes.h"
+#include "edptypes.h"
 
 bool edp_LookInCall();    // a call is in progress
 bool edp_LookLongKeys();  // the look takes long keys of the idle dialler itself
@@ -18,3 +20,6 @@ u8 edp_LookInputFormat();
 bool edp_LookSearchByInitials(s32 vp_Check);
 // Whether the look writes right to left (its cursor moves back with RIGHT).
 bool edp_LookRightToLeft();
+// Hands the look the editor process's own calls (nothing while the look has registered none).
+void edp_LookTakeEditorCalls(t_lk_EditorCursor vp_Cursor, t_lk_EditorSymbols vp_Symbols, s32 (*pp_T9Module)(),
+                             u8 (*pp_Calculator)(u8 vp_Kind));

@@ -14,7 +14,7 @@
 GeneralPhoneState* CurPhoneState = nullptr;
 u8 ValidFieldInfo = 0;
 u8 _gfSetNewLanguage = 0;
-// gv_CurT9Mode is the look's (its input box shows the mode); the others are the host's.
+u8 gv_CurT9Mode = 0;  // shown by the look's input box, which resets it at its start
 u8 gv_LastT9Mode = 0, gv_SaveT9Mode = 0, gv_ModeNoChange = 0;
 u8 T9KeyTone = 255;
 u16 tempT9buf = 0;

@@ -10,6 +10,7 @@
 #include "call_stub.h"
 #include "din0init.h"
 #include "dsc0low.h"
+#include "hau.h"
 #include "hauif.h"
 #include "henif.h"
 #include "hfd2pro.h"

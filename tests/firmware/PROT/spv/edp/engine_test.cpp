@@ -9,6 +9,7 @@
 
 #include "edp.h"
 #include "edp_rig.h"
+#include "edplook.h"
 
 namespace {
 
@@ -383,6 +384,39 @@ TEST(EditorEngines, AnyKeyInAnyEditorStaysInsideTheText) {
     EXPECT_LE(longest, 3u * max + 8u);
     EXPECT_EQ(rig.blocking, 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the editing engines ask of the look: with nothing registered the date editor lays its
+// fields out day first (the look's format before it runs); a registered record's year-first
+// format is asked and lays the year first.
+TEST(EditorEngines, WithNothingRegisteredTheDateIsDayFirst) {
+  edp_rig::KeyEditor rig;
+  edp_SetLookQueries(nullptr);
+  rig.open(EDP_DATE_EDIT, "", 10, 0);
+  rig.clear();
+  rig.keys({"0", "1", "0", "1", "2", "0", "3", "5"});
+  EXPECT_EQ(last_answer(rig), "echo '01/01/2035'");
+}
+
+TEST(EditorEngines, TheRegisteredDateFormatIsAsked) {
+  static int s_Asked = 0;
+  static t_edp_LookQueries s_YearFirst{};
+  s_YearFirst.p_DateFormat = []() -> u8 {
+    ++s_Asked;
+    return 1;
+  };
+  edp_rig::KeyEditor rig;
+  edp_SetLookQueries(&s_YearFirst);
+  rig.open(EDP_DATE_EDIT, "", 10, 0);
+  rig.clear();
+  rig.keys({"2", "0", "3", "5", "0", "1", "0", "1"});
+  EXPECT_GT(s_Asked, 0);
+  EXPECT_EQ(last_answer(rig), "echo '2035/01/01'");
+  edp_SetLookQueries(nullptr);
 }
 
 }  // namespace

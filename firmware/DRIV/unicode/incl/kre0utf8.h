@@ -1,21 +1,17 @@
-// Drawing services of the user-interface engine the display driver calls: the
-// refresh request to the screen process, UTF-8 decoding and glyph shaping,
-// combined glyphs and the fitting of a string to a width. The engine (look)
-// defines them; the text records and the variables the text drawing reads are
-// in kre_text.h, which this header includes.
+// UTF-8 of outside texts (browser, messages, the AT link) and UCS-2 inside,
+// and the shaping of decoded text into the glyph codes the fonts carry. The
+// display driver's string drawing and the user-interface engine both use them.
 #pragma once
 
 #include "basictypes.h"
-#include "kre_text.h"
 
-// Asks the screen process for a refresh (MOBI_LCD_INVALID_REQ, transmitter 51).
-void lk4_9LcdInvalidate(s16 vp_X, s16 vp_Y, s16 vp_W, s16 vp_H, u8 vp_Back, u8 vp_MainSub);
-
-// UTF-8 of outside texts (browser, messages, the AT link) and UCS-2 inside.
 // Lead bytes 0xxxxxxx, 110xxxxx and 1110xxxx start characters of 1, 2 and 3
 // bytes. Every routine reads only the bytes it is given and writes only within
 // the capacity it is given.
 //
+// One character of at most vp_Left bytes by the string rule: its byte count
+// (an invalid sequence gives its lead byte's value and uses 1 byte).
+u16 kre_DecodeChar(const u8* pp_Text, u16 vp_Left, u16* pp_Code);
 // One character of at most vp_Left bytes: the byte count used (1 to 3). A
 // continuation byte where a lead is expected, a lead of 4 or more bytes, a
 // missing continuation byte or a sequence cut by vp_Left give U+0020 and use 1 byte.
@@ -39,13 +35,3 @@ u16 strlenutf8(const u8* pp_Text, u16 vp_Length);
 // glyph codes: Thai runs are rewritten into the presentation forms of the
 // fonts (kre0comb.h), other codes copied; *pp_Length becomes the number written.
 void kreGlyphRendering(u16* pp_Dst, u16 vp_Capacity, const u16* pp_Src, u16* pp_Length);
-// Builds the glyph of the composed Thai cell at pp_Codes (vp_Left codes
-// available) into pp_Out (KRE_COMBINED_MAX bytes): the first code's width,
-// each glyph OR-ed in against its right edge (columns of a wider glyph left of
-// the base are dropped: the fonts draw marks in a cell that ends where the base ends). Returns the codes used: 1 when
-// no composed cell starts there (nothing built), 0 for no codes.
-inline constexpr u16 KRE_COMBINED_MAX = 1024;
-u8 kreGetCombinedFont(u8 vp_Size, u8 vp_Style, u8* pp_Out, const u16* pp_Codes, u16 vp_Left);
-// Number of bytes of a UTF-8 string whose glyphs fit in the width (a Thai mark
-// after a character takes no width, so a cell is never split).
-u16 kreGetEnableNbChar(u16 vp_Width, u8 vp_Size, u8 vp_Style, const u8* pp_Utf8);

@@ -3,7 +3,7 @@
 #include "kre0comb.h"
 
 #include "basictypes.h"
-#include "kre1draw.h"
+#include "kre0utf8.h"
 
 namespace {
 
