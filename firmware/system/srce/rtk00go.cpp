@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "din4rtkg.h"
+#include "dsp.h"
 #include "hw.h"
 #include "rtkconf.h"
 #include "rtksys.h"
@@ -140,6 +141,10 @@ void Rtk00Go() {
   din4_2InitSem();
   p_RtkProcessTracePoint1 = tra0_7TraceSysP1;
   p_RtkProcessTracePoint2 = tra0_6TraceSysP2;
+
+  // The drivers without a process of their own register with the drivers below them:
+  // the DSP driver's audio controls and command queue.
+  DSP9_13RegisterControls();
 
   // 12-13. Start every task inside a region: each start only requests a switch.
   RtkEnterRegion();

@@ -90,6 +90,13 @@ inline void RunDsm(std::function<void()> scenario) {
     g_DsmCtx = t_FsmCtx{};
     g_taken.clear();
     rap1_7Init();  // the router's registrations as at start-up
+    // The entries the radio link protocol and the fax adaptor register at their processes'
+    // creation (the peer task plays the processes themselves).
+    static constexpr t_dsm_RlpEntries kRlp = {rlp13_18XidParameters, rlp11_01ReadyInd, rlp13_20DownlinkData, l2r0_01Up,
+                                              rlp13_21PauseReq,      rlp13_22ResumeReq};
+    static constexpr t_dsm_FaxEntries kFax = {fax9_01Up, fax10_01Dn, fax12_05Modify};
+    dsm7_01RegisterRlp(&kRlp);
+    dsm7_02RegisterFax(&kFax);
   });
   EXPECT_TRUE(g_scenarioEnded) << "the scenario did not end";
 }

@@ -178,7 +178,7 @@ void BAI1_0CtrlSetAudioOnMode(u8 vp_mode, u8 vp_AudioRequested, u8 vp_level) {
   const bool v_ModeChanged = vp_mode != v_bai_AudioMode;
   const bool v_LevelChanged = vp_level != v_bai_level;
   if (v_LevelChanged || bai_ModeKind(vp_mode) != bai_ModeKind(v_bai_AudioMode)) bai_ChooseCompressor(vp_mode, vp_level);
-  DSP9_8CtrlSetAudioFeatures(vp_mode, vp_level);
+  dspif_SetAudioFeatures(vp_mode, vp_level);
   hau3_12PostSetEqualizerReq(vp_mode);
 
   const u16 v_Old = v_bai_AudioManage_state;
@@ -336,7 +336,7 @@ void BAI1_4CtrlSetAudioChannel(u8 vp_AudioChannel) {
 
 void BAI1_6TATSetAudioON(const t_bai_TATAudioParam* pp_Param) {
   if (pp_Param == nullptr) return;
-  DSP9_2MutingAudio(0, 1);
+  dspif_MutingAudio(0, 1);
   u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);
@@ -358,7 +358,7 @@ void BAI1_6TATSetAudioON(const t_bai_TATAudioParam* pp_Param) {
 }
 
 void BAI1_7TATSetAudioOFF() {
-  DSP9_2MutingAudio(1, 1);
+  dspif_MutingAudio(1, 1);
   u32 v_Saved = mc_rtk_save_disable_int();
   t_bai_SciCmd v_Cmd;
   bai_CmdInit(&v_Cmd);

@@ -31,7 +31,10 @@ u8 bai_FifoPop() {
   return v_Channel;
 }
 
-bool bai_Layer1AllowsAdc() { return v_l1a_Mode == 0 || v_l1a_Mode == 1 || v_l1a_Mode == 2 || v_l1a_Mode == 5; }
+bool bai_Layer1AllowsAdc() {
+  const u8 v_Mode = l1if_Mode();
+  return v_Mode == 0 || v_Mode == 1 || v_Mode == 2 || v_Mode == 5;
+}
 
 }  // namespace
 

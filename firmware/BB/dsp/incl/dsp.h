@@ -6,7 +6,7 @@
 #include <cstddef>
 #include "basictypes.h"
 #include "dsp_time.h"  // t_dsp_Time, p_dsp_CtxTimeTraceAppliPtr, a_dsp_version
-#include "dspif.h"     // what the codec, PA, radio, audio and melody drivers use
+#include "dspif.h"     // the state the codec, PA, radio, audio, melody and data drivers use
 
 #include "rtkgener.h"
 
@@ -482,7 +482,25 @@ u8 dsp9_BRFilter();
 bool dsp9_HasVoiceClarity(u8 vp_Mode);
 u16 dsp9_TotalAttenuation();
 void DSP9_3CtrlInitAudioFeatures();
+// The audio controls, registered with dspif at the driver's initialisation (the drivers
+// below call them through dspif_*). vp_Mute 1 mutes, 0 unmutes; vp_Direction 0 the uplink
+// (microphone), 1 the downlink; the state is kept in v_dsp_AudioMuted (bit 0 uplink, bit 1
+// downlink muted).
+void DSP9_2MutingAudio(u8 vp_Mute, u8 vp_Direction);
+// The DSP's equaliser value (kept in v_dsp_EqualizerValue) and voice clarity on (1) or off (0).
+void DSP9_4CtrlChangeEqualizer(u16 vp_Value);
+void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff);
+void DSP9_8CtrlSetAudioFeatures(u8 vp_Mode, u8 vp_Level);
+// Starts the DSP tone generator on vp_Count 16-word slots (the melody player's
+// tone buffer): the downlink speech is muted, deep sleep is forbidden (bit 0x20)
+// and the melody player's start hook is called. A second start while one runs
+// is a blocking error (0x19090001).
+void DSP9_0CtrlStartTone(u8 vp_Count, u16* pp_Notes);
+void DSP9_1CtrlStopTone();
 void DSP9_7CtrlChangeDSPAudioTimeslot(u8 vp_Timeslot);
+// Registers the audio controls with dspif and the command queue with the PMU library
+// (the start routine calls it before any task runs).
+void DSP9_13RegisterControls();
 void DSP9_10DownloadSonoclearParameters(u8 vp_Mode, u8 vp_Level);
 void DSP9_12ToggleSonoclearVoiceClarityRestore();
 

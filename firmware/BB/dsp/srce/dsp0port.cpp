@@ -21,22 +21,16 @@ alignas(4) u8 v_dsp_PhysicalTrace[DSP_PHYSICAL_TRACE_SIZE];
 u16* const RAM_HWL_Base = reinterpret_cast<u16*>(v_dsp_PhysicalTrace);
 u16* RAM_HWL_END = nullptr;
 u16* p_TRA_BuffPtr = nullptr;
-t_dsp_Time* p_dsp_CtxTimeTraceAppliPtr = nullptr;
 t_dsp_Time* p_TRA_CtxTimePtr = nullptr;
-u16 a_dsp_version = 0x0C05;
 u8 v_dsp_hando_inprogress = 0;
 u16 v_dsp_fwm_version = 0;
 
-u16 a_dsp_TxBuffer[2 * DSP_TX_HALF];
-u16 a_dsp_SciBuffer[2 * DSP_SCI_HALF];
-u16* p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
-u16* p_dsp_SciBuffPtr = a_dsp_SciBuffer;
 u8 v_dsp_DownBuffer = 0;
-u16 v_dsp_CtrlxCounter = 0, v_dsp_JobId = 0;
+u16 v_dsp_CtrlxCounter = 0;
 s8 v_dsp_CtxMod51 = 0;
 u16 v_dsp_CtxDiv51 = 0, v_dsp_CtxMod42432 = 0;
-u8 v_dsp_waitframe = 0, v_dsp_RFinit_frames = 0, v_dsp_NewRampSent = 0, v_dsp_NewGprsFrame = 0;
-u8 v_dsp_CondRach = 0, v_dsp_Rachwaitframe = 0, v_dsp_Forbid_All_ADC = 0, v_dsp_Forbid_Other_ADC_Reading = 0;
+u8 v_dsp_RFinit_frames = 0, v_dsp_NewRampSent = 0, v_dsp_NewGprsFrame = 0;
+u8 v_dsp_CondRach = 0, v_dsp_Rachwaitframe = 0, v_dsp_Forbid_Other_ADC_Reading = 0;
 bool v_dsp_download = false, v_dsp_First_Time = false, v_dsp_SearchFch = false, v_dsp_no_blocking_activated = false;
 u16 v_dsp_Download_Type = 0;
 u16 a_dsp_download_parameters[9];
@@ -44,12 +38,9 @@ u8 v_dsp_download_param_lenght = 0;
 s8 v_dsp_LlcTiming = 0;
 u16 v_dsp_LlcSemProduce = 0;
 u32 v_dsp_DSPFeaturesConfig = 0;
-s32 v_dsp_CAFC_value = 0;
 t_dsp_PdchDesc v_dsp_PdchDes = {0, 0, 0};
 u8 v_dsp_FlagRequest = 0;
-u8 v_dsp_CurrentPowerArray = 0, v_dsp_Power1 = 0, v_dsp_Tchloop_Mute = 0;
-u8 v_dsp_GprsTxRamping = 0;
-u16 v_dsp_TxAlloc = 0;
+u8 v_dsp_Tchloop_Mute = 0;
 void (*p_dsp_downloaded_feature_called)(const st_dsp_DwlDSP*) = nullptr;
 const st_dsp_DwlDSP* p_dsp_saved_downloaded_feature_params = nullptr;
 u16 v_dsp_NextPdtchExecTime = 0xFFFF;
@@ -258,7 +249,6 @@ void dpc_AppendDspCommand(u16 vp_Word, u16 vp_Value) {
   const u16 r[2] = {vp_Word, vp_Value};
   DSP0_0AppendCommand(r, 2);
 }
-const t_dpc_DspCommand p_dpc_DspCommand = dpc_AppendDspCommand;
 
 void DSP0_1CtxTime(t_dsp_Time* pp_time) {
   p_TRA_CtxTimePtr = pp_time;

@@ -21,10 +21,7 @@ u16 v_dsp_TchIdCounter = 0;
 u8 v_dsp_TCH_TestMode = 0, v_dsp_WaitForAECAudioInit = 0;
 bool v_dsp_StopMwPending = false, v_dsp_StopMelPending = false, v_dsp_AdvMute_hando_activated = false,
      v_dsp_Full_PCCCH_Download = false;
-u16 v_dsp_Data_Config = 0;
 u16 a_dsp_PoolParameter[13] = {};
-u16 DSM_DATA_TX_BUFFER[DSM_DATA_BUFFER_WORDS] = {};
-u16 DSM_DATA_RX_BUFFER[DSM_DATA_BUFFER_WORDS] = {};
 
 namespace {
 constexpr u16 DSP6_ID_FEATURE = 0x4654;

@@ -505,9 +505,7 @@ t_dsp_tch_control v_dsp_tch_control = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 t_dsp_tch_control_bis v_dsp_tch_control_bis = {0, 0, 0, 0, 0};
 u8 v_dsp_TchActive = 0, v_dsp_TchData = 0, v_dsp_SpeechCodecInit_HF_Flag = 0;
 u16 v_dsp_LastStartTchJobId = 0;
-s16 v_dsp_CompensatePwr = 0;
 u8 v_dsp_CtrlSetPwrInd[8] = {};
-s16 a_dsp_NewCompensatePwr[8] = {}, a_dsp_OldCompensatePwr[8] = {};
 bool v_dsp_TxRamping = false;
 
 void DSP7_10UpdateTchControlWord() {

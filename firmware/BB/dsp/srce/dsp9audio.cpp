@@ -11,21 +11,12 @@
 #include "callmark.h"
 #include "din3def.h"
 #include "dsp.h"
+#include "dpcpmu.h"
 #include "dsp_int.h"
 #include "hau.h"
 #include "hfd2pro.h"
 #include "rtkgener.h"
 
-const u16* p_dsp_tab_compression = nullptr;
-u8 v_dsp_update_compression = 0;
-u8 v_dsp_stop_compression = 0;
-u8 v_dsp_compression_OnOff = 0;
-u8 v_dsp_DAI = 0;
-u16 v_dsp_AudioFeature_control = 0;
-u8 v_dsp_StopMwPending_StartMw = 0;
-u8 v_dsp_AudioMuted = 0;
-u16 v_dsp_EqualizerValue = 0;
-u8 v_dsp_VoiceClarity = 0;
 u8 v_dsp_current_codec = 0;
 t_dsp_audio_ctrl v_dsp_audio_ctrl = {0, 0};
 u8 v_dsp_SendAudioInitEvent = 0;
@@ -228,6 +219,18 @@ void DSP9_11ToggleSonoclearVoiceClarity(u8 vp_OnOff) {
 }
 
 void DSP9_12ToggleSonoclearVoiceClarityRestore() {}
+
+namespace {
+// The audio controls the drivers below call through dspif.
+constexpr t_dsp_AudioControls DSP9_CONTROLS = {
+    DSP9_2MutingAudio,          DSP9_4CtrlChangeEqualizer, DSP9_11ToggleSonoclearVoiceClarity,
+    DSP9_8CtrlSetAudioFeatures, DSP9_0CtrlStartTone,       DSP9_1CtrlStopTone};
+}  // namespace
+
+void DSP9_13RegisterControls() {
+  dspif_RegisterAudioControls(&DSP9_CONTROLS);
+  dpc_InstallDspCommand(dpc_AppendDspCommand);
+}
 
 void DSP9_5CtrlActivateAudioFeatures() {
   u16 list[8];

@@ -10,7 +10,6 @@
 #include "rtkgener.h"
 
 s16 v_dsp_ToneCounter = 0;
-u8 v_dsp_ToneActive = 0;
 
 namespace {
 constexpr u32 DSP9_CODE_SECOND_TONE = 0x19090001;

@@ -1,7 +1,7 @@
 // What the trace and the error report read of the DSP control: the layer-1 time
-// record of the current frame and the DSP firmware version. The DSP driver
-// defines and updates them; the modules below it name only this header (dsp.h
-// includes it).
+// record of the current frame and the DSP firmware version. They stand in dspif
+// (srce/dspif.cpp); the DSP driver updates the time record; the modules below it
+// name only this header (dsp.h includes it).
 #pragma once
 
 #include "basictypes.h"

@@ -21,9 +21,7 @@
 #include "l1s.h"
 #include "l1t.h"
 #include "rtkgener.h"
-#include "upvi.h"
 
-u8 v_l1a_Mode = 0;
 t_OperationType v_l1a_WaitMsg = 0;
 u16 v_l1a_RefTime = 0;
 u8 v_l1a_OldMode = 0, v_l1a_PreviousMode = 0;
@@ -35,7 +33,7 @@ Msg_t* p_l1a_HoMsg = nullptr;
 bool v_l1a_HoStartTimeExpired = false;
 Msg_t* p_l1a_PhPowerReq = nullptr;
 Msg_t* p_l1a_RRMessage = nullptr;
-u8 v_l1a_CsCallPending, v_l1a_NbPowerReq, v_l1a_FirstSynchronisation, v_l1a_FreqRedefAndReestab, v_l1a_SecondChanDesc;
+u8 v_l1a_NbPowerReq, v_l1a_FirstSynchronisation, v_l1a_FreqRedefAndReestab, v_l1a_SecondChanDesc;
 u16 v_l1a_QbOffset;
 t_l1a_TimerListCtx s_l1a_TimerListCtx;
 t_l1a_Dbg s_l1a_Dbg;
@@ -62,7 +60,7 @@ void l1a_Record(const Msg_t* pp_Msg) { l1t0_12PlayBackMessage(&pp_Msg->Header); 
 
 void l1a_Free(Msg_t* pp_Msg) {
   void* p = pp_Msg;
-  upv0_22FreeBuffer(&p);
+  l1s_FreeBlock(&p);
 }
 
 // Holds the frame interrupt off: the controller's level raised above the
@@ -112,13 +110,13 @@ void l1a_StopGprsHolds() {
 // A link on the message kept in `pp_Slot` (a link kept there before is given up).
 void l1a_KeepLink(Msg_t** pp_Slot, Msg_t* pp_Msg) {
   void* p = *pp_Slot;
-  upv0_22FreeBuffer(&p);
+  l1s_FreeBlock(&p);
   RtkLinkMemory(pp_Msg);
   *pp_Slot = pp_Msg;
 }
 void l1a_DropLink(Msg_t** pp_Slot) {
   void* p = *pp_Slot;
-  upv0_22FreeBuffer(&p);
+  l1s_FreeBlock(&p);
   *pp_Slot = nullptr;
 }
 

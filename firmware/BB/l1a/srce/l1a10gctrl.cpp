@@ -11,10 +11,10 @@
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_int.h"
+#include "l1s.h"
 #include "l1a_mp.h"
 #include "l1a_pack.h"
 #include "l1a_task.h"
-#include "upvi.h"
 
 #include "din3def.h"
 
@@ -578,7 +578,7 @@ void l1a10_15StopPlmnPowerReq(t_l1a_CtxCell* pp_Cell) {
   if (p_l1a_PowCamp == nullptr) return;
   p_l1a_PowCamp = nullptr;
   void* p = p_l1a_PhPowerReq;
-  upv0_22FreeBuffer(&p);
+  l1s_FreeBlock(&p);
   p_l1a_PhPowerReq = nullptr;
   t_l1a_CtxCell* c = pp_Cell != nullptr ? pp_Cell : l1a10_16FindCellSeq(l1a12_0PwrCampSeq);
   if (c == nullptr) return;

@@ -12,7 +12,6 @@
 #include "l1a_pack.h"
 #include "l1a_task.h"
 #include "rtkgener.h"
-#include "upvi.h"
 
 t_l1a_CtxMain* p_l1a_MainCtx = nullptr;
 t_l1a_CtxMain* p_l1a_NewMainCtx = nullptr;

@@ -6,11 +6,11 @@
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_int.h"
+#include "l1s.h"
 #include "l1a_mp.h"
 #include "l1a_pack.h"
 #include "l1a_task.h"
 #include "rtkgener.h"
-#include "upvi.h"
 
 t_l1a_CtxCell* p_l1a_PrioArray[L1A_PRIO_SLOTS];
 t_l1a_CtxCell* p_l1a_UserOfL1s = nullptr;
@@ -191,7 +191,7 @@ void l1a3_10StopPlmnPowerReq() {
   if (p_l1a_PowCamp == nullptr) return;
   p_l1a_PowCamp = nullptr;
   void* p = p_l1a_PhPowerReq;
-  upv0_22FreeBuffer(&p);
+  l1s_FreeBlock(&p);
   p_l1a_PhPowerReq = nullptr;
   for (u8 i = 0; i < s_l1a_SyncCellList.Count; ++i) {
     t_l1a_CtxCell* c = s_l1a_SyncCellList.Cell[i];
@@ -284,12 +284,12 @@ void l1a3_1GSMCtrl(Msg_t* pp_Msg) {
         Msg_t* r = p_l1a_RRMessage;
         if (r != nullptr && r->Header.v_OperationType == PH_IS_BCCH_REQ) {
           void* p = r;
-          upv0_22FreeBuffer(&p);
+          l1s_FreeBlock(&p);
           p_l1a_RRMessage = nullptr;
           StartNext();
         } else if (r != nullptr && r->Header.v_OperationType == PH_POWER_REQ) {
           void* p = r;
-          upv0_22FreeBuffer(&p);
+          l1s_FreeBlock(&p);
           p_l1a_RRMessage = nullptr;
           l1a3_9CreatePowerCell();
           EnterAll();

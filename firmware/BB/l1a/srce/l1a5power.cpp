@@ -8,10 +8,10 @@
 #include "l1a.h"
 #include "l1a_cell.h"
 #include "l1a_int.h"
+#include "l1s.h"
 #include "l1a_mp.h"
 #include "l1a_task.h"
 #include "rtkgener.h"
-#include "upvi.h"
 
 power_campaign_t s_l1a_PowCamp;
 power_campaign_t* p_l1a_PowCamp = nullptr;
@@ -237,7 +237,7 @@ void l1a5_6SendPowerInd() {
 
 void l1a5_8EndPowCamp() {
   void* p = p_l1a_PhPowerReq;
-  upv0_22FreeBuffer(&p);
+  l1s_FreeBlock(&p);
   p_l1a_PhPowerReq = nullptr;
   p_l1a_PowCamp = nullptr;
 }

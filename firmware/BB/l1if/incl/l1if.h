@@ -1,7 +1,7 @@
 // Layer 1's state that the drivers below it read: L1A's mode and its circuit
-// call flag. L1A defines and writes them (as initif declares what init
-// defines); the DSP driver (burst timing, traffic channel) and the codec's ADC
-// read them without naming L1A.
+// call flag. They stand here (srce/l1if.cpp), below the drivers; L1A writes
+// them, the DSP driver (burst timing, traffic channel) and the codec's ADC read
+// them without naming L1A.
 #pragma once
 
 #include "basictypes.h"
@@ -12,3 +12,5 @@ extern u8 v_l1a_Mode;
 // 1 from a dedicated request met in packet mode until the packet mode ends or
 // idle mode is entered (a packet transfer may then not start).
 extern u8 v_l1a_CsCallPending;
+// L1A's mode, for the drivers below layer 1.
+u8 l1if_Mode();

@@ -11,6 +11,9 @@
 #include "rtkgener.h"
 
 // RachFlagCount (3 after an access burst, counted down per frame): dsp.h.
+// When the pointer at pp_Block is not null, gives its block back to the kernel's
+// pools and sets the pointer to null (layer 1's messages and received blocks).
+void l1s_FreeBlock(void** pp_Block);
 // 1 once layer 1 reports the frequency stable (the sleep clock may then be calibrated).
 extern u8 v_l1s_FoiStabilized;
 

@@ -18,7 +18,6 @@
 #include "l1t.h"
 #include "rtkgener.h"
 #include "tra.h"
-#include "upvi.h"
 
 t_dsp_UpdateAllocation s_l1s_Update;
 t_dsp_RxGPRSParam s_l1s_RxGprs;
@@ -1125,7 +1124,7 @@ void l1s65_TakeRxBuffers() {
     n = L1S_MAX_RX_SLOTS;
   }
   for (u8 k = 0; k < L1S_MAX_RX_SLOTS; ++k) {
-    if (d.pdu_down_array[k].pdu_block != nullptr) upv0_22FreeBuffer(&d.pdu_down_array[k].pdu_block);
+    if (d.pdu_down_array[k].pdu_block != nullptr) l1s_FreeBlock(&d.pdu_down_array[k].pdu_block);
     s_l1s_RxGprs.BLK_adr[k] = 0;
   }
   for (u8 k = 0; k < n; ++k) {
@@ -1164,12 +1163,12 @@ void l1s15_IgnoredRxResult(bool vp_Summary) {
   const u8 d = l1s15_OldestDueRx();
   if (d > 1) return;  // no block's results are due: nothing to give back
   for (t_pdu_down& s : s_l1s_Lo.tran.ts_attribute.rx_ptr[d].pdu_down_array)
-    if (s.pdu_block != nullptr) upv0_22FreeBuffer(&s.pdu_block);
+    if (s.pdu_block != nullptr) l1s_FreeBlock(&s.pdu_block);
   if (vp_Summary) p.rx_due[d] = 0;  // the summary is the block's last result
 }
 
 void l1s15_FreeRxBuffers() {
   for (t_rx_ptr& rx : s_l1s_Lo.tran.ts_attribute.rx_ptr)
     for (t_pdu_down& d : rx.pdu_down_array)
-      if (d.pdu_block != nullptr) upv0_22FreeBuffer(&d.pdu_block);
+      if (d.pdu_block != nullptr) l1s_FreeBlock(&d.pdu_block);
 }

@@ -13,9 +13,14 @@
 #include "l1s_priv.h"
 #include "l1t.h"
 #include "rtkgener.h"
-#include "upvi.h"
 
 u8 v_l1s_FoiStabilized = 0;
+
+void l1s_FreeBlock(void** pp_Block) {
+  if (pp_Block == nullptr || *pp_Block == nullptr) return;
+  RtkReleaseMemory(*pp_Block);
+  *pp_Block = nullptr;
+}
 t_seq_global s_l1s_Gl;
 t_local s_l1s_Lo;
 t_l1s_Dbg s_l1s_Dbg;
@@ -306,7 +311,7 @@ void l1s_ModeWork() {
       s_l1s_Gl.mode = L1S_MODE_TRANSFER_STOPPED;
       s_l1s_Gl.TestMode = 0;
       for (t_rx_ptr& rx : s_l1s_Lo.tran.ts_attribute.rx_ptr)
-        for (t_pdu_down& d : rx.pdu_down_array) upv0_22FreeBuffer(&d.pdu_block);
+        for (t_pdu_down& d : rx.pdu_down_array) l1s_FreeBlock(&d.pdu_block);
       break;
     case L1S_MODE_NOT_STARTED:
       // No order has started layer 1: no cell to listen to, nothing to do in the
@@ -564,7 +569,7 @@ bool l1s_Execute(t_l1s_Header* m) {
           std::memcpy(p_Block + 1, r->ma.ma, sizeof(u16) * v_Count);
           l1s16_18HoppingInit(33, 1, p_Block);
           void* p = p_Block;
-          upv0_22FreeBuffer(&p);
+          l1s_FreeBlock(&p);
         }
       }
       l1s9_1SendCnfMsg(MP_freq_redef_cnf);

@@ -18,7 +18,6 @@
 #include "l1t.h"
 #include "rtkgener.h"
 #include "tra.h"
-#include "upvi.h"
 
 namespace {
 
@@ -217,7 +216,7 @@ void DropLastSlot(u8 d) {
   if (p.rx_length[d] == 0) return;
   --p.rx_length[d];
   t_pdu_down& s = s_l1s_Lo.tran.ts_attribute.rx_ptr[d].pdu_down_array[p.rx_length[d] & 3];
-  if (s.pdu_block != nullptr) upv0_22FreeBuffer(&s.pdu_block);
+  if (s.pdu_block != nullptr) l1s_FreeBlock(&s.pdu_block);
 }
 
 void Block() {
@@ -346,7 +345,7 @@ void l1s69_4SendMpPackRxPDCHInd() {
   auto* m = static_cast<t_pack_rx_PDCH_ind*>(RtkGetMemory(static_cast<u16>(sizeof(t_pack_rx_PDCH_ind))));
   if (m == nullptr) {
     for (t_pdu_down& s : rx.pdu_down_array)
-      if (s.pdu_block != nullptr) upv0_22FreeBuffer(&s.pdu_block);
+      if (s.pdu_block != nullptr) l1s_FreeBlock(&s.pdu_block);
     return;
   }
   std::memset(m, 0, sizeof *m);
@@ -367,7 +366,7 @@ void l1s69_4SendMpPackRxPDCHInd() {
       tra1_2TraceApplOutput(L1S_PROCESS, 0, L1S_TRACE_RX_BLOCK, nullptr, sizeof t, t);
     }
     if (p.tfi_bfi[d][j] == 0 && l1s15_12TfiFilter(j) != 0) {
-      upv0_22FreeBuffer(&s.pdu_block);  // a block of another TFI
+      l1s_FreeBlock(&s.pdu_block);  // a block of another TFI
       continue;
     }
     if (s_l1s_Gl.TestMode == 1) {

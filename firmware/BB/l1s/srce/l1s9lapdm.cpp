@@ -13,7 +13,6 @@
 #include "l1t.h"
 
 #include "rtkgener.h"
-#include "upvi.h"
 
 t_RtkQueueEnv* l1_MainSapi0Queue = nullptr;
 t_RtkQueueEnv* l1_Sapi3Queue = nullptr;
@@ -32,7 +31,7 @@ bool l1s9_TrafficMode() { return s_l1s_Gl.mode >= L1S_FIRST_TCH_MODE && s_l1s_Gl
 
 void l1s9_FreeFrame(Msg_t** pp_Frame) {
   void* p = *pp_Frame;
-  upv0_22FreeBuffer(&p);
+  l1s_FreeBlock(&p);
   *pp_Frame = nullptr;
 }
 

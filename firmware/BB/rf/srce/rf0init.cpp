@@ -89,7 +89,7 @@ void RF0_0InitRfRegisters(u8 vp_rf_init_frames) {
 void RF0_1InitRAMRadioParameter() {
   const t_hee_DefaultEepromBaseBand& d = s_hee_DefaultEepromBaseBand;
   t_hee_EepromBaseBand& r = s_hee_EepromBaseBand;
-  const bool second = v_hen_PA_TypeSource2 != 0;
+  const bool second = henif_PaTypeSource2();
   r.s_Header = d.s_Header;
   r.s_Rx_GSM = d.s_Rx_GSM;
   r.s_Rx_DCS = d.s_Rx_DCS;

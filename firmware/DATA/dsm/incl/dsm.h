@@ -181,3 +181,30 @@ void dsm4_02DownlinkData();
 inline constexpr u16 DSM_AREA_SIZE = 50;
 u8* dsm4_TxArea();
 u8* dsm4_RxArea();
+
+// ---- The modules above the DSM: registered at their start ----------------------------------------
+// The radio link protocol with its relay (l23rlp, at its process's creation): the working
+// parameters, the frame steps of the hooks, the relay's uplink step and its pause.
+typedef struct st_dsm_RlpEntries {
+  void (*p_XidParameters)(const st_dsm_XidParameters* pp_Xid);
+  void (*p_ReadyInd)();      // the next uplink frame into the transmit area
+  void (*p_DownlinkData)();  // the received frame out of the receive area
+  void (*p_RelayUp)();       // every 100 ms of a connected call
+  void (*p_PauseReq)();
+  void (*p_ResumeReq)();
+} t_dsm_RlpEntries;
+void dsm7_01RegisterRlp(const t_dsm_RlpEntries* pp_Entries);
+// The fax adaptor (fax, at its process's creation): the frame steps of the hooks and the
+// channel mode change (true when the adaptor takes it).
+typedef struct st_dsm_FaxEntries {
+  void (*p_Up)();
+  void (*p_Dn)();
+  bool (*p_Modify)(u8 vp_ChannelMode);
+} t_dsm_FaxEntries;
+void dsm7_02RegisterFax(const t_dsm_FaxEntries* pp_Entries);
+// The router's send of an application-interface message with its body (the CM router, at
+// its start): DSM_CONNECT_IND and DSM_DISCONNECT_IND to the AT side, DSM_MODIFY_IND to the
+// user interface. Answers the messages handed to the kernel.
+typedef u8 (*t_dsm_AppiSend)(u8 vp_ProcessTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_OperationType vp_OpType,
+                             const void* pp_Body, u16 vp_Len);
+void dsm7_03InstallAppiSend(t_dsm_AppiSend pp_Send);

@@ -9,7 +9,6 @@
 #include "dspif.h"
 #include "fax.h"
 #include "l23rlp.h"
-#include "rap.h"
 #include "rtkconf.h"
 
 t_dsm* p_dsm = nullptr;
@@ -52,7 +51,7 @@ void ConnectRsp() {
 }
 void DisconnectInd(u8 vp_Cause) {
   const t_dsm_DisconnectInd b{vp_Cause};
-  rap1_10SendAppiBody(PROCESS_DSM, PROCESS_ATPCTM, 0, DSM_DISCONNECT_IND, &b, sizeof b);
+  dsm7_30SendAppi(PROCESS_ATPCTM, DSM_DISCONNECT_IND, &b, sizeof b);
 }
 
 t_TimerID TimerId(u16 vp_Op) { return Rtk_TimerId(Rtk_Identity(0, PROCESS_DSM), vp_Op); }
@@ -149,7 +148,7 @@ bool CheckXid(const t_dsm_XidParameters& x) {
     own.v_N2 = x.v_N2 < 2 ? 1 : x.v_N2;
     own.v_T1 = x.v_T1 < 39 ? 38 : x.v_T1;
   }
-  rlp13_18XidParameters(&own);
+  dsm7_10RlpXidParameters(&own);
   return true;
 }
 
@@ -330,7 +329,7 @@ t_RtkState ResumeReq(t_RtkObject*) {
 t_RtkState ProtocolEvent(t_RtkObject*) {
   if (p_dsm == nullptr) return nullptr;
   if (p_dsm->v_ServiceType == DSM_SERVICE_FAX) Send(PROCESS_FAX, FAX_EVENT_REQ, nullptr, 0);
-  if (p_dsm->v_ServiceType == DSM_SERVICE_RLP && !v_dsm_RlpInReset) l2r0_01Up();
+  if (p_dsm->v_ServiceType == DSM_SERVICE_RLP && !v_dsm_RlpInReset) dsm7_13RelayUp();
   return nullptr;
 }
 
@@ -349,7 +348,7 @@ t_RtkState FaxOpenCnf(t_RtkObject*) {
 t_RtkState RlpOpenCnf(t_RtkObject*) {
   if (p_dsm == nullptr) return Refused();
   v_dsm_Initialised = true;
-  rlp13_18XidParameters(&k_Defaults);
+  dsm7_10RlpXidParameters(&k_Defaults);
   ToRlp(RLP_ACTIVATE_REQ);
   const t_dsm_XidParameters& x = *p_dsm->p_Xid;
   if (IsDefaultXid(x) && (v_dsm_TestSimCard || x.v_T2 < 8)) {
@@ -480,7 +479,7 @@ t_RtkState FaxDisconnect(t_RtkObject*) {
 
 t_RtkState FaxModify(t_RtkObject* o) {
   const u8 mode = Rtk_MsgBodyOctet(o, 0);
-  rap1_10SendAppiBody(PROCESS_DSM, PROCESS_MMI, 0, DSM_MODIFY_IND, &mode, 1);
+  dsm7_30SendAppi(PROCESS_MMI, DSM_MODIFY_IND, &mode, 1);
   return nullptr;
 }
 

@@ -99,14 +99,14 @@ void dsm1_21ConfigureDsp(const u8* pp_BearerCap) {
 void dsm1_03PauseReq(void*, u8) {
   t_dsm* d = p_dsm;
   if (d == nullptr || d->v_Connect != DSM_CONNECT) return;
-  if (d->v_ServiceType == DSM_SERVICE_RLP) rlp13_21PauseReq();
+  if (d->v_ServiceType == DSM_SERVICE_RLP) dsm7_14RlpPauseReq();
   if (d->v_ServiceType == DSM_SERVICE_DATA) dsm6_03Pause(true);
 }
 
 void dsm1_04ResumeReq(void*, u8) {
   t_dsm* d = p_dsm;
   if (d == nullptr || d->v_Connect != DSM_CONNECT) return;
-  if (d->v_ServiceType == DSM_SERVICE_RLP) rlp13_22ResumeReq();
+  if (d->v_ServiceType == DSM_SERVICE_RLP) dsm7_15RlpResumeReq();
   if (d->v_ServiceType == DSM_SERVICE_DATA) dsm6_03Pause(false);
 }
 
@@ -126,7 +126,7 @@ bool dsm1_05ModifyReq(u8 vp_ChannelDesc, u8 vp_ChannelMode) {
                      (vp_ChannelMode == DSM_CHANNEL_MODE_4800 && rate == DSM_UR_4800_BPS) ||
                      (vp_ChannelMode == DSM_CHANNEL_MODE_2400 && rate < DSM_UR_4800_BPS);
   if (match) return true;
-  if (d->v_ServiceType != DSM_SERVICE_FAX || !fax12_05Modify(vp_ChannelMode)) return false;
+  if (d->v_ServiceType != DSM_SERVICE_FAX || !dsm7_22FaxModify(vp_ChannelMode)) return false;
   d->p_Service->v_UserRate = vp_ChannelMode == DSM_CHANNEL_MODE_9600   ? DSM_UR_9600_BPS
                              : vp_ChannelMode == DSM_CHANNEL_MODE_4800 ? DSM_UR_4800_BPS
                                                                        : DSM_UR_2400_BPS;

@@ -6,7 +6,6 @@
 #include "dsmpriv.h"
 #include "fax.h"
 #include "l23rlp.h"
-#include "rap.h"
 #include "rtkconf.h"
 
 namespace {
@@ -63,12 +62,12 @@ void dsm4_01UplinkData() {
   switch (d.v_ServiceType) {
     case DSM_SERVICE_FAX:
       if (d.v_Connect != DSM_NO_CARRIER)
-        fax9_01Up();
+        dsm7_20FaxUp();
       else
         SyncFrame(tx);
       break;
     case DSM_SERVICE_RLP:
-      rlp11_01ReadyInd();
+      dsm7_11RlpReadyInd();
       break;
     case DSM_SERVICE_DATA:
       if (d.v_Connect != DSM_NO_CARRIER)
@@ -89,12 +88,12 @@ void dsm4_02DownlinkData() {
   switch (d.v_ServiceType) {
     case DSM_SERVICE_FAX:
       if (d.v_Connect != DSM_NO_CARRIER)
-        fax10_01Dn();
+        dsm7_21FaxDn();
       else
         WatchSync(d, rx);
       break;
     case DSM_SERVICE_RLP:
-      rlp13_20DownlinkData();
+      dsm7_12RlpDownlinkData();
       break;
     case DSM_SERVICE_DATA:
       if (d.v_Connect != DSM_NO_CARRIER)
@@ -114,6 +113,6 @@ void dsm4_02DownlinkData() {
   const u8 x = dsm5_05Filter(d.p_DnStatusIn->v_X, d.p_XFilter);
   if (d.v_Connect == DSM_CARRIER && sb == 0 && x == 0) {
     d.v_Connect = DSM_CONNECT;
-    rap1_10SendAppiBody(PROCESS_DSM, PROCESS_ATPCTM, 0, DSM_CONNECT_IND, nullptr, 0);
+    dsm7_30SendAppi(PROCESS_ATPCTM, DSM_CONNECT_IND, nullptr, 0);
   }
 }

@@ -123,3 +123,17 @@ void dsm6_11DownlinkBlock(const u8* pp_Rx);
 inline constexpr u32 DSM_ERR_OPEN_TWICE = 0x77010E01, DSM_ERR_UNEXPECTED = 0x77011202,
                      DSM_ERR_CLOSE_IN_ERROR = 0x77011602, DSM_ERR_CHANNEL_MODE = 0x7701FFFF,
                      DSM_ERR_BAD_OPEN = 0x77010E02, DSM_ERR_BREAK_DROPPED = 0x77030D01;
+
+// The registered modules above the DSM (dsm7reg.cpp): each does nothing (false for the fax
+// adaptor's channel change, 0 messages sent) while its module has not registered.
+void dsm7_10RlpXidParameters(const t_dsm_XidParameters* pp_Xid);
+void dsm7_11RlpReadyInd();
+void dsm7_12RlpDownlinkData();
+void dsm7_13RelayUp();
+void dsm7_14RlpPauseReq();
+void dsm7_15RlpResumeReq();
+void dsm7_20FaxUp();
+void dsm7_21FaxDn();
+bool dsm7_22FaxModify(u8 vp_ChannelMode);
+// Sends an application-interface message from the DSM (instance 0 of the receiver).
+u8 dsm7_30SendAppi(u8 vp_ProcessRx, t_OperationType vp_OpType, const void* pp_Body, u16 vp_Len);

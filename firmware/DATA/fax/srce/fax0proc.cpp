@@ -912,7 +912,13 @@ extern const t_OperationDescriptor s_fax_Common[] = {
     FAX_ROW(FAX_T30_DATA_REQ, Error),     RTK_DEFAULT_ROW(Unexpected, nullptr),
 };
 
+namespace {
+// What the data service manager calls of the adaptor.
+constexpr t_dsm_FaxEntries k_fax_DsmEntries = {fax9_01Up, fax10_01Dn, fax12_05Modify};
+}  // namespace
+
 void fax0_01Init() {
+  dsm7_02RegisterFax(&k_fax_DsmEntries);
   p_fax = nullptr;
   u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_FAX, &id);

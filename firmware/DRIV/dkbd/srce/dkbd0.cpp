@@ -253,7 +253,7 @@ void dkb_TreatEntry() {
     return;
   }
 
-  if (v_hen_HW_ModuleTest == 1) {
+  if (henif_HwModuleTest()) {
     // Hardware line test: every key is reported to the test trace, some to ENV.
     char a_Text[40] = {};
     std::snprintf(a_Text, sizeof(a_Text), "Line Test : Key %d(%d) ", v_Code, v_Mode);

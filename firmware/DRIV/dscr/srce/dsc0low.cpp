@@ -179,7 +179,7 @@ void lcd_StandbyModeEnter() {
 void lcd_StandbyWakeUp() { dsc0_PlaySequence(MainLcdStanbyWakeup); }
 
 void dsc0_LcdCtrl(u16 vp_Ctrl, u16 vp_Which) {
-  if (!(s_env_MobileState.v_Flags & ENV_MOBILE_ON)) return;
+  if (!henif_MobileOn()) return;
   if (vp_Ctrl == 1)
     lcd_StandbyModeEnter();
   else if (vp_Ctrl == 2)

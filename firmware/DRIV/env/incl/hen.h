@@ -19,8 +19,9 @@ bool hen2_30GetDeviceStatus(u8 v_type);
 extern const t_OperationDescriptor s_env_CycProc[];
 extern const t_OperationDescriptor s_env_Init[];
 // Fields of the set-up record (block 0x0700) read from the RAM image.
-u8 hen_SetupCopyCat();         // v_hee_SetupCopyCat, bit 8 of s_hee_Features
-u8 hen_SetupMATAccessState();  // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
+u8 hen_SetupCopyCat();           // v_hee_SetupCopyCat, bit 8 of s_hee_Features
+u8 hen_SetupMATAccessState();    // v_hee_SetupMATAccessState, bits 23-21 of s_hee_Features1
+u8 hen_SetupAvddssManagement();  // v_hee_SetupAvddssManagement, bit 0 of s_hee_Features1
 // The environment manager's application traces.
 void hen_Trace2(const char* p_Format, u32 v_A, u32 v_B);
 void hen_Trace4(const char* p_Format, u32 v_A, u32 v_B, u32 v_C, u32 v_D);

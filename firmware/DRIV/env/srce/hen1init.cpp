@@ -6,18 +6,12 @@
 #include "dinhw.h"
 #include "hen_priv.h"
 
-t_env_MobileState s_env_MobileState DIN_PROTECTED_RAM;
-t_env_DeviceStatus s_env_DeviceStatus DIN_PROTECTED_RAM;
-
 u8 v_env_InitType;
 u8 v_env_PhaseSwitchoff;
 u8 v_env_OnkeyInhibition;
 u8 v_hen_PowerOn_OffPlugged;
 u8 v_hen_LcdPresent;
 u8 v_hen_CRTPActivated;
-u8 MelodyLevel[6];
-u8 PowerMelodyLevel[6];
-u8 EarMelodyVol[6];
 u8 v_hacd_BackchargingState;
 
 static constexpr u32 HEN_SETTINGS_MASK = 0x00008000;
@@ -52,6 +46,9 @@ static void hen1_34AskParameters(u8 v_Mode, u32 v_Mask) {
 static void hen1_35DspAndSupply() {
   hen1_31KickWatchdog();
   DSP7_0InitAll(0);
+  // The PMU library asks the set-up record whether the analog supply goes off when
+  // its last requester lets it go.
+  dpc_InstallSupplyManagement(hen_SetupAvddssManagement);
   dpc_2AVDDSSON(HEN_PROC, HEN_SEM, 0x10);
   for (u8 v_Level = 0; v_Level < 4; ++v_Level) BAI2_0ReadADCLevel(v_Level);
   hen1_31KickWatchdog();

@@ -10,7 +10,7 @@
 #include "hmel.h"
 #include "lcd.h"
 
-u8 v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
+u8 v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
 
 void hen_AckOnkey() {
   u8 v_Control = hen_ReadPmu(HECI_REG_CONTROL);

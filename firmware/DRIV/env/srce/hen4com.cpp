@@ -4,7 +4,6 @@
 #include "hen_priv.h"
 
 u8 v_hen_NbComInProgress;
-u8 v_hen_KeypadLockInd;
 
 static const u8* hen4_0Body(t_RtkObject* pp_Obj) { return reinterpret_cast<const u8*>(mc_rtk_Message(pp_Obj) + 1); }
 

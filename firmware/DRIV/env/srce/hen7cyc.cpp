@@ -22,7 +22,6 @@ s32 v_hen_NewTempInDegree;
 s32 v_hen_TemperatureRawADCValue;
 u8 v_hen_FirstRadioTempMeasurementInDegreeDone;
 u8 v_hen_FirstRadioTempMeasurementInRawADCDone;
-u8 v_hen_PA_TypeSource2;
 u8 v_hen_DebugTimer = 15;
 // The display contrasts the main light switches on with (hen.h): 0 until the power-on start or the
 // phone settings set them.
@@ -36,7 +35,6 @@ u8 v_hen_GSMstringALLUDay, v_hen_GSMstringALLUHour, v_hen_GSMstringALLUMin;
 u8 v_hen_GSMstringALLUInitDay DIN_PROTECTED_RAM;
 u8 v_hen_GSMstringALLUInitHour DIN_PROTECTED_RAM;
 u8 v_hen_GSMstringALLUInitMin DIN_PROTECTED_RAM;
-u8 v_hen_LowBat_LcdControl;
 
 static constexpr u32 HEN_FOREVER = 0xFFFFFFFF;
 static constexpr u16 HEN_BLOCK_PA_IDENT = 0x0701;
@@ -69,8 +67,6 @@ void hen7_11SwitchOffBacklight() {
 }
 
 bool hen7_42BacklightStatus() { return true; }
-
-bool hen7_73GetLowBattLevelState() { return v_hen_LowBat_LcdControl != 0; }
 
 void hen7_08SwitchOffAVDDSS() { hen_Send(CYC_PROC, CYC_PROC, HARI_CYC_SWITCH_OFF_AVDDSS_REQ, nullptr, 0); }
 

@@ -54,6 +54,9 @@ inline constexpr u32 HEN_ACC_CHARGER = 0x01, HEN_ACC_HEADSET = 0x02, HEN_ACC_DAT
                      HEN_ACC_VIBRATOR = 0x80000;
 
 // ---- State of ENV ------------------------------------------------------------------
+// The kind of the last start (HEN_INIT_*), and the charger's back-charging state set at it.
+extern u8 v_env_InitType;
+extern u8 v_hacd_BackchargingState;
 extern u8 v_env_PhaseSwitchoff;
 extern u8 v_env_OnkeyInhibition;
 extern u8 v_hen_PowerOn_OffPlugged;
@@ -62,7 +65,7 @@ extern u8 v_hen_CRTPActivated;
 extern u32 v_hen_AccessoryPlugged;
 extern u8 v_hen_RemoteActivated;
 extern u8 v_hen_NbComInProgress;
-extern u8 v_hen_HW_ModuleTest, v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
+extern u8 v_hen_TestSleep, v_hen_TestDiming, v_hen_TestVib, v_hen_TestMel;
 extern u8 v_hen_TestDisplayAsleep;  // 1 while the module test's sleep step holds the display asleep
 extern u8 v_hen_LcdSleepState;      // 0 while the display is in standby
 extern u8 v_hen_DefenseSaveMode;

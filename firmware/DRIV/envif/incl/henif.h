@@ -1,7 +1,9 @@
 // ENV's interface for the modules below it: its process numbers, the messages
-// it exchanges with the drivers, its protected RAM records and the variables
-// and functions that drivers use. ENV (firmware/DRIV/env) defines them and
-// calls the drivers; the drivers name only this header (hen.h includes it).
+// it exchanges with the drivers, and ENV's shared state with its queries. The
+// state stands here (srce/henif.cpp), below the drivers: ENV (firmware/DRIV/env)
+// writes it and so do the accessory detection and the battery manager; the
+// drivers read it through the queries and name only this header (hen.h
+// includes it).
 #pragma once
 
 #include "basictypes.h"
@@ -105,24 +107,42 @@ inline constexpr u8 ENV_MOBILE_ON = 0x80, ENV_PLUGGED = 0x40, ENV_ALARM_WAKEUP =
 inline constexpr u8 ENV_DEVICE_CHARGER = 0x80, ENV_DEVICE_EARJACK = 0x40, ENV_DEVICE_JIG = 0x20, ENV_DEVICE_DATA = 0x10,
                     ENV_DEVICE_CARKIT = 0x08, ENV_DEVICE_HANDSTRAP = 0x04, ENV_DEVICE_CRADLE = 0x02;
 
-// True while the low-battery state limits the display light (the environment manager's).
-bool hen7_73GetLowBattLevelState();
+// ---- ENV's shared state (defined by envif) -----------------------------------------
 extern t_env_MobileState s_env_MobileState;
 extern t_env_DeviceStatus s_env_DeviceStatus;
-
-// ---- Variables read by other modules ---------------------------------------------
-extern u8 v_env_InitType;
-extern u8 v_hen_KeypadLockInd;
-extern u8 v_hen_HW_ModuleTest;  // 1 during the hardware line test
-extern u8 v_hen_LowBat_LcdControl;
+extern u8 v_hen_KeypadLockInd;      // bit 0: the key lock is on (ENV sets it from the user interface's indication)
+extern u8 v_hen_HW_ModuleTest;      // 1 during the hardware line test
+extern u8 v_hen_LowBat_LcdControl;  // 1 while the battery is empty: the display light is limited
+// The melody volume of each of the six user levels: ring tones, the power-on melodies, and
+// the same levels on the ear piece (ENV reads them from the parameter store at its start).
 extern u8 MelodyLevel[6];
 extern u8 PowerMelodyLevel[6];
 extern u8 EarMelodyVol[6];
-extern u8 v_hacd_BackchargingState;
 extern u8 v_hen_PA_TypeSource2;  // power-amplifier type flag (second variant's calibration)
 
-// ---- Functions the drivers call -----------------------------------------------
-// The analog supply's management bit of the set-up record (bit 0 of s_hee_Features1).
-u8 hen_SetupAvddssManagement();
+// ---- Queries and settings of the shared state ------------------------------------------
+// The mobile is switched on (ENV_MOBILE_ON of s_env_MobileState).
+bool henif_MobileOn();
+// A device bit (ENV_DEVICE_*) of s_env_DeviceStatus is set; the accessory detection sets
+// and clears them.
+bool henif_Device(u8 vp_Bit);
+void henif_SetDevice(u8 vp_Bit, bool vp_On);
+// The key lock is on.
+bool henif_KeypadLocked();
+// The hardware line test runs.
+bool henif_HwModuleTest();
+// The battery manager's low-battery byte (1 empty, 0 not) with each level report.
+void henif_SetLowBatLcdControl(u8 vp_Low);
+// True while the low-battery state limits the display light.
+bool hen7_73GetLowBattLevelState();
+// The power amplifier is of the second type (its calibration defaults differ).
+bool henif_PaTypeSource2();
+// The melody volume of user level vp_Step (0 to 5, taken modulo 6): ring tones and
+// melodies, the power-on melodies, and the ear piece's gain for the same level.
+u8 henif_MelodyLevel(u8 vp_Step);
+u8 henif_PowerMelodyLevel(u8 vp_Step);
+u8 henif_EarMelodyVolume(u8 vp_Step);
+
+// ---- ENV's function the DSP driver calls (beside it on layer 1) ----------------------------
 // Switches the analog supply off again after the DSP's ADC reading that needed it.
 void hen7_08SwitchOffAVDDSS();

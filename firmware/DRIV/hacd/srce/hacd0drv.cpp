@@ -50,4 +50,4 @@ bool hacd0_13ChargerState() {
   return (v_State & 0x18) != 0;
 }
 
-bool hacd0_20HeadSetState() { return (s_env_DeviceStatus.v_Flags & ENV_DEVICE_EARJACK) != 0; }
+bool hacd0_20HeadSetState() { return henif_Device(ENV_DEVICE_EARJACK); }

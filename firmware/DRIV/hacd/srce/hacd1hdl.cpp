@@ -23,19 +23,12 @@ constexpr u8 HACD_AUDIO_SEMAPHORE = 51, HACD_AUDIO_PROCESS = 13;
 
 void hacd_SendU32(u8 v_To, u16 v_Type, u32 v_Value) { hacd_Send(v_To, v_Type, &v_Value, sizeof(v_Value)); }
 
-void hacd_SetDevice(u8 v_Bit, bool v_On) {
-  if (v_On)
-    s_env_DeviceStatus.v_Flags = static_cast<u8>(s_env_DeviceStatus.v_Flags | v_Bit);
-  else
-    s_env_DeviceStatus.v_Flags = static_cast<u8>(s_env_DeviceStatus.v_Flags & ~v_Bit);
-}
-
 // Reports one accessory's change; false when it did not change.
 bool hacd_Report(u32 v_Old, u32 v_New, u32 v_Acc, u8 v_DeviceBit) {
   bool v_Was = (v_Old & v_Acc) != 0, v_Is = (v_New & v_Acc) != 0;
   if (v_Was == v_Is) return false;
   hacd_SendU32(PROCESS_ENV_NUMBER, v_Is ? HACD_PLUG_IN_IND : HACD_PLUG_OUT_IND, v_Acc);
-  hacd_SetDevice(v_DeviceBit, v_Is);
+  henif_SetDevice(v_DeviceBit, v_Is);
   return true;
 }
 
@@ -46,7 +39,7 @@ void hacd1_10AccInOutTreatment(u32 v_New) {
     hacd_Send(PROCESS_UI, HACD_EAR_JACK_OFF_IND, nullptr, 0);
   hacd_Report(v_Old, v_New, HACD_ACC_JIG, ENV_DEVICE_JIG);
   hacd_Report(v_Old, v_New, HACD_ACC_CHARGER, ENV_DEVICE_CHARGER);
-  if (!(v_New & HACD_ACC_CHARGER) && !(s_env_MobileState.v_Flags & ENV_MOBILE_ON))
+  if (!(v_New & HACD_ACC_CHARGER) && !henif_MobileOn())
     hacd_Send(PROCESS_ENV_NUMBER, HACD_OFFPLUGGED_NO_CHARGER_IND, nullptr, 0);
   v_hacd_AccState = v_New;
 }

@@ -79,7 +79,7 @@ u8 hau1_7RestoreSessionParameters() {
     case HAU_COMMUNICATION:
       st_hau_CommConfig.v_VolumeLevel = hau_CommLevelFromStore();
       v_hau_CurrentLevel = st_hau_CommConfig.v_VolumeLevel;
-      DSP9_2MutingAudio(st_hau_CommConfig.v_MicroStatus == 0 ? 0 : 1, 0);
+      dspif_MutingAudio(st_hau_CommConfig.v_MicroStatus == 0 ? 0 : 1, 0);
       v_hau_UnMuteOn = 1;
       v_Dir = 3;
       break;
@@ -118,12 +118,12 @@ void hau1_RunPendingMuteTimers() {
     hau_StopTimer(HAU_TIM_MIC_MUTE);
     v_hau_ActiveMuteTimer = 0;
     st_hau_CommConfig.v_MicroStatus = 0;
-    DSP9_2MutingAudio(0, 0);
+    dspif_MutingAudio(0, 0);
   }
   if (v_hau_ActiveMuteTimer1) {
     hau_StopTimer(HAU_TIM_RECEIVER_MUTE);
     v_hau_ActiveMuteTimer1 = 0;
-    DSP9_2MutingAudio(0, 1);
+    dspif_MutingAudio(0, 1);
   }
 }
 
@@ -151,7 +151,7 @@ t_RtkState hau1_0SemOpenReq(t_RtkObject* pp_Obj) {
   switch (v_Type) {
     case HAU_COMMUNICATION:
       v_hau_CommActive = 1;
-      DSP9_2MutingAudio(st_hau_CommConfig.v_MicroStatus == 0 ? 0 : 1, 0);
+      dspif_MutingAudio(st_hau_CommConfig.v_MicroStatus == 0 ? 0 : 1, 0);
       v_hau_UnMuteOn = 1;
       if (v_hau_CurrentOrgan == HAU_ORGAN_HANDSFREE) {
         hau_SaveHandsfreeVolume(5);
@@ -277,7 +277,7 @@ t_RtkState hau1_0SemOpenReq(t_RtkObject* pp_Obj) {
       if (p_Function != nullptr) p_Function(10, p_Notes);
       st_hau_MelConfig.p_DSPFunctionToCall = hau4_5NullProcedure;
     }
-    if (v_hau_UnMuteOn) DSP9_2MutingAudio(0, 1);
+    if (v_hau_UnMuteOn) dspif_MutingAudio(0, 1);
     if (s_Cmd.v_SendOpen) hau3_5BaiCtrlSetAudioOnMode(v_Mode, s_Cmd.v_OpenReq, v_NewLevel);
     hau_RestoreInterrupts(v_Psr);
   }
@@ -347,7 +347,7 @@ t_RtkState hau1_1SemCloseReq(t_RtkObject* pp_Obj) {
       v_hau_OneCommStarted = 0;
       v_hau_UnMuteOn = 0;
       v_hau_MicroOn = 0;
-      if (st_hau_CommConfig.v_MicroStatus != 0) DSP9_2MutingAudio(0, 0);
+      if (st_hau_CommConfig.v_MicroStatus != 0) dspif_MutingAudio(0, 0);
       v_ClosedDir = 3;
       v_MuteDownlink = true;
       break;
@@ -438,12 +438,12 @@ t_RtkState hau1_1SemCloseReq(t_RtkObject* pp_Obj) {
   if (v_Switch && v_Mode != HAU_NO_MODE) {
     if (v_hau_AudioMute) v_RestoredDir = 0;
     t_hau_OpenAndCloseCmd s_Cmd = hau4_2ComputeOpenAndClosingDir(v_ClosedDir, v_RestoredDir);
-    if (v_MuteDownlink) DSP9_2MutingAudio(1, 1);
+    if (v_MuteDownlink) dspif_MutingAudio(1, 1);
     if (s_Cmd.v_SendClose) v_Next = hau3_6BaiCtrlSetAudioOff(s_Cmd.v_CloseReq, v_Next);
     u32 v_Psr = hau_MaskInterrupts();
     if (v_hau_ActiveSessions > 0) hau_CallPendingDSPFunction();
     // The downlink muted for the change is given back once the change is made.
-    if (v_hau_UnMuteOn || (v_MuteDownlink && v_hau_ActiveSessions > 0)) DSP9_2MutingAudio(0, 1);
+    if (v_hau_UnMuteOn || (v_MuteDownlink && v_hau_ActiveSessions > 0)) dspif_MutingAudio(0, 1);
     if (v_hau_ActiveSessions > 0) {
       if (!s_Cmd.v_SendOpen) {
         if (v_hau_CurrentSession == HAU_SR && !s_Cmd.v_SendClose)
@@ -494,7 +494,7 @@ t_RtkState hau1_8SemAudioMuteReq(t_RtkObject* pp_Obj) {
   if (p == nullptr) return hau_NextState();
   t_RtkState v_Next = hau_NextState();
   v_hau_UnMuteOn = 1;
-  DSP9_2MutingAudio(1, 1);
+  dspif_MutingAudio(1, 1);
   v_hau_AudioMute = 1;
   v_hau_OneCommStarted = 1;
   t_hau_OpenAndCloseCmd s_Cmd = hau4_2ComputeOpenAndClosingDir(3, 0);
@@ -512,13 +512,13 @@ t_RtkState hau1_8SemAudioMuteReq(t_RtkObject* pp_Obj) {
 t_RtkState hau1_9SemMicMuteTim(t_RtkObject*) {
   v_hau_ActiveMuteTimer = 0;
   st_hau_CommConfig.v_MicroStatus = 0;
-  DSP9_2MutingAudio(0, 0);
+  dspif_MutingAudio(0, 0);
   return hau_NextState();
 }
 
 t_RtkState hau1_10SemRecevMuteTim(t_RtkObject*) {
   v_hau_ActiveMuteTimer1 = 0;
-  DSP9_2MutingAudio(0, 1);
+  dspif_MutingAudio(0, 1);
   return hau_NextState();
 }
 

@@ -34,7 +34,7 @@ void hau_PolyVolumeAgain(bool vp_Always) {
 // The microphone is muted for 87 ticks when a call's microphone is on while the earpiece and headset swap.
 void hau_MicMuteForSwitch() {
   if (v_hau_CommActive && st_hau_CommConfig.v_MicroStatus == 0) {
-    DSP9_2MutingAudio(1, 0);
+    dspif_MutingAudio(1, 0);
     v_hau_ActiveMuteTimer = 1;
     hau_StartTimer(HAU_TIM_MIC_MUTE, HAU_MIC_MUTE_TICKS);
   }
@@ -96,13 +96,13 @@ t_RtkState hau2_4SwitchOrgan(u8 vp_Organ, t_RtkState vp_Next) {
         } else if (v_From == HAU_ORGAN_LOUDSPEAKER) {
           if (!smafplaying2) {
             if (VCChangerByLDFlag == 1) {
-              DSP9_11ToggleSonoclearVoiceClarity(v_dsp_VoiceClarity ? 0 : 1);
+              dspif_ToggleVoiceClarity(v_dsp_VoiceClarity ? 0 : 1);
               VCChangerByLDFlag = 0;
             }
             Ma3_SpeakerOff();
             hau_StopTimer(HAU_TIM_LOUDSPK_SWITCH);
             if (!v_hau_ActiveMuteTimer1) {
-              DSP9_2MutingAudio(1, 1);
+              dspif_MutingAudio(1, 1);
               v_hau_ActiveMuteTimer1 = 1;
               hau_StartTimer(HAU_TIM_RECEIVER_MUTE, HAU_RECEIVER_MUTE_TICKS);
             }

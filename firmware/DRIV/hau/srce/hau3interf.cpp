@@ -101,7 +101,7 @@ t_RtkState hau3_0SemSetUserMicroReq(t_RtkObject* pp_Obj) {
   if (p == nullptr) return hau_NextState();
   u8 v_Status = p[0];
   if (v_hau_ActiveSessions > 0 && v_hau_CurrentSession == HAU_COMMUNICATION) {
-    DSP9_2MutingAudio(v_Status == 0 ? 0 : 1, 0);
+    dspif_MutingAudio(v_Status == 0 ? 0 : 1, 0);
     st_hau_CommConfig.v_MicroStatus = v_Status;
   } else if (v_hau_ActiveSessions > 0) {
     for (u8 i = 0; i < v_hau_QueueCount; ++i)
@@ -147,7 +147,7 @@ t_RtkState hau3_11SemSetDSPEqualizer(t_RtkObject*) {
   }
   if (v_Value != v_hau_EqValue) {
     v_hau_EqValue = v_Value;
-    DSP9_4CtrlChangeEqualizer(v_Value);
+    dspif_ChangeEqualizer(v_Value);
   }
   return hau_NextState();
 }
@@ -264,7 +264,7 @@ t_RtkState hau3_7ChangeSonoclear(t_RtkObject* pp_Obj) {
   std::memcpy(&v_Req, p, 4);
   u32 v_Cnf = 0;
   if (v_Req <= 1) {
-    DSP9_11ToggleSonoclearVoiceClarity(static_cast<u8>(v_Req));
+    dspif_ToggleVoiceClarity(static_cast<u8>(v_Req));
     v_Cnf = 1;
   }
   const t_MsgHeader* p_Msg = pp_Obj->u_ReceivedObj.p_Message;
@@ -297,7 +297,7 @@ void hau3_21CallAmplifierOff(u8 vp_Identity) {
 
 void hau3_22CallVoiceClarityOff() {
   if (VCChangerByLDFlag != 1) return;
-  DSP9_11ToggleSonoclearVoiceClarity(0);
+  dspif_ToggleVoiceClarity(0);
   VCChangerByLDFlag = 0;
 }
 

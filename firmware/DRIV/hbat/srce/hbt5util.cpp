@@ -96,7 +96,7 @@ void hbt5_03InformMMI() {
   v_hbat_ChargeStatusForDebug = s[3] != 0 ? 3 : s[1];
   if (s[1] == 2) s[1] = 0;
   s[2] = s[0] == HBAT_LEVEL_EMPTY ? 1 : 0;
-  v_hen_LowBat_LcdControl = s[2];
+  henif_SetLowBatLcdControl(s[2]);
   tra1_3trace(0, "hbt5_03:v_Battery_at_90_of_charge(%d)v_InCharge(%d)", s[3], s[1]);
   hbt5_01Send(HBAT_PROCESS_ENV, MOBI_HBAT_CHARGE_LEVEL_IND, s, 4);
 }

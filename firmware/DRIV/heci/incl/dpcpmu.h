@@ -37,11 +37,16 @@ void dpc_43BacklightOff();
 void dpc_44VibratorOn();
 void dpc_45VibratorOff();
 
-// What the PMU command library takes from the DSP driver above it, which defines this
-// hook: the DSP's command queue (the analog supply's serial-control words;
-// dpc_AppendDspCommand of the DSP driver). The PMU driver does not name the module.
+// What the PMU command library takes from the modules above it, which install these
+// slots at their start: the DSP's command queue for the analog supply's serial-control
+// words (the DSP driver, at its initialisation; none before: the words are not sent),
+// and the set-up record's analog-supply management bit (ENV, before it first switches
+// the supply on; none before: 0, as without a set-up record). The PMU driver names
+// neither module.
 typedef void (*t_dpc_DspCommand)(u16 vp_Word, u16 vp_Value);
-extern const t_dpc_DspCommand p_dpc_DspCommand;
+void dpc_InstallDspCommand(t_dpc_DspCommand pp_Command);
+typedef u8 (*t_dpc_SupplyManagement)();
+void dpc_InstallSupplyManagement(t_dpc_SupplyManagement pp_Query);
 
 // The audio amplifier's key-tone path, set again with each main-light change (mode 1
 // light on or dimmed, 0 light off): the audio path manager registers its path

@@ -67,8 +67,20 @@ void dpc_1QMB4418xCommand(u8 v_Register, u8 v_Value) {
 void dpc_40CommandAVDDSSON() { dpc_1QMB4418xCommand(DPC_REG_AVDD, 0xE0); }
 void dpc_41CommandAVDDSSOFF() { dpc_1QMB4418xCommand(DPC_REG_AVDD, 0x00); }
 
+// The DSP driver's command queue and ENV's reading of the set-up record (installed at
+// their start).
+static t_dpc_DspCommand p_dpc_DspCommand;
+static t_dpc_SupplyManagement p_dpc_SupplyManagement;
+void dpc_InstallDspCommand(t_dpc_DspCommand pp_Command) { p_dpc_DspCommand = pp_Command; }
+void dpc_InstallSupplyManagement(t_dpc_SupplyManagement pp_Query) { p_dpc_SupplyManagement = pp_Query; }
+
+// The set-up record asks for the analog supply's management (switched off when its
+// last requester lets it go).
+static bool dpc_72SupplyManagement() { return p_dpc_SupplyManagement != nullptr && p_dpc_SupplyManagement() != 0; }
+
 // Tells the DSP's serial control that the analog supply is on or off.
 static void dpc_71SerialControl(u16 v_State) {
+  if (p_dpc_DspCommand == nullptr) return;
   u32 v_Saved = mc_rtk_save_disable_int();
   p_dpc_DspCommand(0x9E02, v_State);
   mc_rtk_restore_int(v_Saved);
@@ -78,7 +90,7 @@ static void dpc_71SerialControl(u16 v_State) {
 }
 
 void dpc_2AVDDSSON(u8, u8, u8 v_RequesterBit) {
-  if (!hen_SetupAvddssManagement() && (v_dpw_PMURegister & 0x40)) return;
+  if (!dpc_72SupplyManagement() && (v_dpw_PMURegister & 0x40)) return;
   RtkSemConsume(DPC_SUPPLY_SEMAPHORE);
   if (v_dpw_AVDDSSONBitField == 0) {
     u32 v_Saved = mc_rtk_save_disable_int();
@@ -100,7 +112,7 @@ void dpc_2AVDDSSON(u8, u8, u8 v_RequesterBit) {
 }
 
 void dpc_3AVDDSSOFF(u8, u8, u8 v_RequesterBit) {
-  if (!hen_SetupAvddssManagement()) return;
+  if (!dpc_72SupplyManagement()) return;
   RtkSemConsume(DPC_SUPPLY_SEMAPHORE);
   v_dpw_AVDDSSONBitField = static_cast<u8>(v_dpw_AVDDSSONBitField & ~v_RequesterBit);
   if (v_dpw_AVDDSSONBitField == 0) {

@@ -184,7 +184,7 @@ t_RtkState hkbd1_0StartKeyFrame(t_RtkObject* pp_Obj) {
     if (!v_Dropped) {
       if (v_din_LcdState != 0 || hkb_DeliverWithLightOff(s_Key.v_LogicalEvent)) {
         hkb_Deliver(s_Key, true);
-      } else if (v_hen_KeypadLockInd & 1) {
+      } else if (henif_KeypadLocked()) {
         hkb_Deliver(s_Key, false);
       } else {
         if (IsTraceEnable())

@@ -152,7 +152,7 @@ void hmel1_32StartTone() {
     return;
   }
   s_hm_MelodyInProgress |= MEL_BIT_GENERATOR;
-  DSP9_0CtrlStartTone(MEL_NB_SLOTS, reinterpret_cast<u16*>(&s_mel_notes_buf));
+  dspif_StartTone(MEL_NB_SLOTS, reinterpret_cast<u16*>(&s_mel_notes_buf));
 }
 
 // Handles a repeat word; returns the next word pointer.
@@ -220,7 +220,7 @@ void hmel1_3PlayMel(t_hmel_melo* pp_Rec) {
       if (!v_End) continue;
     }
     if (v_Cmd == 0xFD) {
-      DSP9_1CtrlStopTone();
+      dspif_StopTone();
       return;
     }
     if (v_Cmd == 0xFF || v_Cmd == 0xFE) {
@@ -332,7 +332,7 @@ void hmel1_39StartToneForSession(u8 vp_Count, u16* pp_Notes) {
     return;
   }
   s_hm_MelodyInProgress |= MEL_BIT_GENERATOR;
-  DSP9_0CtrlStartTone(vp_Count, pp_Notes);
+  dspif_StartTone(vp_Count, pp_Notes);
 }
 
 // The FM radio a melody switched off plays again with its previous output.
@@ -544,8 +544,8 @@ void hmel1_55SetDefaultMelody(u16 vp_MelodyFileId) {
 }
 
 u8 hmel1_GetEarMelodyGain(u8 vp_Volume) {
-  for (std::size_t i = 0; i < 6; ++i)
-    if (MelodyLevel[i] == vp_Volume) return EarMelodyVol[i];
+  for (u8 i = 0; i < 6; ++i)
+    if (henif_MelodyLevel(i) == vp_Volume) return henif_EarMelodyVolume(i);
   return vp_Volume;  // not a level of the table: kept
 }
 
@@ -566,8 +566,7 @@ u8 hmel1_MultiPolyOrganVolume() {
 }
 
 u8 hmel1_GetMelodyVolume(u8 v_MelodyIndex, u8 vp_Level) {
-  const u8* v_Table = v_MelodyIndex >= 129 && v_MelodyIndex <= 135 ? PowerMelodyLevel : MelodyLevel;
-  return v_Table[vp_Level % 6];
+  return v_MelodyIndex >= 129 && v_MelodyIndex <= 135 ? henif_PowerMelodyLevel(vp_Level) : henif_MelodyLevel(vp_Level);
 }
 
 bool hmel1_CheckRingtoneMelody(u8 v_MelodyIndex) {
@@ -579,7 +578,7 @@ u8 hmel1_GetMultiPolyMelodyVolume(u8 v_MelodyIndex, u8 vp_Level) {
   if (hmel1_CheckRingtoneMelody(v_MelodyIndex) && gv_incomingMelody_Playing == 1 &&
       hmel_FolderClosed()) {  // folder closed
     v_mel_IncomingRequestedLevel = vp_Level;
-    v_Volume = MelodyLevel[1];
+    v_Volume = henif_MelodyLevel(1);
   } else {
     v_Volume = hmel1_GetMelodyVolume(v_MelodyIndex, vp_Level);
   }
@@ -717,7 +716,7 @@ void hmel1_8StopMelody(t_hmel_melo* pp_Rec, u8 vp_StopType) {
   }
   v_mel_StartPending = 0;
   if (v_dsp_ToneActive) {
-    DSP9_1CtrlStopTone();
+    dspif_StopTone();
   } else {
     // The sequence never reached the DSP (or has already ended there): the end
     // is treated at once, so the session closes and the queue moves on.

@@ -71,4 +71,4 @@ void tra1_assert(const char* aFile, int aLine, const char* p_exp, const char* fo
 }
 
 // The data-cable bit of the environment manager's device status.
-bool GetDT_Cable() { return (s_env_DeviceStatus.v_Flags & ENV_DEVICE_DATA) != 0; }
+bool GetDT_Cable() { return henif_Device(ENV_DEVICE_DATA); }

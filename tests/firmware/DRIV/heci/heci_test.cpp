@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "board/sysdev.h"
 #include "dbt.h"
@@ -264,6 +265,44 @@ TEST(AnalogSupply, StaysOnWhileARequesterHoldsItAndOnlyWithManagementGoesOff) {
   rig.settle();
   EXPECT_EQ(v_dpw_AVDDSSONBitField, 0);
   EXPECT_EQ(v_dpw_PMURegister & 0x40, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The slots the PMU library's supply switching takes from above: a scratch command queue
+// receives both serial-control words of each switch, and a scratch management query decides
+// whether the last requester's release switches the supply off. With none installed the
+// supply is never switched off (as without a set-up record) and no word is sent.
+std::vector<std::array<std::uint16_t, 2>> g_words;
+void scratch_command(std::uint16_t word, std::uint16_t value) { g_words.push_back({word, value}); }
+std::uint8_t managed() { return 1; }
+
+TEST(AnalogSupply, InstalledSlotsAreAskedAndWithoutThemTheSupplyStaysOn) {
+  Rig rig;
+  dpc_InstallDspCommand(scratch_command);
+  dpc_InstallSupplyManagement(managed);
+  g_words.clear();
+  rig.call_in(kProc, [&] { dpc_2AVDDSSON(kProc, kSem, 0x01); });
+  rig.settle();
+  EXPECT_EQ(v_dpw_PMURegister & 0x40, 0x40);
+  EXPECT_EQ(g_words, (std::vector<std::array<std::uint16_t, 2>>{{0x9E02, 1}, {0x9F02, 1}}));
+  rig.call_in(kProc, [&] { dpc_3AVDDSSOFF(kProc, kSem, 0x01); });
+  rig.settle();
+  EXPECT_EQ(v_dpw_PMURegister & 0x40, 0) << "the managed supply goes off with its last requester";
+  EXPECT_EQ(g_words.size(), 4u);
+  // Nothing installed: the supply switched on stays on, and the DSP hears nothing of it.
+  dpc_InstallDspCommand(nullptr);
+  dpc_InstallSupplyManagement(nullptr);
+  g_words.clear();
+  rig.call_in(kProc, [&] {
+    dpc_2AVDDSSON(kProc, kSem, 0x01);
+    dpc_3AVDDSSOFF(kProc, kSem, 0x01);
+  });
+  rig.settle();
+  EXPECT_EQ(v_dpw_PMURegister & 0x40, 0x40) << "without the management it is never switched off";
+  EXPECT_TRUE(g_words.empty());
 }
 
 }  // namespace

@@ -348,7 +348,7 @@ u8 hfd2_14SpecialEEPROMDefault(u8 vp_Section, u32 vp_FlashAddress) {
       // The header and the receive records as they are, the amplifier variant's
       // transmit table and ramp shapes; the crystal curve stays erased.
       const t_hee_DefaultEepromBaseBand& d = s_hee_DefaultEepromBaseBand;
-      const bool second = v_hen_PA_TypeSource2 != 0;
+      const bool second = henif_PaTypeSource2();
       t_hee_EepromBaseBand& r = s_RadioBuild;
       std::memset(r.bytes(), 0xFF, sizeof r);
       r.s_Header = d.s_Header;

@@ -757,7 +757,14 @@ extern const t_OperationDescriptor s_rlp_Error[] = {
     RTK_DEFAULT_ROW(nullptr, nullptr),
 };
 
+namespace {
+// What the data service manager calls of the protocol and its relay.
+constexpr t_dsm_RlpEntries k_rlp_DsmEntries = {rlp13_18XidParameters, rlp11_01ReadyInd, rlp13_20DownlinkData, l2r0_01Up,
+                                               rlp13_21PauseReq,      rlp13_22ResumeReq};
+}  // namespace
+
 void rlp0_01Init() {
+  dsm7_01RegisterRlp(&k_rlp_DsmEntries);
   v_ActiveState = s_rlp_Close;
   u8 id = 0;
   Rtk05_3CreateProcessInstance(PROCESS_RLP, &id);

@@ -6,6 +6,7 @@
 
 #include "appisend.h"
 #include "din3def.h"
+#include "dsm.h"
 #include "rap.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -241,6 +242,8 @@ void rap1_8SortRoutingTable(u8 vp_Count) {
 }
 
 void rap1_7Init() {
+  // The data service manager's messages to the AT side and the user interface go out here.
+  dsm7_03InstallAppiSend(rap1_10SendAppiBody);
   std::memcpy(a_rap_BroadcastedMessages, kInitialRouting, sizeof a_rap_BroadcastedMessages);
   for (u8 i = 0; i < RAP_NB_APPLICATIONS; ++i) a_rap_ProcessesToBroadcastTo[i] = kInitialApplications[i];
   rap1_8SortRoutingTable(v_rap_NbBroadcastedMessages);
