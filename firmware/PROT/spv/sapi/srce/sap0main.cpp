@@ -1210,4 +1210,3 @@ void sap0_0Initialisation() {
   Rtk05_3CreateProcessInstance(PROCESS_SAP, &id);
 }
 
-u8 acc3_20GetSimConfig() { return v_sap_SimConfig; }
