@@ -1209,4 +1209,3 @@ void sap0_0Initialisation() {
   upv1_1InitFileTable();
   Rtk05_3CreateProcessInstance(PROCESS_SAP, &id);
 }
-

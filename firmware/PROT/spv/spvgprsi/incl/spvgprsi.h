@@ -133,7 +133,7 @@ extern u8 v_Nb_PdpContextActivated;
 void spg1_070AllocateNsapi(u8* pp_Nsapi);
 // True when the negotiated QoS satisfies the minimum held for the NSAPI.
 bool spg1_120CheckQos(const t_Qos* pp_Qos, u8 vp_Nsapi);
-void spg1_002RegisterWithSm();  // hands SM the two functions above
+void spg1_002RegisterWithSm();   // hands SM the two functions above
 void spg1_001InitGlobalDatas();  // every row free, no aborting NSAPI
 void spg1_075DeallocateNsapi(u8 vp_Nsapi);
 u8 spg1_110CheckNSapi(u8 vp_Nsapi);  // the row's state, 0 outside 5-15
