@@ -14,6 +14,3 @@ void tat0_07TatModeDisplay() {}
 void tat1_02BackGroundLoop(u8, u8) {}
 void tat1_06Idle() {}
 void tat_AbortDisplayTest(u16) {}
-
-// No command until the tool exists: the first row ends the table (tests fill it, tatman_steer.h).
-t_MAT_ManFunc a_MAT_ManFunc[MAT_MAN_FUNC_ROWS] = {};
