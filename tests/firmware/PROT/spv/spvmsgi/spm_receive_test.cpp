@@ -214,6 +214,34 @@ TEST(SpmReceive, AClassTwoMessageOnTheCardIsReadBackBeforeItIsAcknowledged) {
   }
 }
 
+// The supervisor hands each message it keeps on the card to the messaging application's record
+// registered with it: the record's image, its number and the card's storage (0). With none
+// registered the message is kept and announced all the same.
+TEST(SpmReceive, AMessageKeptOnTheCardIsHandedToTheRegisteredMessagingApplication) {
+  static std::vector<std::pair<std::uint8_t, std::uint8_t>> inserted;
+  static const t_spm_MessagingApp scratch = {nullptr,
+                                             [](const void* pp_Image, u8 vp_Position, u8 vp_Storage) {
+                                               if (pp_Image != nullptr) inserted.push_back({vp_Position, vp_Storage});
+                                             },
+                                             nullptr, nullptr};
+  for (const bool registered : {true, false}) {
+    SCOPED_TRACE(registered ? "registered" : "none registered");
+    inserted.clear();
+    SpmRig s(pin_off());
+    spm9_SetMessagingApp(registered ? &scratch : nullptr);
+    s.deliver(deliver(0x04, 0x00, 0x00, k_Hello));
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    ASSERT_EQ(body_of<t_spm_AppiReceiveMsgInd>(ind[0]).v_PosInSim, 1);
+    if (registered)
+      EXPECT_EQ(inserted, (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{1, 0}}));
+    else
+      EXPECT_TRUE(inserted.empty());
+    spm9_SetMessagingApp(nullptr);
+  }
+}
+
 // The operators' SIM data downloads (settings; none by default) on the card's IMSI 001 01: a
 // class-2 message the first operator's service sends (replace type 1, TP-DCS 0xF6, its number
 // first) is kept on the card as any, and the access process is told to read files 11, 12 and 17
