@@ -298,7 +298,7 @@ u16 sms3_41SearchMeEmptyEntry(u16 vp_Start);
 // The messaging application's lists and indicators, registered at its start (null takes the
 // record back); with none registered nothing is listed or drawn.
 typedef struct st_spm_MessagingApp {
-  void (*p_InitMenuTable)(u8 vp_Mode);  // the lists cleared (1: the card's entries too)
+  void (*p_InitMenuTable)(u8 vp_Mode);  // the lists cleared at EF SMS's init (1: its first init)
   // A card record's image (t_spm_RecordImage) inserted with its record number and storage (0 the card).
   void (*p_InsertMsgIntoMenuTable)(const void* pp_Image, u8 vp_Position, u8 vp_Storage);
   void (*p_UpdateLookFlag)(u8 vp_Flags);
