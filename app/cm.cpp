@@ -24,6 +24,7 @@
 #include "cm.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -44,7 +45,6 @@
 #include "spvssi.h"
 #include "upvi.h"
 #include "wctr.h"
-#include "wctr_steer.h"
 
 namespace app {
 
@@ -661,7 +661,11 @@ void cm_attach() {
   send_watch_add(watch_calls);
   send_watch_add(sms_watch);
   if (g_opt.cb) send_watch_add(cb_watch);
-  if (g_opt.wap_push) wcr_SetPushSettings(g_opt.wap_push_mode, g_opt.wap_push_centre.c_str());
+  // The browser's push acceptance, which the SMS supervisor keeps (the browser is a stand-in).
+  if (g_opt.wap_push) {
+    v_spm_WapPushMode = g_opt.wap_push_mode;
+    std::snprintf(a_spm_WapPushCentre, sizeof a_spm_WapPushCentre, "%s", g_opt.wap_push_centre.c_str());
+  }
   if (!g_opt.ussd.empty() || !g_opt.ussd_answer.empty()) send_watch_add(ss_watch);
 }
 

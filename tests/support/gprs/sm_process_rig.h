@@ -119,8 +119,10 @@ inline void RunSm(std::function<void()> scenario) {
     kh::bind(PROCESS_SMR, &kSmTaskDesc, 0);
     kh::bind(PROCESS_SM, &kSmTaskDesc, 1);
     for (u8 p : {PROCESS_GMM, PROCESS_SN, PROCESS_SPG, PROCESS_SPN}) kh::bind(p, &kPeerTaskDesc, 0);
-    // The supervisor's NSAPI table starts with every row free and no minimum QoS.
+    // The supervisor's NSAPI table starts with every row free and no minimum QoS; the supervisor
+    // hands SM its pool and its QoS check, as at its start.
     spg1_001InitGlobalDatas();
+    spg1_002RegisterWithSm();
     g_SmrCtx = t_FsmCtx{};
     g_SmCtx = t_FsmCtx{};
   });

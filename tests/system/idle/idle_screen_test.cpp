@@ -28,6 +28,7 @@
 #include "power_rig.h"
 #include "settings.h"
 #include "sms.h"
+#include "spvmsgi.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "din0init.h"
 #include "din3def.h"
 #include "hsmc.h"
-#include "upvi.h"
+#include "upvsap.h"
 
 namespace {
 

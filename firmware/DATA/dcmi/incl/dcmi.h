@@ -14,6 +14,9 @@ void dcm0_0InitProcess();                               // creates the process i
 // The data call manager's view of the packet network: 2 when packet service is available.
 inline constexpr u8 DCM_GPRS_AVAILABLE = 2;
 u8 dcm2_5GetGprsNetworkAvailability();
+// Whether it is: what the SMS supervisor asks for a message to go on GPRS (registered with it
+// at the manager's start).
+bool dcm2_6GprsAvailableForSms();
 
 // ---- Transactions (operation types 0x31xx, all behind a t_MsgHeader) -----------------------------
 inline constexpr t_OperationType MAPI_DCM_START_TRANSACTION_REQ = 0x3100, MAPI_DCM_START_TRANSACTION_CNF = 0x3101,

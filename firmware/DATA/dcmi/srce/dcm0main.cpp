@@ -13,6 +13,7 @@
 #include "rtkgener.h"
 #include "spvgcalli.h"
 #include "spvgprsi.h"
+#include "spvmsgi.h"
 #include "spvneti.h"
 #include "upv0fct.h"
 
@@ -274,6 +275,7 @@ void dcm3_24InitVariables() {
 
 void dcm0_0InitProcess() {
   dcm3_24InitVariables();
+  spm9_SetGprsAvailable(dcm2_6GprsAvailableForSms);
   for (u8 i = 0; i < DCM_NB_INSTANCES; ++i) {
     u8 id = 0;
     Rtk05_3CreateProcessInstance(PROCESS_DCM, &id);

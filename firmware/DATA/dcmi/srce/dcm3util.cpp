@@ -251,6 +251,7 @@ u8 dcm2_4ReasonForBearerFailure(u8 vp_BearerType) {
 }
 
 u8 dcm2_5GetGprsNetworkAvailability() { return s_dcm_BearersInfos.v_GprsNetworkRegistrationState; }
+bool dcm2_6GprsAvailableForSms() { return dcm2_5GetGprsNetworkAvailability() == DCM_GPRS_AVAILABLE; }
 
 u8 dcm3_42RetrieveErrFromIPStack(u32 vp_PppInstance) {
   switch (_bsd_get_failure_cause(static_cast<PPPInstance>(vp_PppInstance))) {

@@ -1,7 +1,7 @@
 // The handset's message store, as the messaging application keeps it until that application
 // is built: 100 slots of 198 octets in the flash file "/app/sms.dat" (a slot is a message when
 // its status octet is 1, 3, 5, 7, 25 or 27 and it ends with the text "DEADBEEF"), its RAM
-// image in the messaging library (`ga_sms_MeStatus`, sms.h), and the user interface's answers
+// image the SMS supervisor keeps (`ga_sms_MeStatus`, spvmsgi.h), and the user interface's answers
 // to the handset-store requests of the PC link (spmstore.h). Every change reads the whole
 // file, changes its slots and writes it back.
 #pragma once

@@ -13,6 +13,7 @@
 #include "meai.h"
 #include "rtkconf.h"
 #include "sms.h"
+#include "spvmsgi.h"
 #include "spmstore.h"
 #include "tfs.h"
 #include "upv0fct.h"
@@ -671,12 +672,17 @@ bool sms1_18SetNewMsgToStatusRead(u8 vp_Record, u16 vp_MenuIndex) {
   return true;
 }
 
+// What the messaging library hands the SMS supervisor: its lists and indicators.
+const t_spm_MessagingApp k_MessagingForSpm = {sms3_67InitMenuTable, sms3_01SmsInsertMsgIntoMenuTable,
+                                              sms2_54UpdateLookFlag, sms2_57CtrlMsgIcon};
+
 // The messaging module: at its start the store is not loaded (the image empty); it is loaded
 // when the SMS supervisor reports its lists (the file system is mounted by then).
 void sms0_0init() {
   std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
   gv_SmsMeLoaded = false;
   sms3_SetSimEntryHook(SimEntry);
+  spm9_SetMessagingApp(&k_MessagingForSpm);
 }
 void sms0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
   switch (pp_Mcc->v_attrib2) {

@@ -6,6 +6,7 @@
 #include "plh.h"
 #include "rtkconf.h"
 #include "smpb.h"
+#include "spvdiri.h"
 
 namespace {
 
@@ -216,5 +217,6 @@ void smb0_0InitInstance() {
   std::memset(a_Table, 0, sizeof a_Table);
   v_NbIndex = 0;
   v_NextLuid = 1;
+  spd0_2SetPhonebookSort(smb2_0SortSMPBIT);  // the directory supervisor's initial sort
   plh_CreateInstance(PROCESS_SMPB);
 }

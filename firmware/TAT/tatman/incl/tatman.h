@@ -18,14 +18,5 @@ void tat1_02BackGroundLoop(u8 vp_A, u8 vp_B);
 void tat1_06Idle();
 void tat_AbortDisplayTest(u16 vp_Text);
 
-// The manual test tool's command table, read by the editor process to recognise test codes
-// typed in the idle editor: the code's text, its length (0 ends the table), the lowest access
-// level that may use it and the digits of up to three parameters.
-inline constexpr u16 MAT_MAN_FUNC_ROWS = 256;
-typedef struct st_MAT_ManFunc {
-  char a_Command[24];
-  u8 v_CommandLength;
-  u8 v_AccessRestrictions;
-  u8 v_ParameterLength[3];
-} t_MAT_ManFunc;
-extern t_MAT_ManFunc a_MAT_ManFunc[MAT_MAN_FUNC_ROWS];
+// The manual test tool's command table, which the tool writes and the editor process reads, is the
+// editor's (a_MAT_ManFunc, edp.h).

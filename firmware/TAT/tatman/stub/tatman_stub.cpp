@@ -23,5 +23,3 @@ const t_hen_TestTool s_tat_Tool = {tat0_05TatConfiguration, tat0_07TatModeDispla
 }  // namespace
 void tat0_00Start() { hen3_32InstallTestTool(&s_tat_Tool); }
 
-// No command until the tool exists: the first row ends the table (tests fill it, tatman_steer.h).
-t_MAT_ManFunc a_MAT_ManFunc[MAT_MAN_FUNC_ROWS] = {};

@@ -22,7 +22,9 @@ extern u8 gv_IsNowPlayingMelody, gv_IsNowPlayingPreMelody;
 
 // ---- WAP push settings -------------------------------------------------------------------------
 // A setting's value in the parameter store's image: WAP_PUSH_MESSAGE (profile 0) gives the push
-// acceptance mode in its first octet.
+// acceptance mode in its first octet. The acceptance the SMS supervisor applies is kept there
+// (v_spm_WapPushMode, a_spm_WapPushCentre, spvmsgi.h: SPM_WAP_PUSH_* has these values), for the
+// browser to write once it is built.
 inline constexpr u8 WAP_PUSH_MESSAGE = 51;
 inline constexpr u8 WAP_PUSH_MESSAGE_ALL = 0, WAP_PUSH_MESSAGE_NEVER = 1, WAP_PUSH_MESSAGE_OPTIONAL = 2;
 const u8* wap1_0ReadEeprom(u8 vp_Setting, u8 vp_Profile);

@@ -1,9 +1,8 @@
-// Steering of the browser controller's stand-in (tests only): the WAP push settings it answers.
+// Steering of the browser controller's stand-in (tests only). Its WAP push settings are the
+// SMS supervisor's (v_spm_WapPushMode, a_spm_WapPushCentre, spvmsgi.h), which a test sets there.
 #pragma once
 
 #include "basictypes.h"
 
-// Acceptance mode (WAP_PUSH_MESSAGE_*) and the accepted centre of the optional mode.
-void wcr_SetPushSettings(u8 vp_Mode, const char* pp_Centre);
 // The browser interface state wpi_GetState answers (0 at the start).
 void wcr_SetState(u16 vp_State);

@@ -26,17 +26,10 @@ u16 wpi_GetState() { return v_wcr_State; }
 void wcr_SetState(u16 vp_State) { v_wcr_State = vp_State; }
 u8 gv_IsNowPlayingMelody = 0, gv_IsNowPlayingPreMelody = 0;
 
-namespace {
-u8 v_wcr_PushMode = WAP_PUSH_MESSAGE_ALL;
-char a_wcr_PushCentre[24] = {};
-}  // namespace
-// Neutral settings: every push accepted, no accepted centre of its own.
+// Neutral settings: every push accepted, no accepted centre of its own (the start values of the
+// acceptance the SMS supervisor keeps, v_spm_WapPushMode and a_spm_WapPushCentre).
 const u8* wap1_0ReadEeprom(u8 vp_Setting, u8) {
-  static const u8 k_None = 0;
-  return vp_Setting == WAP_PUSH_MESSAGE ? &v_wcr_PushMode : &k_None;
+  static const u8 k_PushMode = WAP_PUSH_MESSAGE_ALL, k_None = 0;
+  return vp_Setting == WAP_PUSH_MESSAGE ? &k_PushMode : &k_None;
 }
-const char* wap_34GetOptionalServiceCenterNumber() { return a_wcr_PushCentre; }
-void wcr_SetPushSettings(u8 vp_Mode, const char* pp_Centre) {
-  v_wcr_PushMode = vp_Mode;
-  std::snprintf(a_wcr_PushCentre, sizeof a_wcr_PushCentre, "%s", pp_Centre != nullptr ? pp_Centre : "");
-}
+const char* wap_34GetOptionalServiceCenterNumber() { return ""; }

@@ -15,6 +15,7 @@
 #include "at_pc.h"
 #include "hfd2pro.h"
 #include "sms.h"
+#include "spvmsgi.h"
 #include "tfs.h"
 #include "tshark.h"
 #include "upvsap.h"

@@ -215,7 +215,7 @@ inline constexpr u8 CMR_LOCAL_BAD_REQUEST = 96;
 
 // Local cause (33 to 45, 32) of an MM error cause (octet 2 of an MM release or
 // error indication), for a call (vp_ForSs false) or an SS transaction; for a
-// call 0, 14, 15 and 17 depend on the SIM card type (acc3_20GetSimConfig).
+// call 0, 14, 15 and 17 depend on the SIM card type (upv1_21GetSimConfig, upvsap.h).
 u8 cmr09_10FillWithLocalCause(u8 vp_MmCause, bool vp_ForSs);
 
 // Cause pair of a call confirmation or indication (CAPI_CALL_DISCONNECT_CNF,

@@ -5,7 +5,7 @@
 // and the requests to the data service manager.
 #include <cstring>
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "din3def.h"
 #include "dsm.h"
 #include "l23cmr.h"
@@ -29,7 +29,7 @@ u8 cmr09_10FillWithLocalCause(u8 vp_MmCause, bool vp_ForSs) {
     case 14:
     case 15:
       if (vp_ForSs) return 45;
-      return acc3_20GetSimConfig() == 128 ? 44 : 43;
+      return upv1_21GetSimConfig() == 128 ? 44 : 43;
     case 17:
       return vp_ForSs ? 45 : 44;
     default:

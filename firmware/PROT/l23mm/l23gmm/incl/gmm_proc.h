@@ -2,7 +2,7 @@
 // its timers, its senders and the parking of requests that must wait.
 #pragma once
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "gmm_msg.h"
 #include "gmm_trc.h"
 #include "gmm_var.h"

@@ -4,7 +4,7 @@
 // s_mm_WaitSimPartialRead do not continue: they end with their own default row.
 // What a state receives beyond its own rows and the common rows is reported
 // as unexpected.
-#include "accessi.h"
+#include "upvsap.h"
 #include "l23gmm.h"
 #include "mma_priv.h"
 #include "mma_proc.h"

@@ -6,7 +6,7 @@
 // PLMN.
 #include <cstring>
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "din3def.h"
 #include "l23gmm.h"
 #include "mma_priv.h"

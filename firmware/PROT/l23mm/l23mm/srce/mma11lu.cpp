@@ -7,7 +7,7 @@
 // an update. GSM 04.08 4.4 and 4.3.
 #include <cstring>
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "din3def.h"
 #include "l23gmm.h"
 #include "mma_priv.h"

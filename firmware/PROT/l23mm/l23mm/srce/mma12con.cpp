@@ -6,7 +6,7 @@
 // and the re-establishment after a radio link failure (s_mm_WaitForReest).
 #include <cstring>
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "din3def.h"
 #include "l23gmm.h"
 #include "mma_priv.h"

@@ -6,7 +6,7 @@
 // state with GPRS service only (s_mm_IdleNoService).
 #include <cstring>
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "din3def.h"
 #include "l23gmm.h"
 #include "mma_priv.h"

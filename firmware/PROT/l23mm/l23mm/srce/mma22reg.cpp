@@ -10,14 +10,13 @@
 // and each file is parsed within the length it really has.
 #include <cstring>
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "din3def.h"
 #include "hen.h"
 #include "l23gmm.h"
 #include "mma_priv.h"
 #include "mma_proc.h"
 #include "rtkconf.h"
-#include "upvi.h"
 
 namespace {
 

@@ -4,13 +4,12 @@
 // algorithm request of an authentication.
 #include <cstring>
 
-#include "accessi.h"
+#include "upvsap.h"
 #include "din3def.h"
 #include "l23mm.h"
 #include "l23rrm.h"
 #include "mma_priv.h"
 #include "rtkconf.h"
-#include "upvi.h"
 
 namespace {
 

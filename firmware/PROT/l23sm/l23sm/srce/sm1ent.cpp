@@ -306,7 +306,7 @@ t_RtkState sm2_03PdpCtxActAcc(t_RtkObject* pp_Obj) {
   if (!Holds<t_sm_ActPdpCtxCnf>(pp_Obj) || c.v_ActOriginator == kNone || c.v_DeactOriginator != kNone) return nullptr;
   const auto* a = Msg<t_sm_ActPdpCtxCnf>(pp_Obj);
   StopTimer(SM_T3380);
-  if (!spg1_120CheckQos(&a->s_Qos, c.v_Nsapi)) {
+  if (!sm5_22CheckQos(&a->s_Qos, c.v_Nsapi)) {
     c.v_DeactCause = kCauseQosNotAccepted;
     c.v_DeactOriginator = kDeactSelf;
     SendDeactivateRequest();

@@ -120,7 +120,7 @@ void NetworkActivation(u8 vp_Ti, const t_PdpAddress& sp_Pdp, const t_Apn& sp_Apn
       SendOnReceivedTi(SM_REQ_PDP_CONTEXT_ACTIVATION_REJECT, kSmCauseInsufficientResources, vp_Ti);
       return;
     }
-    spg1_070AllocateNsapi(&nsapi);
+    sm5_21AllocateNsapi(&nsapi);
     if (nsapi < 5 || nsapi > 15) {
       SendOnReceivedTi(SM_REQ_PDP_CONTEXT_ACTIVATION_REJECT, kSmCauseInsufficientResources, vp_Ti);
       return;

@@ -279,10 +279,19 @@ void sm5_01InitContext(t_sm_Context* pp_Ctx);
 extern u8 v_sm_PDPActReqDuringRAU;
 extern u8 v_sm_StoredSmEntity;
 
-// ---- What SM and its relay call of the GPRS context supervisor --------------------------------
-// Declared here, defined by the supervisor (spvgprsi, above SM), so SM names no supervisor module.
-// Takes the first free NSAPI and counts one more active context: writes it, 255 when
-// seven contexts are active already, 0 when no NSAPI is free.
-void spg1_070AllocateNsapi(u8* pp_Nsapi);
-// True when the negotiated QoS satisfies the minimum held for the NSAPI.
-bool spg1_120CheckQos(const t_Qos* pp_Qos, u8 vp_Nsapi);
+// ---- What SM and its relay ask of the GPRS context supervisor ---------------------------------
+// The supervisor above SM holds the NSAPI pool and the minimum QoS of each NSAPI; it registers
+// these at its start (sm5_20SetContextSupervisor; null takes the record back). SM and its relay
+// ask through sm5_21AllocateNsapi and sm5_22CheckQos.
+typedef struct st_sm_ContextSupervisor {
+  // Takes the first free NSAPI and counts one more active context: writes it, 255 when
+  // seven contexts are active already, 0 when no NSAPI is free.
+  void (*p_AllocateNsapi)(u8* pp_Nsapi);
+  // True when the negotiated QoS satisfies the minimum held for the NSAPI.
+  bool (*p_CheckQos)(const t_Qos* pp_Qos, u8 vp_Nsapi);
+} t_sm_ContextSupervisor;
+void sm5_20SetContextSupervisor(const t_sm_ContextSupervisor* pp_Record);
+// With no supervisor registered no NSAPI is free (0: a network's activation request is then
+// refused, cause 26) and no minimum QoS is held (every QoS satisfies it).
+void sm5_21AllocateNsapi(u8* pp_Nsapi);
+bool sm5_22CheckQos(const t_Qos* pp_Qos, u8 vp_Nsapi);

@@ -175,6 +175,19 @@ enum : u8 {
 // 1 when the two new codes of the last entry differ (read by the access application).
 extern bool gv_PinMismatch;
 
+// The manual test tool's command table, read by the editor process to recognise test codes
+// typed in the idle editor: the code's text, its length (0 ends the table), the lowest access
+// level that may use it and the digits of up to three parameters. Defined here, written by the
+// manual test tool (its stand-in leaves it empty: the first row ends the table).
+inline constexpr u16 MAT_MAN_FUNC_ROWS = 256;
+typedef struct st_MAT_ManFunc {
+  char a_Command[24];
+  u8 v_CommandLength;
+  u8 v_AccessRestrictions;
+  u8 v_ParameterLength[3];
+} t_MAT_ManFunc;
+extern t_MAT_ManFunc a_MAT_ManFunc[MAT_MAN_FUNC_ROWS];
+
 // Error codes (all non-blocking: any process may send the requests). A request naming a slot out
 // of range or free (low octet: the slot), by request: end, state change, priority change, reset;
 // an access level from another process than the manual test tool (low octet: the sender).

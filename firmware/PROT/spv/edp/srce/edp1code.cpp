@@ -8,12 +8,15 @@
 #include <cstring>
 
 #include "accessi.h"
+#include "edp.h"
 #include "edp_priv.h"
 #include "rtkconf.h"
 #include "spvdiri.h"
-#include "tatman.h"
 #include "upv2tra.h"
 #include "upvsap.h"
+
+// No command until the manual test tool writes its table: the first row ends it.
+t_MAT_ManFunc a_MAT_ManFunc[MAT_MAN_FUNC_ROWS] = {};
 
 namespace {
 

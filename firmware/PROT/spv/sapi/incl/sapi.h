@@ -55,8 +55,8 @@ extern u8 v_sap_ToolkitSW1, v_sap_ToolkitSW2;
 extern u8 v_sap_SessionReading;
 // CHV1 is enabled on the card (DF GSM's characteristics).
 extern u8 v_sap_Chv1Enabled;
-// EF AD's first octet, the administrative operation mode (0 when unread).
-extern u8 v_sap_SimConfig;
+// EF AD's first octet, the administrative operation mode, is the SIM file table's v_upv_SimConfig
+// (upvsap.h): the process writes it when it reads EF AD.
 
 // The directory path of a file index from the MF, top down, the target last
 // (its length, 0 when the index names no file).

@@ -1209,5 +1209,3 @@ void sap0_0Initialisation() {
   upv1_1InitFileTable();
   Rtk05_3CreateProcessInstance(PROCESS_SAP, &id);
 }
-
-u8 acc3_20GetSimConfig() { return v_sap_SimConfig; }

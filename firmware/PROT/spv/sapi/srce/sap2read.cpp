@@ -11,7 +11,6 @@
 #include "upvsap.h"
 
 u8 v_sap_SessionReading = 0;
-u8 v_sap_SimConfig = 0;
 
 namespace {
 
@@ -85,7 +84,7 @@ bool sap2_03ReadingAnswer(const t_MsgHeader* pp_Answer) {
     const u16 got = len < n - 3 ? len : static_cast<u16>(n - 3);
     if (b[0] == UPV_EF_PHASE && got >= 1) v_upv_SimPhase = data[0];
     if (b[0] == UPV_EF_SST) upv1_6SmcSvcSetup(UPV_EF_SST, data, got);
-    if (b[0] == UPV_EF_AD && got >= 1) v_sap_SimConfig = data[0];
+    if (b[0] == UPV_EF_AD && got >= 1) v_upv_SimConfig = data[0];
   }
   if (v_sap_ReadingPending != 0 && --v_sap_ReadingPending == 0) {
     v_sap_SessionReading = 0;

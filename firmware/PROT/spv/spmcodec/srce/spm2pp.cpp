@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "din3def.h"
-#include "sms.h"
 #include "spm_int.h"
 #include "upv0fct.h"
 

@@ -2,7 +2,6 @@
 // 7-bit packing with the header's fill bits (GSM 03.38 6.1.2.1.1).
 #include <cstring>
 
-#include "sms.h"
 #include "spm_int.h"
 #include "upv0fct.h"
 #include "upv5ucs2.h"

@@ -13,6 +13,11 @@
 
 extern const t_OperationDescriptor a_spd_InitProcess[];  // initial state
 void spd0_0InitInstance();                               // creates the process instance
+// The handset's phonebook (the application above) sorts its index by name when a list status
+// asks for the initial sort (mode 2): it registers its sort at its start (null takes it back);
+// with none registered nothing is sorted.
+typedef void (*t_spd_PhonebookSort)();
+void spd0_2SetPhonebookSort(t_spd_PhonebookSort pp_Sort);
 
 // ---- APPI_DIR family (interface 0x2A) -------------------------------------------------------
 // A request's answers: its type with the low three bits 1 (CNF) or 2 (ERR).

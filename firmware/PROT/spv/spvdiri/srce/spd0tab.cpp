@@ -8,12 +8,12 @@
 #include "rap.h"
 #include "rtkconf.h"
 #include "smmi.h"
-#include "smpb.h"
 #include "spd_priv.h"
 #include "upv0fct.h"
 #include "upvsap.h"
 
 namespace {
+t_spd_PhonebookSort p_PhonebookSort = nullptr;  // the handset's phonebook's sort, registered at its start
 
 constexpr u16 k_ReqSize = 16;
 // The running initialisation.
@@ -327,7 +327,7 @@ t_RtkState ListStatusReq(t_RtkObject* o) {
     spd5_SendAppi(to, APPI_DIR_LIST_STATUS_ERR, err, sizeof err);
     return nullptr;
   }
-  if (r.v_InitialSortMode == 2) smb2_0SortSMPBIT();  // the handset's phonebook is sorted first
+  if (r.v_InitialSortMode == 2 && p_PhonebookSort != nullptr) p_PhonebookSort();  // the handset's phonebook first
   spd5_08SendListStatus(to, APPI_DIR_LIST_STATUS_CNF, list);
   return nullptr;
 }
@@ -552,6 +552,8 @@ extern const t_OperationDescriptor a_spd_Mode[] = {
 };
 
 // spd0_0InitInstance / spd0_1Initialization.
+void spd0_2SetPhonebookSort(t_spd_PhonebookSort pp_Sort) { p_PhonebookSort = pp_Sort; }
+
 void spd0_0InitInstance() {
   std::memset(a_spd_Phonebook, 0xFF, sizeof a_spd_Phonebook);
   for (t_spd_ListConfig& c : a_spd_ListConfig) c = {}, c.v_InitFlag = SPD_FLAG_TO_READ;

@@ -861,7 +861,7 @@ void spc1_03BcRejected(u8 vp_Slot) {
   if (c == nullptr) return;
   const u8 r[4] = {v_spc_BcRjtCauseSelect, v_spc_BcRjtCause, c->v_CallId, 1};
   spc3_01SendMsgAppiInd(vp_Slot, APPI_CALL_BC_REJECT_IND, r, sizeof r);
-  const u8 cause = v_spc_BcRjtCause == 26 && acc3_20GetSimConfig() == 128 ? 88 : 17;
+  const u8 cause = v_spc_BcRjtCause == 26 && upv1_21GetSimConfig() == 128 ? 88 : 17;
   const t_guf_CapiValue v[] = {{c->v_Ti, nullptr, 0}, {CMR_CLASS_CC, nullptr, 0}, {cause, nullptr, 0}, {}, {}};
   spc0_SendCapi(CAPI_CALL_SETUP_RSP, v, 5);
   if (spc3_48NumberOfInstanceCreated() == 1) spc3_02SwitchAudioReq(vp_Slot, 17, 1);

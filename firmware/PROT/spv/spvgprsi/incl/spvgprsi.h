@@ -125,8 +125,15 @@ extern t_spg_Nsapi_Context a_NsapiList[SPG_NB_NSAPI];
 // Rows not free (allocated or activated); at most 7.
 extern u8 v_Nb_PdpContextActivated;
 
-// SM's relay calls spg1_070AllocateNsapi and spg1_120CheckQos (declared in l23sm.h) from its
-// own task: taking and freeing a row run in one kernel region.
+// SM's relay calls spg1_070AllocateNsapi and spg1_120CheckQos, through the record the
+// supervisor registers with SM (spg1_002RegisterWithSm, at its start), from its own task:
+// taking and freeing a row run in one kernel region.
+// Takes the first free NSAPI and counts one more active context: writes it, 255 when
+// seven contexts are active already, 0 when no NSAPI is free.
+void spg1_070AllocateNsapi(u8* pp_Nsapi);
+// True when the negotiated QoS satisfies the minimum held for the NSAPI.
+bool spg1_120CheckQos(const t_Qos* pp_Qos, u8 vp_Nsapi);
+void spg1_002RegisterWithSm();   // hands SM the two functions above
 void spg1_001InitGlobalDatas();  // every row free, no aborting NSAPI
 void spg1_075DeallocateNsapi(u8 vp_Nsapi);
 u8 spg1_110CheckNSapi(u8 vp_Nsapi);  // the row's state, 0 outside 5-15

@@ -538,4 +538,7 @@ extern const t_OperationDescriptor a_spg_WaitPdPModification[] = {
     RTK_SAVE_ROW(nullptr),
 };
 
-void spg0_01InitInstance() { upv0_4CreateInstance(PROCESS_SPG); }
+void spg0_01InitInstance() {
+  spg1_002RegisterWithSm();
+  upv0_4CreateInstance(PROCESS_SPG);
+}

@@ -48,6 +48,12 @@ void spg1_001InitGlobalDatas() {
   std::memset(v_spg_AbortingNsapi, 0, sizeof v_spg_AbortingNsapi);
 }
 
+namespace {
+const t_sm_ContextSupervisor k_ForSm = {spg1_070AllocateNsapi, spg1_120CheckQos};
+}  // namespace
+
+void spg1_002RegisterWithSm() { sm5_20SetContextSupervisor(&k_ForSm); }
+
 void spg1_070AllocateNsapi(u8* pp_Nsapi) {
   RtkEnterRegion();
   u8 got = 255;

@@ -277,3 +277,48 @@ bool spm1_81IsMsgforOTA(const t_spm_Sms& pp_Msg, const u8* pp_Ud, u16 vp_Avail);
 void spm1_ResetOta();
 // The first sent record whose TP-MR is vp_Mr (a status report's message), 0 when none.
 u8 spm2_75SearchCorrespondingMsg(u8 vp_Mr);
+
+// ---- The handset's message store: its RAM image -------------------------------------------
+// Defined here, written by the store (the user interface's messaging module), read by the
+// supervisor and the AT handlers. One status octet per slot of the handset's message file (0: free; else 1, 3, 5, 7,
+// 25, 27), as the store's start-up load (sms1_3MeInit, in the user interface) and its writes leave them. Until the user
+// interface's messaging module starts, the store is empty and counts as loaded; that start clears the mark until the
+// store's load.
+inline constexpr u8 SMS_ME_SLOTS = 100;
+extern u8 ga_sms_MeStatus[SMS_ME_SLOTS];
+extern bool gv_SmsMeLoaded;
+bool sms3_72InitDone();
+// Free slots, used slots, no slot free; the first free slot from vp_Start (0xFFFF none).
+u16 sms2_6GetNumOfMeFreeSlot();
+u8 sms2_20GetTotalNumOfMeUsedRecord();
+bool sms2_5IsMeMemoryFull();
+u16 sms3_41SearchMeEmptyEntry(u16 vp_Start);
+
+// ---- What the supervisor tells and asks the applications above it ----------------------------
+// The messaging application's lists and indicators, registered at its start (null takes the
+// record back); with none registered nothing is listed or drawn.
+typedef struct st_spm_MessagingApp {
+  void (*p_InitMenuTable)(u8 vp_Mode);  // the lists cleared at EF SMS's init (1: its first init)
+  // A card record's image (t_spm_RecordImage) inserted with its record number and storage (0 the card).
+  void (*p_InsertMsgIntoMenuTable)(const void* pp_Image, u8 vp_Position, u8 vp_Storage);
+  void (*p_UpdateLookFlag)(u8 vp_Flags);
+  void (*p_CtrlMsgIcon)();
+} t_spm_MessagingApp;
+void spm9_SetMessagingApp(const t_spm_MessagingApp* pp_Record);
+void spm9_InitMenuTable(u8 vp_Mode);
+void spm9_InsertMsgIntoMenuTable(const void* pp_Image, u8 vp_Position, u8 vp_Storage);
+void spm9_UpdateLookFlag(u8 vp_Flags);
+void spm9_CtrlMsgIcon();
+// Whether the packet service is attached as the data call manager knows it (a message asked on
+// GPRS then goes on GPRS), asked of the manager that registered (at its start); false (the
+// circuit-switched bearer) with none.
+typedef bool (*t_spm_GprsAvailable)();
+void spm9_SetGprsAvailable(t_spm_GprsAvailable pp_Query);
+bool spm9_GprsAvailable();
+// The browser's acceptance of WAP push messages, which the browser writes (its settings) and the
+// supervisor reads: every push (SPM_WAP_PUSH_ALL, the start value), none (NEVER), or only those
+// whose service centre is a_spm_WapPushCentre (OPTIONAL; "" at start).
+inline constexpr u8 SPM_WAP_PUSH_ALL = 0, SPM_WAP_PUSH_NEVER = 1, SPM_WAP_PUSH_OPTIONAL = 2;
+inline constexpr u8 SPM_WAP_PUSH_CENTRE_SIZE = 24;
+extern u8 v_spm_WapPushMode;
+extern char a_spm_WapPushCentre[SPM_WAP_PUSH_CENTRE_SIZE];

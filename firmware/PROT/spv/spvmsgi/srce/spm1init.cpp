@@ -6,7 +6,6 @@
 #include "accessi.h"
 #include "hfd2pro.h"
 #include "rtkconf.h"
-#include "sms.h"
 #include "smmi.h"
 #include "spm_priv.h"
 #include "upvsap.h"
@@ -200,7 +199,7 @@ void InitRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len) {
     im.v_WhichInfo = 0;
     Count(SPM_STATUS_READ);
     ++v_spm_NbMsg;
-    sms3_01SmsInsertMsgIntoMenuTable(&im, vp_Record, 0);
+    spm9_InsertMsgIntoMenuTable(&im, vp_Record, 0);
     return;
   }
   const u8 status = spm2_28InitMsgStatusFromSim(pp_Rec[0]);
@@ -218,7 +217,7 @@ void InitRecord(u8 vp_Record, const u8* pp_Rec, u16 vp_Len) {
   }
   Count(im.v_Status);
   ++v_spm_NbMsg;
-  sms3_01SmsInsertMsgIntoMenuTable(&im, vp_Record, 0);
+  spm9_InsertMsgIntoMenuTable(&im, vp_Record, 0);
 }
 
 t_RtkState ReadRecord(u8 vp_Index, u8 vp_Record, u8 vp_File, t_RtkState vp_Then) {
@@ -479,7 +478,7 @@ t_RtkState spm1_07SimBinaryReadCnfInitSmss(t_RtkObject* pp_Obj) {
 
 t_RtkState spm1_44StartInitSms(t_RtkObject* pp_Obj) {
   BeginInit(pp_Obj, SPM_ACT_INIT_SMS);
-  sms3_67InitMenuTable(a_spm_InitStatus[SPM_FILE_SMS] == 0 ? 1 : 0);
+  spm9_InitMenuTable(a_spm_InitStatus[SPM_FILE_SMS] == 0 ? 1 : 0);
   return StartSmsOrSmsr(SPM_FILE_SMS);
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "accessi.h"
-#include "dcmi.h"
 #include "hfd2pro.h"
 #include "l23cmr.h"
 #include "l23guf.h"
@@ -220,8 +219,7 @@ void ApplyChanges(const u8* pp_Data) {
 }  // namespace
 
 u8 spm2_136GetBearerToUse(u8 vp_Bearer) {
-  if (vp_Bearer == CMR_SMS_BEARER_GPRS)
-    return dcm2_5GetGprsNetworkAvailability() == DCM_GPRS_AVAILABLE ? CMR_SMS_BEARER_GPRS : CMR_SMS_BEARER_CS;
+  if (vp_Bearer == CMR_SMS_BEARER_GPRS) return spm9_GprsAvailable() ? CMR_SMS_BEARER_GPRS : CMR_SMS_BEARER_CS;
   return CMR_SMS_BEARER_CS;  // the router knows no other bearer
 }
 

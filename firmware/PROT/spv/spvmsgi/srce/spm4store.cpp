@@ -7,7 +7,6 @@
 
 #include "hfd2pro.h"
 #include "rtkconf.h"
-#include "sms.h"
 #include "spm_priv.h"
 #include "upvsap.h"
 
@@ -91,8 +90,8 @@ bool WriteSms(u8 vp_Record, u16 vp_Len) {
 void ImageFromRecord(u8 vp_Record) { spm4_ImageFromRecord(vp_Record, a_spm_Record, SPM_RECORD_SIZE); }
 
 void Refresh() {
-  sms2_54UpdateLookFlag(0);
-  sms2_57CtrlMsgIcon();
+  spm9_UpdateLookFlag(0);
+  spm9_CtrlMsgIcon();
 }
 
 // ---- Read -------------------------------------------------------------------------------------
@@ -488,7 +487,7 @@ t_RtkState spm4_StoreUpdateCnf(t_RtkObject*) {
     case SPM_ACT_SAVE:
     case SPM_ACT_SAVE_PDU:
       ImageFromRecord(r);
-      sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
+      spm9_InsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
       return PosCnf(v_spm_CurrentAction == SPM_ACT_SAVE ? APPI_SMS_SAVE_MSG_CNF : APPI_SMS_SAVE_MSG_PDU_CNF, r);
     case SPM_ACT_SET_READ: {
       ImageFromRecord(r);

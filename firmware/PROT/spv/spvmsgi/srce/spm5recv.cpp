@@ -10,10 +10,8 @@
 #include "l23cmr.h"
 #include "l23guf.h"
 #include "rtkconf.h"
-#include "sms.h"
 #include "spm_priv.h"
 #include "upvsap.h"
-#include "wctr.h"
 
 u8 v_spm_BearerReceived = 0;
 t_spm_OperatorDownload a_spm_OperatorDownloads[SPM_NB_OPERATOR_DOWNLOADS] = {};
@@ -480,14 +478,11 @@ u8 DeviceFindFieldValueInWSPHeaders(const u8* pp_Pdu, u16 vp_Avail, u8 vp_Field,
 }  // namespace
 
 bool IsWapPushSpamMessage(const t_upv_ShortPhoneNumber& pp_Sca) {
-  const u8* mode = wap1_0ReadEeprom(WAP_PUSH_MESSAGE, 0);
-  const u8 m = mode != nullptr ? mode[0] : WAP_PUSH_MESSAGE_ALL;
-  if (m == WAP_PUSH_MESSAGE_OPTIONAL) {
-    const char* accepted = wap_34GetOptionalServiceCenterNumber();
-    if (accepted == nullptr || std::strncmp(pp_Sca.a_PhoneNumber, accepted, sizeof pp_Sca.a_PhoneNumber) != 0)
-      return true;
-  }
-  return m == WAP_PUSH_MESSAGE_NEVER;
+  const u8 m = v_spm_WapPushMode;
+  if (m == SPM_WAP_PUSH_OPTIONAL &&
+      std::strncmp(pp_Sca.a_PhoneNumber, a_spm_WapPushCentre, sizeof pp_Sca.a_PhoneNumber) != 0)
+    return true;
+  return m == SPM_WAP_PUSH_NEVER;
 }
 
 bool spm1_80IsMsgSegmentforOTA(const u8* pp_Ud, u16 vp_Avail) {
@@ -870,7 +865,7 @@ t_RtkState spm3_RecordUpdateCnfForReceive(t_RtkObject*) {
   v_spm_SmsReadRequired = 0;
   spm2_FillImage(r, s_spm_Received, a_spm_Rp, v_spm_RpLen);
   spm2_RecountRecords();
-  sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
+  spm9_InsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
   if (v_spm_CurrentAction == SPM_ACT_RECEIVE_SR) {
     if (WriteSrLink()) return nullptr;
     return ReportStored(r);
@@ -896,7 +891,7 @@ t_RtkState spm3_RecordReadCnfForReceive(t_RtkObject* pp_Obj) {
   } else {
     spm4_ImageFromRecord(r, d, len < SPM_RECORD_SIZE ? len : SPM_RECORD_SIZE);
   }
-  sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
+  spm9_InsertMsgIntoMenuTable(&a_spm_RecordImage[r - 1], r, 0);
   spm3_03SendCapiSmsReceiveRsp(0, 0);
   return Finish(true, r);
 }

@@ -200,6 +200,7 @@ void Send(u8 vp_Tx, u8 vp_Rx, t_OperationType vp_Op, t_MsgHeader* m) {
 t_upv_FileStatus a_upv_StatusOfFile[UPV_NB_FILES];
 u8 v_upv_SimPhase = 0;
 u8 v_upv_PhaseCPHS = 0;
+u8 v_upv_SimConfig = 0;
 t_upv_SimAccessRights s_upv_SimAccessRights = {0, 0, 0};
 t_upv_SimFlags s_upv_SimFlags = {0, 0, 0};
 u8 v_upv_SimReading = 0;
@@ -315,6 +316,7 @@ u8 upv1_9TestSimAccessFile(u16 vp_IndexAndFlags, u8* pp_Receiver) {
   return verdict;
 }
 
+u8 upv1_21GetSimConfig() { return v_upv_SimConfig; }
 u8 upv1_13TestAllAccessFiles(u16 vp_IndexAndFlags) { return upv1_9TestSimAccessFile(vp_IndexAndFlags, nullptr); }
 
 bool upv1_19ExistingSimFile(u8 vp_Index) { return upv1_8ActivationStatus(vp_Index) < 0x8000; }

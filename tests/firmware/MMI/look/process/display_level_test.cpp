@@ -28,6 +28,7 @@
 #include "settings.h"
 #include "call.h"
 #include "sms.h"
+#include "spvmsgi.h"
 #include "rtkconf.h"
 
 namespace {

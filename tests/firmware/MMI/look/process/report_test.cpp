@@ -32,6 +32,7 @@
 #include "rtkconf.h"
 #include "settings.h"
 #include "sms.h"
+#include "spvmsgi.h"
 #include "wctr.h"
 #include "wctr_steer.h"
 

@@ -231,7 +231,7 @@ TEST(CapiFamilies, MmCausesMapToLocalCauses) {
   const Row rows[] = {{1, 33, 33}, {3, 34, 34},  {4, 35, 35},  {6, 36, 36},  {13, 37, 37}, {16, 39, 39},
                       {0, 43, 45}, {14, 43, 45}, {15, 43, 45}, {17, 44, 45}, {2, 32, 32},  {5, 32, 32},
                       {7, 32, 32}, {12, 32, 32}, {18, 32, 32}, {255, 32, 32}};
-  ASSERT_NE(acc3_20GetSimConfig(), 128);
+  ASSERT_NE(upv1_21GetSimConfig(), 128);
   for (const Row& r : rows) {
     EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, false), r.call) << int(r.mm);
     EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, true), r.ss) << int(r.mm);
@@ -246,14 +246,14 @@ TEST(CapiFamilies, MmCausesOfACardOfType128) {
     u8 mm, call, ss;
   };
   const Row rows[] = {{0, 44, 45}, {14, 44, 45}, {15, 44, 45}, {17, 44, 45}, {1, 33, 33}, {255, 32, 32}};
-  const u8 kept = v_sap_SimConfig;
-  v_sap_SimConfig = 128;
-  ASSERT_EQ(acc3_20GetSimConfig(), 128);
+  const u8 kept = v_upv_SimConfig;
+  v_upv_SimConfig = 128;
+  ASSERT_EQ(upv1_21GetSimConfig(), 128);
   for (const Row& r : rows) {
     EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, false), r.call) << int(r.mm);
     EXPECT_EQ(cmr09_10FillWithLocalCause(r.mm, true), r.ss) << int(r.mm);
   }
-  v_sap_SimConfig = kept;
+  v_upv_SimConfig = kept;
 }
 
 TEST(CapiFamilies, CallConfirmationsCarryTheCausePairOfTheirCode) {

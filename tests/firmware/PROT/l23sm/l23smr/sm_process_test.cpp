@@ -252,6 +252,37 @@ TEST(SmProcess, NetworkRequestRefusedByTheSupervisorIsRejectedWithItsCause) {
   });
 }
 
+// SM asks the supervisor through the record it registered: a scratch record sees the network's
+// request and its answer becomes the context's NSAPI.
+TEST(SmProcess, NetworkRequestTakesTheNsapiOfTheRegisteredRecord) {
+  static int allocations = 0;
+  static const t_sm_ContextSupervisor scratch = {[](u8* pp_Nsapi) {
+                                                   ++allocations;
+                                                   *pp_Nsapi = 9;
+                                                 },
+                                                 [](const t_Qos*, u8) { return true; }};
+  RunSm([] {
+    sm5_20SetContextSupervisor(&scratch);
+    Net({0x3A, 0x44, 2, 0x01, 0x21});
+    const auto s = TakeSent();
+    ASSERT_EQ(Ops(s), (std::vector<u16>{CAPI_SM_PDP_ACT_IND}));
+    EXPECT_EQ(As<t_sm_CapiSmPdpActInd>(s[0]).v_Nsapi, 9);
+    EXPECT_EQ(allocations, 1);
+  });
+}
+
+// With no supervisor registered no NSAPI is free: the network's request is refused with
+// insufficient resources (26), and nothing goes to a supervisor.
+TEST(SmProcess, NetworkRequestWithNoSupervisorRegisteredIsRejectedWithCause26) {
+  RunSm([] {
+    sm5_20SetContextSupervisor(nullptr);
+    Net({0x3A, 0x44, 2, 0x01, 0x21});
+    const auto s = TakeSent();
+    ASSERT_EQ(Ops(s), (std::vector<u16>{MMSM_UNITDATA_REQ}));
+    EXPECT_EQ(Air(s)[0], (V{0xBA, 0x45, 26}));
+  });
+}
+
 TEST(SmProcess, MessagesTheHandsetCannotTakeAreAnsweredAsTheStandardSays) {
   struct Case {
     V msg;

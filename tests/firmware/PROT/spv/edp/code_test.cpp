@@ -13,8 +13,8 @@
 #include "edp.h"
 #include "edp_rig.h"
 #include "hkbd.h"
+#include "mat_table.h"
 #include "spvdiri.h"
-#include "tatman_steer.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ struct Dialler : acc_test::Boot {
     rig().run_for(board::from_s(20));
     EXPECT_TRUE(ended());
     gv_Pin1Status = 0;
-    tatman_steer::clear_commands();
+    mat_table::clear_commands();
   }
   // With a card of the profile, whose PIN check is off.
   explicit Dialler(const std::string& profile) : Boot(profile) {
     EXPECT_TRUE(ended());
-    tatman_steer::clear_commands();
+    mat_table::clear_commands();
   }
-  ~Dialler() { tatman_steer::clear_commands(); }
+  ~Dialler() { mat_table::clear_commands(); }
   void open(u8 type, u16 max = 40, const std::string& text = "") {
     rig().send(MMI, EDP, APPI_EDP_INIT_EDITOR_REQ, init_req(type, max, text));
     rig().run_for(board::from_ms(50));
@@ -293,11 +293,11 @@ TEST(EditorCodes, TestCodesByTheManualTestToolsTable) {
   Dialler d;
   // Rows: a code with a 2-digit and a 1-digit parameter open to level 2, one for level 3 only,
   // the debug screen's code, and rows 44 (never from the idle editor) and 185 (ordinary cards only).
-  tatman_steer::set_commands({{0, "*#1234", 2, 2, 1, 0},
-                              {1, "*#77", 3, 0, 0, 0},
-                              {2, "*#5173*6", 2, 0, 0, 0},
-                              {44, "*#44", 0, 0, 0, 0},
-                              {185, "*#185", 0, 0, 0, 0}});
+  mat_table::set_commands({{0, "*#1234", 2, 2, 1, 0},
+                           {1, "*#77", 3, 0, 0, 0},
+                           {2, "*#5173*6", 2, 0, 0, 0},
+                           {44, "*#44", 0, 0, 0, 0},
+                           {185, "*#185", 0, 0, 0, 0}});
   struct Case {
     const char* what;
     std::string text;
@@ -331,7 +331,7 @@ TEST(EditorCodes, TestCodesByTheManualTestToolsTable) {
 // not yet known" (255).
 TEST(EditorCodes, Row185OnlyWithAnOrdinaryCard) {
   Dialler d;
-  tatman_steer::set_commands({{185, "*#185", 0, 0, 0, 0}});
+  mat_table::set_commands({{185, "*#185", 0, 0, 0, 0}});
   const u8 kept = v_acc_SimCardType;
   const struct {
     u8 card;

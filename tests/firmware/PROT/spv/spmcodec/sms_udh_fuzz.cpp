@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "error_probe.h"
-#include "sms.h"
+#include "spmcodec.h"
 #include "spmcodec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

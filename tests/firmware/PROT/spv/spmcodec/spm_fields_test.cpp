@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../upvi/upv_reports.h"
-#include "sms.h"
+#include "spmcodec.h"
 #include "spm_codec_cases.h"
 #include "spmcodec.h"
 

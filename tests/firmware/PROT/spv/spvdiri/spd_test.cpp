@@ -74,6 +74,27 @@ TEST(SpdStart, TheListsAreReadAndTheStartEnds) {
   EXPECT_EQ(st.v_PhoneNumberLengthAllowed, 41) << "EXT1 is on the card";
 }
 
+// A list status asking for the initial sort (mode 2) has the handset's phonebook sort its index
+// first, through the sort it registered; mode 0 does not, and with none registered the status is
+// answered all the same.
+TEST(SpdStart, TheInitialSortAsksTheRegisteredPhonebookSort) {
+  static int sorts = 0;
+  for (const bool registered : {true, false}) {
+    SCOPED_TRACE(registered ? "registered" : "none registered");
+    sorts = 0;
+    SpdRig s(profile(adn10(), fdn5(), ext1()));
+    spd0_2SetPhonebookSort(registered ? +[] { ++sorts; } : nullptr);
+    t_spd_AppiListStatusReq plain = {SPD_APPI_ADN, 0};
+    s.ui(APPI_DIR_LIST_STATUS_REQ, plain);
+    EXPECT_EQ(sorts, 0);
+    t_spd_AppiListStatusReq sorted = {SPD_APPI_ADN, 2};
+    s.ui(APPI_DIR_LIST_STATUS_REQ, sorted);
+    EXPECT_EQ(sorts, registered ? 1 : 0);
+    EXPECT_EQ(s.last<t_spd_AppiListStatus>(APPI_DIR_LIST_STATUS_CNF).v_NbFullRecordInList, 7);
+    spd0_2SetPhonebookSort(nullptr);
+  }
+}
+
 // A start whose parameter store never ran leaves the call lists' order-table read unanswered;
 // the next processor start (a new boot in the same test process, the kernel and its memory new)
 // asks again and its start-inits all end.

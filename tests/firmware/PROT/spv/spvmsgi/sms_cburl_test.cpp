@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "sms.h"
+#include "spvmsgi.h"
 #include "spm_rig.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "appl_trace.h"
@@ -13,14 +14,19 @@
 #include "lkapps_stub.h"
 #include "lksmsme.h"
 #include "sms.h"
+#include "spvmsgi.h"
 #include "spm_rig.h"
 #include "tshark.h"
-#include "wctr.h"
-#include "wctr_steer.h"
 
 namespace {
 
 using namespace spm_test;
+
+// The push acceptance the browser would set (it is the supervisor's to keep).
+void SetPushAcceptance(std::uint8_t vp_Mode, const char* pp_Centre) {
+  v_spm_WapPushMode = vp_Mode;
+  std::snprintf(a_spm_WapPushCentre, sizeof a_spm_WapPushCentre, "%s", pp_Centre);
+}
 
 const std::string k_Hello = "05 e8 32 9b fd 06";  // "hello", GSM 7-bit
 
@@ -205,6 +211,34 @@ TEST(SpmReceive, AClassTwoMessageOnTheCardIsReadBackBeforeItIsAcknowledged) {
     EXPECT_EQ(im.v_Status, SPM_STATUS_TO_BE_READ);
     EXPECT_EQ(im.u_SmsTPDU.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class, c.dcs == 0xF2 ? 2 : SPM_NO_CLASS);
     EXPECT_EQ(a_spm_NbToBeReadByType[0], 1);  // one text message to be read
+  }
+}
+
+// The supervisor hands each message it keeps on the card to the messaging application's record
+// registered with it: the record's image, its number and the card's storage (0). With none
+// registered the message is kept and announced all the same.
+TEST(SpmReceive, AMessageKeptOnTheCardIsHandedToTheRegisteredMessagingApplication) {
+  static std::vector<std::pair<std::uint8_t, std::uint8_t>> inserted;
+  static const t_spm_MessagingApp scratch = {nullptr,
+                                             [](const void* pp_Image, u8 vp_Position, u8 vp_Storage) {
+                                               if (pp_Image != nullptr) inserted.push_back({vp_Position, vp_Storage});
+                                             },
+                                             nullptr, nullptr};
+  for (const bool registered : {true, false}) {
+    SCOPED_TRACE(registered ? "registered" : "none registered");
+    inserted.clear();
+    SpmRig s(pin_off());
+    spm9_SetMessagingApp(registered ? &scratch : nullptr);
+    s.deliver(deliver(0x04, 0x00, 0x00, k_Hello));
+    EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
+    const auto ind = s.to(MMI, APPI_SMS_RECEIVE_MSG_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    ASSERT_EQ(body_of<t_spm_AppiReceiveMsgInd>(ind[0]).v_PosInSim, 1);
+    if (registered)
+      EXPECT_EQ(inserted, (std::vector<std::pair<std::uint8_t, std::uint8_t>>{{1, 0}}));
+    else
+      EXPECT_TRUE(inserted.empty());
+    spm9_SetMessagingApp(nullptr);
   }
 }
 
@@ -456,21 +490,21 @@ TEST(SpmReceive, WapPushAndOverTheAirSettingsFollowThePushAcceptanceMode) {
   app_id.insert(app_id.begin() + 3, {0xAF, 0x84});
   app_id[2] = static_cast<std::uint8_t>(app_id[2] + 2);
   const std::vector<Case> cases = {
-      {"settings, every push accepted", ota, WAP_PUSH_MESSAGE_ALL, "", 0, 1},
-      {"settings, pushes refused", ota, WAP_PUSH_MESSAGE_NEVER, "", 0, 0},
-      {"settings from the accepted centre", ota, WAP_PUSH_MESSAGE_OPTIONAL, "+123456", 0, 1},
-      {"settings from a foreign centre", ota, WAP_PUSH_MESSAGE_OPTIONAL, "+99999", 0, 0},
-      {"provisioning push on 2948", prov, WAP_PUSH_MESSAGE_ALL, "", 1, 1},
-      {"push on 2948 refused", prov, WAP_PUSH_MESSAGE_NEVER, "", 0, 0},
-      {"push with an application id", push(percent(k_ProvUdh), app_id), WAP_PUSH_MESSAGE_ALL, "", 1, 0},
-      {"push in text", deliver(0x04, 0x00, 0x00, "04 af d7 95 08"), WAP_PUSH_MESSAGE_ALL, "", 1, 0},
+      {"settings, every push accepted", ota, SPM_WAP_PUSH_ALL, "", 0, 1},
+      {"settings, pushes refused", ota, SPM_WAP_PUSH_NEVER, "", 0, 0},
+      {"settings from the accepted centre", ota, SPM_WAP_PUSH_OPTIONAL, "+123456", 0, 1},
+      {"settings from a foreign centre", ota, SPM_WAP_PUSH_OPTIONAL, "+99999", 0, 0},
+      {"provisioning push on 2948", prov, SPM_WAP_PUSH_ALL, "", 1, 1},
+      {"push on 2948 refused", prov, SPM_WAP_PUSH_NEVER, "", 0, 0},
+      {"push with an application id", push(percent(k_ProvUdh), app_id), SPM_WAP_PUSH_ALL, "", 1, 0},
+      {"push in text", deliver(0x04, 0x00, 0x00, "04 af d7 95 08"), SPM_WAP_PUSH_ALL, "", 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SpmRig s(pin_off());
-    wcr_SetPushSettings(c.mode, c.accepted);
+    SetPushAcceptance(c.mode, c.accepted);
     s.deliver(c.rp);
-    wcr_SetPushSettings(WAP_PUSH_MESSAGE_ALL, "");
+    SetPushAcceptance(SPM_WAP_PUSH_ALL, "");
     EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
     EXPECT_EQ(s.to(PROCESS_WNET, APPI_SMS_RECEIVE_MSG_WAP_IND).size(), c.wap);
     const auto o = s.to(MMI, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND);
@@ -502,24 +536,24 @@ TEST(SpmReceive, AReceptionIsTracedAndAPushByPortNamedInTheTrace) {
   app_id.insert(app_id.begin() + 3, {0xAF, 0x84});
   app_id[2] = static_cast<std::uint8_t>(app_id[2] + 2);
   const std::vector<Case> cases = {
-      {"an ordinary message", deliver(0x04, 0x00, 0x00, k_Hello), WAP_PUSH_MESSAGE_ALL, {"INCOMING SMS"}},
+      {"an ordinary message", deliver(0x04, 0x00, 0x00, k_Hello), SPM_WAP_PUSH_ALL, {"INCOMING SMS"}},
       {"a provisioning push on 2948",
        prov,
-       WAP_PUSH_MESSAGE_ALL,
+       SPM_WAP_PUSH_ALL,
        {"INCOMING SMS", "SPM RECEIVE WAP PUSH", "SPM RECEIVE MMS OTA"}},
       {"a push on 2948 not for settings",
        push(percent(k_ProvUdh), app_id),
-       WAP_PUSH_MESSAGE_ALL,
+       SPM_WAP_PUSH_ALL,
        {"INCOMING SMS", "SPM RECEIVE WAP PUSH"}},
-      {"a push refused", prov, WAP_PUSH_MESSAGE_NEVER, {"INCOMING SMS"}},
+      {"a push refused", prov, SPM_WAP_PUSH_NEVER, {"INCOMING SMS"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SpmRig s(pin_off());
-    wcr_SetPushSettings(c.mode, "");
+    SetPushAcceptance(c.mode, "");
     const appl_trace::Traces traces(PROCESS_SPM);
     s.deliver(c.rp);
-    wcr_SetPushSettings(WAP_PUSH_MESSAGE_ALL, "");
+    SetPushAcceptance(SPM_WAP_PUSH_ALL, "");
     EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
     const auto got = traces.records();
     // A record of a title alone is all text up to its NUL (the reader shows it as the record's

@@ -218,6 +218,20 @@ TEST(SpmSend, GprsAskedWithoutPacketServiceGoesOnCircuitSwitchedBearer) {
   EXPECT_EQ(s.transmits(), 0u);
 }
 
+// The data call manager's word (registered with the supervisor) that the packet service is
+// attached sends a message asked on GPRS on GPRS: the refusal names that bearer.
+TEST(SpmSend, GprsAskedWithPacketServiceAttachedGoesOnGprs) {
+  SpmRig s(pin_off(), 0);
+  spm9_SetGprsAvailable([] { return true; });
+  const Bytes req = pdu_request(CMR_SMS_BEARER_GPRS);
+  s.ui(APPI_SMS_SEND_MSG_PDU_REQ, req.data(), req.size());
+  const auto err = s.to(MMI, APPI_SMS_SEND_MSG_PDU_ERR);
+  spm9_SetGprsAvailable(nullptr);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(appi(err[0], 3), (Bytes{SPM_CAUSE_SELECT_SPV, 9, CMR_SMS_BEARER_GPRS}));
+  EXPECT_EQ(s.transmits(), 0u);
+}
+
 TEST(SpmSend, TheDefaultCentreComesFromEfSmspAndCause93WithoutOne) {
   struct Case {
     const char* what;

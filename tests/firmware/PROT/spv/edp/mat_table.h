@@ -1,13 +1,13 @@
-// Steering of the test-tool manager's stand-in: a test gives the manual test tool's command
-// table that the editor process searches for test codes.
+// A test writes the manual test tool's command table (the editor's, edp.h) as the tool would, for
+// the editor process to search it for test codes.
 #pragma once
 
 #include <cstring>
 #include <initializer_list>
 
-#include "tatman.h"
+#include "edp.h"
 
-namespace tatman_steer {
+namespace mat_table {
 struct Row {
   u16 index;  // row number in the table
   const char* command;
@@ -38,4 +38,4 @@ inline void set_commands(std::initializer_list<Row> rows) {
   }
 }
 inline void clear_commands() { set_commands({}); }
-}  // namespace tatman_steer
+}  // namespace mat_table
