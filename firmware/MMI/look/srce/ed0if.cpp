@@ -16,9 +16,9 @@
 #include "lk9util.h"
 #include "lk8wid.h"
 #include "lk0state.h"
-#include "lkapps.h"
-#include "lkcal.h"
-#include "lkdir.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "upv3bcd.h"
@@ -376,3 +376,5 @@ const t_mcc mcc_ed_idle_call[] = {
     {MCC_TASK, SG_ED, TASK_ED_IDLE_CALL, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
+
+const t_lk_AppRecord k_lk_EdRecord = {ed0_0init, ed0_1bs, ed0_2rp, ed0_3ip, ed0_4if, ed0_5task, ga_ed_cnf_err_tab, 8};

@@ -24,9 +24,8 @@
 #include "lk9idle.h"
 #include "lk9image.h"
 #include "lk9util.h"
-#include "lkapps.h"
-#include "lkimgmel.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
 #include "rtkconf.h"
 #include "call.h"
 #include "settings.h"
@@ -38,19 +37,6 @@ extern const t_OperationDescriptor a_lk_StandbyLook[] = {
 };
 
 namespace {
-// The edit buffer and texts as the application stand-ins reach them (lkapps.h).
-const char* ReadFirstEntry() {
-  lk3_1SetEditBufferPosition(LK3_FIRST);
-  return lk3_3ReadEditBuffer();
-}
-void WriteFreshEntry(const char* pp_Text) {
-  lk3_0InitEditBuffer();
-  lk3_2WriteEditBuffer(pp_Text);
-}
-const t_lkapps_Engine k_Engine = {ReadFirstEntry,        WriteFreshEntry, lk3_7WriteInteger,
-                                  lk_get_text,           lk2_13ErrorText, lk8_PutMessageBox,
-                                  lk8_MessageBoxCurrent, lk8_PutViewText, lk8_SetMessageBoxCurrent};
-
 constexpr u8 LK_UPV_MMI_READY = 0x01;  // bit of v_upv_ConfigMmi: the user interface is ready
 
 constexpr u8 LK_NO_MENU = 255;
@@ -92,12 +78,11 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
-  lkapps_SetEngine(&k_Engine);
   // The colour set from the start: lists, popups and the organiser's screens drawn before any
   // menu has run have their colours. The stored skin is taken by the root machine's first idle
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.
   GetMenuColor();
-  lkimgmel_Init();
+  lka_lkimgmel_Init();
   gv_IgnoreLongPress_Aftershort = 0;
   SetIdleMarks();
   RTC_StopReq();

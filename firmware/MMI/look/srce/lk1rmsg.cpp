@@ -22,9 +22,10 @@
 #include "lk6ctx.h"
 #include "lk9idle.h"
 #include "lk9image.h"
-#include "lkapps.h"
-#include "lkimgmel.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "lk9org.h"
 #include "net.h"
 #include "org.h"
 #include "hcl.h"
@@ -541,7 +542,7 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       ga_AlarmTime[4] = s_Alarm.time.mins;
     } else {
       u8 a_Stored[LK_ALARM_RECORD] = {};
-      HEE_ReadAlarm(a_Stored, v_Alarm);
+      lka_HEE_ReadAlarm(a_Stored, v_Alarm);
       // The stored alarm's time (Time_t from byte 2) on the clock's date.
       Time_t v_Time{};
       std::memcpy(&v_Time, a_Stored + 2, sizeof v_Time);
@@ -556,13 +557,13 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       if (v_Alarm == 0) a_Snooze[0] = 1;
       if (v_Kind == 2) {
         a_Stored[0] = 0;
-        HEE_WriteAlarm(a_Stored, v_Alarm);
+        lka_HEE_WriteAlarm(a_Stored, v_Alarm);
       }
     }
     hfd2_31SaveBlockNameInRamImage(LK_SNOOZE_BLOCK, a_Snooze);
   }
   gs_lk_PausedAnimation = t_lk_PausedAnimation{};
-  if (Org_IsAutopowerOn()) {
+  if (lka_Org_IsAutopowerOn()) {
     lk_StopTimer(TIMER_AUTOPOWER_OFF);
     if (!AlarmIsNow()) lk_StartTimer(TIMER_AUTOPOWER_OFF, LK_AUTOPOWER_OFF_TICKS, LK_AUTOPOWER_OFF_PRECISION);
     TakeOver(r);
@@ -574,7 +575,7 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
 // ---- The display light and the key lock that follows it ----------------------------------
 void MainLight(t_Rout& r) {
   r.v_Result = CONSUMED;
-  const u8* p_Auto = set1_0read_eeprom(LK_AUTO_KEYLOCK_SETTING);
+  const u8* p_Auto = lka_set1_0read_eeprom(LK_AUTO_KEYLOCK_SETTING);
   const u8 v_Auto = p_Auto != nullptr ? *p_Auto : 0;
   gv_KeylockManual = v_Auto;
   if (gs_look.v_State != MMI_STATE_OPERATIONAL) return;
@@ -638,7 +639,7 @@ void PcSync(t_Rout& r) {
     return;
   }
   if (gv_WapBrowserState == 4) return;
-  wap_DeactivatedByNotDeviceButBrowser();
+  lka_wap_DeactivatedByNotDeviceButBrowser();
   Start(mcc_wap_deactivate_browser_for_pc_sync);
   Start(mcc_wap_state_operation);
 }
@@ -651,7 +652,7 @@ void SaveDateWhenAsked() {
 bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
   if (StoreRequest(r, pp_Body, vp_Len)) return true;
   // The PC link's file requests go to the messaging application's file services.
-  if (lkimgmel_Request(s_mes.v_OperationType, pp_Body, vp_Len)) {
+  if (lka_lkimgmel_Request(s_mes.v_OperationType, pp_Body, vp_Len)) {
     r.v_Result = CONSUMED;
     return true;
   }
@@ -918,7 +919,7 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       if (gv_FmPower_onoff == 1) {
         gv_FmPower_onoff = 0;
         gv_FmPowerOffReport = 1;
-        fm2_1PowerOnOffReq();
+        lka_fm2_1PowerOnOffReq();
         gv_FmTempOff = 0;
         gv_FmRadioStatus = 0;
         if (r.v_Interrupted == MCC_ZERO_S) gs_look.v_UpdateIdleScreen = true;

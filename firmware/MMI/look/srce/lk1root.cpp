@@ -30,9 +30,10 @@
 #include "lk9idle.h"
 #include "lk9ind.h"
 #include "lk9util.h"
-#include "lkapps.h"
-#include "lkpap.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "ed0if.h"
 #include "net.h"
 #include "settings.h"
 #include "sms.h"
@@ -392,7 +393,7 @@ bool Key() {
 
 // ---- Folder ----------------------------------------------------------------------------------------
 bool AnswerByOpening() {
-  const u8* p_Setting = set1_0read_eeprom(LK_ANSWER_BY_OPENING_SETTING);
+  const u8* p_Setting = lka_set1_0read_eeprom(LK_ANSWER_BY_OPENING_SETTING);
   return p_Setting != nullptr && *p_Setting != 0;
 }
 
@@ -458,11 +459,11 @@ void FolderClosedOperational(bool vp_SsPassword) {
   gv_MediaExtraction = 0;
   lk_StopTimer(TIMER_DISP);
   if (Flag2(FL2_WAP_PUSH)) StartAfter(mcc_wap_push_flag_clear);
-  if (lk6_IsUserWaitStored(LK_CTX_NOCALL, kWaitSmsSending) != 0) sms1_20Abort();
+  if (lk6_IsUserWaitStored(LK_CTX_NOCALL, kWaitSmsSending) != 0) lka_sms1_20Abort();
   gv_DefaultTextLock = 0;
   gv_CutUrlBookmark = 0;
   if (vp_SsPassword) StartAfter(mcc_ss_user_abort);
-  dir_FlipOffFlagInit();
+  lka_dir_FlipOffFlagInit();
   gs_look.v_flag &= ~(1u << 29);
   if (Flag(FL_CB_NEW | FL_CB_IDLE)) StartAfter(mcc_sms_cb_send_listen_req);
   gs_look.v_flag &= ~(FL_CB_NEW | FL_CB_IDLE);
@@ -725,7 +726,7 @@ const t_mcc* OperationalScreen() {
   }
   if (Flag2(FL2_WAP_PUSH) && !FolderClosed()) {
     if (locked) return mcc_wap_view_push_msg_KeyLock;
-    if (wap_CheckPushValidation()) return mcc_wap_view_push_msg;
+    if (lka_wap_CheckPushValidation()) return mcc_wap_view_push_msg;
     gs_look.v_flag2 &= ~FL2_WAP_PUSH;  // no longer valid: forgotten
   }
   if (Flag(FL_CLASS0_SMS)) return locked ? mcc_sms_class_0_display_KeyLock : mcc_lk_sms_class_0_screen;

@@ -4,7 +4,10 @@
 // ends with a row of operation type 0.
 #include "lk1root.h"
 
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "ed0if.h"
 #include "mis.h"
 
 const t_ind ga_ind_init[] = {

@@ -33,7 +33,9 @@
 #include "lk9mcfn.h"
 #include "lk9org.h"
 #include "lk9util.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 DspAlarmOut_t DspAlarmOut{};
 u8 gv_AlarmSnoozeCount = 0;
@@ -59,7 +61,7 @@ void StopAlarmTimers(bool vp_NoInputToo) {
 
 void Snooze(u8 vp_Minutes) {
   if (!lk_AlarmSnoozeAllowed()) return;
-  Org_SaveAlarmSnooze(vp_Minutes);
+  lka_Org_SaveAlarmSnooze(vp_Minutes);
 }
 
 // The alarm's moment as the clock had it at the minute: the record's time for an alarm (today),
@@ -67,7 +69,7 @@ void Snooze(u8 vp_Minutes) {
 bool AlarmIsNow() {
   if (DspAlarmOut.Type != 0) return true;
   u8 rec[HEE_ALARM_RECORD_SIZE];
-  HEE_ReadAlarm(rec, DspAlarmOut.Index);
+  lka_HEE_ReadAlarm(rec, DspAlarmOut.Index);
   return lk_ClockMinuteIs(rec[4], rec[3]);  // Time_t at byte 2: seconds, minutes, hours
 }
 
@@ -84,7 +86,7 @@ void StartMelody() {
     hmel1_20SendStartMessageExt(LK_ALARM_MELODY, level, kAlarmPriority, 0, 0, 1, nullptr);
     mmi_quiet_mode_onoff = quiet;
   } else {
-    Org_PlayMelody(LK_ALARM_MELODY);
+    lka_Org_PlayMelody(LK_ALARM_MELODY);
   }
 }
 
@@ -93,7 +95,7 @@ constexpr u8 kDebugKey = 4, kDebugTimeout = 2, kDebugFolder = 8;
 
 bool FolderClosed() { return FolderCloseId != 0; }  // 1 while the folder is closed
 // The handset was started by the organiser's alarm or by the charger: the display stays off.
-bool PoweredOnForTheAlarm() { return Org_IsAutopowerOn() || lk_IsChargingPowerOn(); }
+bool PoweredOnForTheAlarm() { return lka_Org_IsAutopowerOn() || lk_IsChargingPowerOn(); }
 
 void RedrawIndicators(t_me* pp_Me) {
   lk_SetIndicatorFlag(pp_Me, 0);
@@ -159,7 +161,7 @@ void DisplayAlarmOut(const DspAlarmOut_t* pp_Alarm) {
   Time_t t{};
   if (pp_Alarm->Type == 0) {
     u8 rec[HEE_ALARM_RECORD_SIZE];
-    HEE_ReadAlarm(rec, pp_Alarm->Index);
+    lka_HEE_ReadAlarm(rec, pp_Alarm->Index);
     t = Time_t{rec[2], rec[3], rec[4], 0, 0};
   } else {
     lk_ClockMinute(&t);  // the current-time alarm, and any other kind: the clock handler's minute

@@ -28,7 +28,10 @@
 #include "lk9idle.h"
 #include "lk9input.h"
 #include "lk9util.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "ed0if.h"
 #include "mg4if.h"
 #include "net.h"
 
@@ -706,7 +709,7 @@ u16 MCFN_MCC_EDIT_S(t_me* pp_Me) {
   if (Is(APPI_EDP_T9_MODECHANGE_IND)) return OnModeChange(pp_Me);
   if (Is(APPI_EDP_T9_ENTERMENU_IND)) return OnEnterMenu();
   if (Is(APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND)) {
-    if (gs_Editor.v_Editor == ED_MG4) mg4_DisplayMsgSize(1);
+    if (gs_Editor.v_Editor == ED_MG4) lka_mg4_DisplayMsgSize(1);
     return LK_CONSUMED;
   }
   if (Is(APPI_EDP_KEY_INFO_IND)) {

@@ -21,7 +21,9 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk9image.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "net.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -168,7 +170,7 @@ u16 MCFN_MCC_GETKEY_INCALL(t_me* pp_Me) {
   // A ringing alarm interrupted outside the call comes back over the call screen.
   const u8 alarm = lk6_IsStateStored(LK_CTX_NOCALL, LK_STATE_ALARM_OUT);
   if (alarm != 0) {
-    aoc0_7SetAocShowTimeFlag(0);
+    lka_aoc0_7SetAocShowTimeFlag(0);
     DisableMainLcdIcon();
     lk6_1RestoreContext(LK_CTX_NOCALL, alarm);
   }
@@ -195,7 +197,7 @@ u16 MCFN_MCC_GETKEY_INCALL_S(t_me* pp_Me) {
   }
   if (Is(MAPI_IRMC_INBOX_OBJECT_IND)) {
     cal4_30CliShowMode(2);
-    aoc0_7SetAocShowTimeFlag(2);
+    lka_aoc0_7SetAocShowTimeFlag(2);
     return PlainReset(pp_Me);
   }
   if (!s_mes.v_IsTimer && (s_mes.v_MessageType & (LK_MSG_IND | LK_MSG_CNF | LK_MSG_ERR)) != 0) return PlainReset(pp_Me);

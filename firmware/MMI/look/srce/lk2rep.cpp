@@ -28,9 +28,10 @@
 #include "lk6rest.h"
 #include "lk8menu.h"
 #include "lk9idle.h"
-#include "lkirda.h"
 #include "lk8wid.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "net.h"
 #include "settings.h"
 #include "sms.h"
@@ -514,7 +515,7 @@ u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me) {
     pp_Me->v_State = MCC_ZERO_S;
     return Next(pp_Me);
   }
-  const bool irda_confirm = smtp0_IsIrdaInConfirmState() != 0;
+  const bool irda_confirm = lka_smtp0_IsIrdaInConfirmState() != 0;
   if (Is(APPI_NET_REGISTRATION_IND) || Is(MOBI_MIS_DESACTIVATE_IND) || (Is(MAPI_IRMC_INBOX_OBJECT_IND) && irda_confirm))
     return ResetWithoutStore();
   if (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) {

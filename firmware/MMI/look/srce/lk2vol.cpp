@@ -22,7 +22,9 @@
 #include "lk9ind.h"
 #include "lk9mcfn.h"
 #include "lk9util.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "settings.h"
 
 u8 DspMode_Popup = 0;
@@ -60,7 +62,7 @@ void ApplyLevel(u8 vp_Kind) {
       hmel1_73AdjustMidiMelodyVolume(Ringtone_volume);  // a playing preview follows
       break;
     case LK_VOLUME_FM:
-      fm2_2SettingReq();
+      lka_fm2_2SettingReq();
       break;
     default:
       SetSettingsBits(LK_SOUND_BLOCK, 2, 7, speaker_volume);
@@ -73,7 +75,7 @@ void SaveLevel(u8 vp_Kind) {
   if (vp_Kind == LK_VOLUME_KEYTONE)
     SetSettingsBits(LK_SOUND_BLOCK, 5, 7, keytone_volume);
   else if (vp_Kind == LK_VOLUME_FM)
-    fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
+    lka_fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
   else
     SetSettingsBits(LK_SOUND_BLOCK, 2, 7, speaker_volume);
 }
@@ -193,7 +195,7 @@ u16 MCFN_MCC_DISPLAY_VOLUME_S(t_me* pp_Me) {
       generate_key_tone(LK_TONE_ACCEPT);
       lk_StopTimer(TIMER_DISPLAY);
       lk_StopTimer(TIMER_TITLE_SLIDING);
-      if (kind == LK_VOLUME_FM) fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
+      if (kind == LK_VOLUME_FM) lka_fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
       return Next(pp_Me);
     }
     const bool up = ShortKey(KBD_KEY_VOLUP, KBD_KEY_UP), down = ShortKey(KBD_KEY_VOLDOWN, KBD_KEY_DOWN);
@@ -202,7 +204,7 @@ u16 MCFN_MCC_DISPLAY_VOLUME_S(t_me* pp_Me) {
       StepLevel(kind, up);
       if (kind == LK_VOLUME_KEYTONE) generate_key_tone(LK_TONE_ACCEPT);
       if (kind == LK_VOLUME_RING && up) gv_CallStopRingtone = 0;
-      if (kind == LK_VOLUME_FM) fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
+      if (kind == LK_VOLUME_FM) lka_fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
       // The drawing instruction runs again: the level applied and saved, the gauge redrawn.
       DspMode_Popup = 1;
       pp_Me->v_State = MCC_DISPLAY_VOLUME;

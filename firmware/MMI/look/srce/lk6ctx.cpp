@@ -29,8 +29,9 @@
 #include "lk9input.h"
 #include "lk9mcfn.h"
 #include "lk9org.h"
-#include "lkapps.h"
-#include "lkirda.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "mg4if.h"
 #include "settings.h"
 
@@ -317,10 +318,10 @@ void RestoreUserData(const Stack& s) {
       if (s.incall) DisplayAlarmOut(&DspAlarmOut);
       break;
     case MCC_DISP_IRDA_SERVER_S:
-      if (!s.incall) smtp0_Disp_Irda_Server();
+      if (!s.incall) lka_smtp0_Disp_Irda_Server();
       break;
     case MCC_DISP_IRDA_CLIENT_S:
-      if (!s.incall) smtp0_Disp_Irda_Client();
+      if (!s.incall) lka_smtp0_Disp_Irda_Client();
       break;
     case MCC_USER_EVENT_WAIT_S:
       if (me.p_mcc != nullptr && me.p_mcc->v_attrib4 == USER_WAIT_SMS_SENDING)
@@ -334,8 +335,8 @@ void RestoreUserData(const Stack& s) {
     case MCC_LONG_LIST_SMS_INBOX_S:
     case MCC_LONG_LIST_SMS_OUTBOX_S: {
       // A list of messages that were all deleted meanwhile does not come back.
-      const u16 left =
-          me.v_State == MCC_LONG_LIST_SMS_INBOX_S ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+      const u16 left = me.v_State == MCC_LONG_LIST_SMS_INBOX_S ? lka_sms2_40GetTotalNumMsgInbox()
+                                                               : lka_sms2_40GetTotalNumMsgOutbox();
       if (left == 0) {
         Idle(me);
         gv_idle_inout = 1;
@@ -353,7 +354,7 @@ void RestoreFmRadio() {
   if (gv_FmPower_onoff == 1) return;
   const t_me& me = gs_look.s_me;
   if (me.v_State == MCC_NAVIG_LIST_FM_RADIO) {
-    fm1_3DisplayFreqPre();
+    lka_fm1_3DisplayFreqPre();
   } else if (me.v_State == MCC_NAVIG_LIST_NUMBER && DspList.NumberOfList != 0 && DspList.pList != nullptr &&
              DspList.pList[0].pText != nullptr &&
              std::strcmp(DspList.pList[0].pText, reinterpret_cast<const char*>(lk_get_text(LK_LABEL_FM_POWER_OFF))) ==

@@ -22,7 +22,9 @@
 #include "lk9dtext.h"
 #include "lk9image.h"
 #include "lk9mcfn.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "settings.h"
 
 u8 ReportType;

@@ -15,7 +15,9 @@
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8wid.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "settings.h"
 
 u8 gv_Loud_Spk_flag2;

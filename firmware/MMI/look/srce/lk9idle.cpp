@@ -25,7 +25,9 @@
 #include "lk9ind.h"
 #include "lk9mcfn.h"
 #include "lk9util.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "net.h"
 #include "settings.h"
 
@@ -60,7 +62,7 @@ const char* Text(u16 vp_Label) { return reinterpret_cast<const char*>(lk_get_tex
 
 // The unread messages; a flag whose count fell to 0 is cleared.
 u16 get_sms_total_toread() {
-  const u16 n = sms2_46GetNumOfToReadMsg();
+  const u16 n = lka_sms2_46GetNumOfToReadMsg();
   if (n == 0) gs_look.v_flag &= ~FL_IDLE_UNREAD_SMS;
   if (gv_MclCount == 0) gs_look.v_flag &= ~FL_IDLE_MISSED_CALL;
   return n;
@@ -137,10 +139,10 @@ void DrawBlock(const u8* pp_T, const char* const* pp_Lines, u8 vp_Count, u8 vp_F
 // The remaining call credit, when the SIM has advice of charge and the maximum is not passed.
 bool CreditLine(char* pp_Out, u16 vp_Size) {
   pp_Out[0] = '\0';
-  if (!aoc1_20AocAvailableInSim() || gv_AcmMaxCost < gv_AcmTotalCost) return false;
+  if (!lka_aoc1_20AocAvailableInSim() || gv_AcmMaxCost < gv_AcmTotalCost) return false;
   const u32 left = gv_AcmMaxCost - gv_AcmTotalCost;
   char b[LK_IDLE_TEXT_SIZE] = "";
-  if (!(aoc1_21PuctValid() && aoc1_19ConvCostToStrWithUnit(left, b)))
+  if (!(lka_aoc1_21PuctValid() && lka_aoc1_19ConvCostToStrWithUnit(left, b)))
     std::snprintf(b, sizeof b, "%lu", static_cast<unsigned long>(left));
   lk_CopyTextCut(pp_Out, b, vp_Size);
   return true;
@@ -159,7 +161,7 @@ void DrawStkIdleText(s16 vp_Y) {
 bool CbLine(char* pp_Out, u16 vp_Size) {
   pp_Out[0] = '\0';
   if ((gs_look.v_flag & FL_CB_IDLE) == 0) return false;
-  const char* cb = cb1_GetReceivedCbMsg();
+  const char* cb = lka_cb1_GetReceivedCbMsg();
   lk_CopyTextCut(pp_Out, cb != nullptr ? cb : "", vp_Size);
   return true;
 }
@@ -288,7 +290,7 @@ void IdleDisplayOneLine(s16 yPos, u16 textStyle, const char* textString, u8 text
 
 void IdleDisplay() {
   const u16 n = (gs_look.v_flag & kWatchedFlags) != 0 ? get_sms_total_toread() : 0;
-  const u16 v = (gs_look.v_flag2 & FL2_VOICE_MAIL) != 0 ? sms2_58GetNbMsgWaiting() : 0;
+  const u16 v = (gs_look.v_flag2 & FL2_VOICE_MAIL) != 0 ? lka_sms2_58GetNbMsgWaiting() : 0;
   lk_GetTimeString(ga_TimeString, nullptr, 2, 0);
   lk_GetDateString(ga_DateString, nullptr, 0, 2);
 
@@ -495,7 +497,7 @@ bool IdleScreenShown() {
 bool InCallOrAtCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 }  // namespace
 
-bool Chk_IndicatorBack_state_on() { return gv_fullsize_wallpaper == 1 || Acc_CheckFailureStatus() != 0; }
+bool Chk_IndicatorBack_state_on() { return gv_fullsize_wallpaper == 1 || lka_Acc_CheckFailureStatus() != 0; }
 
 bool Chk_IndicatorBack_state_off() {
   if (FolderCloseId != 0 && !InCallOrAtCall() && AnimationTimerId != IDLE_ANIMATION_CALENDAR &&

@@ -29,7 +29,9 @@
 #include "lk9idle.h"
 #include "lk9image.h"
 #include "lk9ind.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "settings.h"
 
 u8 mmi_alert_type, mmi_vib_counter, mmi_sms_vib_counter, mmi_vib_on_flag;

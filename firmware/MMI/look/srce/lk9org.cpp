@@ -12,7 +12,9 @@
 #include "edptypes.h"
 #include "lk4disp.h"
 #include "lk7draw.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "org.h"
 
 const s32 WorldTimeDiff[LK_WORLD_CITIES] = {-100,  0,    100,  200,  300,  330,  400,  430,  500,  530,
@@ -271,7 +273,7 @@ void ConversionKeyInput(u8 vp_Key) {
   }
   if (vp_Key == KBD_KEY_UP || vp_Key == KBD_KEY_DOWN) {
     c.CurFocus = static_cast<u8>(vp_Key == KBD_KEY_DOWN ? (c.CurFocus + 1) % 3 : (c.CurFocus + 2) % 3);
-    Org_SetConversionFocus(c.CurFocus);
+    lka_Org_SetConversionFocus(c.CurFocus);
     InputBox_t& box = gs_Editor.s_InputBox;
     if (c.CurFocus == 0) {
       lk_PlaceEditorCursor(&box);  // the cursor back on the amount
@@ -298,7 +300,7 @@ void lk_ConversionEditorOpened(bool vp_Resumed) {
   DspConversion_t& c = DspConversion;
   if (!vp_Resumed) {
     c.CurFocus = 0;
-    Org_SetConversionFocus(0);
+    lka_Org_SetConversionFocus(0);
     // The first pair of units each type offers (from, to); currencies keep the last pair.
     static constexpr u8 k_FirstUnits[LK_CONVERSION_TYPES][2] = {{0, 0}, {4, 5}, {0, 1}, {0, 4}, {0, 1}, {1, 0}};
     if (c.ConversionType != 0 && c.ConversionType < LK_CONVERSION_TYPES) {
@@ -312,6 +314,6 @@ void lk_ConversionEditorOpened(bool vp_Resumed) {
     gs_Editor.s_InputBox.cursor.Op = KDX_CURSOROP_HIDE;
   }
   c.SpinNum = c.ConversionType < LK_CONVERSION_TYPES ? ConversionSpinNum[c.ConversionType] : 1;
-  Org_SetConversionType(c.ConversionType);
+  lka_Org_SetConversionType(c.ConversionType);
   DisplayConversion(gs_Editor.v_EditedString, nullptr);
 }

@@ -15,7 +15,9 @@
 #include "lk4disp.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "dsc0bitmap.h"
 #include "org.h"
 
@@ -329,7 +331,7 @@ void ResetLookFlag(u8 mcc, u32 p_flag) {
 }
 
 bool lk_IsChargingPowerOn() {
-  const u8 cause = CheckStartUpCause();
+  const u8 cause = lka_CheckStartUpCause();
   return cause == 66 || cause == 194;
 }
 

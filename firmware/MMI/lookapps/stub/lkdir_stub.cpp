@@ -418,14 +418,14 @@ const t_mcc mcc_dir_no_number[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 }  // namespace
 
 // The speed dial of the digit in Digit_Value: its record read, its number dialled.
-const t_mcc mcc_dir_check_speed_dial[] = {
+const t_mcc lkapp_dir_check_speed_dial[] = {
     {MCC_BSRP, SG_DIR, DIR_REQ_SPEED_DIAL, 0, 0, mcc_dir_no_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_DIAL_READ_NUMBER, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
 // The voice mailbox: the first mailbox number read, dialled.
-const t_mcc mcc_dir_check_vms_dial[] = {
+const t_mcc lkapp_dir_check_vms_dial[] = {
     {MCC_BSRP, SG_DIR, DIR_REQ_MAILBOX, 0, 0, mcc_dir_no_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_DIAL_READ_NUMBER, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
@@ -480,7 +480,7 @@ const t_mcc mcc_dir_sim_add_new_input_name[] = {
 }  // namespace
 
 // The dialler's number saved in the card's phonebook (see lkdir.h).
-const t_mcc mcc_dir_idle_phonebook_save[] = {
+const t_mcc lkapp_dir_idle_phonebook_save[] = {
     {MCC_TASK, SG_DIR, DIR_TASK_IDLE_SAVE_FLAG, 1, 0, nullptr, 0},
     {MCC_IF, SG_DIR, IF_DIR_EDIT_NUMBER_LONGER, kNumberDigits, 0, mcc_dir_idle_long_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_NUMBER_ENTRY, 0, 0, nullptr, 0},
