@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "rtkgener.h"
 
 // ---- Sizes, records and case codes ------------------------------------------------------------
 inline constexpr unsigned HEE_ALARM_RECORD_SIZE = 14;
@@ -27,6 +28,20 @@ inline constexpr u16 IRDA_ALL_TX_WAIT = 0x1002, IRDA_ALL_RX_WAIT = 0x1020, IRDA_
                      IRDA_ALL_SERVER_NO_DISPLAY = 0x2040;
 inline constexpr u16 IF_CAL_MO_SETUP_VALID = 6;
 inline constexpr u16 DIR_TASK_PASTE_FLAG = 245, DIR_PASTE_DIAL_PREP = 0;
+
+// ---- What the engine knows of the built application modules ----------------------------------
+// The engine's own names of the call application's call states, the network application's name
+// line size, the services application's USSD text size, the settings' key-tone modes, the browser's
+// bearer setting and the messages the engine's routing takes from the messaging, browser and
+// infrared modules (the modules' headers name the same values; lookapps checks that they agree).
+inline constexpr u8 LK_CALL_MO_SETUP_STATE = 1, LK_CALL_MT_SETUP_STATE = 2, LK_CALL_MT_ALERT_STATE = 4,
+                    LK_CALL_WAITING_STATE = 7;
+inline constexpr unsigned LK_NET_LINE_SIZE = 100;
+inline constexpr u16 LK_SS_USSD_NOTIFY_MAX = 230;
+inline constexpr u8 LK_KEY_TONE_OFF = 0, LK_KEY_TONE_MEL1 = 1, LK_KEY_TONE_BEEP = 2, LK_KEY_TONE_TONE = 3;
+inline constexpr u8 LK_WNT_BEARER_CSD_ONLY = 3;
+inline constexpr t_OperationType LK_APPI_SMS_CB_HZ_UPDATE_IND = 0x3323, LK_MAPI_WCTR_INIT_HSER_CNF = 0x7901,
+                                 LK_MAPI_WCTR_ALERT_ASER_IND = 0x3843, LK_MAPI_IRMC_ABORT_OPERATION_IND = 0x4F3B;
 
 // ---- The state --------------------------------------------------------------------------------
 // The access application's key-lock emergency mark: 1 asks the engine to

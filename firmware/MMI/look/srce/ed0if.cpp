@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "hee.h"
 #include "lk1hook.h"
 #include "lk1mcc.h"
@@ -263,7 +263,8 @@ void ed0_5task(const t_mcc* pp_Mcc) {
     // The number the dialler left in the edit buffer; one that is no number to call dials nothing.
     u8 ton_npi = 0;
     char digits[UPV_PHONE_NUMBER_SIZE];
-    if (ed0_12CalledNumber(lk3_3ReadEditBuffer(), &ton_npi, digits, sizeof digits)) cal1_01MoSetupReq(ton_npi, digits);
+    if (ed0_12CalledNumber(lk3_3ReadEditBuffer(), &ton_npi, digits, sizeof digits))
+      lka_cal1_01MoSetupReq(ton_npi, digits);
     return;
   }
   if (pp_Mcc->v_attrib2 == TASK_ED_IMEI_TEXT) {

@@ -4,6 +4,7 @@
 #include "lk0look.h"
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "lk2dlist.h"
 #include "lk2pres.h"
 #include "lk2wait.h"
@@ -27,8 +28,6 @@
 #include "lk1appdata.h"
 #include "lk1appfn.h"
 #include "rtkconf.h"
-#include "call.h"
-#include "settings.h"
 #include "tra.h"
 #include "upv0fct.h"
 
@@ -83,13 +82,13 @@ void lk0_0InitLook() {
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.
   GetMenuColor();
   lka_lkimgmel_Init();
-  gv_IgnoreLongPress_Aftershort = 0;
+  lkv_gv_IgnoreLongPress_Aftershort() = 0;
   SetIdleMarks();
   RTC_StopReq();
   // No tracker message is being sent or due, no call recorded, no low-battery switch-off shown.
   gv_TrackerSending = gv_TrackerCounter = 0;
-  gv_call_on_rec = 0;
-  gv_Lowbattery_off = 0;
+  lkv_gv_call_on_rec() = 0;
+  lkv_gv_Lowbattery_off() = 0;
 }
 
 void lk0_1PowerOnLook() {

@@ -5,7 +5,7 @@
 // the backlight and key tones, DTMF in a call and the hot key that brings an
 // interrupted screen back.
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "din0init.h"
 #include "dpcpmu.h"
 #include "hmel.h"
@@ -61,8 +61,8 @@ void KeyLockDigit() {
     Start(mcc_lk_keylocked_Invalid_Key);
     return;
   }
-  for (u8 i = 0; i < sizeof ga_sos; i++) ga_EmergencyNumber[i] = static_cast<char>('0' + ga_sos[i]);
-  ga_EmergencyNumber[sizeof ga_sos] = 0;
+  for (u8 i = 0; i < sizeof ga_sos; i++) lkv_ga_EmergencyNumber()[i] = static_cast<char>('0' + ga_sos[i]);
+  lkv_ga_EmergencyNumber()[sizeof ga_sos] = 0;
   gv_SosIndex = 0;
   gv_SosValid = true;
   lk4_KeylockInd(1);

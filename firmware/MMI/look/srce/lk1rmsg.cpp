@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "din3def.h"
 #include "hfd2pro.h"
 #include "hmel.h"
@@ -26,15 +27,10 @@
 #include "lk1appfn.h"
 #include "lk1chain.h"
 #include "lk9org.h"
-#include "net.h"
 #include "org.h"
 #include "hcl.h"
 #include "mis.h"
-#include "irmc.h"
 #include "lk9mcfn.h"
-#include "settings.h"
-#include "sms.h"
-#include "wctr.h"
 
 u16 ga_InactiveMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
 u8 gv_InactiveMenu_WaitingEvent_ArrivalFlag;  // the active menu's flag is the menu's (lk8menu.cpp)
@@ -314,14 +310,14 @@ void BatteryStatus(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
 // text shows, so the idle screen is drawn again once the script machine is free (its text block
 // whatever else changed when the state did: the layout follows the state).
 void StartRegistrationChain(const t_mcc* pp_Chain) {
-  const u8 v_State = gv_RegState;
-  char a_Line[NET_NAME_SIZE], a_Line2[NET_NAME_SIZE];
-  std::memcpy(a_Line, ga_PLMNString, sizeof a_Line);
-  std::memcpy(a_Line2, ga_PLMNString2, sizeof a_Line2);
+  const u8 v_State = lkv_gv_RegState();
+  char a_Line[LK_NET_LINE_SIZE], a_Line2[LK_NET_LINE_SIZE];
+  std::memcpy(a_Line, lkv_ga_PLMNString(), sizeof a_Line);
+  std::memcpy(a_Line2, lkv_ga_PLMNString2(), sizeof a_Line2);
   Start(pp_Chain);
-  const bool v_NewState = gv_RegState != v_State;
-  if (!v_NewState && std::memcmp(a_Line, ga_PLMNString, sizeof a_Line) == 0 &&
-      std::memcmp(a_Line2, ga_PLMNString2, sizeof a_Line2) == 0)
+  const bool v_NewState = lkv_gv_RegState() != v_State;
+  if (!v_NewState && std::memcmp(a_Line, lkv_ga_PLMNString(), sizeof a_Line) == 0 &&
+      std::memcmp(a_Line2, lkv_ga_PLMNString2(), sizeof a_Line2) == 0)
     return;
   if (v_NewState) gv_idle_inout = 1;
   gs_look.v_UpdateIdleScreen = true;
@@ -814,18 +810,18 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
         return true;
       }
       break;
-    case MAPI_IRMC_ABORT_OPERATION_IND:
+    case LK_MAPI_IRMC_ABORT_OPERATION_IND:
       // Only an exchange under way hears of its abort.
       r.v_Result = (gv_IrmcState >> LK_IRMC_STATE_GROUP_SHIFT) == 0 ? CONSUMED : PASSED;
       return true;
-    case MAPI_WCTR_ALERT_ASER_IND:
+    case LK_MAPI_WCTR_ALERT_ASER_IND:
       BrowserAlert(r);
       return true;
-    case MAPI_WCTR_INIT_HSER_CNF:
+    case LK_MAPI_WCTR_INIT_HSER_CNF:
       Start(mcc_wap_wctr_init_hser_rsp);
       CancelIdleWhenIdle(r);
       break;
-    case APPI_SMS_CB_HZ_UPDATE_IND:
+    case LK_APPI_SMS_CB_HZ_UPDATE_IND:
       Start(mcc_sms_cb_HZ_processing);
       gv_CbIdleUpdate = 1;
       break;
@@ -916,16 +912,16 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       MainLight(r);
       return true;
     case HACD_EAR_JACK_OFF_IND:
-      if (gv_FmPower_onoff == 1) {
-        gv_FmPower_onoff = 0;
+      if (lkv_gv_FmPower_onoff() == 1) {
+        lkv_gv_FmPower_onoff() = 0;
         gv_FmPowerOffReport = 1;
         lka_fm2_1PowerOnOffReq();
-        gv_FmTempOff = 0;
-        gv_FmRadioStatus = 0;
+        lkv_gv_FmTempOff() = 0;
+        lkv_gv_FmRadioStatus() = 0;
         if (r.v_Interrupted == MCC_ZERO_S) gs_look.v_UpdateIdleScreen = true;
-      } else if (gv_FmTempOff != 0) {
-        gv_FmTempOff = 0;
-        gv_FmRadioStatus = 0;
+      } else if (lkv_gv_FmTempOff() != 0) {
+        lkv_gv_FmTempOff() = 0;
+        lkv_gv_FmRadioStatus() = 0;
       }
       r.v_Result = PASSED;
       return true;

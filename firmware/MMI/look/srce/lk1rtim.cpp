@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "hcl.h"
 #include "hmel.h"
 #include "hw.h"
@@ -29,9 +30,6 @@
 #include "lk1appdata.h"
 #include "lk1appfn.h"
 #include "lk1chain.h"
-#include "call.h"
-#include "settings.h"
-#include "sms.h"
 
 t_lk_Swing gs_lk_DispSwing, gs_lk_BubbleSwing;
 u8 gv_lk_TestMode, gv_lk_TestModeOn;
@@ -174,7 +172,7 @@ void Vibrator(bool vp_On) {
 
 void lk_VibTimer() {
   if (mmi_quiet_mode_onoff == 0) {
-    if (gv_alert_type == LK_ALERT_VIBRATE_THEN_RING) {
+    if (lkv_gv_alert_type() == LK_ALERT_VIBRATE_THEN_RING) {
       if (mmi_vib_counter < LK_VIB_CYCLES) {
         Vibrate(TIMER_VIB, &mmi_vib_counter);
         return;
@@ -187,7 +185,7 @@ void lk_VibTimer() {
     Vibrate(TIMER_VIB, nullptr);
     return;
   }
-  if (gv_quiet_mode_vib_mute == 0) {
+  if (lkv_gv_quiet_mode_vib_mute() == 0) {
     Vibrate(TIMER_VIB, nullptr);
   } else {
     VibrationStep(TIMER_VIB, LK_VIB_QUIET_MS, nullptr, 1);
@@ -257,7 +255,7 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
       lka_sms2_47CtrlSmsAlert(1);
       return true;
     case TIMER_SMS_ALERT:
-      sms2_54UpdateLookFlag(0);
+      lka_sms2_54UpdateLookFlag(0);
       lka_sms2_55ResetSmsAlertParam();
       lka_sms3_187CheckUnreadSOSMsgExist();
       lka_sms2_47CtrlSmsAlert(0);
@@ -355,7 +353,7 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
       return true;
     case TIMER_CALL_DTMF_STRING:
       if (gs_look.v_flag & FL_INCALL) {
-        if (gv_SendDtmfInCall == 0 && gv_DtmfStringState == 14) {
+        if (lkv_gv_SendDtmfInCall() == 0 && gv_DtmfStringState == 14) {
           lk_StopTimer(TIMER_CALL_DTMF_STRING);
           r.v_Result = PASSED;
         } else if (gs_look.p_CallDtmfStringTimerSequence != nullptr) {

@@ -1,4 +1,5 @@
 // The ringing-alarm screen and its wait (see lk2alarm.h), and its drawing.
+#include "lk1appvar.h"
 #include "lk2alarm.h"
 
 #include <cstring>
@@ -7,7 +8,6 @@
 #include "din2func.h"
 #include "dkb.h"
 #include "dpcpmu.h"
-#include "call.h"
 #include "hmel.h"
 #include "hmelif.h"
 #include "kre1draw.h"
@@ -77,7 +77,7 @@ void StartMelody() {
   hmel1_21SendStopMessage(0, kStopType);
   DspAlarmOut.IconNum = 0;
   DisplayAlarmOut(&DspAlarmOut);
-  if (CheckInCallState() || !AlarmIsNow()) return;
+  if (lka_CheckInCallState() || !AlarmIsNow()) return;
   if ((DspAlarmOut.Type == 0 && DspAlarmOut.Index == 0) || DspAlarmOut.Type == 1) {
     gv_incomingMelody_Playing = FolderCloseId == 0 ? 1 : 0;  // with the folder open
     const u8 level = static_cast<u8>((lk_SettingsFirstWord(kSoundBlock) >> 17) & 7);
@@ -121,7 +121,7 @@ void WakeScreen(t_me* pp_Me, u8 vp_Debug) {
   }
   RedrawIndicators(pp_Me);
   if (pp_Me->s_MenuStack.v_MenuType == MENU_CALLLOG && MenuDisth_CallLog == 1)
-    static_cast<void>(CheckInCallState());
+    static_cast<void>(lka_CheckInCallState());
   else if (FolderClosed())
     LCD_wakeup_folder_closed();
 }
@@ -134,7 +134,8 @@ void WakeScreenAfterTimeout(t_me* pp_Me) {
     return;
   }
   RedrawIndicators(pp_Me);
-  if ((gs_look.v_flag & FL_INCALL) != 0 && !cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE) && v_din_LcdState == 0) {
+  if ((gs_look.v_flag & FL_INCALL) != 0 && !lka_cal4_28IsSpeechCallInState(LK_CALL_MO_SETUP_STATE) &&
+      v_din_LcdState == 0) {
     gv_SleepState = 1;
     LCD_wakeup_folder_closed();
   } else if (FolderClosed()) {

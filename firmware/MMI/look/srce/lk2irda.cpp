@@ -2,6 +2,7 @@
 #include "lk2irda.h"
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 
 #include "lk0trace.h"
 #include "lk1hook.h"
@@ -14,7 +15,6 @@
 #include "lk1appdata.h"
 #include "lk1appfn.h"
 #include "lk1chain.h"
-#include "net.h"
 #include "mis.h"
 
 namespace {
@@ -113,8 +113,8 @@ u16 MCFN_MCC_DISP_IRDA_SERVER_S(t_me* pp_Me) {
   if (x && Is(APPI_PAP_BAT_FIELD_STATUS_IND))
     return check_low_info() && gv_LowBattery == LK_LOW_BATTERY_END ? Hide(pp_Me) : LK_CONSUMED;
   if (x && Is(MOBI_CLK_EVENT_IND)) return check_low_info() && v_lowAlert_chk == 0 ? Hide(pp_Me) : LK_CONSUMED;
-  if (x &&
-      (Is(MOBI_CLK_ALARM_EVENT_IND) || (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) || StkScreen()))
+  if (x && (Is(MOBI_CLK_ALARM_EVENT_IND) || (Is(APPI_NET_NO_REGISTRATION_IND) && lkv_gv_Count_NoRegi_IND() == 1) ||
+            StkScreen()))
     return Hide(pp_Me);
   if (IsInd()) return ResetStoring();
   return KeepForLater();

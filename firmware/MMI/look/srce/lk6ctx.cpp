@@ -7,8 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 #include "basictypes.h"
+#include "lk1appvar.h"
 
-#include "call.h"
 #include "din3def.h"
 #include "dsc0low.h"
 #include "kre1draw.h"
@@ -33,7 +33,6 @@
 #include "lk1appfn.h"
 #include "lk1chain.h"
 #include "mg4if.h"
-#include "settings.h"
 
 t_me ga_ContextInCall[LK_NB_CONTEXT];
 t_me ga_ContextNoCall[LK_NB_CONTEXT];
@@ -51,7 +50,7 @@ constexpr u8 LK_BROWSER_SCREEN = 4;  // the screen memory the browser draws on
 static_assert(sizeof(t_RestoreScrMem::v_RestoreMem) == sizeof vScreenMem[0], "a saved screen is a whole screen");
 // The animations a restored screen starts again (the built-in and user ones, not the menus').
 constexpr u8 LK_FIRST_ANIMATION = 1, LK_LAST_ANIMATION = 21;
-constexpr u8 LK_CLI_SHIFTING = 1u << 1;  // gv_CallShiftFlag: the calling line slides
+constexpr u8 LK_CLI_SHIFTING = 1u << 1;  // lkv_gv_CallShiftFlag(): the calling line slides
 constexpr u8 LK_CLI_MODE_SLIDE = 2, LK_CLI_MODE_STILL = 0;
 constexpr u16 LK_LABEL_FM_POWER_OFF = 3188;  // first row of the FM radio's option list
 
@@ -351,7 +350,7 @@ void RestoreUserData(const Stack& s) {
 // The FM radio's screens, switched off meanwhile, come back as the radio's: its frequency
 // preset, or its option list (first row "Power off").
 void RestoreFmRadio() {
-  if (gv_FmPower_onoff == 1) return;
+  if (lkv_gv_FmPower_onoff() == 1) return;
   const t_me& me = gs_look.s_me;
   if (me.v_State == MCC_NAVIG_LIST_FM_RADIO) {
     lka_fm1_3DisplayFreqPre();
@@ -517,7 +516,7 @@ void lk6_TerminateContext(t_me* pp_Me, u8) {
   for (u8 t : {TIMER_TITLE_SLIDING, TIMER_ICON, TIMER_ANIMATION, TIMER_MAGIC4_ANIM, TIMER_SMS_TEXT_SHIFT})
     lk_StopTimer(t);
   // The call screen's calling line goes on sliding when it did.
-  cal4_30CliShowMode((gv_CallShiftFlag & LK_CLI_SHIFTING) != 0 ? LK_CLI_MODE_SLIDE : LK_CLI_MODE_STILL);
+  lka_cal4_30CliShowMode((lkv_gv_CallShiftFlag() & LK_CLI_SHIFTING) != 0 ? LK_CLI_MODE_SLIDE : LK_CLI_MODE_STILL);
   pp_Me->v_TimerId = 0;
   pp_Me->v_AnimationFrame = 0;
   pp_Me->v_SubAnimationFrame = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "dsc0low.h"
 #include "din3def.h"
 #include "lk0trace.h"
@@ -99,7 +99,7 @@ bool MainMenuUsable(const char* pp_Name) {
 }
 }  // namespace
 
-u8 lk_MenuSet() { return CheckInCallState() ? 1 : 0; }
+u8 lk_MenuSet() { return lka_CheckInCallState() ? 1 : 0; }
 
 u8 gv_SsDivertGrouping;
 

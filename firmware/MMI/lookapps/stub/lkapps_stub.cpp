@@ -16,7 +16,15 @@
 #include "basictypes.h"
 #include "hcl.h"
 #include "hfm.h"
+#include "call.h"
+#include "irmc.h"
 #include "lk1appfn.h"
+#include "lk1appvar.h"
+#include "net.h"
+#include "sms.h"
+#include "ss.h"
+#include "wctr.h"
+#include "wnet.h"
 #include "lk1hook.h"
 #include "lkimgmel.h"
 #include "lkirda.h"
@@ -117,6 +125,25 @@ const t_lk_AppFunctions k_Functions = {
 #undef LK_APP_PROC
 #undef LK_APP_FN
 };
+// The places of the built modules' state the engine shows (lk1appvar.def), every one.
+const t_lk_AppVariables k_Variables = {
+#define LK_APP_VAR(type, name) &name,
+#define LK_APP_ARR(type, name, dims) &name,
+#include "lk1appvar.def"
+#undef LK_APP_ARR
+#undef LK_APP_VAR
+};
+// The engine's own names of the modules' values are the modules' values.
+static_assert(LK_CALL_MO_SETUP_STATE == CALL_MO_SETUP_STATE && LK_CALL_MT_SETUP_STATE == CALL_MT_SETUP_STATE &&
+              LK_CALL_MT_ALERT_STATE == CALL_MT_ALERT_STATE && LK_CALL_WAITING_STATE == CALL_WAITING_STATE);
+static_assert(LK_NET_LINE_SIZE == NET_NAME_SIZE && LK_SS_USSD_NOTIFY_MAX == SS_USSD_NOTIFY_MAX);
+static_assert(LK_KEY_TONE_OFF == KEY_TONE_OFF && LK_KEY_TONE_MEL1 == KEY_TONE_MEL1 &&
+              LK_KEY_TONE_BEEP == KEY_TONE_BEEP && LK_KEY_TONE_TONE == KEY_TONE_TONE &&
+              LK_WNT_BEARER_CSD_ONLY == WNT_BEARER_CSD_ONLY);
+static_assert(LK_APPI_SMS_CB_HZ_UPDATE_IND == APPI_SMS_CB_HZ_UPDATE_IND &&
+              LK_MAPI_WCTR_INIT_HSER_CNF == MAPI_WCTR_INIT_HSER_CNF &&
+              LK_MAPI_WCTR_ALERT_ASER_IND == MAPI_WCTR_ALERT_ASER_IND &&
+              LK_MAPI_IRMC_ABORT_OPERATION_IND == MAPI_IRMC_ABORT_OPERATION_IND);
 }  // namespace
 
 // The stand-ins' records, each under its application number, and their chains, each into the
@@ -124,6 +151,7 @@ const t_lk_AppFunctions k_Functions = {
 void lkapps_Register() {
   lkapps_SetEngine(&k_Engine);
   lk_RegisterFunctions(&k_Functions);
+  lk_RegisterVariables(&k_Variables);
 #define LK_APP(prefix, group, requests) lk_RegisterApp(group, &k_##prefix##Record);
 #define LK_APP_BUILT LK_APP
 #include "lkapps.def"
