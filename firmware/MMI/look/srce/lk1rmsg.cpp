@@ -27,7 +27,6 @@
 #include "lk1appfn.h"
 #include "lk1chain.h"
 #include "lk9org.h"
-#include "org.h"
 #include "hcl.h"
 #include "mis.h"
 #include "lk9mcfn.h"
@@ -487,7 +486,7 @@ void ClockSetupCnf(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
     c.v_Day = static_cast<u8>(v_DayTime >> 11);
     c.v_Hour = static_cast<u8>((v_DayTime >> 6) & 0x1F);
     c.v_Minute = static_cast<u8>(v_DayTime & 0x3F);
-    c.v_Weekday = org_GetWhatDay(c.v_Year, c.v_Month, c.v_Day);
+    c.v_Weekday = lka_org_GetWhatDay(c.v_Year, c.v_Month, c.v_Day);
     c.v_Valid = 1;
   }
   SaveDateWhenAsked();

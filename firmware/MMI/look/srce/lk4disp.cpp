@@ -21,7 +21,6 @@
 #include "lk1appdata.h"
 #include "lk1appfn.h"
 #include "lk1chain.h"
-#include "org.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 
@@ -226,7 +225,7 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
     else if (lka_cal4_43IsCallInStateLcdOn())
       active = kNoTimeout;
     MainLight(active, dim);
-    gv_alarming = 0;
+    lkv_gv_alarming() = 0;
     return;
   }
   if (on_sec == 0) {
