@@ -59,27 +59,28 @@ typedef struct st_lk_CalcNum {
 // The access application's key-lock emergency mark: 1 asks the engine to
 // show the keypad-locked report when the idle screen is next drawn.
 extern u8 gv_AccKeylockEmergency;
-// The messages module's counts of the messages in the inbox and the outbox.
-// 1: a received message does not vibrate (the ringing alarm sets it).
+// The messaging application's vibration mark: 1 a received message does not vibrate (the ringing
+// alarm sets it).
 extern u8 smsVibOff;
-// The messaging application's lists: the list shown (0 inbox, else outbox), the outbox's
-// entries, its phone store read, the option chosen from a list; the entry names, their icons,
-// the first entry from start to end of the shown list not yet searched in the phonebooks
-// (its number into the 24-byte search record; 0xFFFF none) and the name found for a number
-// put on every entry with that number (null: searched without a name).
+// The messaging application's lists: the list shown (0 inbox, else outbox); below, the outbox's
+// entries, its phone store read and the option chosen from a list.
 extern u8 gv_SmsListType;
 // The messaging display's invalidate mark: 1 once the messaging editor's screen was kept for the
 // messaging application to draw it again; the editor's element clears it as it stores or restores.
 extern u8 fMg4_Invalidate;
 extern u16 gv_NbOutboxList;
 extern bool gv_SmsPhoneInitDone, gv_sms_option_from_list;
+// The call log's missed calls.
 extern u16 gv_MclCount;
+// The call-cost application's maximum and accumulated units.
 extern u32 gv_AcmMaxCost, gv_AcmTotalCost;
 // The messaging application's transfer mode (1 with a choice, 0 without, else neither), which
 // names its menus' transfer item.
 extern u8 gv_SmsTransferWithChoice;
 // The SIM-toolkit application's mark: the main menu comes back on its toolkit entry.
 extern u8 gv_StReturnMainMenu;
+// The cell-broadcast application's channel names (LK_CB_CHANNELS of them, each NUL-terminated in
+// LK_CB_CHANNEL_NAME_SIZE bytes, an empty one unnamed).
 extern char ga_StrMsgId[LK_CB_CHANNELS][LK_CB_CHANNEL_NAME_SIZE];
 // The messaging application's writing style of a new message (one byte each): the size (0 small,
 // 1 normal, 2 large), the mode (0 none, 1 underline, 2 strikethrough, 3 reverse), bold and italic
@@ -88,14 +89,11 @@ extern u8 gv_Mg4WriteStyleSize, gv_Mg4WriteStyleMode, gv_Mg4WriteStyleBold, gv_M
     gv_Mg4WriteStyleAlignment;
 // The phonebook application: the service numbers the SIM holds (from its list status).
 extern u16 gv_NbSdnRecords;
-// The FM radio application: its volume (0 to 10), the tuner's settings request and a stored
-// setting (0 the volume).
+// The FM radio application's volume (0 to 10).
 extern u8 gv_FmVolumeLevel;
 // The FM radio's list state: a channel being added, the focus, the last channel index and
-// frequency tuned (10 kHz units), the stored channels and the output path; the screen's
-// background and frequency preset; a tuning request to the FM radio process (83): a long
-// LEFT or RIGHT searches downwards or upwards from gv_FmLastSaveFreq, a short digit, UP,
-// DOWN, LEFT or RIGHT tunes to it (nothing while a channel is being added).
+// frequency tuned (10 kHz units), the output path, the stored channels and their names (UTF-8,
+// 30 octets and the end; empty when a channel has none).
 extern u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
 extern u16 gv_FmCurTunnedFreq;
 extern u16 ga_fm_channel[30];
@@ -113,6 +111,7 @@ extern u8 gv_phonenumlong_flag;
 // labels 1867, 1872, 1870 and 1869: the prompt, the sub-prompt, the prompt
 // text and the popup text (NUL-terminated UTF-8).
 extern char ga_StPromptLabel[73], ga_StSubPromptLabel[73], ga_StPromptText[551], ga_StpopupText[551];
+// The SIM toolkit's idle-mode text (SET UP IDLE MODE TEXT, NUL-terminated UTF-8; empty: none).
 extern char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE];
 // The power-and-battery application's low-battery marks: the low-battery mark (99 when the
 // battery's end is near), the battery level (0 the lowest, 255 while not known) and the low-battery alert mark.

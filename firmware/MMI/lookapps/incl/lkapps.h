@@ -39,12 +39,13 @@ extern const t_mcc lkapp_acc_sos_keylock[], lkapp_at_speech_outcall_ind[], lkapp
 // engine's slots that no module fills, which end, return or change the root state on their own;
 // ended by a null pointer.
 extern const char* const k_lk_StubbedChains[];
-// Registers the stand-ins with the engine before its start: their chains into the engine's slots.
+// Registers the stand-ins with the engine before its start: their records, their chains into the
+// engine's slots, the functions the engine calls and the places of the built modules' state.
 void lkapps_Register();
 
 // Non-zero while the access application is in a failure state.
 u8 Acc_CheckFailureStatus();
-
+// The messages module's counts of the messages in the inbox and the outbox.
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();
 // The messaging application's message settings: the service centre number, the validity
@@ -54,13 +55,18 @@ u8 sms2_52GetValidityPeriod();
 u8 sms2_52GetMessageType();
 u8 sms2_53GetReplyPath();
 u8 sms2_54GetDeliveryReport();
+// The messaging application's lists: the entry names, their icons, the first entry from start to
+// end of the shown list not yet searched in the phonebooks (its number into the 24-byte search
+// record; 0xFFFF none) and the name found for a number put on every entry with that number (null:
+// searched without a name).
 char* sms3_86GetListName(void* p_ListData, u16 vp_Index);
 u16 sms3_87GetListIndex(u8 vp_ListType, u16 vp_Index);
 u16 sms3_85GetMenuIndexToSearch(u16 vp_Start, u16 vp_End, void* pp_SearchRecord);
 void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp_Name);
-// What of the engine the application stand-ins use (they stand below it, so the engine gives them
-// its functions in one record at its start, before any application runs, every function given; a
-// stand-in run without the engine, in a test of its own, finds no record and does nothing):
+// What of the engine the application stand-ins use, in one record that lkapps_Register fills before
+// any application runs, every function given (the stand-in stands above the engine and could call
+// them itself; a stand-in run without the engine, in a test of its own, finds no record and does
+// nothing):
 // - the edit buffer, texts and error texts the phonebook's tasks use: the first entry's text (null
 //   when none), a fresh buffer holding a text, an integer slot (INTEGER1 ...), a label's text in
 //   the current language and the text naming a failed request;
