@@ -63,35 +63,9 @@ char* sms3_86GetListName(void* p_ListData, u16 vp_Index);
 u16 sms3_87GetListIndex(u8 vp_ListType, u16 vp_Index);
 u16 sms3_85GetMenuIndexToSearch(u16 vp_Start, u16 vp_End, void* pp_SearchRecord);
 void sms3_84SearchSameNumAndPutName(u8 vp_ListKind, u16 vp_Index, const char* pp_Name);
-// What of the engine the application stand-ins use, in one record that lkapps_Register fills before
-// any application runs, every function given (the stand-in stands above the engine and could call
-// them itself; a stand-in run without the engine, in a test of its own, finds no record and does
-// nothing):
-// - the edit buffer, texts and error texts the phonebook's tasks use: the first entry's text (null
-//   when none), a fresh buffer holding a text, an integer slot (INTEGER1 ...), a label's text in
-//   the current language and the text naming a failed request;
-// - the box list: puts the messaging box (0 the inbox, 1 the outbox) in the engine's long list with
-//   the box's count and starts the names' look-ups of the first page (the messaging module's
-//   box-list task, TASK_SMS_CREATE_MENU a3 0, calls it);
-// - the message view: the row chosen last in the box's long list, the text the view is to show
-//   (put as the edit buffer's one text; the reading task TASK_SMS_READ_MSG), and the row chosen
-//   moved (the stepping task TASK_SMS_SCROLL_MENUIDX).
-typedef struct st_lkapps_Engine {
-  const char* (*p_ReadFirst)();
-  void (*p_WriteFresh)(const char* pp_Text);
-  void (*p_WriteInteger)(u16 vp_Slot, int vp_Value);
-  const u8* (*p_Label)(u16 vp_Label);
-  const u8* (*p_ErrorText)(u16 vp_OperationType, u8 vp_CauseSelect, u8 vp_Cause);
-  void (*p_BoxListPut)(u8 vp_Box);
-  u16 (*p_BoxListCurrent)(u8 vp_Box);
-  void (*p_ViewText)(const char* pp_Text);
-  void (*p_BoxListSetCurrent)(u8 vp_Box, u16 vp_Row);
-} t_lkapps_Engine;
-void lkapps_SetEngine(const t_lkapps_Engine* pp_Engine);
-// The registered record (null before the engine's start).
-const t_lkapps_Engine* lkapps_Engine();
-// The edit buffer's first text (null when none, or before the engine's start) and a fresh buffer
-// holding a text.
+// The engine's edit buffer as the stand-ins' tasks use it: its first entry's text (null when none)
+// and a fresh buffer holding a text. (The engine's texts, error texts, box list and message view
+// they call themselves: they stand above the engine.)
 const char* lkapps_EditLine();
 void lkapps_WriteEditLine(const char* pp_Text);
 // The phonebook application: a read request for the number of the search record in the SIM

@@ -96,18 +96,6 @@ const char* const k_lk_StubbedChains[] = {
 
 // Each module's record: its start function, its hooks and its answer table.
 namespace {
-// The edit buffer and texts as the application stand-ins reach them (lkapps.h).
-const char* ReadFirstEntry() {
-  lk3_1SetEditBufferPosition(LK3_FIRST);
-  return lk3_3ReadEditBuffer();
-}
-void WriteFreshEntry(const char* pp_Text) {
-  lk3_0InitEditBuffer();
-  lk3_2WriteEditBuffer(pp_Text);
-}
-const t_lkapps_Engine k_Engine = {ReadFirstEntry,        WriteFreshEntry, lk3_7WriteInteger,
-                                  lk_get_text,           lk2_13ErrorText, lk8_PutMessageBox,
-                                  lk8_MessageBoxCurrent, lk8_PutViewText, lk8_SetMessageBoxCurrent};
 
 #define LK_APP(prefix, group, requests)                                                                       \
   const t_lk_AppRecord k_##prefix##Record = {                                                                 \
@@ -172,7 +160,6 @@ static_assert(LK_APPI_SMS_CB_HZ_UPDATE_IND == APPI_SMS_CB_HZ_UPDATE_IND &&
 // The stand-ins' records, each under its application number, and their chains, each into the
 // engine's slot of its name.
 void lkapps_Register() {
-  lkapps_SetEngine(&k_Engine);
   lk_RegisterFunctions(&k_Functions);
   lk_RegisterVariables(&k_Variables);
 #define LK_APP(prefix, group, requests) lk_RegisterApp(group, &k_##prefix##Record);
@@ -319,7 +306,6 @@ void sms3_04SmsSortMenuTable() {
 }
 
 namespace {
-const t_lkapps_Engine* g_Engine = nullptr;
 constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
 // TASK_SMS_READ_MSG: the entry chosen in the box's list opened: its sender's name (else number),
 // the time it was sent and its text given to the engine as the view's text; a received message
@@ -327,8 +313,7 @@ constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
 void ReadMessage() {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   std::vector<LkAppsMessage>& l = g_Lists[box];
-  if (g_Engine == nullptr) return;
-  const u16 row = g_Engine->p_BoxListCurrent(box);
+  const u16 row = lk8_MessageBoxCurrent(box);
   if (row >= l.size()) return;
   // The outbox's list shows its entries the other way round.
   const u16 index = box == SMS_BOX_INBOX ? row : static_cast<u16>(l.size() - 1 - row);
@@ -338,7 +323,7 @@ void ReadMessage() {
   std::string shown = m.name.empty() ? m.number : m.name;
   if (time[0] != '\0') shown += std::string("\n") + time;
   shown += std::string("\n") + text;
-  g_Engine->p_ViewText(shown.c_str());
+  lk8_PutViewText(shown.c_str());
   if (box != SMS_BOX_INBOX) return;
   const bool marked = m.location == SMS_LOC_ME ? sms3_32ChangeStatusMe(static_cast<u8>(m.position))
                                                : sms1_18SetNewMsgToStatusRead(static_cast<u8>(m.position), index);
@@ -351,21 +336,23 @@ void ReadMessage() {
 void StepMessage(bool vp_Next) {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   const u16 n = static_cast<u16>(g_Lists[box].size());
-  if (n == 0 || g_Engine == nullptr) return;
-  const u16 row = g_Engine->p_BoxListCurrent(box);
+  if (n == 0) return;
+  const u16 row = lk8_MessageBoxCurrent(box);
   u16 to;
   if (vp_Next)
     to = row + 1u >= n ? 0 : static_cast<u16>(row + 1);
   else
     to = row == 0 || row >= n ? static_cast<u16>(n - 1) : static_cast<u16>(row - 1);
-  g_Engine->p_BoxListSetCurrent(box, to);
+  lk8_SetMessageBoxCurrent(box, to);
 }
 }  // namespace
-void lkapps_SetEngine(const t_lkapps_Engine* pp_Engine) { g_Engine = pp_Engine; }
-const t_lkapps_Engine* lkapps_Engine() { return g_Engine; }
-const char* lkapps_EditLine() { return g_Engine != nullptr ? g_Engine->p_ReadFirst() : nullptr; }
+const char* lkapps_EditLine() {
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  return lk3_3ReadEditBuffer();
+}
 void lkapps_WriteEditLine(const char* pp_Text) {
-  if (g_Engine != nullptr) g_Engine->p_WriteFresh(pp_Text);
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(pp_Text);
 }
 
 // The messaging module's tasks: the box chosen (TASK_SMS_SET_LIST_TYPE: a3 0 the inbox, 1 the
@@ -386,7 +373,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       StepMessage(pp_Mcc->v_attrib3 != 0);
       return;
     case kCreateMenu:
-      if (pp_Mcc->v_attrib3 == kBoxList && g_Engine != nullptr) g_Engine->p_BoxListPut(gv_SmsListType);
+      if (pp_Mcc->v_attrib3 == kBoxList) lk8_PutMessageBox(gv_SmsListType);
       return;
     default:
       return;
