@@ -44,6 +44,7 @@
 #include "l23smr.h"
 #include "l23sms.h"
 #include "l23sndcp.h"
+#include "lkapps.h"
 #include "l23ss.h"
 #include "lk0look.h"
 #include "meai.h"
@@ -220,6 +221,8 @@ void RtkTask14() {
 
 void RtkTask15() {
   org0_0Start();
+  // The application modules register their records and chains with the engine before it starts.
+  lkapps_Register();
   lk0_0InitLook();
   atp1_100InitInstance();
   atpctm1_0InitInstance();

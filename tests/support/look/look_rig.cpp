@@ -22,6 +22,7 @@
 #include "lk6ctx.h"
 #include "lk8wid.h"
 #include "lk9mcfn.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "mg4_steer.h"
 #include "wnet_stub.h"
@@ -208,6 +209,7 @@ Sent Record(t_MsgHeader* m) {
 }
 
 void LookBody() {
+  lkapps_Register();
   lk0_0InitLook();
   g_engine = gs_lk_Stages;
   gs_lk_Stages = t_lk_Stages{Rout,        Parse,      Root,           Idle,         GetStored,

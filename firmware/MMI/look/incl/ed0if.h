@@ -13,6 +13,19 @@
 #include "basictypes.h"
 #include "lk1mcc.h"
 
+// The dialler's start function, its five hooks and its answer table (its record k_lk_EdRecord,
+// lk1hook.h).
+void ed0_0init();
+bool ed0_1bs(const t_mcc* pp_Mcc);
+bool ed0_2rp(void* v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc);
+void ed0_3ip(void* v_inparam, const t_mcc* pp_Mcc);
+bool ed0_4if(void* v_inparam, const t_mcc* pp_Mcc);
+void ed0_5task(const t_mcc* pp_Mcc);
+extern const t_ce ga_ed_cnf_err_tab[8];
+// The dialler's chains the engine starts: the editor process's activation, the dialling
+// preparation and the idle call.
+extern const t_mcc mcc_ed_activation_int_ind[], mcc_ed_dial_prep[], mcc_ed_idle_call[];
+
 // The indication cases of ed0_3ip (the MCC_IP instruction's a2).
 enum : u16 {
   ED_IP_KEY_PRESSED = 0,

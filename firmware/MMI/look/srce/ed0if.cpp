@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "hee.h"
 #include "lk1hook.h"
 #include "lk1mcc.h"
@@ -16,9 +16,9 @@
 #include "lk9util.h"
 #include "lk8wid.h"
 #include "lk0state.h"
-#include "lkapps.h"
-#include "lkcal.h"
-#include "lkdir.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "upv3bcd.h"
@@ -263,7 +263,8 @@ void ed0_5task(const t_mcc* pp_Mcc) {
     // The number the dialler left in the edit buffer; one that is no number to call dials nothing.
     u8 ton_npi = 0;
     char digits[UPV_PHONE_NUMBER_SIZE];
-    if (ed0_12CalledNumber(lk3_3ReadEditBuffer(), &ton_npi, digits, sizeof digits)) cal1_01MoSetupReq(ton_npi, digits);
+    if (ed0_12CalledNumber(lk3_3ReadEditBuffer(), &ton_npi, digits, sizeof digits))
+      lka_cal1_01MoSetupReq(ton_npi, digits);
     return;
   }
   if (pp_Mcc->v_attrib2 == TASK_ED_IMEI_TEXT) {
@@ -376,3 +377,5 @@ const t_mcc mcc_ed_idle_call[] = {
     {MCC_TASK, SG_ED, TASK_ED_IDLE_CALL, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
+
+const t_lk_AppRecord k_lk_EdRecord = {ed0_0init, ed0_1bs, ed0_2rp, ed0_3ip, ed0_4if, ed0_5task, ga_ed_cnf_err_tab, 8};

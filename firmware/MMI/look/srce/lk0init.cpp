@@ -4,6 +4,7 @@
 #include "lk0look.h"
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "lk2dlist.h"
 #include "lk2pres.h"
 #include "lk2wait.h"
@@ -25,12 +26,9 @@
 #include "lk9idle.h"
 #include "lk9image.h"
 #include "lk9util.h"
-#include "lkapps.h"
-#include "lkimgmel.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
 #include "rtkconf.h"
-#include "call.h"
-#include "settings.h"
 #include "tra.h"
 #include "upv0fct.h"
 
@@ -39,19 +37,6 @@ extern const t_OperationDescriptor a_lk_StandbyLook[] = {
 };
 
 namespace {
-// The edit buffer and texts as the application stand-ins reach them (lkapps.h).
-const char* ReadFirstEntry() {
-  lk3_1SetEditBufferPosition(LK3_FIRST);
-  return lk3_3ReadEditBuffer();
-}
-void WriteFreshEntry(const char* pp_Text) {
-  lk3_0InitEditBuffer();
-  lk3_2WriteEditBuffer(pp_Text);
-}
-const t_lkapps_Engine k_Engine = {ReadFirstEntry,        WriteFreshEntry, lk3_7WriteInteger,
-                                  lk_get_text,           lk2_13ErrorText, lk8_PutMessageBox,
-                                  lk8_MessageBoxCurrent, lk8_PutViewText, lk8_SetMessageBoxCurrent};
-
 constexpr u8 LK_UPV_MMI_READY = 0x01;  // bit of v_upv_ConfigMmi: the user interface is ready
 
 constexpr u8 LK_NO_MENU = 255;
@@ -95,19 +80,18 @@ void lk0_0InitLook() {
   lk2_InitWaits();
   lk8_InitMenus();
   lk1_InitApplications();
-  lkapps_SetEngine(&k_Engine);
   // The colour set from the start: lists, popups and the organiser's screens drawn before any
   // menu has run have their colours. The stored skin is taken by the root machine's first idle
   // step (lk1_4idle_screen), once the parameter store has loaded its RAM image.
   GetMenuColor();
-  lkimgmel_Init();
-  gv_IgnoreLongPress_Aftershort = 0;
+  lka_lkimgmel_Init();
+  lkv_gv_IgnoreLongPress_Aftershort() = 0;
   SetIdleMarks();
   RTC_StopReq();
   // No tracker message is being sent or due, no call recorded, no low-battery switch-off shown.
   gv_TrackerSending = gv_TrackerCounter = 0;
-  gv_call_on_rec = 0;
-  gv_Lowbattery_off = 0;
+  lkv_gv_call_on_rec() = 0;
+  lkv_gv_Lowbattery_off() = 0;
 }
 
 void lk0_1PowerOnLook() {

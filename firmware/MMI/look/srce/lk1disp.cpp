@@ -15,7 +15,9 @@
 #include "lk4disp.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkconf.h"
 
 t_mes s_mes;

@@ -19,7 +19,9 @@
 #include "lk2key.h"
 #include "lk4disp.h"
 #include "lk5msg.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 u16 ICFBSRP_ID;
 

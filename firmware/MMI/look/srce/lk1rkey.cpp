@@ -5,7 +5,7 @@
 // the backlight and key tones, DTMF in a call and the hot key that brings an
 // interrupted screen back.
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "din0init.h"
 #include "dpcpmu.h"
 #include "hmel.h"
@@ -20,8 +20,9 @@
 #include "lk4disp.h"
 #include "lk6ctx.h"
 #include "lk9ind.h"
-#include "lkapps.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 namespace lk_rout {
 namespace {
@@ -60,8 +61,8 @@ void KeyLockDigit() {
     Start(mcc_lk_keylocked_Invalid_Key);
     return;
   }
-  for (u8 i = 0; i < sizeof ga_sos; i++) ga_EmergencyNumber[i] = static_cast<char>('0' + ga_sos[i]);
-  ga_EmergencyNumber[sizeof ga_sos] = 0;
+  for (u8 i = 0; i < sizeof ga_sos; i++) lkv_ga_EmergencyNumber()[i] = static_cast<char>('0' + ga_sos[i]);
+  lkv_ga_EmergencyNumber()[sizeof ga_sos] = 0;
   gv_SosIndex = 0;
   gv_SosValid = true;
   lk4_KeylockInd(1);
@@ -72,9 +73,9 @@ void KeyLockDigit() {
 // automatic power-on or a charger start), or an automatic power-on whose clock
 // is not set yet.
 bool StartIgnoresKeys() {
-  if (Org_IsAutopowerOn() && gv_OrgClockNotInit != 0) return true;
+  if (lka_Org_IsAutopowerOn() && gv_OrgClockNotInit != 0) return true;
   const bool v_Greeting = gv_GreetingStep != 0 && gv_GreetingStep < 3;
-  return v_Greeting && !Org_IsAutopowerOn() && gv_ChargerStart == 0;
+  return v_Greeting && !lka_Org_IsAutopowerOn() && gv_ChargerStart == 0;
 }
 
 // The interrupted screen goes into the contexts of the current call state,
@@ -161,7 +162,7 @@ void KeyPressed(t_Rout& r) {
     return;
   }
   Start(mcc_ed_send_user_activity_ind_to_stk);
-  if ((gs_look.v_flag & FL_SWITCH_OFF) == 0 && !(Org_IsAutopowerOn() && gv_OrgClockNotInit != 0)) {
+  if ((gs_look.v_flag & FL_SWITCH_OFF) == 0 && !(lka_Org_IsAutopowerOn() && gv_OrgClockNotInit != 0)) {
     if (!InInitOrWait()) lk_StartTimer(TIMER_NO_KEY, LK_NO_KEY_TICKS, LK_NO_KEY_PRECISION);
     Start(mcc_ed_key_pressed_ind);
     const bool v_Edit = r.v_Interrupted == MCC_EDIT_S;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "din3def.h"
 #include "hfd2pro.h"
 #include "hmel.h"
@@ -22,18 +23,13 @@
 #include "lk6ctx.h"
 #include "lk9idle.h"
 #include "lk9image.h"
-#include "lkapps.h"
-#include "lkimgmel.h"
-#include "lkroutapp.h"
-#include "net.h"
-#include "org.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "lk9org.h"
 #include "hcl.h"
 #include "mis.h"
-#include "irmc.h"
 #include "lk9mcfn.h"
-#include "settings.h"
-#include "sms.h"
-#include "wctr.h"
 
 u16 ga_InactiveMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
 u8 gv_InactiveMenu_WaitingEvent_ArrivalFlag;  // the active menu's flag is the menu's (lk8menu.cpp)
@@ -313,14 +309,14 @@ void BatteryStatus(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
 // text shows, so the idle screen is drawn again once the script machine is free (its text block
 // whatever else changed when the state did: the layout follows the state).
 void StartRegistrationChain(const t_mcc* pp_Chain) {
-  const u8 v_State = gv_RegState;
-  char a_Line[NET_NAME_SIZE], a_Line2[NET_NAME_SIZE];
-  std::memcpy(a_Line, ga_PLMNString, sizeof a_Line);
-  std::memcpy(a_Line2, ga_PLMNString2, sizeof a_Line2);
+  const u8 v_State = lkv_gv_RegState();
+  char a_Line[LK_NET_LINE_SIZE], a_Line2[LK_NET_LINE_SIZE];
+  std::memcpy(a_Line, lkv_ga_PLMNString(), sizeof a_Line);
+  std::memcpy(a_Line2, lkv_ga_PLMNString2(), sizeof a_Line2);
   Start(pp_Chain);
-  const bool v_NewState = gv_RegState != v_State;
-  if (!v_NewState && std::memcmp(a_Line, ga_PLMNString, sizeof a_Line) == 0 &&
-      std::memcmp(a_Line2, ga_PLMNString2, sizeof a_Line2) == 0)
+  const bool v_NewState = lkv_gv_RegState() != v_State;
+  if (!v_NewState && std::memcmp(a_Line, lkv_ga_PLMNString(), sizeof a_Line) == 0 &&
+      std::memcmp(a_Line2, lkv_ga_PLMNString2(), sizeof a_Line2) == 0)
     return;
   if (v_NewState) gv_idle_inout = 1;
   gs_look.v_UpdateIdleScreen = true;
@@ -490,7 +486,7 @@ void ClockSetupCnf(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
     c.v_Day = static_cast<u8>(v_DayTime >> 11);
     c.v_Hour = static_cast<u8>((v_DayTime >> 6) & 0x1F);
     c.v_Minute = static_cast<u8>(v_DayTime & 0x3F);
-    c.v_Weekday = org_GetWhatDay(c.v_Year, c.v_Month, c.v_Day);
+    c.v_Weekday = lka_org_GetWhatDay(c.v_Year, c.v_Month, c.v_Day);
     c.v_Valid = 1;
   }
   SaveDateWhenAsked();
@@ -541,7 +537,7 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       ga_AlarmTime[4] = s_Alarm.time.mins;
     } else {
       u8 a_Stored[LK_ALARM_RECORD] = {};
-      HEE_ReadAlarm(a_Stored, v_Alarm);
+      lka_HEE_ReadAlarm(a_Stored, v_Alarm);
       // The stored alarm's time (Time_t from byte 2) on the clock's date.
       Time_t v_Time{};
       std::memcpy(&v_Time, a_Stored + 2, sizeof v_Time);
@@ -556,13 +552,13 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       if (v_Alarm == 0) a_Snooze[0] = 1;
       if (v_Kind == 2) {
         a_Stored[0] = 0;
-        HEE_WriteAlarm(a_Stored, v_Alarm);
+        lka_HEE_WriteAlarm(a_Stored, v_Alarm);
       }
     }
     hfd2_31SaveBlockNameInRamImage(LK_SNOOZE_BLOCK, a_Snooze);
   }
   gs_lk_PausedAnimation = t_lk_PausedAnimation{};
-  if (Org_IsAutopowerOn()) {
+  if (lka_Org_IsAutopowerOn()) {
     lk_StopTimer(TIMER_AUTOPOWER_OFF);
     if (!AlarmIsNow()) lk_StartTimer(TIMER_AUTOPOWER_OFF, LK_AUTOPOWER_OFF_TICKS, LK_AUTOPOWER_OFF_PRECISION);
     TakeOver(r);
@@ -574,7 +570,7 @@ void Alarm(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
 // ---- The display light and the key lock that follows it ----------------------------------
 void MainLight(t_Rout& r) {
   r.v_Result = CONSUMED;
-  const u8* p_Auto = set1_0read_eeprom(LK_AUTO_KEYLOCK_SETTING);
+  const u8* p_Auto = lka_set1_0read_eeprom(LK_AUTO_KEYLOCK_SETTING);
   const u8 v_Auto = p_Auto != nullptr ? *p_Auto : 0;
   gv_KeylockManual = v_Auto;
   if (gs_look.v_State != MMI_STATE_OPERATIONAL) return;
@@ -638,7 +634,7 @@ void PcSync(t_Rout& r) {
     return;
   }
   if (gv_WapBrowserState == 4) return;
-  wap_DeactivatedByNotDeviceButBrowser();
+  lka_wap_DeactivatedByNotDeviceButBrowser();
   Start(mcc_wap_deactivate_browser_for_pc_sync);
   Start(mcc_wap_state_operation);
 }
@@ -651,7 +647,7 @@ void SaveDateWhenAsked() {
 bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
   if (StoreRequest(r, pp_Body, vp_Len)) return true;
   // The PC link's file requests go to the messaging application's file services.
-  if (lkimgmel_Request(s_mes.v_OperationType, pp_Body, vp_Len)) {
+  if (lka_lkimgmel_Request(s_mes.v_OperationType, pp_Body, vp_Len)) {
     r.v_Result = CONSUMED;
     return true;
   }
@@ -813,18 +809,18 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
         return true;
       }
       break;
-    case MAPI_IRMC_ABORT_OPERATION_IND:
+    case LK_MAPI_IRMC_ABORT_OPERATION_IND:
       // Only an exchange under way hears of its abort.
       r.v_Result = (gv_IrmcState >> LK_IRMC_STATE_GROUP_SHIFT) == 0 ? CONSUMED : PASSED;
       return true;
-    case MAPI_WCTR_ALERT_ASER_IND:
+    case LK_MAPI_WCTR_ALERT_ASER_IND:
       BrowserAlert(r);
       return true;
-    case MAPI_WCTR_INIT_HSER_CNF:
+    case LK_MAPI_WCTR_INIT_HSER_CNF:
       Start(mcc_wap_wctr_init_hser_rsp);
       CancelIdleWhenIdle(r);
       break;
-    case APPI_SMS_CB_HZ_UPDATE_IND:
+    case LK_APPI_SMS_CB_HZ_UPDATE_IND:
       Start(mcc_sms_cb_HZ_processing);
       gv_CbIdleUpdate = 1;
       break;
@@ -915,16 +911,16 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       MainLight(r);
       return true;
     case HACD_EAR_JACK_OFF_IND:
-      if (gv_FmPower_onoff == 1) {
-        gv_FmPower_onoff = 0;
+      if (lkv_gv_FmPower_onoff() == 1) {
+        lkv_gv_FmPower_onoff() = 0;
         gv_FmPowerOffReport = 1;
-        fm2_1PowerOnOffReq();
-        gv_FmTempOff = 0;
-        gv_FmRadioStatus = 0;
+        lka_fm2_1PowerOnOffReq();
+        lkv_gv_FmTempOff() = 0;
+        lkv_gv_FmRadioStatus() = 0;
         if (r.v_Interrupted == MCC_ZERO_S) gs_look.v_UpdateIdleScreen = true;
-      } else if (gv_FmTempOff != 0) {
-        gv_FmTempOff = 0;
-        gv_FmRadioStatus = 0;
+      } else if (lkv_gv_FmTempOff() != 0) {
+        lkv_gv_FmTempOff() = 0;
+        lkv_gv_FmRadioStatus() = 0;
       }
       r.v_Result = PASSED;
       return true;

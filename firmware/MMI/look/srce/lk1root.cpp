@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "dpcpmu.h"
 #include "hauif.h"
 #include "henif.h"
@@ -30,14 +30,10 @@
 #include "lk9idle.h"
 #include "lk9ind.h"
 #include "lk9util.h"
-#include "lkapps.h"
-#include "lkpap.h"
-#include "lkroutapp.h"
-#include "net.h"
-#include "settings.h"
-#include "sms.h"
-#include "wctr.h"
-#include "wnet.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "ed0if.h"
 
 void* gv_ErrParamPointer;
 u8 gv_KeylockReturn, gv_KeylockManual;
@@ -57,7 +53,7 @@ constexpr t_OperationType HACD_EAR_JACK_OFF_IND = 0x0BA3, APPI_SMS_WAITING_IND =
                           APPI_CALL_SETUP_IND = 0x2DBB;
 constexpr u8 CALL_MT_ALERT = 4;
 // The browser's folder rule: the off-hook indicator, and the line indicator's events of the
-// lines 1 and 2 (gv_AlsLine_info 1 and 2; 0 no line).
+// lines 1 and 2 (lkv_gv_AlsLine_info() 1 and 2; 0 no line).
 constexpr u8 kEventLine1 = 24, kEventLine2 = 25;
 constexpr u8 kLine1 = 1, kLine2 = 2;
 // The user wait of a message being sent.
@@ -68,7 +64,7 @@ bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 bool Flag(u32 vp_Bits) { return (gs_look.v_flag & vp_Bits) != 0; }
 bool Flag2(u32 vp_Bits) { return (gs_look.v_flag2 & vp_Bits) != 0; }
 bool FolderClosed() { return FolderCloseId != 0; }  // 1 while the folder is closed
-bool FmRadioOn() { return gv_FmRadioStatus != 0; }
+bool FmRadioOn() { return lkv_gv_FmRadioStatus() != 0; }
 bool Long() { return s_mes.v_TypeOfPress == EDP_LONG_PRESS; }
 void SetMenuType(u8 vp_Type) { gs_look.s_me.s_MenuStack.v_MenuType = vp_Type; }
 
@@ -231,7 +227,7 @@ void OperationalKey() {
     Start(mcc_lk_pc_sync);
     return;
   }
-  if (gv_SmsSosExecute && k != KBD_KEY_END) return;
+  if (lkv_gv_SmsSosExecute() && k != KBD_KEY_END) return;
   switch (k) {
     case KBD_KEY_CANCEL:
       if (Long() && !lk6_3IsContextStored(LK_CTX_CALL_STATE)) {
@@ -329,7 +325,7 @@ void OperationalKey() {
         Start(mcc_wap_last_page);
       } else {
         gv_NetManualSearch = 0;
-        gv_call_on_rec = 0;
+        lkv_gv_call_on_rec() = 0;
         MenuDisth_CallLog = 0;
         SetMenuType(kMenuPhonebook);
         Start(mcc_dir_set_main_menu);
@@ -392,7 +388,7 @@ bool Key() {
 
 // ---- Folder ----------------------------------------------------------------------------------------
 bool AnswerByOpening() {
-  const u8* p_Setting = set1_0read_eeprom(LK_ANSWER_BY_OPENING_SETTING);
+  const u8* p_Setting = lka_set1_0read_eeprom(LK_ANSWER_BY_OPENING_SETTING);
   return p_Setting != nullptr && *p_Setting != 0;
 }
 
@@ -401,7 +397,7 @@ void FolderOpened() {
   if (Flag(FL_INCALL) && (state == MMI_STATE_WAIT || state == MMI_STATE_OPERATIONAL)) {
     if (!AnswerByOpening())
       Start(mcc_call_clear_display);
-    else if (cal4_28IsSpeechCallInState(CALL_MT_ALERT) && gv_CallReleasing == 0)
+    else if (lka_cal4_28IsSpeechCallInState(CALL_MT_ALERT) && gv_CallReleasing == 0)
       Start(mcc_call_accept_incoming_screen);
     return;
   }
@@ -431,15 +427,15 @@ void FolderClosedInCall(bool vp_Session) {
     return;
   }
   // An incoming speech call keeps its screen (a waiting one too, but in the start and failure states).
-  if (cal4_28IsSpeechCallInState(CALL_MT_ALERT)) return;
+  if (lka_cal4_28IsSpeechCallInState(CALL_MT_ALERT)) return;
   const bool waiting_counts = state == MMI_STATE_WAIT || state == MMI_STATE_OPERATIONAL || state == MMI_STATE_WAP;
-  if (waiting_counts && cal4_28IsSpeechCallInState(CALL_WAITING_STATE)) return;
-  if (!cal4_4AreAnyCallsPresent()) {
+  if (waiting_counts && lka_cal4_28IsSpeechCallInState(LK_CALL_WAITING_STATE)) return;
+  if (!lka_cal4_4AreAnyCallsPresent()) {
     ReleaseCallsByFolder(vp_Session);
     return;
   }
   if (vp_Session) Start(mcc_st_session_terminated);
-  if (state == MMI_STATE_OPERATIONAL || state == MMI_STATE_WAP) gv_SendDtmfInCall = gv_SendDtmfDisp = 0;
+  if (state == MMI_STATE_OPERATIONAL || state == MMI_STATE_WAP) lkv_gv_SendDtmfInCall() = lkv_gv_SendDtmfDisp() = 0;
   AbortEditors();
   lk6_2ClearContext(LK_CTX_INCALL);
   lk6_ClearOneContext(LK_CTX_CURRENT, 0);
@@ -458,11 +454,11 @@ void FolderClosedOperational(bool vp_SsPassword) {
   gv_MediaExtraction = 0;
   lk_StopTimer(TIMER_DISP);
   if (Flag2(FL2_WAP_PUSH)) StartAfter(mcc_wap_push_flag_clear);
-  if (lk6_IsUserWaitStored(LK_CTX_NOCALL, kWaitSmsSending) != 0) sms1_20Abort();
+  if (lk6_IsUserWaitStored(LK_CTX_NOCALL, kWaitSmsSending) != 0) lka_sms1_20Abort();
   gv_DefaultTextLock = 0;
   gv_CutUrlBookmark = 0;
   if (vp_SsPassword) StartAfter(mcc_ss_user_abort);
-  dir_FlipOffFlagInit();
+  lka_dir_FlipOffFlagInit();
   gs_look.v_flag &= ~(1u << 29);
   if (Flag(FL_CB_NEW | FL_CB_IDLE)) StartAfter(mcc_sms_cb_send_listen_req);
   gs_look.v_flag &= ~(FL_CB_NEW | FL_CB_IDLE);
@@ -472,9 +468,9 @@ void FolderClosedOperational(bool vp_SsPassword) {
 void FolderClosedBrowser() {
   gv_DefaultTextLock = 0;
   lk_SetIndicator(LK_IND_OFFHOOK, LK_IND_STATE_OFF, 0, 0);
-  if (gv_AlsLine_info == kLine1)
+  if (lkv_gv_AlsLine_info() == kLine1)
     lk_ConvertIndicator(kEventLine1, LK_IND_STATE_ON);
-  else if (gv_AlsLine_info == kLine2)
+  else if (lkv_gv_AlsLine_info() == kLine2)
     lk_ConvertIndicator(kEventLine2, LK_IND_STATE_ON);
   else
     lk_ConvertIndicator(kEventLine1, LK_IND_STATE_OFF);
@@ -488,8 +484,10 @@ void FolderClosedNow() {
   if (Flag(FL_INCALL)) {
     FolderClosedInCall(session);
   } else if (Flag(FL_AT_CALL)) {
-    if (cal4_3IsCallInState(CALL_MT_ALERT) && !cal4_28IsSpeechCallInState(CALL_MT_ALERT)) Start(mcc_at_reject_incoming);
-    if (state != MMI_STATE_OPERATIONAL || !cal4_3IsCallInState(CALL_MO_SETUP_STATE)) lk6_2ClearContext(LK_CTX_NOCALL);
+    if (lka_cal4_3IsCallInState(CALL_MT_ALERT) && !lka_cal4_28IsSpeechCallInState(CALL_MT_ALERT))
+      Start(mcc_at_reject_incoming);
+    if (state != MMI_STATE_OPERATIONAL || !lka_cal4_3IsCallInState(LK_CALL_MO_SETUP_STATE))
+      lk6_2ClearContext(LK_CTX_NOCALL);
   } else {
     if (session) Start(mcc_st_session_terminated);
     lk6_2ClearContext(LK_CTX_NOCALL);
@@ -516,7 +514,7 @@ bool ForeignCall() {
       return false;
   }
   for (u8 s = 1; s <= 7; ++s)
-    if (cal4_28IsSpeechCallInState(s)) return true;
+    if (lka_cal4_28IsSpeechCallInState(s)) return true;
   return false;
 }
 
@@ -690,7 +688,7 @@ void OperationalIdle() {
     }
   }
   if (!Idle()) return;  // the chain waits: what follows comes with the next redraw
-  if (gv_TrackerCounter != 0 && gv_TrackerSending == 0 && gv_RegState == kRegistered) {
+  if (gv_TrackerCounter != 0 && gv_TrackerSending == 0 && lkv_gv_RegState() == kRegistered) {
     Start(mcc_sms_track_stolen_mobile);
   } else if (gv_OrgDateSetupStatus == kDateSetupAsked) {
     gv_OrgDateSetupStatus = kDateSetupSaving;
@@ -719,13 +717,13 @@ const t_mcc* OperationalScreen() {
   if (Flag(FL_WAP_ACTIVATED)) {
     // Over a circuit-switched bearer the browser comes back; otherwise, with the operator name
     // toggled during a data call, it stays suspended.
-    const bool suspend = wnt3_27CheckBearerTypeOfCurrentProxy() != WNT_BEARER_CSD_ONLY && Flag2(FL2_OPERATOR_TOGGLE) &&
-                         gv_DataCallCheck == 1;
+    const bool suspend = lka_wnt3_27CheckBearerTypeOfCurrentProxy() != LK_WNT_BEARER_CSD_ONLY &&
+                         Flag2(FL2_OPERATOR_TOGGLE) && gv_DataCallCheck == 1;
     return suspend ? mcc_wap_suspend_browser : mcc_wap_reactivate_browser_for_look;
   }
   if (Flag2(FL2_WAP_PUSH) && !FolderClosed()) {
     if (locked) return mcc_wap_view_push_msg_KeyLock;
-    if (wap_CheckPushValidation()) return mcc_wap_view_push_msg;
+    if (lka_wap_CheckPushValidation()) return mcc_wap_view_push_msg;
     gs_look.v_flag2 &= ~FL2_WAP_PUSH;  // no longer valid: forgotten
   }
   if (Flag(FL_CLASS0_SMS)) return locked ? mcc_sms_class_0_display_KeyLock : mcc_lk_sms_class_0_screen;
@@ -738,7 +736,7 @@ const t_mcc* OperationalScreen() {
 
 // The idle animation pauses while the display sleeps.
 void SleepRules() {
-  const bool calls = InCall() || cal4_4AreAnyCallsPresent();
+  const bool calls = InCall() || lka_cal4_4AreAnyCallsPresent();
   if (calls) return;
   if (FolderClosed() && gv_SleepState != kSleepOn && gv_IdleCheck == 1) {
     gv_IdleCheck = 0;
@@ -764,7 +762,7 @@ void lk1_4idle_screen() {
       if (Flag(FL_INCALL)) Start(mcc_call_back_to_call);
       break;
     case MMI_STATE_OPERATIONAL:
-      if ((gv_KeylockReturn & kKeylockReturnMarks) && !cal4_4AreAnyCallsPresent()) {
+      if ((gv_KeylockReturn & kKeylockReturnMarks) && !lka_cal4_4AreAnyCallsPresent()) {
         Start(mcc_lk_noaction_timer_keypad_lock);
         gv_KeylockReturn = 0;
         gv_KeylockManual = 0;

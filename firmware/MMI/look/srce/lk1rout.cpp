@@ -26,8 +26,9 @@
 #include "ed0if.h"
 #include "hmel.h"
 #include "lk1rout.h"
-#include "lkapps.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
 u8 gv_lk_RoutChainCount;
@@ -217,7 +218,7 @@ void Message(t_Rout& r) {
   u16 v_Len = 0;
   const u8* p_Body = Body(&v_Len);
   if (lk1_ServeWakeKey()) {
-    if (!(Org_IsAutopowerOn() && gv_OrgClockNotInit != 0)) {
+    if (!(lka_Org_IsAutopowerOn() && gv_OrgClockNotInit != 0)) {
       // The settings light the display for the key, except at the start before any greeting
       // (a charger start excepted).
       const bool greeting = gv_GreetingStep == LK_GREETING_FIRST || gv_GreetingStep == LK_GREETING_SECOND;

@@ -4,7 +4,10 @@
 // ends with a row of operation type 0.
 #include "lk1root.h"
 
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "ed0if.h"
 #include "mis.h"
 
 const t_ind ga_ind_init[] = {
@@ -97,7 +100,7 @@ const t_ind ga_ind_operational[] = {
     {0x36A3, mcc_st_end_session_ind},                    // APPI_STK_END_SESSION_IND
     {0x36D3, mcc_st_popup_report_ind},                   // APPI_STK_REPORT_IND
     {0x3403, mcc_at_connect_ind},                        // MAPI_ATP_CONNECT_IND
-    {0x3843, mcc_wap_alert_aser_ind},                    // MAPI_WCTR_ALERT_ASER_IND
+    {0x3843, mcc_wap_alert_aser_ind},                    // LK_MAPI_WCTR_ALERT_ASER_IND
     {0x7913, mcc_wap_deactivate_aser_ind},               // MAPI_WCTR_DEACTIVATE_ASER_IND
     {0x3853, mcc_wap_dd_receive_ind},                    // MAPI_WCTR_DOWNLOAD_DESCRIPTOR_IND
     {0x3873, mcc_wctr_pushon_aser_ind},                  // MAPI_WCTR_PUSHON_ASER_IND
@@ -108,7 +111,7 @@ const t_ind ga_ind_operational[] = {
     {0x4F13, mcc_smtp_irmc_inbox_object_ind},            // MAPI_IRMC_INBOX_OBJECT_IND
     {0x4F4B, mcc_smtp_irmc_inbox_disconnect_ind},        // MAPI_IRMC_INBOX_DISCONNECT_IND
     {0x4F53, mcc_smtp_irmc_discovery_fail_ind},          // MAPI_IRMC_DISCOVERY_FAIL_IND
-    {0x4F3B, mcc_smtp_irmc_abort_operation_ind_server},  // MAPI_IRMC_ABORT_OPERATION_IND
+    {0x4F3B, mcc_smtp_irmc_abort_operation_ind_server},  // LK_MAPI_IRMC_ABORT_OPERATION_IND
     {MOBI_MIS_DESACTIVATE_IND, mcc_smtp_display_timer_expired},
     {MOBI_MIS_DEVICE_CONNECTED_IND, mcc_smtp_mis_device_connect_ind},
     {0x213B, mcc_org_alarm_event_ind},         // MOBI_CLK_ALARM_EVENT_IND
@@ -169,7 +172,7 @@ const t_ind ga_ind_wap_disp[] = {
     {0x4F13, mcc_smtp_irmc_inbox_object_ind},            // MAPI_IRMC_INBOX_OBJECT_IND
     {0x4F4B, mcc_smtp_irmc_inbox_disconnect_ind},        // MAPI_IRMC_INBOX_DISCONNECT_IND
     {0x4F53, mcc_smtp_irmc_discovery_fail_ind},          // MAPI_IRMC_DISCOVERY_FAIL_IND
-    {0x4F3B, mcc_smtp_irmc_abort_operation_ind_server},  // MAPI_IRMC_ABORT_OPERATION_IND
+    {0x4F3B, mcc_smtp_irmc_abort_operation_ind_server},  // LK_MAPI_IRMC_ABORT_OPERATION_IND
     {MOBI_MIS_DESACTIVATE_IND, mcc_smtp_display_timer_expired},
     {MOBI_MIS_DEVICE_CONNECTED_IND, mcc_smtp_mis_device_connect_ind},
     {0x0BA3, mcc_fm_radio_onoff_for_wap},  // HACD_EAR_JACK_OFF_IND

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "hcl.h"
 #include "hmel.h"
 #include "hw.h"
@@ -26,11 +27,9 @@
 #include "lk9image.h"
 #include "lk9ind.h"
 #include "dpcpmu.h"
-#include "lkapps.h"
-#include "lkroutapp.h"
-#include "call.h"
-#include "settings.h"
-#include "sms.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 t_lk_Swing gs_lk_DispSwing, gs_lk_BubbleSwing;
 u8 gv_lk_TestMode, gv_lk_TestModeOn;
@@ -173,7 +172,7 @@ void Vibrator(bool vp_On) {
 
 void lk_VibTimer() {
   if (mmi_quiet_mode_onoff == 0) {
-    if (gv_alert_type == LK_ALERT_VIBRATE_THEN_RING) {
+    if (lkv_gv_alert_type() == LK_ALERT_VIBRATE_THEN_RING) {
       if (mmi_vib_counter < LK_VIB_CYCLES) {
         Vibrate(TIMER_VIB, &mmi_vib_counter);
         return;
@@ -186,7 +185,7 @@ void lk_VibTimer() {
     Vibrate(TIMER_VIB, nullptr);
     return;
   }
-  if (gv_quiet_mode_vib_mute == 0) {
+  if (lkv_gv_quiet_mode_vib_mute() == 0) {
     Vibrate(TIMER_VIB, nullptr);
   } else {
     VibrationStep(TIMER_VIB, LK_VIB_QUIET_MS, nullptr, 1);
@@ -253,13 +252,13 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
       }
       return true;
     case TIMER_SMS_VIB:
-      sms2_47CtrlSmsAlert(1);
+      lka_sms2_47CtrlSmsAlert(1);
       return true;
     case TIMER_SMS_ALERT:
-      sms2_54UpdateLookFlag(0);
-      sms2_55ResetSmsAlertParam();
-      sms3_187CheckUnreadSOSMsgExist();
-      sms2_47CtrlSmsAlert(0);
+      lka_sms2_54UpdateLookFlag(0);
+      lka_sms2_55ResetSmsAlertParam();
+      lka_sms3_187CheckUnreadSOSMsgExist();
+      lka_sms2_47CtrlSmsAlert(0);
       gs_look.v_UpdateIdleScreen = true;
       gv_idle_inout = 1;
       return true;
@@ -345,16 +344,16 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
           gv_GreetingStep = 2;
         } else {
           gv_GreetingStep = 3;
-          Org_CompareSavedTimeWithCurrentTime();
+          lka_Org_CompareSavedTimeWithCurrentTime();
         }
       } else if (gv_GreetingStep == 2) {
         gv_GreetingStep = 3;
-        Org_CompareSavedTimeWithCurrentTime();
+        lka_Org_CompareSavedTimeWithCurrentTime();
       }
       return true;
     case TIMER_CALL_DTMF_STRING:
       if (gs_look.v_flag & FL_INCALL) {
-        if (gv_SendDtmfInCall == 0 && gv_DtmfStringState == 14) {
+        if (lkv_gv_SendDtmfInCall() == 0 && gv_DtmfStringState == 14) {
           lk_StopTimer(TIMER_CALL_DTMF_STRING);
           r.v_Result = PASSED;
         } else if (gs_look.p_CallDtmfStringTimerSequence != nullptr) {
@@ -367,7 +366,7 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
       return true;
     case TIMER_AUTOPOWER_OFF:
       r.v_Result = PASSED;
-      if (Org_IsAutopowerOn() && gv_OrgClockNotInit != 0) {
+      if (lka_Org_IsAutopowerOn() && gv_OrgClockNotInit != 0) {
         Start(mcc_org_switch_off);
         TakeOver(r);
         r.v_Result = CONSUMED;
@@ -380,25 +379,25 @@ bool MoreTimers(t_Rout& r, u8 vp_Timer) {
       } else {
         lk_StopTimer(TIMER_MAGIC4);
       }
-      CLIENTPROCESSMESSAGE2(TIMER_MAGIC4, 0, nullptr);
+      lka_CLIENTPROCESSMESSAGE2(TIMER_MAGIC4, 0, nullptr);
       return true;
     case TIMER_MAGIC4_ANIM:
       gv_Mg4PresetFrame = static_cast<u8>((gv_Mg4PresetFrame + 1) % LK_MG4_PRESET_FRAMES);
-      Mg4_DisplayPresetObject(gv_Mg4PresetIndex, gv_Mg4PresetFrame);
+      lka_Mg4_DisplayPresetObject(gv_Mg4PresetIndex, gv_Mg4PresetFrame);
       return true;
     case TIMER_MBOX_ANIM:
       // A picture without frames stays as it is drawn.
       if (gv_MboxFrames == 0) return true;
       gv_MboxFrame = static_cast<u8>((gv_MboxFrame + 1) % gv_MboxFrames);
       if (gv_MboxMmsImage != 0) {
-        MBox_DisplayMMSImage(gv_MboxImageIndex, gv_MboxFrame, 0);
+        lka_MBox_DisplayMMSImage(gv_MboxImageIndex, gv_MboxFrame, 0);
       } else {
-        Mbox_DisplayImage(gv_MboxImageIndex, gv_MboxFrame, 0);
+        lka_Mbox_DisplayImage(gv_MboxImageIndex, gv_MboxFrame, 0);
       }
       return true;
     case TIMER_SET_ANIM:
       gv_SetWallpaperFrame = static_cast<u8>((gv_SetWallpaperFrame + 1) % LK_WALLPAPER_FRAMES);
-      Set_DisplayWallpaper(0);
+      lka_Set_DisplayWallpaper(0);
       return true;
     case TIMER_CB_REDISPLAY:
       LK_TRACE(91, " - MMI_CB - ROUT:Recv MMI_SMS_CB_REDISPLAY_TIMER");

@@ -9,7 +9,9 @@
 
 #include "henif.h"
 #include "hkbd.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "lk1look.h"
 #include "lk1root.h"
 #include "lk1rout.h"
@@ -43,7 +45,7 @@ t_mes* StoredMsg(u16 vp_Filter, t_mes* pp_Mes) {
 bool lk1_ServeWakeKey() {
   if (s_mes.v_IsTimer || s_mes.v_OperationType != MOBI_HKBD_NO_MEANING_KEY_IND) return false;
   // After the organiser's automatic power-on a key wakes nothing until the clock is set.
-  if (Org_IsAutopowerOn() && gv_OrgClockNotInit != 0) return true;
+  if (lka_Org_IsAutopowerOn() && gv_OrgClockNotInit != 0) return true;
   WakeLight();
   return true;
 }

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "hfd2pro.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 u8 gv_TextLanguage = 0;
 const char NULL_STR[] = "*ERROR*";

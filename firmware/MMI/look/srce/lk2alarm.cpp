@@ -1,4 +1,5 @@
 // The ringing-alarm screen and its wait (see lk2alarm.h), and its drawing.
+#include "lk1appvar.h"
 #include "lk2alarm.h"
 
 #include <cstring>
@@ -7,7 +8,6 @@
 #include "din2func.h"
 #include "dkb.h"
 #include "dpcpmu.h"
-#include "call.h"
 #include "hmel.h"
 #include "hmelif.h"
 #include "kre1draw.h"
@@ -33,7 +33,9 @@
 #include "lk9mcfn.h"
 #include "lk9org.h"
 #include "lk9util.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 DspAlarmOut_t DspAlarmOut{};
 u8 gv_AlarmSnoozeCount = 0;
@@ -59,7 +61,7 @@ void StopAlarmTimers(bool vp_NoInputToo) {
 
 void Snooze(u8 vp_Minutes) {
   if (!lk_AlarmSnoozeAllowed()) return;
-  Org_SaveAlarmSnooze(vp_Minutes);
+  lka_Org_SaveAlarmSnooze(vp_Minutes);
 }
 
 // The alarm's moment as the clock had it at the minute: the record's time for an alarm (today),
@@ -67,7 +69,7 @@ void Snooze(u8 vp_Minutes) {
 bool AlarmIsNow() {
   if (DspAlarmOut.Type != 0) return true;
   u8 rec[HEE_ALARM_RECORD_SIZE];
-  HEE_ReadAlarm(rec, DspAlarmOut.Index);
+  lka_HEE_ReadAlarm(rec, DspAlarmOut.Index);
   return lk_ClockMinuteIs(rec[4], rec[3]);  // Time_t at byte 2: seconds, minutes, hours
 }
 
@@ -75,7 +77,7 @@ void StartMelody() {
   hmel1_21SendStopMessage(0, kStopType);
   DspAlarmOut.IconNum = 0;
   DisplayAlarmOut(&DspAlarmOut);
-  if (CheckInCallState() || !AlarmIsNow()) return;
+  if (lka_CheckInCallState() || !AlarmIsNow()) return;
   if ((DspAlarmOut.Type == 0 && DspAlarmOut.Index == 0) || DspAlarmOut.Type == 1) {
     gv_incomingMelody_Playing = FolderCloseId == 0 ? 1 : 0;  // with the folder open
     const u8 level = static_cast<u8>((lk_SettingsFirstWord(kSoundBlock) >> 17) & 7);
@@ -84,7 +86,7 @@ void StartMelody() {
     hmel1_20SendStartMessageExt(LK_ALARM_MELODY, level, kAlarmPriority, 0, 0, 1, nullptr);
     mmi_quiet_mode_onoff = quiet;
   } else {
-    Org_PlayMelody(LK_ALARM_MELODY);
+    lka_Org_PlayMelody(LK_ALARM_MELODY);
   }
 }
 
@@ -93,7 +95,7 @@ constexpr u8 kDebugKey = 4, kDebugTimeout = 2, kDebugFolder = 8;
 
 bool FolderClosed() { return FolderCloseId != 0; }  // 1 while the folder is closed
 // The handset was started by the organiser's alarm or by the charger: the display stays off.
-bool PoweredOnForTheAlarm() { return Org_IsAutopowerOn() || lk_IsChargingPowerOn(); }
+bool PoweredOnForTheAlarm() { return lka_Org_IsAutopowerOn() || lk_IsChargingPowerOn(); }
 
 void RedrawIndicators(t_me* pp_Me) {
   lk_SetIndicatorFlag(pp_Me, 0);
@@ -119,7 +121,7 @@ void WakeScreen(t_me* pp_Me, u8 vp_Debug) {
   }
   RedrawIndicators(pp_Me);
   if (pp_Me->s_MenuStack.v_MenuType == MENU_CALLLOG && MenuDisth_CallLog == 1)
-    static_cast<void>(CheckInCallState());
+    static_cast<void>(lka_CheckInCallState());
   else if (FolderClosed())
     LCD_wakeup_folder_closed();
 }
@@ -132,7 +134,8 @@ void WakeScreenAfterTimeout(t_me* pp_Me) {
     return;
   }
   RedrawIndicators(pp_Me);
-  if ((gs_look.v_flag & FL_INCALL) != 0 && !cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE) && v_din_LcdState == 0) {
+  if ((gs_look.v_flag & FL_INCALL) != 0 && !lka_cal4_28IsSpeechCallInState(LK_CALL_MO_SETUP_STATE) &&
+      v_din_LcdState == 0) {
     gv_SleepState = 1;
     LCD_wakeup_folder_closed();
   } else if (FolderClosed()) {
@@ -159,7 +162,7 @@ void DisplayAlarmOut(const DspAlarmOut_t* pp_Alarm) {
   Time_t t{};
   if (pp_Alarm->Type == 0) {
     u8 rec[HEE_ALARM_RECORD_SIZE];
-    HEE_ReadAlarm(rec, pp_Alarm->Index);
+    lka_HEE_ReadAlarm(rec, pp_Alarm->Index);
     t = Time_t{rec[2], rec[3], rec[4], 0, 0};
   } else {
     lk_ClockMinute(&t);  // the current-time alarm, and any other kind: the clock handler's minute

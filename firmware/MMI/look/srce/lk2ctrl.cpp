@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include "basictypes.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1appvar.h"
 
-#include "call.h"
 #include "din3def.h"
 #include "dinhw.h"
 #include "hw.h"
@@ -207,8 +209,8 @@ u16 MCFN_MCC_INIT_RESTORE(t_me* pp_Me) {
   EndInitRestore();
   if (gs_look.v_flag & FL_INCALL) {
     lk2_ChaeckStartDTMF();
-    if (gv_SendDtmfInCall) {
-      gv_SendDtmfDisp = 0;
+    if (lkv_gv_SendDtmfInCall()) {
+      lkv_gv_SendDtmfDisp() = 0;
       lk6_ClearOneContext(LK_CTX_CALL_STATE, 0);
     }
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "henif.h"
 #include "hfm.h"
 #include "hmel.h"
@@ -36,12 +37,11 @@
 #include "lk7icon.h"
 #include "lk8menu.h"
 #include "lk8wid.h"
-#include "lkapps.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "lk9mcfn.h"
 #include "mmscommon.h"
-#include "net.h"
-#include "settings.h"
 #include "tra.h"
 
 using lk2w::IsInd;
@@ -127,8 +127,8 @@ void Preview() {
       Play(128, mel_vol, kPreviewPriority, 0);
       break;
     case KCP_LISTINDEX_SET_TONE:
-      if (c == 0) Play(148, keytone_volume, kPreviewPriority, 0);
-      if (c == 1) Play(62, keytone_volume, kKeyTonePriority, 0);
+      if (c == 0) Play(148, lkv_keytone_volume(), kPreviewPriority, 0);
+      if (c == 1) Play(62, lkv_keytone_volume(), kKeyTonePriority, 0);
       break;
     case KCP_LISTINDEX_SET_SOS_TONE:
       if (c == 0) Play(116, mel_vol, kPreviewPriority, 0);
@@ -295,9 +295,9 @@ constexpr u8 kFmMaxVolume = 10;
 constexpr u16 kTextEmpty = 341, kTextMhz = 3211;
 enum : u8 { kFmSaveVolume = 0, kFmSaveFreq = 1, kFmSaveIndex = 3, kFmSaveFocus = 5 };
 
-void FmSave(u8 vp_Item, void* pp_Value) { fm1_6write_eeprom(vp_Item, pp_Value, 0); }
+void FmSave(u8 vp_Item, void* pp_Value) { lka_fm1_6write_eeprom(vp_Item, pp_Value, 0); }
 void FmTune(u8 vp_Key) {
-  if (gv_FmPower_onoff == 1) fm2_0TunningReq(vp_Key, s_mes.v_TypeOfPress);
+  if (lkv_gv_FmPower_onoff() == 1) lka_fm2_0TunningReq(vp_Key, s_mes.v_TypeOfPress);
 }
 // The highlighted channel becomes the one listened to.
 void FmTakeChannel(u8 vp_Key) {
@@ -306,17 +306,17 @@ void FmTakeChannel(u8 vp_Key) {
   const u16 c = DspList.CurList;
   gv_FmLastSaveIndex = static_cast<u8>(c);
   LK_TRACE(51, "gv_FmLastSaveIndex=%d", gv_FmLastSaveIndex);
-  if (c < sizeof ga_fm_channel / sizeof ga_fm_channel[0]) gv_FmLastSaveFreq = ga_fm_channel[c];
+  if (c < sizeof ga_fm_channel / sizeof ga_fm_channel[0]) lkv_gv_FmLastSaveFreq() = ga_fm_channel[c];
   FmSave(kFmSaveIndex, &gv_FmLastSaveIndex);
   FmTune(vp_Key);
 }
 // The frequency line over the list: "Empty" or the frequency in MHz.
 void FmFrequencyLine() {
   char line[32];
-  if (gv_FmLastSaveFreq == 0) {
+  if (lkv_gv_FmLastSaveFreq() == 0) {
     std::snprintf(line, sizeof line, "%s", reinterpret_cast<const char*>(lk_get_text(kTextEmpty)));
   } else {
-    std::snprintf(line, sizeof line, "%u.%02u%s", gv_FmLastSaveFreq / 100u, gv_FmLastSaveFreq % 100u,
+    std::snprintf(line, sizeof line, "%u.%02u%s", lkv_gv_FmLastSaveFreq() / 100u, lkv_gv_FmLastSaveFreq() % 100u,
                   reinterpret_cast<const char*>(lk_get_text(kTextMhz)));
   }
   const t_Position_t box = lk8_Pos(20, 25, 86, 14);
@@ -357,7 +357,7 @@ u16 FmKey(t_me* pp_Me) {
       StopSlides();
       const bool digit = key == KBD_KEY_DIGIT;
       if (digit) {
-        fm1_10DisplaySkin();
+        lka_fm1_10DisplaySkin();
         DisplayList(&DspList);
         if (f) FmTakeChannel(key);
       }
@@ -373,7 +373,7 @@ u16 FmKey(t_me* pp_Me) {
     case KBD_KEY_DOWN:
       generate_key_tone(LK_TONE_ACCEPT);
       StopListTimers();
-      fm1_10DisplaySkin();
+      lka_fm1_10DisplaySkin();
       DspList.TextSlidingCount = DspList.TempTextCount = 0;
       DspList.TextSlidingWidth = 0;
       ListMove(&DspList, key, 0);
@@ -391,12 +391,12 @@ u16 FmKey(t_me* pp_Me) {
       } else if (f) {
         gv_FmUpperFocus = 1;
         FmSave(kFmSaveFocus, &gv_FmUpperFocus);
-        u16 freq = gv_FmLastSaveFreq;
+        u16 freq = lkv_gv_FmLastSaveFreq();
         if (freq == 0) freq = key == KBD_KEY_LEFT ? kFmHigh : kFmLow;
         freq = static_cast<u16>(key == KBD_KEY_LEFT ? freq - kFmStep : freq + kFmStep);
         if (freq > kFmHigh) freq = kFmLow;
         if (freq < kFmLow) freq = kFmHigh;
-        gv_FmLastSaveFreq = freq;
+        lkv_gv_FmLastSaveFreq() = freq;
         FmTune(key);
         generate_key_tone(LK_TONE_ACCEPT);
       } else {
@@ -413,7 +413,7 @@ u16 FmKey(t_me* pp_Me) {
         if (!up && was == 1) FmIcon(static_cast<u16>(gv_FmOutputPath + 149));  // muted
         FmIcon(static_cast<u16>(gv_FmVolumeLevel + 151));
         FmSave(kFmSaveVolume, &gv_FmVolumeLevel);
-        if (gv_FmPower_onoff == 1) fm2_2SettingReq();
+        if (lkv_gv_FmPower_onoff() == 1) lka_fm2_2SettingReq();
       }
       generate_key_tone(LK_TONE_ACCEPT);
       break;
@@ -422,10 +422,10 @@ u16 FmKey(t_me* pp_Me) {
       generate_key_tone(LK_TONE_REJECT);
       break;
   }
-  gv_FmCurTunnedFreq = gv_FmLastSaveFreq;
+  gv_FmCurTunnedFreq = lkv_gv_FmLastSaveFreq();
   LK_TRACE(51, "gv_FmCurTunnedFreq=%d", gv_FmCurTunnedFreq);
   FmFrequencyLine();
-  FmSave(kFmSaveFreq, &gv_FmLastSaveFreq);
+  FmSave(kFmSaveFreq, &lkv_gv_FmLastSaveFreq());
   return answer;
 }
 
@@ -484,7 +484,7 @@ void MoveLong(u16 vp_Key) {
 u16 NextSearch() {
   u16* w = Window();
   std::memset(g_SearchRecord, 0, sizeof g_SearchRecord);
-  w[0] = sms3_85GetMenuIndexToSearch(w[0], w[1], g_SearchRecord);
+  w[0] = lka_sms3_85GetMenuIndexToSearch(w[0], w[1], g_SearchRecord);
   return w[0];
 }
 
@@ -530,7 +530,7 @@ u16 LongKey(t_me* pp_Me) {
         return LK_CONSUMED;
       }
       // The new page needs names: the move waits for the phonebook look-ups.
-      dir1_6SendReadReqForSms(0, g_SearchRecord);
+      lka_dir1_6SendReadReqForSms(0, g_SearchRecord);
       SmsListMoveEvent = key;
       pp_Me->v_MsgToBeRestored = 0;
       return LK_CONSUMED;
@@ -663,7 +663,7 @@ u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
       return ResetStoring();
     }
     if (op == APPI_NET_NO_REGISTRATION_IND) {
-      if (gv_Count_NoRegi_IND == 1) StopMelody();
+      if (lkv_gv_Count_NoRegi_IND() == 1) StopMelody();
       StopListTimers();
       lk_StopTimer(TIMER_USER_DELAY);
     }
@@ -676,8 +676,8 @@ u16 MCFN_MCC_NAVIG_LIST(t_me* pp_Me) {
 u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me) {
   if (s_mes.v_IsTimer) {
     if (!SlideStep() && IsTimer(TIMER_USER_DELAY)) {
-      fm2_1PowerOnOffReq();
-      fm2_2SettingReq();
+      lka_fm2_1PowerOnOffReq();
+      lka_fm2_2SettingReq();
       return LK_GO_ON;  // the list instruction runs again
     }
     return LK_CONSUMED;
@@ -691,13 +691,13 @@ u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me) {
     if (m != nullptr && m->v_Length >= sizeof(t_hfm_FreqTunning_Cnf)) {
       t_hfm_FreqTunning_Cnf c;
       std::memcpy(&c, m, sizeof c);
-      gv_FmLastSaveFreq = c.v_LockedFreq;
+      lkv_gv_FmLastSaveFreq() = c.v_LockedFreq;
     }
     FmFrequencyLine();
-    fm2_1PowerOnOffReq();
-    fm2_2SettingReq();
-    LK_TRACE(51, "EVENT Locked Freq: %d", gv_FmLastSaveFreq);
-    FmSave(kFmSaveFreq, &gv_FmLastSaveFreq);
+    lka_fm2_1PowerOnOffReq();
+    lka_fm2_2SettingReq();
+    LK_TRACE(51, "EVENT Locked Freq: %d", lkv_gv_FmLastSaveFreq());
+    FmSave(kFmSaveFreq, &lkv_gv_FmLastSaveFreq());
     return LK_CONSUMED;
   }
   if (op == APPI_CALL_DISCONNECT_CNF || op == APPI_CALL_DISCONNECT_ERR) return ResetStoring();
@@ -788,15 +788,15 @@ u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me) {
     memory = 1;
   } else if (op == kSmpbReadErr) {
     rp(15);
-    sms3_84SearchSameNumAndPutName(kind, searched, nullptr);  // in neither: searched, no name
+    lka_sms3_84SearchSameNumAndPutName(kind, searched, nullptr);  // in neither: searched, no name
   } else {
     return 1;
   }
   if (found && searched != kNoSearch) {
     // A row the answer's handling left unmarked would be looked up for ever: it counts as searched.
     std::memset(g_SearchRecord, 0, sizeof g_SearchRecord);
-    if (sms3_85GetMenuIndexToSearch(searched, searched, g_SearchRecord) == searched)
-      sms3_84SearchSameNumAndPutName(kind, searched, nullptr);
+    if (lka_sms3_85GetMenuIndexToSearch(searched, searched, g_SearchRecord) == searched)
+      lka_sms3_84SearchSameNumAndPutName(kind, searched, nullptr);
   }
   if (NextSearch() == kNoSearch) {
     // The first page's look-ups move nothing: the current row takes its name here.
@@ -805,7 +805,7 @@ u8 lk8_HandlePhonebookReadCnfErr(t_mes* pp_Mes, t_me* pp_Me) {
     lk_DisplayLongList(&DspLongList);
     pp_Me->v_MsgToBeRestored = LK_LIST_REPLAY;
   } else {
-    dir1_6SendReadReqForSms(memory, g_SearchRecord);
+    lka_dir1_6SendReadReqForSms(memory, g_SearchRecord);
     pp_Me->v_MsgToBeRestored = 0;
   }
   return 1;
@@ -826,7 +826,7 @@ void lk8_PutMessageBox(u8 vp_Box) {
   gv_SmsListType = inbox ? 0 : 1;
   constexpr u16 kInboxTitle = 1390, kOutboxTitle = 1391;
   Reg_Draw_Title(lk_get_text(inbox ? kInboxTitle : kOutboxTitle), TITLE_FILLBOX1, 0);
-  const u16 n = inbox ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+  const u16 n = inbox ? lka_sms2_40GetTotalNumMsgInbox() : lka_sms2_40GetTotalNumMsgOutbox();
   const t_Position_t area = lk8_Pos(0, 21, 128, 90);
   lk_PutLongList(&DspLongList, inbox ? LONGLIST_SMS_INBOX : LONGLIST_SMS_OUTBOX, nullptr, n,
                  inbox ? InboxCurrentList : OutboxCurrentList, inbox ? InboxFirstDspList : OutboxFirstDspList);
@@ -840,7 +840,7 @@ void lk8_PutMessageBox(u8 vp_Box) {
   w[0] = first;
   w[1] = static_cast<u16>(first + rows - 1 < n ? first + rows - 1 : n - 1);
   SmsListMoveEvent = 0;  // no move waits: the answers only put the names
-  if (NextSearch() != kNoSearch) dir1_6SendReadReqForSms(0, g_SearchRecord);
+  if (NextSearch() != kNoSearch) lka_dir1_6SendReadReqForSms(0, g_SearchRecord);
 }
 
 u16 lk8_MessageBoxCurrent(u8 vp_Box) { return vp_Box == 0 ? InboxCurrentList : OutboxCurrentList; }
@@ -931,7 +931,8 @@ void lk6_look_longlist_restore(void* pp_Data) {
   LongList_t& l = DspLongList;
   // A message list whose count changed meanwhile is put again from the application's count and drawn.
   if (LongMessages(l.LongListType)) {
-    const u16 n = l.LongListType == LONGLIST_SMS_INBOX ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+    const u16 n =
+        l.LongListType == LONGLIST_SMS_INBOX ? lka_sms2_40GetTotalNumMsgInbox() : lka_sms2_40GetTotalNumMsgOutbox();
     if (n != l.nbList) {
       void* data = l.ListData;
       l.ListData = nullptr;  // the application's list stays

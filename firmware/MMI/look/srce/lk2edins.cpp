@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "dpcpmu.h"
 #include "edptypes.h"
 #include "lk0trace.h"
@@ -28,9 +28,11 @@
 #include "lk9idle.h"
 #include "lk9input.h"
 #include "lk9util.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
+#include "ed0if.h"
 #include "mg4if.h"
-#include "net.h"
 
 namespace {
 // The editor process's messages this file tells apart or sends.
@@ -168,7 +170,7 @@ bool DiallerShortcut(t_me* pp_Me, u8 vp_Press, u16 vp_Cursor, const char* pp_Ech
       *pp_Answer = StartChain(pp_Me, mcc_dir_check_speed_dial, "");
       return true;
     }
-    if (c == '/' && !CheckInCallState()) {
+    if (c == '/' && !lka_CheckInCallState()) {
       *pp_Answer = StartChain(pp_Me, mcc_set_quiet_mode_onoff, "");
       return true;
     }
@@ -460,7 +462,7 @@ u16 StopOnCode(t_me* pp_Me, bool vp_Store) {
 bool EndsAddWord() {
   return Is(APPI_CALL_USER_ALERT_IND) || Is(APPI_CALL_MO_SETUP_IND) || Is(MOBI_CLK_ALARM_EVENT_IND) ||
          Is(APPI_CALL_DISCONNECT_IND) || Is(APPI_CALL_ASYNC_DISCONNECT_IND) ||
-         (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1);
+         (Is(APPI_NET_NO_REGISTRATION_IND) && lkv_gv_Count_NoRegi_IND() == 1);
 }
 
 // An indication over the editor: the screen is stored (an add-word entry ends instead on the
@@ -706,7 +708,7 @@ u16 MCFN_MCC_EDIT_S(t_me* pp_Me) {
   if (Is(APPI_EDP_T9_MODECHANGE_IND)) return OnModeChange(pp_Me);
   if (Is(APPI_EDP_T9_ENTERMENU_IND)) return OnEnterMenu();
   if (Is(APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND)) {
-    if (gs_Editor.v_Editor == ED_MG4) mg4_DisplayMsgSize(1);
+    if (gs_Editor.v_Editor == ED_MG4) lka_mg4_DisplayMsgSize(1);
     return LK_CONSUMED;
   }
   if (Is(APPI_EDP_KEY_INFO_IND)) {

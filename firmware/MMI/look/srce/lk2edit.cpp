@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "ed0if.h"
 #include "edptypes.h"
 #include "lk0trace.h"
@@ -27,7 +27,9 @@
 #include "lk7draw.h"
 #include "lk8wid.h"
 #include "lk9dtext.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "mg4if.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -490,7 +492,7 @@ bool lk2_ChaeckStartDTMF() {
       op = 22;
     else if (DigitType == 12)
       op = 23;
-    if (op != 0xFF) cal1_22DtmfReq(op);
+    if (op != 0xFF) lka_cal1_22DtmfReq(op);
   }
   IsStartDTMF = 0;
   return false;
@@ -499,7 +501,7 @@ bool lk2_ChaeckStartDTMF() {
 bool lk2_102IsCurrentState_EDIT_X_S(const t_me* pp_Me, u8 vp_Pressed) {
   if (gv_KeyInfo != KBD_KEY_DIGIT) return false;
   if (pp_Me->v_State == MCC_GETKEY_INCALL_S ||
-      (pp_Me->v_State == MCC_GETKEY_ACCEPT_REJECT_S && cal4_28IsSpeechCallInState(CALL_WAITING_STATE))) {
+      (pp_Me->v_State == MCC_GETKEY_ACCEPT_REJECT_S && lka_cal4_28IsSpeechCallInState(LK_CALL_WAITING_STATE))) {
     IsStartDTMF = 0;
     return true;
   }

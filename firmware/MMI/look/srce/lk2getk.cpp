@@ -6,7 +6,7 @@
 // (storing the screen where it comes back later) and hands the event to the
 // root machine, and what belongs to no flow yet is kept for later.
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "hmelif.h"
 #include "lk0state.h"
 #include "lk0trace.h"
@@ -21,11 +21,11 @@
 #include "lk6ctx.h"
 #include "lk6rest.h"
 #include "lk9image.h"
-#include "lkapps.h"
-#include "net.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
-#include "settings.h"
 #include "mis.h"
 
 namespace {
@@ -120,7 +120,7 @@ u16 MCFN_MCC_GETKEY_S(t_me* pp_Me) {
     lk_StopTimer(TIMER_STK_NO_RESP);
     return ResetWithoutStore();
   }
-  if (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) {
+  if (Is(APPI_NET_NO_REGISTRATION_IND) && lkv_gv_Count_NoRegi_IND() == 1) {
     hmel1_21SendStopMessage(0, 3);
     return InterruptingReset();
   }
@@ -168,7 +168,7 @@ u16 MCFN_MCC_GETKEY_INCALL(t_me* pp_Me) {
   // A ringing alarm interrupted outside the call comes back over the call screen.
   const u8 alarm = lk6_IsStateStored(LK_CTX_NOCALL, LK_STATE_ALARM_OUT);
   if (alarm != 0) {
-    aoc0_7SetAocShowTimeFlag(0);
+    lka_aoc0_7SetAocShowTimeFlag(0);
     DisableMainLcdIcon();
     lk6_1RestoreContext(LK_CTX_NOCALL, alarm);
   }
@@ -183,7 +183,7 @@ u16 MCFN_MCC_GETKEY_INCALL_S(t_me* pp_Me) {
       if (key != KBD_KEY_EAR) generate_key_tone(LK_TONE_REJECT);
       return LK_CONSUMED;
     }
-    const bool ignored_long_ear = key == KBD_KEY_EAR && LongPress() && gv_IgnoreLongPress_Aftershort == 1;
+    const bool ignored_long_ear = key == KBD_KEY_EAR && LongPress() && lkv_gv_IgnoreLongPress_Aftershort() == 1;
     if (!Silent(key) && key != KBD_KEY_DIGIT && !ignored_long_ear) generate_key_tone(LK_TONE_ACCEPT);
     if (key == KBD_KEY_DIGIT) DigitIntoEditBuffer();
     if (ignored_long_ear) return LK_CONSUMED;
@@ -194,8 +194,8 @@ u16 MCFN_MCC_GETKEY_INCALL_S(t_me* pp_Me) {
     return LK_GO_ON;  // the wait instruction runs again and arms the wait anew
   }
   if (Is(MAPI_IRMC_INBOX_OBJECT_IND)) {
-    cal4_30CliShowMode(2);
-    aoc0_7SetAocShowTimeFlag(2);
+    lka_cal4_30CliShowMode(2);
+    lka_aoc0_7SetAocShowTimeFlag(2);
     return PlainReset(pp_Me);
   }
   if (!s_mes.v_IsTimer && (s_mes.v_MessageType & (LK_MSG_IND | LK_MSG_CNF | LK_MSG_ERR)) != 0) return PlainReset(pp_Me);
@@ -206,9 +206,10 @@ u16 MCFN_MCC_GETKEY_INCALL_S(t_me* pp_Me) {
 u16 MCFN_MCC_GETKEY_ACCEPT_REJECT(t_me* pp_Me) {
   pp_Me->v_LongKeyFlag = pp_Me->p_mcc->v_attrib5;
   if (gs_look.v_flag & FL_AT_CALL) {
-    if (cal4_3IsCallInState(CALL_MT_ALERT_STATE)) lk2_set_keyboard(KBD_GETKEY_ACCEPT_REJECT);
+    if (lka_cal4_3IsCallInState(LK_CALL_MT_ALERT_STATE)) lk2_set_keyboard(KBD_GETKEY_ACCEPT_REJECT);
   } else if (gs_look.v_flag & FL_INCALL) {
-    lk2_set_keyboard(cal4_28IsSpeechCallInState(CALL_MT_ALERT_STATE) ? KBD_GETKEY_ACCEPT_REJECT : KBD_GETKEY_INCALL);
+    lk2_set_keyboard(lka_cal4_28IsSpeechCallInState(LK_CALL_MT_ALERT_STATE) ? KBD_GETKEY_ACCEPT_REJECT
+                                                                            : KBD_GETKEY_INCALL);
   }
   Arm(pp_Me, MCC_GETKEY_ACCEPT_REJECT_S, LK_ACCEPT_REJECT_REPLAY);
   return LK_CONSUMED;
@@ -227,7 +228,7 @@ u16 MCFN_MCC_GETKEY_ACCEPT_REJECT_S(t_me* pp_Me) {
       if (key == KBD_KEY_EAR && LongPress() && FolderCloseId == 1) lk4_BackLight(0, 5, false);
       return Advance(pp_Me);
     }
-    if (key == KBD_KEY_INT && gv_eep_anykey_answer == 1) return Advance(pp_Me);
+    if (key == KBD_KEY_INT && lkv_gv_eep_anykey_answer() == 1) return Advance(pp_Me);
     if (key == KBD_KEY_VOLUP || key == KBD_KEY_VOLDOWN || key == KBD_KEY_EAR) return LK_CONSUMED;
     generate_key_tone(LK_TONE_REJECT);
     return LK_CONSUMED;

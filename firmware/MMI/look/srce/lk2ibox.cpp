@@ -20,7 +20,9 @@
 #include "lk8wid.h"
 #include "lk9input.h"
 #include "lk9org.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkgener.h"
 
 u8 gv_USSD_Check;
@@ -743,7 +745,7 @@ bool OrganiserScreen(t_editor& e, bool vp_Resumed) {
 }
 // The message destination's number: the messaging application's soft keys, then the box.
 void SmsDestinationScreen() {
-  Magic4_Display_Softkey_in_SmsDestination();
+  lka_Magic4_Display_Softkey_in_SmsDestination();
   DisplayInput(INPUT_DISPLAY_INPUTBOX);
 }
 }  // namespace
@@ -795,8 +797,8 @@ void lk_DisplayEditor(t_mes* m) {
       }
       if (b.T9Mode != LK_T9_SYMBOL_MODE) {
         for (u8& o : b.stObj) o = 0;
-        Mg4CalcPackedSize(1, 0);
-        Mg4_Draw_ClientWindow();
+        lka_Mg4CalcPackedSize(1, 0);
+        lka_Mg4_Draw_ClientWindow();
       }
       return DisplayInput(INPUT_DISPLAY_ALL);
     }
@@ -830,8 +832,8 @@ void lk_DisplayEditor(t_mes* m) {
       if (e.v_Editor == ED_MG4) {
         // Outside the symbol choice the messaging engine draws its text and the packed size.
         if (b.T9Mode == LK_T9_SYMBOL_MODE) return DisplayInput(INPUT_DISPLAY_INPUTBOX);
-        Mg4CalcPackedSize(0, 0);
-        Mg4_Draw_ClientWindow();
+        lka_Mg4CalcPackedSize(0, 0);
+        lka_Mg4_Draw_ClientWindow();
         return DisplayInput(INPUT_DISPLAY_ALL);
       }
       if (e.v_Editor == ED_CALL_PHONE_NUMBER) return CallNumberScreen();
@@ -852,13 +854,13 @@ void lk_DisplayEditor(t_mes* m) {
         // A start or a resumption: the engine's window and size around the band.
         const bool predictive_first = b.T9State == 2;
         if (predictive_first) {
-          Mg4_Draw_ClientWindow();
-          Mg4CalcPackedSize(1, 1);
+          lka_Mg4_Draw_ClientWindow();
+          lka_Mg4CalcPackedSize(1, 1);
         }
         DisplayInput(INPUT_DISPLAY_ALL);
         if (!predictive_first) {
-          Mg4_Draw_ClientWindow();
-          Mg4CalcPackedSize(1, 1);
+          lka_Mg4_Draw_ClientWindow();
+          lka_Mg4CalcPackedSize(1, 1);
         }
         return;
       }

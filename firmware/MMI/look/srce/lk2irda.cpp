@@ -2,6 +2,7 @@
 #include "lk2irda.h"
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 
 #include "lk0trace.h"
 #include "lk1hook.h"
@@ -11,9 +12,9 @@
 #include "lk4disp.h"
 #include "lk6ctx.h"
 #include "lk9idle.h"
-#include "lkapps.h"
-#include "lkirda.h"
-#include "net.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "mis.h"
 
 namespace {
@@ -37,7 +38,7 @@ constexpr t_OperationType kStkSelectItemInd = 0x365B, kStkDisplayTextInd = 0x362
                           kStkSetupCallInd = 0x361B, kStkGetInputInd = 0x3643;
 
 bool Key(u8 vp_Key) { return s_mes.v_KeyInfo == vp_Key; }
-bool Server() { return smtp0_IsIrdaState(IRDA_ALL_SERVER); }
+bool Server() { return lka_smtp0_IsIrdaState(IRDA_ALL_SERVER); }
 // The machine idle, the screen's elements kept; the event goes on.
 u16 LightReset(t_me* pp_Me) {
   lk2_11init_menu_edit_fsm();
@@ -46,7 +47,7 @@ u16 LightReset(t_me* pp_Me) {
 }
 // The server keeps running without its screen while something else takes the display.
 u16 Hide(t_me* pp_Me) {
-  smtp0_IrdaStateSet(IRDA_ALL_SERVER_NO_DISPLAY);
+  lka_smtp0_IrdaStateSet(IRDA_ALL_SERVER_NO_DISPLAY);
   return LightReset(pp_Me);
 }
 // This screen stored on the no-call stack instead of an older copy of it.
@@ -73,7 +74,7 @@ void HandOver(const t_mcc* m) {
 
 u16 MCFN_MCC_DISP_IRDA_SERVER(t_me* pp_Me) {
   pp_Me->v_DisableNoActionTimeout = LK_NO_ACTION_TIMEOUT_OFF;
-  smtp0_Disp_Irda_Server();
+  lka_smtp0_Disp_Irda_Server();
   pp_Me->v_State = MCC_DISP_IRDA_SERVER_S;
   pp_Me->v_MsgToBeRestored = LK_IRDA_SERVER_REPLAY;
   return LK_CONSUMED;
@@ -95,15 +96,15 @@ u16 MCFN_MCC_DISP_IRDA_SERVER_S(t_me* pp_Me) {
   if (Is(kIrmcInboxDisconnectInd) && x) return Next(pp_Me);
   if (Is(kIrmcAbortOperationInd) && x) return ResetWithoutStore();
   if ((Is(APPI_CALL_USER_ALERT_IND) || Is(APPI_CALL_MO_SETUP_IND)) && x) {
-    smtp0_IrdaStateSet(IRDA_ALL_SERVER_NO_DISPLAY);
+    lka_smtp0_IrdaStateSet(IRDA_ALL_SERVER_NO_DISPLAY);
     return ResetWithoutStore();
   }
   if (Is(APPI_CALL_ASYNC_DISCONNECT_IND)) {
     if (x) {
-      smtp0_IrdaStateSet(IRDA_ALL_SERVER_NO_DISPLAY);
+      lka_smtp0_IrdaStateSet(IRDA_ALL_SERVER_NO_DISPLAY);
       return ResetWithoutStore();
     }
-    if (smtp0_IsIrdaState(IRDA_ALL_SERVER_NO_DISPLAY)) return ResetWithoutStore();
+    if (lka_smtp0_IsIrdaState(IRDA_ALL_SERVER_NO_DISPLAY)) return ResetWithoutStore();
     return StoreForAfterTheCall(MCC_DISP_IRDA_SERVER_S);
   }
   if (Is(MAPI_IRMC_INBOX_OBJECT_IND)) return x ? LK_PASSED : ResetWithoutStore();
@@ -112,8 +113,8 @@ u16 MCFN_MCC_DISP_IRDA_SERVER_S(t_me* pp_Me) {
   if (x && Is(APPI_PAP_BAT_FIELD_STATUS_IND))
     return check_low_info() && gv_LowBattery == LK_LOW_BATTERY_END ? Hide(pp_Me) : LK_CONSUMED;
   if (x && Is(MOBI_CLK_EVENT_IND)) return check_low_info() && v_lowAlert_chk == 0 ? Hide(pp_Me) : LK_CONSUMED;
-  if (x &&
-      (Is(MOBI_CLK_ALARM_EVENT_IND) || (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) || StkScreen()))
+  if (x && (Is(MOBI_CLK_ALARM_EVENT_IND) || (Is(APPI_NET_NO_REGISTRATION_IND) && lkv_gv_Count_NoRegi_IND() == 1) ||
+            StkScreen()))
     return Hide(pp_Me);
   if (IsInd()) return ResetStoring();
   return KeepForLater();
@@ -121,7 +122,7 @@ u16 MCFN_MCC_DISP_IRDA_SERVER_S(t_me* pp_Me) {
 
 u16 MCFN_MCC_DISP_IRDA_CLIENT(t_me* pp_Me) {
   pp_Me->v_DisableNoActionTimeout = LK_NO_ACTION_TIMEOUT_OFF;
-  smtp0_Disp_Irda_Client();
+  lka_smtp0_Disp_Irda_Client();
   if (bs_func f = bs_func_tab[SG_SMTP]) f(pp_Me->p_mcc);
   pp_Me->v_State = MCC_DISP_IRDA_CLIENT_S;
   pp_Me->v_MsgToBeRestored = LK_IRDA_CLIENT_REPLAY;
@@ -134,8 +135,8 @@ u16 MCFN_MCC_DISP_IRDA_CLIENT_S(t_me* pp_Me) {
   const t_mcc* m = pp_Me->p_mcc;
   const t_ce* awaited = Awaited(m);
   if (awaited != nullptr && !s_mes.v_IsTimer && s_mes.v_OperationType == awaited->v_Cnf) {
-    if ((smtp0_IsIrdaState(IRDA_ALL_TX_WAIT) || smtp0_IsIrdaState(IRDA_ALL_RX_WAIT)) &&
-        smtp0_CheckInboxObjectTypeForWaitState() == 0) {
+    if ((lka_smtp0_IsIrdaState(IRDA_ALL_TX_WAIT) || lka_smtp0_IsIrdaState(IRDA_ALL_RX_WAIT)) &&
+        lka_smtp0_CheckInboxObjectTypeForWaitState() == 0) {
       LK_TRACE(LK_IRDA_TRACE, "\tNOT WANTED MSG");
       return ResetWithoutStore();
     }
@@ -155,7 +156,7 @@ u16 MCFN_MCC_DISP_IRDA_CLIENT_S(t_me* pp_Me) {
   if (Is(MOBI_MIS_DESACTIVATE_IND) || Is(kIrmcAbortOperationInd) || Is(kIrmcDiscoveryFailInd))
     return ResetWithoutStore();
   if (Is(APPI_CALL_MO_SETUP_IND) || Is(APPI_CALL_USER_ALERT_IND)) {
-    smtp0_StopIrda();
+    lka_smtp0_StopIrda();
     return ResetWithoutStore();
   }
   if (Is(APPI_CALL_ASYNC_DISCONNECT_IND)) return StoreForAfterTheCall(MCC_DISP_IRDA_CLIENT_S);

@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1appvar.h"
 #include "din3def.h"
 #include "hmel.h"
 #include "hmelif.h"
@@ -32,7 +35,6 @@
 #include "lk6rest.h"
 #include "lk9idle.h"
 #include "lk9mcfn.h"
-#include "net.h"
 #include "kre1draw.h"
 #include "dsc0low.h"
 
@@ -804,7 +806,7 @@ u16 NavigIndication() {
     case APPI_PAP_BAT_FIELD_STATUS_IND:
       return check_low_info() ? FullStore() : LightStore();
     case APPI_NET_NO_REGISTRATION_IND:
-      if (gv_Count_NoRegi_IND != 1) return LightStore();
+      if (lkv_gv_Count_NoRegi_IND() != 1) return LightStore();
       mmi_vib_on_flag = 0;
       lk_StopTimer(kRingAlertTimer);
       lk_StopTimer(kSmsAlertTimer);

@@ -19,7 +19,9 @@
 #include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "lk6ctx.h"
 #include "lk7draw.h"
 #include "lk8wid.h"
@@ -84,7 +86,7 @@ u16 NStep(const t_me* pp_Me) { return static_cast<u16>((pp_Me->p_mcc->v_attrib1 
 // A page, with the class-0 message's view over it when a3 asks for it.
 void NDraw(const t_me* pp_Me) {
   DrawPage(pp_Me, 1);
-  if (pp_Me->p_mcc->v_attrib3 == LK_NPRESENT_CLASS0) sms_DrawClass0View();
+  if (pp_Me->p_mcc->v_attrib3 == LK_NPRESENT_CLASS0) lka_sms_DrawClass0View();
 }
 // Forward step by step while more than a step remains.
 void NLastPage(t_me* pp_Me) {

@@ -5,8 +5,8 @@
 #include "lk2rep.h"
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "lk2wstate.h"
-#include "call.h"
 #include "dpcpmu.h"
 #include "hmel.h"
 #include "hmelif.h"
@@ -28,13 +28,10 @@
 #include "lk6rest.h"
 #include "lk8menu.h"
 #include "lk9idle.h"
-#include "lkirda.h"
 #include "lk8wid.h"
-#include "lkapps.h"
-#include "net.h"
-#include "settings.h"
-#include "sms.h"
-#include "wctr.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "mis.h"
 
 u8 v_CurrentReportType;
@@ -75,11 +72,11 @@ constexpr t_OperationType MAPI_WCTR_DEACTIVATE_HSER_CNF = 0x7911;  // the browse
 
 bool InCall() { return (gs_look.v_flag & FL_INCALL) != 0; }
 bool FolderOpen() { return FolderCloseId != 1; }
-bool BrowserActivated() { return (wpi_GetState() & 0x0F) == LK_BROWSER_ACTIVATED; }
+bool BrowserActivated() { return (lka_wpi_GetState() & 0x0F) == LK_BROWSER_ACTIVATED; }
 bool Key(u8 vp_Key) { return s_mes.v_KeyInfo == vp_Key; }
 bool EndingKey() { return Key(KBD_KEY_SOFTKEY2) || Key(KBD_KEY_END); }
 
-void Melody(u8 vp_Id) { hmel1_20SendStartMessageExt(vp_Id, keytone_volume, 4, 0, 0, 1, nullptr); }
+void Melody(u8 vp_Id) { hmel1_20SendStartMessageExt(vp_Id, lkv_keytone_volume(), 4, 0, 0, 1, nullptr); }
 void StopMelodies(u8 vp_StopType) { hmel1_21SendStopMessage(0, vp_StopType); }
 // The display light comes on when the panel is off or dimmed.
 void LightUp() {
@@ -145,8 +142,8 @@ void ClearSosCount() {
   gv_SosKey = 0;
 }
 void CountSosKey() {
-  if (!gv_SmsSosActivate || gv_SmsSosExecute != 0 || InCall()) return;
-  if (gv_RegState == 0 || gv_RegState == 1 || gv_RegState == 3) return;  // not registered
+  if (!lkv_gv_SmsSosActivate() || lkv_gv_SmsSosExecute() != 0 || InCall()) return;
+  if (lkv_gv_RegState() == 0 || lkv_gv_RegState() == 1 || lkv_gv_RegState() == 3) return;  // not registered
   if (gv_SosKey == 0) gv_SosKey = KBD_KEY_CLEAR;
   if (gv_SosKey != KBD_KEY_CLEAR) {
     if (gv_SosKeyTimerStart) lk_StopTimer(TIMER_SOSKEY);
@@ -218,12 +215,12 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
   if (!InCall()) {
     if (type == 0 && label == LK_LABEL_IRDA_ACTIVATED) {
       Flag_For_Yamaha_Play_Continue = 1;
-    } else if (!retrieved && !(KeyLockType(type) && type <= REPORTTYPE_KEYLOCK_TYPE2 && gv_FmPower_onoff == 1)) {
+    } else if (!retrieved && !(KeyLockType(type) && type <= REPORTTYPE_KEYLOCK_TYPE2 && lkv_gv_FmPower_onoff() == 1)) {
       StopMelodies(1);
       StopMelodies(3);
     }
   }
-  if (label == LK_LABEL_NO_EARPHONE) gv_FmTempOff = gv_FmRadioStatus = 0;  // the radio cannot play on
+  if (label == LK_LABEL_NO_EARPHONE) lkv_gv_FmTempOff() = lkv_gv_FmRadioStatus() = 0;  // the radio cannot play on
   LightUp();
   DisplayReport(type, lk_get_text(label), LK_SK_EXIT, 0);
   ReportType = type;
@@ -241,7 +238,7 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
       Melody(LK_MEL_INFO);
     else if (WarningType(type))
       Melody(LK_MEL_WARNING);
-    else if (type == REPORTTYPE_QUIET_OFF && FolderCloseId != 1 && gv_FmPower_onoff != 1)
+    else if (type == REPORTTYPE_QUIET_OFF && FolderCloseId != 1 && lkv_gv_FmPower_onoff() != 1)
       Melody(LK_MEL_QUIET_OFF);
   }
   if (type == REPORTTYPE_LOW_BATTERY) {
@@ -278,7 +275,7 @@ u16 MCFN_MCC_REPORT_MORE(t_me* pp_Me) {
       Melody(LK_MEL_WARNING);
   }
   if (InCall() && (gs_look.v_flag & FL_CALL_NOTIFICATION) != 0 && FolderOpen() &&
-      !cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE))
+      !lka_cal4_28IsSpeechCallInState(LK_CALL_MO_SETUP_STATE))
     CallNotificationLight();
   else if (FolderOpen())
     LightUp();
@@ -321,7 +318,7 @@ u16 MCFN_MCC_REPORT_M(t_me* pp_Me) {
       return LK_CONSUMED;
     }
     if (InCall()) StopMelodies(1);
-    if (!cal4_3IsCallInState(CALL_MT_ALERT_STATE)) StopMelodies(3);
+    if (!lka_cal4_3IsCallInState(LK_CALL_MT_ALERT_STATE)) StopMelodies(3);
     lk_StopTimer(TIMER_DISPLAY);
     lk_StopTimer(TIMER_TITLE_SLIDING);
     ClearReport();
@@ -353,7 +350,7 @@ u16 MCFN_MCC_REPORT_S(t_me* pp_Me) {
       return LK_CONSUMED;
     }
     // An alerting call keeps its ring.
-    if (!(InCall() && cal4_3IsCallInState(CALL_MT_ALERT_STATE))) StopMelodies(3);
+    if (!(InCall() && lka_cal4_3IsCallInState(LK_CALL_MT_ALERT_STATE))) StopMelodies(3);
     if (mmi_vib_on_flag == 1) {
       mmi_vib_on_flag = 0;
       lk_StopTimer(TIMER_VIB_MEL_ONCE);
@@ -505,31 +502,31 @@ u16 MCFN_MCC_CONFIRM_S(t_me* pp_Me) {
         return LK_CONSUMED;
       }
       const bool up = Key(KBD_KEY_UP) || Key(KBD_KEY_VOLUP);
-      if (up && Ringtone_volume < 5) ++Ringtone_volume;
-      if (!up && Ringtone_volume > 1) --Ringtone_volume;
-      hmel1_73AdjustMidiMelodyVolume(Ringtone_volume);
+      if (up && lkv_Ringtone_volume() < 5) ++lkv_Ringtone_volume();
+      if (!up && lkv_Ringtone_volume() > 1) --lkv_Ringtone_volume();
+      hmel1_73AdjustMidiMelodyVolume(lkv_Ringtone_volume());
       return LK_CONSUMED;
     }
     generate_key_tone(LK_TONE_ACCEPT);
     pp_Me->v_State = MCC_ZERO_S;
     return Next(pp_Me);
   }
-  const bool irda_confirm = smtp0_IsIrdaInConfirmState() != 0;
+  const bool irda_confirm = lka_smtp0_IsIrdaInConfirmState() != 0;
   if (Is(APPI_NET_REGISTRATION_IND) || Is(MOBI_MIS_DESACTIVATE_IND) || (Is(MAPI_IRMC_INBOX_OBJECT_IND) && irda_confirm))
     return ResetWithoutStore();
-  if (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1) {
+  if (Is(APPI_NET_NO_REGISTRATION_IND) && lkv_gv_Count_NoRegi_IND() == 1) {
     StopMelodies(3);
     return ResetStoring();
   }
   if (Is(APPI_CALL_ASYNC_DISCONNECT_IND) && irda_confirm) return lk6_RunUserOperation(MSG_SAVE_NOCALL_PASS, &s_mes);
   if ((Is(APPI_CALL_USER_ALERT_IND) || Is(MOBI_CLK_ALARM_EVENT_IND)) &&
-      (gv_IsNowPlayingMelody == 1 || gv_IsNowPlayingPreMelody == 1) && BrowserActivated()) {
+      (lkv_gv_IsNowPlayingMelody() == 1 || lkv_gv_IsNowPlayingPreMelody() == 1) && BrowserActivated()) {
     // The browser's melody stops first: its chain runs to its wait, and that screen is the one stored.
-    if (gv_IsNowPlayingMelody == 1) {
-      LK_TRACE(56, "gv_IsNowPlayingMelody 2nd CALL");
+    if (lkv_gv_IsNowPlayingMelody() == 1) {
+      LK_TRACE(56, "lkv_gv_IsNowPlayingMelody() 2nd CALL");
       lk2_12start_menu_edit_fsm(mcc_wap_stop_sound_and_wait_for_replaying, nullptr);
     } else {
-      LK_TRACE(56, "gv_IsNowPlayingPreMelody 2nd CALL");
+      LK_TRACE(56, "lkv_gv_IsNowPlayingPreMelody() 2nd CALL");
       lk2_12start_menu_edit_fsm(mcc_wap_prelisten_stop_melody_and_wait_for_replaying, nullptr);
     }
     return ResetStoring();
@@ -573,7 +570,7 @@ u16 MCFN_MCC_KEYLOCK_CONFIRM_S(t_me* pp_Me) {
   }
   if (Is(APPI_CALL_USER_ALERT_IND) || Is(MAPI_IRMC_INBOX_OBJECT_IND) || Is(MAPI_ATP_COM_INFO_IND) ||
       Is(MOBI_CLK_ALARM_EVENT_IND) || Is(APPI_CALL_MO_SETUP_IND) ||
-      (Is(APPI_NET_NO_REGISTRATION_IND) && gv_Count_NoRegi_IND == 1)) {
+      (Is(APPI_NET_NO_REGISTRATION_IND) && lkv_gv_Count_NoRegi_IND() == 1)) {
     lk_StopTimer(TIMER_KEYLOCK_CONFIRM);
     return ResetWithoutStore();
   }

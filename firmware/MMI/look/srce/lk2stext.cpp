@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include "basictypes.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1appvar.h"
 
 #include "hmelif.h"
 #include "kre1draw.h"
@@ -19,8 +22,6 @@
 #include "lk9dtext.h"
 #include "lk9mcfn.h"
 #include "lk9util.h"
-#include "settings.h"
-#include "ss.h"
 
 namespace {
 using lk2w::Is;
@@ -52,9 +53,9 @@ const char* Copy(const char* pp_Text) {
 }
 // The USSD notification, ended within its buffer.
 const char* UssdText() {
-  static char s_Ussd[SS_USSD_NOTIFY_MAX + 1];
-  std::memcpy(s_Ussd, UssdNotify, SS_USSD_NOTIFY_MAX);
-  s_Ussd[SS_USSD_NOTIFY_MAX] = '\0';
+  static char s_Ussd[LK_SS_USSD_NOTIFY_MAX + 1];
+  std::memcpy(s_Ussd, lkv_UssdNotify(), LK_SS_USSD_NOTIFY_MAX);
+  s_Ussd[LK_SS_USSD_NOTIFY_MAX] = '\0';
   return s_Ussd;
 }
 const char* FirstEditText() {
@@ -89,10 +90,10 @@ bool QuietCase() {
 
 void NoticeSound() {
   if ((gs_look.v_flag & FL_INCALL) != 0) {
-    gv_AlertsOnCall = static_cast<u8>((lk_SettingsFirstWord(LK_RING_BLOCK) >> 3) & 0xF);
-    if (gv_AlertsOnCall != 0) hmel1_20SendStartMessageExt(LK_MEL_NOTICE_INCALL, 1, 2, 0, 0, 1, nullptr);
+    lkv_gv_AlertsOnCall() = static_cast<u8>((lk_SettingsFirstWord(LK_RING_BLOCK) >> 3) & 0xF);
+    if (lkv_gv_AlertsOnCall() != 0) hmel1_20SendStartMessageExt(LK_MEL_NOTICE_INCALL, 1, 2, 0, 0, 1, nullptr);
   } else {
-    hmel1_20SendStartMessageExt(LK_MEL_NOTICE, keytone_volume, 4, 0, 0, 1, nullptr);
+    hmel1_20SendStartMessageExt(LK_MEL_NOTICE, lkv_keytone_volume(), 4, 0, 0, 1, nullptr);
   }
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // The volume screens and their waits (see lk2vol.h).
+#include "lk1appvar.h"
 #include "lk2vol.h"
 
-#include "call.h"
 #include "hau.h"
 #include "hfd2pro.h"
 #include "hmel.h"
@@ -22,8 +22,9 @@
 #include "lk9ind.h"
 #include "lk9mcfn.h"
 #include "lk9util.h"
-#include "lkapps.h"
-#include "settings.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 u8 DspMode_Popup = 0;
 
@@ -54,49 +55,49 @@ void SetSettingsBits(u16 vp_Block, u8 vp_Shift, u32 vp_Mask, u32 vp_Value) {
 void ApplyLevel(u8 vp_Kind) {
   switch (vp_Kind) {
     case LK_VOLUME_KEYTONE:
-      SetSettingsBits(LK_SOUND_BLOCK, 5, 7, keytone_volume);
+      SetSettingsBits(LK_SOUND_BLOCK, 5, 7, lkv_keytone_volume());
       break;
     case LK_VOLUME_RING:
-      hmel1_73AdjustMidiMelodyVolume(Ringtone_volume);  // a playing preview follows
+      hmel1_73AdjustMidiMelodyVolume(lkv_Ringtone_volume());  // a playing preview follows
       break;
     case LK_VOLUME_FM:
-      fm2_2SettingReq();
+      lka_fm2_2SettingReq();
       break;
     default:
-      SetSettingsBits(LK_SOUND_BLOCK, 2, 7, speaker_volume);
-      hau3_3SetVolume(kSpeakerOrgan, speaker_volume);
+      SetSettingsBits(LK_SOUND_BLOCK, 2, 7, lkv_speaker_volume());
+      hau3_3SetVolume(kSpeakerOrgan, lkv_speaker_volume());
       break;
   }
 }
 
 void SaveLevel(u8 vp_Kind) {
   if (vp_Kind == LK_VOLUME_KEYTONE)
-    SetSettingsBits(LK_SOUND_BLOCK, 5, 7, keytone_volume);
+    SetSettingsBits(LK_SOUND_BLOCK, 5, 7, lkv_keytone_volume());
   else if (vp_Kind == LK_VOLUME_FM)
-    fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
+    lka_fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
   else
-    SetSettingsBits(LK_SOUND_BLOCK, 2, 7, speaker_volume);
+    SetSettingsBits(LK_SOUND_BLOCK, 2, 7, lkv_speaker_volume());
 }
 
 u8 LevelOf(u8 vp_Kind) {
   switch (vp_Kind) {
     case LK_VOLUME_KEYTONE:
-      return keytone_volume;
+      return lkv_keytone_volume();
     case LK_VOLUME_RING:
-      return Ringtone_volume;
+      return lkv_Ringtone_volume();
     case LK_VOLUME_FM:
       return gv_FmVolumeLevel;
     default:
-      return speaker_volume;
+      return lkv_speaker_volume();
   }
 }
 
 // Steps the kind's level by one within its range (it stays at either end).
 void StepLevel(u8 vp_Kind, bool vp_Up) {
-  u8* level = vp_Kind == LK_VOLUME_KEYTONE ? &keytone_volume
-              : vp_Kind == LK_VOLUME_RING  ? &Ringtone_volume
+  u8* level = vp_Kind == LK_VOLUME_KEYTONE ? &lkv_keytone_volume()
+              : vp_Kind == LK_VOLUME_RING  ? &lkv_Ringtone_volume()
               : vp_Kind == LK_VOLUME_FM    ? &gv_FmVolumeLevel
-                                           : &speaker_volume;
+                                           : &lkv_speaker_volume();
   const u8 lo = vp_Kind == LK_VOLUME_KEYTONE || vp_Kind == LK_VOLUME_RING || vp_Kind == LK_VOLUME_FM ? 0 : 1;
   const u8 hi = vp_Kind == LK_VOLUME_FM ? 10 : 5;
   if (vp_Up && *level < hi) {
@@ -156,7 +157,7 @@ u16 lk_VolumeGaugeIcon(u8 vp_Kind, u8 vp_Level) {
   return static_cast<u16>(ICON_IDLE_RING_VOL_VIB + Get_Skin_type(2) + (vp_Level > 5 ? 5 : vp_Level));
 }
 u16 lk_MelodyGaugeIcon(u8 vp_Level) {
-  if (vp_Level == 1 && gv_quiet_mode_vib_mute == 1) return ICON_IDLE_RING_VOL_VIB;
+  if (vp_Level == 1 && lkv_gv_quiet_mode_vib_mute() == 1) return ICON_IDLE_RING_VOL_VIB;
   return static_cast<u16>(ICON_IDLE_RING_VOL_VIB + (vp_Level > 6 ? 6 : vp_Level));
 }
 
@@ -193,7 +194,7 @@ u16 MCFN_MCC_DISPLAY_VOLUME_S(t_me* pp_Me) {
       generate_key_tone(LK_TONE_ACCEPT);
       lk_StopTimer(TIMER_DISPLAY);
       lk_StopTimer(TIMER_TITLE_SLIDING);
-      if (kind == LK_VOLUME_FM) fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
+      if (kind == LK_VOLUME_FM) lka_fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
       return Next(pp_Me);
     }
     const bool up = ShortKey(KBD_KEY_VOLUP, KBD_KEY_UP), down = ShortKey(KBD_KEY_VOLDOWN, KBD_KEY_DOWN);
@@ -201,8 +202,8 @@ u16 MCFN_MCC_DISPLAY_VOLUME_S(t_me* pp_Me) {
       if (s_mes.v_TypeOfPress != 0) return LK_CONSUMED;  // short presses only
       StepLevel(kind, up);
       if (kind == LK_VOLUME_KEYTONE) generate_key_tone(LK_TONE_ACCEPT);
-      if (kind == LK_VOLUME_RING && up) gv_CallStopRingtone = 0;
-      if (kind == LK_VOLUME_FM) fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
+      if (kind == LK_VOLUME_RING && up) lkv_gv_CallStopRingtone() = 0;
+      if (kind == LK_VOLUME_FM) lka_fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
       // The drawing instruction runs again: the level applied and saved, the gauge redrawn.
       DspMode_Popup = 1;
       pp_Me->v_State = MCC_DISPLAY_VOLUME;
@@ -223,8 +224,9 @@ u16 MCFN_MCC_DISPLAY_VOLUME_S(t_me* pp_Me) {
 // ---- Incoming-call melody level ---------------------------------------------------------------------
 u16 MCFN_MCC_DISPLAY_INCOMINGMEL_VOLUME(t_me* pp_Me) {
   const t_mcc& m = *pp_Me->p_mcc;
-  const u8 level = g_TempMelody_level;
-  const u16 title = level == 1 ? (gv_quiet_mode_vib_mute == 1 ? kTextSilentAll : kTextVibrationAll) : kTextRingVolume;
+  const u8 level = lkv_g_TempMelody_level();
+  const u16 title =
+      level == 1 ? (lkv_gv_quiet_mode_vib_mute() == 1 ? kTextSilentAll : kTextVibrationAll) : kTextRingVolume;
   if (DspMode_Popup == 1) {
     Reg_Draw_Title(lk_get_text(title), 1, 0);
     FillBoxColorInvalid(12, 48, 99, 66, ReportColor);
@@ -235,26 +237,26 @@ u16 MCFN_MCC_DISPLAY_INCOMINGMEL_VOLUME(t_me* pp_Me) {
   }
   DrawGauge(lk_MelodyGaugeIcon(level), 7);
   if (level >= 2 && level <= 6) {
-    mmi_melody_level = static_cast<u8>(level - 1);
-    SetSettingsBits(LK_SOUND_BLOCK, 17, 7, mmi_melody_level);
+    lkv_mmi_melody_level() = static_cast<u8>(level - 1);
+    SetSettingsBits(LK_SOUND_BLOCK, 17, 7, lkv_mmi_melody_level());
   }
   if (level != 1) {
     VibrationOff();
     if (mmi_quiet_mode_onoff != 0) {
       lk_ConvertIndicator(kEventQuietMode, 0);
       lk_ConvertIndicator(kEventVibrate, 0);
-      gv_eep_quiet_mode_onoff = mmi_quiet_mode_onoff = 0;
+      lkv_gv_eep_quiet_mode_onoff() = mmi_quiet_mode_onoff = 0;
       SetSettingsBits(LK_QUIET_BLOCK, 0, kQuietBit, 0);
-      if (gv_alert_type != 0) lk_ConvertIndicator(kEventQuietMode, 1);
+      if (lkv_gv_alert_type() != 0) lk_ConvertIndicator(kEventQuietMode, 1);
     }
     Flag_For_Yamaha_Play_Continue = smafplaying2 ? 1 : 0;
-    hmel1_20SendStartMessageExt(g_melody, static_cast<u8>(level - 1), kPreviewPriority, 0, 0, 1, nullptr);
+    hmel1_20SendStartMessageExt(lkv_g_melody(), static_cast<u8>(level - 1), kPreviewPriority, 0, 0, 1, nullptr);
   } else {
     hmel1_21SendStopMessage(0, kPreviewStop);
-    if (gv_quiet_mode_vib_mute == 0 && mmi_vib_on_flag == 0) VibrationOn();
+    if (lkv_gv_quiet_mode_vib_mute() == 0 && mmi_vib_on_flag == 0) VibrationOn();
     lk_ConvertIndicator(kEventQuietMode, 0);
     lk_ConvertIndicator(kEventVibrate, 1);
-    gv_eep_quiet_mode_onoff = mmi_quiet_mode_onoff = 1;
+    lkv_gv_eep_quiet_mode_onoff() = mmi_quiet_mode_onoff = 1;
     SetSettingsBits(LK_QUIET_BLOCK, 0, kQuietBit, kQuietBit);
   }
   return EnterWait(pp_Me, m.v_attrib4, MCC_DISPLAY_INCOMINGMEL_VOLUME_S);
@@ -281,9 +283,10 @@ u16 MCFN_MCC_DISPLAY_INCOMINGMEL_VOLUME_S(t_me* pp_Me) {
     }
     const bool up = ShortKey(KBD_KEY_VOLUP, KBD_KEY_UP), down = ShortKey(KBD_KEY_VOLDOWN, KBD_KEY_DOWN);
     if (s_mes.v_TypeOfPress != 0 || !(up || down)) return LK_CONSUMED;
-    if (up && g_TempMelody_level < 6) ++g_TempMelody_level;
-    if (down && g_TempMelody_level > 1) --g_TempMelody_level;
-    if (g_TempMelody_level < 1 || g_TempMelody_level > 6) g_TempMelody_level = 1;  // a stray stored value
+    if (up && lkv_g_TempMelody_level() < 6) ++lkv_g_TempMelody_level();
+    if (down && lkv_g_TempMelody_level() > 1) --lkv_g_TempMelody_level();
+    if (lkv_g_TempMelody_level() < 1 || lkv_g_TempMelody_level() > 6)
+      lkv_g_TempMelody_level() = 1;  // a stray stored value
     lk6_ClearOneContext(3, 0);
     DspMode_Popup = 1;
     pp_Me->v_State = MCC_DISPLAY_INCOMINGMEL_VOLUME;

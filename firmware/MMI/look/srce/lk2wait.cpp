@@ -16,7 +16,9 @@
 #include "lk5msg.h"
 #include "lk6ctx.h"
 #include "lk6rest.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 u8 GreetingStartId;
 u8 gv_sms_extract_email;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "dsc0low.h"
-#include "call.h"
 #include "din0init.h"
 #include "hau.h"
 #include "hauif.h"
@@ -19,13 +19,11 @@
 #include "lk2edit.h"
 #include "lk0trace.h"
 #include "lk1text.h"
-#include "lkapps.h"
-#include "org.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
-#include "settings.h"
-#include "sms.h"
-#include "wctr.h"
 
 namespace {
 constexpr u16 LK_TRACE_DISPLAY_LEVEL = 12, LK_TRACE_SUPERVISOR = 51;
@@ -92,7 +90,7 @@ void lk4_8GraphicWindow(u8 area, s16 x, s16 y, s16 w, s16 h, u32 size, u8 bit_si
   const LkDrawGuard lock;
   dsc0_05DisplayGraphic(x, y, w, h, size, bit_size, version, rop, g, area);
   if (!invalid) return;
-  if (AnimationTimerId == LK_ANIM_LOW_BATTERY_OFF && gv_Lowbattery_off) {
+  if (AnimationTimerId == LK_ANIM_LOW_BATTERY_OFF && lkv_gv_Lowbattery_off()) {
     const u8* text = GetString(22, LK_LABEL_RECHARGE_BATTERY);
     lk4_10WriteWindow1(0, 15, 128, 15, 4, text, static_cast<int>(std::strlen(reinterpret_cast<const char*>(text))),
                        0xA6, 0, 0, 0, 0);
@@ -152,7 +150,7 @@ u32 Listed(const u32 (&table)[5], u8 setting) { return table[setting < 5 ? setti
 
 // The main light for the cyclic process: active then dim time, as it reads them.
 void MainLight(u32 active, u32 dim) {
-  if (gv_SmsSosActivate && gv_SmsSosExecute) active = 0, dim = kKeepLit;
+  if (lkv_gv_SmsSosActivate() && lkv_gv_SmsSosExecute()) active = 0, dim = kKeepLit;
   u8 body[8];
   for (int k = 0; k < 4; ++k) {
     body[k] = static_cast<u8>(active >> (8 * k));
@@ -177,8 +175,8 @@ bool LowBatteryNoCharger() {
 }  // namespace
 
 void lk4_MainLightReq(u32 vp_ActiveMs, u32 vp_DimMs) { MainLight(vp_ActiveMs, vp_DimMs); }
-u32 lk4_SettingLightMs() { return Listed(kLightMs, gv_backlight); }
-u32 lk4_SettingDimMs() { return Listed(kDimMs, gv_dim); }
+u32 lk4_SettingLightMs() { return Listed(kLightMs, lkv_gv_backlight()); }
+u32 lk4_SettingDimMs() { return Listed(kDimMs, lkv_gv_dim()); }
 
 bool lk4_FolderClosed() { return FolderCloseId != 0 && Flip_On_Off_Flag != 1; }
 
@@ -186,10 +184,10 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
   const bool folder_closed = FolderCloseId != 0;
   if (stored) {
     if (lk4_FolderClosed()) {
-      KeyLight(2000, gv_SetExtBacklightMode);
+      KeyLight(2000, lkv_gv_SetExtBacklightMode());
       return;
     }
-    u32 active = Listed(kLightMs, gv_backlight), dim = 0;
+    u32 active = Listed(kLightMs, lkv_gv_backlight()), dim = 0;
     if (LowBatteryNoCharger()) {
       dim = 5000, active = 0;
     } else if (lk_GetInputStartState() == 1) {
@@ -200,11 +198,11 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
       dim = 0, active = u32{on_sec} * 1000;
     } else if (lk_IsKeyLockedOperational()) {
       dim = 5000, active = 3000;
-    } else if (cal4_43IsCallInStateLcdOn()) {
+    } else if (lka_cal4_43IsCallInStateLcdOn()) {
       active = kNoTimeout;
     } else {
-      dim = Listed(kDimMs, gv_dim);
-      if ((wpi_GetState() & 0x0F) == 2 && !(gs_look.v_flag & FL_INCALL)) {
+      dim = Listed(kDimMs, lkv_gv_dim());
+      if ((lka_wpi_GetState() & 0x0F) == 2 && !(gs_look.v_flag & FL_INCALL)) {
         dim = 60000;
         LK_TRACE(LK_TRACE_LIGHT, "lk4_BackLight: browser activated, flags 0x%x", gs_look.v_flag);
       }
@@ -225,10 +223,10 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
       dim = 60000, active = 0;
     else if (lk_IsKeyLockedOperational())
       dim = 5000, active = 3000;
-    else if (cal4_43IsCallInStateLcdOn())
+    else if (lka_cal4_43IsCallInStateLcdOn())
       active = kNoTimeout;
     MainLight(active, dim);
-    gv_alarming = 0;
+    lkv_gv_alarming() = 0;
     return;
   }
   if (on_sec == 0) {
@@ -242,7 +240,7 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
 u8 gv_DigitKeyInIdle;
 
 namespace {
-// The tones of the KEY_TONE_MEL1 mode for the digit tones (100, 91 ... 99, 101, 102).
+// The tones of the LK_KEY_TONE_MEL1 mode for the digit tones (100, 91 ... 99, 101, 102).
 constexpr u8 g_tKeytoneMap[12][2] = {{100, 138}, {91, 139}, {92, 140}, {93, 141}, {94, 142},  {95, 143},
                                      {96, 144},  {97, 145}, {98, 146}, {99, 147}, {101, 148}, {102, 149}};
 constexpr u16 kSoundSettingsBlock = 0x0F01;
@@ -254,7 +252,7 @@ void Play(u8 id, u8 level, u8 priority) { hmel1_20SendStartMessageExt(id, level,
 // The in-call key-tone level: bits 2 to 4 of the sound settings' first word.
 u8 InCallLevel() {
   const u8* p = hfd2_30ReadBlockNameInRamImage(kSoundSettingsBlock);
-  if (p == nullptr) return keytone_volume;
+  if (p == nullptr) return lkv_keytone_volume();
   const u32 w = (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
   return static_cast<u8>((w >> 2) & 7);
 }
@@ -262,7 +260,7 @@ u8 InCallLevel() {
 
 u8 AnimationTimerId;
 
-u8 lk_Get_Indicative_Tones_State() { return gv_indicative_tones ? 1 : 0; }
+u8 lk_Get_Indicative_Tones_State() { return lkv_gv_indicative_tones() ? 1 : 0; }
 
 void hmel1_20SendStartMessage_chk(u8 id, u8 level, u8 priority, u32, u8) {
   LK_TRACE(LK_TRACE_SUPERVISOR, "###Mel start ID=%d", id);
@@ -274,24 +272,24 @@ void hmel1_20SendStartMessage_chk(u8 id, u8 level, u8 priority, u32, u8) {
 }
 
 void generate_key_tone(u8 id) {
-  const bool calls = cal4_4AreAnyCallsPresent();
-  if (gv_FmRadioStatus != 0) return;
-  if (gv_CallStopRingtone == 0 && cal4_3IsCallInState(CALL_MT_ALERT_STATE)) return;
-  if (IsDigitTone(id) && gv_DtmfSet == 0 && calls) return;
-  u8 level = keytone_volume;
-  if (calls && !cal4_3IsCallInState(CALL_MT_SETUP_STATE))
+  const bool calls = lka_cal4_4AreAnyCallsPresent();
+  if (lkv_gv_FmRadioStatus() != 0) return;
+  if (lkv_gv_CallStopRingtone() == 0 && lka_cal4_3IsCallInState(LK_CALL_MT_ALERT_STATE)) return;
+  if (IsDigitTone(id) && lkv_gv_DtmfSet() == 0 && calls) return;
+  u8 level = lkv_keytone_volume();
+  if (calls && !lka_cal4_3IsCallInState(LK_CALL_MT_SETUP_STATE))
     level = InCallLevel();
-  else if (gv_AutoRedialInProgress == 1)
+  else if (lkv_gv_AutoRedialInProgress() == 1)
     level = 1;
-  switch (gv_keytone_alert) {
-    case KEY_TONE_BEEP:
+  switch (lkv_gv_keytone_alert()) {
+    case LK_KEY_TONE_BEEP:
       if (IsDigitTone(id)) LK_TRACE(LK_TRACE_DISPLAY_LEVEL, "==here=3=[%d]==", id);
       Play(id, level, 2);
       break;
-    case KEY_TONE_TONE:
+    case LK_KEY_TONE_TONE:
       Play(id, level, 2);
       break;
-    case KEY_TONE_MEL1:
+    case LK_KEY_TONE_MEL1:
       if (IsDigitTone(id) && !calls && gv_DigitKeyInIdle == 1 && gs_Editor.p_EditorSpec &&
           gs_Editor.v_Editor == ED_DIAL_PREP) {
         for (const auto& pair : g_tKeytoneMap)
@@ -302,7 +300,7 @@ void generate_key_tone(u8 id) {
         Play(id, level, 2);
       }
       break;
-    case KEY_TONE_OFF:
+    case LK_KEY_TONE_OFF:
       if (id == LK_TONE_ALWAYS_1 || id == LK_TONE_ALWAYS_2) Play(id, level, 2);
       break;
     default:

@@ -3,12 +3,14 @@
 #include "lk4tim.h"
 
 #include "basictypes.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1appvar.h"
 #include "dinhw.h"
 #include "dintypes.h"
 #include "hw.h"
 #include "lk0trace.h"
 #include "lk4disp.h"
-#include "org.h"
 #include "rtkgener.h"
 
 DIN_RESET_RAM u8 dbgYear;
@@ -55,7 +57,7 @@ void lk4_13TimerInterrupt() {
   if (v_Global_microsec >= kSecond) {
     ++v_Global_sec;
     LK_TRACE(kTickTraceClass, "lk4_13TimerInterrupt(Running Timer)");
-    if (!fTimerOn && (nbStop == 0 || nbStop >= 5)) {
+    if (!lkv_fTimerOn() && (lkv_nbStop() == 0 || lkv_nbStop() >= 5)) {
       lk_StopGlobalTimer();
       return;
     }

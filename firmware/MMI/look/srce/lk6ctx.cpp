@@ -7,8 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 #include "basictypes.h"
+#include "lk1appvar.h"
 
-#include "call.h"
 #include "din3def.h"
 #include "dsc0low.h"
 #include "kre1draw.h"
@@ -29,10 +29,10 @@
 #include "lk9input.h"
 #include "lk9mcfn.h"
 #include "lk9org.h"
-#include "lkapps.h"
-#include "lkirda.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "mg4if.h"
-#include "settings.h"
 
 t_me ga_ContextInCall[LK_NB_CONTEXT];
 t_me ga_ContextNoCall[LK_NB_CONTEXT];
@@ -50,7 +50,7 @@ constexpr u8 LK_BROWSER_SCREEN = 4;  // the screen memory the browser draws on
 static_assert(sizeof(t_RestoreScrMem::v_RestoreMem) == sizeof vScreenMem[0], "a saved screen is a whole screen");
 // The animations a restored screen starts again (the built-in and user ones, not the menus').
 constexpr u8 LK_FIRST_ANIMATION = 1, LK_LAST_ANIMATION = 21;
-constexpr u8 LK_CLI_SHIFTING = 1u << 1;  // gv_CallShiftFlag: the calling line slides
+constexpr u8 LK_CLI_SHIFTING = 1u << 1;  // lkv_gv_CallShiftFlag(): the calling line slides
 constexpr u8 LK_CLI_MODE_SLIDE = 2, LK_CLI_MODE_STILL = 0;
 constexpr u16 LK_LABEL_FM_POWER_OFF = 3188;  // first row of the FM radio's option list
 
@@ -317,10 +317,10 @@ void RestoreUserData(const Stack& s) {
       if (s.incall) DisplayAlarmOut(&DspAlarmOut);
       break;
     case MCC_DISP_IRDA_SERVER_S:
-      if (!s.incall) smtp0_Disp_Irda_Server();
+      if (!s.incall) lka_smtp0_Disp_Irda_Server();
       break;
     case MCC_DISP_IRDA_CLIENT_S:
-      if (!s.incall) smtp0_Disp_Irda_Client();
+      if (!s.incall) lka_smtp0_Disp_Irda_Client();
       break;
     case MCC_USER_EVENT_WAIT_S:
       if (me.p_mcc != nullptr && me.p_mcc->v_attrib4 == USER_WAIT_SMS_SENDING)
@@ -334,8 +334,8 @@ void RestoreUserData(const Stack& s) {
     case MCC_LONG_LIST_SMS_INBOX_S:
     case MCC_LONG_LIST_SMS_OUTBOX_S: {
       // A list of messages that were all deleted meanwhile does not come back.
-      const u16 left =
-          me.v_State == MCC_LONG_LIST_SMS_INBOX_S ? sms2_40GetTotalNumMsgInbox() : sms2_40GetTotalNumMsgOutbox();
+      const u16 left = me.v_State == MCC_LONG_LIST_SMS_INBOX_S ? lka_sms2_40GetTotalNumMsgInbox()
+                                                               : lka_sms2_40GetTotalNumMsgOutbox();
       if (left == 0) {
         Idle(me);
         gv_idle_inout = 1;
@@ -350,10 +350,10 @@ void RestoreUserData(const Stack& s) {
 // The FM radio's screens, switched off meanwhile, come back as the radio's: its frequency
 // preset, or its option list (first row "Power off").
 void RestoreFmRadio() {
-  if (gv_FmPower_onoff == 1) return;
+  if (lkv_gv_FmPower_onoff() == 1) return;
   const t_me& me = gs_look.s_me;
   if (me.v_State == MCC_NAVIG_LIST_FM_RADIO) {
-    fm1_3DisplayFreqPre();
+    lka_fm1_3DisplayFreqPre();
   } else if (me.v_State == MCC_NAVIG_LIST_NUMBER && DspList.NumberOfList != 0 && DspList.pList != nullptr &&
              DspList.pList[0].pText != nullptr &&
              std::strcmp(DspList.pList[0].pText, reinterpret_cast<const char*>(lk_get_text(LK_LABEL_FM_POWER_OFF))) ==
@@ -516,7 +516,7 @@ void lk6_TerminateContext(t_me* pp_Me, u8) {
   for (u8 t : {TIMER_TITLE_SLIDING, TIMER_ICON, TIMER_ANIMATION, TIMER_MAGIC4_ANIM, TIMER_SMS_TEXT_SHIFT})
     lk_StopTimer(t);
   // The call screen's calling line goes on sliding when it did.
-  cal4_30CliShowMode((gv_CallShiftFlag & LK_CLI_SHIFTING) != 0 ? LK_CLI_MODE_SLIDE : LK_CLI_MODE_STILL);
+  lka_cal4_30CliShowMode((lkv_gv_CallShiftFlag() & LK_CLI_SHIFTING) != 0 ? LK_CLI_MODE_SLIDE : LK_CLI_MODE_STILL);
   pp_Me->v_TimerId = 0;
   pp_Me->v_AnimationFrame = 0;
   pp_Me->v_SubAnimationFrame = 0;

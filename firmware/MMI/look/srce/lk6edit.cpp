@@ -9,7 +9,9 @@
 #include "lk1look.h"
 #include "lk2edit.h"
 #include "lk6rest.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkgener.h"
 
 t_UdbEditor gs_StoreInputBuf[LK_NB_INPUT_STORE];

@@ -13,7 +13,9 @@
 #include "lk1rout.h"
 #include "lk8menu.h"
 #include "lk9mcfn.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 namespace {
 // The vibration timers of the two previews (look timers 61 and 62).

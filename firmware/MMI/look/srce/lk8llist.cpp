@@ -18,7 +18,9 @@
 #include "lk7icon.h"
 #include "lk8list.h"
 #include "lk8menu.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "rtkgener.h"
 
 LongList_t DspLongList;
@@ -314,12 +316,12 @@ const char* lk_GetCurLongListValue() { return DspLongList.ValueData; }
 
 // ---- Providers -----------------------------------------------------------------------------------------
 
-char* lk_GetSmsListStr(void* p_Data, u16 Index) { return PoolCopy(sms3_86GetListName(p_Data, Index)); }
-char* lk_GetMboxImageListStr(void*, u16 Index) { return PoolCopy(Mbox_GetImageListName(Index)); }
-char* lk_GetMboxMelodyListStr(void*, u16 Index) { return PoolCopy(Mbox_GetMelodyListName(Index)); }
-char* lk_GetMboxVoiceListStr(void*, u16 Index) { return PoolCopy(Mbox_GetVoiceListName(Index)); }
-char* lk_GetDirMelodyListStr(void*, u16 Index) { return PoolCopy(Mbox_GetDirMelodyListName(Index)); }
-char* lk_GetDirMGNMelodyListStr(void*, u16 Index) { return PoolCopy(Mbox_GetDirMelodyListName(Index)); }
+char* lk_GetSmsListStr(void* p_Data, u16 Index) { return PoolCopy(lka_sms3_86GetListName(p_Data, Index)); }
+char* lk_GetMboxImageListStr(void*, u16 Index) { return PoolCopy(lka_Mbox_GetImageListName(Index)); }
+char* lk_GetMboxMelodyListStr(void*, u16 Index) { return PoolCopy(lka_Mbox_GetMelodyListName(Index)); }
+char* lk_GetMboxVoiceListStr(void*, u16 Index) { return PoolCopy(lka_Mbox_GetVoiceListName(Index)); }
+char* lk_GetDirMelodyListStr(void*, u16 Index) { return PoolCopy(lka_Mbox_GetDirMelodyListName(Index)); }
+char* lk_GetDirMGNMelodyListStr(void*, u16 Index) { return PoolCopy(lka_Mbox_GetDirMelodyListName(Index)); }
 // A channel's name fills at most its slot of the channel table.
 char* lk_GetCBListStr(void*, u16 Index) {
   return Index < LK_CB_CHANNELS ? PoolCopy(ga_StrMsgId[Index], LK_CB_CHANNEL_NAME_SIZE) : nullptr;
@@ -371,19 +373,19 @@ u16 lk_GetLongListIndexItem(const LongList_t* l, u16 Index) {
   if (l == nullptr || Index >= l->nbList) return 0;
   switch (l->LongListType) {
     case LONGLIST_SMS_INBOX:
-      return sms3_87GetListIndex(0, Index);
+      return lka_sms3_87GetListIndex(0, Index);
     case LONGLIST_SMS_OUTBOX:
-      return gv_NbOutboxList > Index ? sms3_87GetListIndex(1, static_cast<u16>(gv_NbOutboxList - 1 - Index)) : 0;
+      return gv_NbOutboxList > Index ? lka_sms3_87GetListIndex(1, static_cast<u16>(gv_NbOutboxList - 1 - Index)) : 0;
     case LONGLIST_MBOX_IMAGE:
-      return Mbox_GetImageListIndex(Index);
+      return lka_Mbox_GetImageListIndex(Index);
     case LONGLIST_MBOX_MELODY:
     case LONGLIST_DIR_MELODY:
-      return Mbox_GetMelodyListIndex(Index);
+      return lka_Mbox_GetMelodyListIndex(Index);
     case LONGLIST_MBOX_VOICE:
-      return Mbox_GetVoiceListIndex(Index);
+      return lka_Mbox_GetVoiceListIndex(Index);
     case LONGLIST_MMS_IMAGE:
     case LONGLIST_CB_CHANNEL:
-      return cb2_108CbMsgList_GetListIndex(Index);
+      return lka_cb2_108CbMsgList_GetListIndex(Index);
     default:
       return kNoIcon;
   }

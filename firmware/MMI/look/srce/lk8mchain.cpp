@@ -9,7 +9,9 @@
 #include "basictypes.h"
 #include "lk1mcc.h"
 #include "lk8menu.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 namespace {
 constexpr u16 kNineItems = 9;

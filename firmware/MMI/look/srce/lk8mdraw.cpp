@@ -25,8 +25,9 @@
 #include "lk8wid.h"
 #include "lk9image.h"
 #include "lk9util.h"
-#include "lkapps.h"
-#include "lkroutapp.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 char v_DispText[LK_MENU_TEXT_SIZE];
 s16 y_Choice;
@@ -480,7 +481,7 @@ void QuietMode(char* out, u16 size) {
 void PredictiveLanguage(char* out, u16 size) {
   constexpr u32 kPredictiveLanguageSetting = 18;
   constexpr u8 kTextLanguageOf[] = {0, 1, 3};  // English, Indonesian, Thai among the text languages
-  const u8* v = set1_0read_eeprom(kPredictiveLanguageSetting);
+  const u8* v = lka_set1_0read_eeprom(kPredictiveLanguageSetting);
   if (v == nullptr || *v >= sizeof kTextLanguageOf) return;
   const char* name = lk_GetTextLangName(kTextLanguageOf[*v], nullptr);
   if (name != nullptr) CopyCut(out, size, name, size - 1u);
@@ -490,26 +491,30 @@ void PredictiveLanguage(char* out, u16 size) {
 // index, reply path and delivery report "Off"/"On".
 constexpr u16 kLabelValidity = 1451, kLabelMessageType = 1456;
 void ServiceCentre(char* out, u16 size) {
-  const char* c = sms2_52GetSericeCenter();
+  const char* c = lka_sms2_52GetSericeCenter();
   if (c != nullptr) CopyCut(out, size, c, size - 1u);
 }
 void ValidityPeriod(char* out, u16 size) {
-  Label(out, size, static_cast<u16>(kLabelValidity + sms2_52GetValidityPeriod()));
+  Label(out, size, static_cast<u16>(kLabelValidity + lka_sms2_52GetValidityPeriod()));
 }
 void MessageType(char* out, u16 size) {
-  Label(out, size, static_cast<u16>(kLabelMessageType + sms2_52GetMessageType()));
+  Label(out, size, static_cast<u16>(kLabelMessageType + lka_sms2_52GetMessageType()));
 }
-void ReplyPath(char* out, u16 size) { Label(out, size, sms2_53GetReplyPath() > 0 ? kLabelOn : kLabelOff); }
-void DeliveryReport(char* out, u16 size) { Label(out, size, sms2_54GetDeliveryReport() > 0 ? kLabelOn : kLabelOff); }
-void InboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgInbox()); }
-void OutboxCount(char* out, u16 size) { Number(out, size, sms2_40GetTotalNumMsgOutbox()); }
+void ReplyPath(char* out, u16 size) { Label(out, size, lka_sms2_53GetReplyPath() > 0 ? kLabelOn : kLabelOff); }
+void DeliveryReport(char* out, u16 size) {
+  Label(out, size, lka_sms2_54GetDeliveryReport() > 0 ? kLabelOn : kLabelOff);
+}
+void InboxCount(char* out, u16 size) { Number(out, size, lka_sms2_40GetTotalNumMsgInbox()); }
+void OutboxCount(char* out, u16 size) { Number(out, size, lka_sms2_40GetTotalNumMsgOutbox()); }
 // The cell-broadcast application: reception "Off"/"On" (its first setting) and the messages it keeps.
 void CbReception(char* out, u16 size) {
-  const u8* v = cb1_2read_eeprom(LK_CB_SETTING_RECEPTION);
+  const u8* v = lka_cb1_2read_eeprom(LK_CB_SETTING_RECEPTION);
   Label(out, size, v != nullptr && *v != 0 ? kLabelOn : kLabelOff);
 }
-void CbMessages(char* out, u16 size) { Number(out, size, cb2_104CbMsgList_get_nb_total(nullptr, LK_CB_MESSAGES_MAX)); }
-void PushCount(char* out, u16 size) { Number(out, size, wap_15GetTotalNumPushMsgInbox()); }
+void CbMessages(char* out, u16 size) {
+  Number(out, size, lka_cb2_104CbMsgList_get_nb_total(nullptr, LK_CB_MESSAGES_MAX));
+}
+void PushCount(char* out, u16 size) { Number(out, size, lka_wap_15GetTotalNumPushMsgInbox()); }
 // The call costs: the accumulated cost as the call-cost application writes it with its currency
 // (while a price per unit is set; else the units), the cost limit's units.
 void Units(char* out, u16 size, u32 v) {
@@ -518,7 +523,7 @@ void Units(char* out, u16 size, u32 v) {
 }
 void TotalCost(char* out, u16 size) {
   char b[LK_COST_TEXT_SIZE] = {};
-  if (aoc1_21PuctValid() && aoc1_19ConvCostToStrWithUnit(gv_AcmTotalCost, b)) {
+  if (lka_aoc1_21PuctValid() && lka_aoc1_19ConvCostToStrWithUnit(gv_AcmTotalCost, b)) {
     b[sizeof b - 1] = '\0';
     CopyCut(out, size, b, size - 1u);
   } else {
@@ -530,14 +535,14 @@ void CostLimit(char* out, u16 size) { Units(out, size, gv_AcmMaxCost); }
 template <typename Block>
 void CallTime(char* out, u16 size) {
   char b[LK_CALL_TIME_TEXT_SIZE] = {};
-  aoc1_12Int2TimeDisplayFormat(b, Block::get());
+  lka_aoc1_12Int2TimeDisplayFormat(b, Block::get());
   b[sizeof b - 1] = '\0';
   CopyCut(out, size, b, size - 1u);
 }
 // The security locks by their bits of the lock level: PIN check, phone lock, SIM lock.
 template <u8 Bit>
 void Lock(char* out, u16 size) {
-  Label(out, size, (Sec_GetLockLevel() & (1u << Bit)) != 0 ? kLabelOn : kLabelOff);
+  Label(out, size, (lka_Sec_GetLockLevel() & (1u << Bit)) != 0 ? kLabelOn : kLabelOff);
 }
 // The messaging application's writing style: the size by the size menu's two names (small,
 // large; the normal size has none), the mode from label 1538 (none, underline, strikethrough;
@@ -653,7 +658,7 @@ void GetDefaultMenuValue(u8 vp_MainItem, const u8* pp_Path, u8 vp_Depth) {
   if (vp_MainItem == kInternetItem && vp_Depth >= 2 && pp_Path[0] == kBrowserSettingsItem) {
     u8 d[kBrowserDepths] = {};
     for (u8 k = 0; k < kBrowserDepths && k + 1u < vp_Depth && k + 1u < LK_MENU_LEVELS; ++k) d[k] = pp_Path[k + 1];
-    wap_ShowTotalContents(d[0], d[1], d[2], d[3], d[4], d[5], v_DefaultDispText, LK_VALUE_TEXT_SIZE);
+    lka_wap_ShowTotalContents(d[0], d[1], d[2], d[3], d[4], d[5], v_DefaultDispText, LK_VALUE_TEXT_SIZE);
   }
   for (const ValueRow& r : kValues) {
     if (r.depth != vp_Depth + 1 || r.path[0] != vp_MainItem) continue;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "dsc0low.h"
 #include "din3def.h"
 #include "lk0trace.h"
@@ -15,7 +15,9 @@
 #include "lk8list.h"
 #include "lk8llist.h"
 #include "lk8menu.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 #include "spvpapi.h"
 
 u8 CurrentMenu = LK_NO_MENU, PreviousMenu = LK_NO_MENU, MaxItemMenu;
@@ -97,7 +99,7 @@ bool MainMenuUsable(const char* pp_Name) {
 }
 }  // namespace
 
-u8 lk_MenuSet() { return CheckInCallState() ? 1 : 0; }
+u8 lk_MenuSet() { return lka_CheckInCallState() ? 1 : 0; }
 
 u8 gv_SsDivertGrouping;
 
@@ -241,7 +243,7 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
     }
   } else if ((v_attrib4 & (LK_MENU_NO_FILL | LK_MENU_NO_FILL2)) == 0) {
     // The call costs' level drops its last item when the call-cost entry is not offered.
-    if (v_attrib1 == SG_AOC && v_attrib2 == LK_LABEL_CALL_COSTS && MaxItemMenu > 0 && !get_aoc_number_of_menu())
+    if (v_attrib1 == SG_AOC && v_attrib2 == LK_LABEL_CALL_COSTS && MaxItemMenu > 0 && !lka_get_aoc_number_of_menu())
       --MaxItemMenu;
     for (u8 i = 0; i < MaxItemMenu; ++i) {
       CopyCut(MenuString[i], LK_MENU_TEXT_SIZE,

@@ -3,10 +3,10 @@
 #include <initializer_list>
 
 #include "basictypes.h"
+#include "lk1appvar.h"
 #include "dpcpmu.h"
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
-#include "call.h"
 #include "hmelif.h"
 #include "kre1text.h"
 #include "lk0state.h"
@@ -22,8 +22,9 @@
 #include "lk9dtext.h"
 #include "lk9image.h"
 #include "lk9mcfn.h"
-#include "lkapps.h"
-#include "settings.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 u8 ReportType;
 u8 DspReportStr1[LK_REPORT_TEXT_MAX + 1], DspReportStr2[LK_REPORT_TEXT_MAX + 1], DspReportStr3[LK_REPORT_TEXT_MAX + 1],
@@ -257,14 +258,14 @@ void lk_DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode, u8 Melody
       case REPORTTYPE_LOCKED:
       case REPORTTYPE_UNLOCKED:
       case REPORTTYPE_CHANGE: {
-        u8 level = keytone_volume;
-        if (gv_call_on_rec) level = 1, gv_call_on_rec = 0;
+        u8 level = lkv_keytone_volume();
+        if (lkv_gv_call_on_rec()) level = 1, lkv_gv_call_on_rec() = 0;
         hmel1_20SendStartMessageExt(133, level, 4, 0, 0, 1, nullptr);
         break;
       }
       case REPORTTYPE_WARNING:
       case REPORTTYPE_ERROR:
-        hmel1_20SendStartMessageExt(134, keytone_volume, 4, 0, 0, 1, nullptr);
+        hmel1_20SendStartMessageExt(134, lkv_keytone_volume(), 4, 0, 0, 1, nullptr);
         break;
       default:
         break;
@@ -274,7 +275,7 @@ void lk_DisplayReport(u8 type, const u8* Str, u8 Icon_skr, u8 dspmode, u8 Melody
     if (gs_look.v_flag & FL_INCALL)
       hmel1_20SendStartMessageExt(90, 2, 2, 0, 0, 1, nullptr);
     else
-      hmel1_20SendStartMessageExt(135, keytone_volume, 4, 0, 0, 1, nullptr);
+      hmel1_20SendStartMessageExt(135, lkv_keytone_volume(), 4, 0, 0, 1, nullptr);
   }
   if (BackLight == 1 && (v_din_LcdState == 0 || v_din_LcdlightOn == 2) && FolderCloseId == 0) lk4_BackLight(0, 0, true);
 }

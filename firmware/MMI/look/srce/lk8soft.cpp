@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "basictypes.h"
-#include "call.h"
+#include "lk1appvar.h"
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "dpcpmu.h"
@@ -15,8 +15,9 @@
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8wid.h"
-#include "lkapps.h"
-#include "settings.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 u8 gv_Loud_Spk_flag2;
 t_Position_t Title_SwingPos;
@@ -109,12 +110,12 @@ void DrawSoftkey(const u8* S_skl, u8 I_skl, const u8* S_skr, u8 I_skr, const u8*
       const bool plain = idle && !background;  // over the idle picture
       if (L[0])
         Write(kTextX, kTextY, kTextW, kTextH, kFontSide, L,
-              plain ? static_cast<u16>(gv_text_style | 0x01) : Skin(0x81));
+              plain ? static_cast<u16>(lkv_gv_text_style() | 0x01) : Skin(0x81));
       else if (I_skl)
         Icon(I_skl, 4, KRE_ROP_INK_WHITE);
       if (R[0])
         Write(kTextX, kTextY, kTextW, kTextH, kFontSide, R,
-              plain ? static_cast<u16>(gv_text_style | 0x101) : Skin(0x181));
+              plain ? static_cast<u16>(lkv_gv_text_style() | 0x101) : Skin(0x181));
       else if (I_skr)
         Icon(I_skr, static_cast<s16>(124 - IconWidth(I_skr)), KRE_ROP_INK_WHITE);
       const s16 room = static_cast<s16>(120 - (left + right));
@@ -176,7 +177,7 @@ void SoftkeyDisplay(u8 app, u16 l, u16 r) { FromIds(app, l, r, 0, 1); }
 
 void SoftkeyDisplayInvalid(u8 app, u16 l, u16 r) {
   u16 middle = 0;
-  if (app == kAppCalls && gv_Mute && !gv_waitstate_flag) middle = LcdPattern ? ICON_MUTE_BLACK : ICON_MUTE;
+  if (app == kAppCalls && lkv_gv_Mute() && !lkv_gv_waitstate_flag()) middle = LcdPattern ? ICON_MUTE_BLACK : ICON_MUTE;
   if (app == kAppToolkit && (gv_StFlag & 0x1000) && gv_HelpInfo == 1) middle = ICON_HELPINFO;
   FromIds(app, l, r, middle, 0);
 }

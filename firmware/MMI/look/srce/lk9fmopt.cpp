@@ -8,7 +8,9 @@
 #include "lk8list.h"
 #include "lk8menu.h"
 #include "lk9input.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 namespace {
 constexpr u16 kTextListen = 3187, kTextEditChannel = 3189, kTextSaveChannel = 3190, kTextAutoSearch = 3191,

@@ -5,7 +5,9 @@
 #include "lk9idle.h"
 #include "lk8menu.h"
 #include "lk9image.h"
-#include "lkapps.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 namespace {
 // The organiser's condition that a clock or alarm set-up left the idle screen to restore first.

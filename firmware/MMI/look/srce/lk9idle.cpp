@@ -1,11 +1,11 @@
 // The idle screen: the text block in the idle text layer, its soft keys, the
 // start-up popups and the network-search display.
+#include "lk1appvar.h"
 #include "lk9idle.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "call.h"
 #include "dpcpmu.h"
 #include "dsc0low.h"
 #include "hfd2pro.h"
@@ -25,9 +25,9 @@
 #include "lk9ind.h"
 #include "lk9mcfn.h"
 #include "lk9util.h"
-#include "lkapps.h"
-#include "net.h"
-#include "settings.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 const u8 IDLE_TEXT_TOP_POS[23] = {0, 14, 28, 42, 0,  84, 98, 0,  14, 28, 42, 56,
                                   0, 84, 98, 0,  14, 28, 42, 56, 70, 84, 98};
@@ -60,7 +60,7 @@ const char* Text(u16 vp_Label) { return reinterpret_cast<const char*>(lk_get_tex
 
 // The unread messages; a flag whose count fell to 0 is cleared.
 u16 get_sms_total_toread() {
-  const u16 n = sms2_46GetNumOfToReadMsg();
+  const u16 n = lka_sms2_46GetNumOfToReadMsg();
   if (n == 0) gs_look.v_flag &= ~FL_IDLE_UNREAD_SMS;
   if (gv_MclCount == 0) gs_look.v_flag &= ~FL_IDLE_MISSED_CALL;
   return n;
@@ -96,7 +96,7 @@ InfoLines BuildInfoLines(u16 vp_ToRead, u16 vp_Waiting) {
     std::snprintf(b, sizeof b, "%u %s", unsigned{vp_ToRead}, Text(vp_ToRead == 1 ? 696 : 697));
     l.Add(b);
   }
-  if (l.count == 0 && gv_FmPower_onoff == 1) {
+  if (l.count == 0 && lkv_gv_FmPower_onoff() == 1) {
     // The radio's channel: the stored channel's name (a stored channel without a name shows its
     // frequency), else the saved frequency, or the band's start with none.
     const u8 k = gv_FmLastSaveIndex;
@@ -107,10 +107,10 @@ InfoLines BuildInfoLines(u16 vp_ToRead, u16 vp_Waiting) {
       std::memcpy(ga_FmChannelNemeIdle, name, name_len);
       ga_FmChannelNemeIdle[name_len] = '\0';
     }
-    if (gv_FmLastSaveFreq != 0 && stored && name_len != 0) {
+    if (lkv_gv_FmLastSaveFreq() != 0 && stored && name_len != 0) {
       lk_CopyTextCut(b, ga_FmChannelNemeIdle, sizeof b);
-    } else if (gv_FmLastSaveFreq != 0) {
-      std::snprintf(b, sizeof b, "%.2fMHz", gv_FmLastSaveFreq / 100.0);
+    } else if (lkv_gv_FmLastSaveFreq() != 0) {
+      std::snprintf(b, sizeof b, "%.2fMHz", lkv_gv_FmLastSaveFreq() / 100.0);
     } else {
       std::snprintf(b, sizeof b, "87.50MHz");
     }
@@ -123,24 +123,24 @@ InfoLines BuildInfoLines(u16 vp_ToRead, u16 vp_Waiting) {
 void DrawBlock(const u8* pp_T, const char* const* pp_Lines, u8 vp_Count, u8 vp_First, u8 vp_Info,
                const InfoLines& sp_Info) {
   for (u8 i = 0; i < vp_Count; ++i)
-    IdleDisplayOneLine(pp_T[vp_First + i], gv_text_style, pp_Lines[i], LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(pp_T[vp_First + i], lkv_gv_text_style(), pp_Lines[i], LK_IDLE_TEXT_FONT);
   if (sp_Info.count == 1) {
-    IdleDisplayOneLine(pp_T[vp_Info], gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(pp_T[vp_Info], lkv_gv_text_style(), sp_Info.line[0], LK_IDLE_TEXT_FONT);
   } else if (sp_Info.count == 2) {
     // At the top the first line is the lowest, at the bottom the highest.
     const bool top = pp_T == IDLE_TEXT_TOP_POS;
-    IdleDisplayOneLine(pp_T[vp_Info], gv_text_style, sp_Info.line[top ? 1 : 0], LK_IDLE_TEXT_FONT);
-    IdleDisplayOneLine(pp_T[vp_Info + 1], gv_text_style, sp_Info.line[top ? 0 : 1], LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(pp_T[vp_Info], lkv_gv_text_style(), sp_Info.line[top ? 1 : 0], LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(pp_T[vp_Info + 1], lkv_gv_text_style(), sp_Info.line[top ? 0 : 1], LK_IDLE_TEXT_FONT);
   }
 }
 
 // The remaining call credit, when the SIM has advice of charge and the maximum is not passed.
 bool CreditLine(char* pp_Out, u16 vp_Size) {
   pp_Out[0] = '\0';
-  if (!aoc1_20AocAvailableInSim() || gv_AcmMaxCost < gv_AcmTotalCost) return false;
+  if (!lka_aoc1_20AocAvailableInSim() || gv_AcmMaxCost < gv_AcmTotalCost) return false;
   const u32 left = gv_AcmMaxCost - gv_AcmTotalCost;
   char b[LK_IDLE_TEXT_SIZE] = "";
-  if (!(aoc1_21PuctValid() && aoc1_19ConvCostToStrWithUnit(left, b)))
+  if (!(lka_aoc1_21PuctValid() && lka_aoc1_19ConvCostToStrWithUnit(left, b)))
     std::snprintf(b, sizeof b, "%lu", static_cast<unsigned long>(left));
   lk_CopyTextCut(pp_Out, b, vp_Size);
   return true;
@@ -151,7 +151,7 @@ void DrawStkIdleText(s16 vp_Y) {
   if ((gs_look.v_flag2 & FL2_STK_IDLE_TEXT) == 0) return;
   fx_pos = 2, fy_pos = vp_Y, f_width = 124, f_height = 54, f_font = LK_IDLE_TEXT_FONT;
   const u16 n = static_cast<u16>(strnlen(ga_StIdleText, sizeof ga_StIdleText - 1));
-  lk4_10WriteWindow(reinterpret_cast<const u8*>(ga_StIdleText), n, static_cast<u16>(gv_text_style | 6), 0, 0, 0,
+  lk4_10WriteWindow(reinterpret_cast<const u8*>(ga_StIdleText), n, static_cast<u16>(lkv_gv_text_style() | 6), 0, 0, 0,
                     kIdleTextLayer);
 }
 
@@ -159,15 +159,15 @@ void DrawStkIdleText(s16 vp_Y) {
 bool CbLine(char* pp_Out, u16 vp_Size) {
   pp_Out[0] = '\0';
   if ((gs_look.v_flag & FL_CB_IDLE) == 0) return false;
-  const char* cb = cb1_GetReceivedCbMsg();
+  const char* cb = lka_cb1_GetReceivedCbMsg();
   lk_CopyTextCut(pp_Out, cb != nullptr ? cb : "", vp_Size);
   return true;
 }
 
 void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
-  const char* op = ga_PLMNString;
-  const char* op2 = ga_PLMNString2;
-  const char* spn = ga_SpName;
+  const char* op = lkv_ga_PLMNString();
+  const char* op2 = lkv_ga_PLMNString2();
+  const char* spn = lkv_ga_SpName();
   const char* date = ga_DateString;
   const char* time = ga_TimeString;
   char credit[LK_IDLE_TEXT_SIZE], cb[LK_IDLE_TEXT_SIZE];
@@ -178,9 +178,9 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
   const char* ex = has_cb ? cb : credit;
   if (!extra && sp_Info.count == 0) {
     const bool top = pp_T == IDLE_TEXT_TOP_POS;
-    DrawStkIdleText(top ? (net1_11SpnAvailable() ? 80 : 64) : 16);
+    DrawStkIdleText(top ? (lka_net1_11SpnAvailable() ? 80 : 64) : 16);
   }
-  if (gv_RegState != 2) {
+  if (lkv_gv_RegState() != 2) {
     if (has_credit) {
       const char* l[] = {op, date, time, credit};
       DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
@@ -190,7 +190,7 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
     }
     return;
   }
-  switch (net1_12CheckSpnDisplayCondition()) {
+  switch (lka_net1_12CheckSpnDisplayCondition()) {
     case 3:
       if (extra) {
         const char* l[] = {spn, op, date, time, ex};
@@ -231,17 +231,17 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
 }
 
 void DrawMinimal(const InfoLines& sp_Info) {
-  const bool named = gv_RegState == 0 || gv_RegState == 1 || gv_RegState == 3;
-  IdleDisplayOneLine(16, gv_text_style, named ? ga_PLMNString : "", LK_IDLE_TEXT_FONT);
+  const bool named = lkv_gv_RegState() == 0 || lkv_gv_RegState() == 1 || lkv_gv_RegState() == 3;
+  IdleDisplayOneLine(16, lkv_gv_text_style(), named ? lkv_ga_PLMNString() : "", LK_IDLE_TEXT_FONT);
   char cb[LK_IDLE_TEXT_SIZE];
   if (CbLine(cb, sizeof cb)) {
     // The cell-broadcast text lowest, the information lines above it.
-    IdleDisplayOneLine(98, gv_text_style, cb, LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(98, lkv_gv_text_style(), cb, LK_IDLE_TEXT_FONT);
     if (sp_Info.count == 1) {
-      IdleDisplayOneLine(84, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
+      IdleDisplayOneLine(84, lkv_gv_text_style(), sp_Info.line[0], LK_IDLE_TEXT_FONT);
     } else if (sp_Info.count == 2) {
-      IdleDisplayOneLine(70, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
-      IdleDisplayOneLine(84, gv_text_style, sp_Info.line[1], LK_IDLE_TEXT_FONT);
+      IdleDisplayOneLine(70, lkv_gv_text_style(), sp_Info.line[0], LK_IDLE_TEXT_FONT);
+      IdleDisplayOneLine(84, lkv_gv_text_style(), sp_Info.line[1], LK_IDLE_TEXT_FONT);
     }
     return;
   }
@@ -249,10 +249,10 @@ void DrawMinimal(const InfoLines& sp_Info) {
     char credit[LK_IDLE_TEXT_SIZE];
     if (!CreditLine(credit, sizeof credit)) DrawStkIdleText(32);
   } else if (sp_Info.count == 1) {
-    IdleDisplayOneLine(98, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(98, lkv_gv_text_style(), sp_Info.line[0], LK_IDLE_TEXT_FONT);
   } else {
-    IdleDisplayOneLine(84, gv_text_style, sp_Info.line[0], LK_IDLE_TEXT_FONT);
-    IdleDisplayOneLine(98, gv_text_style, sp_Info.line[1], LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(84, lkv_gv_text_style(), sp_Info.line[0], LK_IDLE_TEXT_FONT);
+    IdleDisplayOneLine(98, lkv_gv_text_style(), sp_Info.line[1], LK_IDLE_TEXT_FONT);
   }
 }
 }  // namespace
@@ -288,7 +288,7 @@ void IdleDisplayOneLine(s16 yPos, u16 textStyle, const char* textString, u8 text
 
 void IdleDisplay() {
   const u16 n = (gs_look.v_flag & kWatchedFlags) != 0 ? get_sms_total_toread() : 0;
-  const u16 v = (gs_look.v_flag2 & FL2_VOICE_MAIL) != 0 ? sms2_58GetNbMsgWaiting() : 0;
+  const u16 v = (gs_look.v_flag2 & FL2_VOICE_MAIL) != 0 ? lka_sms2_58GetNbMsgWaiting() : 0;
   lk_GetTimeString(ga_TimeString, nullptr, 2, 0);
   lk_GetDateString(ga_DateString, nullptr, 0, 2);
 
@@ -296,7 +296,7 @@ void IdleDisplay() {
     gv_idle_cb_update = 0;
   } else if (gv_idle_inout == 0 && idle_search_disp != 1 && (gs_look.v_flag & kWatchedFlags) == IdleScreenFlag &&
              (gs_look.v_flag2 & kWatchedFlags2) == IdleScreenFlag2 && u8(n) == BackupSmsCount &&
-             u8(gv_MclCount) == BackupMclCount && PhoneBookStrcmp(ga_PLMNString, Backup_PLMNString) == 0) {
+             u8(gv_MclCount) == BackupMclCount && PhoneBookStrcmp(lkv_ga_PLMNString(), Backup_PLMNString) == 0) {
     return;  // nothing it shows changed (the clock alone does not redraw)
   }
   if (idle_search_disp == 1) idle_search_start();
@@ -304,15 +304,15 @@ void IdleDisplay() {
   IdleScreenFlag2 = gs_look.v_flag2 & kWatchedFlags2;
   BackupSmsCount = static_cast<u8>(n);
   BackupMclCount = static_cast<u8>(gv_MclCount);
-  lk_CopyTextCut(Backup_PLMNString, ga_PLMNString, sizeof Backup_PLMNString);
+  lk_CopyTextCut(Backup_PLMNString, lkv_ga_PLMNString(), sizeof Backup_PLMNString);
 
   FillBoxColorInvalidArea(kIdleTextLayer, 0, 0, 128, 128, LK_IDLE_KEY_COLOUR);
   const InfoLines info = BuildInfoLines(n, v);
-  if (gv_idletext == IDLE_TEXT_TOP)
+  if (lkv_gv_idletext() == IDLE_TEXT_TOP)
     DrawLayout(IDLE_TEXT_TOP_POS, info);
-  else if (gv_idletext == IDLE_TEXT_BOTTOM)
+  else if (lkv_gv_idletext() == IDLE_TEXT_BOTTOM)
     DrawLayout(IDLE_TEXT_BOTTOM_POS, info);
-  else if (gv_idletext == IDLE_TEXT_OFF)
+  else if (lkv_gv_idletext() == IDLE_TEXT_OFF)
     DrawMinimal(info);
   gv_idle_inout = 0;
   MustUpdate_Idle = 0;
@@ -383,16 +383,16 @@ void GreetingDisplay(u8 vp_Show, u8 /*vp_Unused*/) {
   lk_GetGreetingText(text);
   if (vp_Show != 0) Init_popup_draw(text);
 }
-void SPN_Display() { Init_popup_draw(ga_SpName); }
+void SPN_Display() { Init_popup_draw(lkv_ga_SpName()); }
 void ONS_Display() {
   char b[LK_IDLE_TEXT_SIZE + 12];  // the popup cuts it to its buffer
-  std::snprintf(b, sizeof b, "Welcome to\n%s", ga_OnsName);
+  std::snprintf(b, sizeof b, "Welcome to\n%s", lkv_ga_OnsName());
   Init_popup_draw(b);
 }
 
 // ---- Network search ---------------------------------------------------------------------------
 void idle_search_check() {
-  if (gv_RegState != 2 && gv_Count_NoRegi_IND != 1 && gv_AutomaticSelectStatus != 2) {
+  if (lkv_gv_RegState() != 2 && lkv_gv_Count_NoRegi_IND() != 1 && lkv_gv_AutomaticSelectStatus() != 2) {
     idle_search_disp = 1;
     // The idle animation starts again (not only its text block): "Searching" comes with a whole screen.
     if (SaveIdleAnimation == IDLE_ANIMATION) AnimationTimerId = NO_AINMATION;
@@ -401,9 +401,9 @@ void idle_search_check() {
 
 void idle_search_start() {
   const char* searching = Text(kTextSearching);
-  if (gv_RegState != 2 && gv_Count_NoRegi_IND != 1 && std::strcmp(ga_PLMNString, searching) != 0) {
-    lk_CopyTextCut(ga_PLMNsaver, ga_PLMNString, sizeof ga_PLMNsaver);
-    lk_CopyTextCut(ga_PLMNString, searching, sizeof ga_PLMNString);
+  if (lkv_gv_RegState() != 2 && lkv_gv_Count_NoRegi_IND() != 1 && std::strcmp(lkv_ga_PLMNString(), searching) != 0) {
+    lk_CopyTextCut(ga_PLMNsaver, lkv_ga_PLMNString(), sizeof ga_PLMNsaver);
+    lk_CopyTextCut(lkv_ga_PLMNString(), searching, sizeof lkv_ga_PLMNString());
     lk_StartTimer(TIMER_IDLE_SEARCH, kIdleSearchTicks, 3);
     idle_search_disp = 2;
   } else {
@@ -414,8 +414,8 @@ void idle_search_start() {
 void idle_search_stop() {
   if (idle_search_disp == 2) {
     lk_StopTimer(TIMER_IDLE_SEARCH);
-    if (std::strcmp(ga_PLMNString, Text(kTextSearching)) == 0)
-      lk_CopyTextCut(ga_PLMNString, ga_PLMNsaver, sizeof ga_PLMNString);
+    if (std::strcmp(lkv_ga_PLMNString(), Text(kTextSearching)) == 0)
+      lk_CopyTextCut(lkv_ga_PLMNString(), ga_PLMNsaver, sizeof lkv_ga_PLMNString());
   }
   idle_search_disp = 0;
 }
@@ -436,7 +436,7 @@ void lcd_wake_from_lcdoff_to_wakeupsub() {
     gv_IdleCheck = 0;
     gv_idle_inout = 1;
     lk_StartTimer(TIMER_IDLE, kWakeTicks, 2);  // its expiry switches the display on
-  } else if (FolderCloseId != 0 && gv_SleepState != 1 && gv_IdleCheck == 0 && !CheckInCallState() &&
+  } else if (FolderCloseId != 0 && gv_SleepState != 1 && gv_IdleCheck == 0 && !lka_CheckInCallState() &&
              !CheckInAtCallState()) {
     lk_StartTimer(TIMER_IDLE, kClosedWakeTicks, 4);
   }
@@ -495,14 +495,14 @@ bool IdleScreenShown() {
 bool InCallOrAtCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 }  // namespace
 
-bool Chk_IndicatorBack_state_on() { return gv_fullsize_wallpaper == 1 || Acc_CheckFailureStatus() != 0; }
+bool Chk_IndicatorBack_state_on() { return gv_fullsize_wallpaper == 1 || lka_Acc_CheckFailureStatus() != 0; }
 
 bool Chk_IndicatorBack_state_off() {
   if (FolderCloseId != 0 && !InCallOrAtCall() && AnimationTimerId != IDLE_ANIMATION_CALENDAR &&
       (gv_wallpaper < kWallpaperNone || (gv_wallpaper > kWallpaperNone && aheight >= kTallAnimation)))
     return true;
   if (CurrentMenu != LK_NO_MENU || AnimIconId != 0 || lk_GetMenuType() != MENU_NONE ||
-      Is_callanimation(AnimationTimerId) || InCallOrAtCall() || cal4_4AreAnyCallsPresent() ||
+      Is_callanimation(AnimationTimerId) || InCallOrAtCall() || lka_cal4_4AreAnyCallsPresent() ||
       gs_look.v_State != MMI_STATE_OPERATIONAL || gs_Editor.v_Editor == kEditorNoBars ||
       SaveIdleAnimation != IDLE_ANIMATION || AnimationTimerId == IDLE_ANIMATION_CALENDAR)
     return false;

@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include "basictypes.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1appvar.h"
 
 #include "dsc0bitmap.h"
 #include "kre1draw.h"
-#include "call.h"
 #include "din3def.h"
 #include "lk0state.h"
 #include "lk0trace.h"
@@ -391,7 +393,7 @@ bool CheckPowerOnTimerState() {
   return AnimationTimerId == ON_ANIMATION || AnimationTimerId == POWERON_TIMER || AnimationTimerId == START_ANIMATION;
 }
 bool CheckInCallAnimationState() {
-  return cal4_28IsSpeechCallInState(4) || cal4_28IsSpeechCallInState(7) || cal4_28IsSpeechCallInState(1);
+  return lka_cal4_28IsSpeechCallInState(4) || lka_cal4_28IsSpeechCallInState(7) || lka_cal4_28IsSpeechCallInState(1);
 }
 u8 CheckMainLcdIcon(u8 vp_IconId) {
   if (MainLcdIconDspID != 0 && CurrentMenu == 255 && AnimationTimerId != ON_ANIMATION &&

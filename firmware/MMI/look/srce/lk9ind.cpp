@@ -3,6 +3,9 @@
 #include "lk9ind.h"
 
 #include "basictypes.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1appvar.h"
 
 #include "dsc0bitmap.h"
 #include "kre1draw.h"
@@ -12,10 +15,6 @@
 #include "lk7draw.h"
 #include "lk8wid.h"
 #include "lk9pict.h"
-#include "net.h"
-#include "settings.h"
-#include "sms.h"
-#include "ss.h"
 
 namespace {
 constexpr u8 LK_IND_TRACE = 26;
@@ -148,7 +147,7 @@ void lk_ConvertIndicator(u8 vp_Event, u8 vp_State) {
       id = LK_IND_SMS, step = 1;
       break;
     case 17:
-      id = LK_IND_VOICEMAIL, step = gv_VoiceMailIconStatus;
+      id = LK_IND_VOICEMAIL, step = lkv_gv_VoiceMailIconStatus();
       break;
     case 18:
     case 19:
@@ -158,13 +157,15 @@ void lk_ConvertIndicator(u8 vp_Event, u8 vp_State) {
       id = LK_IND_ALARM, step = 1;
       break;
     case 21:
-      id = LK_IND_ALERT, step = gv_alert_type == 1 ? 1 : gv_alert_type == 2 || gv_alert_type == 3 ? 3 : 0;
+      id = LK_IND_ALERT, step = lkv_gv_alert_type() == 1                               ? 1
+                                : lkv_gv_alert_type() == 2 || lkv_gv_alert_type() == 3 ? 3
+                                                                                       : 0;
       break;
     case 22:
-      id = LK_IND_ALERT, step = gv_quiet_mode_vib_mute == 1 ? 4 : gv_quiet_mode_vib_mute == 0 ? 2 : 0;
+      id = LK_IND_ALERT, step = lkv_gv_quiet_mode_vib_mute() == 1 ? 4 : lkv_gv_quiet_mode_vib_mute() == 0 ? 2 : 0;
       break;
     case 23:
-      id = LK_IND_DIVERT, step = gv_DivertIconFlag;
+      id = LK_IND_DIVERT, step = lkv_gv_DivertIconFlag();
       break;
     case 24:
     case 25:
@@ -189,8 +190,8 @@ void lk_ConvertIndicator(u8 vp_Event, u8 vp_State) {
       return;
     case LK_IND_STATE_OFF:
       if (id == LK_IND_RSSI || id == LK_IND_BATTERY) return;
-      if (id == LK_IND_DIVERT && gv_DivertIconFlag != 0) return;
-      if (id == LK_IND_GPRS && gv_GprsAvailability == LK_GPRS_AVAILABLE) {
+      if (id == LK_IND_DIVERT && lkv_gv_DivertIconFlag() != 0) return;
+      if (id == LK_IND_GPRS && lkv_gv_GprsAvailability() == LK_GPRS_AVAILABLE) {
         lk_SetIndicator(id, LK_IND_STATE_ON, 1, 0);
         return;
       }

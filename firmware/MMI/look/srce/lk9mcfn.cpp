@@ -5,8 +5,8 @@
 
 #include <cstring>
 #include "basictypes.h"
+#include "lk1appvar.h"
 
-#include "call.h"
 #include "dsc0bitmap.h"
 #include "hfd2pro.h"
 #include "hmel.h"
@@ -29,8 +29,9 @@
 #include "lk9idle.h"
 #include "lk9image.h"
 #include "lk9ind.h"
-#include "lkapps.h"
-#include "settings.h"
+#include "lk1appdata.h"
+#include "lk1appfn.h"
+#include "lk1chain.h"
 
 u8 mmi_alert_type, mmi_vib_counter, mmi_sms_vib_counter, mmi_vib_on_flag;
 u8 gv_power_onoff = 1, gv_ConnectionTone = 1;
@@ -156,7 +157,7 @@ u16 MCFN_MCC_MELODY(t_me* me) {
     }
     case 2:
       if (id == kMelodyPowerOnOff) {
-        if (gv_power_onoff == 1) Start(id, in_call ? 1 : keytone_volume, 0x84);
+        if (gv_power_onoff == 1) Start(id, in_call ? 1 : lkv_keytone_volume(), 0x84);
       } else if (id == kMelodyConnection) {
         if (gv_ConnectionTone != 0) Start(id, 1, 4);
       } else {
@@ -406,7 +407,7 @@ u16 MCFN_MCC_SKDISPLAY(t_me* me) {
       right_icon = SK_EXIT;
     else
       right = lk_get_sofk(m.v_attrib4);
-    if (app == kAppCalls && gv_Mute != 0 && gv_waitstate_flag == 0)
+    if (app == kAppCalls && lkv_gv_Mute() != 0 && lkv_gv_waitstate_flag() == 0)
       middle = LcdPattern != 0 ? ICON_MUTE_BLACK : ICON_MUTE;
     if (app == kAppToolkitMenus && gv_HelpInfo != 0) middle = ICON_HELPINFO;
   } else {
@@ -535,7 +536,7 @@ u16 MCFN_MCC_ANIMATION(t_me* me) {
       if (Is_callanimation(id)) {
         SaveIdleAnimation = 0;
         lk9_DrawAnimationFrame(0, 0);
-        if (gv_AlsLine_info != 0) lk_DspAlsLineInfo(static_cast<u8>(gv_AlsLine_info - 1));
+        if (lkv_gv_AlsLine_info() != 0) lk_DspAlsLineInfo(static_cast<u8>(lkv_gv_AlsLine_info() - 1));
       } else if (id == SMS_SENDING_ANIMATION) {
         lk9_DrawAnimationFrame(0, 0);
         const bool light = LcdPattern != 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "lk1appdata.h"
 
 // Requests (cal0_1bs): answered ones index ga_cal_cnf_err_tab; 9 and 10 are sent without a wait.
 // The set-up (0) dials the emergency number ga_EmergencyNumber (nothing without one); the check
@@ -18,7 +19,6 @@ inline constexpr u16 IF_CAL_SETUP_RJT = 3, IF_CAL_IS_EMERGENCY = 4, IF_CAL_OPER_
                      IF_CAL_SPEECHCALL_EXISTS = 61;
 // Condition: whether the dial string (the edit buffer's first text) is a number to set a call up
 // with (lkcal_DialStringValid) equals a3.
-inline constexpr u16 IF_CAL_MO_SETUP_VALID = 6;
 // The dial string's check before a call is set up: a string longer than the call's record (42
 // characters) is refused, not cut (its last digits would be lost); a "*31#" or "#31#" prefix left aside, the part
 // behind a 'P' (DTMF digits, every '/' left out) at most 42 characters, and a number before it that

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "lk1appdata.h"
 
 // Request cases of the stand-in's answer table: the speed-dial record (the record number in
 // Digit_Value), the first mailbox number.
@@ -43,7 +44,6 @@ inline constexpr u16 IF_DIR_LONG_NUMBER = 6, IF_DIR_NAME_TOO_LONG = 13, IF_DIR_S
 // editor's maximum into the edit buffer's first integer slot.
 // The paste marks (task 245, a3 the mark, a4 its value): the dialler's (0), the e-mail's (1), the
 // record's (2); dialling from idle clears the dialler's.
-inline constexpr u16 DIR_TASK_PASTE_FLAG = 245, DIR_PASTE_DIAL_PREP = 0;
 extern u8 gv_CutAdrsDialPrep, gv_CutEmailAdrsPb, gv_CutAdrsPb;
 inline constexpr u16 DIR_TASK_MAX_NAME_TEXT = 5, DIR_TASK_SET_LIST_TYPE = 16, DIR_TASK_NUMBER_ENTRY = 48,
                      DIR_TASK_SIM_ENTRY_FROM_NUMBER = 50, DIR_TASK_IDLE_SAVE_FLAG = 127, DIR_TASK_NAME_LENGTH = 155;

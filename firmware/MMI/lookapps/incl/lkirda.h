@@ -5,9 +5,8 @@
 #pragma once
 
 #include "basictypes.h"
+#include "lk1appdata.h"
 
-inline constexpr u16 IRDA_ALL_TX_WAIT = 0x1002, IRDA_ALL_RX_WAIT = 0x1020, IRDA_ALL_SERVER = 0x1040,
-                     IRDA_ALL_SERVER_NO_DISPLAY = 0x2040;
 // The box of the infrared screens.
 inline constexpr u16 IRDA_BOX_X = 3, IRDA_BOX_Y = 70, IRDA_BOX_W = 122, IRDA_BOX_H = 67;
 

@@ -4,10 +4,7 @@
 #pragma once
 
 #include "basictypes.h"
-
-inline constexpr u8 PAP_LEVEL_UNKNOWN = 255;
-// Charging (1 charging, 2 suspended), the field strength (RXLEV) and a full charge reported.
-extern u8 gv_InCharge, gv_FieldStrength, gv_full_charge_reached;
+#include "lk1appdata.h"
 
 inline constexpr u16 PAP_IP_STATUS = 0;
 enum : u16 {

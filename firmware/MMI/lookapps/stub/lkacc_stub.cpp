@@ -25,7 +25,7 @@ const t_mcc mcc_acc_sos_keylock_no[] = {
 };
 }  // namespace
 
-const t_mcc mcc_acc_sos_keylock[] = {
+const t_mcc lkapp_acc_sos_keylock[] = {
     {MCC_CONFIRM, SG_ACC, k_SoftYes, k_SoftNo, k_LabelEmergencyCall, nullptr, k_OfferKeys},
     {MCC_IP, SG_ED, k_EdIpKeyInfo, 0, 0, nullptr, 0},
     {MCC_IF, SG_ED, k_EdIfKeyIs, k_KeyEnd, 0, mcc_acc_sos_keylock_no, 0},

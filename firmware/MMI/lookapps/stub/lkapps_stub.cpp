@@ -16,7 +16,24 @@
 #include "basictypes.h"
 #include "hcl.h"
 #include "hfm.h"
+#include "call.h"
+#include "irmc.h"
+#include "lk1appfn.h"
+#include "lk1appvar.h"
+#include "net.h"
+#include "sms.h"
+#include "ss.h"
+#include "wctr.h"
+#include "wnet.h"
+#include "lk1hook.h"
+#include "lkimgmel.h"
+#include "lkirda.h"
+#include "lkroutapp.h"
 #include "lk1mcc.h"
+#include "lk1text.h"
+#include "lk2dlist.h"
+#include "lk2err.h"
+#include "lk3ebuf.h"
 #include "org.h"
 #include "settings.h"
 #include "rtkconf.h"
@@ -64,17 +81,6 @@
 #undef LK_APP_BUILT
 #undef LK_APP
 
-#define LK_CHAIN(name) const t_mcc name[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-#include "lkchains.def"
-#undef LK_CHAIN
-#define LK_CALLED_CHAIN(name) const t_mcc name[] = {{MCC_RETURN, 0, 0, 0, 0, nullptr, 0}};
-#include "lkcalled.def"
-#undef LK_CALLED_CHAIN
-#define LK_STATE_CHAIN(name, state) \
-  const t_mcc name[2] = {{MCC_STATE, state, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-#include "lkstates.def"
-#undef LK_STATE_CHAIN
-
 #define LK_CHAIN(name) #name,
 #define LK_CALLED_CHAIN(name) #name,
 #define LK_STATE_CHAIN(name, state) #name,
@@ -88,26 +94,117 @@ const char* const k_lk_StubbedChains[] = {
 #undef LK_CALLED_CHAIN
 #undef LK_CHAIN
 
+// Each module's record: its start function, its hooks and its answer table.
+namespace {
+
+#define LK_APP(prefix, group, requests)                                                                       \
+  const t_lk_AppRecord k_##prefix##Record = {                                                                 \
+      prefix##0_0init,           prefix##0_1bs, prefix##0_2rp, prefix##0_3ip, prefix##0_4if, prefix##0_5task, \
+      ga_##prefix##_cnf_err_tab, requests};
+#define LK_APP_BUILT LK_APP
+#include "lkapps.def"
+#undef LK_APP_BUILT
+#undef LK_APP
+// The organiser's calculator numbers as the engine's and as the organiser's.
+cal_num_def ToOrg(const t_lk_CalcNum& n) { return {n.sign, n.num, n.nbNum, n.num_pos, n.nbNum_pos, n.position}; }
+t_lk_CalcNum ToLook(const cal_num_def& n) { return {n.sign, n.num, n.nbNum, n.num_pos, n.nbNum_pos, n.position}; }
+void lkapps_double_to_string(t_lk_CalcNum vp_Num, char* ptr) { double_to_string(ToOrg(vp_Num), ptr); }
+t_lk_CalcNum lkapps_double_to_struct(t_lk_CalcNum* pp_Out, double vp_Value, u16 vp_Decimals) {
+  cal_num_def out = pp_Out != nullptr ? ToOrg(*pp_Out) : cal_num_def{};
+  const cal_num_def r = double_to_struct(pp_Out != nullptr ? &out : nullptr, vp_Value, vp_Decimals);
+  if (pp_Out != nullptr) *pp_Out = ToLook(out);
+  return ToLook(r);
+}
+t_lk_CalcNum lkapps_string_to_struct(t_lk_CalcNum* pp_Out, const char* s_point) {
+  cal_num_def out = pp_Out != nullptr ? ToOrg(*pp_Out) : cal_num_def{};
+  const cal_num_def r = string_to_struct(pp_Out != nullptr ? &out : nullptr, s_point);
+  if (pp_Out != nullptr) *pp_Out = ToLook(out);
+  return ToLook(r);
+}
+double lkapps_struct_to_double(t_lk_CalcNum vp_Num) { return struct_to_double(ToOrg(vp_Num)); }
+
+// The functions the engine calls (lk1appfn.def): the stand-ins give every one (the organiser's
+// calculator numbers through the conversions above).
+const t_lk_AppFunctions k_Functions = {
+#define LK_APP_FN(type, name, params, args, neutral) name,
+#define LK_APP_PROC(name, params, args) name,
+#define LK_APP_FN_CALC(type, name, params, args, neutral) lkapps_##name,
+#define LK_APP_PROC_CALC(name, params, args) lkapps_##name,
+#include "lk1appfn.def"
+#undef LK_APP_PROC_CALC
+#undef LK_APP_FN_CALC
+#undef LK_APP_PROC
+#undef LK_APP_FN
+};
+// The places of the built modules' state the engine shows (lk1appvar.def), every one.
+const t_lk_AppVariables k_Variables = {
+#define LK_APP_VAR(type, name) &name,
+#define LK_APP_ARR(type, name, dims) &name,
+#include "lk1appvar.def"
+#undef LK_APP_ARR
+#undef LK_APP_VAR
+};
+// The engine's own names of the modules' values are the modules' values.
+static_assert(LK_CALL_MO_SETUP_STATE == CALL_MO_SETUP_STATE && LK_CALL_MT_SETUP_STATE == CALL_MT_SETUP_STATE &&
+              LK_CALL_MT_ALERT_STATE == CALL_MT_ALERT_STATE && LK_CALL_WAITING_STATE == CALL_WAITING_STATE);
+static_assert(LK_NET_LINE_SIZE == NET_NAME_SIZE && LK_SS_USSD_NOTIFY_MAX == SS_USSD_NOTIFY_MAX);
+static_assert(LK_KEY_TONE_OFF == KEY_TONE_OFF && LK_KEY_TONE_MEL1 == KEY_TONE_MEL1 &&
+              LK_KEY_TONE_BEEP == KEY_TONE_BEEP && LK_KEY_TONE_TONE == KEY_TONE_TONE &&
+              LK_WNT_BEARER_CSD_ONLY == WNT_BEARER_CSD_ONLY);
+static_assert(LK_APPI_SMS_CB_HZ_UPDATE_IND == APPI_SMS_CB_HZ_UPDATE_IND &&
+              LK_MAPI_WCTR_INIT_HSER_CNF == MAPI_WCTR_INIT_HSER_CNF &&
+              LK_MAPI_WCTR_ALERT_ASER_IND == MAPI_WCTR_ALERT_ASER_IND &&
+              LK_MAPI_IRMC_ABORT_OPERATION_IND == MAPI_IRMC_ABORT_OPERATION_IND);
+}  // namespace
+
+// The stand-ins' records, each under its application number, and their chains, each into the
+// engine's slot of its name.
+void lkapps_Register() {
+  lk_RegisterFunctions(&k_Functions);
+  lk_RegisterVariables(&k_Variables);
+#define LK_APP(prefix, group, requests) lk_RegisterApp(group, &k_##prefix##Record);
+#define LK_APP_BUILT LK_APP
+#include "lkapps.def"
+#undef LK_APP_BUILT
+#undef LK_APP
+  lk_RegisterChain(LKC_mcc_acc_sos_keylock, lkapp_acc_sos_keylock);
+  lk_RegisterChain(LKC_mcc_at_speech_outcall_ind, lkapp_at_speech_outcall_ind);
+  lk_RegisterChain(LKC_mcc_call_accept_incoming_screen, lkapp_call_accept_incoming_screen);
+  lk_RegisterChain(LKC_mcc_call_async_disconnect_ind, lkapp_call_async_disconnect_ind);
+  lk_RegisterChain(LKC_mcc_call_back_to_call, lkapp_call_back_to_call);
+  lk_RegisterChain(LKC_mcc_call_disconnect_ind, lkapp_call_disconnect_ind);
+  lk_RegisterChain(LKC_mcc_call_mo_setup_invalid, lkapp_call_mo_setup_invalid);
+  lk_RegisterChain(LKC_mcc_call_setup_ind, lkapp_call_setup_ind);
+  lk_RegisterChain(LKC_mcc_call_user_alert_ind, lkapp_call_user_alert_ind);
+  lk_RegisterChain(LKC_mcc_dir_check_speed_dial, lkapp_dir_check_speed_dial);
+  lk_RegisterChain(LKC_mcc_dir_check_vms_dial, lkapp_dir_check_vms_dial);
+  lk_RegisterChain(LKC_mcc_dir_idle_phonebook_save, lkapp_dir_idle_phonebook_save);
+  lk_RegisterChain(LKC_mcc_net_no_registration_ind, lkapp_net_no_registration_ind);
+  lk_RegisterChain(LKC_mcc_net_registration_ind, lkapp_net_registration_ind);
+  lk_RegisterChain(LKC_mcc_org_alarm_event_ind, lkapp_org_alarm_event_ind);
+  lk_RegisterChain(LKC_mcc_pap_bat_field_status_ind, lkapp_pap_bat_field_status_ind);
+  lk_RegisterChain(LKC_mcc_set_key_pressed_check_backlight_keytones_on,
+                   lkapp_set_key_pressed_check_backlight_keytones_on);
+  lk_RegisterChain(LKC_mcc_set_key_pressed_check_backlight_on, lkapp_set_key_pressed_check_backlight_on);
+  lk_RegisterChain(LKC_mcc_sms_exec_cmgd_req, lkapp_sms_exec_cmgd_req);
+  lk_RegisterChain(LKC_mcc_sms_exec_cmgr_req, lkapp_sms_exec_cmgr_req);
+  lk_RegisterChain(LKC_mcc_sms_exec_cmgw_req, lkapp_sms_exec_cmgw_req);
+  lk_RegisterChain(LKC_mcc_sms_exec_req_err, lkapp_sms_exec_req_err);
+  lk_RegisterChain(LKC_mcc_sms_read_cmgr_req, lkapp_sms_read_cmgr_req);
+  lk_RegisterChain(LKC_mcc_sms_receive_msg_ind, lkapp_sms_receive_msg_ind);
+  lk_RegisterChain(LKC_mcc_sms_status_msg_list_ind, lkapp_sms_status_msg_list_ind);
+}
+
 // The organiser's answer to the clock's alarm event that the look passes on (the record of the
 // alarm, `DspAlarmOut`, filled as the event found it): the ringing-alarm screen.
-const t_mcc mcc_org_alarm_event_ind[] = {{MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0},
-                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-
-u8 gv_AccKeylockEmergency = 0;
-u16 gv_StFlag = 0;  // neutral: no toolkit help, no command waiting, no long number
-u8 gv_HelpInfo = 0, gv_TypeofCommand = 0, gv_phonenumlong_flag = 0;
-char ga_EditedString[LK_EDITED_STRING_SIZE];
-u8 Digit_Value = 0;
+const t_mcc lkapp_org_alarm_event_ind[] = {{MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0},
+                                           {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 
 namespace {
 u16 g_Inbox, g_Outbox;
 }  // namespace
 u16 sms2_40GetTotalNumMsgInbox() { return g_Inbox; }
 
-u8 gv_SmsListType;
-u8 fMg4_Invalidate;  // neutral: nothing kept to draw again
-u16 gv_NbOutboxList;
-bool gv_SmsPhoneInitDone = true, gv_sms_option_from_list;
 namespace {
 std::vector<LkAppsMessage> g_Lists[2];
 std::vector<std::pair<u32, std::string>> g_DirReads;
@@ -209,7 +306,6 @@ void sms3_04SmsSortMenuTable() {
 }
 
 namespace {
-const t_lkapps_Engine* g_Engine = nullptr;
 constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
 // TASK_SMS_READ_MSG: the entry chosen in the box's list opened: its sender's name (else number),
 // the time it was sent and its text given to the engine as the view's text; a received message
@@ -217,8 +313,7 @@ constexpr u16 kViewTextMax = 640, kViewTimeMax = 24;
 void ReadMessage() {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   std::vector<LkAppsMessage>& l = g_Lists[box];
-  if (g_Engine == nullptr) return;
-  const u16 row = g_Engine->p_BoxListCurrent(box);
+  const u16 row = lk8_MessageBoxCurrent(box);
   if (row >= l.size()) return;
   // The outbox's list shows its entries the other way round.
   const u16 index = box == SMS_BOX_INBOX ? row : static_cast<u16>(l.size() - 1 - row);
@@ -228,7 +323,7 @@ void ReadMessage() {
   std::string shown = m.name.empty() ? m.number : m.name;
   if (time[0] != '\0') shown += std::string("\n") + time;
   shown += std::string("\n") + text;
-  g_Engine->p_ViewText(shown.c_str());
+  lk8_PutViewText(shown.c_str());
   if (box != SMS_BOX_INBOX) return;
   const bool marked = m.location == SMS_LOC_ME ? sms3_32ChangeStatusMe(static_cast<u8>(m.position))
                                                : sms1_18SetNewMsgToStatusRead(static_cast<u8>(m.position), index);
@@ -241,21 +336,23 @@ void ReadMessage() {
 void StepMessage(bool vp_Next) {
   const u8 box = gv_SmsListType == 0 ? SMS_BOX_INBOX : SMS_BOX_OUTBOX;
   const u16 n = static_cast<u16>(g_Lists[box].size());
-  if (n == 0 || g_Engine == nullptr) return;
-  const u16 row = g_Engine->p_BoxListCurrent(box);
+  if (n == 0) return;
+  const u16 row = lk8_MessageBoxCurrent(box);
   u16 to;
   if (vp_Next)
     to = row + 1u >= n ? 0 : static_cast<u16>(row + 1);
   else
     to = row == 0 || row >= n ? static_cast<u16>(n - 1) : static_cast<u16>(row - 1);
-  g_Engine->p_BoxListSetCurrent(box, to);
+  lk8_SetMessageBoxCurrent(box, to);
 }
 }  // namespace
-void lkapps_SetEngine(const t_lkapps_Engine* pp_Engine) { g_Engine = pp_Engine; }
-const t_lkapps_Engine* lkapps_Engine() { return g_Engine; }
-const char* lkapps_EditLine() { return g_Engine != nullptr ? g_Engine->p_ReadFirst() : nullptr; }
+const char* lkapps_EditLine() {
+  lk3_1SetEditBufferPosition(LK3_FIRST);
+  return lk3_3ReadEditBuffer();
+}
 void lkapps_WriteEditLine(const char* pp_Text) {
-  if (g_Engine != nullptr) g_Engine->p_WriteFresh(pp_Text);
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(pp_Text);
 }
 
 // The messaging module's tasks: the box chosen (TASK_SMS_SET_LIST_TYPE: a3 0 the inbox, 1 the
@@ -276,7 +373,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       StepMessage(pp_Mcc->v_attrib3 != 0);
       return;
     case kCreateMenu:
-      if (pp_Mcc->v_attrib3 == kBoxList && g_Engine != nullptr) g_Engine->p_BoxListPut(gv_SmsListType);
+      if (pp_Mcc->v_attrib3 == kBoxList) lk8_PutMessageBox(gv_SmsListType);
       return;
     default:
       return;
@@ -363,12 +460,6 @@ void lkapps_stub_SetMessageList(u8 vp_Kind, std::vector<LkAppsMessage> vp_List) 
 const std::vector<LkAppsMessage>& lkapps_stub_MessageList(u8 vp_Kind) { return g_Lists[vp_Kind == 0 ? 0 : 1]; }
 std::vector<std::pair<u32, std::string>> lkapps_stub_TakeDirReads() { return std::exchange(g_DirReads, {}); }
 u16 sms2_40GetTotalNumMsgOutbox() { return g_Outbox; }
-u16 gv_MclCount = 0;
-u8 gv_NbMelody;
-u16 gv_DspMelodyList[LK_USER_MELODIES];
-u8 UserMelodyList[LK_USER_MELODIES][LK_USER_MELODY_RECORD];
-u16 EmsMelodyList[LK_USER_MELODIES];
-u8 gv_PrivacyAll;
 namespace {
 u16 g_Waiting = 0;
 }  // namespace
@@ -377,7 +468,6 @@ namespace {
 int g_Class0Views = 0;
 }  // namespace
 void sms_DrawClass0View() { ++g_Class0Views; }
-u8 smsVibOff = 0;
 int lkapps_stub_TakeClass0Views() {
   const int n = g_Class0Views;
   g_Class0Views = 0;
@@ -387,7 +477,6 @@ void lkapps_stub_SetIdleCounts(u16 vp_ToRead, u16 vp_Waiting) {
   sms_me_SetCardToRead(vp_ToRead);
   g_Waiting = vp_Waiting;
 }
-char ga_StIdleText[LK_ST_IDLE_TEXT_SIZE] = "";
 namespace {
 std::string g_ReceivedCb;
 }  // namespace
@@ -476,7 +565,6 @@ void lkapps_stub_SetAlarmTime(u8 vp_Index, u8 vp_Hours, u8 vp_Minutes) {
   g_Alarms[vp_Index][4] = vp_Hours;
 }
 // Call costs: no advice of charge unless a test sets it.
-u32 gv_AcmMaxCost = 0, gv_AcmTotalCost = 0;
 u8 gv_LenCurrency = 0;
 namespace {
 bool g_AocInSim = false;
@@ -509,14 +597,7 @@ bool g_AocMenuEntry = true;
 }  // namespace
 bool get_aoc_number_of_menu() { return g_AocMenuEntry; }
 void lkapps_stub_SetAocMenuEntry(bool vp_On) { g_AocMenuEntry = vp_On; }
-u8 gv_SmsTransferWithChoice = 2, gv_StReturnMainMenu = 0;
 
-u8 gv_FmVolumeLevel = 5;
-u8 gv_FmAdd, gv_FmUpperFocus, gv_FmLastSaveIndex, gv_FmOutputPath;
-u8 gv_FmSearchStop, gv_FmAutoTuning;
-u16 gv_FmCurTunnedFreq;
-u16 ga_fm_channel[30];
-char ga_FmChannelName[LK_FM_CHANNELS][LK_FM_NAME_SIZE];
 namespace {
 std::vector<u8> g_FmWrites;
 std::vector<u8> g_FmItems;
@@ -579,11 +660,8 @@ void lkapps_stub_SetMessageCounts(u16 vp_Inbox, u16 vp_Outbox) {
   g_Outbox = vp_Outbox;
 }
 void aoc0_7SetAocShowTimeFlag(u8) {}
-char ga_StPromptLabel[73], ga_StSubPromptLabel[73], ga_StPromptText[551], ga_StpopupText[551];
-u8 gv_GreetingStep = 3;  // neutral: the stand-in shows no greeting, the start counts as ended
 
 // The cell-broadcast application, the browser's push inbox, the security locks and the media box.
-char ga_StrMsgId[LK_CB_CHANNELS][LK_CB_CHANNEL_NAME_SIZE];
 namespace {
 u8 g_CbSettings[LK_CB_SETTINGS];
 u16 g_CbMessages = 0, g_PushMessages = 0;
@@ -624,9 +702,6 @@ void lkapps_stub_SetWapValue(std::vector<u8> vp_Depths, std::string vp_Text) {
 }
 void lkapps_stub_ClearWapValues() { g_WapValues.clear(); }
 std::vector<std::vector<u8>> lkapps_stub_TakeWapValueCalls() { return std::exchange(g_WapValueCalls, {}); }
-u8 gv_Mg4WriteStyleSize = 1, gv_Mg4WriteStyleMode = 0, gv_Mg4WriteStyleBold = 0, gv_Mg4WriteStyleItalic = 0,
-   gv_Mg4WriteStyleAlignment = 0;
-u16 gv_NbSdnRecords = 0;
 u8 Sec_GetLockLevel() { return g_LockLevel; }
 char* Mbox_GetImageListName(u16 vp_Index) { return MboxName(0, vp_Index); }
 char* Mbox_GetMelodyListName(u16 vp_Index) { return MboxName(1, vp_Index); }

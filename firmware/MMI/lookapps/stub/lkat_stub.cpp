@@ -58,5 +58,5 @@ void at0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
 }
 
 // The chain of the AT parser's voice call: the step, then exit.
-const t_mcc mcc_at_speech_outcall_ind[] = {{MCC_IP, SG_AT, AT_IP_SPEECH_OUTCALL, 0, 0, nullptr, 0},
-                                           {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_at_speech_outcall_ind[] = {{MCC_IP, SG_AT, AT_IP_SPEECH_OUTCALL, 0, 0, nullptr, 0},
+                                             {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};

@@ -138,29 +138,29 @@ const t_mcc mcc_call_show_incoming_call[] = {
 
 // The supervisor's offer: kept and accepted (a speech call with none kept), refused (a call kept),
 // or left to the AT link (a data or fax call).
-const t_mcc mcc_call_setup_ind[] = {
+const t_mcc lkapp_call_setup_ind[] = {
     {MCC_IP, SG_CALL, IP_CAL_SETUP, 0, 0, nullptr, 0},
     {MCC_IF, SG_CALL, IF_CAL_SETUP_RJT, 0, 0, mcc_call_setup_rjt, 0},
     {MCC_ELSEIF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_SETUP_STATE, 0, mcc_call_setup_accept, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 // The kept call rings: its screen.
-const t_mcc mcc_call_user_alert_ind[] = {
+const t_mcc lkapp_call_user_alert_ind[] = {
     {MCC_IP, SG_CALL, IP_CAL_USER_ALERT, 0, 0, nullptr, 0},
     {MCC_IF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_ALERT_STATE, 0, mcc_call_show_incoming_call, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 // Answered: the answer is asked for; its confirmation shows the call, its error ends it.
-const t_mcc mcc_call_accept_incoming_screen[] = {
+const t_mcc lkapp_call_accept_incoming_screen[] = {
     {MCC_BSRP, SG_CALL, BSRP_CAL_ANSWER, 0, 0, mcc_call_ended, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_show_calls, 0},
 };
 // Released by the network (the caller gave up, or the active call was cleared) or reported
 // released without a cause.
-const t_mcc mcc_call_async_disconnect_ind[] = {
+const t_mcc lkapp_call_async_disconnect_ind[] = {
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
 };
-const t_mcc mcc_call_disconnect_ind[] = {
+const t_mcc lkapp_call_disconnect_ind[] = {
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
 };
 // The emergency set-up of the emergency screens (the key lock's offer among them): the call
@@ -171,7 +171,7 @@ const t_mcc mcc_call_mo_setup_sos[] = {
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_no_sos_call, 0},
 };
 // Back to the call after another screen: the ringing call's screen or the active call's.
-const t_mcc mcc_call_back_to_call[] = {
+const t_mcc lkapp_call_back_to_call[] = {
     {MCC_IF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_ALERT_STATE, 0, mcc_call_show_incoming_call, 0},
     {MCC_ELSEIF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_ACTIVE_STATE, 0, mcc_call_show_calls, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
@@ -198,7 +198,7 @@ bool lkcal_DialStringValid(const char* pp_Text) {
 }
 
 // A dial string that is no number: "Check number", then the idle screen.
-const t_mcc mcc_call_mo_setup_invalid[] = {
+const t_mcc lkapp_call_mo_setup_invalid[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_CHECK_NUMBER_TEXT, 0, 0, nullptr, 0},
     {MCC_TPRESENT, k_ReportWarning, k_ReportSeconds, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},

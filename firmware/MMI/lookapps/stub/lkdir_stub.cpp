@@ -12,6 +12,9 @@
 #include "lk1mcc.h"
 #include "lkapps.h"
 #include "lkat.h"
+#include "lk1text.h"
+#include "lk2err.h"
+#include "lk3ebuf.h"
 #include "lkdir.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -167,14 +170,12 @@ void SendListStatus() {
 
 // The error's text into the edit buffer, for the script's report.
 void ErrorText(const t_MsgHeader* m, u16 vp_Type) {
-  const t_lkapps_Engine* e = lkapps_Engine();
-  if (e == nullptr) return;
   u8 select = 0, cause = 0;
   if (m != nullptr && upv_BodyLen(m) >= 2) {
     select = upv_Body(m)[0];
     cause = upv_Body(m)[1];
   }
-  const u8* t = e->p_ErrorText(vp_Type, select, cause);
+  const u8* t = lk2_13ErrorText(vp_Type, select, cause);
   lkapps_WriteEditLine(t != nullptr ? reinterpret_cast<const char*>(t) : "");
 }
 
@@ -250,9 +251,7 @@ void SimEntryFromNumber() {
 
 // Task 5: "Max. n", the card's name length.
 void MaxNameText() {
-  const t_lkapps_Engine* e = lkapps_Engine();
-  if (e == nullptr) return;
-  const u8* max = e->p_Label(kLabelMax);
+  const u8* max = lk_get_text(kLabelMax);
   char line[32];
   std::snprintf(line, sizeof line, "%s. %u", max != nullptr ? reinterpret_cast<const char*>(max) : "",
                 static_cast<unsigned>(gv_AdnNameLength));
@@ -366,7 +365,7 @@ void dir0_5task(const t_mcc* pp_Mcc) {
       gv_IdlePBflag = static_cast<u8>(pp_Mcc->v_attrib3);
       return;
     case DIR_TASK_NAME_LENGTH:
-      if (const t_lkapps_Engine* e = lkapps_Engine()) e->p_WriteInteger(kEditSizeSlot, gv_AdnNameLength);
+      lk3_7WriteInteger(kEditSizeSlot, gv_AdnNameLength);
       return;
     default:
       break;
@@ -418,14 +417,14 @@ const t_mcc mcc_dir_no_number[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 }  // namespace
 
 // The speed dial of the digit in Digit_Value: its record read, its number dialled.
-const t_mcc mcc_dir_check_speed_dial[] = {
+const t_mcc lkapp_dir_check_speed_dial[] = {
     {MCC_BSRP, SG_DIR, DIR_REQ_SPEED_DIAL, 0, 0, mcc_dir_no_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_DIAL_READ_NUMBER, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
 // The voice mailbox: the first mailbox number read, dialled.
-const t_mcc mcc_dir_check_vms_dial[] = {
+const t_mcc lkapp_dir_check_vms_dial[] = {
     {MCC_BSRP, SG_DIR, DIR_REQ_MAILBOX, 0, 0, mcc_dir_no_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_DIAL_READ_NUMBER, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
@@ -480,7 +479,7 @@ const t_mcc mcc_dir_sim_add_new_input_name[] = {
 }  // namespace
 
 // The dialler's number saved in the card's phonebook (see lkdir.h).
-const t_mcc mcc_dir_idle_phonebook_save[] = {
+const t_mcc lkapp_dir_idle_phonebook_save[] = {
     {MCC_TASK, SG_DIR, DIR_TASK_IDLE_SAVE_FLAG, 1, 0, nullptr, 0},
     {MCC_IF, SG_DIR, IF_DIR_EDIT_NUMBER_LONGER, kNumberDigits, 0, mcc_dir_idle_long_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_NUMBER_ENTRY, 0, 0, nullptr, 0},

@@ -130,7 +130,7 @@ void net0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
 }
 
 // The chains of the two indications: the step, then exit.
-const t_mcc mcc_net_registration_ind[] = {{MCC_IP, SG_NET, NET_IP_REGISTRATION, 0, 0, nullptr, 0},
-                                          {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-const t_mcc mcc_net_no_registration_ind[] = {{MCC_IP, SG_NET, NET_IP_NO_REGISTRATION, 0, 0, nullptr, 0},
-                                             {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_net_registration_ind[] = {{MCC_IP, SG_NET, NET_IP_REGISTRATION, 0, 0, nullptr, 0},
+                                            {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_net_no_registration_ind[] = {{MCC_IP, SG_NET, NET_IP_NO_REGISTRATION, 0, 0, nullptr, 0},
+                                               {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};

@@ -11,9 +11,6 @@
 #include "spvcomi.h"
 #include "upv0fct.h"
 
-u8 gv_LowBattery = 0, gv_BatLevel = PAP_LEVEL_UNKNOWN, v_lowAlert_chk = 0;
-u8 gv_InCharge = 0, gv_FieldStrength = 0, gv_full_charge_reached = 0;
-
 namespace {
 
 u8 v_Pre_Incharge = 0, v_newBatt_chk = 0;
@@ -135,7 +132,7 @@ const t_mcc mcc_pap_field_strength[] = {
 }  // namespace
 
 // The status indication's chain: the step, the battery icon, the signal bars, exit.
-const t_mcc mcc_pap_bat_field_status_ind[] = {
+const t_mcc lkapp_pap_bat_field_status_ind[] = {
     {MCC_IP, SG_PAP, PAP_IP_STATUS, 0, 0, nullptr, 0},
     {MCC_CALL, 0, 0, 0, 0, mcc_pap_battery_level, 0},
     {MCC_CALL, 0, 0, 0, 0, mcc_pap_field_strength, 0},

@@ -12,31 +12,11 @@
 #include "lkapps_stub.h"
 #include "lkroutapp.h"
 
-u8 gv_TrackerSending, gv_TrackerCounter, gv_TrackerRetry, gv_TrackerOn, gv_TrackerMsgNumber;
-u8 gv_SosSending, gv_SosSendCount, gv_SosSendTimes, gv_SosRecipient;
-char ga_SosRecipients[LK_SOS_RECIPIENTS][LK_SOS_NUMBER_SIZE];
-u8 DspExecCmgrReq[20], DspExecCmgwReq[276], DspExecCmgdReq[16], DspReadCmgrReq[16];
 u8 DspExecFsciReq[32], DspExecFscdReq[80], DspExecFsdiReq[80], DspExecFsdlReq[80], DspExecFsfeReq[102],
     DspExecFsfrReq[102], DspExecFsfwReq[136], DspExecFsslReq[120];
-u8 DspExecLoxrReq[16], DspExecLoxdReq[16], DspExecLoxeReq[16];
-u8 gv_ImsiChanged, gv_CphsPhaseCard, gv_InitFinished, gv_SimInitFinished;
-u8 gv_ChargerStart, gv_ChargerMark;
-u8 gv_LoudSpeaker1, gv_LoudSpeaker2, gv_LoudSpeakerAfterConnect, gv_HeadsetMark;
-u8 gv_MeFrozen, gv_MeFreeze30Min;
-u8 gv_OrgAutoPowerOn, gv_OrgClockNotInit, gv_OrgDateSetupStatus;
 bool Org_IsAutopowerOn() { return gv_OrgAutoPowerOn != 0; }
-u8 ga_AlarmTime[5];
-u8 gv_NetManualSearch;
-u8 gv_SpeechCallState, gv_CallAppId, gv_DataCallCheck;
-u8 gv_WapBrowserState;
 void wap_DeactivatedByNotDeviceButBrowser() {}
-u16 gv_IrmcState;
-u8 gv_IrmcEntryLimit;
-u8 gv_FmPowerOffReport;
 void fm2_1PowerOnOffReq() {}
-u8 gv_EditorStarted, gv_EditorIsPrefix, gv_EditorIsPbSearch;
-u8 gv_UssdCheck;
-u8 gv_SosAlertRinging;
 
 u8 gv_AutoKeylockSetting, gv_AnswerByOpeningSetting, gv_PredictiveLanguageSetting;
 u8* set1_0read_eeprom(u32 vp_Setting) {
@@ -48,15 +28,7 @@ u8* set1_0read_eeprom(u32 vp_Setting) {
 void sms2_47CtrlSmsAlert(u8) {}
 void sms2_55ResetSmsAlertParam() {}
 void sms3_187CheckUnreadSOSMsgExist() {}
-u8 gv_RingerMelody, gv_RingerLevel, gv_IncomingMelodyPlaying;
-u8 gv_SelectedLine = 0;
-u8 gv_SimHasSpn, gv_OnsSupported, gv_NetException2;
 void Org_CompareSavedTimeWithCurrentTime() {}
-u8 gv_DtmfStringState;
-u8 gv_DisplayDriverState;
-
-u8 gv_CallReleasing;
-u8 gv_MediaExtraction, gv_DefaultTextLock, gv_CutUrlBookmark;
 
 namespace {
 std::vector<std::string> g_RootCalls;
@@ -89,26 +61,21 @@ void Record(LkAppsAnimCall::Kind vp_Kind, u32 vp_A, u32 vp_B, u32 vp_C) {
 }
 }  // namespace
 
-u8 gv_Mg4TimerPeriodic;
-u32 gv_Mg4TimerPeriod;
 s8 CLIENTPROCESSMESSAGE2(u32 vp_Event, u32 vp_Parameter, void*) {
   Record(LkAppsAnimCall::kEngine, vp_Event, vp_Parameter, 0);
   return 0;
 }
-u8 gv_Mg4PresetIndex, gv_Mg4PresetFrame;
 void Mg4_DisplayPresetObject(u32 vp_Index, u32 vp_Frame) { Record(LkAppsAnimCall::kPreset, vp_Index, vp_Frame, 0); }
 void Mg4_Draw_ClientWindow() { Record(LkAppsAnimCall::kMg4Window, 0, 0, 0); }
 void Mg4CalcPackedSize(u8 vp_Mode, u8 vp_Show) { Record(LkAppsAnimCall::kMg4PackedSize, vp_Mode, vp_Show, 0); }
 void mg4_DisplayMsgSize(u8 vp_Show) { Record(LkAppsAnimCall::kMg4MsgSize, vp_Show, 0, 0); }
 void Magic4_Display_Softkey_in_SmsDestination() { Record(LkAppsAnimCall::kSmsDestinationKeys, 0, 0, 0); }
-u8 gv_MboxImageIndex, gv_MboxFrame, gv_MboxFrames, gv_MboxMmsImage;
 void Mbox_DisplayImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode) {
   Record(LkAppsAnimCall::kMboxImage, vp_Index, vp_Frame, vp_Mode);
 }
 void MBox_DisplayMMSImage(u32 vp_Index, u32 vp_Frame, u32 vp_Mode) {
   Record(LkAppsAnimCall::kMboxMmsImage, vp_Index, vp_Frame, vp_Mode);
 }
-u8 gv_SetWallpaperFrame;
 void Set_DisplayWallpaper(u32 vp_Arrows) { Record(LkAppsAnimCall::kWallpaper, vp_Arrows, gv_SetWallpaperFrame, 0); }
 
 std::vector<LkAppsAnimCall> lkapps_stub_TakeAnimCalls() { return std::exchange(g_AnimCalls, {}); }

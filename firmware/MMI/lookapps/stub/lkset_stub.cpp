@@ -80,11 +80,11 @@ const t_ce ga_set_cnf_err_tab[6] = {};
 
 // A key pressed: the display light of the settings again (with the key tones on: the engine plays
 // them itself).
-const t_mcc mcc_set_key_pressed_check_backlight_on[] = {
+const t_mcc lkapp_set_key_pressed_check_backlight_on[] = {
     {MCC_BS, SG_SET, SET_REQ_KEY_PRESSED_LIGHT, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
-const t_mcc mcc_set_key_pressed_check_backlight_keytones_on[] = {
+const t_mcc lkapp_set_key_pressed_check_backlight_keytones_on[] = {
     {MCC_BS, SG_SET, SET_REQ_KEY_PRESSED_LIGHT, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };

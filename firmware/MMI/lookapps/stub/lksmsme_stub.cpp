@@ -715,24 +715,24 @@ void sms0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
 
 // The routing chains of the handset-store requests, of a received message and of the SMS
 // supervisor's list report: the step, then exit.
-const t_mcc mcc_sms_read_cmgr_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_STATUS, 0, 0, nullptr, 0},
-                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-const t_mcc mcc_sms_exec_cmgr_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_READ, 0, 0, nullptr, 0},
-                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-const t_mcc mcc_sms_exec_cmgw_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_SAVE, 0, 0, nullptr, 0},
-                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-const t_mcc mcc_sms_exec_cmgd_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_DELETE, 0, 0, nullptr, 0},
-                                       {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-const t_mcc mcc_sms_exec_req_err[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_REFUSED, 0, 0, nullptr, 0},
-                                      {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_sms_read_cmgr_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_STATUS, 0, 0, nullptr, 0},
+                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_sms_exec_cmgr_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_READ, 0, 0, nullptr, 0},
+                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_sms_exec_cmgw_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_SAVE, 0, 0, nullptr, 0},
+                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_sms_exec_cmgd_req[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_DELETE, 0, 0, nullptr, 0},
+                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_sms_exec_req_err[] = {{MCC_IP, SG_SMS, SMS_TASK_ME_REFUSED, 0, 0, nullptr, 0},
+                                        {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 // Both mark the look's new-message flag (bit 30): the idle screen counts the messages still to
 // be read and clears the mark when there are none.
 namespace {
 constexpr u16 k_FlagSet = 1, k_FlagNewSmsHigh = 0x4000;  // bit 30, in the mask's high half
 }  // namespace
-const t_mcc mcc_sms_status_msg_list_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_LOAD, 0, 0, nullptr, 0},
-                                             {MCC_FLAG, 0, k_FlagSet, k_FlagNewSmsHigh, 0, nullptr, 0},
-                                             {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
-const t_mcc mcc_sms_receive_msg_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_RECEIVED, 0, 0, nullptr, 0},
-                                         {MCC_FLAG, 0, k_FlagSet, k_FlagNewSmsHigh, 0, nullptr, 0},
-                                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_sms_status_msg_list_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_LOAD, 0, 0, nullptr, 0},
+                                               {MCC_FLAG, 0, k_FlagSet, k_FlagNewSmsHigh, 0, nullptr, 0},
+                                               {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc lkapp_sms_receive_msg_ind[] = {{MCC_IP, SG_SMS, SMS_TASK_RECEIVED, 0, 0, nullptr, 0},
+                                           {MCC_FLAG, 0, k_FlagSet, k_FlagNewSmsHigh, 0, nullptr, 0},
+                                           {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};

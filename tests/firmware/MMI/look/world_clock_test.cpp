@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lk1text.h"
+#include "lkapps.h"
 #include "lk9org.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr u8 kAzores = 0, kLondon = 1, kTehran = 5, kAbuDhabi = 6, kNewDelhi = 9
              kNewfoundland = 27;
 
 TEST(LookWorldClock, ForeignTimeAndDate) {
+  lkapps_Register();  // the organiser's arithmetic reaches the engine as at the system's start
   const struct {
     u8 home, shown;
     bool dst_home, dst_shown;

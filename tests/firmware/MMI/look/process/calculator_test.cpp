@@ -20,6 +20,7 @@
 #include "lk9org.h"
 #include "lk7draw.h"
 #include "lk8menu.h"
+#include "lkapps.h"
 #include "lkapps_stub.h"
 #include "look_rig.h"
 #include "screen_region.h"
@@ -38,6 +39,7 @@ std::vector<int> Tones() {
 }
 
 TEST(LookCalculator, AnswersAndErrorLabels) {
+  lkapps_Register();  // the organiser's arithmetic reaches the engine as at the system's start
   const struct {
     const char* expression;
     const char* answer;
@@ -90,6 +92,7 @@ TEST(LookCalculator, TheEvaluationKeysReadTheEditBuffer) {
 }
 
 TEST(LookConverter, AnswersAndKeys) {
+  lkapps_Register();  // the organiser's arithmetic reaches the engine as at the system's start
   const struct {
     u8 type, from, to;
     const char* amount;

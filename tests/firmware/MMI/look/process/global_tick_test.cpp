@@ -10,6 +10,7 @@
 #include "hw.h"
 #include "lk4disp.h"
 #include "lk4tim.h"
+#include "lkapps.h"
 #include "org.h"
 
 namespace {
@@ -20,8 +21,13 @@ void Ticks(int n) {
   for (int k = 0; k < n; ++k) lk4_13TimerInterrupt();
 }
 
+// The organiser's stopwatch marks, which the organiser registers with the engine (as at the
+// system's start) and the engine's tick reads.
 struct Stopwatch {
-  Stopwatch(bool on, u8 stops) { fTimerOn = on, nbStop = stops; }
+  Stopwatch(bool on, u8 stops) {
+    lkapps_Register();
+    fTimerOn = on, nbStop = stops;
+  }
   ~Stopwatch() { fTimerOn = false, nbStop = 0; }
 };
 

@@ -67,14 +67,14 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
       {"the right soft key leaves", "0123", KBD_KEY_SOFTKEY2, {}, nullptr},
       {"the end key leaves", "0123", KBD_KEY_END, {}, nullptr},
       {"cancel leaves", "0123", KBD_KEY_CANCEL, {}, nullptr},
-      {"a single '5' is speed dial 5", "5", KBD_KEY_SEND, {}, mcc_dir_check_speed_dial},
-      {"a single '1' calls the voice mailbox", "1", KBD_KEY_SEND, {}, mcc_dir_check_vms_dial},
+      {"a single '5' is speed dial 5", "5", KBD_KEY_SEND, {}, lkapp_dir_check_speed_dial},
+      {"a single '1' calls the voice mailbox", "1", KBD_KEY_SEND, {}, lkapp_dir_check_vms_dial},
       {"a service string is no number to call", "**21*0123#", KBD_KEY_SEND, {}, nullptr},
       {"40 digits are a number to call", digits40, KBD_KEY_SEND, {{0x81, digits40}}, nullptr},
       {"41 after a '+' too", "+" + digits41, KBD_KEY_SEND, {{0x91, digits41}}, nullptr},
       // The report of a dial string that is no number waits on its time (its text task done).
-      {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, mcc_call_mo_setup_invalid + 1},
-      {"nor 42", digits42, KBD_KEY_SEND, {}, mcc_call_mo_setup_invalid + 1},
+      {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
+      {"nor 42", digits42, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,6 +14,7 @@
 #include "lk0look.h"
 #include "lk1look.h"
 #include "lk1stage.h"
+#include "lkapps.h"
 #include "rtkconf.h"
 
 namespace {
@@ -52,6 +53,7 @@ const t_ProcessDescriptor kDriver[] = {{{.p_Function = Nothing}, nullptr, RTK_PR
 const t_TaskDescriptor kDriverDesc = {kDriver, kDriverTask, kDriverTask, 1};
 
 void LookBody() {
+  lkapps_Register();
   lk0_0InitLook();
   gs_lk_Stages.p_Root = StartChain;
   // The idle screen is not redrawn after each chain: its drawing (clock, texts, animation) is not

@@ -154,6 +154,7 @@ void Step() {
 }
 
 void LookBody() {
+  lkapps_Register();
   lk0_0InitLook();
   Rtk05_1RunProcess(&kLookTaskDesc);
 }

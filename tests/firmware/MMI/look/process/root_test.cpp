@@ -65,16 +65,17 @@ std::string Name(const t_mcc* p) {
   if (p >= name && p < name + 2) return #name;
 #include "lkstates.def"
 #undef LK_STATE_CHAIN
-  // The call stand-in's chains run on to their exit, or to the chain they hand over to; the
+  // The call stand-in's chains (lkapp_NAME, which the engine's slot NAME hands over to) run on to
+  // their exit, or to the chain they hand over to; the
   // organiser stand-in's alarm chain waits on its alarm screen.
   static const std::pair<const t_mcc*, const char*> calls[] = {
-      {mcc_org_alarm_event_ind, "mcc_org_alarm_event_ind"},
-      {mcc_call_setup_ind, "mcc_call_setup_ind"},
-      {mcc_call_user_alert_ind, "mcc_call_user_alert_ind"},
-      {mcc_call_back_to_call, "mcc_call_back_to_call"},
-      {mcc_call_async_disconnect_ind, "mcc_call_async_disconnect_ind"},
-      {mcc_call_disconnect_ind, "mcc_call_disconnect_ind"},
-      {mcc_call_accept_incoming_screen, "mcc_call_accept_incoming_screen"},
+      {lkapp_org_alarm_event_ind, "mcc_org_alarm_event_ind"},
+      {lkapp_call_setup_ind, "mcc_call_setup_ind"},
+      {lkapp_call_user_alert_ind, "mcc_call_user_alert_ind"},
+      {lkapp_call_back_to_call, "mcc_call_back_to_call"},
+      {lkapp_call_async_disconnect_ind, "mcc_call_async_disconnect_ind"},
+      {lkapp_call_disconnect_ind, "mcc_call_disconnect_ind"},
+      {lkapp_call_accept_incoming_screen, "mcc_call_accept_incoming_screen"},
   };
   for (const auto& [chain, name] : calls) {
     const t_mcc* end = chain;
