@@ -11,6 +11,8 @@
 // 0x2000D + 0x200 x task. The order in which the bodies were first entered is
 // kept for the start's diagnostics (Rtk00Go clears it).
 inline constexpr u8 RTK_TASK_IPSTACK = 13;
+// Gives the PMU driver this configuration's first interrupt function per source (heciint.cpp).
+void Sys_InstallPmuInterruptFunctions();
 void Rtk_TaskBody();
 void Rtk_ForgetBodies();
 extern u8 a_Rtk_BodyOrder[RTK_NB_TASK];

@@ -1,15 +1,18 @@
-// The PMU's initial interrupt function per source: HECI declares the table and
-// dispatches it (heci0_30SetInterruptFunction replaces an entry); its entries
-// are the handlers of the modules above the PMU driver (ENV's battery and
-// on-key, the clock's RTC, the keypad's on-key, the SIM handler's interface
-// events), so the configuration that knows every module defines it.
+// The PMU's initial interrupt function per source: HECI keeps the table and
+// dispatches it (heci0_30SetInterruptFunction fills an empty entry); these first
+// entries are the handlers of the modules beside and above the PMU driver (ENV's
+// battery and on-key, the clock's RTC, the keypad's on-key, the SIM handler's
+// interface events), so the configuration that knows every module gives them to
+// HECI at the start (Sys_InstallPmuInterruptFunctions, before any task runs).
 #include "dkb.h"
 #include "hcl.h"
 #include "heci.h"
 #include "hen.h"
 #include "hsmc.h"
+#include "rtktask.h"
 
-t_heci_InterruptFunction v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES] = {
+namespace {
+const t_heci_InterruptFunction k_heci_InitialFunctions[HECI_NB_SOURCES] = {
     hen0_8LowBat_Interrupt,           // 0 low battery
     heci1_98NullProc,                 // 1
     hcl_32RTCMinuteInterrupt,         // 2 clock minute tick
@@ -35,3 +38,6 @@ t_heci_InterruptFunction v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES] = {
     heci1_98NullProc,                 // 22 charger voltage fall
     heci1_98NullProc,                 // 23 charger voltage rise
 };
+}  // namespace
+
+void Sys_InstallPmuInterruptFunctions() { heci0_40InstallInitialFunctions(k_heci_InitialFunctions); }

@@ -54,7 +54,6 @@ constexpr std::size_t StackOffset(std::size_t task) {
 alignas(64) u8 s_RtkStacks[StackOffset(RTK_NB_TASK)];
 }  // namespace
 
-alignas(64) u8 InterruptStack[v_InterruptStackHostBytes];
 t_RtkInitPool a_RtkInitPool[RTK_NB_POOL];
 t_RtkInitDynPool a_RtkInitDynPool[RTK_NB_DYN_POOL];
 t_rtk_KernelInit s_RtkKernelInit;
@@ -131,7 +130,7 @@ void Rtk00Go() {
   v_Rtk_PoolDroit = 0xFF83FFFF;
   v_DefaultDynPool = RTK_FIRST_DYN_POOL;
   for (u8 n = 1; n < RTK_NB_TASK; ++n) RtkInitMailBox(n);
-  Rtk06_1CreateRamProcessTable();
+  Rtk06_1CreateRamProcessTable(s_ProcessImplementationTable_const);
   for (u8 p : a_RtkStartInstances) {
     u8 id;
     Rtk05_3CreateProcessInstance(p, &id);
@@ -143,8 +142,10 @@ void Rtk00Go() {
   p_RtkProcessTracePoint2 = tra0_6TraceSysP2;
 
   // The drivers without a process of their own register with the drivers below them:
-  // the DSP driver's audio controls and command queue.
+  // the DSP driver's audio controls and command queue; the PMU driver takes its first
+  // interrupt functions from this configuration.
   DSP9_13RegisterControls();
+  Sys_InstallPmuInterruptFunctions();
 
   // 12-13. Start every task inside a region: each start only requests a switch.
   RtkEnterRegion();

@@ -38,7 +38,7 @@ void InitFuzzKernel() {
   p_din3_BlockingStop = TrapBlocking;
   Rtk00_FillKernelInit(din4_1RtkException);
   RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable, a_DynPoolDescTable);
-  Rtk06_1CreateRamProcessTable();
+  Rtk06_1CreateRamProcessTable(s_ProcessImplementationTable_const);
   dmm0_0Init();
 }
 

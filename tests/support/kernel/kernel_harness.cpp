@@ -99,7 +99,7 @@ void init(std::span<const Task> tasks) {
   create(0, 0, nullptr);
   for (const Task& t : tasks) create(t.number, t.priority, t.entry);
   for (std::uint8_t n = 1; n < RTK_NB_TASK; ++n) RtkInitMailBox(n);
-  Rtk06_1CreateRamProcessTable();
+  Rtk06_1CreateRamProcessTable(s_ProcessImplementationTable_const);
   v_Rtk_PoolDroit = 0xFF83FFFF;
   v_DefaultDynPool = RTK_FIRST_DYN_POOL;
   RtkEnterRegion();

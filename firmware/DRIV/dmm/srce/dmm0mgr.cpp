@@ -97,7 +97,7 @@ u8 dmm0_1AssociatePool(u8 vp_PoolNumber, u8 vp_LowLimit, u8 vp_HighLimit) {
   if (p == nullptr) return 0;
   // The pool's configured size rounded to a multiple of 4, as the target lays its pools out
   // (the host kernel aligns its pools further, to 16 bytes, which must not move the thresholds).
-  const u64 v_Size = (a_RtkDynPoolSize[vp_PoolNumber - DMM_FIRST] + 3u) & ~3u;
+  const u64 v_Size = (Rtk50_15ConfiguredDynPoolSize(vp_PoolNumber) + 3u) & ~3u;
   p->v_LowSize = static_cast<u32>(v_Size * vp_LowLimit / 100);
   p->v_HighSize = static_cast<u32>(v_Size * vp_HighLimit / 100);
   p->v_AccesState = 0;

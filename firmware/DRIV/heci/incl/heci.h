@@ -57,6 +57,9 @@ bool heci1_2ReadAccess(u8 v_Register, u8* p_Data, u16 v_Length);
 void heci1_98NullProc();
 extern const t_OperationDescriptor s_heci_Idle[];  // initial state
 
-// Interrupt function table and the last written masks.
+// Interrupt function table and the last written masks. Every entry is heci1_98NullProc until the
+// start routine installs the configuration's first entries (heci0_40InstallInitialFunctions, before
+// any task runs and so before ENV unmasks a source); heci0_30SetInterruptFunction fills an empty one.
 extern t_heci_InterruptFunction v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES];
+void heci0_40InstallInitialFunctions(const t_heci_InterruptFunction (&pp_Table)[HECI_NB_SOURCES]);
 extern u8 v_heci_InterruptMaskRegisterCopy[3];

@@ -7,6 +7,18 @@ void heci1_98NullProc() {}
 
 u8 v_heci_InterruptMaskRegisterCopy[3] = {0xFF, 0xFF, 0xFF};
 
+t_heci_InterruptFunction v_heci_InterruptTreatmentFunction[HECI_NB_SOURCES] = {
+    heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc,
+    heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc,
+    heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc,
+    heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc, heci1_98NullProc,
+};
+static_assert(HECI_NB_SOURCES == 24);
+
+void heci0_40InstallInitialFunctions(const t_heci_InterruptFunction (&pp_Table)[HECI_NB_SOURCES]) {
+  for (u8 i = 0; i < HECI_NB_SOURCES; ++i) v_heci_InterruptTreatmentFunction[i] = pp_Table[i];
+}
+
 bool heci0_22InOwnTask() { return RtkCurrentTask() == HECI_TASK; }
 
 static u32 heci0_23StatusWord(const u8* p_Status) {

@@ -295,7 +295,8 @@ u8 RtkInitKernel(const t_rtk_KernelInit* pp_PtrInitTable, struct st_RtkSemaphore
 u8 RtkInitTask(const t_rtk_TaskInit* pp_PtrTaskInfo);
 u8 RtkStartTask(u8 vp_TaskID);
 u8 RtkInitMailBox(u8 vp_TaskId);
-u16 Rtk06_1CreateRamProcessTable();
+// Copies the configuration's process table (RTK_NB_PROCESS rows) into the kernel's RAM table.
+u16 Rtk06_1CreateRamProcessTable(const t_ProcessTaskSpecification* pp_Table);
 u16 Rtk06_2ReplaceProcess(u8 vp_OldProcess, u8 vp_NewProcess);
 u8 Rtk06_3DetermineTaskNumber(u8 vp_ProcessName);
 u8 RtkCurrentTask();
@@ -420,6 +421,9 @@ s16 Rtk50_7UnusedCluster(u8 vp_PoolId);
 u16 Rtk50_8MinSizeUsedClusters(u8 vp_PoolId);
 u16 Rtk50_9MaxSizeUsedClusters(u8 vp_PoolId);
 u32 Rtk50_13AvailableDynPoolSize(u8 vp_PoolId);
+// The size the configuration gave a dynamic pool when the kernel was started (0 for a number that
+// names no dynamic pool), before the kernel aligns it.
+u32 Rtk50_15ConfiguredDynPoolSize(u8 vp_PoolId);
 u32 Rtk50_14InitialDynPoolSize(u8 vp_PoolId);
 
 // The calls above with the caller's tag (the address recorded in the block).

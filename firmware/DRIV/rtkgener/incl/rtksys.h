@@ -30,7 +30,8 @@ inline constexpr std::size_t Rtk_HostStackBytes(std::size_t vp_Target) { return 
 inline constexpr u16 v_InterruptStackSize = 1100;  // target bytes
 inline constexpr std::size_t v_InterruptStackHostBytes =
     (Rtk_HostStackBytes(v_InterruptStackSize) + 15) & ~std::size_t{15};
-// The stack every interrupt handler runs on (all nesting levels share it).
+// The stack every interrupt handler runs on (all nesting levels share it): the kernel's own, which
+// the start routine prepares.
 extern u8 InterruptStack[];
 // The stack of task n.
 u8* Rtk_TaskStack(u8 vp_Task);

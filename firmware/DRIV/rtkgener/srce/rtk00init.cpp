@@ -122,9 +122,9 @@ u8 RtkStartTask(u8 vp_TaskID) {
   return RTK_OK;
 }
 
-u16 Rtk06_1CreateRamProcessTable() {
+u16 Rtk06_1CreateRamProcessTable(const t_ProcessTaskSpecification* pp_Table) {
   trace_Rtk06_1CreateRamProcessTable();
-  for (u8 i = 0; i < v_NbProcessInSys; ++i) s_ProcessImplementationTable[i] = s_ProcessImplementationTable_const[i];
+  for (u8 i = 0; i < v_NbProcessInSys; ++i) s_ProcessImplementationTable[i] = pp_Table[i];
   return RTK_OK;
 }
 

@@ -13,6 +13,8 @@
 #include "rtkconf.h"
 #include "rtksys.h"
 
+// The stack every interrupt handler runs on (the start routine prepares it).
+alignas(64) u8 InterruptStack[v_InterruptStackHostBytes];
 u8* p_Rtk_InterruptStackTop = nullptr;
 u8 v_RtkSrIntDisableMask = HW_PSR_IRQ_DISABLE;
 u16 Rtk_ImageInt = 0;

@@ -204,6 +204,15 @@ void* GetDyn(t_RtkWord vp_Caller, u16 vp_TypePool, u32 vp_Size) {
 
 // ---- initialisation -----------------------------------------------------------------
 
+// The sizes the configuration asked for (before the kernel's alignment), as the memory manager's
+// thresholds are laid out on them.
+static u32 a_Rtk_ConfiguredDynPoolSize[RTK_NB_DYN_POOL];
+
+u32 Rtk50_15ConfiguredDynPoolSize(u8 vp_PoolId) {
+  if (vp_PoolId < RTK_FIRST_DYN_POOL || vp_PoolId >= RTK_FIRST_DYN_POOL + RTK_NB_DYN_POOL) return 0;
+  return a_Rtk_ConfiguredDynPoolSize[vp_PoolId - RTK_FIRST_DYN_POOL];
+}
+
 bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, u16 vp_NbPool, const t_RtkInitDynPool* pp_Dyn, u16 vp_NbDyn) {
   p_Rtk_Ptr1stPoolMem = p_Rtk_PtrLastPoolMem = nullptr;
   for (u16 n = 0; n < vp_NbPool; ++n) {
@@ -231,6 +240,7 @@ bool RtkI_InitPools(const t_RtkInitPool* pp_Pools, u16 vp_NbPool, const t_RtkIni
   for (u16 n = 0; n < vp_NbDyn; ++n) {
     const t_RtkInitDynPool& ip = pp_Dyn[n];
     t_RtkDynPoolDesc& d = a_DynPoolDescTable[n];
+    if (n < RTK_NB_DYN_POOL) a_Rtk_ConfiguredDynPoolSize[n] = ip.v_InitialSize;
     u32 size = Rtk_DynPoolSize(ip.v_InitialSize);
     if (size < 2 * RTK_DYN_HEADER_SIZE) {
       RtkI_Error(RTK_ERR_DYNPOOL_SMALL);

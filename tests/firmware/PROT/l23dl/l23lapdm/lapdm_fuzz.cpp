@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   Rtk00_FillKernelInit(din4_1RtkException);
   RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable, a_DynPoolDescTable);
-  Rtk06_1CreateRamProcessTable();
+  Rtk06_1CreateRamProcessTable(s_ProcessImplementationTable_const);
   *a_RtkFsmBlocks[0] = t_FsmCtx{};
   p_RtkProcessTracePoint2 = DrainRr;
   l1_MainSapi0Queue = l1_Sapi3Queue = nullptr;

@@ -66,7 +66,7 @@ class Rig {
     Rtk00_FillKernelInit(din4_1RtkException);
     RtkInitKernel(&s_RtkKernelInit, a_SemDescTable, a_EnvDescTable, a_TimDescTable, a_PoolDescTable,
                   a_DynPoolDescTable);
-    Rtk06_1CreateRamProcessTable();
+    Rtk06_1CreateRamProcessTable(s_ProcessImplementationTable_const);
     *a_RtkFsmBlocks[0] = t_FsmCtx{};
     p_RtkProcessTracePoint2 = RecordSend;
     prev_report_ = p_din3_ReportHook;
