@@ -24,6 +24,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'cmake'))
+from modgraph import components  # noqa: E402
+
 SOURCE_EXT = ('.cpp', '.c', '.cc')
 LAYERS = [l.split()[0] for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'cmake',
                                                   'layers.txt')) if re.match(r'[a-z]', l)]
@@ -561,37 +564,11 @@ def link_edges(mods, objs):
 
 
 def groups(nodes, edges):
-    """The strongly connected groups of the call graph (Tarjan, iterative)."""
-    g = {}
+    """The strongly connected groups of the call graph (the module graph's Tarjan, cmake/modgraph.py)."""
+    g = {n: set() for n in nodes}
     for a, b in edges:
-        g.setdefault(a, []).append(b)
-    index, low, stack, on, comps, counter = {}, {}, [], set(), [], [0]
-    for start in sorted(nodes):
-        if start in index:
-            continue
-        index[start] = low[start] = counter[0]; counter[0] += 1; stack.append(start); on.add(start)
-        work = [(start, iter(sorted(g.get(start, ()))))]
-        while work:
-            v, it = work[-1]
-            for w in it:
-                if w not in index:
-                    index[w] = low[w] = counter[0]; counter[0] += 1; stack.append(w); on.add(w)
-                    work.append((w, iter(sorted(g.get(w, ())))))
-                    break
-                if w in on:
-                    low[v] = min(low[v], index[w])
-            else:
-                work.pop()
-                if work:
-                    low[work[-1][0]] = min(low[work[-1][0]], low[v])
-                if low[v] == index[v]:
-                    comp = []
-                    while True:
-                        w = stack.pop(); on.discard(w); comp.append(w)
-                        if w == v:
-                            break
-                    comps.append(sorted(comp))
-    return comps
+        g.setdefault(a, set()).add(b)
+    return components(g)
 
 
 def demangle(symbols):

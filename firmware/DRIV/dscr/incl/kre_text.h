@@ -71,6 +71,9 @@ inline constexpr u16 KDX_ALIGN_LEFT = 0, KDX_ALIGN_CENTRE = 1, KDX_ALIGN_RIGHT =
 
 // Line height of a font size (0 past the sizes).
 u16 kreGetFontHeight(u8 vp_Size);
+// A line break of a text (LF or CR), and a text's length in bytes up to its end (at most 0xFFFF).
+bool kre_IsBreak(u8 c);
+u16 kre_Len(const u8* s);
 
 // Width of vp_Length bytes from vp_Start (0: to the end); 0 for a null text.
 u16 kreGetTextWidth(u8 vp_Size, u8 vp_Style, const u8* pp_Text, u16 vp_Start, u16 vp_Length);

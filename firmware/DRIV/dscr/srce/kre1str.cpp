@@ -10,8 +10,6 @@
 #include "kre1draw.h"
 #include "kre_text.h"
 
-namespace {
-
 bool kre_IsBreak(u8 c) { return c == '\n' || c == '\r'; }
 
 u16 kre_Len(const u8* s) {
@@ -19,6 +17,8 @@ u16 kre_Len(const u8* s) {
   while (s[n] != 0 && n < 0xFFFF) ++n;
   return n;
 }
+
+namespace {
 
 // The first bytes of a text decoded unit by unit: units, the byte offset of
 // each, ended by a 0 unit.

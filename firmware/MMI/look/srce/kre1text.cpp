@@ -12,18 +12,6 @@
 #include "lk4disp.h"
 #include "rtkgener.h"
 
-namespace {
-
-bool kre_IsBreak(u8 c) { return c == '\n' || c == '\r'; }
-
-u16 kre_Len(const u8* s) {
-  u16 n = 0;
-  while (s[n] != 0 && n < 0xFFFF) ++n;
-  return n;
-}
-
-}  // namespace
-
 u16 kreGetFontWidth(u8 size, u8 style, const u8* ch, u16* bytes) {
   if (!ch || ch[0] == 0) {
     if (bytes) *bytes = 0;
