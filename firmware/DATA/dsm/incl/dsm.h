@@ -202,9 +202,3 @@ typedef struct st_dsm_FaxEntries {
   bool (*p_Modify)(u8 vp_ChannelMode);
 } t_dsm_FaxEntries;
 void dsm7_02RegisterFax(const t_dsm_FaxEntries* pp_Entries);
-// The router's send of an application-interface message with its body (the CM router, at
-// its start): DSM_CONNECT_IND and DSM_DISCONNECT_IND to the AT side, DSM_MODIFY_IND to the
-// user interface. Answers the messages handed to the kernel.
-typedef u8 (*t_dsm_AppiSend)(u8 vp_ProcessTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_OperationType vp_OpType,
-                             const void* pp_Body, u16 vp_Len);
-void dsm7_03InstallAppiSend(t_dsm_AppiSend pp_Send);

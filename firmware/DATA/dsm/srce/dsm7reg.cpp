@@ -1,19 +1,19 @@
-// The modules above the data service manager that it calls: the radio link protocol, the
-// fax adaptor and the router's send, each registered at its start. Until a module has
-// registered, its entries do nothing (the call finds no protocol to step, no adaptor takes a
-// channel change, no message goes out): the DSM names none of them.
+// The modules above the data service manager that it calls: the radio link protocol and the
+// fax adaptor, each registered at its start, and the router's send, which the router installs
+// for the drivers (appisend.h). Until a module has registered, its entries do nothing (the call
+// finds no protocol to step, no adaptor takes a channel change, no message goes out): the DSM
+// names none of them.
+#include "appisend.h"
 #include "dsmpriv.h"
 #include "rtkconf.h"
 
 namespace {
 const t_dsm_RlpEntries* p_dsm_Rlp = nullptr;
 const t_dsm_FaxEntries* p_dsm_Fax = nullptr;
-t_dsm_AppiSend p_dsm_AppiSend = nullptr;
 }  // namespace
 
 void dsm7_01RegisterRlp(const t_dsm_RlpEntries* pp_Entries) { p_dsm_Rlp = pp_Entries; }
 void dsm7_02RegisterFax(const t_dsm_FaxEntries* pp_Entries) { p_dsm_Fax = pp_Entries; }
-void dsm7_03InstallAppiSend(t_dsm_AppiSend pp_Send) { p_dsm_AppiSend = pp_Send; }
 
 void dsm7_10RlpXidParameters(const t_dsm_XidParameters* pp_Xid) {
   if (p_dsm_Rlp != nullptr) p_dsm_Rlp->p_XidParameters(pp_Xid);
@@ -43,6 +43,5 @@ void dsm7_21FaxDn() {
 bool dsm7_22FaxModify(u8 vp_ChannelMode) { return p_dsm_Fax != nullptr && p_dsm_Fax->p_Modify(vp_ChannelMode); }
 
 u8 dsm7_30SendAppi(u8 vp_ProcessRx, t_OperationType vp_OpType, const void* pp_Body, u16 vp_Len) {
-  if (p_dsm_AppiSend == nullptr) return 0;
-  return p_dsm_AppiSend(PROCESS_DSM, vp_ProcessRx, 0, vp_OpType, pp_Body, vp_Len);
+  return aps_SendAppiBody(PROCESS_DSM, vp_ProcessRx, 0, vp_OpType, pp_Body, vp_Len);
 }

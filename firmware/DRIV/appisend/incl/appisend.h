@@ -17,3 +17,12 @@ void aps_InstallSend(t_aps_Send pp_Send);
 // as a plain kernel message (1).
 u8 aps_SendAppiMessage(u8 vp_ProcessTx, u8 vp_InstanceTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_OperationType vp_OpType,
                        t_MsgHeader* pp_Message);
+
+// The router's send of a message it builds from a body (the data service manager's
+// DSM_CONNECT_IND, DSM_DISCONNECT_IND and DSM_MODIFY_IND): the result is the number of messages
+// handed to the kernel; with none installed nothing goes out (0).
+typedef u8 (*t_aps_SendBody)(u8 vp_ProcessTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_OperationType vp_OpType,
+                             const void* pp_Body, u16 vp_Len);
+void aps_InstallSendBody(t_aps_SendBody pp_Send);
+u8 aps_SendAppiBody(u8 vp_ProcessTx, u8 vp_ProcessRx, u8 vp_InstanceRx, t_OperationType vp_OpType, const void* pp_Body,
+                    u16 vp_Len);

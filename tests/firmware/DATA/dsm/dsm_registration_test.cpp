@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../../../firmware/DATA/dsm/srce/dsmpriv.h"
+#include "appisend.h"
 #include "rtkconf.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(DsmRegistration, RegisteredEntriesAreCalledInTheirPlaces) {
   g_sent.clear();
   dsm7_01RegisterRlp(&kRlp);
   dsm7_02RegisterFax(&kFax);
-  dsm7_03InstallAppiSend(Send);
+  aps_InstallSendBody(Send);
   const t_dsm_XidParameters xid{};
   CallEveryEntry(&xid);
   EXPECT_TRUE(dsm7_22FaxModify(DSM_CHANNEL_MODE_4800));
@@ -76,7 +77,7 @@ TEST(DsmRegistration, RegisteredEntriesAreCalledInTheirPlaces) {
   EXPECT_EQ(g_sent[0].op, DSM_CONNECT_IND);
   dsm7_01RegisterRlp(nullptr);
   dsm7_02RegisterFax(nullptr);
-  dsm7_03InstallAppiSend(nullptr);
+  aps_InstallSendBody(nullptr);
 }
 
 TEST(DsmRegistration, WithNothingRegisteredTheCallsReachNothing) {
@@ -85,7 +86,7 @@ TEST(DsmRegistration, WithNothingRegisteredTheCallsReachNothing) {
   // The scratch entries are reached while registered...
   dsm7_01RegisterRlp(&kRlp);
   dsm7_02RegisterFax(&kFax);
-  dsm7_03InstallAppiSend(Send);
+  aps_InstallSendBody(Send);
   dsm7_11RlpReadyInd();
   dsm7_20FaxUp();
   ASSERT_EQ(dsm7_30SendAppi(PROCESS_MMI, DSM_MODIFY_IND, nullptr, 0), 1);
@@ -94,7 +95,7 @@ TEST(DsmRegistration, WithNothingRegisteredTheCallsReachNothing) {
   // ...and nothing is once the slots are empty.
   dsm7_01RegisterRlp(nullptr);
   dsm7_02RegisterFax(nullptr);
-  dsm7_03InstallAppiSend(nullptr);
+  aps_InstallSendBody(nullptr);
   const t_dsm_XidParameters xid{};
   CallEveryEntry(&xid);
   EXPECT_FALSE(dsm7_22FaxModify(DSM_CHANNEL_MODE_9600)) << "no adaptor takes the change";

@@ -242,14 +242,14 @@ void rap1_8SortRoutingTable(u8 vp_Count) {
 }
 
 void rap1_7Init() {
-  // The data service manager's messages to the AT side and the user interface go out here.
-  dsm7_03InstallAppiSend(rap1_10SendAppiBody);
   std::memcpy(a_rap_BroadcastedMessages, kInitialRouting, sizeof a_rap_BroadcastedMessages);
   for (u8 i = 0; i < RAP_NB_APPLICATIONS; ++i) a_rap_ProcessesToBroadcastTo[i] = kInitialApplications[i];
   rap1_8SortRoutingTable(v_rap_NbBroadcastedMessages);
-  // The drivers that send to the applications (the clock, the audio path manager) send through the
-  // router: they name no supervisor, the router gives them its send (appisend.h).
+  // The drivers that send to the applications (the clock, the audio path manager; the data service
+  // manager's messages to the AT side and the user interface) send through the router: they name no
+  // supervisor, the router gives them its sends (appisend.h).
   aps_InstallSend(rap1_1SendAppiMessage);
+  aps_InstallSendBody(rap1_10SendAppiBody);
 }
 
 u8 rap1_4SearchProcessApp(t_ProcessName vp_Process) {
