@@ -43,18 +43,6 @@ inline constexpr u8 LK_WNT_BEARER_CSD_ONLY = 3;
 inline constexpr t_OperationType LK_APPI_SMS_CB_HZ_UPDATE_IND = 0x3323, LK_MAPI_WCTR_INIT_HSER_CNF = 0x7901,
                                  LK_MAPI_WCTR_ALERT_ASER_IND = 0x3843, LK_MAPI_IRMC_ABORT_OPERATION_IND = 0x4F3B;
 
-// The organiser's calculator number as the engine's calculator and converter screens hand it to
-// the organiser's arithmetic: the sign (1 negative), the integer part and its digits, the decimals
-// read as a whole number, the zeros after the point before them, and the count of decimals.
-typedef struct st_lk_CalcNum {
-  int sign;
-  double num;
-  int nbNum;
-  double num_pos;
-  int nbNum_pos;
-  int position;
-} t_lk_CalcNum;
-
 // ---- The state --------------------------------------------------------------------------------
 // The access application's key-lock emergency mark: 1 asks the engine to
 // show the keypad-locked report when the idle screen is next drawn.

@@ -12,11 +12,7 @@
 typedef struct st_lk_AppFunctions {
 #define LK_APP_FN(type, name, params, args, neutral) type(*name) params;
 #define LK_APP_PROC(name, params, args) void(*name) params;
-#define LK_APP_FN_CALC LK_APP_FN
-#define LK_APP_PROC_CALC LK_APP_PROC
 #include "lk1appfn.def"
-#undef LK_APP_PROC_CALC
-#undef LK_APP_FN_CALC
 #undef LK_APP_PROC
 #undef LK_APP_FN
 } t_lk_AppFunctions;
@@ -34,10 +30,6 @@ void lk_ClearFunctions();
   inline void lka_##name params {                                         \
     if (gs_lk_AppFunctions.name != nullptr) gs_lk_AppFunctions.name args; \
   }
-#define LK_APP_FN_CALC LK_APP_FN
-#define LK_APP_PROC_CALC LK_APP_PROC
 #include "lk1appfn.def"
-#undef LK_APP_PROC_CALC
-#undef LK_APP_FN_CALC
 #undef LK_APP_PROC
 #undef LK_APP_FN

@@ -11,11 +11,7 @@ void lk_RegisterFunctions(const t_lk_AppFunctions* pp_Functions) {
   if (pp_Functions->name != nullptr) gs_lk_AppFunctions.name = pp_Functions->name;
 #define LK_APP_PROC(name, params, args) \
   if (pp_Functions->name != nullptr) gs_lk_AppFunctions.name = pp_Functions->name;
-#define LK_APP_FN_CALC LK_APP_FN
-#define LK_APP_PROC_CALC LK_APP_PROC
 #include "lk1appfn.def"
-#undef LK_APP_PROC_CALC
-#undef LK_APP_FN_CALC
 #undef LK_APP_PROC
 #undef LK_APP_FN
 }

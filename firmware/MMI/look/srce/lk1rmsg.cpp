@@ -25,6 +25,7 @@
 #include "lk9image.h"
 #include "lk1appdata.h"
 #include "lk1appfn.h"
+#include "org.h"
 #include "lk1chain.h"
 #include "lk9org.h"
 #include "hcl.h"
@@ -486,7 +487,7 @@ void ClockSetupCnf(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
     c.v_Day = static_cast<u8>(v_DayTime >> 11);
     c.v_Hour = static_cast<u8>((v_DayTime >> 6) & 0x1F);
     c.v_Minute = static_cast<u8>(v_DayTime & 0x3F);
-    c.v_Weekday = lka_org_GetWhatDay(c.v_Year, c.v_Month, c.v_Day);
+    c.v_Weekday = org_GetWhatDay(c.v_Year, c.v_Month, c.v_Day);
     c.v_Valid = 1;
   }
   SaveDateWhenAsked();

@@ -21,6 +21,7 @@
 #include "lk1text.h"
 #include "lk1appdata.h"
 #include "lk1appfn.h"
+#include "org.h"
 #include "lk1chain.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -226,7 +227,7 @@ void lk4_BackLight(u8 id, u16 on_sec, bool stored) {
     else if (lka_cal4_43IsCallInStateLcdOn())
       active = kNoTimeout;
     MainLight(active, dim);
-    lkv_gv_alarming() = 0;
+    gv_alarming = 0;
     return;
   }
   if (on_sec == 0) {

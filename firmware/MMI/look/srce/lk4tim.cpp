@@ -4,8 +4,7 @@
 
 #include "basictypes.h"
 #include "lk1appdata.h"
-#include "lk1appfn.h"
-#include "lk1appvar.h"
+#include "org.h"
 #include "dinhw.h"
 #include "dintypes.h"
 #include "hw.h"
@@ -57,7 +56,7 @@ void lk4_13TimerInterrupt() {
   if (v_Global_microsec >= kSecond) {
     ++v_Global_sec;
     LK_TRACE(kTickTraceClass, "lk4_13TimerInterrupt(Running Timer)");
-    if (!lkv_fTimerOn() && (lkv_nbStop() == 0 || lkv_nbStop() >= 5)) {
+    if (!fTimerOn && (nbStop == 0 || nbStop >= 5)) {
       lk_StopGlobalTimer();
       return;
     }

@@ -15,6 +15,7 @@
 #include "lk7draw.h"
 #include "lk1appdata.h"
 #include "lk1appfn.h"
+#include "org.h"
 #include "lk1chain.h"
 
 const s32 WorldTimeDiff[LK_WORLD_CITIES] = {-100,  0,    100,  200,  300,  330,  400,  430,  500,  530,
@@ -50,7 +51,7 @@ void lk_WorldTimeShift(s32 vp_Minutes, Date_t* pp_Date, Time_t* pp_Time) {
       --pp_Date->day;
     } else if (pp_Date->month > 1) {
       --pp_Date->month;
-      pp_Date->day = lka_org_GetDaysOneMonth(pp_Date->year, pp_Date->month);
+      pp_Date->day = org_GetDaysOneMonth(pp_Date->year, pp_Date->month);
     } else {
       pp_Date->year = pp_Date->year <= 1 ? 9999 : static_cast<u16>(pp_Date->year - 1);
       pp_Date->month = 12;
@@ -58,7 +59,7 @@ void lk_WorldTimeShift(s32 vp_Minutes, Date_t* pp_Date, Time_t* pp_Time) {
     }
   } else if (t >= 1440) {
     t -= 1440;
-    if (pp_Date->day < lka_org_GetDaysOneMonth(pp_Date->year, pp_Date->month)) {
+    if (pp_Date->day < org_GetDaysOneMonth(pp_Date->year, pp_Date->month)) {
       ++pp_Date->day;
     } else if (pp_Date->month < 12) {
       ++pp_Date->month;
@@ -72,7 +73,7 @@ void lk_WorldTimeShift(s32 vp_Minutes, Date_t* pp_Date, Time_t* pp_Time) {
   if (t < 0 || t >= 1440) t = ((t % 1440) + 1440) % 1440;  // more than a day asked: the time alone wraps
   pp_Time->hrs = static_cast<u8>(t / 60);
   pp_Time->mins = static_cast<u8>(t % 60);
-  pp_Date->weekday = lka_org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
+  pp_Date->weekday = org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
 }
 
 // ---- Calculator ------------------------------------------------------------------------------------
@@ -89,33 +90,33 @@ void Label(char* pp_Out, u16 vp_Label) {
 void lk_CalculatorAnswer(const char* pp_Expression, char* pp_Answer) {
   if (pp_Answer == nullptr) return;
   const char* e = pp_Expression != nullptr ? pp_Expression : "";
-  lkv_CalculatorResultString()[0] = '\0';
-  lkv_Err() = 0;
-  if (lka_Calculator_CheckString(reinterpret_cast<const u8*>(e))) {
+  CalculatorResultString[0] = '\0';
+  Err = 0;
+  if (Calculator_CheckString(reinterpret_cast<const u8*>(e))) {
     Label(pp_Answer, e[0] == '\0' ? kTextAnswer : kTextSyntaxError);
     return;
   }
-  std::memset(lkv_insert_string(), 0, sizeof lkv_insert_string());
-  std::memset(lkv_expr(), 0, sizeof lkv_expr());
-  for (double& d : lkv_complet_cal()) d = 0;
-  std::snprintf(lkv_insert_string(), sizeof lkv_insert_string(), "%s", e);
-  if (std::strlen(e) >= sizeof lkv_insert_string()) lkv_Err() = 1;  // longer than the calculator's input
-  lka_postfix();
-  double x = lka_result_string();
-  if (lkv_Err() == 0 && (x >= kCalcLimit || x <= -kCalcLimit)) lkv_Err() = 2;
-  if (lkv_Err() == 0 && x > -kCalcZero && x < kCalcZero) x = 0;
-  t_lk_CalcNum r{};
-  if (lkv_Err() == 0) {
-    lka_double_to_struct(&r, x, 6);
-    if (r.nbNum >= 11 && r.nbNum <= 15) lka_double_to_struct(&r, x, static_cast<u16>(15 - r.nbNum));
-    if (r.nbNum >= 16) lkv_Err() = 2;
-    if (x != 0 && r.num == 0 && r.nbNum_pos > 5) r = t_lk_CalcNum{0, 0, 1, 0, 0, 0};
+  std::memset(insert_string, 0, sizeof insert_string);
+  std::memset(expr, 0, sizeof expr);
+  for (double& d : complet_cal) d = 0;
+  std::snprintf(insert_string, sizeof insert_string, "%s", e);
+  if (std::strlen(e) >= sizeof insert_string) Err = 1;  // longer than the calculator's input
+  postfix();
+  double x = result_string();
+  if (Err == 0 && (x >= kCalcLimit || x <= -kCalcLimit)) Err = 2;
+  if (Err == 0 && x > -kCalcZero && x < kCalcZero) x = 0;
+  cal_num_def r{};
+  if (Err == 0) {
+    double_to_struct(&r, x, 6);
+    if (r.nbNum >= 11 && r.nbNum <= 15) double_to_struct(&r, x, static_cast<u16>(15 - r.nbNum));
+    if (r.nbNum >= 16) Err = 2;
+    if (x != 0 && r.num == 0 && r.nbNum_pos > 5) r = cal_num_def{0, 0, 1, 0, 0, 0};
   }
-  switch (lkv_Err()) {
+  switch (Err) {
     case 0:
-      lka_double_to_string(r, pp_Answer);
-      lkv_fCalculatorResult() = 1;
-      std::snprintf(lkv_CalculatorResultString(), sizeof lkv_CalculatorResultString(), "%s", pp_Answer);
+      double_to_string(r, pp_Answer);
+      fCalculatorResult = 1;
+      std::snprintf(CalculatorResultString, sizeof CalculatorResultString, "%s", pp_Answer);
       break;
     case 1:
       Label(pp_Answer, kTextSyntaxError);
@@ -127,7 +128,7 @@ void lk_CalculatorAnswer(const char* pp_Expression, char* pp_Answer) {
       Label(pp_Answer, kTextOutOfRange);
       break;
   }
-  lkv_Err() = 0;
+  Err = 0;
 }
 
 void CalculatorKeyInput(u8 vp_Key) {
@@ -140,8 +141,8 @@ void CalculatorKeyInput(u8 vp_Key) {
     }
     c.CurOp = 0, c.fOperator = 0, c.fPoint = 0;
     Label(c.ResultString, kTextAnswer);
-    lkv_CalculatorResultString()[0] = '\0';
-    lkv_fCalculatorResult() = 0;
+    CalculatorResultString[0] = '\0';
+    fCalculatorResult = 0;
     DisplayCalculator(nullptr, c.ResultString);
     generate_key_tone(LK_TONE_ACCEPT);
     return;
@@ -181,8 +182,8 @@ void lk_CalculatorEditorOpened(bool vp_Resumed) {
     DisplayCalculator(gs_Editor.v_EditedString, c.ResultString);
     return;
   }
-  if (lkv_fCalculatorResult() != 0)
-    std::snprintf(c.ResultString, LK_CALC_ANSWER_SIZE, "%s", lkv_CalculatorResultString());
+  if (fCalculatorResult != 0)
+    std::snprintf(c.ResultString, LK_CALC_ANSWER_SIZE, "%s", CalculatorResultString);
   else
     Label(c.ResultString, kTextAnswer);
   DisplayCalculator(gs_Editor.v_EditedString, c.ResultString);
@@ -228,29 +229,29 @@ DspConversion_t DspConversion{};
 
 namespace {
 // 15 digits at most, and a value shown at all (not only zeros after the point).
-bool Shown(const t_lk_CalcNum& r, bool vp_AcceptZeroDecimals) {
+bool Shown(const cal_num_def& r, bool vp_AcceptZeroDecimals) {
   return r.nbNum + r.position <= 15 && (r.num != 0 || r.nbNum_pos < 6 || (vp_AcceptZeroDecimals && r.num_pos == 0));
 }
 }  // namespace
 
 void lk_ConversionAnswer(u8 vp_Type, u8 vp_From, u8 vp_To, const char* pp_Amount, char* pp_Answer) {
   if (pp_Answer == nullptr) return;
-  t_lk_CalcNum a{};
-  lka_string_to_struct(&a, pp_Amount);
-  const double r = lk_ConvertAmount(vp_Type, vp_From, vp_To, lka_struct_to_double(a));
-  t_lk_CalcNum n{};
+  cal_num_def a{};
+  string_to_struct(&a, pp_Amount);
+  const double r = lk_ConvertAmount(vp_Type, vp_From, vp_To, struct_to_double(a));
+  cal_num_def n{};
   bool shown = false;
   if (vp_Type == 0) {
-    lka_double_to_struct(&n, r, 2);
+    double_to_struct(&n, r, 2);
     shown = Shown(n, false);
   } else {
     u16 decimals = 6;
-    lka_double_to_struct(&n, r, decimals);
-    while (n.nbNum + n.position > 15 && decimals > 0) lka_double_to_struct(&n, r, --decimals);
+    double_to_struct(&n, r, decimals);
+    while (n.nbNum + n.position > 15 && decimals > 0) double_to_struct(&n, r, --decimals);
     shown = Shown(n, vp_Type == 1);
   }
   if (shown)
-    lka_double_to_string(n, pp_Answer);
+    double_to_string(n, pp_Answer);
   else
     Label(pp_Answer, kTextOutOfRange);
 }

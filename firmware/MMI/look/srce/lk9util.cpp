@@ -18,6 +18,7 @@
 #include "lk8menu.h"
 #include "lk1appdata.h"
 #include "lk1appfn.h"
+#include "org.h"
 #include "lk1chain.h"
 #include "dsc0bitmap.h"
 
@@ -40,7 +41,7 @@ void DefaultDate(Date_t* pp_Date, u8 vp_Hour, u8 vp_Minute) {
   pp_Date->year = 2000;
   pp_Date->month = 1;
   pp_Date->day = 1;
-  pp_Date->weekday = lka_org_GetWhatDay(2000, 1, 1);
+  pp_Date->weekday = org_GetWhatDay(2000, 1, 1);
   SetClock(*pp_Date, vp_Hour, vp_Minute);
 }
 
@@ -68,7 +69,7 @@ void RtcGetDate(Date_t* pp_Date) {
   pp_Date->year = static_cast<u16>(c.v_Year >= 80 && c.v_Year <= 99 ? 1900 + c.v_Year : 2000 + c.v_Year);
   pp_Date->month = c.v_Month;
   pp_Date->day = c.v_Date;
-  pp_Date->weekday = lka_org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
+  pp_Date->weekday = org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
 }
 
 void lk_SetDefaultDate(Date_t* pp_Date) {
@@ -107,7 +108,7 @@ void lk_UnpackDateTime32Bit(u32 vp_Stamp, Date_t* pp_Date, Time_t* pp_Time) {
       pp_Date->year = static_cast<u16>(1980 + ((vp_Stamp >> 16) & 0x7F));
       pp_Date->month = static_cast<u8>((vp_Stamp >> 23) & 0xF);
       pp_Date->day = static_cast<u8>(vp_Stamp >> 27);
-      pp_Date->weekday = lka_org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
+      pp_Date->weekday = org_GetWhatDay(pp_Date->year, pp_Date->month, pp_Date->day);
     }
   }
   if (pp_Time != nullptr)

@@ -105,34 +105,11 @@ namespace {
 #include "lkapps.def"
 #undef LK_APP_BUILT
 #undef LK_APP
-// The organiser's calculator numbers as the engine's and as the organiser's.
-cal_num_def ToOrg(const t_lk_CalcNum& n) { return {n.sign, n.num, n.nbNum, n.num_pos, n.nbNum_pos, n.position}; }
-t_lk_CalcNum ToLook(const cal_num_def& n) { return {n.sign, n.num, n.nbNum, n.num_pos, n.nbNum_pos, n.position}; }
-void lkapps_double_to_string(t_lk_CalcNum vp_Num, char* ptr) { double_to_string(ToOrg(vp_Num), ptr); }
-t_lk_CalcNum lkapps_double_to_struct(t_lk_CalcNum* pp_Out, double vp_Value, u16 vp_Decimals) {
-  cal_num_def out = pp_Out != nullptr ? ToOrg(*pp_Out) : cal_num_def{};
-  const cal_num_def r = double_to_struct(pp_Out != nullptr ? &out : nullptr, vp_Value, vp_Decimals);
-  if (pp_Out != nullptr) *pp_Out = ToLook(out);
-  return ToLook(r);
-}
-t_lk_CalcNum lkapps_string_to_struct(t_lk_CalcNum* pp_Out, const char* s_point) {
-  cal_num_def out = pp_Out != nullptr ? ToOrg(*pp_Out) : cal_num_def{};
-  const cal_num_def r = string_to_struct(pp_Out != nullptr ? &out : nullptr, s_point);
-  if (pp_Out != nullptr) *pp_Out = ToLook(out);
-  return ToLook(r);
-}
-double lkapps_struct_to_double(t_lk_CalcNum vp_Num) { return struct_to_double(ToOrg(vp_Num)); }
-
-// The functions the engine calls (lk1appfn.def): the stand-ins give every one (the organiser's
-// calculator numbers through the conversions above).
+// The functions the engine calls (lk1appfn.def): the stand-ins give every one.
 const t_lk_AppFunctions k_Functions = {
 #define LK_APP_FN(type, name, params, args, neutral) name,
 #define LK_APP_PROC(name, params, args) name,
-#define LK_APP_FN_CALC(type, name, params, args, neutral) lkapps_##name,
-#define LK_APP_PROC_CALC(name, params, args) lkapps_##name,
 #include "lk1appfn.def"
-#undef LK_APP_PROC_CALC
-#undef LK_APP_FN_CALC
 #undef LK_APP_PROC
 #undef LK_APP_FN
 };

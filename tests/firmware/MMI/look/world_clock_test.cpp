@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "lk1appfn.h"
 #include "lk1text.h"
-#include "lkapps.h"
 #include "lk9org.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr u8 kAzores = 0, kLondon = 1, kTehran = 5, kAbuDhabi = 6, kNewDelhi = 9
              kNewfoundland = 27;
 
 TEST(LookWorldClock, ForeignTimeAndDate) {
-  lkapps_Register();  // the organiser's arithmetic reaches the engine as at the system's start
+  lk_ClearFunctions();  // nothing registered: the engine calls the organiser's calendar itself
   const struct {
     u8 home, shown;
     bool dst_home, dst_shown;

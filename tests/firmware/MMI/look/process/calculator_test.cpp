@@ -14,6 +14,8 @@
 #include "dsc0low.h"
 #include "hmel.h"
 
+#include "lk1appfn.h"
+#include "lk1appvar.h"
 #include "lk1look.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
@@ -39,7 +41,9 @@ std::vector<int> Tones() {
 }
 
 TEST(LookCalculator, AnswersAndErrorLabels) {
-  lkapps_Register();  // the organiser's arithmetic reaches the engine as at the system's start
+  // Nothing registered with the engine: it calls the organiser's arithmetic and reads its state itself.
+  lk_ClearFunctions();
+  lk_ClearVariables();
   const struct {
     const char* expression;
     const char* answer;
@@ -92,7 +96,7 @@ TEST(LookCalculator, TheEvaluationKeysReadTheEditBuffer) {
 }
 
 TEST(LookConverter, AnswersAndKeys) {
-  lkapps_Register();  // the organiser's arithmetic reaches the engine as at the system's start
+  lkapps_Register();  // the organiser application's stand-in takes the focus and the type, as at the system's start
   const struct {
     u8 type, from, to;
     const char* amount;

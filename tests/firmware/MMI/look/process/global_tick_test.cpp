@@ -9,8 +9,8 @@
 #include "dinhw.h"
 #include "hw.h"
 #include "lk4disp.h"
+#include "lk1appvar.h"
 #include "lk4tim.h"
-#include "lkapps.h"
 #include "org.h"
 
 namespace {
@@ -21,11 +21,11 @@ void Ticks(int n) {
   for (int k = 0; k < n; ++k) lk4_13TimerInterrupt();
 }
 
-// The organiser's stopwatch marks, which the organiser registers with the engine (as at the
-// system's start) and the engine's tick reads.
+// The organiser's stopwatch marks, which the organiser's library keeps and the engine's tick reads
+// there itself: no module registers anything with the engine.
 struct Stopwatch {
   Stopwatch(bool on, u8 stops) {
-    lkapps_Register();
+    lk_ClearVariables();
     fTimerOn = on, nbStop = stops;
   }
   ~Stopwatch() { fTimerOn = false, nbStop = 0; }
