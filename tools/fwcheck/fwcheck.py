@@ -7,9 +7,16 @@
   fwcheck.py prototypes [--src DIR]   no .cpp declares at file scope a function or variable that
                                       another file defines: such a declaration belongs in the
                                       owner's header (srce/ inside the module, incl/ for others)
+  fwcheck.py uses       [--src DIR]   every USES is included by a source of the module, every
+                                      PUBLIC_USES by a header of its incl/, and none names a higher
+                                      layer unless firmware/uses-pending.txt lists the pair
+                                      (configure runs it)
+  fwcheck.py links --build DIR [--why] what the built objects call: no call reaches a higher layer
+                                      and no group of one layer calling round about exceeds 8
+                                      modules, except the pairs firmware/links.txt lists
 
-The modules, their USES and PUBLIC_USES and their include directories come from the
-handset_module(NAME USES ... PUBLIC_USES ...) calls of firmware/**/CMakeLists.txt (see
+The modules, their layers (cmake/layers.txt), their USES and PUBLIC_USES and their include
+directories come from the handset_module(NAME LAYER USES ... PUBLIC_USES ...) calls of firmware/**/CMakeLists.txt (see
 cmake/Handset.cmake): a module's sources see its srce/, its incl/, the incl/ of every module
 it names and the directories its CMakeLists adds with target_include_directories(fw_NAME ...);
 a header of its incl/ is compiled by its users too, so it may only include its own module's
