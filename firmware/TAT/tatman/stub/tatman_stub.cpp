@@ -22,4 +22,3 @@ const t_hen_TestTool s_tat_Tool = {tat0_05TatConfiguration, tat0_07TatModeDispla
                                    tat_AbortDisplayTest};
 }  // namespace
 void tat0_00Start() { hen3_32InstallTestTool(&s_tat_Tool); }
-
