@@ -31,6 +31,7 @@
 #include "rtkconf.h"
 #include "tra.h"
 #include "upv0fct.h"
+#include "hen.h"
 
 extern const t_OperationDescriptor a_lk_StandbyLook[] = {
     RTK_DEFAULT_ROW(lk1_0dispatch, nullptr),
@@ -91,7 +92,7 @@ void lk0_0InitLook() {
   // No tracker message is being sent or due, no call recorded, no low-battery switch-off shown.
   gv_TrackerSending = gv_TrackerCounter = 0;
   lkv_gv_call_on_rec() = 0;
-  lkv_gv_Lowbattery_off() = 0;
+  gv_Lowbattery_off = 0;
 }
 
 void lk0_1PowerOnLook() {

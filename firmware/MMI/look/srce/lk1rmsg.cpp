@@ -31,6 +31,8 @@
 #include "hcl.h"
 #include "mis.h"
 #include "lk9mcfn.h"
+#include "dsc0low.h"
+#include "hfm.h"
 
 u16 ga_InactiveMenu_WaitingEvent[LK_WAIT_GROUPS][LK_WAIT_SLOTS];
 u8 gv_InactiveMenu_WaitingEvent_ArrivalFlag;  // the active menu's flag is the menu's (lk8menu.cpp)
@@ -310,12 +312,12 @@ void BatteryStatus(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
 // text shows, so the idle screen is drawn again once the script machine is free (its text block
 // whatever else changed when the state did: the layout follows the state).
 void StartRegistrationChain(const t_mcc* pp_Chain) {
-  const u8 v_State = lkv_gv_RegState();
+  const u8 v_State = gv_RegState;
   char a_Line[LK_NET_LINE_SIZE], a_Line2[LK_NET_LINE_SIZE];
   std::memcpy(a_Line, lkv_ga_PLMNString(), sizeof a_Line);
   std::memcpy(a_Line2, lkv_ga_PLMNString2(), sizeof a_Line2);
   Start(pp_Chain);
-  const bool v_NewState = lkv_gv_RegState() != v_State;
+  const bool v_NewState = gv_RegState != v_State;
   if (!v_NewState && std::memcmp(a_Line, lkv_ga_PLMNString(), sizeof a_Line) == 0 &&
       std::memcmp(a_Line2, lkv_ga_PLMNString2(), sizeof a_Line2) == 0)
     return;
@@ -912,16 +914,16 @@ bool NamedRule(t_Rout& r, const u8* pp_Body, u16 vp_Len) {
       MainLight(r);
       return true;
     case HACD_EAR_JACK_OFF_IND:
-      if (lkv_gv_FmPower_onoff() == 1) {
-        lkv_gv_FmPower_onoff() = 0;
+      if (gv_FmPower_onoff == 1) {
+        gv_FmPower_onoff = 0;
         gv_FmPowerOffReport = 1;
         lka_fm2_1PowerOnOffReq();
-        lkv_gv_FmTempOff() = 0;
-        lkv_gv_FmRadioStatus() = 0;
+        gv_FmTempOff = 0;
+        gv_FmRadioStatus = 0;
         if (r.v_Interrupted == MCC_ZERO_S) gs_look.v_UpdateIdleScreen = true;
-      } else if (lkv_gv_FmTempOff() != 0) {
-        lkv_gv_FmTempOff() = 0;
-        lkv_gv_FmRadioStatus() = 0;
+      } else if (gv_FmTempOff != 0) {
+        gv_FmTempOff = 0;
+        gv_FmRadioStatus = 0;
       }
       r.v_Result = PASSED;
       return true;

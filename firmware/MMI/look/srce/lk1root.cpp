@@ -34,6 +34,9 @@
 #include "lk1appfn.h"
 #include "lk1chain.h"
 #include "ed0if.h"
+#include "dsc0low.h"
+#include "hfm.h"
+#include "hmel.h"
 
 void* gv_ErrParamPointer;
 u8 gv_KeylockReturn, gv_KeylockManual;
@@ -64,7 +67,7 @@ bool InCall() { return (gs_look.v_flag & (FL_INCALL | FL_AT_CALL)) != 0; }
 bool Flag(u32 vp_Bits) { return (gs_look.v_flag & vp_Bits) != 0; }
 bool Flag2(u32 vp_Bits) { return (gs_look.v_flag2 & vp_Bits) != 0; }
 bool FolderClosed() { return FolderCloseId != 0; }  // 1 while the folder is closed
-bool FmRadioOn() { return lkv_gv_FmRadioStatus() != 0; }
+bool FmRadioOn() { return gv_FmRadioStatus != 0; }
 bool Long() { return s_mes.v_TypeOfPress == EDP_LONG_PRESS; }
 void SetMenuType(u8 vp_Type) { gs_look.s_me.s_MenuStack.v_MenuType = vp_Type; }
 
@@ -227,7 +230,7 @@ void OperationalKey() {
     Start(mcc_lk_pc_sync);
     return;
   }
-  if (lkv_gv_SmsSosExecute() && k != KBD_KEY_END) return;
+  if (gv_SmsSosExecute && k != KBD_KEY_END) return;
   switch (k) {
     case KBD_KEY_CANCEL:
       if (Long() && !lk6_3IsContextStored(LK_CTX_CALL_STATE)) {
@@ -688,7 +691,7 @@ void OperationalIdle() {
     }
   }
   if (!Idle()) return;  // the chain waits: what follows comes with the next redraw
-  if (gv_TrackerCounter != 0 && gv_TrackerSending == 0 && lkv_gv_RegState() == kRegistered) {
+  if (gv_TrackerCounter != 0 && gv_TrackerSending == 0 && gv_RegState == kRegistered) {
     Start(mcc_sms_track_stolen_mobile);
   } else if (gv_OrgDateSetupStatus == kDateSetupAsked) {
     gv_OrgDateSetupStatus = kDateSetupSaving;

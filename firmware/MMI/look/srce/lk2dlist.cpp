@@ -297,7 +297,7 @@ enum : u8 { kFmSaveVolume = 0, kFmSaveFreq = 1, kFmSaveIndex = 3, kFmSaveFocus =
 
 void FmSave(u8 vp_Item, void* pp_Value) { lka_fm1_6write_eeprom(vp_Item, pp_Value, 0); }
 void FmTune(u8 vp_Key) {
-  if (lkv_gv_FmPower_onoff() == 1) lka_fm2_0TunningReq(vp_Key, s_mes.v_TypeOfPress);
+  if (gv_FmPower_onoff == 1) lka_fm2_0TunningReq(vp_Key, s_mes.v_TypeOfPress);
 }
 // The highlighted channel becomes the one listened to.
 void FmTakeChannel(u8 vp_Key) {
@@ -306,17 +306,17 @@ void FmTakeChannel(u8 vp_Key) {
   const u16 c = DspList.CurList;
   gv_FmLastSaveIndex = static_cast<u8>(c);
   LK_TRACE(51, "gv_FmLastSaveIndex=%d", gv_FmLastSaveIndex);
-  if (c < sizeof ga_fm_channel / sizeof ga_fm_channel[0]) lkv_gv_FmLastSaveFreq() = ga_fm_channel[c];
+  if (c < sizeof ga_fm_channel / sizeof ga_fm_channel[0]) gv_FmLastSaveFreq = ga_fm_channel[c];
   FmSave(kFmSaveIndex, &gv_FmLastSaveIndex);
   FmTune(vp_Key);
 }
 // The frequency line over the list: "Empty" or the frequency in MHz.
 void FmFrequencyLine() {
   char line[32];
-  if (lkv_gv_FmLastSaveFreq() == 0) {
+  if (gv_FmLastSaveFreq == 0) {
     std::snprintf(line, sizeof line, "%s", reinterpret_cast<const char*>(lk_get_text(kTextEmpty)));
   } else {
-    std::snprintf(line, sizeof line, "%u.%02u%s", lkv_gv_FmLastSaveFreq() / 100u, lkv_gv_FmLastSaveFreq() % 100u,
+    std::snprintf(line, sizeof line, "%u.%02u%s", gv_FmLastSaveFreq / 100u, gv_FmLastSaveFreq % 100u,
                   reinterpret_cast<const char*>(lk_get_text(kTextMhz)));
   }
   const t_Position_t box = lk8_Pos(20, 25, 86, 14);
@@ -391,12 +391,12 @@ u16 FmKey(t_me* pp_Me) {
       } else if (f) {
         gv_FmUpperFocus = 1;
         FmSave(kFmSaveFocus, &gv_FmUpperFocus);
-        u16 freq = lkv_gv_FmLastSaveFreq();
+        u16 freq = gv_FmLastSaveFreq;
         if (freq == 0) freq = key == KBD_KEY_LEFT ? kFmHigh : kFmLow;
         freq = static_cast<u16>(key == KBD_KEY_LEFT ? freq - kFmStep : freq + kFmStep);
         if (freq > kFmHigh) freq = kFmLow;
         if (freq < kFmLow) freq = kFmHigh;
-        lkv_gv_FmLastSaveFreq() = freq;
+        gv_FmLastSaveFreq = freq;
         FmTune(key);
         generate_key_tone(LK_TONE_ACCEPT);
       } else {
@@ -413,7 +413,7 @@ u16 FmKey(t_me* pp_Me) {
         if (!up && was == 1) FmIcon(static_cast<u16>(gv_FmOutputPath + 149));  // muted
         FmIcon(static_cast<u16>(gv_FmVolumeLevel + 151));
         FmSave(kFmSaveVolume, &gv_FmVolumeLevel);
-        if (lkv_gv_FmPower_onoff() == 1) lka_fm2_2SettingReq();
+        if (gv_FmPower_onoff == 1) lka_fm2_2SettingReq();
       }
       generate_key_tone(LK_TONE_ACCEPT);
       break;
@@ -422,10 +422,10 @@ u16 FmKey(t_me* pp_Me) {
       generate_key_tone(LK_TONE_REJECT);
       break;
   }
-  gv_FmCurTunnedFreq = lkv_gv_FmLastSaveFreq();
+  gv_FmCurTunnedFreq = gv_FmLastSaveFreq;
   LK_TRACE(51, "gv_FmCurTunnedFreq=%d", gv_FmCurTunnedFreq);
   FmFrequencyLine();
-  FmSave(kFmSaveFreq, &lkv_gv_FmLastSaveFreq());
+  FmSave(kFmSaveFreq, &gv_FmLastSaveFreq);
   return answer;
 }
 
@@ -691,13 +691,13 @@ u16 MCFN_MCC_NAVIG_LIST_FM(t_me* pp_Me) {
     if (m != nullptr && m->v_Length >= sizeof(t_hfm_FreqTunning_Cnf)) {
       t_hfm_FreqTunning_Cnf c;
       std::memcpy(&c, m, sizeof c);
-      lkv_gv_FmLastSaveFreq() = c.v_LockedFreq;
+      gv_FmLastSaveFreq = c.v_LockedFreq;
     }
     FmFrequencyLine();
     lka_fm2_1PowerOnOffReq();
     lka_fm2_2SettingReq();
-    LK_TRACE(51, "EVENT Locked Freq: %d", lkv_gv_FmLastSaveFreq());
-    FmSave(kFmSaveFreq, &lkv_gv_FmLastSaveFreq());
+    LK_TRACE(51, "EVENT Locked Freq: %d", gv_FmLastSaveFreq);
+    FmSave(kFmSaveFreq, &gv_FmLastSaveFreq);
     return LK_CONSUMED;
   }
   if (op == APPI_CALL_DISCONNECT_CNF || op == APPI_CALL_DISCONNECT_ERR) return ResetStoring();

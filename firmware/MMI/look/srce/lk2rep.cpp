@@ -33,6 +33,8 @@
 #include "lk1appfn.h"
 #include "lk1chain.h"
 #include "mis.h"
+#include "dsc0low.h"
+#include "hfm.h"
 
 u8 v_CurrentReportType;
 char *p_ReportString, *p_ReportString1;
@@ -142,8 +144,8 @@ void ClearSosCount() {
   gv_SosKey = 0;
 }
 void CountSosKey() {
-  if (!lkv_gv_SmsSosActivate() || lkv_gv_SmsSosExecute() != 0 || InCall()) return;
-  if (lkv_gv_RegState() == 0 || lkv_gv_RegState() == 1 || lkv_gv_RegState() == 3) return;  // not registered
+  if (!lkv_gv_SmsSosActivate() || gv_SmsSosExecute != 0 || InCall()) return;
+  if (gv_RegState == 0 || gv_RegState == 1 || gv_RegState == 3) return;  // not registered
   if (gv_SosKey == 0) gv_SosKey = KBD_KEY_CLEAR;
   if (gv_SosKey != KBD_KEY_CLEAR) {
     if (gv_SosKeyTimerStart) lk_StopTimer(TIMER_SOSKEY);
@@ -215,12 +217,12 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
   if (!InCall()) {
     if (type == 0 && label == LK_LABEL_IRDA_ACTIVATED) {
       Flag_For_Yamaha_Play_Continue = 1;
-    } else if (!retrieved && !(KeyLockType(type) && type <= REPORTTYPE_KEYLOCK_TYPE2 && lkv_gv_FmPower_onoff() == 1)) {
+    } else if (!retrieved && !(KeyLockType(type) && type <= REPORTTYPE_KEYLOCK_TYPE2 && gv_FmPower_onoff == 1)) {
       StopMelodies(1);
       StopMelodies(3);
     }
   }
-  if (label == LK_LABEL_NO_EARPHONE) lkv_gv_FmTempOff() = lkv_gv_FmRadioStatus() = 0;  // the radio cannot play on
+  if (label == LK_LABEL_NO_EARPHONE) gv_FmTempOff = gv_FmRadioStatus = 0;  // the radio cannot play on
   LightUp();
   DisplayReport(type, lk_get_text(label), LK_SK_EXIT, 0);
   ReportType = type;
@@ -238,7 +240,7 @@ u16 MCFN_MCC_REPORT(t_me* pp_Me) {
       Melody(LK_MEL_INFO);
     else if (WarningType(type))
       Melody(LK_MEL_WARNING);
-    else if (type == REPORTTYPE_QUIET_OFF && FolderCloseId != 1 && lkv_gv_FmPower_onoff() != 1)
+    else if (type == REPORTTYPE_QUIET_OFF && FolderCloseId != 1 && gv_FmPower_onoff != 1)
       Melody(LK_MEL_QUIET_OFF);
   }
   if (type == REPORTTYPE_LOW_BATTERY) {

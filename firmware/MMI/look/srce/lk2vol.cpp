@@ -25,6 +25,7 @@
 #include "lk1appdata.h"
 #include "lk1appfn.h"
 #include "lk1chain.h"
+#include "hauif.h"
 
 u8 DspMode_Popup = 0;
 
@@ -64,8 +65,8 @@ void ApplyLevel(u8 vp_Kind) {
       lka_fm2_2SettingReq();
       break;
     default:
-      SetSettingsBits(LK_SOUND_BLOCK, 2, 7, lkv_speaker_volume());
-      hau3_3SetVolume(kSpeakerOrgan, lkv_speaker_volume());
+      SetSettingsBits(LK_SOUND_BLOCK, 2, 7, speaker_volume);
+      hau3_3SetVolume(kSpeakerOrgan, speaker_volume);
       break;
   }
 }
@@ -76,7 +77,7 @@ void SaveLevel(u8 vp_Kind) {
   else if (vp_Kind == LK_VOLUME_FM)
     lka_fm1_6write_eeprom(0, &gv_FmVolumeLevel, 0);
   else
-    SetSettingsBits(LK_SOUND_BLOCK, 2, 7, lkv_speaker_volume());
+    SetSettingsBits(LK_SOUND_BLOCK, 2, 7, speaker_volume);
 }
 
 u8 LevelOf(u8 vp_Kind) {
@@ -88,7 +89,7 @@ u8 LevelOf(u8 vp_Kind) {
     case LK_VOLUME_FM:
       return gv_FmVolumeLevel;
     default:
-      return lkv_speaker_volume();
+      return speaker_volume;
   }
 }
 
@@ -97,7 +98,7 @@ void StepLevel(u8 vp_Kind, bool vp_Up) {
   u8* level = vp_Kind == LK_VOLUME_KEYTONE ? &lkv_keytone_volume()
               : vp_Kind == LK_VOLUME_RING  ? &lkv_Ringtone_volume()
               : vp_Kind == LK_VOLUME_FM    ? &gv_FmVolumeLevel
-                                           : &lkv_speaker_volume();
+                                           : &speaker_volume;
   const u8 lo = vp_Kind == LK_VOLUME_KEYTONE || vp_Kind == LK_VOLUME_RING || vp_Kind == LK_VOLUME_FM ? 0 : 1;
   const u8 hi = vp_Kind == LK_VOLUME_FM ? 10 : 5;
   if (vp_Up && *level < hi) {

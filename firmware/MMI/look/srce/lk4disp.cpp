@@ -25,6 +25,9 @@
 #include "lk1chain.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "hen.h"
+#include "hfm.h"
+#include "hmel.h"
 
 namespace {
 constexpr u16 LK_TRACE_DISPLAY_LEVEL = 12, LK_TRACE_SUPERVISOR = 51;
@@ -91,7 +94,7 @@ void lk4_8GraphicWindow(u8 area, s16 x, s16 y, s16 w, s16 h, u32 size, u8 bit_si
   const LkDrawGuard lock;
   dsc0_05DisplayGraphic(x, y, w, h, size, bit_size, version, rop, g, area);
   if (!invalid) return;
-  if (AnimationTimerId == LK_ANIM_LOW_BATTERY_OFF && lkv_gv_Lowbattery_off()) {
+  if (AnimationTimerId == LK_ANIM_LOW_BATTERY_OFF && gv_Lowbattery_off) {
     const u8* text = GetString(22, LK_LABEL_RECHARGE_BATTERY);
     lk4_10WriteWindow1(0, 15, 128, 15, 4, text, static_cast<int>(std::strlen(reinterpret_cast<const char*>(text))),
                        0xA6, 0, 0, 0, 0);
@@ -151,7 +154,7 @@ u32 Listed(const u32 (&table)[5], u8 setting) { return table[setting < 5 ? setti
 
 // The main light for the cyclic process: active then dim time, as it reads them.
 void MainLight(u32 active, u32 dim) {
-  if (lkv_gv_SmsSosActivate() && lkv_gv_SmsSosExecute()) active = 0, dim = kKeepLit;
+  if (lkv_gv_SmsSosActivate() && gv_SmsSosExecute) active = 0, dim = kKeepLit;
   u8 body[8];
   for (int k = 0; k < 4; ++k) {
     body[k] = static_cast<u8>(active >> (8 * k));
@@ -274,7 +277,7 @@ void hmel1_20SendStartMessage_chk(u8 id, u8 level, u8 priority, u32, u8) {
 
 void generate_key_tone(u8 id) {
   const bool calls = lka_cal4_4AreAnyCallsPresent();
-  if (lkv_gv_FmRadioStatus() != 0) return;
+  if (gv_FmRadioStatus != 0) return;
   if (lkv_gv_CallStopRingtone() == 0 && lka_cal4_3IsCallInState(LK_CALL_MT_ALERT_STATE)) return;
   if (IsDigitTone(id) && lkv_gv_DtmfSet() == 0 && calls) return;
   u8 level = lkv_keytone_volume();

@@ -33,6 +33,7 @@
 #include "lk1appfn.h"
 #include "lk1chain.h"
 #include "mg4if.h"
+#include "hfm.h"
 
 t_me ga_ContextInCall[LK_NB_CONTEXT];
 t_me ga_ContextNoCall[LK_NB_CONTEXT];
@@ -350,7 +351,7 @@ void RestoreUserData(const Stack& s) {
 // The FM radio's screens, switched off meanwhile, come back as the radio's: its frequency
 // preset, or its option list (first row "Power off").
 void RestoreFmRadio() {
-  if (lkv_gv_FmPower_onoff() == 1) return;
+  if (gv_FmPower_onoff == 1) return;
   const t_me& me = gs_look.s_me;
   if (me.v_State == MCC_NAVIG_LIST_FM_RADIO) {
     lka_fm1_3DisplayFreqPre();

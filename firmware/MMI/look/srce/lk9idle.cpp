@@ -28,6 +28,7 @@
 #include "lk1appdata.h"
 #include "lk1appfn.h"
 #include "lk1chain.h"
+#include "hfm.h"
 
 const u8 IDLE_TEXT_TOP_POS[23] = {0, 14, 28, 42, 0,  84, 98, 0,  14, 28, 42, 56,
                                   0, 84, 98, 0,  14, 28, 42, 56, 70, 84, 98};
@@ -96,7 +97,7 @@ InfoLines BuildInfoLines(u16 vp_ToRead, u16 vp_Waiting) {
     std::snprintf(b, sizeof b, "%u %s", unsigned{vp_ToRead}, Text(vp_ToRead == 1 ? 696 : 697));
     l.Add(b);
   }
-  if (l.count == 0 && lkv_gv_FmPower_onoff() == 1) {
+  if (l.count == 0 && gv_FmPower_onoff == 1) {
     // The radio's channel: the stored channel's name (a stored channel without a name shows its
     // frequency), else the saved frequency, or the band's start with none.
     const u8 k = gv_FmLastSaveIndex;
@@ -107,10 +108,10 @@ InfoLines BuildInfoLines(u16 vp_ToRead, u16 vp_Waiting) {
       std::memcpy(ga_FmChannelNemeIdle, name, name_len);
       ga_FmChannelNemeIdle[name_len] = '\0';
     }
-    if (lkv_gv_FmLastSaveFreq() != 0 && stored && name_len != 0) {
+    if (gv_FmLastSaveFreq != 0 && stored && name_len != 0) {
       lk_CopyTextCut(b, ga_FmChannelNemeIdle, sizeof b);
-    } else if (lkv_gv_FmLastSaveFreq() != 0) {
-      std::snprintf(b, sizeof b, "%.2fMHz", lkv_gv_FmLastSaveFreq() / 100.0);
+    } else if (gv_FmLastSaveFreq != 0) {
+      std::snprintf(b, sizeof b, "%.2fMHz", gv_FmLastSaveFreq / 100.0);
     } else {
       std::snprintf(b, sizeof b, "87.50MHz");
     }
@@ -180,7 +181,7 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
     const bool top = pp_T == IDLE_TEXT_TOP_POS;
     DrawStkIdleText(top ? (lka_net1_11SpnAvailable() ? 80 : 64) : 16);
   }
-  if (lkv_gv_RegState() != 2) {
+  if (gv_RegState != 2) {
     if (has_credit) {
       const char* l[] = {op, date, time, credit};
       DrawBlock(pp_T, l, 4, 8, 13, sp_Info);
@@ -231,7 +232,7 @@ void DrawLayout(const u8* pp_T, const InfoLines& sp_Info) {
 }
 
 void DrawMinimal(const InfoLines& sp_Info) {
-  const bool named = lkv_gv_RegState() == 0 || lkv_gv_RegState() == 1 || lkv_gv_RegState() == 3;
+  const bool named = gv_RegState == 0 || gv_RegState == 1 || gv_RegState == 3;
   IdleDisplayOneLine(16, lkv_gv_text_style(), named ? lkv_ga_PLMNString() : "", LK_IDLE_TEXT_FONT);
   char cb[LK_IDLE_TEXT_SIZE];
   if (CbLine(cb, sizeof cb)) {
@@ -392,7 +393,7 @@ void ONS_Display() {
 
 // ---- Network search ---------------------------------------------------------------------------
 void idle_search_check() {
-  if (lkv_gv_RegState() != 2 && lkv_gv_Count_NoRegi_IND() != 1 && lkv_gv_AutomaticSelectStatus() != 2) {
+  if (gv_RegState != 2 && lkv_gv_Count_NoRegi_IND() != 1 && lkv_gv_AutomaticSelectStatus() != 2) {
     idle_search_disp = 1;
     // The idle animation starts again (not only its text block): "Searching" comes with a whole screen.
     if (SaveIdleAnimation == IDLE_ANIMATION) AnimationTimerId = NO_AINMATION;
@@ -401,7 +402,7 @@ void idle_search_check() {
 
 void idle_search_start() {
   const char* searching = Text(kTextSearching);
-  if (lkv_gv_RegState() != 2 && lkv_gv_Count_NoRegi_IND() != 1 && std::strcmp(lkv_ga_PLMNString(), searching) != 0) {
+  if (gv_RegState != 2 && lkv_gv_Count_NoRegi_IND() != 1 && std::strcmp(lkv_ga_PLMNString(), searching) != 0) {
     lk_CopyTextCut(ga_PLMNsaver, lkv_ga_PLMNString(), sizeof ga_PLMNsaver);
     lk_CopyTextCut(lkv_ga_PLMNString(), searching, sizeof lkv_ga_PLMNString());
     lk_StartTimer(TIMER_IDLE_SEARCH, kIdleSearchTicks, 3);

@@ -15,6 +15,7 @@
 #include "lk7draw.h"
 #include "lk8wid.h"
 #include "lk9pict.h"
+#include "hsc1fsm.h"
 
 namespace {
 constexpr u8 LK_IND_TRACE = 26;
@@ -147,7 +148,7 @@ void lk_ConvertIndicator(u8 vp_Event, u8 vp_State) {
       id = LK_IND_SMS, step = 1;
       break;
     case 17:
-      id = LK_IND_VOICEMAIL, step = lkv_gv_VoiceMailIconStatus();
+      id = LK_IND_VOICEMAIL, step = gv_VoiceMailIconStatus;
       break;
     case 18:
     case 19:
@@ -165,7 +166,7 @@ void lk_ConvertIndicator(u8 vp_Event, u8 vp_State) {
       id = LK_IND_ALERT, step = lkv_gv_quiet_mode_vib_mute() == 1 ? 4 : lkv_gv_quiet_mode_vib_mute() == 0 ? 2 : 0;
       break;
     case 23:
-      id = LK_IND_DIVERT, step = lkv_gv_DivertIconFlag();
+      id = LK_IND_DIVERT, step = gv_DivertIconFlag;
       break;
     case 24:
     case 25:
@@ -190,7 +191,7 @@ void lk_ConvertIndicator(u8 vp_Event, u8 vp_State) {
       return;
     case LK_IND_STATE_OFF:
       if (id == LK_IND_RSSI || id == LK_IND_BATTERY) return;
-      if (id == LK_IND_DIVERT && lkv_gv_DivertIconFlag() != 0) return;
+      if (id == LK_IND_DIVERT && gv_DivertIconFlag != 0) return;
       if (id == LK_IND_GPRS && lkv_gv_GprsAvailability() == LK_GPRS_AVAILABLE) {
         lk_SetIndicator(id, LK_IND_STATE_ON, 1, 0);
         return;
