@@ -353,6 +353,8 @@ bool net_attach() {
     std::fprintf(stderr, "handset: --net %s: the cells cannot be put on the air\n", g_opt.net.c_str());
     return false;
   }
+  // A first cell with GPRS: the packet side and the SGSN and GGSN behind it.
+  (void)g_network->carry_gprs();
   if (!g_opt.iwf.empty()) {
     g_iwf = board::IwfEndpoint::open(g_opt.iwf, &error);
     if (!g_iwf) {
@@ -376,6 +378,8 @@ void net_finish() {
   if (!g_network) return;
   std::printf("\nnetwork:\n");
   for (const std::string& l : g_network->msc().log()) std::printf("  %s\n", l.c_str());
+  if (const board::NetGprs* gprs = g_network->gprs())
+    for (const std::string& l : gprs->report()) std::printf("  %s\n", l.c_str());
   const auto& key = board::the_board().dsp.cipher_state();
   if (g_network->msc().authenticated() || key != std::array<std::uint16_t, 4>{})
     std::printf("  layer 1 cipher key words %04x %04x %04x %04x\n", key[0], key[1], key[2], key[3]);

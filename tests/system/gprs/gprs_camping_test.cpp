@@ -46,8 +46,12 @@ TEST_F(GprsCamping, Si13CellIsFollowedInPacketIdleOnThe51Multiframe) {
   // SI13 (04.18 9.1.43a, at TC 4 of the BCCH norm) read once asked for in circuit idle, and again
   // when RR camps back after the location update's channel.
   EXPECT_GE(Count("gsm_a.dtap.msg_rr_type == 0x00 && gsmtap.chan_type == 1"), 2u) << out;
-  // No PDCH block: the cell has no PBCCH.
-  EXPECT_EQ(Count("gsm_rlcmac || gsmtap.chan_type == 13"), 0u);
+  // The network carries packet data: the attach goes over the PDCH. The cell has no PBCCH: no
+  // packet system information (44.060 11.2.0.1 message types 0x31..0x37) on it, only the
+  // RLC/MAC blocks of the attach's TBFs.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x02"), 1u) << "ATTACH ACCEPT\n" << out;
+  EXPECT_GT(Count("gsm_rlcmac"), 0u);
+  EXPECT_EQ(Count("gsm_rlcmac.dl.message_type >= 0x31 && gsm_rlcmac.dl.message_type <= 0x37"), 0u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
