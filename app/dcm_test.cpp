@@ -125,6 +125,7 @@ void confirmed(const t_MsgHeader* m) {
     const TIPDriverInfo& d = gIPDriverInfo[gStackTaskId[inst].ipa_drv_id];
     std::printf(", address %s, DNS %s %s", dotted(d.itsLocalIP).c_str(), dotted(d.itsDNS1).c_str(),
                 dotted(d.itsDNS2).c_str());
+    if (g_opt.gprs) std::printf(", nsapi %u", static_cast<unsigned>(d.its_nsapi));
   }
   std::printf("\n");
   std::fflush(stdout);
@@ -134,8 +135,8 @@ void confirmed(const t_MsgHeader* m) {
 void body_line(const char* what, const t_MsgHeader* m) {
   const auto* b = reinterpret_cast<const u8*>(m + 1);
   const std::size_t n = m->v_Length > sizeof *m ? m->v_Length - sizeof *m : 0;
-  if (std::strcmp(what, "ERR") == 0 && n >= 3) {
-    std::printf("dcm-test: ERR at %.3f s, selector %u cause %u\n", now_s(), b[1], b[2]);
+  if ((std::strcmp(what, "ERR") == 0 || std::strcmp(what, "ASYNC_STOP_IND") == 0) && n >= 3) {
+    std::printf("dcm-test: %s at %.3f s, selector %u cause %u\n", what, now_s(), b[1], b[2]);
   } else if (n >= 8 && (std::strcmp(what, "START_COUNTER_IND") == 0 || std::strcmp(what, "STOP_COUNTER_IND") == 0)) {
     t_dcm_MapiCounterTransactionInfo c{};
     std::memcpy(&c, m, std::min<std::size_t>(m->v_Length, sizeof c));

@@ -37,9 +37,10 @@ namespace {
 constexpr u8 k_App = PROCESS_WNET;  // the --dcm-test application's process
 constexpr t_OperationType k_PollTimer = 0x7E53;
 constexpr u32 k_PollMs = 20;
-constexpr double k_AnswerWaitS = 4.0, k_NameWaitS = 8.0;
+constexpr double k_AnswerWaitS = 4.0, k_NameWaitS = 8.0, k_LateAnswerS = 30.0;
 constexpr u32 k_Host = 0xC0000201;  // 192.0.2.1, the built-in network's host
 constexpr unsigned k_OnTheWay = 12;
+constexpr u16 k_LocalPort = 4097;  // the handset's port of the UDP echoes and the stream up
 
 struct Traffic {
   unsigned count = 0, size = 0, sent = 0, answered = 0;
@@ -69,6 +70,7 @@ struct State {
   u32 npdus_down_seen = 0;
   unsigned other = 0;
   double last_sent = 0, first_sent = 0, last_answer = 0;
+  double last_tx = 0;  // when the last packet of --ping or --udp went
   std::uint64_t octets_up = 0, octets_down = 0;
   struct {
     unsigned sent = 0, arrived = 0, base = 0;
@@ -114,7 +116,7 @@ std::uint16_t checksum(const std::uint8_t* p, std::size_t n, std::uint32_t sum =
 
 // One IPv4 packet of `size` octets (RFC 791, 792, 768) between the context's address and
 // 192.0.2.1 (`down`: to the handset): an ICMP echo request (identifier 0x4844, sequence `seq`) or
-// a UDP datagram to `port`; the payload counts up from the sequence number.
+// a UDP datagram from port 4097 to `port`; the payload counts up from the sequence number.
 std::vector<std::uint8_t> packet(bool icmp, unsigned seq, unsigned size, std::uint8_t port, bool down = false) {
   size = std::max(size, 28u);
   std::vector<std::uint8_t> p(size, 0);
@@ -136,7 +138,6 @@ std::vector<std::uint8_t> packet(bool icmp, unsigned seq, unsigned size, std::ui
   } else {
     p[20] = 0x10, p[21] = 0x01;  // source port 4097
     p[23] = port;
-    if (down) std::swap(p[20], p[22]), std::swap(p[21], p[23]);
     p[24] = static_cast<std::uint8_t>(n >> 8), p[25] = static_cast<std::uint8_t>(n);
     std::uint32_t pseudo = 17 + static_cast<std::uint32_t>(n);
     for (int i = 12; i < 20; i += 2) pseudo += static_cast<std::uint32_t>(p[i] << 8 | p[i + 1]);
@@ -151,10 +152,12 @@ std::vector<std::uint8_t> packet(bool icmp, unsigned seq, unsigned size, std::ui
 
 BSD_SOCKET udp_socket(u16 port) {
   const BSD_SOCKET s = bsd_socket(1, 2, 0, g.instance);
-  if (s == BSD_INVALID_SOCKET || port == 0) return s;
+  if (s == BSD_INVALID_SOCKET) return s;
+  // Bound to the context's address: that puts the socket on the interface, where it receives.
   bsd_sockaddr_in at{};
   at.sin_family = BSD_AF_INET;
   at.sin_port = bsd_htons(port);
+  at.sin_addr = bsd_htonl(static_cast<u32>(g.address[0]) << 24 | g.address[1] << 16 | g.address[2] << 8 | g.address[3]);
   if (bsd_bind(s, reinterpret_cast<const bsd_sockaddr*>(&at), 16) != 0) {
     bsd_close(s);
     return BSD_INVALID_SOCKET;
@@ -185,7 +188,7 @@ bool stack_send(bool icmp, const std::vector<std::uint8_t>& p) {
     enip_iph_write(&gIP.itsInterfaces[itf], k, static_cast<u16>(p.size()));
     return true;
   }
-  if (g.udp_socket == BSD_INVALID_SOCKET) g.udp_socket = udp_socket(0);
+  if (g.udp_socket == BSD_INVALID_SOCKET) g.udp_socket = udp_socket(k_LocalPort);
   return g.udp_socket != BSD_INVALID_SOCKET && send_udp(g.udp_socket, 7, p);
 }
 
@@ -245,7 +248,7 @@ void send_next() {
     return;
   }
   ++t.sent;
-  g.last_sent = now_s();
+  g.last_sent = g.last_tx = now_s();
   if (g.first_sent == 0) g.first_sent = g.last_sent;
   g.octets_up += p.size();
 }
@@ -269,7 +272,7 @@ void run_stream() {
     }
     const std::vector<std::uint8_t> p = packet(false, g.stream.sent, g_opt.stream.size, 9, !g_opt.stream.up);
     if (g_opt.stream.up) {
-      if (g.udp_socket == BSD_INVALID_SOCKET) g.udp_socket = udp_socket(0);
+      if (g.udp_socket == BSD_INVALID_SOCKET) g.udp_socket = udp_socket(k_LocalPort);
       if (g.udp_socket == BSD_INVALID_SOCKET || !send_udp(g.udp_socket, 9, p)) break;
     } else if (!net->to_handset(p)) {
       break;
@@ -361,10 +364,12 @@ void poll() {
   http_poll();
   send_next();
   run_stream();
-  const bool stream_over = g_opt.stream.count == 0 || g.stream.arrived >= g_opt.stream.count;
-  if (g.traffic_over == 0 && all_sent() && (stream_over || now_s() >= g.stream.last + k_AnswerWaitS) &&
-      (g.last_sent == 0 || now_s() >= g.last_sent + k_AnswerWaitS))
-    g.traffic_over = now_s();
+  // Over once everything sent is answered, or a good while after the last packet went (a late
+  // answer still counts until then).
+  const bool answered = g.ping.answered >= g_opt.ping.count && g.udp.answered >= g_opt.udp.count &&
+                        g.stream.arrived >= g_opt.stream.count;
+  const double last = std::max({g.last_tx, g.stream.first, g.stream.last, g.last_answer});
+  if (g.traffic_over == 0 && all_sent() && (answered || now_s() >= last + k_LateAnswerS)) g.traffic_over = now_s();
   if (!g_opt.dns_name.empty() && g.dns_asked == 0 && g.traffic_over > 0) ask_name();
 }
 

@@ -86,8 +86,9 @@ void NetGprs::set_ip_forward(std::function<void(const std::vector<std::uint8_t>&
 
 bool NetGprs::to_handset(const std::vector<std::uint8_t>& p) {
   std::vector<std::vector<std::uint8_t>> frames;
-  if (!sgsn_.npdu_down_acknowledged(p, frames)) frames = sgsn_.npdu_down(p);
-  if (frames.empty()) return false;
+  // An acknowledged context queues the packet behind its window (what the window lets go now
+  // comes back); an unacknowledged one sends it at once.
+  if (!sgsn_.npdu_down_acknowledged(p, frames) && (frames = sgsn_.npdu_down(p)).empty()) return false;
   for (auto& f : frames) down_.push_back(std::move(f));
   return true;
 }

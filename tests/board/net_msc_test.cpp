@@ -1064,4 +1064,43 @@ TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
   }
 }
 
+// The context's terms and the radio environment: the granted reliability class, the network's I
+// frames lost, the network's own deactivation, a level step of a cell.
+TEST(NetScript, ContextAndLevelStatements) {
+  board::NetScript s;
+  std::string error;
+  ASSERT_TRUE(
+      s.parse("cell arfcn=20 gprs=si13\ncell arfcn=30\npdp-reliability 2\ngprs-i-loss 15\n"
+              "pdp-deactivate cause=36 after=20\nlevel arfcn=30 dbm=-100 at=26\n",
+              &error))
+      << error;
+  const board::NetSgsn::Script g = s.sgsn_script();
+  EXPECT_EQ(g.pdp_reliability, std::optional<std::uint8_t>(2));
+  EXPECT_EQ(g.i_frame_loss, 15u);
+  EXPECT_EQ(g.deactivate_cause, std::optional<std::uint8_t>(36));
+  EXPECT_EQ(g.deactivate_after, 20.0);
+  ASSERT_EQ(s.level_steps.size(), 1u);
+  EXPECT_EQ(s.level_steps[0].arfcn, 30);
+  EXPECT_EQ(s.level_steps[0].dbm, -100);
+  EXPECT_EQ(s.level_steps[0].at_s, 26u);
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"cell arfcn=20\npdp-reliability 6\n", "line 2: pdp-reliability CLASS (1..5)"},
+      {"cell arfcn=20\ngprs-i-loss 1001\n", "line 2: gprs-i-loss PERMILLE (0..1000)"},
+      {"cell arfcn=20\npdp-deactivate cause=36\n", "line 2: pdp-deactivate cause=0..255 after=SECONDS (0..3600)"},
+      {"cell arfcn=20\npdp-deactivate cause=256 after=1\n",
+       "line 2: pdp-deactivate cause=0..255 after=SECONDS (0..3600)"},
+      {"cell arfcn=20\nlevel arfcn=20 dbm=-130 at=1\n", "line 2: level arfcn=N dbm=-120..-10 at=SECONDS"},
+      {"cell arfcn=20\nlevel arfcn=21 dbm=-100 at=1\n", "line 2: level: no cell on that arfcn above"},
+  };
+  for (const auto& c : bad) {
+    board::NetScript t;
+    std::string e;
+    EXPECT_FALSE(t.parse(c.text, &e)) << c.text;
+    EXPECT_EQ(e, c.error) << c.text;
+  }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// Goodput of IP over the whole GPRS stack on the scripted network: `gprs_stack` (the handset's
+// Goodput of IP over the whole GPRS stack on the scripted network: `handset` (the handset's
 // whole firmware, the scripted SGSN, GGSN and PCU) activates a PDP context and sends pings of
 // 1,400 octets, each once the answer to the one before came; SNDCP, LLC, the RLC and the MAC
 // carry the requests up and the replies down over one PDCH in CS-1.
@@ -12,7 +12,7 @@
 // Simulated seconds per wall second are reported too.
 //
 // Long one-way transfers (BM_StreamGoodputOnFourPdchs): four PDCHs (timeslots 2 to 5, the PACCH
-// on 4), a class 12 handset, CS-2 both ways; `gprs_stack --stream` sends 200 UDP datagrams of
+// on 4), a class 12 handset, CS-2 both ways; `handset --stream` sends 200 UDP datagrams of
 // 1,400 octets up to the GGSN or down from it, at most 12 on the way, in an unacknowledged (class
 // 3) or acknowledged (class 2) context. IP octets per simulated second from the first datagram
 // sent to the last arrived, against the allocation: the timeslots the TBFs of that direction used
@@ -52,8 +52,10 @@ namespace {
 
 constexpr double kCs1Octets = 20;
 
-// The directory of this program (gprs_stack is built beside it).
-std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+// The handset program of this build (this program is built in its tests/ directory).
+std::filesystem::path Handset() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "handset";
+}
 
 // Runs `cmd`: its output into `out`, its wall time into `wall`, pclose's status into `rc`; false
 // (the benchmark skipped) when it did not start.
@@ -61,7 +63,7 @@ bool Run(benchmark::State& state, const std::string& cmd, std::string* out, doub
   const auto t0 = std::chrono::steady_clock::now();
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) {
-    state.SkipWithError("gprs_stack did not start");
+    state.SkipWithError("handset did not start");
     return false;
   }
   char buf[4096];
@@ -72,9 +74,9 @@ bool Run(benchmark::State& state, const std::string& cmd, std::string* out, doub
 }
 
 void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
-  const std::filesystem::path stack = Here() / "gprs_stack";
+  const std::filesystem::path stack = Handset();
   if (!std::filesystem::exists(stack)) {
-    state.SkipWithError("gprs_stack is not built beside this program");
+    state.SkipWithError("handset is not built in this tree");
     return;
   }
   const std::filesystem::path dir =
@@ -88,8 +90,8 @@ void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
     std::filesystem::remove(dir / "flash.img");
     const std::string cmd = stack.string() + " --for 400s --flash " + (dir / "flash.img").string() + " --sim " +
                             (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
-                            " --register --gprs --pin 1234 --pdp internet --ping " + std::to_string(pings) +
-                            ",1400 2>&1";
+                            " --register --gprs --pin 1234 --dcm-test gprs:apn=internet --ping " +
+                            std::to_string(pings) + ",1400 2>&1";
     std::string out;
     double wall = 0;
     int rc = 0;
@@ -124,9 +126,9 @@ constexpr double kBlocksPerS = 12.0 / (52 * 60.0 / 13.0 / 1000.0);  // one PDCH,
 // Arg 0: 1 up, 0 down; arg 1: 1 acknowledged (reliability class 2), 0 unacknowledged (3); arg 2:
 // 1 concurrent TBFs in the PCU, 0 one at a time.
 void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
-  const std::filesystem::path stack = Here() / "gprs_stack";
+  const std::filesystem::path stack = Handset();
   if (!std::filesystem::exists(stack)) {
-    state.SkipWithError("gprs_stack is not built beside this program");
+    state.SkipWithError("handset is not built in this tree");
     return;
   }
   const bool up = state.range(0) != 0, acknowledged = state.range(1) != 0, concurrent = state.range(2) != 0;
@@ -135,7 +137,8 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "net.txt")
       << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2 pdch=4,2,3,5\n"
-         "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2 dl-idle=2000"
+         "subscriber card\nptmsi C0A1B2C3\npdp-reliability "
+      << (acknowledged ? "2" : "3") << "\npcu ms-class=12 cs-up=2 cs-down=2 dl-idle=2000"
       << (concurrent ? " concurrent=1" : "") << "\n";
   constexpr unsigned kCount = 200, kSize = 1400;
   constexpr double kRunS = 300;
@@ -143,12 +146,11 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   unsigned arrived = 0;
   for (auto _ : state) {
     std::filesystem::remove(dir / "flash.img");
-    const std::string cmd = stack.string() + " --for " + std::to_string(static_cast<int>(kRunS)) + "s --flash " +
-                            (dir / "flash.img").string() + " --sim " + (dir / "sim.txt").string() + " --net " +
-                            (dir / "net.txt").string() +
-                            " --register --gprs --pin 1234 --pdp internet --ping 1,100 --multislot-class 12" +
-                            " --sgsn-reliability " + (acknowledged ? "2" : "3") + " --stream " +
-                            (up ? "up," : "down,") + std::to_string(kCount) + "," + std::to_string(kSize) + " 2>&1";
+    const std::string cmd =
+        stack.string() + " --for " + std::to_string(static_cast<int>(kRunS)) + "s --flash " +
+        (dir / "flash.img").string() + " --sim " + (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
+        " --register --gprs --pin 1234 --dcm-test gprs:apn=internet --ping 1,100" + " --multislot-class 12 --stream " +
+        (up ? "up," : "down,") + std::to_string(kCount) + "," + std::to_string(kSize) + " 2>&1";
     std::string out;
     double wall = 0;
     int rc = 0;
