@@ -1015,6 +1015,21 @@ TEST(NetMsc, TheNetworksCallAndMessageMessagesAreWhatTsharkReads) {
 
 namespace {
 
+// Scripts refused, each with its one line of error.
+struct Refused {
+  const char* text;
+  const char* error;
+};
+template <std::size_t N>
+void ExpectRefused(const Refused (&bad)[N]) {
+  for (const Refused& c : bad) {
+    board::NetScript t;
+    std::string e;
+    EXPECT_FALSE(t.parse(c.text, &e)) << c.text;
+    EXPECT_EQ(e, c.error) << c.text;
+  }
+}
+
 TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
   board::NetScript s;
   std::string error;
@@ -1041,10 +1056,7 @@ TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
   EXPECT_EQ(g.rai.lac, 300);
   EXPECT_EQ(g.rai.rac, 9);
 
-  const struct {
-    const char* text;
-    const char* error;
-  } bad[] = {
+  const Refused bad[] = {
       {"cell arfcn=20\ngprs-attach reject=0\n", "line 2: gprs-attach accept or reject=CAUSE"},
       {"cell arfcn=20\npdp-context maybe\n", "line 2: pdp-context accept or reject=CAUSE"},
       {"cell arfcn=20\nptmsi ffffffff\n", "line 2: ptmsi FFFFFFFF is no P-TMSI"},
@@ -1056,12 +1068,7 @@ TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
       {"cell arfcn=20\ngprs-cipher gea/1\n", "line 2: bad statement 'gprs-cipher gea/1'"},
       {"cell arfcn=20\ngprs-cipher gea/3\n", "gprs-cipher gea/3 needs gprs-authenticate yes"},
   };
-  for (const auto& c : bad) {
-    board::NetScript t;
-    std::string e;
-    EXPECT_FALSE(t.parse(c.text, &e)) << c.text;
-    EXPECT_EQ(e, c.error) << c.text;
-  }
+  ExpectRefused(bad);
 }
 
 // The context's terms and the radio environment: the granted reliability class, the network's I
@@ -1083,10 +1090,7 @@ TEST(NetScript, ContextAndLevelStatements) {
   EXPECT_EQ(s.level_steps[0].arfcn, 30);
   EXPECT_EQ(s.level_steps[0].dbm, -100);
   EXPECT_EQ(s.level_steps[0].at_s, 26u);
-  const struct {
-    const char* text;
-    const char* error;
-  } bad[] = {
+  const Refused bad[] = {
       {"cell arfcn=20\npdp-reliability 6\n", "line 2: pdp-reliability CLASS (1..5)"},
       {"cell arfcn=20\ngprs-i-loss 1001\n", "line 2: gprs-i-loss PERMILLE (0..1000)"},
       {"cell arfcn=20\npdp-deactivate cause=36\n", "line 2: pdp-deactivate cause=0..255 after=SECONDS (0..3600)"},
@@ -1095,12 +1099,7 @@ TEST(NetScript, ContextAndLevelStatements) {
       {"cell arfcn=20\nlevel arfcn=20 dbm=-130 at=1\n", "line 2: level arfcn=N dbm=-120..-10 at=SECONDS"},
       {"cell arfcn=20\nlevel arfcn=21 dbm=-100 at=1\n", "line 2: level: no cell on that arfcn above"},
   };
-  for (const auto& c : bad) {
-    board::NetScript t;
-    std::string e;
-    EXPECT_FALSE(t.parse(c.text, &e)) << c.text;
-    EXPECT_EQ(e, c.error) << c.text;
-  }
+  ExpectRefused(bad);
 }
 
 }  // namespace
