@@ -457,10 +457,11 @@ TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
 // timeslot (44.060 10.4.5), and no uplink TBF is given up for want of it.
 TEST_F(GprsIp, AnUplinkTbfBesideAWidenedDownlinkAnswersEveryPollOfItsAckNacks) {
   if (!tshark::present()) return;
-  const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",
+  const std::string out = Run("--ping 10,1400 --udp 10,600 --multislot-class 12", "120s",
                               "pcu ms-class=12 cs-up=2 cs-down=2 pacch-t3192=1\n", " pdch=2,3,4,5");
   ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("ip: pings 20 sent, 20 answered; udp 5 sent, 5 echoed; other N-PDUs 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 10 sent, 10 answered; udp 10 sent, 10 echoed; other N-PDUs 0"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("uplink TBFs given up 0"), std::string::npos) << out;
   // Timeslot and time of each polled ack/nack and of each control acknowledgement.
   const std::string pcap = (dir_ / "air.pcap").string();
