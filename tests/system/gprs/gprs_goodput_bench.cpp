@@ -122,7 +122,7 @@ constexpr double kCs2Octets = 30;
 constexpr double kBlocksPerS = 12.0 / (52 * 60.0 / 13.0 / 1000.0);  // one PDCH, one direction
 
 // Arg 0: 1 up, 0 down; arg 1: 1 acknowledged (reliability class 2), 0 unacknowledged (3); arg 2:
-// 1 concurrent TBFs in the PCU, 0 one at a time.
+// 1 concurrent TBFs in the PCU (its default), 0 one at a time (`pcu concurrent=0`).
 void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   const std::filesystem::path stack = Here() / "gprs_stack";
   if (!std::filesystem::exists(stack)) {
@@ -136,7 +136,7 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   std::ofstream(dir / "net.txt")
       << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2 pdch=4,2,3,5\n"
          "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2 dl-idle=2000"
-      << (concurrent ? " concurrent=1" : "") << "\n";
+      << (concurrent ? "" : " concurrent=0") << "\n";
   constexpr unsigned kCount = 200, kSize = 1400;
   constexpr double kRunS = 300;
   double ratio = 0, goal = 0, goodput = 0, sim_per_wall = 0, span = 0, timeslots = 0;
