@@ -7,9 +7,10 @@
 // acknowledged downlink of 300 blocks in CS-4 with faults; 4 to 7 modulo 8, concurrent TBFs
 // (the PCU's default, class 12, four PDCHs): the harness makes the one-phase access and sends the
 // uplink TBF's first block with its TLLI, so the downlink goes on the uplink's PACCH at once
-// (44.060 8.1.2.5) and runs beside it; 0 to 3 modulo 8, one TBF at a time (`pcu concurrent=0`). Then pieces: a control
-// octet (bits 7-6 the channel: access burst on TS 0, PDCH block, PTCCH burst; bits 5-0 the length), then the piece.
-// Frames advance by four a piece; the downlink is read on every PDCH.
+// (44.060 8.1.2.5) and runs beside it; 0 to 3 modulo 8, one TBF at a time (`pcu concurrent=0`).
+// Then pieces: a control octet (bits 7-6 the channel: access burst on TS 0, PDCH block, PTCCH
+// burst; bits 5-0 the length), then the piece. Frames advance by four a piece; the downlink is
+// read on every PDCH.
 #pragma once
 
 #include <cstddef>
