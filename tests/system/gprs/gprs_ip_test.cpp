@@ -403,7 +403,7 @@ TEST_F(GprsIp, AcknowledgedDownlinkStreamOverFourTimeslotsFlowsWithoutStalls) {
   constexpr unsigned kCount = 40, kSize = 1400;
   const std::string out =
       Run("--ping 1,100 --multislot-class 12 --stream down," + std::to_string(kCount) + "," + std::to_string(kSize),
-          "120s", "pdp-reliability 2\npcu ms-class=12 cs-up=2 cs-down=2 concurrent=1\n", " pdch=4,2,3,5");
+          "120s", "pdp-reliability 2\npcu ms-class=12 cs-up=2 cs-down=2\n", " pdch=4,2,3,5");
   ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   const std::string want = "stream: down " + std::to_string(kCount) + " of " + std::to_string(kSize) +
                            " octets sent, " + std::to_string(kCount) + " arrived in ";
