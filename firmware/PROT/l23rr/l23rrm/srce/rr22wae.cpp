@@ -57,18 +57,21 @@ void rrm_DropLayer3Message() {
 }
 
 t_RtkState rrm_AccessBackToCamped() {
-  if (UplinkTbfAccess()) {
-    // GPRS idle on the 51-multiframe of the camped cell (the CCCH the access was made on):
-    // extended measurements and the PSI1/SI13 supervision again, cell broadcast.
+  const t_RtkState back = p_rrm_AccessReturnState != nullptr ? p_rrm_AccessReturnState : s_rrm_Idl;
+  if (UplinkTbfAccess() || back == s_rrm_I51) {
+    // GPRS idle on the 51-multiframe of the camped cell (the CCCH the access was made on) with
+    // cell broadcast; after a packet access also the extended measurements and the PSI1/SI13
+    // supervision again.
     rrm71_02CrePackIdle51Req(1);
     v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
-    rr44_05StartExtMeas(1);
-    rrm51_09StartTimer(T_PSI_1_13);
+    if (UplinkTbfAccess()) {
+      rr44_05StartExtMeas(1);
+      rrm51_09StartTimer(T_PSI_1_13);
+    }
     rr02_10SmscbToListen();
     v_rrm_AccessAnswersPaging = 0;
     return s_rrm_I51;
   }
-  const t_RtkState back = p_rrm_AccessReturnState != nullptr ? p_rrm_AccessReturnState : s_rrm_Idl;
   rrm52_11CreIdleReq(back == s_rrm_Emi ? 0 : 1);
   v_rrm_CampedStatus = back == s_rrm_Emi ? RRM_CAMPED_LIMITED : RRM_CAMPED_NORMAL;
   v_rrm_AccessAnswersPaging = 0;
@@ -83,7 +86,7 @@ t_RtkState rrm_AccessReselect(u8 vp_Reason) {
 
 void rrm_AccessFailed(u8 vp_Reason, u8 vp_MacCause) {
   if (UplinkTbfAccess()) {
-    // The MAC asked for the access: it hears why it failed; MM has no part in it.
+    // The MAC asked for the access: it hears why it failed; MM is not told.
     rrm70_04CreStartMacProcedureErr(vp_MacCause);
     return;
   }
@@ -190,7 +193,7 @@ t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj) {
 t_RtkState rr22_13Wae_T3146_EXPIRED(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   v_rrm_T3146Running = 0;
-  // The packet access got no assignment in time (GSM 04.18 3.5.2.1.3.4): the MAC hears it, a
+  // The packet access got no assignment in time (GSM 04.18 3.5.2.1): the MAC hears it, a
   // first uplink part waiting for its second is dropped.
   v_rrm_FirstPartUlTbfIaIsValid = 0;
   rrm51_10StopTimer(T_WAIT_2ND_UL_TBF_IA);
@@ -261,7 +264,7 @@ t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
       }
       StopAccessTimers();
       if (UplinkTbfAccess()) {
-        // A dedicated channel for the packet access (GSM 04.18 3.5.2.1.3.1): the wait after a
+        // A dedicated channel for the packet access (GSM 04.18 3.5.2.1): the wait after a
         // reject is over too, and the link is established with the RR INITIALISATION REQUEST.
         if (v_rrm_T3142Running) rrm51_10StopTimer(T3142);
       } else if (v_rrm_T3122Running) {
@@ -280,7 +283,7 @@ t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
       if (rrm56_28ImmediateAssignForUs() != RRM_IA_REJECT_OURS) return nullptr;
       rrm52_20CreStopRachReq();
       if (UplinkTbfAccess()) {
-        // GSM 04.18 3.5.2.1.3.4: the answer is awaited no more than T3146, and no new packet
+        // GSM 04.18 3.5.2.1: the answer is awaited no more than T3146, and no new packet
         // access is made on the cell before T3142 (the wait indication) has run out.
         if (!v_rrm_T3146Running) rrm51_09StartTimer(T3146);
         if (v_rrm_WaitIndicationTime != 0) rrm51_09StartTimer(T3142);

@@ -274,6 +274,9 @@ t_RtkState rrm42_01HandleIaInI51(u8 vp_MsgType) {
 
 t_RtkState rrm42_04AccessCcchForTbf(u8 vp_EstablCause) {
   v_rrm_CmServiceType = 255;
+  // Made from GPRS idle on the 51-multiframe, where an access that gives way to a paging returns.
+  v_rrm_AccessAnswersPaging = 0;
+  p_rrm_AccessReturnState = s_rrm_I51;
   s_rrm_Access.establish_reason = vp_EstablCause;
   s_rrm_Access.random_size = vp_EstablCause == RRM_EST_ONE_PHASE ? 2 : 3;
   rrm52_09CreFullCcchReq();

@@ -1,5 +1,5 @@
 // RR's packet access from GPRS idle (I51) when the network answers it with a dedicated channel or
-// not at all (GSM 04.18 3.5.2.1.3): the one-phase access bursts (cause 0x78), the IMMEDIATE
+// not at all (GSM 04.18 3.5.2.1): the one-phase access bursts (cause 0x78), the IMMEDIATE
 // ASSIGNMENT of an SDCCH (encoded with libosmogsm), the link established on it with the RR
 // INITIALISATION REQUEST (04.18 9.1.28) in the SABM and MM told with RR_ESTABLISH_IND kind 2; every
 // failure on the way ends the access within its timers, tells the MAC (a procedure error), never
@@ -343,10 +343,8 @@ TEST(RrWaeUplinkTbf, T3146EndsAnUnansweredOrRejectedAccess) {
   }
 }
 
-// A circuit paging in GPRS idle: the access answers it, and the SABM carries the PAGING RESPONSE
-// (04.08 9.1.25); MM is told with RR_ESTABLISH_IND kind 1.
-TEST(RrI51Paging, CircuitPagingIsAnsweredInTheSabm) {
-  Rig rig;
+// The handset's IMSI, and a PAGING REQUEST TYPE 1 for it with an SDCCH needed (04.08 9.1.22).
+void PagedByImsi(Rig& rig) {
   rig.call_in(kGmm, [] {
     const Bytes lv = rr_test::ImsiLv("001010123456789");
     v_rrm_MsIdentity.length = lv[0];
@@ -354,7 +352,6 @@ TEST(RrI51Paging, CircuitPagingIsAnsweredInTheSabm) {
     v_rrm_TmsiValid = 0;
   });
   rig.settle();
-  // PAGING REQUEST TYPE 1 with the IMSI, SDCCH needed.
   const Bytes mi = rr_test::ImsiLv("001010123456789");
   std::uint8_t p1[23];
   std::memset(p1, 0x2B, sizeof p1);
@@ -364,6 +361,13 @@ TEST(RrI51Paging, CircuitPagingIsAnsweredInTheSabm) {
   p1[3] = 0x10;
   std::memcpy(p1 + 4, mi.data(), mi.size());
   rig.to_rr(kL1, PH_CCCH_IND, Ccch(p1));
+}
+
+// A circuit paging in GPRS idle: the access answers it, and the SABM carries the PAGING RESPONSE
+// (04.08 9.1.25); MM is told with RR_ESTABLISH_IND kind 1.
+TEST(RrI51Paging, CircuitPagingIsAnsweredInTheSabm) {
+  Rig rig;
+  PagedByImsi(rig);
   ASSERT_TRUE(rig.state() == s_rrm_Wae);
   rig.burst(0x12, 6000);
   rig.to_rr(kL1, PH_CCCH_IND, ImmAss(RequestReference(0x12, 6000)));
@@ -379,6 +383,23 @@ TEST(RrI51Paging, CircuitPagingIsAnsweredInTheSabm) {
   const auto ind = rig.from_rr_to(kMm, RR_ESTABLISH_IND);
   ASSERT_EQ(ind.size(), 1u);
   EXPECT_EQ(Bytes(ind[0].full.begin(), ind[0].full.begin() + 2), (Bytes{0, 1}));
+  EXPECT_TRUE(rig.from_rr_to(kMm, RR_RELEASE_IND).empty());
+}
+
+// The paging's access rejected: at T3126 RR is back in GPRS idle on the cell (layer 1 on the
+// 51-multiframe in packet idle), and MM hears nothing (the access answered a paging).
+TEST(RrI51Paging, RejectedPagingAccessReturnsToPacketIdle) {
+  Rig rig;
+  PagedByImsi(rig);
+  ASSERT_TRUE(rig.state() == s_rrm_Wae);
+  rig.burst(0x12, 6000);
+  rig.to_rr(kL1, PH_CCCH_IND, ImmAssRej(RequestReference(0x12, 6000), 0));
+  EXPECT_EQ(v_rrm_T3126Running, 1);
+  rig.run_for(board::from_s(5));
+  EXPECT_TRUE(rig.state() == s_rrm_I51);
+  EXPECT_EQ(rig.from_rr_to(kL1, PH_PACK_IDLE_51_REQ).size(), 1u);
+  EXPECT_TRUE(rig.from_rr_to(kL1, PH_IDLE_REQ).empty());
+  EXPECT_EQ(v_rrm_CampedStatus, RRM_CAMPED_PACKET_51);
   EXPECT_TRUE(rig.from_rr_to(kMm, RR_RELEASE_IND).empty());
 }
 
