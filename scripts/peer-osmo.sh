@@ -624,6 +624,7 @@ gprs_tun() {
 # and fetches a file served by python3 on the GGSN's tun4 address, compared byte for byte; pppd's hang-up then deactivates the context.
 # Skipped (77) without user-mode Linux or pppd.
 PPP_FILE_KB=${HANDSET_PPP_FILE_KB:-100}
+sgsn_attached() { grep -q -- '-> GMM ATTACH COMPLETE' "$1/sgsn.log" 2>/dev/null; }  # sgsn_attached WORKDIR
 PPP_NAME=files.cell.test  # the name the PC looks up through the link
 ppp_uml() {
   local bin=$1 uml=/usr/bin/linux.uml
@@ -641,15 +642,14 @@ ppp_uml() {
     --gsmtap "$dir/ms.pcap" --register --gprs-only --pin 1234 --at pty --for 280s \
     >"$out" 2>"$dir/ms.err" &
   local pid=$! pts="" i
-  local attached="grep -q -- '-> GMM ATTACH COMPLETE' '$dir/sgsn.log'"
   for ((i = 0; i < 60; i++)); do
-    bash -c "$attached" && break
+    sgsn_attached "$dir" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 1
   done
   pts=$(grep -o 'AT commands on /dev/pts/[0-9]*' "$dir/ms.err" | awk '{print $NF}')
   say "AT line on '${pts:-none}'; attached after $((SECONDS - t0)) s"
-  check "attached (osmo-sgsn logs GMM ATTACH COMPLETE)" bash -c "$attached"
+  check "attached (osmo-sgsn logs GMM ATTACH COMPLETE)" sgsn_attached "$dir"
   local server
   server=$(ip -n "$ns" -4 -o addr show dev tun4 2>/dev/null | awk '{print $4}' | cut -d/ -f1)
   mkdir -p "$dir/www"
@@ -661,7 +661,7 @@ ppp_uml() {
   ip -n "$ns" addr add 192.0.2.53/32 dev lo 2>/dev/null
   ip netns exec "$ns" python3 -u "$ROOT/tests/support/data/cell_dns.py" 192.0.2.53 "$PPP_NAME=${server:-127.0.0.1}" \
     >"$dir/dns.log" 2>&1 &
-  if [ -n "$pts" ] && [ -n "$server" ] && bash -c "$attached"; then
+  if [ -n "$pts" ] && [ -n "$server" ] && sgsn_attached "$dir"; then
     # The kernel in the cell's namespace (its processes end with it); its memory file in the run's directory.
     local t1=$SECONDS
     ip netns exec "$ns" env TMPDIR="$dir" timeout 250 "$uml" mem=256M root=/dev/root rootfstype=hostfs rootflags=/ ro \
