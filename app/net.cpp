@@ -62,6 +62,7 @@ std::unique_ptr<board::IwfEndpoint> g_iwf;
 
 std::unique_ptr<board::NetNetwork> g_network;
 bool g_asked = false, g_pin_sent = false;
+u8 g_packet = 0;  // the packet service's availability last told
 // The user interface's timers run on a stand-in process (the browser controller's), whose
 // placeholder shows their expiries to this program.
 constexpr u8 k_UiProcess = PROCESS_WCTR;
@@ -181,6 +182,14 @@ void watch(const t_MsgHeader* m) {
   // The registration indications as the router gives them to the AT customisation process.
   if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_REGISTRATION_IND) print_registration(m);
   if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_NO_REGISTRATION_IND) print_no_registration(m);
+  // The packet service as the applications are told of it (2: attached, available).
+  if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_GPRS_AVAILABILITY_IND && n >= 1 && body[0] != g_packet) {
+    g_packet = body[0];
+    if (g_packet == 2)
+      std::printf("registration: packet service available (GPRS attached) at %.3f s\n", now_s());
+    else
+      std::printf("registration: packet service not available (%u) at %.3f s\n", g_packet, now_s());
+  }
   switch (m->v_OperationType) {
     case MOBI_ENV_START_IND:
       if (to == PROCESS_ACC) set_gprs_class();
