@@ -84,7 +84,7 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLe
   } else {
     // The ciphering key and the codes and passwords never leave the handset: zeros in their
     // place, the size kept.
-    static const u8 k_Zeros[16] = {};
+    static const u8 k_Zeros[32] = {};  // the longest span: three codes of 9
     kidTra01_FillBuffer(e, body, key_at);
     kidTra01_FillBuffer(e, k_Zeros, key_len);
     kidTra01_FillBuffer(e, body + key_at + key_len, static_cast<u16>(vp_BodyLength - key_at - key_len));
@@ -137,6 +137,23 @@ u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
     case 0x2B54:  // APPI_SS_GET_PASSWORD_RSP: the password
       *pp_Offset = 4;
       return 5;
+    case 0x1230:  // TDA_SEND_DATA_TO_CARD_REQ: the command's five octets, three fill octets, then its data
+      // The codes of VERIFY, CHANGE, DISABLE, ENABLE and UNBLOCK CHV (GSM 11.11 9.2.9-9.2.13): 8
+      // octets, 16 for a change (old and new code) and an unblock (the unblocking code and the new one).
+      if (body < 5) return 0;
+      switch (b[1]) {
+        case 0x20:
+        case 0x26:
+        case 0x28:
+          *pp_Offset = 8;
+          return 8;
+        case 0x24:
+        case 0x2C:
+          *pp_Offset = 8;
+          return 16;
+        default:
+          return 0;
+      }
     case 0x14C9:  // MOBI_SAP_BINARY_READ_CNF and
     case 0x14D0:  // MOBI_SAP_BINARY_UPDATE_REQ of EF Kc or Kc-GPRS: index, length u16, then the file
     case 0x2FC9:  // MOBI_SMM_BINARY_READ_CNF and

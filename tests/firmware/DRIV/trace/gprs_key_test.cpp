@@ -49,6 +49,38 @@ TEST(TraceKeySpan, GprsKeyAssignmentAndKcGprsFileAreFound) {
       {"barring password change", 0x2B28, std::vector<u8>(21, 0x31), 15, 6},
       {"password asked by the network", 0x2B54, std::vector<u8>(9, 0x31), 5, 4},
       {"PIN status holds no code", 0x2608, std::vector<u8>(11, 0x01), 0, 0},
+      // The card handler's commands (the five octets of the command, three fill octets, its data):
+      // the codes of VERIFY, DISABLE, ENABLE, CHANGE and UNBLOCK CHV (GSM 11.11 9.2.9-9.2.13).
+      {"VERIFY CHV to the card",
+       0x1230,
+       {0xA0, 0x20, 0, 1, 8, 0, 0, 0, 0x31, 0x32, 0x33, 0x34, 0xFF, 0xFF, 0xFF, 0xFF},
+       8,
+       8},
+      {"DISABLE CHV to the card",
+       0x1230,
+       {0xA0, 0x26, 0, 1, 8, 0, 0, 0, 0x31, 0x32, 0x33, 0x34, 0xFF, 0xFF, 0xFF, 0xFF},
+       8,
+       8},
+      {"ENABLE CHV to the card",
+       0x1230,
+       {0xA0, 0x28, 0, 1, 8, 0, 0, 0, 0x31, 0x32, 0x33, 0x34, 0xFF, 0xFF, 0xFF, 0xFF},
+       8,
+       8},
+      {"CHANGE CHV to the card", 0x1230,
+       [] {
+         std::vector<u8> v = {0xA0, 0x24, 0, 1, 16, 0, 0, 0};
+         v.resize(24, 0x35);
+         return v;
+       }(),
+       16, 8},
+      {"UNBLOCK CHV to the card", 0x1230,
+       [] {
+         std::vector<u8> v = {0xA0, 0x2C, 0, 0, 16, 0, 0, 0};
+         v.resize(24, 0x36);
+         return v;
+       }(),
+       16, 8},
+      {"UPDATE BINARY to the card holds no code", 0x1230, {0xA0, 0xD6, 0, 0, 2, 0, 0, 0, 0x12, 0x34}, 0, 0},
       // An empty body names no file.
       {"empty SMM read", 0x2FC9, {}, 0, 0},
   };
