@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,39 @@ TEST(TraceOptions, TheTraceCaptureOfABlankImageHoldsTheMessagesItsCommandsAskFor
   ASSERT_GE(records.size(), 2u);
   EXPECT_EQ(records[0].kind, Kind::Version);
   EXPECT_GE(message_records(records), 100u) << records.size() << " records";
+}
+
+// The log's lines holding all the texts.
+std::size_t lines_holding(const std::string& text, std::initializer_list<std::string> parts) {
+  std::size_t n = 0, from = 0;
+  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+    const std::string line = text.substr(from, end - from);
+    bool all = true;
+    for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
+    n += all;
+  }
+  return n;
+}
+
+// The registration's authentication with the system traces of the SIM access process and the card
+// handler on: the card's RUN GSM ALGORITHM (GSM 11.11 9.2.16: A0 88 00 00 10, RAND), the GET
+// RESPONSE of its 12 octets (A0 C0 00 00 0C) and EF Kc written back (UPDATE BINARY of 9 octets: Kc,
+// then its sequence number) are in the log, each as it is sent and as it is received; the answer's
+// SRES and Kc and the written Kc are zeros there.
+TEST(TraceOptions, TheCardsSresAndKcAreZerosInTheCardHandlersTraces) {
+  program_test::WorkDir dir;
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n";
+  Result r = run(dir, "app/handset",
+                 {"--flash", "flash.img", "--net", "net.txt", "--register", "--pin", "1234", "--for", "15s",
+                  "--trace-log", "t.log", "--trace-cmd", "sys-on SAP 2 2", "--trace-cmd", "sys-on HSMC 2 2"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string text = read_file(dir / "t.log");
+  const std::string to_card = "SAP/0 \xE2\x86\x92 HSMC/0  ", from_card = "HSMC/0 \xE2\x86\x92 SAP/0  0x1239";
+  EXPECT_EQ(lines_holding(text, {to_card + "0x1230", " A0 88 00 00 10 00 00 00 "}), 2u) << text;
+  EXPECT_EQ(lines_holding(text, {to_card + "0x1228", " A0 C0 00 00 0C"}), 2u) << text;
+  EXPECT_EQ(lines_holding(text, {from_card, "14 body bytes  00 00 00 00 00 00 00 00 00 00 00 00 90 00"}), 2u) << text;
+  EXPECT_EQ(lines_holding(text, {to_card + "0x1230", " A0 D6 00 00 09 00 00 00 00 00 00 00 00 00 00 00 "}), 2u) << text;
+  EXPECT_EQ(lines_holding(text, {to_card + "0x1230", " A0 D6 00 00 09 "}), 2u) << text;
 }
 
 // A client of the live trace port (the trace reader's part: connect, send "all-on 2 2", read):
