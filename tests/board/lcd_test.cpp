@@ -2,6 +2,7 @@
 // offset, pixels filling it row by row, PNG snapshots.
 #include "board/lcd.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,7 +114,8 @@ TEST_F(Lcd, SnapshotIsWhatThePanelShowsAndBlackWhileOff) {
   power_up();
   cmd({0x43, 2, 129, 0x42, 2, 129});
   for (int i = 0; i < 128 * 128; ++i) lcd.write(2, (i % 128) < 64 ? 0xF800 : 0x001F, 2);
-  const auto path = std::filesystem::temp_directory_path() / "lcd_test_snapshot.png";
+  const auto path =
+      std::filesystem::temp_directory_path() / ("lcd_test_snapshot_" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(lcd.save_png(path.string()));
   int w = 0, h = 0;
   std::vector<std::uint16_t> px;

@@ -5,6 +5,7 @@
 // and the PTCCH, driven through the radio environment as the DSP model would.
 #include "board/net_packet.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -626,7 +627,7 @@ TEST(NetPacketMessages, DataBlocksOfEveryCodingSchemeDecodeWithTheirFields) {
     kind = AirChannel::kPdch;
     return fn < pdus.size() ? std::optional(pdus[fn]) : std::nullopt;
   });
-  const std::string file = ::testing::TempDir() + "net_packet_cs.pcap";
+  const std::string file = ::testing::TempDir() + std::to_string(::getpid()) + "_net_packet_cs.pcap";
   ASSERT_TRUE(air.open_capture(file));
   for (std::uint32_t fn = 0; fn < pdus.size(); ++fn) {
     const auto b = air.receive(kArfcn, kTn, fn);

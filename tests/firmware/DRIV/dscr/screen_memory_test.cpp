@@ -1,6 +1,7 @@
 // Screen memory: the box fill on the screens and the sliding strips, the copy
 // between screens, and the refresh of a rectangle to the board's LCD
 // controller (window commands, one data write per pixel, the panel's frame).
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -147,7 +148,7 @@ TEST_F(ScreenMemory, CopyBetweenScreens) {
 TEST_F(ScreenMemory, EveryScreenMemoryWritesAsAPicture) {
   for (int s = 0; s < DSC_NB_SCREEN; ++s) {
     for (int i = 0; i < 128 * 128; ++i) vScreenMem[s][i] = static_cast<std::uint16_t>(i * (s + 3) + s);
-    const std::string path = ::testing::TempDir() + "screen" + std::to_string(s) + ".png";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_screen" + std::to_string(s) + ".png";
     std::string err;
     ASSERT_TRUE(SaveScreenPng(s, path, &err)) << err;
     // Read back (RGB565 through 8-bit channels and back is exact).

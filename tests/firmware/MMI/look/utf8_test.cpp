@@ -2,6 +2,7 @@
 // against iconv (UTF-8 <-> UCS-2BE), the compositions against Python's
 // unicodedata.normalize('NFC'); invalid and cut sequences follow the decoding
 // rules (one character: U+0020 and one byte; a string: the lead byte's value).
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace {
 // Runs a command with `in` on its standard input; its standard output, or
 // nullopt-like empty with ok = false when it fails.
 std::string RunTool(const std::string& cmd, const std::string& in, bool* ok) {
-  const std::string path = ::testing::TempDir() + "utf8_in.bin";
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_utf8_in.bin";
   std::ofstream(path, std::ios::binary) << in;
   FILE* p = popen((cmd + " < " + path + " 2>/dev/null").c_str(), "r");
   std::string out;
@@ -171,7 +172,7 @@ TEST(Utf8, VietnameseCompositionAgainstNfc) {
   for (u16 m : marks) prog << m << ",";
   prog << "]:\n    s = unicodedata.normalize('NFC', chr(b) + chr(m))\n"
        << "    print(ord(s) if len(s) == 1 else 0)\n";
-  const std::string path = ::testing::TempDir() + "nfc.py";
+  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_nfc.py";
   std::ofstream(path) << prog.str();
   bool ok = false;
   std::istringstream nfc(RunTool("python3 " + path, "", &ok));

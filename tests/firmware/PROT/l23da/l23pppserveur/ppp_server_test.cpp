@@ -5,6 +5,7 @@
 // every frame the server sends back. Expected option octets are those of RFC 1661, 1332,
 // 1334, 1877 and the server's choices (ACCM 0x000A0000 and PAP asked; MRU, magic number,
 // compressions rejected).
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "ppp_peer.h"
@@ -359,7 +360,7 @@ TEST_F(PppServer, WiresharkReadsTheServersFramesAsMeant) {
     hdlc.push_back(u);
   }
   // A capture of link type 9 (PPP, with address and control as RFC 1662 frames them).
-  const std::string cap = ::testing::TempDir() + "ppp_server_frames.pcap";
+  const std::string cap = ::testing::TempDir() + std::to_string(::getpid()) + "_ppp_server_frames.pcap";
   {
     std::ofstream out(cap, std::ios::binary);
     const std::uint32_t hdr[6] = {0xA1B2C3D4, 0x00040002, 0, 0, 65535, 9};

@@ -1,6 +1,7 @@
 // Directory supervisor: the card's phonebooks read into the image, read and search, save and
 // delete with EXT1 records (the card's commands decoded by tshark gsm_sim), the fixed-dialling
 // check and the division of the image.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,7 +232,7 @@ std::string lower(std::string s) {
 
 TEST(SpdSave, ExtensionRecordsOnTheCard) {
   if (!tshark::present()) GTEST_SKIP() << "tshark needed to decode the card's commands";
-  const std::string pcap = testing::TempDir() + "spd_save.pcap";
+  const std::string pcap = testing::TempDir() + std::to_string(::getpid()) + "_spd_save.pcap";
   SpdRig s(profile(adn10(), fdn5(), ext1()), pcap);
   auto save = [&](std::uint8_t rec, const std::string& number, const std::string& name) {
     t_spd_AppiSaveReq q = {};
@@ -292,7 +293,7 @@ TEST(SpdSave, ExtensionRecordsOnTheCard) {
 
 TEST(SpdSave, EveryExtensionUsedButOneUnlinkedIsPurged) {
   if (!tshark::present()) GTEST_SKIP() << "tshark needed to decode the card's commands";
-  const std::string pcap = testing::TempDir() + "spd_purge.pcap";
+  const std::string pcap = testing::TempDir() + std::to_string(::getpid()) + "_spd_purge.pcap";
   // EXT1 record 2 holds data no record links to: the save frees nothing else and takes it.
   const std::string ext = ext1().substr(0, 26) + "0201" + hex(bcd("55")) + std::string(18, 'f') + "ff";
   SpdRig s(profile(adn10(), fdn5(), ext), pcap);

@@ -2,6 +2,7 @@
 // supervisor (with the SIM's MO short-message control on the way), the packing of its
 // message (GSM 03.38 6.1.2.1.1) and the terminal response's results for the supervisors'
 // errors (GSM 11.14 12.12), hand-encoded from the standards.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -478,7 +479,7 @@ namespace {
 // the menu selection, DISPLAY TEXT after the call-connected event; each command answered once,
 // every APDU of the capture decoded by tshark (gsm_sim, etsi_cat) without malformed items.
 TEST(StkService, MenuSelectionToACallThenAText) {
-  const std::string pcap = ::testing::TempDir() + "stk_menu_call.pcap";
+  const std::string pcap = ::testing::TempDir() + std::to_string(::getpid()) + "_stk_menu_call.pcap";
   const std::string script =
       "toolkit profile D00C810301050082028182990101\n"
       "toolkit response D01681030225008202818285044D656E758F050143616C6C\n"

@@ -2,6 +2,7 @@
 // terminal profile, proactive commands fetched on 91 xx, the user interface's answers (the
 // test plays process 51) and the terminal responses the card records, hand-encoded from
 // GSM 11.14 (6.8, 12) and decoded by tshark's etsi_cat.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,7 +72,7 @@ std::string tr(const std::string& details, const std::string& result, const std:
 }
 
 TEST(StkSession, TerminalProfileThenDisplayTextAnsweredByTheUser) {
-  const std::string pcap = ::testing::TempDir() + "stk_display.pcap";
+  const std::string pcap = ::testing::TempDir() + std::to_string(::getpid()) + "_stk_display.pcap";
   Session s({"profile D0 11 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F"}, pcap);
   // The profile the card got (GSM 11.14 5.2): the toolkit's record.
   EXPECT_EQ(Bytes(a_upv_TerminalProfile, a_upv_TerminalProfile + 16),
