@@ -106,7 +106,7 @@ TEST(KeptFiles, ASecondHandsetOnAnyKeptFileIsRefusedAndTheFirstRunsOn) {
   // The image exists before: the first run locks it before it attaches it.
   ASSERT_EQ(program_test::run(dir, "app/handset", {"--flash", "f.img", "--for", "1ms"}).code, 0);
   RunningHandset first(
-      dir, {"--flash", "f.img", "--state", "st", "--sim", "card.txt", "--realtime", "--for", "3s", "--at", "pty"});
+      dir, {"--flash", "f.img", "--state", "st", "--sim", "card.txt", "--realtime", "--for", "5s", "--at", "pty"});
   ASSERT_TRUE(first.wait_for("handset: AT commands on ")) << first.err();
   struct Second {
     std::vector<std::string> args;
@@ -142,7 +142,7 @@ TEST(KeptFiles, ASecondHandsetOnAnyKeptFileIsRefusedAndTheFirstRunsOn) {
 TEST(KeptFiles, TwoRunsFromOneFolderShareTheDefaultImageOnlyOneAtATime) {
   program_test::WorkDir dir;
   ASSERT_EQ(program_test::run(dir, "app/handset", {"--for", "1ms"}).code, 0);
-  RunningHandset first(dir, {"--realtime", "--for", "2s", "--at", "pty"});
+  RunningHandset first(dir, {"--realtime", "--for", "4s", "--at", "pty"});
   ASSERT_TRUE(first.wait_for("handset: AT commands on ")) << first.err();
   Result r = program_test::run(dir, "app/handset", {"--for", "1s"});
   EXPECT_EQ(r.code, 1) << r.err;
