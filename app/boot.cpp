@@ -4,6 +4,7 @@
 #include "henseq.h"
 #include "keys.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,6 +238,43 @@ bool boot_flash_image(const char* option_value, bool given, std::string* image) 
   return true;
 }
 
+namespace {
+// The locks of a restarted program's earlier life, handed over through exec:
+// their descriptors, comma-separated.
+constexpr const char* kLocksVariable = "HANDSET_LOCKS";
+}  // namespace
+
+bool boot_lock_kept_files(const std::string& image) {
+  static bool adopted = false;
+  if (!adopted) {
+    adopted = true;
+    if (const char* list = std::getenv(kLocksVariable)) {
+      std::vector<int> fds;
+      for (const char* p = list; *p;) {
+        char* end = nullptr;
+        long fd = std::strtol(p, &end, 10);
+        if (end == p) break;
+        if (fd >= 0 && fd < 65536) fds.push_back(static_cast<int>(fd));
+        p = *end == ',' ? end + 1 : end;
+      }
+      board::adopt_host_locks(fds);
+      ::unsetenv(kLocksVariable);
+    }
+  }
+  std::string why;
+  if (!g_opt.state_dir.empty() && !board::lock_host_file(g_opt.state_dir, &why)) {
+    std::fprintf(stderr, "handset: --state %s: %s; one handset at a time uses it\n", g_opt.state_dir.c_str(),
+                 why.c_str());
+    return false;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(image, ec) && !board::lock_host_file(image, &why)) {
+    std::fprintf(stderr, "handset: flash image %s: %s; one handset at a time uses it\n", image.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
 int boot_list_crash_log(const std::string& image) {
   std::error_code ec;
   auto st = std::filesystem::status(image, ec);
@@ -345,6 +383,14 @@ void reset_action(board::ResetKind kind) {
   setenv("HANDSET_RESTARTS", next.c_str(), 1);
   // The last blocking error travels to the next life (for its switch-off message).
   if (v_din3_Stopped) setenv("HANDSET_LAST_STOP", why.c_str(), 1);
+  // So do the locks on what the handset keeps: released for the exec, another
+  // handset could take them before the next life asks again.
+  std::string locks;
+  for (int fd : board::host_lock_descriptors()) {
+    ::fcntl(fd, F_SETFD, 0);
+    locks += (locks.empty() ? "" : ",") + std::to_string(fd);
+  }
+  if (!locks.empty()) setenv(kLocksVariable, locks.c_str(), 1);
   execv("/proc/self/exe", g_args.data());
   std::fprintf(stderr, "handset: cannot restart: %s\n", std::strerror(errno));
   std::_Exit(3);

@@ -34,6 +34,11 @@ std::string boot_state_dir();
 // The flash image file: DIR/flash.img with --state DIR unless --flash named one.
 // Makes the state directory; false with a message when it cannot be used.
 bool boot_flash_image(const char* option_value, bool given, std::string* image);
+// One handset at a time on what it keeps: an exclusive lock on the state
+// directory and the flash image (when it exists; call again once it is
+// attached, so that a new image is locked too), kept across the program's
+// restart. False with one line on stderr when another process holds one.
+bool boot_lock_kept_files(const std::string& image);
 // Notes what the attached flash holds before the start (for the report of a
 // damaged parameter store).
 void boot_note_flash_content();

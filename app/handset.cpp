@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "air.h"
@@ -162,6 +163,9 @@ constexpr OptionRule kOptionRules[] = {
     {"--ggsn-tun", "--net", false},
 };
 
+// The options with a value that may be given more than once: each adds to the others.
+constexpr std::string_view kRepeatable[] = {"--keys", "--charger", "--trace-cmd"};
+
 // The first rule the given options break, as one line; empty when none.
 std::string broken_rule(const std::vector<std::string>& given) {
   auto has = [&](const char* o) { return std::find(given.begin(), given.end(), o) != given.end(); };
@@ -193,9 +197,11 @@ int handset_main(int argc, char** argv) {
     usage(stderr);
     return 2;
   };
-  std::vector<std::string> given;  // the options named, for the rules between them
+  std::vector<std::string> given;   // the options named, for the rules between them
+  std::vector<std::string> valued;  // those given with a value, for a second one
   for (int i = 1; i < argc; ++i) {
     given.push_back(argv[i]);
+    const int option_at = i;
     const bool has_value = i + 1 < argc;
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
@@ -237,6 +243,15 @@ int handset_main(int argc, char** argv) {
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
     }
+    // An option of one value given twice would have the last one win unseen.
+    if (i > option_at) {
+      const std::string option = argv[option_at];
+      const bool repeatable =
+          std::find(std::begin(kRepeatable), std::end(kRepeatable), option) != std::end(kRepeatable);
+      if (!repeatable && std::find(valued.begin(), valued.end(), option) != valued.end())
+        return bad_usage(option + " is given twice (it takes one value)");
+      valued.push_back(option);
+    }
   }
 
   if (std::string error; !app::keys_check(&error)) return bad_usage("--keys: " + error);
@@ -250,6 +265,8 @@ int handset_main(int argc, char** argv) {
   std::string image;
   if (!app::boot_flash_image(flash_image, flash_given, &image)) return 1;
   if (app::boot_list_crash_log_requested()) return app::boot_list_crash_log(image);
+  // Two handsets on one image or state directory would write over each other.
+  if (!app::boot_lock_kept_files(image)) return 1;
   board::Board& b = board::the_board();
   // An image that cannot be used is refused: running on a blank flash in
   // memory would lose whatever the handset stores.
@@ -257,6 +274,8 @@ int handset_main(int argc, char** argv) {
     std::fprintf(stderr, "handset: %s\n", b.flash.image_report().c_str());
     return 1;
   }
+  // A new image, or one made in place of an image set aside, is locked too.
+  if (!app::boot_lock_kept_files(image)) return 1;
   app::boot_note_flash_content();
   if (gsmtap != nullptr && !board::air_board().open_capture(gsmtap)) {
     std::fprintf(stderr, "handset: --gsmtap: cannot write '%s'\n", gsmtap);

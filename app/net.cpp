@@ -264,10 +264,7 @@ bool net_parse_option(int argc, char** argv, int& i, std::string* error) {
   if (!std::strcmp(argv[i], "--iwf")) {
     if (const char* v = value()) {
       g_opt.iwf = v;
-      const std::string e = v;
-      const bool tcp = e.rfind("tcp:", 0) == 0 && e.size() > 4 && e.size() <= 9 &&
-                       e.find_first_not_of("0123456789", 4) == std::string::npos && std::stol(e.substr(4)) <= 65535;
-      if (!tcp && e != "pty") *error = "--iwf: endpoint '" + e + "' (tcp:PORT or pty)";
+      if (std::string why; !check_endpoint(v, &why)) *error = "--iwf: " + why;
     }
     return true;
   }

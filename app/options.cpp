@@ -67,6 +67,9 @@ bool check_endpoint(const char* text, std::string* error) {
   if (port.empty()) return *error = "endpoint '" + e + "' has no port number (tcp:PORT, 1-65535)", false;
   if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
     return *error = "endpoint '" + e + "': port '" + port + "' is not a number from 1 to 65535", false;
+  // One spelling per port: "00080" is no port 80 (nor an octal number).
+  if (port.size() > 1 && port[0] == '0')
+    return *error = "endpoint '" + e + "': port '" + port + "' has a leading zero (1 to 65535)", false;
   long n = std::strtol(port.c_str(), nullptr, 10);
   if (n < 1 || n > 65535) return *error = "endpoint '" + e + "': port " + port + " is not from 1 to 65535", false;
   return true;

@@ -13,7 +13,8 @@ namespace app {
 // fits the board's clock. False with a message otherwise.
 bool parse_duration(const char* text, board::Cycles* out, std::string* error);
 
-// "tcp:PORT" (decimal, 1-65535) or "pty". False with a message otherwise.
+// "tcp:PORT" (decimal, 1-65535, no leading zero) or "pty". False with a
+// message otherwise.
 bool check_endpoint(const char* text, std::string* error);
 
 }  // namespace app

@@ -89,13 +89,29 @@ bool sim_insert() {
         return false;
       }
     }
+    // One handset at a time on a card: a second one would count attempts the
+    // first overwrites.
+    if (std::string why; !board::lock_host_file(path, &why)) {
+      std::fprintf(stderr, "handset: SIM profile %s: %s; one handset at a time uses it\n", path.c_str(), why.c_str());
+      return false;
+    }
+    // Temporaries of write-backs cut by a kill: no process writes this profile
+    // now (the lock is ours), so they are leftovers.
+    if (std::size_t n = board::remove_replacement_leftovers(path); n != 0)
+      std::fprintf(stderr, "handset: SIM profile %s: removed %zu unfinished write-back%s beside it\n", path.c_str(), n,
+                   n == 1 ? "" : "s");
     // Each PIN and PUK attempt is written back: a profile that cannot take it
-    // is refused before the card is in the slot (and left as it is).
+    // is refused before the card is in the slot (and left as it is). The
+    // check writes a whole write-back beside it, so a full disk fails here,
+    // not at the first code; with room for the most the text can grow by (an
+    // unblock counter's second digit, "disabled" after CHV1).
     if (!files.load_file(path, &error)) {
       std::fprintf(stderr, "handset: SIM profile %s\n", error.c_str());
       return false;
     }
-    if (std::string why; !board::check_replaceable(path, &why)) {
+    constexpr std::size_t kGrowth = 64;
+    if (std::string why; !board::check_replaceable(path, &why) ||
+                         !board::check_replacement_fits(path, files.save_text() + std::string(kGrowth, '\n'), &why)) {
       std::fprintf(stderr, "handset: SIM profile %s: %s: the card's changes could not be kept\n", path.c_str(),
                    why.c_str());
       return false;

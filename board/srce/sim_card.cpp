@@ -1045,17 +1045,20 @@ SimResponse SimFiles::chv_command(const SimApdu& a) {
   // A card that could not record an attempt takes no more: each wrong code
   // must cost an attempt that outlives the session.
   if (memory_failed_) return sw(kSwMemory);
+  // Every comparison of a code is paid for first: the counter, one lower, is
+  // written back before the code is looked at, and a card that cannot write it
+  // answers 92 40 without comparing, the right code too. A right code then
+  // gives the attempt back. So no code is ever tried without its attempt
+  // being kept, whatever becomes of the write-back of the answer.
   if (a.ins == 0x2C) {
     Chv& u = unblock_[n - 1];
     if (u.left == 0) return sw(kSwBlocked);
-    std::string code = chv_digits(a.data.data()), fresh = chv_digits(a.data.data() + 8);
-    if (code != u.code) {
-      --u.left;
-      if (!changed()) return sw(kSwMemory);
-      return sw(u.left ? kSwAccess : kSwBlocked);
-    }
-    if (!digits_ok(fresh, 4, 8)) return sw(kSwAccess);
+    --u.left;
+    if (!changed()) return sw(kSwMemory);
+    if (chv_digits(a.data.data()) != u.code) return sw(u.left ? kSwAccess : kSwBlocked);
     u.left = u.max;
+    const std::string fresh = chv_digits(a.data.data() + 8);
+    if (!digits_ok(fresh, 4, 8)) return sw(changed() ? kSwAccess : kSwMemory);
     c.code = fresh;
     c.left = c.max;
     if (n == 1) chv1_enabled_ = true;
@@ -1067,23 +1070,26 @@ SimResponse SimFiles::chv_command(const SimApdu& a) {
   if (n == 1 && !chv1_enabled_ && (a.ins == 0x20 || a.ins == 0x24 || a.ins == 0x26)) return sw(kSwChvContradiction);
   if (a.ins == 0x28 && chv1_enabled_) return sw(kSwChvContradiction);
   if (c.left == 0) return sw(kSwBlocked);
+  --c.left;
+  if (!changed()) return sw(kSwMemory);
   if (chv_digits(a.data.data()) != c.code) {
-    --c.left;
     verified_[n - 1] = false;
-    if (!changed()) return sw(kSwMemory);
     return sw(c.left ? kSwAccess : kSwBlocked);
   }
-  bool was_full = c.left == c.max;
   c.left = c.max;
   verified_[n - 1] = true;
   if (a.ins == 0x24) {
     std::string fresh = chv_digits(a.data.data() + 8);
-    if (!digits_ok(fresh, 4, 8)) return sw(kSwAccess);
+    if (!digits_ok(fresh, 4, 8)) {
+      if (changed()) return sw(kSwAccess);
+      verified_[n - 1] = false;
+      return sw(kSwMemory);
+    }
     c.code = fresh;
   }
   if (a.ins == 0x26) chv1_enabled_ = false;
   if (a.ins == 0x28) chv1_enabled_ = true;
-  if ((!was_full || a.ins != 0x20) && !changed()) {
+  if (!changed()) {
     verified_[n - 1] = false;
     return sw(kSwMemory);
   }

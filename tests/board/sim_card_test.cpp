@@ -485,6 +485,57 @@ TEST(SimFilesMount, AProfileOnAMountMadeReadOnlyAnswersMemoryProblem) {
       testing::ExitedWithCode(0), "the card answers as a card whose memory failed");
 }
 
+// A disk that fills under a running card (a 64 KiB tmpfs in a private mount
+// namespace): the attempt is written back before the code is compared, so a
+// card that cannot write it answers 92 40 without comparing, the right code
+// too (else each run would try one code for free), and an UNBLOCK CHV the
+// same. While there is room, a wrong code costs its attempt in the profile
+// and a right one gives it back.
+TEST(SimFilesMount, OnAFullDiskNoCodeIsComparedWithoutItsAttemptKept) {
+  if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no private mount namespace here (unshare -m)";
+  ProfileDir d;
+  EXPECT_EXIT(
+      {
+        auto fail = [](const std::string& why) {
+          std::fprintf(stderr, "%s\n", why.c_str());
+          std::_Exit(1);
+        };
+        if (::unshare(CLONE_NEWNS) != 0) fail("unshare");
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("private /");
+        if (::mount("tmpfs", d.dir.c_str(), "tmpfs", 0, "size=64k") != 0) fail("mount tmpfs");
+        const auto path = d.dir / "sim.txt";
+        { std::ofstream(path) << SimFiles::default_profile(); }
+        SimFiles f;
+        std::string err;
+        if (!f.load_file(path, &err)) fail("load: " + err);
+        if (sw(run(f, "a020000108", chv("0000"))) != 0x9804) fail("a wrong code with room");
+        if (file_text(path).find("chv1 1234 2\n") == std::string::npos) fail("the attempt was not kept");
+        if (sw(run(f, "a020000108", chv("1234"))) != 0x9000) fail("the right code with room");
+        if (file_text(path).find("chv1 1234 3\n") == std::string::npos) fail("the attempt was not given back");
+        // The disk fills.
+        {
+          std::ofstream fill(d.dir / "fill");
+          const std::string block(4096, 'f');
+          for (int i = 0; i < 64 && fill; ++i) fill << block << std::flush;
+        }
+        SimFiles g;  // a second session on the full disk: nothing has failed yet
+        if (!g.load_file(path, &err)) fail("load on the full disk: " + err);
+        const std::uint16_t unblock = sw(run(g, "a02c000010", "3132333435363738" + chv("4321")));
+        if (unblock != 0x9240) fail("the right UNBLOCK CHV on a full disk: " + std::to_string(unblock));
+        const std::uint16_t right = sw(run(f, "a020000108", chv("1234")));
+        if (right != 0x9240) fail("the right code on a full disk answered " + std::to_string(right));
+        if (sw(run(f, "a020000108", chv("0000"))) != 0x9240) fail("a wrong code on a full disk");
+        const std::string after = file_text(path);
+        if (after.find("chv1 1234 3\n") == std::string::npos ||
+            after.find("unblock-chv1 12345678 10\n") == std::string::npos)
+          fail("the profile changed: " + after.substr(0, 200));
+        if (!f.memory_failed() || !g.memory_failed()) fail("the failure is not kept");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "the card answers as a card whose memory failed");
+}
+
 }  // namespace
 
 namespace {

@@ -113,7 +113,10 @@ class SimFiles {
   // standard error once; from then on the card answers as a card whose memory
   // failed: 92 40 ("memory problem", GSM 11.11) to the command that changed
   // something and to every CHV command after it, so that no code can be tried
-  // without the attempt being counted.
+  // without the attempt being counted. Each CHV command writes its attempt
+  // (the counter one lower) back before it compares the code, and answers
+  // 92 40 without comparing when that write fails; a right code then writes
+  // the attempt back again.
   static constexpr std::size_t kMaxProfileBytes = 4u << 20;
   bool load_file(const std::filesystem::path& path, std::string* error);
   void write_back_to(const std::filesystem::path& path) { file_ = path; }

@@ -384,6 +384,36 @@ const Case kCases[] = {
     // Good command lines still run.
     {"good_run", H, {"--for", "1ms"}, 0, "", {}},
     {"good_run_new_state_directory", H, {"--for", "0.5ms", "--state", "new/dir"}, 0, "", {}},
+    // An option of one value given twice: refused, never the last one winning unseen.
+    {"for_twice", H, {"--for", "1s", "--for", "2s"}, kUsage, "handset: --for is given twice (it takes one value)", {}},
+    {"flash_twice", H, {"--flash", "a.img", "--flash", "b.img"}, kUsage, "handset: --flash is given twice", {}},
+    {"sim_twice", H, {"--sim", "a.txt", "--sim", "b.txt"}, kUsage, "handset: --sim is given twice", {}},
+    {"trace_twice", H, {"--trace", "pty", "--trace", "tcp:5000"}, kUsage, "handset: --trace is given twice", {}},
+    {"screenshot_every_twice",
+     H,
+     {"--screenshot-every", "1s", "a", "--screenshot-every", "2s", "b"},
+     kUsage,
+     "handset: --screenshot-every is given twice",
+     {}},
+    // The options that add up stay repeatable.
+    {"keys_twice", H, {"--keys", "1", "--keys", "2", "--for", "1ms"}, 0, "", {}},
+    {"charger_twice", H, {"--charger", "on@1ms", "--charger", "off@2ms", "--for", "3ms"}, 0, "", {}},
+    {"trace_cmd_twice", H, {"--trace-cmd", "all-on 2 2", "--trace-cmd", "off", "--for", "1ms"}, 0, "", {}},
+    // A port has one spelling: no leading zero.
+    {"trace_tcp_leading_zeros",
+     H,
+     {"--trace", "tcp:00080"},
+     kUsage,
+     "handset: --trace: endpoint 'tcp:00080': port '00080' has a leading zero",
+     {}},
+    {"at_tcp_leading_zero", H, {"--at", "tcp:05000"}, kUsage, "handset: --at: endpoint 'tcp:05000': port '05000'", {}},
+    {"iwf_tcp_leading_zero",
+     H,
+     {"--iwf", "tcp:0080"},
+     kUsage,
+     "handset: --iwf: endpoint 'tcp:0080': port '0080' has a leading zero",
+     {}},
+    {"iwf_tcp_zero", H, {"--iwf", "tcp:0"}, kUsage, "handset: --iwf: endpoint 'tcp:0': port 0 is not from 1", {}},
 };
 
 class CommandLine : public testing::TestWithParam<Case> {};
@@ -554,6 +584,66 @@ TEST(CommandLineSimMount, ALinkedProfileIsUpdatedInPlace) {
   EXPECT_EQ(program_test::read_file(dir / "link.txt"), "link\n") << "the link is still a link";
   EXPECT_NE(program_test::read_file(dir / "after.txt").find("\nchv1 1234 2\n"), std::string::npos);
   EXPECT_EQ(program_test::read_file(dir / "list.txt"), "real.txt\n") << "no temporary file left beside the target";
+}
+
+// The card's counter lines of a profile, one per statement.
+std::string chv1_line(const std::string& profile) {
+  const auto at = profile.find("\nchv1 ");
+  return at == std::string::npos ? "" : profile.substr(at + 1, profile.find('\n', at + 1) - at - 1);
+}
+
+// A profile on a full disk (a 64 KiB tmpfs filled before the start, in a
+// private mount namespace) cannot keep an attempt: the start check writes a
+// whole write-back beside it, so every run is refused at start (exit 1, the
+// reason named) and no code is tried, the right one neither, the profile left
+// as it was. With room for a write-back, each wrong code costs its attempt:
+// six runs with wrong codes block CHV1, and the right code then fails.
+TEST(CommandLineSimMount, AProfileOnAFullDiskTakesNoCodeWithoutCountingIt) {
+  program_test::WorkDir dir;
+  std::ofstream(dir / "sim.txt") << board::SimFiles::default_profile();
+  std::ofstream(dir / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n";
+  fs::create_directories(dir / "m");
+  const std::string run_with = "timeout 60 \"$HANDSET\" --sim m/sim.txt --net net.txt --register --for 5s --pin ";
+  std::string script =
+      "mount -t tmpfs -o size=64k none m && cp sim.txt m/ && { cat /dev/zero >m/fill 2>/dev/null; "
+      "true; } && df -B1 --output=avail m | tail -1 | tr -d ' ' >full-free.txt && ";
+  for (int k = 1; k <= 6; ++k)
+    script += run_with + "0000 >full-out" + std::to_string(k) + ".txt 2>full-err" + std::to_string(k) +
+              ".txt; echo $? >>full-rc.txt; ";
+  script +=
+      run_with + "1234 >full-right.txt 2>full-right-err.txt; echo $? >>full-rc.txt; cp m/sim.txt full-after.txt; ";
+  // Room for one write-back beside the profile (it takes two pages).
+  script += "truncate -s -8192 m/fill && ";
+  for (int k = 1; k <= 6; ++k)
+    script += run_with + "0000 >room-out" + std::to_string(k) + ".txt 2>room-err" + std::to_string(k) +
+              ".txt; echo $? >>room-rc.txt; grep '^chv1 ' m/sim.txt >>room-chv1.txt; ";
+  script += run_with + "1234 >room-right.txt 2>room-right-err.txt; echo $? >>room-rc.txt; cp m/sim.txt room-after.txt";
+  const int rc = in_private_mount(dir, script);
+  if (rc == -1) GTEST_SKIP() << "no private mount namespace here (unshare -m)";
+  ASSERT_EQ(rc, 0) << program_test::read_file(dir / "script.out");
+  auto text = [&](const std::string& name) { return program_test::read_file(dir / name); };
+  ASSERT_EQ(text("full-free.txt"), "0\n") << "the disk was full";
+  // The full disk: every run refused at start, nothing tried, nothing changed.
+  EXPECT_EQ(text("full-rc.txt"), "1\n1\n1\n1\n1\n1\n1\n");
+  for (int k = 1; k <= 6; ++k) {
+    const std::string err = text("full-err" + std::to_string(k) + ".txt");
+    EXPECT_EQ(err,
+              "handset: SIM profile m/sim.txt: cannot write (No space left on device): the card's changes could not "
+              "be kept\n")
+        << k;
+    EXPECT_EQ(text("full-out" + std::to_string(k) + ".txt").find("PIN1"), std::string::npos) << k;
+  }
+  EXPECT_EQ(text("full-right.txt").find("PIN1 verified"), std::string::npos) << text("full-right.txt");
+  EXPECT_EQ(text("full-after.txt"), board::SimFiles::default_profile()) << "the profile was left as it was";
+  // Room for a write-back: the attempts are kept, CHV1 blocks after three.
+  EXPECT_EQ(text("room-rc.txt"), "0\n0\n0\n0\n0\n0\n0\n") << text("room-err1.txt");
+  EXPECT_EQ(text("room-chv1.txt"), "chv1 1234 2\nchv1 1234 1\nchv1 1234 0\nchv1 1234 0\nchv1 1234 0\nchv1 1234 0\n");
+  EXPECT_NE(text("room-out1.txt").find("registration: PIN1 refused (cause 10, 2 attempts left)"), std::string::npos)
+      << text("room-out1.txt");
+  EXPECT_NE(text("room-out3.txt").find("registration: PIN1 refused (cause 10, 0 attempts left)"), std::string::npos)
+      << text("room-out3.txt");
+  EXPECT_EQ(text("room-right.txt").find("PIN1 verified"), std::string::npos) << text("room-right.txt");
+  EXPECT_EQ(chv1_line(text("room-after.txt")), "chv1 1234 0");
 }
 
 }  // namespace
