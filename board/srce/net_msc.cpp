@@ -552,13 +552,18 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       } else if (what == "gprs-attach" || what == "gprs-rau" || what == "pdp-context") {
         long cause = 0;
         std::optional<std::uint8_t> answer;
+        // An SGSN that takes the request and never answers it (attach and context only).
+        const bool can_be_silent = what != "gprs-rau";
+        const bool silent = can_be_silent && value == "silent";
         if (value.rfind("reject=", 0) == 0 && parse_num(value.substr(7), 1, 255, &cause))
           answer = static_cast<std::uint8_t>(cause);
-        else if (value != "accept")
-          return fail(what + " accept or reject=CAUSE");
+        else if (value != "accept" && !silent)
+          return fail(what + (can_be_silent ? " accept, reject=CAUSE or silent" : " accept or reject=CAUSE"));
         (what == "gprs-attach" ? s.sgsn.attach_reject
          : what == "gprs-rau"  ? s.sgsn.rau_reject
                                : s.sgsn.pdp_reject) = answer;
+        if (what == "gprs-attach") s.sgsn.attach_silent = silent;
+        if (what == "pdp-context") s.sgsn.pdp_silent = silent;
       } else if ((what == "gprs-identity" || what == "gprs-authenticate") && (value == "yes" || value == "no")) {
         (what == "gprs-identity" ? s.sgsn.identity_first : s.sgsn.authenticate) = value == "yes";
       } else if (what == "gprs-cipher" && (value == "gea/3" || value == "none")) {
