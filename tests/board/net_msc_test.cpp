@@ -1081,9 +1081,10 @@ TEST(NetScript, SilentSgsnStatements) {
   EXPECT_TRUE(g.pdp_silent);
   EXPECT_FALSE(g.pdp_reject);
   board::NetScript t;
-  ASSERT_TRUE(t.parse("cell arfcn=20 gprs=si13\ngprs-attach silent\ngprs-attach reject=7\npdp-context silent\n"
-                      "pdp-context accept\n",
-                      &error))
+  ASSERT_TRUE(
+      t.parse("cell arfcn=20 gprs=si13\ngprs-attach silent\ngprs-attach reject=7\npdp-context silent\n"
+              "pdp-context accept\n",
+              &error))
       << error;
   g = t.sgsn_script();
   EXPECT_FALSE(g.attach_silent);
