@@ -462,7 +462,6 @@ t_RtkState AccessDeregistrationReq(t_RtkObject* o) {
   const u8 mode = At(m, 0);
   v_spn_SimConfiguration = At(m, 1);
   s_spn_Status.v_IsCellNmoOne = 0;
-  s_spn_Status.v_CellWithoutGprs = 0;
   s_spn_Status.v_StkRefresh = 0;
   s_spn_Status.v_NetworkError = 1;
   StopDetachTimer();
@@ -748,9 +747,10 @@ t_RtkState GprsRegistrationReq(t_RtkObject* o) {
     }
   }
   const u8 target = cls == 1 || cls == 2 ? (second == 1 ? 5 : 4) : 2;
-  if (target >= 4 && v_spn_CurrGprsState != 4 && s_spn_Status.v_CellWithoutGprs) {
-    // The cell has no GPRS (RR's network mode): no attach can be made here, so the request is
-    // refused now; kept, it would wait for a GPRS state that never comes.
+  if (target >= 4 && v_spn_CurrGprsState != 4 && s_spn_Status.v_IsCellNmoOne == 0) {
+    // Registered on a cell without GPRS (RR gave it no network mode of operation, or 255: the
+    // availability SPN reports is 0): no attach can be made here, so the request is refused now;
+    // kept, it would wait for a GPRS state that never comes.
     RefuseClassChange(o, SPN_CAUSE_NOT_REGISTRABLE);
     return nullptr;
   }
@@ -794,7 +794,6 @@ t_RtkState NmoInd(t_RtkObject* o) {
   const u8 nmo = spn0_KernelBody(m)[0];
   const u8 before = s_spn_Status.v_IsCellNmoOne;
   s_spn_Status.v_IsCellNmoOne = nmo == 255 ? 0 : (nmo == 254 ? 4 : static_cast<u8>((nmo + 1) & 0x07));
-  s_spn_Status.v_CellWithoutGprs = nmo == 255 ? 1 : 0;
   if ((before == 0) != (s_spn_Status.v_IsCellNmoOne == 0)) SendGprsAvailability();
   return nullptr;
 }

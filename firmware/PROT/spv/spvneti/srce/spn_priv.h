@@ -33,8 +33,7 @@ typedef struct st_spn_Status {
   u8 v_OutOfAllZones;
   u8 v_EmergencyRegRequested;
   u8 v_GprsSwClassReq;
-  u8 v_IsCellNmoOne;     // NMO + 1, 0 unknown
-  u8 v_CellWithoutGprs;  // RR said the cell has no GPRS (its NMO indication 255)
+  u8 v_IsCellNmoOne;  // NMO + 1, 0 unknown
   u8 v_ClassTimerRunning;
   u8 v_StkRefresh;  // a registration request has been sent since the last plain one
   u8 v_RoamingNotAllowedInLA;
