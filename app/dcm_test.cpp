@@ -1,5 +1,6 @@
 // The application of `handset --dcm-test` and `--ppp-test` (see dcm_test.h).
 #include "dcm_test.h"
+#include "gprs_traffic.h"
 
 #include <cstring>
 
@@ -124,16 +125,18 @@ void confirmed(const t_MsgHeader* m) {
     const TIPDriverInfo& d = gIPDriverInfo[gStackTaskId[inst].ipa_drv_id];
     std::printf(", address %s, DNS %s %s", dotted(d.itsLocalIP).c_str(), dotted(d.itsDNS1).c_str(),
                 dotted(d.itsDNS2).c_str());
+    if (g_opt.gprs) std::printf(", nsapi %u", static_cast<unsigned>(d.its_nsapi));
   }
   std::printf("\n");
   std::fflush(stdout);
+  if (c.v_StackMode == DCM_STACK_IP) gprs_traffic_confirmed(inst);
 }
 
 void body_line(const char* what, const t_MsgHeader* m) {
   const auto* b = reinterpret_cast<const u8*>(m + 1);
   const std::size_t n = m->v_Length > sizeof *m ? m->v_Length - sizeof *m : 0;
-  if (std::strcmp(what, "ERR") == 0 && n >= 3) {
-    std::printf("dcm-test: ERR at %.3f s, selector %u cause %u\n", now_s(), b[1], b[2]);
+  if ((std::strcmp(what, "ERR") == 0 || std::strcmp(what, "ASYNC_STOP_IND") == 0) && n >= 3) {
+    std::printf("dcm-test: %s at %.3f s, selector %u cause %u\n", what, now_s(), b[1], b[2]);
   } else if (n >= 8 && (std::strcmp(what, "START_COUNTER_IND") == 0 || std::strcmp(what, "STOP_COUNTER_IND") == 0)) {
     t_dcm_MapiCounterTransactionInfo c{};
     std::memcpy(&c, m, std::min<std::size_t>(m->v_Length, sizeof c));
@@ -150,6 +153,8 @@ void on_object(u8 process, t_RtkObject* obj) {
     const auto op = static_cast<t_OperationType>(obj->u_ReceivedObj.v_TimerID & 0xFFFF);
     if (op == k_StartTimer) start();
     if (op == k_StopTimer) stop();
+    // The traffic over the transaction is done: the transaction is given back.
+    if (g.started && gprs_traffic_over()) stop();
     return;
   }
   if (obj->v_TypeOfObj != RTK_OBJ_MESSAGE) return;
@@ -187,14 +192,21 @@ void on_object(u8 process, t_RtkObject* obj) {
 }
 
 // The start is timed from the first indication of a registration (state 2 or 3) the manager
-// receives; the stop a little before the run's end.
+// receives, or for GPRS from the packet service becoming available (a GPRS-only attach); the stop a little before the
+// run's end.
 void watch(const t_MsgHeader* m) {
-  if (g.armed || m->v_OperationType != APPI_NET_REGISTRATION_IND || Rtk_IdentityProcess(m->s_Receiver) != PROCESS_DCM)
-    return;
-  t_spn_AppiRegistrationCnf r = {};
+  if (g.armed || Rtk_IdentityProcess(m->s_Receiver) != PROCESS_DCM) return;
   const u16 n = m->v_Length > UPV_APPI_HEADER_SIZE ? static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE) : 0;
-  std::memcpy(&r, reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE, n < sizeof r ? n : sizeof r);
-  if (n == 0 || (r.v_RegState != 2 && r.v_RegState != 3)) return;
+  if (m->v_OperationType == APPI_NET_REGISTRATION_IND) {
+    t_spn_AppiRegistrationCnf r = {};
+    std::memcpy(&r, reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE, n < sizeof r ? n : sizeof r);
+    if (n == 0 || (r.v_RegState != 2 && r.v_RegState != 3)) return;
+  } else if (m->v_OperationType == APPI_NET_GPRS_AVAILABILITY_IND) {
+    // A GPRS-only registration: the attach made the packet service available.
+    if (!g_opt.gprs || n < 1 || upv_Body(m)[0] != DCM_GPRS_AVAILABLE) return;
+  } else {
+    return;
+  }
   g.armed = true;
   later(k_StartTimer, k_StartDelayMs);
   board::Board& b = board::the_board();

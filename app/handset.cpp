@@ -31,6 +31,7 @@
 #include "stk_auto.h"
 #include "csd_test.h"
 #include "dcm_test.h"
+#include "gprs_traffic.h"
 #include "trace.h"
 #include "din1frame.h"
 #include "din3def.h"
@@ -69,6 +70,7 @@ void usage(std::FILE* f) {
   app::stk_auto_usage(f);
   app::csd_test_usage(f);
   app::dcm_test_usage(f);
+  app::gprs_traffic_usage(f);
   app::alarm_usage(f);
   app::screen_usage(f);
   std::fputs(
@@ -152,6 +154,12 @@ constexpr OptionRule kOptionRules[] = {
     {"--dcm-test", "--csd-test", true},
     {"--ppp-test", "--csd-test", true},
     {"--dcm-test", "--ppp-test", true},
+    {"--ping", "--dcm-test", false},
+    {"--udp", "--dcm-test", false},
+    {"--http-get", "--dcm-test", false},
+    {"--dns", "--dcm-test", false},
+    {"--stream", "--dcm-test", false},
+    {"--ggsn-tun", "--net", false},
 };
 
 // The first rule the given options break, as one line; empty when none.
@@ -223,6 +231,7 @@ int handset_main(int argc, char** argv) {
                app::screen_parse_option(argc, argv, i, &error) || app::power_parse_option(argc, argv, i, &error) ||
                app::cm_parse_option(argc, argv, i, &error) || app::stk_auto_parse_option(argc, argv, i, &error) ||
                app::csd_test_parse_option(argc, argv, i, &error) || app::dcm_test_parse_option(argc, argv, i, &error) ||
+               app::gprs_traffic_parse_option(argc, argv, i, &error) ||
                app::alarm_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
@@ -274,6 +283,7 @@ int handset_main(int argc, char** argv) {
   app::stk_auto_attach();
   if (!app::csd_test_attach()) return 1;
   if (!app::dcm_test_attach()) return 1;
+  if (!app::gprs_traffic_attach()) return 1;
   app::alarm_attach();
   if (!app::trace_attach()) return 1;
   if (!app::ip_pcap_attach()) return 1;
@@ -294,6 +304,7 @@ int handset_main(int argc, char** argv) {
   app::stk_auto_finish();
   app::csd_test_finish();
   app::dcm_test_finish();
+  app::gprs_traffic_finish();
   app::net_finish();
   app::air_finish();
   if (audio_out != nullptr) {

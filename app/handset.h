@@ -1,5 +1,5 @@
-// The `handset` program as a function: app/main.cpp calls it, and so do test-only programs
-// that run the whole handset with stand-ins of their own linked in (tests' gprs_stack).
+// The `handset` program as a function: app/main.cpp calls it, and so do test programs that run
+// the whole handset (the benchmarks of tests/system).
 #pragma once
 
 // Takes `handset`'s command line; answers its exit status.

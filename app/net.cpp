@@ -62,6 +62,7 @@ std::unique_ptr<board::IwfEndpoint> g_iwf;
 
 std::unique_ptr<board::NetNetwork> g_network;
 bool g_asked = false, g_pin_sent = false;
+u8 g_packet = 0;  // the packet service's availability last told
 // The user interface's timers run on a stand-in process (the browser controller's), whose
 // placeholder shows their expiries to this program.
 constexpr u8 k_UiProcess = PROCESS_WCTR;
@@ -181,6 +182,14 @@ void watch(const t_MsgHeader* m) {
   // The registration indications as the router gives them to the AT customisation process.
   if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_REGISTRATION_IND) print_registration(m);
   if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_NO_REGISTRATION_IND) print_no_registration(m);
+  // The packet service as the applications are told of it (2: attached, available).
+  if (to == PROCESS_ATPCTM && m->v_OperationType == APPI_NET_GPRS_AVAILABILITY_IND && n >= 1 && body[0] != g_packet) {
+    g_packet = body[0];
+    if (g_packet == 2)
+      std::printf("registration: packet service available (GPRS attached) at %.3f s\n", now_s());
+    else
+      std::printf("registration: packet service not available (%u) at %.3f s\n", g_packet, now_s());
+  }
   switch (m->v_OperationType) {
     case MOBI_ENV_START_IND:
       if (to == PROCESS_ACC) set_gprs_class();
@@ -353,6 +362,8 @@ bool net_attach() {
     std::fprintf(stderr, "handset: --net %s: the cells cannot be put on the air\n", g_opt.net.c_str());
     return false;
   }
+  // A first cell with GPRS: the packet side and the SGSN and GGSN behind it.
+  (void)g_network->carry_gprs();
   if (!g_opt.iwf.empty()) {
     g_iwf = board::IwfEndpoint::open(g_opt.iwf, &error);
     if (!g_iwf) {
@@ -376,6 +387,8 @@ void net_finish() {
   if (!g_network) return;
   std::printf("\nnetwork:\n");
   for (const std::string& l : g_network->msc().log()) std::printf("  %s\n", l.c_str());
+  if (const board::NetGprs* gprs = g_network->gprs())
+    for (const std::string& l : gprs->report()) std::printf("  %s\n", l.c_str());
   const auto& key = board::the_board().dsp.cipher_state();
   if (g_network->msc().authenticated() || key != std::array<std::uint16_t, 4>{})
     std::printf("  layer 1 cipher key words %04x %04x %04x %04x\n", key[0], key[1], key[2], key[3]);

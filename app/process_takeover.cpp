@@ -38,8 +38,7 @@ void Try() {
 }  // namespace
 
 void take_process_over(u8 vp_Process, u8 vp_Instances, t_RtkState vp_State, void (*taken)()) {
-  // The first user keeps the place (gprs_stack's, which also runs `--pdp-tun`: the relay then
-  // sees the objects through the placeholder's observers, as the first user's state records them).
+  // The first user keeps the place.
   if (g_take.state != nullptr && g_take.process == vp_Process) return;
   g_take = {vp_Process, vp_Instances, vp_State, taken};
   board::the_board().events.after(board::from_ms(1), Try);

@@ -1,4 +1,4 @@
-// A host-side user of a firmware process's place (`--pdp-tun`, the tests' gprs_stack): once the
+// A host-side user of a firmware process's place (`--pdp-tun`): once the
 // firmware has created the process's instances, the process and every instance take the given
 // state, so that each object the process receives goes to that state's table instead.
 #pragma once

@@ -113,22 +113,3 @@ function(handset_module name layer)
   target_link_libraries(fw_${name} PRIVATE fw_${name}_incl ${priv})
   set_property(GLOBAL APPEND PROPERTY HANDSET_MODULE_OBJECTS $<TARGET_OBJECTS:fw_${name}>)
 endfunction()
-
-# handset_firmware_without(NAME module...): a second firmware archive NAME, the same as
-# `firmware` but without the stand-ins of the named modules, for a test program that links its
-# own stand-ins of them (strong definitions of what the stub defines). Every named module must
-# still be a stub: once it has sources, the program must use the real module.
-function(handset_firmware_without name)
-  get_property(objects GLOBAL PROPERTY HANDSET_MODULE_OBJECTS)
-  get_property(stubs GLOBAL PROPERTY HANDSET_STUBS)
-  foreach(m IN LISTS ARGN)
-    if(NOT m IN_LIST stubs)
-      message(FATAL_ERROR "${name}: module ${m} is built, no stand-in of it may replace it")
-    endif()
-    list(REMOVE_ITEM objects $<TARGET_OBJECTS:fw_${m}>)
-  endforeach()
-  add_library(${name} STATIC ${objects})
-  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
-  get_target_property(headers firmware INTERFACE_LINK_LIBRARIES)
-  target_link_libraries(${name} PUBLIC ${headers})
-endfunction()

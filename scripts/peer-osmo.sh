@@ -5,12 +5,12 @@
 #
 #   peer-osmo.sh camp HANDSET         the GPRS cell of peers/osmo without MSC: camping,
 #                                     system information, LU request reaching osmo-bsc
-#   peer-osmo.sh gprs GPRS_STACK      the same cell through the whole GPRS stack (tests/gprs_stack
-#                                     over the air): attach with identity, PDP context "internet"
-#   peer-osmo.sh gprs-tun GPRS_STACK  IP over the PDP context on the same cell: `--pdp-tun ms0`, the
+#   peer-osmo.sh gprs HANDSET         the handset's GPRS on the same cell: attach with identity, the
+#                                     data call manager's PDP context "internet" (--dcm-test gprs:)
+#   peer-osmo.sh gprs-tun HANDSET     IP over the PDP context on the same cell: `--pdp-tun ms0`, the
 #                                     tun device moved to a namespace of its own, ping and an HTTP
 #                                     fetch of 2 kB from the GGSN's side through it
-#   peer-osmo.sh ppp-uml GPRS_STACK   a PC's dial-up through the handset on the same cell: pppd in
+#   peer-osmo.sh ppp-uml HANDSET      a PC's dial-up through the handset on the same cell: pppd in
 #                                     user-mode Linux dials ATD*99***1# on the handset's AT pty (its
 #                                     PPP server, the data call manager's context), gets the GGSN's
 #                                     address and name server, looks a name up at that server,
@@ -325,8 +325,9 @@ gprs() {
   local dir
   gprs_cell_up
   # Registered for GPRS alone (the network has no circuit-switched core): the attach, then the
-  # PDP context for APN "internet" a second after the attach is complete.
-  handset "$(ns_of "$dir")" "$bin" "$dir" gprs --gprs-only --pdp internet --for 45s
+  # PDP context for APN "internet" of a data call manager transaction, 2 s after the packet
+  # service is available.
+  handset "$(ns_of "$dir")" "$bin" "$dir" gprs --gprs-only --dcm-test gprs:apn=internet --for 45s
   local sgsn=$dir/sgsn.log pcap=$dir/gprs.pcap
   check "osmo-sgsn logs GMM ATTACH REQUEST" has "$sgsn" "GMM ATTACH REQUEST"
   # The SGSN asks the identity and the handset answers it (tshark over the LLC frames of its capture).
@@ -345,9 +346,9 @@ gprs() {
   say "SM course: $course"
   check "ACTIVATE PDP CONTEXT REQUEST, then ACCEPT" grep -q "1:0x41 0:0x42" <<<"$course"
   local address
-  address=$(grep -o 'pdp: context 5 active at [0-9.]* s, address [0-9.]*' "$out" | awk '{print $NF}')
+  address=$(grep -o 'dcm-test: CNF at [0-9.]* s, stack mode 0, address [0-9.]*' "$out" | awk '{print $NF}')
   say "PDP context address: '${address:-none}'"
-  check "CAPI_SM_PDP_ACT_CNF with an address of the GGSN's 192.0.2.0/24" \
+  check "the data call manager's confirmation with an address of the GGSN's 192.0.2.0/24" \
     bash -c "[[ '$address' =~ ^192\.0\.2\.[0-9]+$ ]]"
   check "nothing malformed in the handset's capture" no_malformed "$pcap"
   # Every LLC frame both ways, the handset's LLC's and osmo-sgsn's, in clear with the FCS tshark
@@ -557,8 +558,8 @@ EOF
   finish "$dir"
 }
 
-# The host's IP stack over the handset's PDP context: the whole GPRS stack program (`handset`'s
-# own --pdp-tun ms0; its capture holds the LLC frames too) on the GPRS cell; once it prints the address osmo-ggsn gave, its tun device ms0 goes to a namespace of its
+# The host's IP stack over the handset's PDP context: `handset --pdp-tun ms0` (its capture holds
+# the LLC frames too) on the GPRS cell; once it prints the address osmo-ggsn gave, its tun device ms0 goes to a namespace of its
 # own with that address (/32) and the default route. From there the kernel pings the GGSN's tun4
 # address and fetches a 2 kB file over HTTP from a server on it (python3), whose bytes must match.
 gprs_tun() {
@@ -613,9 +614,9 @@ gprs_tun() {
   finish "$dir"
 }
 
-# A PC's dial-up through the handset on the GPRS cell: the whole GPRS stack program with the firmware's
-# data call manager and PPP server (`--network-only`: the program starts no context of its own) and its
-# AT line on a pty, registered for GPRS alone. Once it is attached, pppd inside user-mode Linux
+# A PC's dial-up through the handset on the GPRS cell: `handset` with the firmware's data call manager
+# and PPP server and its AT line on a pty, registered for GPRS alone. Once osmo-sgsn has its ATTACH
+# COMPLETE, pppd inside user-mode Linux
 # (tests/support/data/uml_ppp_osmo.sh, its ttyS1 the handset's pty) dials ATD*99***1# for APN
 # "internet" with any login: the handset activates the context through osmo-sgsn and osmo-ggsn, whose
 # address and name server (ggsn.cfg's) reach pppd in IPCP. Through ppp0 the PC looks a name up at that
@@ -623,6 +624,7 @@ gprs_tun() {
 # and fetches a file served by python3 on the GGSN's tun4 address, compared byte for byte; pppd's hang-up then deactivates the context.
 # Skipped (77) without user-mode Linux or pppd.
 PPP_FILE_KB=${HANDSET_PPP_FILE_KB:-100}
+sgsn_attached() { grep -q -- '-> GMM ATTACH COMPLETE' "$1/sgsn.log" 2>/dev/null; }  # sgsn_attached WORKDIR
 PPP_NAME=files.cell.test  # the name the PC looks up through the link
 ppp_uml() {
   local bin=$1 uml=/usr/bin/linux.uml
@@ -637,17 +639,17 @@ ppp_uml() {
   out=$dir/ms.out
   local t0=$SECONDS
   ip netns exec "$ns" timeout 290 stdbuf -oL "$bin" --air "$AIR" --flash "$dir/ms.img" --sim "$dir/sim.txt" \
-    --gsmtap "$dir/ms.pcap" --register --gprs-only --pin 1234 --network-only --at pty --for 280s \
+    --gsmtap "$dir/ms.pcap" --register --gprs-only --pin 1234 --at pty --for 280s \
     >"$out" 2>"$dir/ms.err" &
   local pid=$! pts="" i
   for ((i = 0; i < 60; i++)); do
-    grep -q 'gprs: attach complete' "$out" 2>/dev/null && break
+    sgsn_attached "$dir" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 1
   done
   pts=$(grep -o 'AT commands on /dev/pts/[0-9]*' "$dir/ms.err" | awk '{print $NF}')
   say "AT line on '${pts:-none}'; attached after $((SECONDS - t0)) s"
-  check "attached (GMM ATTACH COMPLETE)" has "$out" 'gprs: attach complete'
+  check "attached (osmo-sgsn logs GMM ATTACH COMPLETE)" sgsn_attached "$dir"
   local server
   server=$(ip -n "$ns" -4 -o addr show dev tun4 2>/dev/null | awk '{print $4}' | cut -d/ -f1)
   mkdir -p "$dir/www"
@@ -659,7 +661,7 @@ ppp_uml() {
   ip -n "$ns" addr add 192.0.2.53/32 dev lo 2>/dev/null
   ip netns exec "$ns" python3 -u "$ROOT/tests/support/data/cell_dns.py" 192.0.2.53 "$PPP_NAME=${server:-127.0.0.1}" \
     >"$dir/dns.log" 2>&1 &
-  if [ -n "$pts" ] && [ -n "$server" ] && grep -q 'gprs: attach complete' "$out"; then
+  if [ -n "$pts" ] && [ -n "$server" ] && sgsn_attached "$dir"; then
     # The kernel in the cell's namespace (its processes end with it); its memory file in the run's directory.
     local t1=$SECONDS
     ip netns exec "$ns" env TMPDIR="$dir" timeout 250 "$uml" mem=256M root=/dev/root rootfstype=hostfs rootflags=/ ro \

@@ -279,6 +279,10 @@ void NetDedicated::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, Ai
   if (kind == AirChannel::kRach) {
     if (d.empty()) return;
     accesses_.push_back(Access{d[0], fn});
+    // A packet access (establishment cause 0111xxxx, GSM 04.18 table 9.9: one-phase or
+    // single-block access for an uplink TBF) asks for a PDCH, which this side has not: like a
+    // BTS without a PCU it answers nothing, and the handset's T3146 ends the access.
+    if (is_packet_access(d[0])) return;
     if (on_access_) {
       NetCell::Assignment a;
       a.ra = d[0];

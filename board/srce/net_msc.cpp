@@ -272,6 +272,29 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         return fail("data-loss: permille 0..1000, seed 1..2147483647");
       s.data_loss_permille = static_cast<std::uint16_t>(permille);
       s.data_loss_seed = static_cast<std::uint32_t>(seed);
+    } else if (what == "pdp-deactivate") {
+      // The network's deactivation of the handset's context, AFTER seconds after its request.
+      std::map<std::string, std::string> a;
+      std::string bad;
+      long cause = 0, after = 0;
+      if (!attributes(in, &a, &bad) || a.size() != 2 || !a.count("cause") || !a.count("after") ||
+          !parse_num(a["cause"], 0, 255, &cause) || !parse_num(a["after"], 0, 3600, &after))
+        return fail("pdp-deactivate cause=0..255 after=SECONDS (0..3600)");
+      s.sgsn.deactivate_cause = static_cast<std::uint8_t>(cause);
+      s.sgsn.deactivate_after = static_cast<double>(after);
+    } else if (what == "level") {
+      // A step of the radio environment: the cell on ARFCN received at DBM from AT seconds on.
+      std::map<std::string, std::string> a;
+      std::string bad;
+      long arfcn = 0, dbm = 0, at = 0;
+      if (!attributes(in, &a, &bad) || a.size() != 3 || !a.count("arfcn") || !a.count("dbm") || !a.count("at") ||
+          !parse_num(a["arfcn"], 0, 1023, &arfcn) || !parse_num(a["dbm"], -120, -10, &dbm) ||
+          !parse_num(a["at"], 0, 86400, &at))
+        return fail("level arfcn=N dbm=-120..-10 at=SECONDS");
+      if (std::none_of(s.cells.begin(), s.cells.end(), [&](const NetCell::Cell& c) { return c.air.arfcn == arfcn; }))
+        return fail("level: no cell on that arfcn above");
+      s.level_steps.push_back(
+          LevelStep{static_cast<std::uint16_t>(arfcn), static_cast<std::int16_t>(dbm), static_cast<std::uint32_t>(at)});
     } else if (what == "pcu") {
       // The packet side's radio link from a frame on: coding schemes and faults (NetPacket::Radio).
       std::map<std::string, std::string> a;
@@ -564,6 +587,14 @@ bool NetScript::parse(const std::string& text, std::string* error) {
                                : s.sgsn.pdp_reject) = answer;
         if (what == "gprs-attach") s.sgsn.attach_silent = silent;
         if (what == "pdp-context") s.sgsn.pdp_silent = silent;
+      } else if (what == "pdp-reliability") {
+        long v = 0;
+        if (!parse_num(value, 1, 5, &v)) return fail("pdp-reliability CLASS (1..5)");
+        s.sgsn.pdp_reliability = static_cast<std::uint8_t>(v);
+      } else if (what == "gprs-i-loss") {
+        long v = 0;
+        if (!parse_num(value, 0, 1000, &v)) return fail("gprs-i-loss PERMILLE (0..1000)");
+        s.sgsn.i_frame_loss = static_cast<unsigned>(v);
       } else if ((what == "gprs-identity" || what == "gprs-authenticate") && (value == "yes" || value == "no")) {
         (what == "gprs-identity" ? s.sgsn.identity_first : s.sgsn.authenticate) = value == "yes";
       } else if (what == "gprs-cipher" && (value == "gea/3" || value == "none")) {
@@ -666,6 +697,12 @@ bool NetScript::parse(const std::string& text, std::string* error) {
 NetSgsn::Script NetScript::sgsn_script() const {
   NetSgsn::Script out = sgsn;
   out.rand = rand;
+  // The GPRS key, unless scripted: the first subscriber's, from its Ki and the network's RAND
+  // with its card's algorithm, as the home network derives it (51.011, 43.020).
+  if (out.authenticate && out.kc == std::array<std::uint8_t, 8>{} && !subscribers.empty()) {
+    std::array<std::uint8_t, 4> sres{};
+    sim_comp128(subscribers.front().algorithm, subscribers.front().ki, out.rand.data(), sres.data(), out.kc.data());
+  }
   for (const NetCell::Cell& c : cells) {
     if (c.gprs.kind == NetCell::Cell::Gprs::Kind::kNone) continue;
     out.rai.mcc = {static_cast<std::uint8_t>(c.mcc / 100 % 10), static_cast<std::uint8_t>(c.mcc / 10 % 10),
@@ -2032,6 +2069,7 @@ NetNetwork::NetNetwork(Air& air, const NetScript& script)
     : air_(air),
       cells_(air),
       msc_(script),
+      sgsn_script_(script.sgsn_script()),
       pcu_(script.pcu),
       data_loss_permille_(script.data_loss_permille),
       data_loss_state_(script.data_loss_seed) {
@@ -2041,6 +2079,9 @@ NetNetwork::NetNetwork(Air& air, const NetScript& script)
     if (!cells_.bump_change_marks(b.first, b.second)) return;
   if (script.cells.empty()) return;
   if (!script.cb_pages.empty() && !cells_.broadcast(script.cells.front().air.arfcn, script.cb_pages)) return;
+  for (const NetScript::LevelStep& l : script.level_steps)
+    if (!cells_.level_step(l.arfcn, static_cast<std::uint64_t>(l.at_s) * kCyclesPerSecond / kCyclesPerFrame, l.dbm))
+      return;
   first_ = script.cells.front();
   dedicated_ = std::make_unique<NetDedicated>(air, cells_, first_.air.arfcn);
   NetDedicated::Channel ch;
@@ -2150,6 +2191,14 @@ NetPacket* NetNetwork::carry_packet() {
   for (const NetPacket::Radio& r : pcu_) (void)packet_->set_radio(r);  // checked when parsed
   route_air();
   return packet_.get();
+}
+
+NetGprs* NetNetwork::carry_gprs() {
+  if (gprs_) return gprs_.get();
+  NetPacket* p = carry_packet();
+  if (p == nullptr) return nullptr;
+  gprs_ = std::make_unique<NetGprs>(*p, cells_, sgsn_script_);
+  return gprs_.get();
 }
 
 // Both sides on the air: each took it over when made; from now on the network routes. Every

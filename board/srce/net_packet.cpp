@@ -955,8 +955,14 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
   // everything acknowledged sends its newest block again as filler and asks for the answer at the
   // rate of a busy one, every `poll_every` blocks it sends (osmo-pcu polls an idle TBF by the
   // blocks it sent too): polled in every block, its answers would take the uplink blocks of the
-  // answer timeslot from an uplink TBF beside it.
+  // answer timeslot from an uplink TBF beside it. Beside a running uplink TBF the idle one asks
+  // for nothing at all: it has nothing unacknowledged, the handset needs no channel request for
+  // the uplink it has, and that uplink's data blocks show it is there (N3101 counts if it goes).
+  // Its answers took about one uplink block in eight of the single timeslot the uplink has beside
+  // four downlink ones (class 12) in a long acknowledged uplink transfer; polls resume when the
+  // uplink TBF ends.
   const bool idle = keep_open && !queued && dl_va_ >= dl_blocks_.size();
+  const bool uplink_beside = dl_beside_.has_value() && state_ == State::kUplink;
   std::size_t i = dl_va_ < dl_blocks_.size() ? dl_va_ : dl_blocks_.size() - 1;
   ++down_faults_.resent;
   PdchBlock b = dl_blocks_[i];
@@ -965,7 +971,8 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
   const bool ack_owed = keep_open && !queued && dl_idle_ack_owed_ && dl_drained_fn_;
   const bool ack_due =
       ack_owed && (block_fn_ + Air::kHyperframe - *dl_drained_fn_) % Air::kHyperframe >= dl_idle_ack_frames_;
-  if (ack_due || (!ack_owed && (!idle || dl_->poll_every == 0 || ++dl_since_poll_ >= dl_->poll_every))) {
+  if (ack_due ||
+      (!ack_owed && (!idle || (!uplink_beside && (dl_->poll_every == 0 || ++dl_since_poll_ >= dl_->poll_every))))) {
     b[0] |= 0x08;
     dl_since_poll_ = 0;
     dl_idle_ack_owed_ = false;

@@ -96,7 +96,7 @@ constexpr std::uint8_t kAttachRequest = 0x01, kAttachAccept = 0x02, kAttachRejec
                        kIdentityResponse = 0x16;
 // SM message types (10.4, table 10.4a).
 constexpr std::uint8_t kActivatePdpRequest = 0x41, kActivatePdpAccept = 0x42, kActivatePdpReject = 0x43,
-                       kRequestPdpActivation = 0x44, kDeactivatePdpRequest = 0x46;
+                       kRequestPdpActivation = 0x44, kDeactivatePdpRequest = 0x46, kDeactivatePdpAccept = 0x47;
 
 }  // namespace
 
@@ -540,6 +540,12 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
     out.push_back(frame(s_.pdp_reject ? activate_pdp_reject(ti, *s_.pdp_reject)
                                       : activate_pdp_accept(ti, sapi, qos, AsksForDns(m))));
     if (!s_.pdp_reject) pdp_ti_ = ti;
+  } else if (r.pd == kPdSm && r.type == kDeactivatePdpRequest && m.size() >= 3 && (m[0] & 0x80) == 0) {
+    // 9.5.14 from the handset (SM cause, maybe tear down): 9.5.15 DEACTIVATE PDP CONTEXT ACCEPT
+    // with the same TI, the flag of the answering side set (24.008 6.1.3.4.1).
+    const std::uint8_t ti = (m[0] >> 4) & 0x07;
+    out.push_back(frame({static_cast<std::uint8_t>(0x80 | ti << 4 | kPdSm), kDeactivatePdpAccept}));
+    if (pdp_ti_ == ti) pdp_ti_.reset();
   }
   return out;
 }

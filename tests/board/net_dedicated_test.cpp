@@ -282,3 +282,49 @@ TEST_F(NetDedicatedLink, AfterTheAssignmentSapi0RunsOnTheFacch) {
 }
 
 }  // namespace
+
+// Access bursts on the RACH (GSM 04.18 table 9.9): a circuit access (location updating 0000xxxx,
+// answer to paging 100xxxxx) gets the IMMEDIATE ASSIGNMENT of the SDCCH named, with the burst's
+// request reference, in the next access-grant block; a packet access (one-phase 01111xxx, single
+// block 01110xxx) asks for a PDCH, which this side has not: it is kept but never answered, and no
+// SDCCH is given for it.
+TEST(NetDedicatedAccess, PacketAccessBurstsGetNoSdcch) {
+  struct Case {
+    std::uint8_t ra;
+    bool answered;
+  };
+  const Case cases[] = {{0x0E, true},  {0x83, true},  {0x78, false}, {0x7B, false},
+                        {0x7F, false}, {0x70, false}, {0x77, false}};
+  for (const Case& c : cases) {
+    board::the_board().reset();
+    board::Air& air = board::air_board();
+    board::NetCell net(air);
+    board::NetCell::Cell cell;
+    cell.air.arfcn = kArfcn;
+    cell.air.combination = 5;
+    cell.bs_ag_blks_res = 1;
+    cell.gprs.kind = board::NetCell::Cell::Gprs::Kind::kSi13;
+    ASSERT_TRUE(net.add(cell));
+    board::NetDedicated ded(air, net, kArfcn);
+    board::NetDedicated::Channel sdcch;
+    sdcch.sdcch4 = false;
+    sdcch.timeslot = 1;
+    sdcch.subchannel = 3;
+    ASSERT_TRUE(ded.assign_on_access(sdcch, 2));
+    constexpr std::uint32_t kAccessFn = 51 * 4 + 10;
+    air.transmit(kArfcn, 0, kAccessFn, board::AirChannel::kRach, {c.ra});
+    ASSERT_EQ(ded.accesses().size(), 1u) << int(c.ra);
+    EXPECT_EQ(ded.accesses()[0].ra, c.ra);
+    // The CCCH blocks of the next multiframes: an IMMEDIATE ASSIGNMENT (0x3F) naming the burst.
+    unsigned assignments = 0;
+    for (std::uint32_t fn = kAccessFn + 1; fn < kAccessFn + 3 * 51; ++fn) {
+      const auto b = air.receive(kArfcn, 0, fn);
+      if (b && b->data[1] == 0x06 && b->data[2] == 0x3F) {
+        ++assignments;
+        EXPECT_EQ(b->data[7], c.ra) << "the request reference's random reference";
+      }
+    }
+    EXPECT_EQ(assignments, c.answered ? 1u : 0u) << int(c.ra);
+    EXPECT_EQ(ded.channel().has_value(), c.answered) << int(c.ra);
+  }
+}

@@ -1015,6 +1015,21 @@ TEST(NetMsc, TheNetworksCallAndMessageMessagesAreWhatTsharkReads) {
 
 namespace {
 
+// Scripts refused, each with its one line of error.
+struct Refused {
+  const char* text;
+  const char* error;
+};
+template <std::size_t N>
+void ExpectRefused(const Refused (&bad)[N]) {
+  for (const Refused& c : bad) {
+    board::NetScript t;
+    std::string e;
+    EXPECT_FALSE(t.parse(c.text, &e)) << c.text;
+    EXPECT_EQ(e, c.error) << c.text;
+  }
+}
+
 TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
   board::NetScript s;
   std::string error;
@@ -1043,10 +1058,7 @@ TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
   EXPECT_EQ(g.rai.lac, 300);
   EXPECT_EQ(g.rai.rac, 9);
 
-  const struct {
-    const char* text;
-    const char* error;
-  } bad[] = {
+  const Refused bad[] = {
       {"cell arfcn=20\ngprs-attach reject=0\n", "line 2: gprs-attach accept, reject=CAUSE or silent"},
       {"cell arfcn=20\npdp-context maybe\n", "line 2: pdp-context accept, reject=CAUSE or silent"},
       // Only the attach and the context can meet a silent SGSN.
@@ -1061,12 +1073,38 @@ TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
       {"cell arfcn=20\ngprs-cipher gea/1\n", "line 2: bad statement 'gprs-cipher gea/1'"},
       {"cell arfcn=20\ngprs-cipher gea/3\n", "gprs-cipher gea/3 needs gprs-authenticate yes"},
   };
-  for (const auto& c : bad) {
-    board::NetScript t;
-    std::string e;
-    EXPECT_FALSE(t.parse(c.text, &e)) << c.text;
-    EXPECT_EQ(e, c.error) << c.text;
-  }
+  ExpectRefused(bad);
+}
+
+// The context's terms and the radio environment: the granted reliability class, the network's I
+// frames lost, the network's own deactivation, a level step of a cell.
+TEST(NetScript, ContextAndLevelStatements) {
+  board::NetScript s;
+  std::string error;
+  ASSERT_TRUE(
+      s.parse("cell arfcn=20 gprs=si13\ncell arfcn=30\npdp-reliability 2\ngprs-i-loss 15\n"
+              "pdp-deactivate cause=36 after=20\nlevel arfcn=30 dbm=-100 at=26\n",
+              &error))
+      << error;
+  const board::NetSgsn::Script g = s.sgsn_script();
+  EXPECT_EQ(g.pdp_reliability, std::optional<std::uint8_t>(2));
+  EXPECT_EQ(g.i_frame_loss, 15u);
+  EXPECT_EQ(g.deactivate_cause, std::optional<std::uint8_t>(36));
+  EXPECT_EQ(g.deactivate_after, 20.0);
+  ASSERT_EQ(s.level_steps.size(), 1u);
+  EXPECT_EQ(s.level_steps[0].arfcn, 30);
+  EXPECT_EQ(s.level_steps[0].dbm, -100);
+  EXPECT_EQ(s.level_steps[0].at_s, 26u);
+  const Refused bad[] = {
+      {"cell arfcn=20\npdp-reliability 6\n", "line 2: pdp-reliability CLASS (1..5)"},
+      {"cell arfcn=20\ngprs-i-loss 1001\n", "line 2: gprs-i-loss PERMILLE (0..1000)"},
+      {"cell arfcn=20\npdp-deactivate cause=36\n", "line 2: pdp-deactivate cause=0..255 after=SECONDS (0..3600)"},
+      {"cell arfcn=20\npdp-deactivate cause=256 after=1\n",
+       "line 2: pdp-deactivate cause=0..255 after=SECONDS (0..3600)"},
+      {"cell arfcn=20\nlevel arfcn=20 dbm=-130 at=1\n", "line 2: level arfcn=N dbm=-120..-10 at=SECONDS"},
+      {"cell arfcn=20\nlevel arfcn=21 dbm=-100 at=1\n", "line 2: level: no cell on that arfcn above"},
+  };
+  ExpectRefused(bad);
 }
 
 // `silent`: the SGSN takes the attach or the context request and never answers; a later line of

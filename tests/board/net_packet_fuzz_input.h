@@ -5,11 +5,12 @@
 //
 // The length picks the flow: odd, downlinks of the idle handset on the CCCH; 2 or 3 modulo 4, an
 // acknowledged downlink of 300 blocks in CS-4 with faults; 4 to 7 modulo 8, concurrent TBFs
-// (`pcu concurrent=1`, class 12, four PDCHs): the harness makes the one-phase access and sends the
+// (the PCU's default, class 12, four PDCHs): the harness makes the one-phase access and sends the
 // uplink TBF's first block with its TLLI, so the downlink goes on the uplink's PACCH at once
-// (44.060 8.1.2.5) and runs beside it. Then pieces: a control octet (bits 7-6 the channel: access
-// burst on TS 0, PDCH block, PTCCH burst; bits 5-0 the length), then the piece. Frames advance by
-// four a piece; the downlink is read on every PDCH.
+// (44.060 8.1.2.5) and runs beside it; 0 to 3 modulo 8, one TBF at a time (`pcu concurrent=0`).
+// Then pieces: a control octet (bits 7-6 the channel: access burst on TS 0, PDCH block, PTCCH
+// burst; bits 5-0 the length), then the piece. Frames advance by four a piece; the downlink is
+// read on every PDCH.
 #pragma once
 
 #include <cstddef>
@@ -59,10 +60,10 @@ inline Outcome Run(const std::uint8_t* data, std::size_t size) {
     r.down_loss = r.down_duplicate = r.down_reorder = 100;
     r.up_loss = 50;
   }
-  if (out.concurrent) {
-    r.concurrent = true;
+  if (out.concurrent)
     r.multislot_class = 12;
-  }
+  else
+    r.concurrent = false;
   pkt.set_radio(r);
   pkt.downlink_after_uplink(dl);
   std::uint32_t fn = 100;

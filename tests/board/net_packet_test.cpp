@@ -180,6 +180,13 @@ class NetPacketFlow : public ::testing::Test {
     b[5] = static_cast<std::uint8_t>((kTlli & 0x3F) << 2 | 3);  // CTRL_ACK 11
     air_.transmit(kArfcn, kTn, fn, AirChannel::kPdch, b);
   }
+  // One TBF at a time (`pcu concurrent=0`, the operator's choice): each TBF waits for the other's
+  // end or holds it, instead of the concurrent TBFs the PCU runs by default.
+  void one_tbf_at_a_time() {
+    NetPacket::Radio r;
+    r.concurrent = false;
+    ASSERT_TRUE(pkt_->set_radio(r));
+  }
   board::Air air_;
   NetCell net_;
   std::unique_ptr<NetPacket> pkt_;
@@ -244,7 +251,9 @@ TEST_F(NetPacketFlow, SingleBlockAccessGetsTheUplinkTbfAfterItsResourceRequest) 
   ASSERT_EQ(pkt_->data_up().size(), 1u);
 }
 
+// One TBF at a time: a downlink given before the uplink TBF starts follows it.
 TEST_F(NetPacketFlow, UplinkTbfIsAcknowledgedPolledAndFollowedByTheDownlinkTbf) {
+  one_tbf_at_a_time();
   NetPacket::Uplink ul;
   ul.tfi = 3;
   ul.usf = 2;
@@ -1246,10 +1255,12 @@ TEST(NetPacketScript, PcuLinesScriptCodingSchemesAndFaults) {
       << err;
   EXPECT_EQ(m.pcu[0].multislot_class, std::optional<std::uint8_t>(12));
   NetScript k;
-  ASSERT_TRUE(k.parse(cell + "pcu concurrent=1\npcu pacch-t3192=1\n", &err)) << err;
-  EXPECT_EQ(k.pcu[0].concurrent, std::optional<bool>(true));
+  ASSERT_TRUE(k.parse(cell + "pcu concurrent=0\npcu pacch-t3192=1\npcu concurrent=1\n", &err)) << err;
+  EXPECT_EQ(k.pcu[0].concurrent, std::optional<bool>(false));  // one TBF at a time
   EXPECT_FALSE(k.pcu[0].pacch_in_t3192);
   EXPECT_EQ(k.pcu[1].pacch_in_t3192, std::optional<bool>(true));
+  EXPECT_FALSE(k.pcu[1].concurrent);
+  EXPECT_EQ(k.pcu[2].concurrent, std::optional<bool>(true));
   EXPECT_EQ(m.cells[0].gprs.pdch_tn, 3);
   EXPECT_EQ(m.cells[0].gprs.pdch_more, 0x34);  // timeslots 2, 4, 5
   for (const char* bad : {"pdch=2,2", "pdch=0,2", "pdch=2,8", "pdch=2,", "pdch=,2"}) {
@@ -1611,9 +1622,10 @@ TEST_F(NetPacketMultislotFlow, CcchDownlinkIsWidenedOnThePacchOnceAcknowledged) 
 
 // N3101 (04.60 9.3.2.4.2, 13): the USF goes but no data block comes back for N3101_MAX periods
 // in a row once the TBF began: the network gives the uplink TBF up and, T3169 run, takes the
-// handset as idle; a downlink waiting for the end of the uplink TBF is then assigned on the
-// CCCH. While blocks keep coming, nothing is given up.
+// handset as idle; a downlink waiting for the end of the uplink TBF (one TBF at a time) is then
+// assigned on the CCCH. While blocks keep coming, nothing is given up.
 TEST_F(NetPacketFlow, SilentUplinkTbfIsGivenUpAfterN3101) {
+  one_tbf_at_a_time();
   NetPacket::Uplink ul;
   ul.tfi = 3;
   ul.usf = 2;
@@ -1669,12 +1681,8 @@ TEST_F(NetPacketFlow, SilentUplinkTbfIsGivenUpAfterN3101) {
 
 class NetPacketConcurrentFlow : public NetPacketMultislotFlow {
  protected:
-  void concurrent() {
-    NetPacket::Radio r;
-    r.multislot_class = 12;
-    r.concurrent = true;
-    ASSERT_TRUE(pkt_->set_radio(r));
-  }
+  // Concurrent TBFs are the PCU's default: only the class is given.
+  void concurrent() { multislot_class(12); }
   // An uplink CS-1 data block of TFI 3 on timeslot `ts`.
   void send_data_on(std::uint32_t fn, std::uint8_t ts, std::uint8_t bsn, std::uint8_t cv) {
     std::vector<std::uint8_t> b(23, 0x2B);
@@ -1944,6 +1952,72 @@ TEST_F(NetPacketConcurrentFlow, NoUsfGrantsTheBlockOfAPolledAnswer) {
   EXPECT_EQ(pkt_->state(), NetPacket::State::kUplink);
 }
 
+// An idle acknowledged downlink TBF kept open (`pcu dl-idle`) beside a running uplink TBF: once
+// its blocks are all acknowledged it sends its newest block again as filler but asks for no
+// answer, which would take an uplink block from the uplink TBF on the answer timeslot: nothing
+// is left to acknowledge, the handset has its uplink, and that uplink's data show it is there.
+// Once the uplink TBF has ended the idle TBF asks again, every `poll_every` blocks.
+TEST_F(NetPacketConcurrentFlow, AnIdleDownlinkBesideARunningUplinkAsksForNoAnswer) {
+  NetPacket::Radio r;
+  r.dl_idle_ms = 5000;  // open for the whole test
+  ASSERT_TRUE(pkt_->set_radio(r));
+  const std::uint32_t f = open_uplink(15, 4);
+  ASSERT_EQ(pkt_->state(), NetPacket::State::kUplink);
+  NetPacket::Downlink dl = acknowledged_downlink(2, 4);
+  dl.payload.resize(30);  // two CS-1 blocks, the second ending the frame with its length indicator
+  ASSERT_TRUE(pkt_->downlink_after_uplink(dl));
+  std::array<bool, 128> seen{};
+  unsigned new_blocks = 0, again_beside = 0, again_beside_polled = 0, again_alone = 0, again_alone_polled = 0;
+  std::uint8_t bsn_up = 1;
+  bool uplink_ending = false, uplink_ended = false;
+  std::optional<std::uint32_t> all_acked_fn;
+  std::uint32_t g = f + 5;
+  for (const std::uint32_t end = g + 52 * 12; g < end; ++g)
+    for (const Seen& s : all(g - 1, g)) {
+      // The uplink goes on in every block its USF grants, until its last block once the downlink idled.
+      if (!uplink_ending && (s.b[0] & 7) == 2 && s.ts == kTn) {
+        const bool last = again_beside >= 40;
+        send_data_on(s.fn + 4, kTn, bsn_up++, last ? 0 : 15);
+        uplink_ending = last;
+      }
+      if (is_control(s.b, 0x09) && (s.b[0] & 0x08)) {  // the final PACKET UPLINK ACK/NACK, polled
+        send_control_ack(s.fn + 13);
+        uplink_ended = true;
+      }
+      if (!is_dl_data(s.b)) continue;
+      const unsigned bsn = s.b[2] >> 1;
+      const bool polled = (s.b[0] & 0x08) != 0;
+      const bool fresh = !seen[bsn];
+      seen[bsn] = true;
+      new_blocks += fresh ? 1 : 0;
+      if (polled) {
+        send_pdan(s.fn + 13, s.ts, static_cast<std::uint8_t>(new_blocks), false);  // all came
+        if (new_blocks == 2 && !all_acked_fn) all_acked_fn = s.fn + 13;
+      }
+      // Counted once the answer acknowledging both blocks has come: before, the TBF is not idle
+      // (the poll the drained block's turn gave, moved to the answer timeslot, may still go).
+      if (fresh || !all_acked_fn || s.fn <= *all_acked_fn) continue;
+      if (pkt_->state() == NetPacket::State::kUplink && !uplink_ending) {
+        ++again_beside;
+        again_beside_polled += polled ? 1 : 0;
+      } else if (uplink_ended && pkt_->state() != NetPacket::State::kUplink &&
+                 pkt_->state() != NetPacket::State::kFinalAck) {
+        ++again_alone;
+        again_alone_polled += polled ? 1 : 0;
+      }
+    }
+  EXPECT_EQ(pkt_->downlinks_beside_uplink(), 1u);
+  EXPECT_EQ(new_blocks, 2u);
+  ASSERT_GE(again_beside, 40u) << "the idle TBF sent its filler beside the uplink";
+  EXPECT_EQ(again_beside_polled, 0u) << "no filler beside the running uplink asks for an answer";
+  EXPECT_TRUE(uplink_ended);
+  EXPECT_EQ(pkt_->uplink_tbfs_given_up(), 0u);
+  ASSERT_GE(again_alone, 16u) << "the idle TBF alone after the uplink's end";
+  EXPECT_GE(again_alone_polled, 1u) << "alone, the idle TBF asks again";
+  EXPECT_LE(again_alone_polled * 4, again_alone) << "one block in four going again at most";
+  EXPECT_TRUE(pkt_->downlink_pending()) << "kept open";
+}
+
 // An uplink TBF asked for on a downlink gets what class 12 leaves beside it (timeslot 4); once
 // that downlink has ended and the handset's T3192 for it is over (T3193: 109 + 13 frames), the
 // network reallocates the running uplink TBF (44.060 8.1.1.1.2) by one PACKET UPLINK ASSIGNMENT on
@@ -1999,13 +2073,14 @@ TEST_F(NetPacketConcurrentFlow, AnUplinkBesideAnEndedDownlinkIsWidenedOnceT3192I
   }
 }
 
-// One TBF at a time (no concurrent TBFs): an uplink asked for in a PACKET DOWNLINK ACK/NACK of a
+// One TBF at a time (`pcu concurrent=0`): an uplink asked for in a PACKET DOWNLINK ACK/NACK of a
 // four-timeslot downlink holds that downlink while it runs, and the handset keeps the downlink
 // TBF and its timeslots meanwhile. So the uplink keeps the one timeslot class 12 leaves beside
 // them for its whole life: no PACKET UPLINK ASSIGNMENT widens it (two timeslots beside four
 // receptions would pass Sum 5), however long it runs.
 TEST_F(NetPacketConcurrentFlow, AnUplinkBesideASuspendedDownlinkIsNotWidened) {
   multislot_class(12);
+  one_tbf_at_a_time();
   NetPacket::Uplink ul;
   ul.tfi = 3;
   ul.usf = 2;
@@ -2054,7 +2129,7 @@ class NetPacketUplinkGivenUpBesideDownlink : public NetPacketConcurrentFlow,
 TEST_P(NetPacketUplinkGivenUpBesideDownlink, TheDownlinkGoesOnToItsEnd) {
   constexpr unsigned kBlocks = 120;
   multislot_class(12);
-  if (GetParam()) concurrent();
+  if (!GetParam()) one_tbf_at_a_time();
   NetPacket::Uplink ul;
   ul.tfi = 3;
   ul.usf = 2;
@@ -2160,7 +2235,7 @@ class NetPacketDownlinkAgainBesideUplink : public NetPacketConcurrentFlow {
   }
 };
 
-// One TBF at a time with idle handsets reached on the CCCH: a downlink TBF's final PACKET DOWNLINK
+// Idle handsets reached on the CCCH, the TBFs one after the other: a downlink TBF's final PACKET DOWNLINK
 // ACK/NACK asks for an uplink, assigned on the PACCH while T3192 keeps the handset there. That
 // uplink TBF ends (its final acknowledgement answered) with T3192 still running: the handset stays
 // on the PDCH and reads no CCCH block until T3192 ends (44.060 9.3.2.5, 9.3.3.3). It counts as
@@ -2307,7 +2382,7 @@ namespace {
 // The fuzz target's inputs reach the flows their length names (net_packet_fuzz_input.h): the
 // board gives the fuzzer no coverage to find them by. Inputs of empty pieces only (frames pass):
 // with concurrent TBFs the downlink goes on the PACCH of the uplink TBF the harness opened, on
-// the CCCH cell and in the acknowledged CS-4 flow alike; without, nothing is assigned.
+// the CCCH cell and in the acknowledged CS-4 flow alike; one TBF at a time, nothing is assigned.
 TEST(NetPacketFuzzInput, EachLengthLeadsIntoItsFlow) {
   struct Case {
     std::size_t size;

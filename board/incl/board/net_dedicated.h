@@ -1,7 +1,8 @@
 // The scripted network's dedicated side on a built-in cell (board::NetCell):
 //   - captures the access bursts (8 information bits, the cell's frame number)
 //     and, when told to, answers each with an IMMEDIATE ASSIGNMENT of a given
-//     SDCCH in the cell's next free access-grant block;
+//     SDCCH in the cell's next free access-grant block; a packet access burst
+//     (cause 0111xxxx) is left unanswered, as by a BTS without a PCU;
 //   - plays the channel's downlink: its SDCCH blocks (GSM 05.02 clause 7:
 //     SDCCH/4 sub-channel s at frames 22, 26, 32, 36 of the 51-multiframe;
 //     SDCCH/8 sub-channel n at frames 4n) and SACCH blocks (SACCH/C4 at 42 and
@@ -81,7 +82,10 @@ class NetDedicated {
   NetDedicated(const NetDedicated&) = delete;
   NetDedicated& operator=(const NetDedicated&) = delete;
 
-  // Each later access burst is answered with an IMMEDIATE ASSIGNMENT of `ch`.
+  // A packet access burst: establishment cause 0111xxxx (GSM 04.18 table 9.9).
+  static bool is_packet_access(std::uint8_t ra) { return (ra & 0xF0) == 0x70; }
+  // Each later access burst is answered with an IMMEDIATE ASSIGNMENT of `ch`; a packet access
+  // burst is kept (accesses()) but never answered: it asks for a PDCH, not an SDCCH.
   bool assign_on_access(const Channel& ch, std::uint8_t timing_advance);
   // The channel the downlink plays (also set by an assignment made on access).
   bool set_channel(const Channel& ch);

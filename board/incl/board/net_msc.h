@@ -137,6 +137,7 @@
 #include "board/net_dedicated.h"
 #include "board/net_iwf.h"
 #include "board/net_packet.h"
+#include "board/net_gprs.h"
 #include "board/net_sgsn.h"
 #include "board/sim_card.h"
 
@@ -209,6 +210,13 @@ struct NetScript {
   std::vector<std::pair<std::uint16_t, std::uint32_t>> change_mark_bumps;  // (arfcn, frame) of gprs-change lines
   NetSgsn::Script sgsn;                                                    // the gprs-*, pdp-* and ptmsi lines
   std::vector<NetPacket::Radio> pcu;  // the pcu lines: the packet side's coding schemes and faults
+  // The level lines: steps of the radio environment (a cell received at another level from a time on).
+  struct LevelStep {
+    std::uint16_t arfcn;
+    std::int16_t dbm;
+    std::uint32_t at_s;
+  };
+  std::vector<LevelStep> level_steps;
   // The traffic channel's data blocks lost, per mille in each direction (`data-loss permille=N
   // seed=S`): a lost downlink block reaches the handset emptied, a lost uplink block never reaches
   // the interworking service; drawn from a xorshift generator seeded with S.
@@ -447,6 +455,10 @@ class NetNetwork {
   // when the first cell carries no GPRS or the network is not ok.
   NetPacket* carry_packet();
   NetPacket* packet() { return packet_.get(); }
+  // The packet side with the GPRS core behind it (the SGSN and GGSN of the script, NetGprs),
+  // made on the first call as carry_packet makes the packet side; null as carry_packet is.
+  NetGprs* carry_gprs();
+  NetGprs* gprs() { return gprs_.get(); }
   // The remote party of data calls (the `--iwf` endpoint): `to_remote` gets the octets the handset
   // sent; `before_block` runs before each downlink block of a call, to offer the service the
   // remote party's octets (IwfService::from_remote). The call's service is plugged into the DSP
@@ -474,6 +486,8 @@ class NetNetwork {
   NetMsc msc_;
   std::unique_ptr<NetDedicated> dedicated_;
   std::unique_ptr<NetPacket> packet_;  // after the cells: it gives them the downlink back when it goes
+  std::unique_ptr<NetGprs> gprs_;      // after the packet side: it clears its handler when it goes
+  NetSgsn::Script sgsn_script_;
   NetCell::Cell first_{};
   std::vector<NetPacket::Radio> pcu_;
   std::uint32_t fn_ = 0;

@@ -19,7 +19,8 @@
 //     final PACKET UPLINK ACK/NACK goes again, at most `n3103` times; after the
 //     last miss the network waits `t3169_frames` and takes the handset as idle
 //     (04.60 9.3.2.4.2: N3103, T3169).
-//   - Downlink TBF (when one is scripted): after the uplink TBF ended, a PACKET
+//   - Downlink TBF (when one is scripted): on the running uplink TBF's PACCH
+//     (concurrent TBFs, below), or after the uplink TBF ended, a PACKET
 //     DOWNLINK ASSIGNMENT (04.60 11.2.7) addressed by the TLLI on the PDCH,
 //     then `gap_blocks` later the RLC data blocks in the downlink's RLC mode with
 //     the TBF's TFI, the last one with the final block indicator and a poll.
@@ -32,8 +33,9 @@
 //     (frames 12, 38, 64 and 90 of the 104-multiframe) carry the mobile's
 //     timing advance at its index, 127 ("no change") elsewhere (05.10 5.6.2).
 //   - Downlink TBF of an idle handset (`downlink_on_ccch`): a downlink given
-//     while no TBF runs, or while the uplink TBF runs, waits for the handset to
-//     be back in packet idle and is assigned by an IMMEDIATE ASSIGNMENT on the
+//     while no TBF runs (or, one TBF at a time, while the uplink TBF runs) waits
+//     for the handset to be back in packet idle and is assigned by an IMMEDIATE
+//     ASSIGNMENT on the
 //     CCCH (IA rest octets "HH 01", packet downlink assignment, 04.18
 //     10.5.2.16) addressed by the TLLI, with a TBF starting time: in any CCCH
 //     block while the handset is in non-DRX mode after its transfer, in its
@@ -52,8 +54,9 @@
 //   - A PACKET DOWNLINK ACK/NACK with the channel request description (04.60
 //     11.2.6, 8.1.1.1.2): the uplink TBF is assigned in the next PDCH block by a
 //     PACKET UPLINK ASSIGNMENT to the TLLI; an acknowledged downlink TBF still
-//     running holds its blocks while that uplink TBF runs and goes on after its
-//     control acknowledgement; asked in the final one, the uplink TBF follows
+//     running goes on beside it (concurrent TBFs), or one TBF at a time holds its
+//     blocks while that uplink TBF runs and goes on after its control
+//     acknowledgement; asked in the final one, the uplink TBF follows
 //     the downlink TBF (the handset is on the PACCH while T3192 runs).
 //   - Every other downlink PDCH block is a PACKET DOWNLINK DUMMY CONTROL BLOCK
 //     with the USF; every other block of the cell is NetCell's.
@@ -85,10 +88,11 @@
 //     next block on the answer timeslot carrying the poll (the final block and
 //     blocks sent again wait for that timeslot). The USF goes on each timeslot
 //     of the uplink TBF.
-//   - Concurrent TBFs (`Radio::concurrent`, the `pcu concurrent=1` line; off
-//     until given, each TBF then waiting for or holding the other): a downlink
-//     given while the uplink TBF runs is assigned at once by a PACKET DOWNLINK
-//     ASSIGNMENT on the uplink's PACCH (44.060 8.1.2.5), an uplink asked for in
+//   - Concurrent TBFs (the default; `Radio::concurrent` false, the `pcu
+//     concurrent=0` line, runs one TBF at a time, each then waiting for or
+//     holding the other): a downlink given while the uplink TBF runs is
+//     assigned at once by a PACKET DOWNLINK ASSIGNMENT on the uplink's PACCH
+//     (44.060 8.1.2.5), an uplink asked for in
 //     a PACKET DOWNLINK ACK/NACK is assigned beside the downlink, which goes on
 //     (8.1.1.1.3). Each takes what the class leaves beside the other's timeslots
 //     (the USF's read as receptions, the downlink's poll answers on an uplink
@@ -97,9 +101,11 @@
 //   - Delayed release of acknowledged downlink TBFs (`Radio::dl_idle_ms`, the
 //     `pcu dl-idle=MS` line; off until given), as osmo-pcu keeps an idle one
 //     open: the block that ends the last frame queued is polled but not final;
-//     while nothing is queued the newest block goes again polled whenever no
-//     answer is outstanding (the handset's PACKET DOWNLINK ACK/NACK can then
-//     ask for its uplink); a frame given within the idle time joins the TBF;
+//     while nothing is queued the newest block goes again, polled every
+//     `poll_every` blocks while no answer is outstanding (the handset's PACKET
+//     DOWNLINK ACK/NACK can then ask for its uplink), never once all is
+//     acknowledged while an uplink TBF runs beside it (its answers would take
+//     that TBF's blocks); a frame given within the idle time joins the TBF;
 //     after it the final block carries an LLC UI Dummy command. With an idle
 //     acknowledgement delay (`Radio::dl_idle_ack_ms`, `pcu idle-ack=MS`, as
 //     osmo-pcu's queue idle-ack-delay) the answer to the last frame is asked
@@ -182,8 +188,8 @@ class NetPacket {
     // until given.
     std::optional<std::uint8_t> multislot_class;
     // Concurrent TBFs (44.060 8.1.1.1.3, 8.1.2.5): a downlink TBF is assigned on the PACCH of a
-    // running uplink TBF, an uplink TBF asked for on a downlink TBF runs beside it; off until
-    // given (one TBF at a time: each waits for the other's end, or holds it).
+    // running uplink TBF, an uplink TBF asked for on a downlink TBF runs beside it; on until given
+    // false (one TBF at a time: each waits for the other's end, or holds it).
     std::optional<bool> concurrent;
     // Delayed release of an acknowledged downlink TBF (osmo-pcu's dl-tbf-idle-time, its X2031,
     // 2000 ms by default there), in ms, 0..5000: once the frames queued have all gone into blocks
@@ -485,9 +491,9 @@ class NetPacket {
   unsigned n3105_ = 0;            // polls of the downlink TBF unanswered in a row
   bool dl_uplink_asked_ = false;  // a PACKET DOWNLINK ACK/NACK of the TBF asked for an uplink TBF
   bool dl_suspended_ = false;     // the downlink TBF holds its blocks while the uplink TBF it asked for runs
-  // Concurrent TBFs: on; the downlink TBF's own state (kDownlinkAssigned, kDownlink, kDone)
+  // Concurrent TBFs: on (the default); the downlink TBF's own state (kDownlinkAssigned, kDownlink, kDone)
   // while it runs beside an uplink TBF, state_ being the uplink's.
-  bool concurrent_ = false;
+  bool concurrent_ = true;
   std::optional<State> dl_beside_;
   unsigned dl_beside_ul_ = 0, ul_beside_dl_count_ = 0;
   State dl_state() const { return dl_beside_ ? *dl_beside_ : state_; }

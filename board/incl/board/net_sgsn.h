@@ -123,6 +123,10 @@ class NetSgsn {
     unsigned i_frame_loss = 0;
     std::uint32_t seed = 0x1F2E3D4C;
     double t201 = 5.0;  // the default T200 of the user SAPIs (44.064 8.9.3)
+    // The network's own deactivation of the context (DEACTIVATE PDP CONTEXT REQUEST with this SM
+    // cause), `deactivate_after` seconds after the handset's activation request; none when not given.
+    std::optional<std::uint8_t> deactivate_cause;
+    double deactivate_after = 0;
   };
   // The DRX parameter of an ATTACH or ROUTING AREA UPDATE REQUEST (24.008 10.5.5.6).
   struct Drx {

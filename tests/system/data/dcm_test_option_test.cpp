@@ -76,27 +76,31 @@ TEST_F(DcmTestOption, BadFormsAreRefusedBeforeTheRun) {
   }
 }
 
-// The GPRS form on the scripted SGSN and GGSN (`gprs_stack --network-only`: the program hosts the
-// network and leaves the data call manager and the applications' places alone): once attached, the
-// context of APN "internet" comes up with the scripted network's address 192.0.2.10 and name server
-// 192.0.2.53 (the accept's PCO), the IP stack over it through the SNDCP link driver; the program
-// stops it 3 s before the run's end and the manager confirms.
+// The GPRS form on the built-in network's SGSN and GGSN: once attached, the context of APN
+// "internet" comes up with the scripted network's address 192.0.2.10 and name server 192.0.2.53
+// (the accept's PCO), the IP stack over it through the SNDCP link driver; the program stops it
+// 3 s before the run's end and the manager confirms. Registered for GPRS alone, the transaction
+// starts once the attach made the packet service available.
 TEST_F(DcmTestOption, TheGprsFormBringsAContextUpOnTheScriptedNetwork) {
-  const std::string stack = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack";
-  if (!std::filesystem::exists(stack)) GTEST_SKIP() << "no gprs_stack in this build";
-  std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
-                                     "subscriber card\nptmsi C0A1B2C3\n";
-  const std::string out =
-      system_shell::output(stack + " --for 60s --flash " + (dir_ / "flash.img").string() + " --sim " +
-                           (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
-                           " --register --gprs --pin 1234 --network-only --dcm-test gprs:apn=internet 2>&1");
-  ASSERT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-  const double cnf = At(out, "CNF");
-  ASSERT_GT(cnf, 0) << out;
-  EXPECT_NE(out.find("stack mode 0, address 192.0.2.10, DNS 192.0.2.53"), std::string::npos) << out;
-  EXPECT_GT(At(out, "STOP_CNF"), cnf) << out;
-  EXPECT_NE(out.find("dcm-test: 1 CNF, 0 ERR, 0 ASYNC_STOP_IND, 1 STOP_CNF"), std::string::npos) << out;
-  EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+  for (const char* registration : {"--gprs", "--gprs-only"}) {
+    SCOPED_TRACE(registration);
+    std::filesystem::remove(dir_ / "flash.img");
+    const std::string stack = std::string(HANDSET_BINARY_DIR) + "/app/handset";
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+           "subscriber card\nptmsi C0A1B2C3\n";
+    const std::string out =
+        system_shell::output(stack + " --for 60s --flash " + (dir_ / "flash.img").string() + " --sim " +
+                             (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() + " --register " +
+                             registration + " --pin 1234 --dcm-test gprs:apn=internet 2>&1");
+    ASSERT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+    const double cnf = At(out, "CNF");
+    ASSERT_GT(cnf, 0) << out;
+    EXPECT_NE(out.find("stack mode 0, address 192.0.2.10, DNS 192.0.2.53"), std::string::npos) << out;
+    EXPECT_GT(At(out, "STOP_CNF"), cnf) << out;
+    EXPECT_NE(out.find("dcm-test: 1 CNF, 0 ERR, 0 ASYNC_STOP_IND, 1 STOP_CNF"), std::string::npos) << out;
+    EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+  }
 }
 
 // The same on a scripted SGSN that never answers (`gprs-attach silent`, `pdp-context silent`,

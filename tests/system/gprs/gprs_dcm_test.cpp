@@ -1,5 +1,5 @@
-// The handset's own IP stack over GPRS, end to end on the built-in network: `gprs_stack --dcm-app`
-// plays an application that starts a transaction of the firmware's data call manager (APN
+// The handset's own IP stack over GPRS, end to end on the built-in network: `handset --dcm-test
+// gprs:` plays an application that starts a transaction of the firmware's data call manager (APN
 // internet, stack mode 0, a login). The manager activates the context through the GPRS context
 // supervisor with its PCO (PAP and the name servers asked) and brings the IP stack's SNDCP link
 // driver up over the context's NSAPI; the application's echo requests then leave through the
@@ -25,9 +25,10 @@ class GprsDcm : public system_shell::CaptureDirTest {
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
            "subscriber card\nptmsi C0A1B2C3\n";
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for " + run_for + " --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for " + run_for + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
-                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --dcm-app internet " +
+                            (dir_ / "net.txt").string() +
+                            " --register --gprs --pin 1234 --dcm-test gprs:apn=internet,user=web,password=web " +
                             traffic + " --gsmtap " + Air() + " --ip-pcap " + Ip();
     return system_shell::output(cmd + " 2>&1");
   }
@@ -43,15 +44,15 @@ class GprsDcm : public system_shell::CaptureDirTest {
 TEST_F(GprsDcm, HundredPingsOfFourteenHundredOctetsFromTheHandsetStackAreAnswered) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 100,1400 --udp 3,84 --dns www.example.org", "400s");
-  ASSERT_NE(out.find("dcm: transaction confirmed"), std::string::npos) << out;
-  EXPECT_NE(out.find("address 192.0.2.10, nsapi 5, mtu 1500"), std::string::npos) << out;
+  ASSERT_NE(out.find("dcm-test: CNF at "), std::string::npos) << out;
+  EXPECT_NE(out.find("address 192.0.2.10, DNS 192.0.2.53 0.0.0.0, nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 100 sent, 100 answered; udp 3 sent, 3 echoed; other N-PDUs 0"), std::string::npos)
       << out;
   EXPECT_NE(out.find("ggsn: N-PDUs up 104, echo replies 100, udp echoes 3, dropped 0"), std::string::npos) << out;
   EXPECT_NE(out.find("dns: www.example.org is 192.0.2.80"), std::string::npos) << out;
   EXPECT_NE(out.find("ggsn: name queries answered 1"), std::string::npos) << out;
-  EXPECT_NE(out.find("dcm: transaction stopped"), std::string::npos) << out;
-  EXPECT_EQ(out.find("start refused"), std::string::npos) << out;
+  EXPECT_NE(out.find("dcm-test: STOP_CNF at "), std::string::npos) << out;
+  EXPECT_EQ(out.find("dcm-test: ERR"), std::string::npos) << out;
 
   // The activation request carries the login in a PAP container and asks both name servers in
   // an IPCP Configure-Request (3GPP TS 24.008 10.5.6.3, RFC 1334, RFC 1877).

@@ -1,4 +1,4 @@
-// Goodput of IP over the whole GPRS stack on the scripted network: `gprs_stack` (the handset's
+// Goodput of IP over the whole GPRS stack on the scripted network: `handset` (the handset's
 // whole firmware, the scripted SGSN, GGSN and PCU) activates a PDP context and sends pings of
 // 1,400 octets, each once the answer to the one before came; SNDCP, LLC, the RLC and the MAC
 // carry the requests up and the replies down over one PDCH in CS-1.
@@ -12,32 +12,33 @@
 // Simulated seconds per wall second are reported too.
 //
 // Long one-way transfers (BM_StreamGoodputOnFourPdchs): four PDCHs (timeslots 2 to 5, the PACCH
-// on 4), a class 12 handset, CS-2 both ways; `gprs_stack --stream` sends 200 UDP datagrams of
+// on 4), a class 12 handset, CS-2 both ways; `handset --stream` sends 200 UDP datagrams of
 // 1,400 octets up to the GGSN or down from it, at most 12 on the way, in an unacknowledged (class
 // 3) or acknowledged (class 2) context. IP octets per simulated second from the first datagram
 // sent to the last arrived, against the allocation: the timeslots the TBFs of that direction used
 // (12 blocks per 52-multiframe each) times the 30 data octets of a CS-2 block. The goal is 0.95 of
 // the allocation less the headers: the share of IP octets in the LLC frames (SNDCP and LLC
 // headers, FCS) with one length indicator octet per frame. Simulated/wall time over the run.
-// The PCU runs one TBF at a time, or concurrent uplink and downlink TBFs (`pcu concurrent=1`):
-// in an acknowledged context every LLC I frame's acknowledgement goes the other way. It keeps an
-// idle acknowledged downlink TBF open for 2 s (`pcu dl-idle=2000`, osmo-pcu's dl-tbf-idle-time).
+// The PCU runs concurrent uplink and downlink TBFs (its default, rows concurrent:1), or one TBF at
+// a time (`pcu concurrent=0`, an operator's choice, rows concurrent:0): in an acknowledged context
+// every LLC I frame's acknowledgement goes the other way. It keeps an idle acknowledged downlink
+// TBF open for 2 s (`pcu dl-idle=2000`, osmo-pcu's dl-tbf-idle-time).
 //
-// Where the acknowledged uplink rows stay below the goal (traced over the air, GSMTAP): one TBF
-// at a time, the downlink TBF is held while the uplink one runs, so the SGSN's RR frames wait for
-// the uplink TBF's end; each LLC window (kU 4, two datagrams, 95 CS-2 blocks) is one uplink TBF,
-// and the next one started 0.40 s after its last block (final acknowledgement and its control
-// acknowledgement 0.10 s, the RR to the PACKET UPLINK ASSIGNMENT 0.24 s, the first block 0.06 s
-// after the assignment) in a cycle of 2.28 s. 0.16 s of the 0.24 s was the wait for the poll
-// after the RR's own: the PACKET DOWNLINK ACK/NACK answering the RR's block is built when that
-// block arrives, before LLC has the frames the RR lets go; the channel request now takes the
-// frame of that answer while layer 1 still holds it (ratio 0.819 before, 0.888 after). Concurrent
-// TBFs: the uplink TBF runs without a break, but the answers to the polls of the downlink TBF
-// beside it (one after each RR frame, and those of the filler blocks of the idle TBF kept open)
-// take about 16 % of the single uplink timeslot's blocks. The acknowledged downlink: every I frame
-// asks for an acknowledgement, so about one uplink TBF per two RRs; the PACKET UPLINK ASSIGNMENT and
-// final PACKET UPLINK ACK/NACK of each take the PACCH's timeslot from the data (a last block the
-// handset sends again once a USF lets it brings no second final acknowledgement).
+// Where the acknowledged rows' blocks go (traced over the air, GSMTAP). Concurrent TBFs, up: the
+// uplink TBF runs without a break on the one timeslot class 12 leaves beside the four receptions
+// of the idle downlink TBF the SGSN's RR frames keep open (Sum 5); of its blocks about 4 % carry the
+// answers to the polls of the blocks carrying the RRs (one each, 420 answers beside 9,483 data
+// blocks). The idle TBF's filler blocks ask for no answer while the uplink runs (before, polled
+// every 16 blocks, their answers took another ~12 % of that timeslot: ratio 0.828, now 0.944).
+// Concurrent, down: every I frame asks for an acknowledgement, so about one uplink TBF per two RRs;
+// the PACKET UPLINK ASSIGNMENT and final PACKET UPLINK ACK/NACK of each take the PACCH's timeslot
+// from the data (a last block the handset sends again once a USF lets it brings no second final
+// acknowledgement). One TBF at a time, up: the downlink TBF is held while the uplink one runs, so
+// the SGSN's RR frames wait for the uplink TBF's end; each LLC window (kU 4, two datagrams, 95
+// CS-2 blocks) is one uplink TBF, and the next one starts 0.40 s after its last block (final
+// acknowledgement and its control acknowledgement 0.10 s, the RR to the PACKET UPLINK ASSIGNMENT
+// 0.24 s, the first block 0.06 s after the assignment) in a cycle of 2.28 s. One TBF at a time,
+// down: nearly every RR takes an uplink TBF of its own while the downlink is held for it (0.457).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -52,8 +53,10 @@ namespace {
 
 constexpr double kCs1Octets = 20;
 
-// The directory of this program (gprs_stack is built beside it).
-std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+// The handset program of this build (this program is built in its tests/ directory).
+std::filesystem::path Handset() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "handset";
+}
 
 // Runs `cmd`: its output into `out`, its wall time into `wall`, pclose's status into `rc`; false
 // (the benchmark skipped) when it did not start.
@@ -61,7 +64,7 @@ bool Run(benchmark::State& state, const std::string& cmd, std::string* out, doub
   const auto t0 = std::chrono::steady_clock::now();
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) {
-    state.SkipWithError("gprs_stack did not start");
+    state.SkipWithError("handset did not start");
     return false;
   }
   char buf[4096];
@@ -72,9 +75,9 @@ bool Run(benchmark::State& state, const std::string& cmd, std::string* out, doub
 }
 
 void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
-  const std::filesystem::path stack = Here() / "gprs_stack";
+  const std::filesystem::path stack = Handset();
   if (!std::filesystem::exists(stack)) {
-    state.SkipWithError("gprs_stack is not built beside this program");
+    state.SkipWithError("handset is not built in this tree");
     return;
   }
   const std::filesystem::path dir =
@@ -88,8 +91,8 @@ void BM_PingGoodputOverTheWholeStack(benchmark::State& state) {
     std::filesystem::remove(dir / "flash.img");
     const std::string cmd = stack.string() + " --for 400s --flash " + (dir / "flash.img").string() + " --sim " +
                             (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
-                            " --register --gprs --pin 1234 --pdp internet --ping " + std::to_string(pings) +
-                            ",1400 2>&1";
+                            " --register --gprs --pin 1234 --dcm-test gprs:apn=internet --ping " +
+                            std::to_string(pings) + ",1400 2>&1";
     std::string out;
     double wall = 0;
     int rc = 0;
@@ -122,11 +125,11 @@ constexpr double kCs2Octets = 30;
 constexpr double kBlocksPerS = 12.0 / (52 * 60.0 / 13.0 / 1000.0);  // one PDCH, one direction
 
 // Arg 0: 1 up, 0 down; arg 1: 1 acknowledged (reliability class 2), 0 unacknowledged (3); arg 2:
-// 1 concurrent TBFs in the PCU, 0 one at a time.
+// 1 concurrent TBFs in the PCU (its default), 0 one at a time (`pcu concurrent=0`).
 void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
-  const std::filesystem::path stack = Here() / "gprs_stack";
+  const std::filesystem::path stack = Handset();
   if (!std::filesystem::exists(stack)) {
-    state.SkipWithError("gprs_stack is not built beside this program");
+    state.SkipWithError("handset is not built in this tree");
     return;
   }
   const bool up = state.range(0) != 0, acknowledged = state.range(1) != 0, concurrent = state.range(2) != 0;
@@ -135,20 +138,20 @@ void BM_StreamGoodputOnFourPdchs(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "net.txt")
       << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2 pdch=4,2,3,5\n"
-         "subscriber card\nptmsi C0A1B2C3\npcu ms-class=12 cs-up=2 cs-down=2 dl-idle=2000"
-      << (concurrent ? " concurrent=1" : "") << "\n";
+         "subscriber card\nptmsi C0A1B2C3\npdp-reliability "
+      << (acknowledged ? "2" : "3") << "\npcu ms-class=12 cs-up=2 cs-down=2 dl-idle=2000"
+      << (concurrent ? "" : " concurrent=0") << "\n";
   constexpr unsigned kCount = 200, kSize = 1400;
   constexpr double kRunS = 300;
   double ratio = 0, goal = 0, goodput = 0, sim_per_wall = 0, span = 0, timeslots = 0;
   unsigned arrived = 0;
   for (auto _ : state) {
     std::filesystem::remove(dir / "flash.img");
-    const std::string cmd = stack.string() + " --for " + std::to_string(static_cast<int>(kRunS)) + "s --flash " +
-                            (dir / "flash.img").string() + " --sim " + (dir / "sim.txt").string() + " --net " +
-                            (dir / "net.txt").string() +
-                            " --register --gprs --pin 1234 --pdp internet --ping 1,100 --multislot-class 12" +
-                            " --sgsn-reliability " + (acknowledged ? "2" : "3") + " --stream " +
-                            (up ? "up," : "down,") + std::to_string(kCount) + "," + std::to_string(kSize) + " 2>&1";
+    const std::string cmd =
+        stack.string() + " --for " + std::to_string(static_cast<int>(kRunS)) + "s --flash " +
+        (dir / "flash.img").string() + " --sim " + (dir / "sim.txt").string() + " --net " + (dir / "net.txt").string() +
+        " --register --gprs --pin 1234 --dcm-test gprs:apn=internet --ping 1,100" + " --multislot-class 12 --stream " +
+        (up ? "up," : "down,") + std::to_string(kCount) + "," + std::to_string(kSize) + " 2>&1";
     std::string out;
     double wall = 0;
     int rc = 0;

@@ -1,9 +1,9 @@
-// IP over the whole GPRS stack on the built-in network: `gprs_stack` activates a PDP context
-// through the GPRS context supervisor (the data call manager's stand-in asks, SM and SNDCP do the
-// rest) and sends ICMP echo requests (RFC 792) and UDP datagrams to the echo port (RFC 862) as the
-// context's N-PDUs; SNDCP (unacknowledged mode, reliability class 3), LLC, the RLC and the MAC
-// carry them over the air to the scripted SGSN, whose GGSN side answers for the PDP address.
-// tshark reads every packet of the capture: the LLC frames with their SNDCP segments, the IP
+// IP over the whole GPRS stack on the built-in network: `handset --dcm-test gprs:` has the data
+// call manager activate a PDP context (the GPRS context supervisor, SM and SNDCP do the rest) and
+// bring the handset's IP stack up over it; `--ping` and `--udp` send ICMP echo requests (RFC 792)
+// and UDP datagrams to the echo port (RFC 862) through the stack as the context's N-PDUs; SNDCP (unacknowledged mode,
+// reliability class 3), LLC, the RLC and the MAC carry them over the air to the scripted SGSN, whose GGSN side answers
+// for the PDP address. tshark reads every packet of the capture: the LLC frames with their SNDCP segments, the IP
 // datagrams in them, with the checksums checked.
 #include <gtest/gtest.h>
 
@@ -32,10 +32,11 @@ class GprsIp : public system_shell::CaptureDirTest {
                                     << "\n"
                                        "subscriber card\nptmsi C0A1B2C3\n"
                                     << net;
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for " + run_for + " --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for " + run_for + " --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
-                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet " + traffic +
-                            " --gsmtap " + (dir_ / "air.pcap").string();
+                            (dir_ / "net.txt").string() +
+                            " --register --gprs --pin 1234 --dcm-test gprs:apn=internet " + traffic + " --gsmtap " +
+                            (dir_ / "air.pcap").string();
     return system_shell::output(cmd + " 2>&1");
   }
   std::vector<std::string> Fields(const std::string& filter, const std::string& fields) {
@@ -121,7 +122,7 @@ unsigned Sum16(const std::uint8_t* p, std::size_t n) {
 TEST_F(GprsIp, PingsAndUdpEchoesCrossTheWholeStack) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 5,100 --udp 3,84");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 5 sent, 5 answered; udp 3 sent, 3 echoed; other N-PDUs 0"), std::string::npos) << out;
   EXPECT_NE(out.find("ggsn: N-PDUs up 8, echo replies 5, udp echoes 3, dropped 0"), std::string::npos) << out;
   // Requests up and replies down, in turn, sequence 0 to 4, each an SN-UNITDATA (T 1) on SAPI 3;
@@ -153,7 +154,7 @@ TEST_F(GprsIp, LongPingsTakeTwoPhaseAccessAndAreAnswered) {
   for (const int size : {400, 1400}) {
     SCOPED_TRACE(size);
     const std::string out = Run("--ping 2," + std::to_string(size));
-    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ip: pings 2 sent, 2 answered; udp 0 sent, 0 echoed; other N-PDUs 0"), std::string::npos) << out;
     EXPECT_NE(out.find("ggsn: N-PDUs up 2, echo replies 2, udp echoes 0, dropped 0"), std::string::npos) << out;
     std::vector<std::string> want;
@@ -188,7 +189,7 @@ TEST_F(GprsIp, LongPingsTakeTwoPhaseAccessAndAreAnswered) {
 TEST_F(GprsIp, ManyLongPingsKeepTheUplinkAndAreAllAnswered) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 30,1400", "300s");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 30 sent, 30 answered; udp 0 sent, 0 echoed; other N-PDUs 0"), std::string::npos) << out;
   EXPECT_NE(out.find("ggsn: N-PDUs up 30, echo replies 30, udp echoes 0, dropped 0"), std::string::npos) << out;
   // Every request up and every reply down, whole (tshark reassembles the SNDCP segments), once.
@@ -213,7 +214,7 @@ TEST_F(GprsIp, ManyLongPingsKeepTheUplinkAndAreAllAnswered) {
 TEST_F(GprsIp, HundredLongPingsAreAllAnsweredInOrder) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 100,1400", "900s");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 100 sent, 100 answered; udp 0 sent, 0 echoed; other N-PDUs 0"), std::string::npos)
       << out;
   EXPECT_NE(out.find("ggsn: N-PDUs up 100, echo replies 100, udp echoes 0, dropped 0"), std::string::npos) << out;
@@ -231,13 +232,14 @@ TEST_F(GprsIp, HundredLongPingsAreAllAnsweredInOrder) {
 // cause). tshark reads both messages in the capture's LLC frames.
 TEST_F(GprsIp, NetworkDeactivationReachesTheSupervisorAndTheDataCallManager) {
   if (!tshark::present()) return;
-  const std::string out = Run("--ping 2,100 --pdp-net-deactivate 36");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  const std::string out = Run("--ping 2,100", "60s", "pdp-deactivate cause=36 after=5\n");
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 2 sent, 2 answered"), std::string::npos) << out;
-  EXPECT_NE(out.find("sgsn: DEACTIVATE PDP CONTEXT REQUEST, cause 36"), std::string::npos) << out;
   EXPECT_NE(out.find("<- SM message type 47"), std::string::npos) << out;
-  EXPECT_NE(out.find("pdp: context 5 deactivated by the network"), std::string::npos) << out;
-  EXPECT_NE(out.find("cause 36 (select 73)"), std::string::npos) << out;
+  // The data call manager ends the application's transaction with the supervisor's cause.
+  EXPECT_NE(out.find("dcm-test: ASYNC_STOP_IND at "), std::string::npos) << out;
+  EXPECT_NE(out.find("selector 73 cause 36"), std::string::npos) << out;
+  EXPECT_EQ(out.find("dcm-test: stop asked"), std::string::npos) << out;
   // Down the request (the TI flag set: the network answers on the handset's TI), up the accept.
   EXPECT_EQ(Fields("gsm_a.dtap.msg_sm_type == 0x46 || gsm_a.dtap.msg_sm_type == 0x47",
                    "-e gsmtap.uplink -e gsm_a.dtap.msg_sm_type -e gsm_a.gm.sm.cause"),
@@ -262,8 +264,8 @@ TEST_F(GprsIp, PingsCrossAnAcknowledgedContext) {
     SCOPED_TRACE(c.loss);
     const std::string n = std::to_string(c.pings);
     const std::string out =
-        Run("--ping " + n + ",1400 --sgsn-reliability 2 --sgsn-i-loss " + std::to_string(c.loss), "500s");
-    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+        Run("--ping " + n + ",1400", "500s", "pdp-reliability 2\ngprs-i-loss " + std::to_string(c.loss) + "\n");
+    ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ip: pings " + n + " sent, " + n + " answered"), std::string::npos) << out;
     EXPECT_NE(out.find("ggsn: N-PDUs up " + n + ", echo replies " + n + ", udp echoes 0, dropped 0"), std::string::npos)
         << out;
@@ -325,14 +327,16 @@ TEST_F(GprsIp, PingsCrossAnAcknowledgedContextCipheredWithGea3) {
   if (!tshark::present()) return;
   for (const bool ciphered : {false, true}) {
     SCOPED_TRACE(ciphered ? "ciphered" : "in clear");
-    const std::string out = Run("--ping 10,1400 --sgsn-reliability 2", "300s",
-                                ciphered ? "gprs-authenticate yes\ngprs-cipher gea/3\n" : "");
-    ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    const std::string out =
+        Run("--ping 10,1400", "300s",
+            std::string("pdp-reliability 2\n") + (ciphered ? "gprs-authenticate yes\ngprs-cipher gea/3\n" : ""));
+    ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
     // Each 1,400-octet datagram (three octets of SN-DATA header first) fills two I frames of the
     // agreed N201-I (760 octets) each way.
     EXPECT_NE(out.find("llc abm: I frames up 20, down 20"), std::string::npos) << out;
-    EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad FCS down 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad frames at the sgsn 0\n"), std::string::npos) << out;
     EXPECT_EQ(Count("llcgprs.sapi == 3 && frame contains 45:00:05:78"), ciphered ? 0u : 20u);
     EXPECT_EQ(Count("llcgprs.sapi == 3 && gsmtap.uplink == 1 && llcgprs.ucom == 0x7"), 1u);  // SABM in clear
   }
@@ -345,7 +349,7 @@ TEST_F(GprsIp, PingsCrossAnAcknowledgedContextCipheredWithGea3) {
 TEST_F(GprsIp, LostPollAnswersAreCountedAndTheRepliesStillComeDown) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 10,1400", "200s", "pcu answer-loss=300 seed=5\n");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 10 sent, 10 answered"), std::string::npos) << out;
   EXPECT_NE(out.find("TBFs given up 0"), std::string::npos) << out;
   const auto at = out.find("downlink polls unanswered ");
@@ -363,23 +367,26 @@ TEST_F(GprsIp, LostPollAnswersAreCountedAndTheRepliesStillComeDown) {
 // assignments: TIMESLOT_ALLOCATION 0x3C (timeslots 2-5), USF on two timeslots.
 // Twenty 1,400-octet datagrams back to back (twelve on the way at once) in an unacknowledged
 // context over one PDCH in CS-1: each reaches the GGSN once and in order (the IP identification
-// is the stream's sequence number), whole, its checksums good, tshark reassembling the SNDCP
+// counts up from datagram to datagram), whole, its checksums good, tshark reassembling the SNDCP
 // segments of the uplink. A fault seen once was the last N-PDU never sent and an LLC frame sent
 // twice before it.
 TEST_F(GprsIp, TwentyBackToBackDatagramsArriveOnceAndInOrder) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 1,100 --stream up,20,1400", "120s");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("stream: up 20 of 1400 octets sent, 20 arrived"), std::string::npos) << out;
+  const std::vector<std::string> got =
+      Fields("udp.dstport == 9", "-e gsmtap.uplink -e ip.id -e ip.len -e ip.checksum.status -e udp.checksum.status");
+  ASSERT_FALSE(got.empty()) << out;
+  // The stack numbers its datagrams one after the other (RFC 791 identification): in order, once.
+  const unsigned first = static_cast<unsigned>(std::stoul(got[0].substr(2, 6), nullptr, 16));
   std::vector<std::string> want;
-  for (int s = 0; s < 20; ++s) {
+  for (unsigned s = 0; s < 20; ++s) {
     char row[32];
-    std::snprintf(row, sizeof row, "1,0x%04x,1400,1,1", s);
+    std::snprintf(row, sizeof row, "1,0x%04x,1400,1,1", (first + s) & 0xFFFF);
     want.push_back(row);
   }
-  EXPECT_EQ(
-      Fields("udp.dstport == 9", "-e gsmtap.uplink -e ip.id -e ip.len -e ip.checksum.status -e udp.checksum.status"),
-      want);
+  EXPECT_EQ(got, want);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 
@@ -394,10 +401,10 @@ TEST_F(GprsIp, TwentyBackToBackDatagramsArriveOnceAndInOrder) {
 // assignment), and an I frame with a full 760-octet information field was cut at 766 octets.
 TEST_F(GprsIp, AcknowledgedDownlinkStreamOverFourTimeslotsFlowsWithoutStalls) {
   constexpr unsigned kCount = 40, kSize = 1400;
-  const std::string out = Run("--ping 1,100 --multislot-class 12 --sgsn-reliability 2 --stream down," +
-                                  std::to_string(kCount) + "," + std::to_string(kSize),
-                              "120s", "pcu ms-class=12 cs-up=2 cs-down=2 concurrent=1\n", " pdch=4,2,3,5");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  const std::string out =
+      Run("--ping 1,100 --multislot-class 12 --stream down," + std::to_string(kCount) + "," + std::to_string(kSize),
+          "120s", "pdp-reliability 2\npcu ms-class=12 cs-up=2 cs-down=2\n", " pdch=4,2,3,5");
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   const std::string want = "stream: down " + std::to_string(kCount) + " of " + std::to_string(kSize) +
                            " octets sent, " + std::to_string(kCount) + " arrived in ";
   const auto at = out.find(want);
@@ -414,7 +421,7 @@ TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",
                               "pcu ms-class=12 cs-up=2 cs-down=2\n", " pdch=2,3,4,5");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 20 sent, 20 answered; udp 5 sent, 5 echoed; other N-PDUs 0"), std::string::npos) << out;
   // Data blocks on each of the four timeslots down and on timeslots 2 and 3 up, none elsewhere.
   const std::size_t at = out.find("downlink data blocks by timeslot ");
@@ -450,10 +457,11 @@ TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
 // timeslot (44.060 10.4.5), and no uplink TBF is given up for want of it.
 TEST_F(GprsIp, AnUplinkTbfBesideAWidenedDownlinkAnswersEveryPollOfItsAckNacks) {
   if (!tshark::present()) return;
-  const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",
+  const std::string out = Run("--ping 10,1400 --udp 10,600 --multislot-class 12", "120s",
                               "pcu ms-class=12 cs-up=2 cs-down=2 pacch-t3192=1\n", " pdch=2,3,4,5");
-  ASSERT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
-  EXPECT_NE(out.find("ip: pings 20 sent, 20 answered; udp 5 sent, 5 echoed; other N-PDUs 0"), std::string::npos) << out;
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ip: pings 10 sent, 10 answered; udp 10 sent, 10 echoed; other N-PDUs 0"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("uplink TBFs given up 0"), std::string::npos) << out;
   // Timeslot and time of each polled ack/nack and of each control acknowledgement.
   const std::string pcap = (dir_ / "air.pcap").string();

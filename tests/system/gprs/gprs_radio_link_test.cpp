@@ -27,10 +27,10 @@ class GprsRadioLink : public system_shell::CaptureDirTest {
            "subscriber card\n"
            "gprs-authenticate yes\nptmsi C0A1B2C3\n"
         << pcu;
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 40s --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 40s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
                             (dir_ / "net.txt").string() +
-                            " --register --gprs-only --pin 1234 --pdp internet --gsmtap " + pcap();
+                            " --register --gprs-only --pin 1234 --dcm-test gprs:apn=internet --gsmtap " + pcap();
     return system_shell::output(cmd + " 2>&1");
   }
 };
@@ -49,8 +49,8 @@ TEST_F(GprsRadioLink, AttachAndPdpContextGoThroughInEachCodingSchemeWithLossDupl
     SCOPED_TRACE(c.pcu);
     const std::string out = Run(c.pcu);
     EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
-    EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-    EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
     // Downlink RLC data blocks (payload type 00) of the TBFs' TFI in the scripted coding scheme:
     // GSMTAP over UDP, 8 + 16 octets of headers before the block.
     const std::size_t data_down = Count("gsmtap.uplink == 0 && gsm_rlcmac.dl_payload_type == 0");
@@ -62,9 +62,10 @@ TEST_F(GprsRadioLink, AttachAndPdpContextGoThroughInEachCodingSchemeWithLossDupl
     const auto commands = Fields("gsm_rlcmac.dl.message_type == 9", "-e gsm_rlcmac.dl.gprs_channel_coding_command");
     ASSERT_FALSE(commands.empty());
     for (const std::string& v : commands) EXPECT_EQ(v, std::to_string((c.cs_octets == 54 ? 3 : 0))) << v;
-    // The attach, its authentication and the activation, each GMM and SM message once in order.
-    const std::vector<std::string> want = {"1\t0x01\t", "0\t0x12\t", "1\t0x13\t", "0\t0x02\t",
-                                           "1\t0x03\t", "1\t\t0x41", "0\t\t0x42"};
+    // The attach, its authentication, the activation and the transaction's end before the run's
+    // (the deactivation and its accept), each GMM and SM message once in order.
+    const std::vector<std::string> want = {"1\t0x01\t", "0\t0x12\t", "1\t0x13\t", "0\t0x02\t", "1\t0x03\t",
+                                           "1\t\t0x41", "0\t\t0x42", "1\t\t0x46", "0\t\t0x47"};
     EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type || gsm_a.dtap.msg_sm_type",
                      "-e gsmtap.uplink -e gsm_a.dtap.msg_gmm_type -e gsm_a.dtap.msg_sm_type"),
               want)

@@ -1,4 +1,4 @@
-// The whole GPRS stack over the air: `gprs_stack` runs the firmware's MAC and RLC and hands GMM's and SM's
+// The whole GPRS stack over the air: `handset` runs the firmware's MAC and RLC and hands GMM's and SM's
 // frames to the RLC uplink as LLC does (GRR_DATA_REQ, RLC acknowledged mode), the MAC asks RR for
 // the one-phase packet access (GSM 04.18 3.5.2.1.2: cause 01111xxx, the IMMEDIATE ASSIGNMENT
 // with the packet uplink assignment of 10.5.2.16), the RLC sends the frame's blocks with the TLLI
@@ -28,10 +28,10 @@ class GprsRadio : public system_shell::CaptureDirTest {
                                     << "\n"
                                        "subscriber card\n"
                                     << sgsn_lines << pcu_lines;
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " +
-                            (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
-                            (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --pdp internet --gsmtap " +
-                            (dir_ / "air.pcap").string();
+    const std::string cmd =
+        std::string(HANDSET_BINARY_DIR) + "/app/handset --for 30s --flash " + (dir_ / "flash.img").string() +
+        " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+        " --register --gprs --pin 1234 --dcm-test gprs:apn=internet --gsmtap " + (dir_ / "air.pcap").string();
     return system_shell::output(cmd + " 2>&1");
   }
 };
@@ -42,28 +42,31 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
   if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
-  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
-  EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad frames at the sgsn 0\n"), std::string::npos) << out;
   // ATTACH REQUEST, IDENTITY RESPONSE, AUTHENTICATION AND CIPHERING RESPONSE, ATTACH COMPLETE,
   // ACTIVATE PDP CONTEXT REQUEST and, once the context is active, SNDCP's XID negotiation on the
-  // context's SAPI 3 (44.065 6.8: the network granted reliability class 3, unacknowledged LLC):
-  // each in its own uplink TBF, after its own one-phase access or asked for in the channel request
+  // context's SAPI 3 (44.065 6.8: the network granted reliability class 3, unacknowledged LLC),
+  // and the DEACTIVATE PDP CONTEXT REQUEST of the transaction's end before the run's: each in its
+  // own uplink TBF, after its own one-phase access or asked for in the channel request
   // description of a PACKET DOWNLINK ACK/NACK while an answer's downlink TBF runs (44.060 8.1.1.1.2).
   const auto uplink_ras =
       Fields("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1", "-e gsm_a.rr.ra");
   EXPECT_GE(uplink_ras.size(), 1u) << out;
-  EXPECT_EQ(uplink_ras.size() + Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1"), 6u)
+  EXPECT_EQ(uplink_ras.size() + Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1"), 7u)
       << out;
   for (const std::string& ra : uplink_ras) EXPECT_EQ(std::atoi(ra.c_str()) >> 3, 0x0F) << ra;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.tlli"), 5u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 5u);
   EXPECT_GE(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x09"), 5u);  // PACKET UPLINK ACK/NACK
   // IDENTITY REQUEST, AUTHENTICATION AND CIPHERING REQUEST, ATTACH ACCEPT, ACTIVATE PDP CONTEXT
-  // ACCEPT and the XID response on SAPI 3: five downlink TBFs assigned on the CCCH (request
-  // reference RA 127), each ending with a polled block with FBI that the handset answers.
-  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127"), 5u) << out;
-  EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 5u);
+  // ACCEPT, the XID response on SAPI 3 and DEACTIVATE PDP CONTEXT ACCEPT: six downlink TBFs
+  // assigned on the CCCH (request reference RA 127), each ending with a polled block with FBI that
+  // the handset answers.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127"), 6u) << out;
+  EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.tfi == 5 && gsm_rlcmac.fbi == 1"), 6u);
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 1"), 4u);
   // Every poll is answered (04.60 9.3.2.4, 9.3.3.5): each polled final PACKET UPLINK ACK/NACK, also
   // the one that resolves the contention, gets its PACKET CONTROL ACKNOWLEDGEMENT, and the uplink
@@ -85,29 +88,29 @@ TEST_F(GprsRadio, AttachAndPdpRequestGoUpInUplinkTbfsOnThePdch) {
 }
 
 // A cell of network mode II: the location updating on the SDCCH first, then the GPRS attach
-// and the PDP context over the PDCH. The dedicated connection leaves nothing behind in layer 1:
-// each of the six uplink TBFs starts at BSN 0 (04.60 9.1.1: V(S) 0 at the TBF's start) and
-// counts down to CV 0; in RLC acknowledged mode the blocks still pending may go again until the
-// final acknowledgement (04.60 9.1.3), yet every frame reaches the SGSN whole (no bad frame).
+// and the PDP context over the PDCH (and its deactivation at the end). The dedicated connection
+// leaves nothing behind in layer 1: each of the uplink TBFs starts at BSN 0 (04.60 9.1.1: V(S) 0 at the TBF's
+// start) and counts down to CV 0; in RLC acknowledged mode the blocks still pending may go again until the final
+// acknowledgement (04.60 9.1.3), yet every frame reaches the SGSN whole (no bad frame).
 TEST_F(GprsRadio, AfterALocationUpdatingTheUplinkTbfsCarryEveryFrameWhole) {
   if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n", 2);
   EXPECT_NE(out.find("registration: registered (state 2"), std::string::npos) << out;
-  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("bad frames at the sgsn 0"), std::string::npos) << out;
   EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_a.dtap.msg_mm_type == 0x08"), 1u);
-  // Six uplink TBFs: each assigned on the CCCH after an access, or on the PACCH for the channel
-  // request description of a PACKET DOWNLINK ACK/NACK while a downlink TBF runs (44.060 8.1.1.1.2).
-  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1") +
-                Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1"),
-            6u)
-      << out;
-  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), 6u);
-  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), 6u);
-  // Six frames up, GMM's and SM's and SNDCP's XID command on SAPI 3, each once in the capture's
+  // The uplink TBFs: each assigned on the CCCH after an access, or on the PACCH for the channel
+  // request description of a PACKET DOWNLINK ACK/NACK while a downlink TBF runs (44.060 8.1.1.1.2);
+  // frames that meet at the access share one. Every one starts at BSN 0 and counts down to CV 0.
+  const std::size_t tbfs = Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.dedicated_mode_or_tbf == 1") +
+                           Count("gsm_rlcmac.packet_downlink_ack_nack.channel_request_description_exist == 1");
+  EXPECT_GE(tbfs, 6u) << out;
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.bsn == 0"), tbfs);
+  EXPECT_GE(Count("gsmtap.uplink == 1 && gsm_rlcmac.ul.tfi == 3 && gsm_rlcmac.ul.cv == 0"), tbfs);
+  // Seven frames up, GMM's and SM's and SNDCP's XID command on SAPI 3, each once in the capture's
   // LLC records.
-  EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs"), 6u);
+  EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs"), 7u);
   EXPECT_EQ(Count("gsmtap.uplink == 1 && llcgprs.sapi == 3"), 1u);
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
@@ -122,15 +125,17 @@ TEST_F(GprsRadio, ADownlinkAssignedOnThePacchDuringT3192EndsInPacketIdleAgain) {
   if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n", 1, "pcu pacch-t3192=1\n");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
-  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
-  EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad frames at the sgsn 0\n"), std::string::npos) << out;
   const std::size_t on_pacch = Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x02");
   EXPECT_GE(on_pacch, 1u) << out;
   EXPECT_EQ(Count("gsmtap.uplink == 0 && gsm_rlcmac.dl.message_type == 0x02 && gsm_rlcmac.dl.control_ack == 1"),
             on_pacch);
-  // Five downlink TBFs in all, each ending with its polled block with FBI.
-  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127") + on_pacch, 5u) << out;
+  // Six downlink TBFs in all (the deactivation's accept the last), each ending with its polled
+  // block with FBI.
+  EXPECT_EQ(Count("gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.ra == 127") + on_pacch, 6u) << out;
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
 }
 

@@ -1,7 +1,8 @@
-// The whole GPRS stack on the built-in network: `gprs_stack` runs the handset's firmware (RR
+// The whole GPRS stack on the built-in network: `handset` runs the firmware (RR
 // camping in packet idle, MM, the SIM processes, GMM, SM, LLC, the MAC and the RLC) with the
 // scripted SGSN behind the air; `--register --gprs` starts the GPRS
-// attach, `--pdp internet` the PDP context activation once the attach is complete. One GSMTAP
+// attach, `--dcm-test gprs:apn=internet` the data call manager's PDP context activation once the
+// handset is registered. One GSMTAP
 // capture holds the radio blocks of the real layer 1 and the LLC frames both ways; tshark reads
 // it. The expected message sequence is the one of 3GPP TS 24.008 4.7.3.1 (attach with the
 // identity and authentication procedures of 4.7.8 and 4.7.7) and 6.1.3.1 (PDP context
@@ -29,10 +30,10 @@ class GprsStack : public system_shell::CaptureDirTest {
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
            "subscriber card\n"
         << sgsn_lines;
-    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " +
+    const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --for 30s --flash " +
                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
-                            (dir_ / "net.txt").string() + " " + registration + " --pin 1234 --pdp internet --gsmtap " +
-                            (dir_ / "air.pcap").string();
+                            (dir_ / "net.txt").string() + " " + registration +
+                            " --pin 1234 --dcm-test gprs:apn=internet --gsmtap " + (dir_ / "air.pcap").string();
     return system_shell::output(cmd + " 2>&1");
   }
   // The LLC frames whose FCS tshark finds correct.
@@ -63,12 +64,13 @@ TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInt
   if (!tshark::present()) return;
   const std::string out = Run("gprs-identity yes\ngprs-authenticate yes\nptmsi C0A1B2C3\n");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
-  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-  EXPECT_NE(out.find("pdp: activation asked for apn internet"), std::string::npos) << out;
+  EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("dcm-test: GPRS transaction asked at "), std::string::npos) << out;
   // ATTACH REQUEST, IDENTITY REQUEST/RESPONSE, AUTHENTICATION AND CIPHERING REQUEST/RESPONSE,
-  // ATTACH ACCEPT, ATTACH COMPLETE; ACTIVATE PDP CONTEXT REQUEST and its ACCEPT.
-  const std::vector<std::string> want = {"u0x01", "d0x15", "u0x16", "d0x12", "u0x13",
-                                         "d0x02", "u0x03", "u0x41", "d0x42"};
+  // ATTACH ACCEPT, ATTACH COMPLETE; ACTIVATE PDP CONTEXT REQUEST and its ACCEPT; at the end of
+  // the run the transaction's stop: DEACTIVATE PDP CONTEXT REQUEST and its ACCEPT.
+  const std::vector<std::string> want = {"u0x01", "d0x15", "u0x16", "d0x12", "u0x13", "d0x02",
+                                         "u0x03", "u0x41", "d0x42", "u0x46", "d0x47"};
   EXPECT_EQ(Sequence(Fields("gsm_a.dtap.msg_gmm_type || gsm_a.dtap.msg_sm_type",
                             "-e gsmtap.uplink -e gsm_a.dtap.msg_gmm_type -e gsm_a.dtap.msg_sm_type")),
             want)
@@ -96,8 +98,8 @@ TEST_F(GprsStack, AttachWithIdentityAndAuthenticationThenPdpContextRequestForInt
 TEST_F(GprsStack, GprsOnlyRegistrationAttachesWithoutLocationUpdating) {
   if (!tshark::present()) return;
   const std::string out = Run("ptmsi C0A1B2C3\n", "--register --gprs-only");
-  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-  EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+  EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_EQ(Fields("gsm_a.dtap.msg_gmm_type == 0x01", "-e gsm_a.gm.gmm.type_of_attach"), std::vector<std::string>{"1"});
   EXPECT_EQ(Count("gsm_a.dtap.msg_mm_type == 0x08"), 0u) << out;  // no LOCATION UPDATING REQUEST
   EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
@@ -106,13 +108,14 @@ TEST_F(GprsStack, GprsOnlyRegistrationAttachesWithoutLocationUpdating) {
 TEST_F(GprsStack, AttachCipheredWithGea3AfterTheAuthentication) {
   if (!tshark::present()) return;
   const std::string out = Run("gprs-authenticate yes\ngprs-cipher gea/3\nptmsi C0A1B2C4\n");
-  EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
   // The SGSN read every frame: the ones after the authentication deciphered with the key the
   // card derived, which LLM_ASSIGN_REQ gave LLC; LLC's DSP job found every downlink FCS right.
-  EXPECT_NE(out.find("  <- ATTACH REQUEST\n  <- AUTHENTICATION AND CIPHERING RESPONSE\n  <- ATTACH COMPLETE\n"),
+  EXPECT_NE(out.find("    <- ATTACH REQUEST\n    <- AUTHENTICATION AND CIPHERING RESPONSE\n    <- ATTACH COMPLETE\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad FCS down 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad frames at the sgsn 0\n"), std::string::npos) << out;
   // In clear up to the authentication response, then ciphered both ways (E bit set).
   EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type"), 3u);  // attach request, auth request, auth response
   EXPECT_GE(Count("llcgprs.e == 1"), 3u);           // attach accept, attach complete, the SM request
@@ -134,23 +137,30 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   if (!tshark::present()) return;
   std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
                                      "cell arfcn=30 mcc=001 mnc=01 lac=1 ci=2 att=0 level=-75 gprs=si13 rac=91 nmo=2\n"
+                                     "level arfcn=20 dbm=-110 at=26\n"
                                      "subscriber card\ngprs-authenticate yes\nptmsi C0A1B2C3\ngprs-rau accept\n";
   const std::string out = system_shell::output(
-      std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 55s --flash " + (dir_ / "flash.img").string() +
-      " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
-      " --register --gprs --pin 1234 --pdp internet --cell-level 20=-110@26s --switch-off 50s --gsmtap " +
+      std::string(HANDSET_BINARY_DIR) + "/app/handset --for 55s --flash " + (dir_ / "flash.img").string() + " --sim " +
+      (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
+      " --register --gprs --pin 1234 --dcm-test gprs:apn=internet --switch-off 50s --gsmtap " +
       (dir_ / "air.pcap").string() + " 2>&1");
   EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
-  const auto attached = out.find("gprs: attach complete");
-  const auto active = out.find("pdp: context 5 active");
-  const auto step = out.find("cell: arfcn 20 at -110 dBm from 26.000 s");
+  // The attach complete and the context's accept in the capture; the second cell camped on
+  // after the first one's level fell at 26 s.
+  const auto complete = Fields("gsm_a.dtap.msg_gmm_type == 0x03", "-e frame.time_epoch");
+  const auto accepted = Fields("gsm_a.dtap.msg_sm_type == 0x42", "-e frame.time_epoch");
+  ASSERT_EQ(complete.size(), 1u) << out;
+  ASSERT_EQ(accepted.size(), 1u) << out;
+  const auto active = out.find("dcm-test: CNF at ");
   const auto second = out.find("camped: lai 001-01 lac 1 ci 2");
   const auto off = out.find("registration: switch-off asked at ");
   const auto gone = out.find("registration: deregistered at ");
-  for (const auto at : {attached, active, step, second, off, gone}) ASSERT_NE(at, std::string::npos) << out;
-  EXPECT_LT(attached, active);
-  EXPECT_LT(active, step);
-  EXPECT_LT(step, second);
+  for (const auto at : {active, second, off, gone}) ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LT(std::stod(complete[0]), std::stod(accepted[0]));
+  EXPECT_LT(std::stod(accepted[0]), 26.0);
+  const auto camped_at = out.find(" at ", out.find(" nmo ", second));
+  ASSERT_NE(camped_at, std::string::npos) << out;
+  EXPECT_GT(std::stod(out.substr(camped_at + 4)), 26.0) << out;
   EXPECT_LT(second, off);
   // The address the SGSN's activation accept carries.
   EXPECT_NE(out.find(", address 192.0.2.10", active), std::string::npos) << out;
@@ -160,7 +170,7 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
   const double ended = std::stod(out.substr(gone + std::string("registration: deregistered at ").size()));
   const auto detach_sent = Fields("gsm_a.dtap.msg_gmm_type == 0x05", "-e frame.time_epoch");
   ASSERT_EQ(detach_sent.size(), 1u) << out;
-  EXPECT_GE(std::stod(detach_sent[0]), asked) << out;
+  EXPECT_GE(std::stod(detach_sent[0]) + 0.0005, asked) << out;  // the printed time is rounded to 1 ms
   EXPECT_GE(ended, std::stod(detach_sent[0])) << out;
   EXPECT_LT(ended - asked, 3.0) << out;
   // The second cell's SYSTEM INFORMATION 13 (04.18 9.1.43a) read on its BCCH.
@@ -193,27 +203,27 @@ TEST_F(GprsStack, AttachPdpContextRoutingAreaUpdateAfterACellChangeAndSwitchOff)
 // available the SMS supervisor sends it over GPRS, so the CM layer's CP-DATA with the RP-DATA
 // goes on LLC SAPI 7 in UI frames; the SGSN's CP-ACK and CP-DATA with RP-ACK come down on SAPI 7
 // and the handset acknowledges the latter with CP-ACK (24.011 5.2). Without the packet service
-// the message goes on the circuit-switched bearer (the SDCCH), no frame on SAPI 7. With
-// --network-only the firmware's own data call manager stays: it learns the packet service from
-// the network supervisor's availability indication once the handset is attached.
+// the message goes on the circuit-switched bearer (the SDCCH), no frame on SAPI 7. The data call
+// manager learns the packet service from the network supervisor's availability indication once
+// the handset is attached; registered for circuit-switched service alone it has none.
 TEST_F(GprsStack, ShortMessageGoesOnSapi7WhileThePacketServiceIsAvailable) {
   if (!tshark::present()) return;
   struct Case {
-    const char* option;  // how the data call manager hears of the packet service
+    const char* option;  // the registration asked for
     bool gprs;
   };
-  for (const Case& c : {Case{"--sms-over-gprs ", true}, Case{"--network-only ", true}, Case{"", false}}) {
+  for (const Case& c : {Case{"--register --gprs ", true}, Case{"--register ", false}}) {
     SCOPED_TRACE(c.option);
     const bool gprs = c.gprs;
     std::ofstream(dir_ / "net.txt")
         << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=1\n"
            "subscriber card\nptmsi C0A1B2C3\n";
     std::filesystem::remove(dir_ / "flash.img");
-    const std::string out = system_shell::output(
-        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 30s --flash " + (dir_ / "flash.img").string() +
-        " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
-        " --register --gprs --pin 1234 --sms-bearer gprs --sms 4917:hello " + c.option + "--gsmtap " +
-        (dir_ / "air.pcap").string() + " 2>&1");
+    const std::string out =
+        system_shell::output(std::string(HANDSET_BINARY_DIR) + "/app/handset --for 30s --flash " +
+                             (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() + " --net " +
+                             (dir_ / "net.txt").string() + " --pin 1234 --sms-bearer gprs --sms 4917:hello " +
+                             c.option + "--gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
     EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
     EXPECT_NE(out.find("sms: "), std::string::npos) << out;
     // The confirmation names the bearer the message went on (24.011: 1 GPRS, 0 circuit-switched).
@@ -233,7 +243,8 @@ TEST_F(GprsStack, ShortMessageGoesOnSapi7WhileThePacketServiceIsAvailable) {
     EXPECT_EQ(Fields("llcgprs.sapi == 7", "-e llcgprs.nu"), (std::vector<std::string>{"0", "0", "1", "1"}));
     EXPECT_EQ(CorrectFcs(), Count("llcgprs"));
     EXPECT_EQ(Count("_ws.malformed || _ws.expert.severity == error"), 0u);
-    EXPECT_NE(out.find("bad FCS down 0, bad frames at the sgsn 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad FCS down 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad frames at the sgsn 0\n"), std::string::npos) << out;
   }
 }
 
@@ -255,7 +266,7 @@ TEST_F(GprsStack, AttachRejectEndsTheAttemptsOrRetriesAfterT3311) {
         << c.cause << "\n";
     std::filesystem::remove(dir_ / "flash.img");
     const std::string out = system_shell::output(
-        std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack --for 45s --flash " + (dir_ / "flash.img").string() +
+        std::string(HANDSET_BINARY_DIR) + "/app/handset --for 45s --flash " + (dir_ / "flash.img").string() +
         " --sim " + (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
         " --register --gprs --pin 1234 --gsmtap " + (dir_ / "air.pcap").string() + " 2>&1");
     EXPECT_EQ(out.find("watchdog reset"), std::string::npos) << out;
@@ -300,13 +311,13 @@ TEST_F(GprsStack, SecondStartOnTheSameFlashAttachesByItsPtmsiAndActivatesAgain) 
     bool by_ptmsi;
   };
   const Start starts[] = {
-      {"  <- ATTACH REQUEST\n  <- ATTACH COMPLETE\n  <- SM message type 41\n", false},
-      {"  <- ATTACH REQUEST\n  <- IDENTITY RESPONSE\n  <- ATTACH COMPLETE\n  <- SM message type 41\n", true}};
+      {"    <- ATTACH REQUEST\n    <- ATTACH COMPLETE\n    <- SM message type 41\n", false},
+      {"    <- ATTACH REQUEST\n    <- IDENTITY RESPONSE\n    <- ATTACH COMPLETE\n    <- SM message type 41\n", true}};
   for (const Start& s : starts) {
     SCOPED_TRACE(s.by_ptmsi ? "second start" : "first start");
     const std::string out = Run("ptmsi C0A1B2C3\n");
-    EXPECT_NE(out.find("gprs: attach complete"), std::string::npos) << out;
-    EXPECT_NE(out.find("pdp: context 5 active"), std::string::npos) << out;
+    EXPECT_NE(out.find("    <- ATTACH COMPLETE\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
     EXPECT_NE(out.find(s.sgsn), std::string::npos) << out;
     if (tshark::present()) {
       EXPECT_EQ(Count("gsm_a.dtap.msg_gmm_type == 0x01 && 3gpp.tmsi == 0xc0a1b2c3"), s.by_ptmsi ? 1u : 0u);

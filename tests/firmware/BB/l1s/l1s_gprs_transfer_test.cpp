@@ -130,6 +130,11 @@ class TransferScenario : public ::testing::Test {
 };
 
 TEST_F(TransferScenario, OneCaptureFromOnePhaseAccessThroughBothTbfs) {
+  // One TBF at a time (`pcu concurrent=0`): the downlink given now waits for the uplink TBF's end,
+  // and the stand-in MAC enters the one TBF after the other.
+  board::NetPacket::Radio one_at_a_time;
+  one_at_a_time.concurrent = false;
+  ASSERT_TRUE(pkt_->set_radio(one_at_a_time));
   board::NetPacket::Downlink dl;
   dl.tfi = kDlTfi;
   dl.payload.assign(50, 0x77);

@@ -352,6 +352,7 @@ extern const t_OperationDescriptor s_mm_WaitNetCmd[] = {
     MM_RETURNED(RR_ABORT_IND, mma16_03RrReleaseOrAbort),
     MM_RETURNED(RR_ABORT_CNF, mma16_03RrReleaseOrAbort),
     MM_STAY(MMA_T3210, mma16_04ConnectionTimerExpired),
+    MM_STAY(MMA_T3240, mma16_04ConnectionTimerExpired),
     MM_STAY(MOBI_SAP_RUN_GSM_ALGO_CNF, mma10_14MobiSapRunGsmAlgoCnf),
     MM_RETURNED(CAPI_REG_DEREGISTRATION_REQ, mma16_05CapiRegDeregistrationReq),
     MM_RETURNED(RR_CIPH_IND, mma16_06RrCiphInd),

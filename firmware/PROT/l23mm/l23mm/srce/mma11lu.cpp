@@ -472,6 +472,7 @@ t_RtkState mma16_03RrReleaseOrAbort(t_RtkObject* pp_Obj) {
   const u16 op = p_mma_InFsmMsgPtr != nullptr ? p_mma_InFsmMsgPtr->v_OperationType : 0;
   if (op != RR_RELEASE_IND) v_mma_RrAbortIndReceived = 1;
   v_mma_WaitAbortCnf = 0;
+  mma2_06StopTimer(MMA_T3240);
   if (v_mma_ChkGprsDedicatedMode != 0) {
     v_mma_ChkGprsDedicatedMode = 0;
     return mma11_01ContinueOnUpdateStatus(0);
@@ -494,7 +495,10 @@ t_RtkState mma16_03RrReleaseOrAbort(t_RtkObject* pp_Obj) {
 // T3210 or T3240 run out on the connection: RR aborts it, the end follows RR's answer.
 t_RtkState mma16_04ConnectionTimerExpired(t_RtkObject* pp_Obj) {
   Take(pp_Obj);
-  const u16 op = p_mma_InFsmMsgPtr != nullptr ? p_mma_InFsmMsgPtr->v_OperationType : 0;
+  // The expiry is a timer object: its identity's low half names the timer.
+  const u16 op = pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER ? static_cast<u16>(pp_Obj->u_ReceivedObj.v_TimerID & 0xFFFF)
+                 : p_mma_InFsmMsgPtr != nullptr       ? p_mma_InFsmMsgPtr->v_OperationType
+                                                      : 0;
   if (op == MMA_T3210) v_mma_ChkT3210Running = 0;
   if (op == MMA_T3240) v_mma_ChkT3240Running = 0;
   Abort();

@@ -230,11 +230,9 @@ t_RtkState mma11_08AbortMsg(const T_l3_message* pp_Msg) {
 t_RtkState mma12_11NetworkOpensConnection(T_l3_message* pp_Msg, bool vp_WaitNetCmd) {
   const u8 tipd = static_cast<u8>(pp_Msg->msg[0] ^ 0x80);  // the network's TI flag turned to ours
   Entry(tipd) = MMA_CT_ACTIVE;
-  if (vp_WaitNetCmd) {
-    mma2_06StopTimer(MMA_T3211);
-  } else {
-    mma2_06StopTimer(MMA_T3240);
-  }
+  // T3240 also runs in WaitNetCmd on the link of a packet access.
+  if (vp_WaitNetCmd) mma2_06StopTimer(MMA_T3211);
+  mma2_06StopTimer(MMA_T3240);
   mma5_01CreateMmCmDataMsg(MMCM_EST_IND);
   v_mma_SendMmCmCsConnectionRelInd = 1;
   if (!vp_WaitNetCmd && v_mma_ChkCmPend != 0 && p_mma_SavedEstMsgPtr != nullptr) {

@@ -914,6 +914,9 @@ t_RtkState mma30_08RrEstablishInd(t_RtkObject* pp_Obj) {
     v_mma_ChkIncomingCall = 1;
   } else {
     v_mma_ChkGprsDedicatedMode = 1;
+    // The link of a packet access (kind 2) carries nothing of MM's: the network has T3240 to
+    // use or release it (GSM 04.08 11.2.1), or MM aborts the RR connection.
+    if (cause == 2) mma2_05StartTimer(MMA_T3240);
   }
   return s_mm_WaitNetCmd;
 }

@@ -177,6 +177,7 @@ extern const t_OperationDescriptor s_rrm_Emi[] = {
 extern const t_OperationDescriptor s_rrm_Wae[] = {
     RR_STAY(PH_ALOHA_IND, rr22_01Wae_MPH_ALOHA_IND),
     RR_RETURNED(rrm_TimerOp(T3126), rr22_02Wae_T3126_EXPIRED),
+    RR_RETURNED(rrm_TimerOp(T3146), rr22_13Wae_T3146_EXPIRED),
     RR_RETURNED(PH_CCCH_IND, rr22_03Wae_MPH_CCCH_IND),
     RR_RETURNED(RR_ABORT_REQ, rr22_05Wae_RR_ABORT_REQ),
     RR_RETURNED(RR_ACT_REQ, rr22_06Wae_RR_ACT_REQ),

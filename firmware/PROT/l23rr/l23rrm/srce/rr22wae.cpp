@@ -2,9 +2,10 @@
 // (state Wae: access bursts counted against the cell's max-retransmission code, T3126, the
 // IMMEDIATE ASSIGNMENT, EXTENDED and REJECT matched against the last three bursts) and the
 // link establishment on the assigned channel (state Wl0: PH_DEDICATED_REQ, the SABM with
-// MM's message or the PAGING RESPONSE, contention resolution, RR_ESTABLISH_CNF).
+// MM's message, the PAGING RESPONSE or, for an uplink-TBF access given a dedicated channel,
+// the RR INITIALISATION REQUEST; contention resolution, RR_ESTABLISH_CNF or RR_ESTABLISH_IND).
 // Every failure of an access for MM gives MM exactly one RR_RELEASE_IND; an access
-// answering a paging gives none.
+// answering a paging gives none; a failed uplink-TBF access tells the MAC (procedure error).
 #include <cstring>
 
 #include "l1a_prim.h"
@@ -12,6 +13,7 @@
 #include "l23lint.h"
 #include "rr04sel.h"
 #include "rr22wae.h"
+#include "rr30gprs.h"
 #include "rrhdl.h"
 #include "rrm42gpag.h"
 #include "rrm56msg.h"
@@ -33,9 +35,16 @@ bool AccessAllowed(bool vp_Emergency) {
   return vp_Emergency ? s_rrm_Flags.emergency_call_allowed != 0 : v_rrm_AccessAllowed != 0;
 }
 
+// An access for an uplink TBF (one-phase 0x78 or single-block 0x70): the MAC's, not MM's.
+bool UplinkTbfAccess() { return rrm42_12AccessIsForUlTbf(); }
+
 void StopAccessTimers() {
   if (v_rrm_T3126Running) rrm51_10StopTimer(T3126);
+  if (UplinkTbfAccess() && v_rrm_T3146Running) rrm51_10StopTimer(T3146);
 }
+
+// MAC procedure error causes of a failed uplink-TBF access.
+constexpr u8 kMacCauseRrGaveUp = 16, kMacCauseLinkFailure = 21, kMacCauseNoAnswer = 33;
 }  // namespace
 
 bool rrm_AccessAnswersPaging() { return v_rrm_AccessAnswersPaging != 0; }
@@ -49,6 +58,20 @@ void rrm_DropLayer3Message() {
 
 t_RtkState rrm_AccessBackToCamped() {
   const t_RtkState back = p_rrm_AccessReturnState != nullptr ? p_rrm_AccessReturnState : s_rrm_Idl;
+  if (UplinkTbfAccess() || back == s_rrm_I51) {
+    // GPRS idle on the 51-multiframe of the camped cell (the CCCH the access was made on) with
+    // cell broadcast; after a packet access also the extended measurements and the PSI1/SI13
+    // supervision again.
+    rrm71_02CrePackIdle51Req(1);
+    v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
+    if (UplinkTbfAccess()) {
+      rr44_05StartExtMeas(1);
+      rrm51_09StartTimer(T_PSI_1_13);
+    }
+    rr02_10SmscbToListen();
+    v_rrm_AccessAnswersPaging = 0;
+    return s_rrm_I51;
+  }
   rrm52_11CreIdleReq(back == s_rrm_Emi ? 0 : 1);
   v_rrm_CampedStatus = back == s_rrm_Emi ? RRM_CAMPED_LIMITED : RRM_CAMPED_NORMAL;
   v_rrm_AccessAnswersPaging = 0;
@@ -61,7 +84,12 @@ t_RtkState rrm_AccessReselect(u8 vp_Reason) {
   return rr02_03InitCellRes(vp_Reason);
 }
 
-void rrm_AccessFailed(u8 vp_Reason) {
+void rrm_AccessFailed(u8 vp_Reason, u8 vp_MacCause) {
+  if (UplinkTbfAccess()) {
+    // The MAC asked for the access: it hears why it failed; MM is not told.
+    rrm70_04CreStartMacProcedureErr(vp_MacCause);
+    return;
+  }
   if (!v_rrm_AccessAnswersPaging) {
     rrm_DropLayer3Message();
     rrm54_10CreRrRelInd(0, vp_Reason);
@@ -162,6 +190,41 @@ t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj) {
   return rrm_AccessReselect(3);
 }
 
+t_RtkState rr22_13Wae_T3146_EXPIRED(t_RtkObject* pp_Obj) {
+  rr_TakeObject(pp_Obj);
+  v_rrm_T3146Running = 0;
+  // The packet access got no assignment in time (GSM 04.18 3.5.2.1): the MAC hears it, a
+  // first uplink part waiting for its second is dropped.
+  v_rrm_FirstPartUlTbfIaIsValid = 0;
+  rrm51_10StopTimer(T_WAIT_2ND_UL_TBF_IA);
+  rrm70_04CreStartMacProcedureErr(kMacCauseNoAnswer);
+  if (v_rrm_T3134Running) {
+    // The RR cell change order that led here has failed.
+    rrm51_10StopTimer(T_WAIT_2ND_DL_TBF_IA);
+    rrm51_10StopTimer(T3134);
+    v_rrm_AccessAnswersPaging = 0;
+    return rr02_03InitCellRes(14);
+  }
+  if (s_rrm_Flags.assign_rej_received) {
+    // Rejected: packet idle on the cell; the MAC may try again unless the wait (T3142) runs.
+    if (v_rrm_FirstPartDlTbfIaIsValid) {
+      if (!v_rrm_T3142Running) rrm70_01CreMacProcedureAllowedReq(0);
+      s_rrm_Access.establish_reason = RRM_EST_WAIT_2ND_DL_PART;
+      return nullptr;  // the second part of the downlink assignment is still awaited
+    }
+    rrm71_02CrePackIdle51Req(1);
+    v_rrm_CampedStatus = RRM_CAMPED_PACKET_51;
+    if (!v_rrm_T3142Running) rrm70_01CreMacProcedureAllowedReq(0);
+    rr02_10SmscbToListen();
+    return s_rrm_I51;
+  }
+  // No answer at all: another cell is looked for.
+  rrm51_10StopTimer(T_WAIT_2ND_DL_TBF_IA);
+  if (v_rrm_T3142Running) rrm51_10StopTimer(T3142);
+  v_rrm_FirstPartDlTbfIaIsValid = 0;
+  return rrm_AccessReselect(3);
+}
+
 namespace {
 // An IMMEDIATE ASSIGNMENT of a TBF during the access. An uplink TBF (not a first part) answering
 // one of this packet access's bursts goes to the MAC with the assignment: T3146 and T3142 stop,
@@ -200,7 +263,11 @@ t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
         return nullptr;
       }
       StopAccessTimers();
-      if (v_rrm_T3122Running) {
+      if (UplinkTbfAccess()) {
+        // A dedicated channel for the packet access (GSM 04.18 3.5.2.1): the wait after a
+        // reject is over too, and the link is established with the RR INITIALISATION REQUEST.
+        if (v_rrm_T3142Running) rrm51_10StopTimer(T3142);
+      } else if (v_rrm_T3122Running) {
         rrm51_10StopTimer(T3122);
         v_rrm_AccessAllowed = 1;
         s_rrm_Flags.emergency_call_allowed = 1;
@@ -215,6 +282,13 @@ t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
     case RRM_MT_IMM_ASSIGNMENT_REJECT: {
       if (rrm56_28ImmediateAssignForUs() != RRM_IA_REJECT_OURS) return nullptr;
       rrm52_20CreStopRachReq();
+      if (UplinkTbfAccess()) {
+        // GSM 04.18 3.5.2.1: the answer is awaited no more than T3146, and no new packet
+        // access is made on the cell before T3142 (the wait indication) has run out.
+        if (!v_rrm_T3146Running) rrm51_09StartTimer(T3146);
+        if (v_rrm_WaitIndicationTime != 0) rrm51_09StartTimer(T3142);
+        return nullptr;
+      }
       if (!v_rrm_T3126Running) rrm51_09StartTimer(T3126);
       if (v_rrm_WaitIndicationTime != 0) {
         rrm51_09StartTimer(T3122);
@@ -260,7 +334,7 @@ t_RtkState rr22_ErrorInd(u8 vp_Type) {
   if (rr_ActiveState() == s_rrm_Wae) {
     // The cell is lost during the random access: MM told (unless answering a paging), a new cell.
     rrm52_20CreStopRachReq();
-    rrm_AccessFailed(4);
+    rrm_AccessFailed(4, kMacCauseLinkFailure);
     StopAccessTimers();
     v_rrm_AccessAnswersPaging = 0;
     return rr02_03InitCellRes(2);
@@ -269,7 +343,7 @@ t_RtkState rr22_ErrorInd(u8 vp_Type) {
   // returns to idle on the cell; a lost downlink signalling gives up the cell; other failures
   // change nothing (the establishment goes on, MM is not told).
   if (vp_Type != L1_ERROR_RADIO_LINK && vp_Type != L1_ERROR_DSC) return nullptr;
-  rrm_AccessFailed(4);
+  rrm_AccessFailed(4, kMacCauseLinkFailure);
   if (vp_Type == L1_ERROR_DSC) {
     v_rrm_AccessAnswersPaging = 0;
     return rr02_03InitCellRes(2);
@@ -442,13 +516,18 @@ t_RtkState rr22_06Wae_RR_ACT_REQ(t_RtkObject* pp_Obj) {
 t_RtkState rr23_01Wl0_MPH_DEDICATED_CNF(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   if (!rrm52_22DedicatedOk()) {
-    rrm_AccessFailed(4);
+    // Layer 1 could not take the channel: back to the camped state (GPRS idle for a packet access).
+    rrm_AccessFailed(4, kMacCauseRrGaveUp);
     return rrm_AccessBackToCamped();
   }
   rrm52_07CreConnectReq(RRM_DEST_LAPDM_SAPI0);
   v_rrm_CampedStatus = RRM_DEDICATED_CONFIRMED;
+  // The SABM's information field: the PAGING RESPONSE, the RR INITIALISATION REQUEST for an
+  // uplink-TBF access (GSM 04.18 9.1.28, with the MAC's channel request), or MM's message.
   if (v_rrm_AccessAnswersPaging)
     rrm56_24CrePagingResponseMsg();
+  else if (UplinkTbfAccess())
+    rrm53_18CreDlEstabInitialisationReq();
   else
     rrm53_01CreDlEstablishReq(0);
   return nullptr;
@@ -461,6 +540,8 @@ t_RtkState rr23_02Wl0_DL_ESTABLISH_CNF(t_RtkObject* pp_Obj) {
     rrm56_52CreClassmarkChangeMessage();
   if (v_rrm_AccessAnswersPaging) {
     rrm54_07CreRrEstInd(0, 1);
+  } else if (UplinkTbfAccess()) {
+    rrm54_07CreRrEstInd(0, 2);  // the link of a packet access: MM waits for the network
   } else {
     rrm54_06CreRrEstCnf(0);
     if (!s_rrm_Flags.imm_ass_repeated) rrm_DropLayer3Message();
@@ -494,7 +575,8 @@ t_RtkState rr23_05Wl0_MDL_ERROR_IND(t_RtkObject* pp_Obj) {
 
 t_RtkState rr23_06Wl0_DL_RELEASE_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
-  rrm_AccessFailed(4);
+  // The link could not be set up (LAPDm's T200 x N200 ran out, or the network released it).
+  rrm_AccessFailed(4, kMacCauseLinkFailure);
   s_rrm_Flags.imm_ass_repeated = 0;
   return rrm_AccessReselect(2);
 }

@@ -17,10 +17,12 @@ t_RtkState rrm_StartAccess(t_RtkState vp_From);
 // Starts an access answering the paging just matched (cause from its channel needed).
 t_RtkState rrm_StartPagingAccess(t_RtkState vp_From);
 // A failed access: MM's kept message dropped and RR_RELEASE_IND with the reason, unless the
-// access answers a paging.
-void rrm_AccessFailed(u8 vp_Reason);
+// access answers a paging; a failed uplink-TBF access gives the MAC the procedure error
+// `vp_MacCause` instead (16 RR gave up, 21 layer-1 or link failure, 33 no answer).
+void rrm_AccessFailed(u8 vp_Reason, u8 vp_MacCause = 16);
 void rrm_DropLayer3Message();
-// Back to the camped state the access started from (PH_IDLE_REQ); returns that state.
+// Back to the camped state the access started from (PH_IDLE_REQ); after an uplink-TBF access,
+// GPRS idle on the camped cell (PH_PACK_IDLE_51_REQ kind 1, I51). Returns that state.
 t_RtkState rrm_AccessBackToCamped();
 // The access is over and the cell change starts with a reason (rr02_03InitCellRes); the next state.
 t_RtkState rrm_AccessReselect(u8 vp_Reason);
@@ -40,6 +42,7 @@ t_RtkState rr22_08Wae_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr22_09Wae_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr22_01Wae_MPH_ALOHA_IND(t_RtkObject* pp_Obj);
 t_RtkState rr22_02Wae_T3126_EXPIRED(t_RtkObject* pp_Obj);
+t_RtkState rr22_13Wae_T3146_EXPIRED(t_RtkObject* pp_Obj);
 t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr22_05Wae_RR_ABORT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr22_06Wae_RR_ACT_REQ(t_RtkObject* pp_Obj);

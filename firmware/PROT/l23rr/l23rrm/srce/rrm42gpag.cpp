@@ -6,6 +6,7 @@
 
 #include "l23rrm.h"
 #include "rr04sel.h"
+#include "rr22wae.h"
 #include "rrhdl.h"
 #include "rrm56msg.h"
 #include "rrm57sys.h"
@@ -246,9 +247,8 @@ t_RtkState rrm42_02HandlePagingInI51(u8) {
   if (v_rrm_MsMode == 2 || !rrm58_01AccessAllowed()) return nullptr;
   if (rr_ActiveState() == s_rrm_Gap) rr13_EndSearchForPaging();  // the paging goes first
   if (v_rrm_CellReselectReason != RRM_REASON_NONE) rrm81_19StopCellReselection();
-  rrm60_34SetEstPaging();
-  rrm52_09CreFullCcchReq();
-  return s_rrm_Wae;
+  // An access answering the paging: its SABM carries the PAGING RESPONSE (no MM message).
+  return rrm_StartPagingAccess(s_rrm_I51);
 }
 
 t_RtkState rrm42_01HandleIaInI51(u8 vp_MsgType) {
@@ -274,6 +274,9 @@ t_RtkState rrm42_01HandleIaInI51(u8 vp_MsgType) {
 
 t_RtkState rrm42_04AccessCcchForTbf(u8 vp_EstablCause) {
   v_rrm_CmServiceType = 255;
+  // Made from GPRS idle on the 51-multiframe, where an access that gives way to a paging returns.
+  v_rrm_AccessAnswersPaging = 0;
+  p_rrm_AccessReturnState = s_rrm_I51;
   s_rrm_Access.establish_reason = vp_EstablCause;
   s_rrm_Access.random_size = vp_EstablCause == RRM_EST_ONE_PHASE ? 2 : 3;
   rrm52_09CreFullCcchReq();

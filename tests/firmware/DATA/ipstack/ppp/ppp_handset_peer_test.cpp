@@ -243,17 +243,38 @@ TEST(PppUmlPeer, TheHandsetsDataCallManagerDialsPppdAndHearsItsHangUp) {
   for (const Row& r : rows) RunRow(r);
 }
 
+// Asks AT+CGATT? on the AT line once a second until the handset answers "+CGATT: 1" (attached,
+// 27.007 10.1.9), as a PC's dialler waits for the packet service; false when the run ends first or
+// after `real_s`. Before the serial link has opened the AT port the line stays silent.
+bool WaitAttached(Handset& h, int fd, int real_s) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(real_s);
+  while (h.Running() && std::chrono::steady_clock::now() < end) {
+    (void)!write(fd, "AT+CGATT?\r", 10);
+    std::string line;
+    const auto answer_by = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < answer_by && line.find("OK\r\n") == std::string::npos) {
+      pollfd p = {fd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char b[256];
+      const ssize_t n = read(fd, b, sizeof b);
+      if (n > 0) line.append(b, static_cast<std::size_t>(n));
+    }
+    if (line.find("+CGATT: 1") != std::string::npos) return true;
+    poll(nullptr, 0, 1000);
+  }
+  return false;
+}
+
 // A PC's GPRS dial-up: pppd inside user-mode Linux (tests/support/data/uml_ppp_client.sh) dials
-// ATD*99# on the AT line of the registered handset under the whole GPRS stack on the scripted
-// network (`gprs_stack --network-only --at pty`): the AT parser opens the PPP server's session, the
-// data call manager starts the context in the bearer-only mode, LCP, PAP and IPCP complete with the
-// context's address (192.0.2.10, the scripted SGSN's) and the network's name server (192.0.2.53),
-// and a UDP datagram from pppd's side to the echo port of 192.0.2.1 comes back through SNDCP.
-// The link octets after CONNECT through ppplog2pcap.py to tshark: every FCS-16 good, none malformed.
+// ATD*99# on the AT line of the registered and attached handset on the built-in network, whose
+// first cell carries GPRS (`handset --at pty`; its packet side, SGSN and GGSN): the AT parser opens
+// the PPP server's session, the data call manager starts the context in the bearer-only mode, LCP,
+// PAP and IPCP complete with the context's address (192.0.2.10, the network's SGSN's) and the
+// network's name server (192.0.2.53), and a UDP datagram from pppd's side to the echo port of
+// 192.0.2.1 comes back through SNDCP. The link octets after CONNECT through ppplog2pcap.py to
+// tshark: every FCS-16 good, none malformed.
 TEST(PppUmlPeer, PppdDialsAGprsSessionWithAtd99) {
   if (!Ready()) GTEST_SKIP() << "no pppd peer here (see the output)";
-  const std::string stack = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack";
-  if (access(stack.c_str(), X_OK) != 0) GTEST_SKIP() << "no gprs_stack in this build";
   uml_peer::Uml uml;
   ASSERT_TRUE(uml.Boot("uml_ppp_client.sh", "", {})) << "user-mode Linux did not start";
   const std::string dir = uml.dir();
@@ -262,19 +283,17 @@ TEST(PppUmlPeer, PppdDialsAGprsSessionWithAtd99) {
   std::ofstream(dir + "/sim.txt") << board::SimFiles::default_profile();
   Handset h;
   // Line-buffered standard output (stdbuf): the program's own lines are read while it runs.
-  ASSERT_TRUE(
-      h.Start(dir,
-              {"-oL", stack, "--realtime", "--for", "150s", "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt",
-               "--net", dir + "/net.txt", "--register", "--gprs", "--pin", "1234", "--network-only", "--at", "pty"},
-              "/usr/bin/stdbuf"));
+  ASSERT_TRUE(h.Start(dir,
+                      {"-oL", std::string(HANDSET_BINARY_DIR) + "/app/handset", "--realtime", "--for", "150s",
+                       "--flash", dir + "/flash.img", "--sim", dir + "/sim.txt", "--net", dir + "/net.txt",
+                       "--register", "--gprs", "--pin", "1234", "--at", "pty"},
+                      "/usr/bin/stdbuf"));
   const std::string pts = NamedPty(h, "AT commands on (/dev/pts/[0-9]+)");
   ASSERT_FALSE(pts.empty()) << h.Output();
-  // pppd dials once the handset is attached (the attach is what the network has to have done).
-  for (int i = 0; i < 1200 && h.Running() && h.Output().find("gprs: attach complete") == std::string::npos; ++i)
-    poll(nullptr, 0, 50);
-  ASSERT_NE(h.Output().find("gprs: attach complete"), std::string::npos) << h.Output();
   const int fd = OpenRaw(pts);
   ASSERT_GE(fd, 0) << pts;
+  // pppd dials once the handset is attached (the attach is what the network has to have done).
+  ASSERT_TRUE(WaitAttached(h, fd, 60)) << h.Output();
   // The bridge ends with the handset's run or once user-mode Linux has powered off.
   const std::string log = Bridge(h, fd, uml.master(), 100, "CONNECT",
                                  [&uml] { return uml.Output().find("===== CLIENT LOG") != std::string::npos; });

@@ -295,25 +295,26 @@ TEST(MmFrame, UnexpectedEventsCarryTheStateIndexAndTheOperation) {
     t_RtkState state;
     u8 index;
     const char* code;
+    u16 timer;  // one the state has no row for (WaitNetCmd answers T3240: the link of a packet access)
   };
-  const Case cases[] = {{s_mm_WaitNetCmd, 5, "MWnc"},        {s_mm_RandAccFailled, 1, "MRaf"},
-                        {s_mm_IdleNoService, 20, "MIns"},    {s_mm_LocUpdPending, 22, "MLup"},
-                        {s_mm_UpdinfReading, 19, "MUir"},    {s_mm_WaitRrConImsiDet, 2, "MDwr"},
-                        {s_mm_ImsiDetachPending, 21, "MDpn"}};
+  const Case cases[] = {{s_mm_WaitNetCmd, 5, "MWnc", MMA_T3220},        {s_mm_RandAccFailled, 1, "MRaf", MMA_T3240},
+                        {s_mm_IdleNoService, 20, "MIns", MMA_T3240},    {s_mm_LocUpdPending, 22, "MLup", MMA_T3240},
+                        {s_mm_UpdinfReading, 19, "MUir", MMA_T3240},    {s_mm_WaitRrConImsiDet, 2, "MDwr", MMA_T3240},
+                        {s_mm_ImsiDetachPending, 21, "MDpn", MMA_T3240}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     RunMm([&] {
       SetState(c.state);
       Send(PROCESS_RR, 0x7F33, {1, 2});
       // An MM timer's expiry without a row: the timer's low identity half.
-      Expire(MMA_T3240, 1);
+      Expire(c.timer, 1);
       Wait(3);
       EXPECT_TRUE(TakeSent().empty());
       EXPECT_EQ(State(), c.state);
       EXPECT_STREQ(mma99_02GetMMState(), c.code);
     });
     EXPECT_EQ(g_nonBlocking, (std::vector<u32>{0x0D800000u + (u32{c.index} << 16) + 0x7F33,
-                                               0x0D800000u + (u32{c.index} << 16) + MMA_T3240}));
+                                               0x0D800000u + (u32{c.index} << 16) + c.timer}));
   }
 }
 
@@ -862,6 +863,43 @@ TEST(MmIdle, NetworkEstablishmentsInTheIdleStates) {
     });
     EXPECT_TRUE(g_nonBlocking.empty());
   }
+}
+
+// The link RR established for a packet access (RR_ESTABLISH_IND kind 2) carries nothing of MM's:
+// MM waits for the network with T3240 (GSM 04.08 11.2.1, 10 s) and, when nothing comes, aborts
+// the RR connection and goes back to its idle state on RR's answer. A paging's link (kind 1)
+// starts no T3240.
+TEST(MmIdle, PacketAccessLinkIsAbortedWhenTheNetworkLeavesItUnused) {
+  RunMm([&] {
+    Subscriber(2);
+    SetState(s_mm_IdleUpdated);
+    v_mma_UpdateStatus = MMA_UPDATED;
+    v_mma_ChkGprsDedicatedMode = 0;
+    Send(PROCESS_RR, RR_ESTABLISH_IND, V{0, 2});
+    EXPECT_EQ(State(), s_mm_WaitNetCmd);
+    EXPECT_EQ(v_mma_ChkT3240Running, 1);
+    EXPECT_NEAR(mma2_07TimerRemaining(MMA_T3240), 1112.0, 2);  // ticks of 120/13 ms: 10.3 s
+    EXPECT_TRUE(TakeSent().empty());
+    Wait(1100);
+    EXPECT_TRUE(TakeSent().empty()) << "T3240 still runs";
+    Wait(20);
+    EXPECT_EQ(Ops(TakeSent()), std::vector<u16>{RR_ABORT_REQ});
+    EXPECT_EQ(v_mma_ChkT3240Running, 0);
+    EXPECT_EQ(State(), s_mm_WaitNetCmd);
+    Send(PROCESS_RR, RR_ABORT_CNF, {});
+    TakeSent();
+    EXPECT_EQ(State(), s_mm_IdleUpdated);
+    EXPECT_EQ(v_mma_ChkGprsDedicatedMode, 0);
+  });
+  EXPECT_TRUE(g_nonBlocking.empty());
+  RunMm([&] {
+    Subscriber(2);
+    SetState(s_mm_IdleUpdated);
+    Send(PROCESS_RR, RR_ESTABLISH_IND, V{0, 1});
+    EXPECT_EQ(State(), s_mm_WaitNetCmd);
+    EXPECT_EQ(v_mma_ChkT3240Running, 0);
+    TakeSent();
+  });
 }
 
 // ---- SIM refreshes ------------------------------------------------------------------------------------

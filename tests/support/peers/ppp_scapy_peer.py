@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A PC's dial-up negotiation against the handset's PPP server, the PC side written with scapy's
 PPP layers (RFC 1661 LCP, RFC 1332 IPCP with the DNS options of RFC 1877, RFC 1334 PAP):
-`gprs_stack --realtime --network-only --at pty` registers and attaches on the scripted network; each row dials ATD*99# on the AT pty, plays its exchange frame by frame (HDLC-like
-framing of RFC 1662, FCS-16 checked both ways) and checks the server's answers:
+`handset --realtime --at pty` registers and attaches on the built-in network (its first cell
+carries GPRS: packet side, SGSN and GGSN); once AT+CGATT? says attached, each row dials ATD*99# on
+the AT pty, plays its exchange frame by frame (HDLC-like framing of RFC 1662, FCS-16 checked both
+ways) and checks the server's answers:
 
 - pap:  LCP MRU 1,400 rejected; magic number, PFC and ACFC rejected; ACCM 0 acknowledged and the
         server's own request (ACCM 0x000A0000, PAP) acknowledged; PAP "Login OK"; IPCP with VJ
@@ -21,7 +23,7 @@ The GSMTAP capture of the run, read by tshark: each ACTIVATE PDP CONTEXT REQUEST
 login in the protocol configuration options (a PAP container with user "web", password "web") and
 the IPCP container with its DNS wishes; nothing malformed.
 
-Usage: ppp_scapy_peer.py GPRS_STACK. Exit 0 passed, 1 failed, 77 skipped (no scapy or tshark)."""
+Usage: ppp_scapy_peer.py HANDSET. Exit 0 passed, 1 failed, 77 skipped (no scapy or tshark)."""
 import os
 import re
 import select
@@ -124,8 +126,9 @@ class Link:
         self.buf += data
         return True
 
-    def at(self, command, want, timeout=30):
-        """Sends an AT command; True once `want` is on the line."""
+    def at(self, command, want, timeout=30, quiet=False):
+        """Sends an AT command; True once `want` is on the line (else the line is shown unless
+        `quiet`)."""
         self.buf = b""
         self.write(command.encode() + b"\r")
         end = time.time() + timeout
@@ -133,7 +136,8 @@ class Link:
             if want.encode() in self.buf:
                 return True
             self.fill(0.2)
-        print("  line after %s: %r" % (command, self.buf))
+        if not quiet:
+            print("  line after %s: %r" % (command, self.buf))
         return False
 
     def wait_text(self, text, timeout):
@@ -292,6 +296,17 @@ def hang_up(link):
     check(link.wait_text(b"NO CARRIER", 15), "NO CARRIER on the AT line after the hang-up")
 
 
+def wait_attached(link, timeout=90):
+    """AT+CGATT? once a second until the handset says it is attached (27.007 10.1.9); before the
+    serial link has opened the AT port the line stays silent."""
+    end = time.time() + timeout
+    while time.time() < end:
+        if link.at("AT+CGATT?", "OK", 5, quiet=True) and b"+CGATT: 1" in link.buf:
+            return True
+        time.sleep(1)
+    return False
+
+
 def dial(link):
     link.pending, link.text = [], b""
     ok = link.at("AT+CGDCONT=1,\"IP\",\"internet\"", "OK") and link.at("ATD*99#", "CONNECT", 40)
@@ -403,24 +418,25 @@ def main():
     out = open(out_path, "w")
     p = subprocess.Popen(["stdbuf", "-oL", sys.argv[1], "--realtime", "--for", "240s", "--flash",
                           os.path.join(d, "flash.img"), "--sim", os.path.join(d, "sim.txt"), "--net",
-                          os.path.join(d, "net.txt"), "--register", "--gprs", "--pin", "1234", "--network-only",
-                          "--at", "pty", "--gsmtap", cap], stdout=out, stderr=subprocess.STDOUT)
+                          os.path.join(d, "net.txt"), "--register", "--gprs", "--pin", "1234", "--at", "pty",
+                          "--gsmtap", cap], stdout=out, stderr=subprocess.STDOUT)
     pts = None
     for _ in range(1200):
         text = open(out_path).read()
         m = re.search(r"AT commands on (/dev/pts/[0-9]+)", text)
-        if m and "gprs: attach complete" in text:
+        if m:
             pts = m.group(1)
             break
         if p.poll() is not None:
             break
         time.sleep(0.05)
     rc = 1
-    if check(pts is not None, "the handset attached, its AT line on a pty"):
+    if check(pts is not None, "the handset's AT line on a pty"):
         log = open(os.path.join(d, "link.log"), "w")
         link = Link(pts, log)
-        for row in (row_pap, row_none):
-            row(link)
+        if check(wait_attached(link), "the handset attached (+CGATT: 1)"):
+            for row in (row_pap, row_none):
+                row(link)
         check(link.frames >= 15, "%d frames of the server, each with a good FCS-16" % link.frames)
         link.close()
         log.close()

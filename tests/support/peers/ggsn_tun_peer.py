@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""A host server behind the scripted network's GGSN side: in a private network namespace,
-`gprs_stack --realtime --ggsn-tun gg0 --dcm-app internet --http-get ...` makes the GGSN route the
-PDP context's packets to the tun device gg0 (192.0.2.1/24 here) instead of answering them, and the
-handset's own TCP (the firmware's data call manager, IP stack and SNDCP link driver under the whole
-GPRS stack) fetches a 100 kB file from `python3 -m http.server` on 192.0.2.1. The file must arrive
-byte for byte; tshark reads the handset's `--ip-pcap` capture and a capture of gg0: no malformed
-packets, no TCP segment with a bad checksum on the tun.
+"""A host server behind the built-in network's GGSN: in a private network namespace, `handset
+--realtime --ggsn-tun gg0 --dcm-test gprs:apn=internet,user=web,password=web --http-get ...` makes
+the GGSN route the PDP context's packets to the tun device gg0 (192.0.2.1/24 here) instead of
+answering them, and the handset's own TCP (the firmware's data call manager, IP stack and SNDCP link
+driver over the transaction the program starts as the manager's application) fetches a 100 kB file
+from `python3 -m http.server` on 192.0.2.1. The file must arrive byte for byte; tshark reads the
+handset's `--ip-pcap` capture and a capture of gg0: no malformed packets, no TCP segment with a bad
+checksum on the tun.
 
-Usage: ggsn_tun_peer.py GPRS_STACK. Exit 0 passed, 1 failed, 77 skipped (no network namespaces,
+Usage: ggsn_tun_peer.py HANDSET. Exit 0 passed, 1 failed, 77 skipped (no network namespaces,
 no tun device or no tshark on this machine)."""
 import os
 import shutil
@@ -27,7 +28,7 @@ def tshark_count(capture, display_filter, *options):
     return len([l for l in out.splitlines() if l.strip()])
 
 
-def inside(stack):
+def inside(handset):
     d = tempfile.mkdtemp(prefix="ggsn_tun_")
     with open(os.path.join(d, "net.txt"), "w") as f:
         f.write("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
@@ -40,9 +41,9 @@ def inside(stack):
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     got = os.path.join(d, "got.bin")
     out = open(os.path.join(d, "out.txt"), "w")
-    p = subprocess.Popen(["stdbuf", "-oL", stack, "--realtime", "--for", "240s", "--flash", os.path.join(d, "flash.img"), "--sim",
+    p = subprocess.Popen(["stdbuf", "-oL", handset, "--realtime", "--for", "240s", "--flash", os.path.join(d, "flash.img"), "--sim",
                           os.path.join(d, "sim.txt"), "--net", os.path.join(d, "net.txt"), "--register", "--gprs",
-                          "--pin", "1234", "--ggsn-tun", "gg0", "--dcm-app", "internet", "--http-get",
+                          "--pin", "1234", "--ggsn-tun", "gg0", "--dcm-test", "gprs:apn=internet,user=web,password=web", "--http-get",
                           HOST + ":8000/file.bin=" + got, "--ip-pcap", os.path.join(d, "ip.pcap")],
                          stdout=out, stderr=subprocess.STDOUT)
     def tun_there():
@@ -62,10 +63,10 @@ def inside(stack):
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         capture = subprocess.Popen(["tshark", "-q", "-i", "gg0", "-w", os.path.join(d, "tun.pcap")],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The stack stops its transaction once the fetch is over; its run ends at --for.
+        # The program stops its transaction once the fetch is over; its run ends at --for.
         end = time.time() + 230
         while time.time() < end and p.poll() is None:
-            if "dcm: transaction stopped" in open(os.path.join(d, "out.txt")).read():
+            if "dcm-test: STOP_CNF" in open(os.path.join(d, "out.txt")).read():
                 break
             time.sleep(0.5)
         time.sleep(1)
@@ -77,7 +78,7 @@ def inside(stack):
             q.wait()
     out.close()
     text = open(os.path.join(d, "out.txt")).read()
-    print("\n".join(l for l in text.splitlines() if l.startswith(("dcm:", "http:", "gprs:", "ip-pcap", "ggsn"))))
+    print("\n".join(l for l in text.splitlines() if l.startswith(("dcm-test:", "http:", "ip:", "llc:", "ip-pcap", "  ggsn"))))
     same = os.path.exists(got) and open(got, "rb").read() == data
     print("ggsn_tun_peer: file %s" % ("equal" if same else "missing or different"))
     ok = ok and same

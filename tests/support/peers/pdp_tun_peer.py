@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""The host kernel over the handset's PDP context: `gprs_stack --realtime --pdp-tun ms0` (the
-handset's data call manager stand-in of `handset --pdp-tun`) in a private network namespace on the
-scripted network; once it prints the granted address, ms0 gets that address (/32) and the default
+"""The host kernel over the handset's PDP context: `handset --realtime --pdp-tun ms0` (the program's
+stand-in of the data call manager) in a private network namespace on the built-in network, whose
+first cell carries GPRS (its packet side, SGSN and GGSN); once it prints the granted address, ms0 gets that address (/32) and the default
 route, and the host's own IP stack sends ICMP echo requests (RFC 792) and a UDP datagram to the echo
-port (RFC 862) of 192.0.2.1 through it. The scripted SGSN's GGSN side answers them; the answers must
+port (RFC 862) of 192.0.2.1 through it. The built-in network's GGSN answers them; the answers must
 come back through the tun device to the host's sockets, with their payloads.
 
-Usage: pdp_tun_peer.py GPRS_STACK. Exit 0 passed, 1 failed, 77 skipped (no network namespaces or
+Usage: pdp_tun_peer.py HANDSET. Exit 0 passed, 1 failed, 77 skipped (no network namespaces or
 no tun device on this machine)."""
 import os
 import re
@@ -60,14 +60,14 @@ def udp_echo(payload):
     return data == payload and peer == (HOST, 7)
 
 
-def inside(stack):
+def inside(handset):
     d = tempfile.mkdtemp(prefix="pdp_tun_")
     with open(os.path.join(d, "net.txt"), "w") as f:
         f.write("cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
                 "subscriber card\nptmsi C0A1B2C3\n")
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     out = open(os.path.join(d, "out.txt"), "w")
-    p = subprocess.Popen([stack, "--realtime", "--for", "60s", "--flash", os.path.join(d, "flash.img"), "--sim",
+    p = subprocess.Popen([handset, "--realtime", "--for", "60s", "--flash", os.path.join(d, "flash.img"), "--sim",
                           os.path.join(d, "sim.txt"), "--net", os.path.join(d, "net.txt"), "--register", "--gprs",
                           "--pin", "1234", "--pdp-tun", "ms0,apn=internet"], stdout=out, stderr=subprocess.STDOUT)
     address = None
@@ -96,12 +96,12 @@ def inside(stack):
     p.wait()
     out.close()
     text = open(os.path.join(d, "out.txt")).read()
-    print("\n".join(l for l in text.splitlines() if l.startswith(("pdp-tun", "gprs:"))))
+    print("\n".join(l for l in text.splitlines() if l.startswith(("pdp-tun", "  ggsn:", "llc:"))))
     return 0 if ok else 1
 
 
 def run(script, doc, inside_fn, needs=()):
-    """The main of a peer script: `--inside STACK` runs inside_fn in the namespace; STACK alone
+    """The main of a peer script: `--inside HANDSET` runs inside_fn in the namespace; HANDSET alone
     checks root, /dev/net/tun, the programs `needs` and network namespaces (77 when one is
     missing), then runs the script again inside a new network namespace."""
     name = os.path.splitext(os.path.basename(script))[0]
