@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Every wait on the GPRS road ends, seen from a PC on the AT line of the whole handset.
 
-A small client types one command line at a time on the pty of `handset --at pty` (or of
-`gprs_stack --network-only --at pty`, which puts the scripted SGSN behind the air) and
-reads up to the line's final result code; each command must get its one final result in
-time and the next command ("AT") its OK:
+A small client types one command line at a time on the pty of `handset --net FILE --at pty`
+(the built-in network: a GPRS cell of FILE carries the scripted SGSN) and reads up to the
+line's final result code; each command must get its one final result in time and the next
+command ("AT") its OK:
 
-1. A cell without GPRS (`handset`, a `cell` line without gprs=): AT+CGATT=1 is refused at
+1. A cell without GPRS (a `cell` line without gprs=): AT+CGATT=1 is refused at
    once by the network supervisor (27.007 +CME ERROR: 3, operation not allowed) and
    AT*PROPRIETARYZ, which asks the same class change, ends with ERROR; both within 10 s.
 2. An SGSN that never answers the attach (`gprs-attach silent`): AT+CGATT=1 and ATD*99# get
@@ -17,7 +17,7 @@ time and the next command ("AT") its OK:
 The handset runs in real time (--realtime), so the limits are wall-clock seconds. Exit 0
 when all holds, 1 on a failure, 77 when a program is missing.
 
-usage: gprs_wait_peer.py HANDSET GPRS_STACK
+usage: gprs_wait_peer.py HANDSET
 """
 import os
 import re
@@ -62,8 +62,6 @@ class Run:
         self.err = open(self.err_path, "w")
         args = [program, "--at", "pty", "--realtime", "--for", "10min", "--flash", os.path.join(work, name + ".img"),
                 "--net", net, "--register", "--gprs", "--pin", "1234"]
-        if program.endswith("gprs_stack"):
-            args.append("--network-only")
         self.handset = subprocess.Popen(args, stdout=self.err, stderr=subprocess.STDOUT)
         self.client = None
         device = wait_at_line(self.handset, self.err_path, seconds=60.0)
@@ -104,14 +102,13 @@ class Run:
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    handset, stack = sys.argv[1], sys.argv[2]
-    for p in (handset, stack):
-        if not os.access(p, os.X_OK):
-            print("gprs_wait_peer: %s is not there" % p, file=sys.stderr)
-            return 77
+    handset = sys.argv[1]
+    if not os.access(handset, os.X_OK):
+        print("gprs_wait_peer: %s is not there" % handset, file=sys.stderr)
+        return 77
     failures = []
     ok = re.compile(r"\r\nOK\r\n$")
     with tempfile.TemporaryDirectory(prefix="gprs_wait_") as work:
@@ -124,7 +121,7 @@ def main():
         r.command("AT+CGATT?", re.compile(r"\r\n\+CGATT: 0\r\n\r\nOK\r\n$"), 5.0)
         r.stop()
 
-        r = Run(work, "silent-attach", stack, [CELL + GPRS, "subscriber card", "gprs-attach silent"], failures)
+        r = Run(work, "silent-attach", handset, [CELL + GPRS, "subscriber card", "gprs-attach silent"], failures)
         r.command("AT+CMEE=1", ok, 5.0)
         r.command("AT+CGATT=1", FINAL_ERROR, 5 * 15.0 + 15.0)
         r.next_command_answers()
@@ -133,7 +130,7 @@ def main():
         r.next_command_answers()
         r.stop()
 
-        r = Run(work, "silent-context", stack, [CELL + GPRS, "subscriber card", "pdp-context silent"], failures)
+        r = Run(work, "silent-context", handset, [CELL + GPRS, "subscriber card", "pdp-context silent"], failures)
         r.command("AT+CMEE=1", ok, 5.0)
         r.command('AT+CGDCONT=1,"IP","internet"', ok, 5.0)
         r.command("AT+CGACT=1,1", re.compile(r"\r\n\+CME ERROR: [0-9]+\r\n$"), 5 * 30.0 + 30.0)

@@ -110,8 +110,7 @@ TEST_F(DcmTestOption, TheGprsFormBringsAContextUpOnTheScriptedNetwork) {
 // periods; the activation: T3380 (30 s) five times, then session management's local cause 38
 // (selector 65), the request sent five times.
 TEST_F(DcmTestOption, TheGprsFormEndsWithTheManagersErrorWhenTheSgsnNeverAnswers) {
-  const std::string stack = std::string(HANDSET_BINARY_DIR) + "/tests/gprs_stack";
-  if (!std::filesystem::exists(stack)) GTEST_SKIP() << "no gprs_stack in this build";
+  const std::string handset = std::string(HANDSET_BINARY_DIR) + "/app/handset";
   const struct {
     const char* line;
     const char* error;
@@ -125,13 +124,13 @@ TEST_F(DcmTestOption, TheGprsFormEndsWithTheManagersErrorWhenTheSgsnNeverAnswers
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     std::filesystem::remove(dir_ / "flash.img");
-    std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
-                                       "subscriber card\nptmsi C0A1B2C3\n"
-                                    << c.line << "\n";
-    const std::string out =
-        system_shell::output(stack + " --for 240s --flash " + (dir_ / "flash.img").string() + " --sim " +
-                             (dir_ / "sim.txt").string() + " --net " + (dir_ / "net.txt").string() +
-                             " --register --gprs --pin 1234 --network-only --dcm-test gprs:apn=internet 2>&1");
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+           "subscriber card\nptmsi C0A1B2C3\n"
+        << c.line << "\n";
+    const std::string out = system_shell::output(
+        handset + " --for 240s --flash " + (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() +
+        " --net " + (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --dcm-test gprs:apn=internet 2>&1");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("GPRS transaction asked at ([0-9.]+) s"))) << out;
     const double asked = std::stod(m[1].str());
