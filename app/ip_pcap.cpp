@@ -5,9 +5,7 @@
 
 #include "board/board.h"
 #include "board/host_file.h"
-#include "henif.h"
-#include "kidtra.h"
-#include "send_watch.h"
+#include "trace.h"
 #include "tracecodec/command.h"
 #include "tracecodec/ip_pcap.h"
 #include "tracecodec/stream.h"
@@ -19,16 +17,6 @@ std::string g_path;
 std::FILE* g_file = nullptr;
 std::unique_ptr<tracecodec::IpPcapWriter> g_writer;
 std::unique_ptr<tracecodec::TraceLog> g_log;
-bool g_link_on = false;
-
-// The frame traces need the trace link: it is switched on once the start has applied the
-// stored trace switch (the start cause reached the access process and the test access state
-// went out), as a stored switch that is on would.
-void watch_start_end(const t_MsgHeader* m) {
-  if (g_link_on || m->v_OperationType != MAT_ACCESS_STATE_IND) return;
-  g_link_on = true;
-  kidTra00_ParameterStoreRead(0);
-}
 
 }  // namespace
 
@@ -62,7 +50,7 @@ bool ip_pcap_attach() {
   };
   board::Board& b = board::the_board();
   b.uart1.add_tx_listener([](std::uint8_t x) { g_log->feed(std::span(&x, 1)); });
-  send_watch_add(watch_start_end);
+  trace_link_on_after_start();  // the frame traces need the trace link
   // The stack's application traces on: the command waits on the line until the link opens.
   b.uart1.feed(tracecodec::command_frame(*tracecodec::build_command("appl-on PPP", nullptr)));
   return true;

@@ -8,7 +8,10 @@
 #include "board/board.h"
 #include "board/host_file.h"
 #include "board/serial_endpoint.h"
+#include "henif.h"
+#include "kidtra.h"
 #include "options.h"
+#include "send_watch.h"
 #include "tracecodec/command.h"
 #include "tracecodec/stream.h"
 
@@ -31,6 +34,13 @@ bool restarted() {
   return n && std::atoi(n) > 0;
 }
 
+bool g_link_asked = false, g_link_on = false;
+void watch_start_end(const t_MsgHeader* m) {
+  if (g_link_on || m->v_OperationType != MAT_ACCESS_STATE_IND) return;
+  g_link_on = true;
+  kidTra00_ParameterStoreRead(0);
+}
+
 // A FIFO, device or directory is refused rather than waited on.
 std::FILE* open_out(const std::string& path, bool append, std::string* why) {
   if (path == "-") return stdout;
@@ -39,11 +49,18 @@ std::FILE* open_out(const std::string& path, bool append, std::string* why) {
 
 }  // namespace
 
+void trace_link_on_after_start() {
+  if (g_link_asked) return;
+  g_link_asked = true;
+  send_watch_add(watch_start_end);
+}
+
 void trace_usage(std::FILE* f) {
   std::fputs(
       "  --trace ENDPOINT   bind UART1, the trace port, to tcp:PORT (127.0.0.1) or pty (tools/tracereader)\n"
       "  --trace-log FILE   write the decoded trace records to FILE, one line each ('-' = standard output)\n"
       "  --trace-capture FILE  write the raw bytes of the trace port to FILE (read it with tracereader)\n"
+      "                     (each of the three switches the trace link on at the end of the start)\n"
       "  --trace-cmd CMD    send a trace-control command at start (repeatable), e.g. \"all-on 2 2\",\n"
       "                     \"sys-on MMI 2 2\", \"appl-on ENV\" (see tracereader --help)\n",
       f);
@@ -122,6 +139,8 @@ bool trace_attach() {
     });
     b.uart1.add_tx_listener([](std::uint8_t x) { g_log->feed(std::span(&x, 1)); });
   }
+  // A reader of the port gets what the trace table sends: the link on after the start.
+  if (!g_opt.endpoint.empty() || !g_opt.capture.empty() || !g_opt.log.empty()) trace_link_on_after_start();
   // Commands wait on the line until the start-up opens the link; they are
   // received before the kernel runs and dispatched once TD_SC does.
   std::vector<std::uint8_t> frames;

@@ -17,5 +17,11 @@ void trace_usage(std::FILE* f);
 bool trace_attach();
 // End of the run: the log gets its summary line.
 void trace_finish();
+// Switches the trace link on once the start has applied the stored trace switch (the start cause
+// reached the access process and the test access state went out), as a stored switch that is on
+// would; a flash image stores it off until a PC tool switches it on. Every reader of the trace
+// port (`--trace`, `--trace-log`, `--trace-capture`, `--ip-pcap`) asks for it; more than one call
+// changes nothing.
+void trace_link_on_after_start();
 
 }  // namespace app

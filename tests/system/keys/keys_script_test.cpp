@@ -4,7 +4,6 @@
 // to the user interface; a digit at idle opens the user interface's dialler,
 // whose editor echoes what is typed.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -163,15 +163,36 @@ TEST(KeyScript, TheEditorsEchoesAreInTheTraceLogOfAHandsetWhoseTraceSwitchIsOn) 
 
 // A PIN change typed in the dialler ("**04*old*new*new#", GSM 02.30) goes to the security
 // supervisor, and neither the editor process's nor the security supervisor's traces hold any of
-// the codes, as text or as bytes.
+// the codes, as text or as bytes. The system traces of the processes that carry the codes are
+// on too: the messages that carried them are in the log, their code octets zeros.
 TEST(KeyScript, APinChangeTypedInTheDiallerLeavesNoCodeInTheTraceLog) {
   TracedImage t("codes");
   const std::string text = t.run(
       "--register --pin 1234 --for 12s --keys \"UP * * 0 4 * 1 2 3 4 * 5 6 7 8 * 5 6 7 8 #\" "
-      "--trace-cmd \"appl-on EDP\" --trace-cmd \"appl-on SPE\"");
+      "--trace-cmd \"appl-on EDP\" --trace-cmd \"appl-on SPE\" --trace-cmd \"sys-on SPE 2 2\" "
+      "--trace-cmd \"sys-on SAP 2 2\" --trace-cmd \"sys-on HSMC 2 2\"");
   const auto traces = EditorTraces(text);
   ASSERT_FALSE(traces.empty()) << text;
   EXPECT_NE(std::find(traces.begin(), traces.end(), "password string: procedure 13, result 0"), traces.end()) << text;
+  // The log's lines holding all the texts.
+  auto lines = [&text](std::initializer_list<std::string> parts) {
+    std::size_t n = 0, from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = text.substr(from, end - from);
+      bool all = true;
+      for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
+      n += all;
+    }
+    return n;
+  };
+  // The change as the editor process asks the security supervisor (APPI_SEC_PIN_CHANGE_REQ), the
+  // supervisor the SIM access process (MOBI_SAP_PIN_CHANGE_REQ) and that process the card (CHANGE
+  // CHV, GSM 11.11 9.2.10: A0 24 00 01 10, old and new code after 3 fill octets), each seen as it is
+  // sent and as it is received; and the card's VERIFY CHV of --pin (A0 20 00 01 08).
+  EXPECT_EQ(lines({" rx ", "EDP/0 \xE2\x86\x92 SPE/0  0x2620"}), 1u) << text;
+  EXPECT_EQ(lines({"SPE/0 \xE2\x86\x92 SAP/0  0x1438"}), 2u) << text;
+  EXPECT_EQ(lines({"SAP/0 \xE2\x86\x92 HSMC/0  0x1230", " A0 24 00 01 10 00 00 00 "}), 2u) << text;
+  EXPECT_EQ(lines({"SAP/0 \xE2\x86\x92 HSMC/0  0x1230", " A0 20 00 01 08 00 00 00 "}), 2u) << text;
   for (const char* code : {"1234", "5678", "31 32 33 34", "35 36 37 38", "31323334", "35363738"})
     EXPECT_EQ(text.find(code), std::string::npos) << code << "\n" << text;
 }

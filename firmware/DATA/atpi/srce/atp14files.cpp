@@ -11,6 +11,12 @@
 //   dynamic pool 27, "##>" asking for each next 512 octets; when the announced size is there
 //   its CRC-32 is compared with the announced one and only then is the file handed to the
 //   module. Octets beyond the announced size end the transfer with an error and nothing stored.
+// The PC writes a packet as one chunk, which the serial link hands on in pieces (one per receive
+// poll): a transfer that the PC's octets end (the file's size reached, a chunk past it, "#END>",
+// the last "##>") waits until the line has been quiet for k_QuietTicks. Until then every octet is
+// the rest of the same chunk: it is dropped, never echoed and never becomes a command line, and a
+// file whose size it crosses is not stored. The final result goes out once the line is quiet, so
+// that whatever the PC sends after it is its own.
 // Paths and names from the PC stay inside the module's tree: "..", empty elements, a leading
 // separator, over-long names and the forbidden characters answer +CME ERROR: 50 and nothing is
 // sent. The lock password of FSSL is passed on and never traced.
@@ -31,6 +37,16 @@ constexpr char k_Next[] = "##>", k_End[] = "#END>";
 constexpr u16 k_WordMax = 5;          // characters of a control word
 constexpr u16 k_ControlChunk = 11;    // a chunk this long is no control word: the transfer ends
 constexpr u32 k_PcWaitTicks = 19500;  // the PC's next word is awaited as long as a supervisor
+// The quiet that ends a chunk: 7 ticks (65 ms), more than two receive polls of the serial link
+// (22.3 ms each) without an octet; a chunk's octets come back to back, so each poll brings some.
+constexpr u32 k_QuietTicks = 7;
+constexpr u16 k_NoError = 0xFFFF;  // the transfer ends with OK
+
+enum : u8 {
+  QUIET_NONE = 0,   // the transfer runs
+  QUIET_STORE = 1,  // the upload has its size: it is checked and stored once the line is quiet
+  QUIET_DROP = 2    // the transfer is over: the rest of the chunk is dropped, then its result
+};
 
 enum : u8 { MODE_NONE = 0, MODE_TO_PC = 1, MODE_FROM_PC = 2 };
 
@@ -54,6 +70,9 @@ bool gv_atp_FSDLLastCnfFlag = false;
 u8 a_atp_Batch[k_FsdlMax];
 u16 v_atp_BatchLength = 0;
 u8 v_atp_BatchCount = 0, v_atp_BatchNext = 0;
+// The end of the PC's chunk awaited (QUIET_*), and the result given once it has come.
+u8 v_atp_Quiet = QUIET_NONE;
+u16 v_atp_EndError = k_NoError;
 
 void ClearState() {
   gv_atp_FileUpDownCheck = MODE_NONE;
@@ -71,6 +90,8 @@ void ClearState() {
   gv_atp_FSDLLastCnfFlag = false;
   v_atp_BatchLength = 0;
   v_atp_BatchCount = v_atp_BatchNext = 0;
+  v_atp_Quiet = QUIET_NONE;
+  v_atp_EndError = k_NoError;
 }
 
 void FreeBuffer() {
@@ -88,6 +109,25 @@ void EndTransfer() {
 t_RtkState Finish(u8 vp_Result) {
   EndTransfer();
   return atp6_EndSpvCommand(vp_Result);
+}
+
+// The request a transfer waits under (the completion timer's).
+u16 TransferOp() {
+  if (gv_atp_FileListDownCheck) return APPI_IMGMEL_EXEC_FSDL_REQ;
+  return gv_atp_FileUpDownCheck == MODE_TO_PC ? APPI_IMGMEL_EXEC_FSFR_REQ : APPI_IMGMEL_EXEC_FSFW_REQ;
+}
+// The line must be quiet for k_QuietTicks from now (each octet of the chunk starts it again).
+void AwaitQuiet() { atp6_WaitFor(TransferOp(), k_QuietTicks); }
+// The PC's octets end the transfer: its buffer goes at once (nothing of it is stored), the rest
+// of the chunk is dropped, and the result (vp_Error: k_NoError for OK, else the +CME ERROR
+// number) is given when the line is quiet. The transfer state stays until then, so that the
+// customisation process builds no line of the rest.
+t_RtkState EndWithTheChunk(u16 vp_Error) {
+  FreeBuffer();
+  v_atp_Quiet = QUIET_DROP;
+  v_atp_EndError = vp_Error;
+  AwaitQuiet();
+  return nullptr;
 }
 
 // ---- What the PC gives ---------------------------------------------------------------------------
@@ -301,7 +341,7 @@ t_RtkState NextPacket() {
     v_Length = ATP_FS_PACKET;
   else if (gv_atp_NumOfPacketSentUpToNow == gv_atp_NumOfTotalPacket && gv_atp_LastPacketByte > 0)
     v_Length = gv_atp_LastPacketByte;
-  if (v_Length == 0) return Finish(ATP_OK);
+  if (v_Length == 0) return EndWithTheChunk(k_NoError);  // the "##>" after the last packet
   const u32 v_At = gv_atp_NumOfPacketSentUpToNow * ATP_FS_PACKET;
   char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
   w = Comma(Padded(6, v_Length, w));
@@ -408,13 +448,18 @@ t_RtkState FsfwAnswer(const u8* b, u16 n) {
 
 t_RtkState UploadChunk(const u8* d, u16 n) {
   if (v_atp_FileStoring) return nullptr;  // the module has the file: nothing more is taken
-  if (n >= sizeof k_End - 1 && std::memcmp(d, k_End, sizeof k_End - 1) == 0) return Finish(ATP_OK);
+  if (n >= sizeof k_End - 1 && std::memcmp(d, k_End, sizeof k_End - 1) == 0) return EndWithTheChunk(k_NoError);
   if (n > gv_atp_FileSize - gv_atp_AccumulatedFileSize)  // past the announced size
-    return Finish(atp5_117ReturnCMEError(k_ErrText));
+    return EndWithTheChunk(k_ErrText);
   const u32 v_Before = gv_atp_AccumulatedFileSize;
   std::memcpy(gp_atp_FileDynamicBuffer + v_Before, d, n);
   gv_atp_AccumulatedFileSize += n;
-  if (gv_atp_AccumulatedFileSize == gv_atp_FileSize) return UploadComplete();
+  if (gv_atp_AccumulatedFileSize == gv_atp_FileSize) {
+    // The size is there: checked and stored only if no more of the chunk follows.
+    v_atp_Quiet = QUIET_STORE;
+    AwaitQuiet();
+    return nullptr;
+  }
   if (gv_atp_AccumulatedFileSize / ATP_FS_PACKET != v_Before / ATP_FS_PACKET) {
     Prompt();
     atp6_SyncIndications();
@@ -433,7 +478,7 @@ void Drop(u16 n) {
 }
 
 t_RtkState ControlWord(const u8* d, u16 n) {
-  if (n >= k_ControlChunk) return Finish(ATP_OK);
+  if (n >= k_ControlChunk) return EndWithTheChunk(k_NoError);
   for (u16 i = 0; i < n; ++i) {
     if (d[i] == atp_S3() || d[i] == atp_S4()) continue;
     if (gv_atp_NumOfReceivedChar < k_WordMax) ga_atp_ReceivedChar[gv_atp_NumOfReceivedChar++] = static_cast<char>(d[i]);
@@ -442,7 +487,7 @@ t_RtkState ControlWord(const u8* d, u16 n) {
   if (k >= sizeof k_Next - 1 && Prefix(k_Next, sizeof k_Next - 1)) {
     Drop(sizeof k_Next - 1);
     if (gv_atp_FileListDownCheck) {
-      if (gv_atp_FSDLLastCnfFlag) return Finish(ATP_OK);
+      if (gv_atp_FSDLLastCnfFlag) return EndWithTheChunk(k_NoError);
       v_atp_PcTurn = false;
       const u8 r = AskBatch(0);
       return r == ATP_OK ? nullptr : Finish(r);
@@ -450,10 +495,10 @@ t_RtkState ControlWord(const u8* d, u16 n) {
     v_atp_PcTurn = false;
     return NextPacket();
   }
-  if (k >= sizeof k_End - 1 && Prefix(k_End, sizeof k_End - 1)) return Finish(ATP_OK);
+  if (k >= sizeof k_End - 1 && Prefix(k_End, sizeof k_End - 1)) return EndWithTheChunk(k_NoError);
   if (Prefix(k_Next, k) || Prefix(k_End, k) || k < k_WordMax) return nullptr;  // more to come
   // Another word: a download ends; a listing reports it and waits on.
-  if (!gv_atp_FileListDownCheck) return Finish(ATP_OK);
+  if (!gv_atp_FileListDownCheck) return EndWithTheChunk(k_NoError);
   din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x740E0100);
   gv_atp_NumOfReceivedChar = 0;
   return nullptr;
@@ -565,6 +610,7 @@ bool atp14_IsFileAnswer(u16 vp_Op) {
 }
 
 t_RtkState atp14_FileAnswer(u16 vp_Op, const u8* b, u16 n) {
+  if (v_atp_Quiet != QUIET_NONE) return nullptr;  // nothing was asked: the transfer's end is awaited
   t_atp_Reader r{b, n};
   const char* e = ResultEnd();
   char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
@@ -618,9 +664,24 @@ t_RtkState atp14_FileAnswer(u16 vp_Op, const u8* b, u16 n) {
 bool atp14_Transferring() { return gv_atp_FileUpDownCheck != MODE_NONE || gv_atp_FileListDownCheck; }
 
 t_RtkState atp14_ReceivedData(const u8* d, u16 n) {
+  if (v_atp_Quiet == QUIET_STORE) return EndWithTheChunk(k_ErrText);  // the chunk crosses the size
+  if (v_atp_Quiet == QUIET_DROP) {  // the rest of the chunk: dropped, the quiet awaited again
+    AwaitQuiet();
+    return nullptr;
+  }
   if (gv_atp_FileUpDownCheck == MODE_FROM_PC) return UploadChunk(d, n);
   if (!v_atp_PcTurn) return nullptr;  // the module has not answered yet: nothing is asked of the PC
   return ControlWord(d, n);
+}
+
+bool atp14_AwaitsQuiet() { return v_atp_Quiet != QUIET_NONE; }
+
+t_RtkState atp14_QuietLine() {
+  if (v_atp_Quiet == QUIET_STORE) {
+    v_atp_Quiet = QUIET_NONE;
+    return UploadComplete();
+  }
+  return Finish(v_atp_EndError == k_NoError ? ATP_OK : atp5_117ReturnCMEError(v_atp_EndError));
 }
 
 void atp14_Abort() {

@@ -458,6 +458,7 @@ t_RtkState atp6_LateAnswer(t_RtkObject* pp_Obj) {
 
 t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   if (v_atp_WaitOp == 0) return nullptr;
+  if (atp14_AwaitsQuiet()) return atp14_QuietLine();  // the PC's chunk has ended
   // A data call whose link is not through: released, NO CARRIER when it is gone.
   if (v_atp_WaitOp == (DSM_CONNECT_IND & ~7u)) return atp12_ConnectTimedOut();
   atp11_WaitTimedOut();

@@ -400,6 +400,10 @@ t_RtkState atp14_FileAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 // A transfer or listing is under way: the PC's characters are its data or control words.
 bool atp14_Transferring();
 t_RtkState atp14_ReceivedData(const u8* pp_Data, u16 vp_Len);
+// The PC's octets ended the transfer (or completed an upload): the completion timer measures the
+// quiet that ends the PC's chunk, and its expiry gives the transfer's end (atp14_QuietLine).
+bool atp14_AwaitsQuiet();
+t_RtkState atp14_QuietLine();
 // The link went, the wait timed out: the buffer is freed and the transfer forgotten.
 void atp14_Abort();
 // A new parser instance: what an earlier one held is forgotten (its memory went with it).

@@ -28,6 +28,37 @@ const t_TCTEntry* entry_of(u16 vp_Identity) {
   unsigned p = vp_Identity & 0xFF;
   return p < TRA_NB_TCT ? &a_tra0_TCTList[p] : nullptr;
 }
+
+// The card handler's traffic (GSM 11.11 commands through TDA_SEND_DATA_TO_CARD_REQ 0x1230 and
+// TDA_REQ_DATA_FROM_CARD_REQ 0x1228, the card's answer in TDA_ANSWER_FROM_CARD_CNF 0x1239) carries
+// Kc where the command alone does not say so: the answer to the GET RESPONSE after RUN GSM
+// ALGORITHM (SRES and Kc), READ and UPDATE BINARY of EF Kc (6F20) and EF Kc-GPRS (6F52) (Kc, then
+// its sequence number). Every command sent to the card is noted at the sending point, traced or
+// not; the answer that follows it is masked by what the command was.
+constexpr u8 k_InsSelect = 0xA4, k_InsRunGsmAlgorithm = 0x88, k_InsGetResponse = 0xC0, k_InsReadBinary = 0xB0,
+             k_InsUpdateBinary = 0xD6;
+u16 v_tra0_CardFile = 0;           // the file the last SELECT named
+bool v_tra0_AlgorithmRan = false;  // RUN GSM ALGORITHM was the last command sent with data
+u16 v_tra0_AnswerSecret = 0;       // octets at the start of the next answer that are secret
+bool KcFile() { return v_tra0_CardFile == 0x6F20 || v_tra0_CardFile == 0x6F52; }
+
+void note_card_command(const t_MsgHeader* pp_Msg) {
+  const u16 body =
+      pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
+  const u8* b = reinterpret_cast<const u8*>(pp_Msg) + sizeof(t_MsgHeader);
+  if (body < 5) return;
+  const u8 ins = b[1];
+  v_tra0_AnswerSecret = 0;
+  if (pp_Msg->v_OperationType == 0x1230) {
+    if (ins == k_InsSelect && body >= 10) v_tra0_CardFile = static_cast<u16>(b[8] << 8 | b[9]);
+    v_tra0_AlgorithmRan = ins == k_InsRunGsmAlgorithm;
+    return;
+  }
+  // 0x1228: the command whose answer brings data.
+  if (ins == k_InsGetResponse && v_tra0_AlgorithmRan) v_tra0_AnswerSecret = 12;  // SRES[4], Kc[8]
+  if (ins == k_InsReadBinary && KcFile()) v_tra0_AnswerSecret = 8;
+  if (ins != k_InsGetResponse) v_tra0_AlgorithmRan = false;
+}
 }  // namespace
 
 u32 tra0_15HistoryWord(const u8* pp_Array, unsigned vp_Entry) {
@@ -84,7 +115,7 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLe
   } else {
     // The ciphering key and the codes and passwords never leave the handset: zeros in their
     // place, the size kept.
-    static const u8 k_Zeros[16] = {};
+    static const u8 k_Zeros[32] = {};  // the longest span: a password editor's text
     kidTra01_FillBuffer(e, body, key_at);
     kidTra01_FillBuffer(e, k_Zeros, key_len);
     kidTra01_FillBuffer(e, body + key_at + key_len, static_cast<u16>(vp_BodyLength - key_at - key_len));
@@ -134,9 +165,39 @@ u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
     case 0x2B28:  // APPI_SS_REGISTER_PASSWORD_REQ: command, code, then three passwords of 5
       *pp_Offset = 6;
       return 15;
+    case 0x3718:  // APPI_EDP_INIT_EDITOR_REQ: type, mask, length, ..., then the editor's first text
+      // A password editor's text is a code (the user interface hands a code typed before back).
+      if (body < 17 || b[4] != 7 /* EDP_PASSWORD_EDIT */) return 0;
+      *pp_Offset = 16;
+      return static_cast<u16>(body - 16 < 32 ? body - 16 : 32);
     case 0x2B54:  // APPI_SS_GET_PASSWORD_RSP: the password
       *pp_Offset = 4;
       return 5;
+    case 0x1230:  // TDA_SEND_DATA_TO_CARD_REQ: the command's five octets, three fill octets, then its data
+      // The codes of VERIFY, CHANGE, DISABLE, ENABLE and UNBLOCK CHV (GSM 11.11 9.2.9-9.2.13): 8
+      // octets, 16 for a change (old and new code) and an unblock (the unblocking code and the new one).
+      if (body < 5) return 0;
+      switch (b[1]) {
+        case k_InsUpdateBinary:  // Kc written to EF Kc or Kc-GPRS
+          if (!KcFile()) return 0;
+          *pp_Offset = 8;
+          return 8;
+        case 0x20:
+        case 0x26:
+        case 0x28:
+          *pp_Offset = 8;
+          return 8;
+        case 0x24:
+        case 0x2C:
+          *pp_Offset = 8;
+          return 16;
+        default:
+          return 0;
+      }
+    case 0x1239:  // TDA_ANSWER_FROM_CARD_CNF: the data, then the status words
+      if (v_tra0_AnswerSecret == 0) return 0;
+      *pp_Offset = 0;
+      return v_tra0_AnswerSecret;
     case 0x14C9:  // MOBI_SAP_BINARY_READ_CNF and
     case 0x14D0:  // MOBI_SAP_BINARY_UPDATE_REQ of EF Kc or Kc-GPRS: index, length u16, then the file
     case 0x2FC9:  // MOBI_SMM_BINARY_READ_CNF and
@@ -179,6 +240,7 @@ void tra0_7TraceSysP1(t_RtkObject* pp_Obj) {
 }
 
 void tra0_6TraceSysP2(t_MsgHeader* pp_Msg) {
+  if (pp_Msg->v_OperationType == 0x1228 || pp_Msg->v_OperationType == 0x1230) note_card_command(pp_Msg);
   tra5_1PrepareProcTrace(pp_Msg->s_Transmitter);
   const t_TCTEntry* t = entry_of(pp_Msg->s_Transmitter);
   if (!t) return;

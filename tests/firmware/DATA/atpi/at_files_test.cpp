@@ -144,6 +144,80 @@ TEST(AtFiles, UploadsAreCheckedBeforeTheyAreStored) {
   }
 }
 
+// A PC tool whose size is off: one chunk of 515 octets for a file announced with 10, its CRC-32
+// that of the first 10, and command lines inside the rest. However the chunk falls into the serial
+// link's receive polls (the PC starts writing at several moments of a poll period), nothing is
+// stored, no command of the chunk runs (no manufacturer, no serial number, no echo), the upload
+// ends with +CME ERROR: 24 alone, and the line answers the PC's next AT.
+TEST(AtFiles, AChunkLongerThanAnnouncedStoresNothingAndRunsNothing) {
+  Files f("over");
+  Bytes chunk(515, 'x');
+  const std::string lines = "\rAT+CGMI;+CGSN\r";
+  for (std::size_t at : {20u, 250u, 490u}) std::copy(lines.begin(), lines.end(), chunk.begin() + static_cast<long>(at));
+  const std::uint32_t crc = zcrc(Bytes(chunk.begin(), chunk.begin() + 10));
+  for (int phase = 0; phase < 9; ++phase) {
+    SCOPED_TRACE(phase);
+    f.module.requests.clear();
+    EXPECT_EQ(f.pc.command("AT+FSFW=0,\"over.jpg\",106,\"\",10," + std::to_string(crc)), k_Prompt);
+    f.line.rig.run_for(board::from_us(2500u * static_cast<unsigned>(phase)));
+    EXPECT_EQ(f.pc.talk(std::string(chunk.begin(), chunk.end())), cme(24));
+    EXPECT_FALSE(f.module.has("over.jpg"));
+    EXPECT_EQ(f.requests(APPI_IMGMEL_EXEC_FSFW_REQ), 1u) << "the contents went to the module";
+    EXPECT_EQ(f.pc.command("AT"), OK);
+  }
+}
+
+// The same chunk when one receive poll of the serial link ends exactly at the announced size (its
+// first 10 octets, the rest a few milliseconds later, as a chunk the link hands on in two pieces):
+// the 10 octets with the right CRC-32 are still not stored, for the chunk goes on past them.
+TEST(AtFiles, AChunkCrossingTheSizeIsNotStoredWhereverThePollsCutIt) {
+  Files f("cross");
+  Bytes chunk(515, 'x');
+  const std::string lines = "\rAT+CGMI;+CGSN\r";
+  std::copy(lines.begin(), lines.end(), chunk.begin() + 10);
+  const std::string head(chunk.begin(), chunk.begin() + 10), rest(chunk.begin() + 10, chunk.end());
+  const std::uint32_t crc = zcrc(Bytes(chunk.begin(), chunk.begin() + 10));
+  for (unsigned gap_ms : {1u, 5u, 10u, 15u, 20u}) {
+    SCOPED_TRACE(gap_ms);
+    f.module.requests.clear();
+    EXPECT_EQ(f.pc.command("AT+FSFW=0,\"cross.jpg\",106,\"\",10," + std::to_string(crc)), k_Prompt);
+    at_pc::g_pc.clear();
+    board::sys().uart0.feed(Bytes(head.begin(), head.end()));
+    f.line.rig.run_for(board::from_ms(gap_ms));
+    EXPECT_EQ(at_pc::g_pc, "") << "no answer yet";
+    EXPECT_EQ(f.pc.talk(rest), cme(24));
+    EXPECT_FALSE(f.module.has("cross.jpg"));
+    EXPECT_EQ(f.requests(APPI_IMGMEL_EXEC_FSFW_REQ), 1u) << "the contents went to the module";
+    EXPECT_EQ(f.pc.command("AT"), OK);
+  }
+  // The 10 octets alone are the file: stored once the line is quiet.
+  EXPECT_EQ(f.pc.command("AT+FSFW=0,\"cross.jpg\",106,\"\",10," + std::to_string(crc)), k_Prompt);
+  EXPECT_EQ(f.pc.talk(head), OK);
+  EXPECT_EQ(f.module.get("cross.jpg"), Bytes(chunk.begin(), chunk.begin() + 10));
+}
+
+// After a transfer the PC's octets end ("#END>", the "##>" after the last packet, a chunk too
+// long for a control word), the rest of the same chunk is dropped: its command lines never run.
+TEST(AtFiles, TheRestOfTheChunkThatEndsATransferIsDropped) {
+  Files f("rest");
+  const Bytes content = file_bytes(100, 5);
+  f.module.put("a.bin", content);
+  const std::string lines = "\rAT+CGMI;+CGSN\r" + std::string(300, 'y') + "\rAT+CGSN\r";
+  // An upload cancelled.
+  EXPECT_EQ(f.pc.command("AT+FSFW=0,\"b.bin\",3,\"pic\",1000,1"), k_Prompt);
+  EXPECT_EQ(f.pc.talk("#END>" + lines), OK);
+  EXPECT_FALSE(f.module.has("b.bin"));
+  EXPECT_EQ(f.pc.command("AT"), OK);
+  // A download cancelled, then one ended by its last "##>".
+  EXPECT_EQ(f.pc.command("AT+FSFR=1,\"a.bin\""), fsfr_head(1, "a.bin", 100, zcrc(content)));
+  EXPECT_EQ(f.pc.talk("#END>" + lines), OK);
+  EXPECT_EQ(f.pc.command("AT"), OK);
+  EXPECT_EQ(f.pc.command("AT+FSFR=1,\"a.bin\""), fsfr_head(1, "a.bin", 100, zcrc(content)));
+  EXPECT_EQ(f.pc.talk(k_Next), packet(str(content, 0, 100), 0));
+  EXPECT_EQ(f.pc.talk(k_Next + lines), OK);
+  EXPECT_EQ(f.pc.command("AT"), OK);
+}
+
 TEST(AtFiles, UploadTooLargeForThePoolIsRefused) {
   Files f("pool");
   // Pool 27 holds 300,000 octets.

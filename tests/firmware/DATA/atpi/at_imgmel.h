@@ -284,13 +284,20 @@ class Module {
   std::string cwd_path(const std::string& name) const { return cwd_.empty() ? name : cwd_ + "/" + name; }
 };
 
-// The PC's side: what it sends, with the module answering meanwhile, until the line is quiet.
+// The PC's side: what it sends, with the module answering meanwhile, until the line is quiet
+// (120 ms without a new octet from the handset once its own have gone out).
 struct Pc {
   at_pc::AtLine& line;
   Module& module;
   std::string talk(const std::string& bytes) {
     at_pc::g_pc.clear();
     if (!bytes.empty()) board::sys().uart0.feed(Bytes(bytes.begin(), bytes.end()));
+    // 10 bits an octet at 115,200 bit/s: the PC's write takes this long on the line.
+    const std::size_t on_the_line_us = bytes.size() * 10 * 1000000 / 115200;
+    for (std::size_t us = 0; us + 40000 <= on_the_line_us; us += 40000) {
+      line.rig.run_for(board::from_ms(40));
+      module.serve(line);
+    }
     std::size_t quiet = 0, seen = 0;
     while (quiet < 3) {
       line.rig.run_for(board::from_ms(40));

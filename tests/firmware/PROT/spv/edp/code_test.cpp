@@ -202,12 +202,16 @@ TEST(EditorCodes, DifferingNewCodesAreRefusedByTheSecuritySupervisor) {
   EXPECT_EQ(d.card->card->files().chv(1).code.substr(0, 4), "1234");
 }
 
-// A PIN change typed in the dialler, with every process's own traces on: the traces name the
-// procedure, never the codes.
+// A PIN change typed in the dialler, with every process's own traces on, the editor process's
+// system traces and the security supervisor's at reception (whole bodies): the traces name the
+// procedure, never the codes, as text or as octets; the request that carried them to the security
+// supervisor is there.
 TEST(EditorCodes, TracesHoldNoCodeOfAPinString) {
   Dialler d;
   std::vector<std::uint8_t> line;
   const edp_rig::TraceCapture capture = edp_rig::trace_everything(line);
+  a_tra0_TCTList[PROCESS_EDP].v_Flags |= 0x0A;  // levels 2 at reception and at sending
+  a_tra0_TCTList[PROCESS_SPE].v_Flags |= 0x02;  // and the security supervisor's at reception
   d.open(EDP_DIAL_PREP_EDIT);
   // Slowly, so that the trace link carries every line.
   for (char c : std::string("**04*2580*7913*7913#")) {
@@ -218,12 +222,16 @@ TEST(EditorCodes, TracesHoldNoCodeOfAPinString) {
   ASSERT_EQ(d.to_spe().size(), 1u);
   const std::vector<std::string> lines = edp_rig::trace_lines(line);
   bool procedure = false;
+  std::size_t carried = 0;  // APPI_SEC_PIN_CHANGE_REQ as the supervisor receives it
   for (const auto& l : lines) {
     if (l.find("EDP - password string") != std::string::npos) procedure = true;
-    EXPECT_EQ(l.find("2580"), std::string::npos) << l;
-    EXPECT_EQ(l.find("7913"), std::string::npos) << l;
+    if (l.find(" rx ") != std::string::npos && l.find("EDP/0 \xE2\x86\x92 SPE/0  0x2620") != std::string::npos)
+      ++carried;
+    for (const char* code : {"2580", "7913", "32 35 38 30", "37 39 31 33"})
+      EXPECT_EQ(l.find(code), std::string::npos) << code << ": " << l;
   }
   EXPECT_TRUE(procedure) << "the editor process traced the procedure";
+  EXPECT_EQ(carried, 1u) << "the request that carried the codes";
 }
 
 TEST(EditorCodes, PhonebookShortcutUpToTheCardsRecords) {

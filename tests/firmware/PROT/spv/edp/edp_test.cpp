@@ -397,23 +397,30 @@ TEST(EditorServices, BarringRequestsCarryTheTablesCodes) {
   }
 }
 
-// The traces of a whole PIN change entry (every process's own traces on) name the steps and
-// the lengths, never the codes.
+// The traces of a whole PIN change entry (every process's own traces on, the editor process's
+// system traces and the security supervisor's at reception, whole bodies) name the steps and the
+// lengths, never the codes, as text or as octets; the request that carried them to the security
+// supervisor is there.
 TEST(EditorServices, TracesHoldNoTypedCode) {
   Services s;
   std::vector<std::uint8_t> line;
   const edp_rig::TraceCapture capture = edp_rig::trace_everything(line);
+  a_tra0_TCTList[PROCESS_EDP].v_Flags |= 0x0A;  // levels 2 at reception and at sending
+  a_tra0_TCTList[PROCESS_SPE].v_Flags |= 0x02;  // and the security supervisor's at reception
   s.enter("2580", "7913", "7913");
   s.step(EDP_CHANGE_PIN_1);
   s.rig().run_for(board::from_s(1));
   const std::vector<std::string> lines = edp_rig::trace_lines(line);
-  std::size_t edp = 0;
+  std::size_t edp = 0, carried = 0;  // carried: APPI_SEC_PIN_CHANGE_REQ as the supervisor receives it
   for (const auto& l : lines) {
     if (l.find("EDP - ") != std::string::npos) ++edp;
-    EXPECT_EQ(l.find("2580"), std::string::npos) << l;
-    EXPECT_EQ(l.find("7913"), std::string::npos) << l;
+    if (l.find(" rx ") != std::string::npos && l.find("EDP/0 \xE2\x86\x92 SPE/0  0x2620") != std::string::npos)
+      ++carried;
+    for (const char* code : {"2580", "7913", "32 35 38 30", "37 39 31 33"})
+      EXPECT_EQ(l.find(code), std::string::npos) << code << ": " << l;
   }
   EXPECT_GE(edp, 8u) << "the editor process traced its steps";
+  EXPECT_EQ(carried, 1u) << "the request that carried the codes";
 }
 
 }  // namespace
