@@ -575,13 +575,18 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       } else if (what == "gprs-attach" || what == "gprs-rau" || what == "pdp-context") {
         long cause = 0;
         std::optional<std::uint8_t> answer;
+        // An SGSN that takes the request and never answers it (attach and context only).
+        const bool can_be_silent = what != "gprs-rau";
+        const bool silent = can_be_silent && value == "silent";
         if (value.rfind("reject=", 0) == 0 && parse_num(value.substr(7), 1, 255, &cause))
           answer = static_cast<std::uint8_t>(cause);
-        else if (value != "accept")
-          return fail(what + " accept or reject=CAUSE");
+        else if (value != "accept" && !silent)
+          return fail(what + (can_be_silent ? " accept, reject=CAUSE or silent" : " accept or reject=CAUSE"));
         (what == "gprs-attach" ? s.sgsn.attach_reject
          : what == "gprs-rau"  ? s.sgsn.rau_reject
                                : s.sgsn.pdp_reject) = answer;
+        if (what == "gprs-attach") s.sgsn.attach_silent = silent;
+        if (what == "pdp-context") s.sgsn.pdp_silent = silent;
       } else if (what == "pdp-reliability") {
         long v = 0;
         if (!parse_num(value, 1, 5, &v)) return fail("pdp-reliability CLASS (1..5)");

@@ -487,6 +487,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
       case kAttachRequest: {
         // 9.4.1: MS network capability (LV), then the attach type (bits 1-3).
         if (m.size() < 3 || 3u + m[2] >= m.size()) return out;
+        if (s_.attach_silent) return out;  // taken, never answered
         const std::uint8_t type = m[3 + m[2]] & 0x07;
         // The DRX parameter (2 octets) and the mobile identity (LV) follow the attach type.
         const std::size_t d = 4u + m[2];
@@ -532,6 +533,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
   } else if (r.pd == kPdSm && r.type == kActivatePdpRequest) {
     // 9.5.1: requested NSAPI, requested LLC SAPI, requested QoS (LV), PDP address (LV).
     if (m.size() < 5 || 5u + m[4] > m.size()) return out;
+    if (s_.pdp_silent) return out;  // taken, never answered
     const std::uint8_t ti = (m[0] >> 4) & 0x07;
     const std::uint8_t sapi = m[3] & 0x0F;
     const std::vector<std::uint8_t> qos(m.begin() + 5, m.begin() + 5 + m[4]);

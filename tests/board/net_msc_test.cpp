@@ -1050,6 +1050,8 @@ TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
   EXPECT_EQ(g.ptmsi, std::optional<std::uint32_t>(0xC0000042));
   EXPECT_EQ(g.pdp_address, (std::array<std::uint8_t, 4>{10, 1, 2, 3}));
   EXPECT_EQ(g.rand, s.rand);
+  EXPECT_FALSE(g.attach_silent);
+  EXPECT_FALSE(g.pdp_silent);
   // The routing area of the GPRS cell, in the order of 24.008 10.5.5.15.
   EXPECT_EQ(g.rai.mcc, (std::array<std::uint8_t, 3>{2, 6, 2}));
   EXPECT_EQ(g.rai.mnc, (std::array<std::uint8_t, 3>{4, 2, 0x0F}));
@@ -1057,8 +1059,11 @@ TEST(NetScript, SgsnStatementsScriptTheGprsAnswers) {
   EXPECT_EQ(g.rai.rac, 9);
 
   const Refused bad[] = {
-      {"cell arfcn=20\ngprs-attach reject=0\n", "line 2: gprs-attach accept or reject=CAUSE"},
-      {"cell arfcn=20\npdp-context maybe\n", "line 2: pdp-context accept or reject=CAUSE"},
+      {"cell arfcn=20\ngprs-attach reject=0\n", "line 2: gprs-attach accept, reject=CAUSE or silent"},
+      {"cell arfcn=20\npdp-context maybe\n", "line 2: pdp-context accept, reject=CAUSE or silent"},
+      // Only the attach and the context can meet a silent SGSN.
+      {"cell arfcn=20\ngprs-rau silent\n", "line 2: gprs-rau accept or reject=CAUSE"},
+      {"cell arfcn=20\ngprs-attach silent now\n", "line 2: gprs-attach needs one value"},
       {"cell arfcn=20\nptmsi ffffffff\n", "line 2: ptmsi FFFFFFFF is no P-TMSI"},
       {"cell arfcn=20\nptmsi 12\n", "line 2: ptmsi needs 8 hex digits"},
       {"cell arfcn=20\npdp-address 10.1.2\n", "line 2: pdp-address A.B.C.D"},
@@ -1100,6 +1105,30 @@ TEST(NetScript, ContextAndLevelStatements) {
       {"cell arfcn=20\nlevel arfcn=21 dbm=-100 at=1\n", "line 2: level: no cell on that arfcn above"},
   };
   ExpectRefused(bad);
+}
+
+// `silent`: the SGSN takes the attach or the context request and never answers; a later line of
+// the same statement sets the answer again.
+TEST(NetScript, SilentSgsnStatements) {
+  board::NetScript s;
+  std::string error;
+  ASSERT_TRUE(s.parse("cell arfcn=20 gprs=si13\ngprs-attach silent\npdp-context silent\n", &error)) << error;
+  board::NetSgsn::Script g = s.sgsn_script();
+  EXPECT_TRUE(g.attach_silent);
+  EXPECT_FALSE(g.attach_reject);
+  EXPECT_TRUE(g.pdp_silent);
+  EXPECT_FALSE(g.pdp_reject);
+  board::NetScript t;
+  ASSERT_TRUE(
+      t.parse("cell arfcn=20 gprs=si13\ngprs-attach silent\ngprs-attach reject=7\npdp-context silent\n"
+              "pdp-context accept\n",
+              &error))
+      << error;
+  g = t.sgsn_script();
+  EXPECT_FALSE(g.attach_silent);
+  EXPECT_EQ(g.attach_reject, std::optional<std::uint8_t>(7));
+  EXPECT_FALSE(g.pdp_silent);
+  EXPECT_FALSE(g.pdp_reject);
 }
 
 }  // namespace

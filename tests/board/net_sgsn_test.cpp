@@ -99,6 +99,10 @@ TEST(NetSgsn, AnswersFollowTheScript) {
   rau_reject.rau_reject = 9;
   board::NetSgsn::Script pdp_reject = plain;
   pdp_reject.pdp_reject = 27;
+  board::NetSgsn::Script attach_silent = plain;
+  attach_silent.attach_silent = true;
+  board::NetSgsn::Script pdp_silent = plain;
+  pdp_silent.pdp_silent = true;
   const Bytes rau = {0x08, 0x08, 0x00, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x00, 0x03, 0x11, 0x31, 0x00};
   const Bytes detach = {0x08, 0x05, 0x01};
   const Bytes switch_off = {0x08, 0x05, 0x09};
@@ -119,6 +123,11 @@ TEST(NetSgsn, AnswersFollowTheScript) {
       {"switch-off detach: no answer", plain, {switch_off}, {}},
       {"PDP context", plain, {pdp}, {0x42}},
       {"PDP context rejected", pdp_reject, {pdp}, {0x43}},
+      // A silent SGSN takes the request and answers nothing, however often it comes; what it is
+      // not silent about is still answered.
+      {"attach never answered", attach_silent, {AttachRequest(1), AttachRequest(1)}, {}},
+      {"silent attach, routing area update answered", attach_silent, {AttachRequest(1), rau}, {0x09}},
+      {"PDP context never answered", pdp_silent, {AttachRequest(1), pdp, pdp}, {0x02}},
   };
   for (const Case& c : cases) {
     board::NetSgsn sgsn(c.script);

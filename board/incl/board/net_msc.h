@@ -56,9 +56,11 @@
 //                              time; error=CODE answers every operation on it with that returnError
 //   mo-sms ack|error=CAUSE     a handset's short message is answered RP-ACK or RP-ERROR (default ack)
 //   mt-sms at=SECONDS [from=DIGITS] text=TEXT...   a short message to the subscriber (text to the line's end)
-//   gprs-attach accept|reject=CAUSE   the SGSN's answer to ATTACH REQUEST (board::NetSgsn, default accept)
+//   gprs-attach accept|reject=CAUSE|silent   the SGSN's answer to ATTACH REQUEST (board::NetSgsn,
+//                              default accept; silent: none ever)
 //   gprs-rau accept|reject=CAUSE      its answer to ROUTING AREA UPDATE REQUEST (default accept)
-//   pdp-context accept|reject=CAUSE   its answer to ACTIVATE PDP CONTEXT REQUEST (default accept)
+//   pdp-context accept|reject=CAUSE|silent   its answer to ACTIVATE PDP CONTEXT REQUEST (default
+//                              accept; silent: none ever)
 //   gprs-identity yes|no       IDENTITY REQUEST (IMSI) before the attach's answer (default no)
 //   gprs-authenticate yes|no   AUTHENTICATION AND CIPHERING REQUEST before it (default no)
 //   gprs-cipher gea/3|none     its ciphering algorithm (default none; needs gprs-authenticate yes)

@@ -93,10 +93,13 @@ class NetSgsn {
   struct Script {
     Rai rai;
     std::optional<std::uint8_t> attach_reject;  // GMM cause; accept otherwise
-    bool identity_first = false;                // IDENTITY REQUEST (IMSI) before the answer
-    bool authenticate = false;                  // AUTHENTICATION AND CIPHERING REQUEST before the answer
-    std::uint8_t ciphering_algorithm = 0;       // 0 none, 3 GEA/3 (24.008 10.5.5.3)
-    std::array<std::uint8_t, 8> kc{};           // the GPRS key the card derives from `rand`
+    // The SGSN takes the handset's ATTACH REQUEST and never answers it (an SGSN that has lost its
+    // way to the HLR): the handset's T3310 runs out (24.008 4.7.3.1.5).
+    bool attach_silent = false;
+    bool identity_first = false;           // IDENTITY REQUEST (IMSI) before the answer
+    bool authenticate = false;             // AUTHENTICATION AND CIPHERING REQUEST before the answer
+    std::uint8_t ciphering_algorithm = 0;  // 0 none, 3 GEA/3 (24.008 10.5.5.3)
+    std::array<std::uint8_t, 8> kc{};      // the GPRS key the card derives from `rand`
     std::uint32_t iov_ui = 0;
     // Frames are ciphered from the first one (algorithm 3): the key kept from an earlier
     // attach, the handset's GPRS CKSN valid.
@@ -106,6 +109,9 @@ class NetSgsn {
     std::uint8_t periodic_rau_timer = 0x21;  // GPRS timer octet (10.5.7.3): 1 minute units
     std::optional<std::uint8_t> rau_reject;
     std::optional<std::uint8_t> pdp_reject;  // SM cause
+    // ACTIVATE PDP CONTEXT REQUEST taken and never answered: the handset's T3380 runs out
+    // (24.008 6.1.3.1.5).
+    bool pdp_silent = false;
     std::array<std::uint8_t, 4> pdp_address{192, 0, 2, 10};
     // The name server a context's PCO gives when asked, and the address it answers every name with.
     std::array<std::uint8_t, 4> dns_server{192, 0, 2, 53}, dns_host{192, 0, 2, 80};

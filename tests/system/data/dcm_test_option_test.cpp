@@ -103,4 +103,48 @@ TEST_F(DcmTestOption, TheGprsFormBringsAContextUpOnTheScriptedNetwork) {
   }
 }
 
+// The same on a scripted SGSN that never answers (`gprs-attach silent`, `pdp-context silent`,
+// 24.008 4.7.3.1.5 and 6.1.3.1.5): the start ends with the manager's error within the
+// timers, never waits on. The attach: GMM's first T3310 expiry (15 s) already tells the network
+// supervisor the attempt, whose answer refuses the class change (25, 0), within T3310's five
+// periods; the activation: T3380 (30 s) five times, then session management's local cause 38
+// (selector 65), the request sent five times.
+TEST_F(DcmTestOption, TheGprsFormEndsWithTheManagersErrorWhenTheSgsnNeverAnswers) {
+  const std::string handset = std::string(HANDSET_BINARY_DIR) + "/app/handset";
+  const struct {
+    const char* line;
+    const char* error;
+    double at_least, at_most;  // seconds from the start's request to its error
+    const char* request;       // what the SGSN's log shows the handset sent, and how often
+    std::size_t requests;
+  } cases[] = {
+      {"gprs-attach silent", "selector 25 cause 0", 0.0, 5 * 15.0, "<- ATTACH REQUEST", 2},
+      {"pdp-context silent", "selector 65 cause 38", 5 * 30.0, 5 * 30.0 + 15.0, "<- SM message type 41", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove(dir_ / "flash.img");
+    std::ofstream(dir_ / "net.txt")
+        << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2\n"
+           "subscriber card\nptmsi C0A1B2C3\n"
+        << c.line << "\n";
+    const std::string out = system_shell::output(
+        handset + " --for 240s --flash " + (dir_ / "flash.img").string() + " --sim " + (dir_ / "sim.txt").string() +
+        " --net " + (dir_ / "net.txt").string() + " --register --gprs --pin 1234 --dcm-test gprs:apn=internet 2>&1");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("GPRS transaction asked at ([0-9.]+) s"))) << out;
+    const double asked = std::stod(m[1].str());
+    const double err = At(out, "ERR");
+    ASSERT_GT(err, 0) << out;
+    EXPECT_GE(err - asked, c.at_least) << out;
+    EXPECT_LE(err - asked, c.at_most) << out;
+    EXPECT_NE(out.find(c.error), std::string::npos) << out;
+    EXPECT_NE(out.find("dcm-test: 0 CNF, 1 ERR"), std::string::npos) << out;
+    std::size_t sent = 0;
+    for (std::size_t at = out.find(c.request); at != std::string::npos; at = out.find(c.request, at + 1)) ++sent;
+    EXPECT_GE(sent, c.requests) << "the request went and went again\n" << out;
+    EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+  }
+}
+
 }  // namespace

@@ -741,6 +741,23 @@ t_RtkState atp11_SwitchClassAnswer(const u8* pp_Body, u16 vp_Len) {
   return Continue(ActDeactNext);
 }
 
+// The network supervisor's error for the class change (a cell without GPRS, no room, no GPRS
+// state in its time): the command ends with `vp_Result`, its +CME ERROR. The activation or the
+// dial that waited for the attach is dropped as for an attach that did not come, so nothing is
+// left pending for the next command; +CGREG's stat, "searching" while the change ran, is again
+// the one of the attach state.
+t_RtkState atp11_SwitchClassError(u8 vp_Result) {
+  const u8 v_Action = v_atp_ActionUponAttach;
+  v_atp_ActionUponAttach = k_AttachForCgatt;
+  const u8 v_Class = v_atp_GPRS_Attach_State == 1 ? 2 : 0;
+  KeepAttach(&v_Class, 1);
+  if (v_Action != k_AttachForCgatt) {
+    p_atp_SavedParams = t_atp_SavedParams{};
+    if (v_Action == k_AttachForData) SendToMmi(MAPI_ATP_COM_NOINFO_IND, nullptr, 0);
+  }
+  return atp6_EndSpvCommand(vp_Result);
+}
+
 // ATH's wait for the PPP server's close.
 t_RtkState atp11_PppCloseAnswer(const u8* pp_Body, u16 vp_Len) {
   const u8 cid = CidOfBody(pp_Body, vp_Len);

@@ -221,7 +221,12 @@ t_RtkState RegistrationErr(const u8* b, u16 n) {
 // ---- Waiting ------------------------------------------------------------------------------------
 // The supervisor whose last request from the PC has had no answer yet (0 none): one that is
 // not ready keeps (saves) what it cannot serve, so another request would only pile up in its
-// queue until its memory ran out. Until it answers something, the PC's requests for it fail.
+// queue. Until it answers something, the PC's requests for it fail at once. For the network
+// supervisor the command's time limit lifts that too (`atp6_SpvTimeout`): its answers (class,
+// registration, lists) hold no resource, so a late one taken by the next request does no harm,
+// whereas a limit that left every later request refused would cut the PC off the network's
+// services for good. A call's late confirmation names a call to release, so the call
+// supervisor stays refused until it answers.
 u8 v_atp_UnansweredSpv = 0;
 
 u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
@@ -330,6 +335,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       return ClockCnf(b, n);
     case APPI_NET_GPRS_SWITCH_CLASS_CNF:
       return atp11_SwitchClassAnswer(b, n);
+    case APPI_NET_GPRS_SWITCH_CLASS_ERR:
+      return atp11_SwitchClassError(CmeOf(b, n));
     case MAPI_DCM_START_TRANSACTION_CNF:
     case MAPI_DCM_START_TRANSACTION_ERR:
     case MAPI_DCM_STOP_TRANSACTION_CNF:
@@ -456,6 +463,9 @@ t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   if (v_atp_WaitOp == (DSM_CONNECT_IND & ~7u)) return atp12_ConnectTimedOut();
   atp11_WaitTimedOut();
   atp14_Abort();  // a transfer the PC or the module left
+  // The network supervisor is asked again by the PC's next request (at most one request a limit
+  // can pile up there; its late answer, if any, is released or taken as the next answer).
+  if (v_atp_UnansweredSpv == PROCESS_SPN) v_atp_UnansweredSpv = 0;
   const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
   return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));
 }

@@ -539,6 +539,7 @@ u8 atp11_GprsDial(u8 vp_Kind, const char* pp_Cid);
 // supervisor's class switch, the PPP server's close (ATH).
 t_RtkState atp11_DcmAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len);
 t_RtkState atp11_SwitchClassAnswer(const u8* pp_Body, u16 vp_Len);
+t_RtkState atp11_SwitchClassError(u8 vp_Result);
 t_RtkState atp11_PppCloseAnswer(const u8* pp_Body, u16 vp_Len);
 // The session's reports outside a waiting command's answer (state-table entries): the PPP
 // server's open confirmation, refusal and closes; the network's end of a context.

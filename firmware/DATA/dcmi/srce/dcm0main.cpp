@@ -199,6 +199,16 @@ t_RtkState dcm4_4CtrlGprsSwitchClassCnf(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// The network supervisor's refusal of an attach: to every GPRS transaction (the one waiting
+// for it ends its applications' starts; the others take no notice).
+t_RtkState dcm4_5CtrlGprsSwitchClassErr(t_RtkObject* pp_Obj) {
+  Enter(pp_Obj);
+  for (u8 i = 0; i < DCM_NB_TRANSACTIONS; ++i)
+    if (p_ContextTable[i] && p_ContextTable[i]->v_BearerType == DCM_BEARER_GPRS)
+      dcm_Forward(dcm_Msg(pp_Obj), static_cast<u8>(i + 1));
+  return nullptr;
+}
+
 t_RtkState dcm1_4CtrlDsmConnectInd(t_RtkObject* pp_Obj) {
   Enter(pp_Obj);
   Forward(pp_Obj, dcm3_4CSDTransactionActive());
@@ -261,6 +271,7 @@ extern const t_OperationDescriptor a_dcm_Controller[] = {
     RTK_ROW(APPI_NET_GPRS_AVAILABILITY_IND, dcm4_2CtrlGprsAvailabilityInd, nullptr),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_REQ, dcm4_3CtrlGprsSwitchClassReq, nullptr),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, dcm4_4CtrlGprsSwitchClassCnf, nullptr),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, dcm4_5CtrlGprsSwitchClassErr, nullptr),
     RTK_ROW(DSM_CONNECT_IND, dcm1_4CtrlDsmConnectInd, nullptr),
     RTK_ROW(DSM_DISCONNECT_IND, dcm1_33CtrlDsmDisconnectInd, nullptr),
     RTK_DEFAULT_ROW(dcm1_0UnexpectedEvent, nullptr),

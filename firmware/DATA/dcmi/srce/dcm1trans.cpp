@@ -631,6 +631,14 @@ t_RtkState dcm4_31AttachmentSwitchClassCnf(t_RtkObject* pp_Obj) {
   return EndAll(c, DCM_CAUSE_SELECT, DCM_CAUSE_REFUSED, false);
 }
 
+// The network supervisor refused the attach (a cell without GPRS, no room, no answer in its
+// time): every application's start ends as for a refused class change.
+t_RtkState dcm4_34AttachmentSwitchClassErr(t_RtkObject* pp_Obj) {
+  t_dcm_ContextTable* c = Enter(pp_Obj);
+  if (!c) return a_dcm_Idle;
+  return EndAll(c, DCM_CAUSE_SELECT, DCM_CAUSE_REFUSED, false);
+}
+
 t_RtkState dcm4_11ActivationPdpStopTransReq(t_RtkObject* pp_Obj) {
   t_dcm_ContextTable* c = Enter(pp_Obj);
   const u8 s = SenderSlot(c, dcm_Msg(pp_Obj), MAPI_DCM_STOP_TRANSACTION_ERR);
@@ -793,6 +801,7 @@ extern const t_OperationDescriptor a_dcm_Idle[] = {
     RTK_ROW(IPSTACK_NOTIFICATION_IND, nullptr, nullptr),
     RTK_ROW(APPI_GCALL_PDP_DEACTIVATE_ERR, nullptr, nullptr),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, nullptr, nullptr),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, nullptr, nullptr),
     RTK_ROW(MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ, nullptr, nullptr),
     RTK_DEFAULT_ROW(dcm1_0UnexpectedEvent, nullptr),
 };
@@ -860,6 +869,7 @@ extern const t_OperationDescriptor a_dcm_GprsAttachment[] = {
     RTK_ROW(MAPI_DCM_READ_COUNTER_REQ, dcm1_39ReadCounterReq, nullptr),
     RTK_ROW(MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ, dcm4_30AttachmentStopAllTransReq, NEXT),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, dcm4_31AttachmentSwitchClassCnf, NEXT),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, dcm4_34AttachmentSwitchClassErr, NEXT),
     RTK_DEFAULT_ROW(dcm1_0UnexpectedEvent, nullptr),
 };
 extern const t_OperationDescriptor a_dcm_PdpActivation[] = {
@@ -871,6 +881,7 @@ extern const t_OperationDescriptor a_dcm_PdpActivation[] = {
     RTK_ROW(APPI_GCALL_PDP_RELEASE_IND, dcm4_13ActivationPdpReleaseOrActivateErr, a_dcm_Idle),
     RTK_ROW(MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ, dcm4_32ActivationStopAllTransReq, NEXT),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, nullptr, nullptr),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, nullptr, nullptr),
     RTK_DEFAULT_ROW(dcm1_0UnexpectedEvent, nullptr),
 };
 extern const t_OperationDescriptor a_dcm_PdpActivated[] = {
@@ -883,6 +894,7 @@ extern const t_OperationDescriptor a_dcm_PdpActivated[] = {
     RTK_ROW(APPI_GCALL_PDP_MODIFICATION_COMPLETE_IND, dcm4_19ActivatedPdpModificationCompleteInd, nullptr),
     RTK_ROW(MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ, dcm4_33ActivatedStopAllTransReq, NEXT),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, nullptr, nullptr),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, nullptr, nullptr),
     RTK_ROW(IPSTACK_NOTIFICATION_IND, dcm1_25TcpIpNotificationInd, NEXT),
     RTK_DEFAULT_ROW(dcm1_0UnexpectedEvent, nullptr),
 };
@@ -898,6 +910,7 @@ extern const t_OperationDescriptor a_dcm_PdpDeactivation[] = {
     RTK_ROW(APPI_GCALL_PDP_MODIFICATION_COMPLETE_IND, dcm4_19ActivatedPdpModificationCompleteInd, nullptr),
     RTK_ROW(MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ, nullptr, nullptr),
     RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_CNF, nullptr, nullptr),
+    RTK_ROW(APPI_NET_GPRS_SWITCH_CLASS_ERR, nullptr, nullptr),
     RTK_ROW(IPSTACK_NOTIFICATION_IND, dcm1_25TcpIpNotificationInd, NEXT),
     RTK_DEFAULT_ROW(dcm1_0UnexpectedEvent, nullptr),
 };

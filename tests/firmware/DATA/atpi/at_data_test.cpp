@@ -340,6 +340,35 @@ TEST(AtData, GprsDialAttachesFirst) {
   ASSERT_NE(s.last(PROCESS_PPPS, PPP_OPEN_REQ), nullptr);
 }
 
+// The network supervisor's error for the attach a dial or an activation waited for (a cell
+// without GPRS: 16, 50; the change's limit: 16, 52) ends the command with its +CME number and
+// leaves nothing pending: the next activation asks for the attach again and goes on.
+TEST(AtData, TheSupervisorsErrorForTheAttachEndsTheDialAndTheActivation) {
+  Session s;
+  s.pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_IND, {0});
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("ATD*99#"), "");
+  ASSERT_NE(s.last(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr);
+  s.answer(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_ERR, {16, 50});
+  EXPECT_EQ(g_pc, cme(3));
+  EXPECT_NE(atp1_302CurrentState(), ATP_STATE_DATA);
+  EXPECT_EQ(s.last(PROCESS_PPPS, PPP_OPEN_REQ), nullptr);
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "") << "the attach is asked again";
+  ASSERT_NE(s.last(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr);
+  s.answer(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_ERR, {16, 52});
+  EXPECT_EQ(g_pc, cme(100));
+  EXPECT_EQ(s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), nullptr);
+  run_steps(s.pc, {{"AT+CGATT?", info("+CGATT: 0") + OK}, {"AT+CGACT?", "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n" + OK}});
+  s.pc.rig.clear();
+  EXPECT_EQ(s.pc.answer("AT+CGACT=1,1"), "");
+  ASSERT_NE(s.last(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr);
+  s.answer(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_CNF, {2});
+  ASSERT_NE(s.last(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), nullptr) << "the activation goes on";
+  s.answer(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_CNF, start_cnf(1, {10, 20, 30, 40}, 5));
+  EXPECT_EQ(g_pc, OK);
+}
+
 // AT+CGDATA on an active context: open type 3 with the NSAPI the data call manager gave; the
 // context stays active after the session.
 TEST(AtData, CgdataOnAnActiveContext) {

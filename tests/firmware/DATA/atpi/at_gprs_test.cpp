@@ -171,6 +171,32 @@ TEST(AtGprs, AttachThroughTheClassSwitch) {
   EXPECT_EQ(g_pc.rfind("\r\n+CME ERROR: ", 0), 0u) << g_pc;
 }
 
+// A request the network supervisor never answers ends at the command's limit (180 s) with
+// +CME ERROR: 100, and the limit does not leave the supervisor refused: the next +CGATT is
+// asked again and answered.
+TEST(AtGprs, TheLimitEndsAnUnansweredAttachAndTheNextOneIsAskedAgain) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_SPN);
+  set_class(pc, 2);
+  run_steps(pc, {{"AT+CMEE=1", OK}});
+  pc.rig.clear();
+  EXPECT_EQ(pc.answer("AT+CGATT=1"), "");
+  ASSERT_NE(pc.rig.last_to(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr);
+  g_pc.clear();
+  pc.rig.run_for(board::from_s(175));
+  EXPECT_EQ(g_pc, "") << "still waiting";
+  pc.rig.run_for(board::from_s(10));
+  EXPECT_EQ(g_pc, cme(100));
+  pc.rig.clear();
+  EXPECT_EQ(pc.answer("AT+CGATT=1"), "") << "asked again, not refused at once";
+  ASSERT_NE(pc.rig.last_to(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr);
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_CNF, {2});
+  pc.rig.run_for(board::from_ms(200));
+  EXPECT_EQ(g_pc, OK);
+  run_steps(pc, {{"AT+CGATT?", info("+CGATT: 1") + OK}});
+}
+
 // The network supervisor's class and availability reports keep the attach state; a
 // changed packet registration is reported unsolicited (without n) when +CGREG asks.
 TEST(AtGprs, AttachReportsGiveTheUnsolicitedRegistration) {

@@ -297,6 +297,23 @@ TEST(DcmGprs, DetachedStartAsksTheClassChangeFirst) {
   }
 }
 
+// The network supervisor's error for the attach (a cell without GPRS, no room behind a pending
+// change, no answer in the change's time) ends the start as a refused class change does: the
+// application gets its error, nothing is activated, and a later start asks again.
+TEST(DcmGprs, TheSupervisorsErrorForTheAttachEndsTheStart) {
+  Dcm d;
+  d.gprs(1);  // available, not attached
+  d.start(kApp1, 1, GprsProfile("internet"));
+  ASSERT_NE(d.rig.last_to(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr);
+  d.rig.send(PROCESS_SPN, PROCESS_DCM, APPI_NET_GPRS_SWITCH_CLASS_ERR, Appi({16, 50, 0, 0}));
+  d.run();
+  EXPECT_EQ(d.err(kApp1, MAPI_DCM_START_TRANSACTION_ERR), (Bytes{1, DCM_CAUSE_SELECT, DCM_CAUSE_REFUSED}));
+  EXPECT_EQ(d.count(PROCESS_SPG, APPI_GCALL_PDP_ACTIVATE_REQ), 0u);
+  d.rig.clear();
+  d.start(kApp1, 1, GprsProfile("internet"));
+  EXPECT_NE(d.rig.last_to(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ), nullptr) << "the transaction was freed";
+}
+
 TEST(DcmGprs, NetworkEndsTheContextAndTheApplicationAnswers) {
   Dcm d;
   d.gprs(DCM_GPRS_AVAILABLE);

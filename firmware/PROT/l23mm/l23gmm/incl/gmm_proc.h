@@ -114,6 +114,9 @@ inline constexpr u8 GMM_GU1 = 0, GMM_GU2 = 1, GMM_GU3 = 2;
 // LLC management's direct calls (task of LLC management).
 void gmm41_05ReStartT3314IfRunning();
 void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flushed);
+// T3310, T3321 or T3330 of a request as it is given to LLC management (its transmission report
+// starts it again).
+void gmm41_12StartRequestTimerAtHandOver(u8 vp_MsgType);
 u32 gmm44_11Random();
 // TLLI forms (bits 31-30 11 local, 10 foreign; 01111 random in bits 31-27).
 u32 gmm44_30LocalTlli(const t_Ptmsi* pp_Ptmsi);

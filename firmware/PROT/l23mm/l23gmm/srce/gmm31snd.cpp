@@ -203,6 +203,7 @@ void gmm34_01SendLlmUnitDataAttachReq(u8 vp_AttachType) {
     gmm32_07SendMmGmCombinedProcInd(v_gmm_GprsAttachAttemptCounter);
     v_gmm_AttachType = airType == 2 ? 1 : 2;
   }
+  gmm41_12StartRequestTimerAtHandOver(GMM_ATTACH_REQUEST);
 }
 
 void gmm34_02SendLlmUnitDataUpdateReq(u8 vp_UpdateType) {
@@ -256,6 +257,7 @@ void gmm34_02SendLlmUnitDataUpdateReq(u8 vp_UpdateType) {
   } else {
     v_gmm_AttachType = 0;
   }
+  gmm41_12StartRequestTimerAtHandOver(GMM_RAU_REQUEST);
 }
 
 void gmm34_05SendLlmUnitDataDetachReq(u8 vp_DetachType) {
@@ -266,6 +268,7 @@ void gmm34_05SendLlmUnitDataDetachReq(u8 vp_DetachType) {
   if (vp_DetachType != 8) gmm35_04SendAttachBeginReq();
   gmm34_14SendLlmUnitDataReq(f, len, 1);
   v_gmm_SentGmmOpe = GMM_DETACH_REQUEST;
+  gmm41_12StartRequestTimerAtHandOver(GMM_DETACH_REQUEST);
 }
 
 void gmm34_08SendLlmUnitDataAttachCmpl() { SendShort(GMM_ATTACH_COMPLETE); }

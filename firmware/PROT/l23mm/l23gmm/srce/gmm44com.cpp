@@ -3,6 +3,7 @@
 // the SIM, the cell indications from MM, the GPRS forbidden-PLMN list, and the
 // network's common procedures (authentication and ciphering, identification,
 // P-TMSI reallocation) with the common reception of LLC frames.
+#include <cstdio>
 #include <cstring>
 
 #include "din3def.h"
@@ -183,8 +184,24 @@ void gmm41_05ReStartT3314IfRunning() {
 // result) and the message type.
 void gmm37_06SmDataCnf(const u8* pp_Ref) { smr2_12DataCnf(pp_Ref[0], pp_Ref[1], pp_Ref[2]); }
 
-void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flushed) {
+// The supervision timer a GMM request runs under (T3310 ATTACH REQUEST, T3321 DETACH REQUEST
+// other than at switch-off, T3330 ROUTING AREA UPDATE REQUEST), 0 when none is due now: none
+// while T3302 or T3311 runs or without a cell.
+u16 RequestTimerOf(u8 vp_MsgType) {
   const bool cell = v_gmm_CellIdentity != 0xFFFF;
+  switch (vp_MsgType) {
+    case GMM_ATTACH_REQUEST:
+      return v_gmm_T3302Running == 0 && v_gmm_T3311Running == 0 && cell ? GMM_T3310 : 0;
+    case GMM_DETACH_REQUEST:
+      return v_gmm_DetachType != 4 && v_gmm_SentGmmOpe == GMM_DETACH_REQUEST && cell ? GMM_T3321 : 0;
+    case GMM_RAU_REQUEST:
+      return v_gmm_T3302Running == 0 && v_gmm_T3311Running == 0 && cell && v_gmm_DetachType != 4 ? GMM_T3330 : 0;
+    default:
+      return 0;
+  }
+}
+
+void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flushed) {
   if (vp_Pd == SM_PD) {
     const u8 ref[3] = {vp_Ti, vp_Pd, vp_MsgType};
     gmm37_06SmDataCnf(ref);
@@ -197,10 +214,11 @@ void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flush
   }
   RtkEnterRegion();
   bool ready = false;
+  const u16 timer = RequestTimerOf(vp_MsgType);
   switch (vp_MsgType) {
     case GMM_ATTACH_REQUEST:
-      if (v_gmm_T3302Running == 0 && v_gmm_T3311Running == 0 && cell) {
-        gmm41_04ReStartTimer(GMM_T3310);
+      if (timer != 0) {
+        gmm41_04ReStartTimer(timer);
         if (vp_Flushed == 0) v_mma_GprsServiceStarted = 1;
       }
       break;
@@ -208,8 +226,8 @@ void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flush
       if (v_gmm_DetachType == 4) {
         v_gmm_TExtinctionTimeout = 300;
         gmm41_04ReStartTimer(GMM_TEXTINCTION);
-      } else if (v_gmm_SentGmmOpe == GMM_DETACH_REQUEST && cell) {
-        gmm41_04ReStartTimer(GMM_T3321);
+      } else if (timer != 0) {
+        gmm41_04ReStartTimer(timer);
       }
       break;
     case GMM_DETACH_ACCEPT:
@@ -220,8 +238,7 @@ void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flush
       ready = v_gmm_ForceToStandby == 0 && vp_Flushed == 0 && v_gmm_T3330Running == 0;
       break;
     case GMM_RAU_REQUEST:
-      if (v_gmm_T3302Running == 0 && v_gmm_T3311Running == 0 && cell && v_gmm_DetachType != 4)
-        gmm41_04ReStartTimer(GMM_T3330);
+      if (timer != 0) gmm41_04ReStartTimer(timer);
       break;
     default:
       ready = v_gmm_ForceToStandby == 0 && vp_Flushed == 0;
@@ -229,6 +246,18 @@ void gmm41_06StartGMMrequestTimer(u8 vp_Ti, u8 vp_Pd, u8 vp_MsgType, u8 vp_Flush
   }
   RtkLeaveRegion();
   if (ready) gmm41_05ReStartT3314IfRunning();
+}
+
+// The request's timer as the request goes to LLC management (24.008 4.7.3.1.1, 4.7.4.1.1,
+// 4.7.5.1.1: the timer starts when the request is sent). LLC's report of the transmission
+// (above) starts it again, so that it counts from the transmission; when the report never
+// comes (the uplink does not get through and the layers below say nothing), the expiry still
+// does, and the procedure goes on with its retransmissions, attempts and answers.
+void gmm41_12StartRequestTimerAtHandOver(u8 vp_MsgType) {
+  RtkEnterRegion();
+  const u16 timer = RequestTimerOf(vp_MsgType);
+  if (timer != 0) gmm41_04ReStartTimer(timer);
+  RtkLeaveRegion();
 }
 
 void gmm44_39ReadyOnDownlink(u8 vp_ForceToStandby, u8 vp_Mode) {

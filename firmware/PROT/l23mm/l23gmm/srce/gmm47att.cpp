@@ -253,6 +253,9 @@ t_RtkState gmm47_03AnalyseDereg() {
 }
 
 t_RtkState gmm47_04AnalyseDeregBeforeFirstTx(u8 vp_Kind) {
+  // The ATTACH REQUEST given to LLC (and flushed now) runs T3310 from its hand-over: the
+  // abandoned attach stops it.
+  StopT3310();
   v_gmm_Periodic = 0;
   v_gmm_Tlli = 0;
   gmm34_17SendLlmFlushBufferReq();

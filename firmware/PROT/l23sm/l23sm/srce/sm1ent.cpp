@@ -96,6 +96,11 @@ void Drop(t_MsgHeader*& pp_Kept) {
 void SendPeer(u8 vp_Type, u8 vp_Cause = 0) {
   sm5_07SendSmPeerMsg(Ctx().v_Ti, Ctx().v_TiFlag, vp_Type, 0, 0, vp_Cause, nullptr, nullptr, nullptr, nullptr, Self());
 }
+// T3380 and T3390 start as their requests go to GMM (24.008 6.1.3.1.1, 6.1.3.4.1: the timer
+// starts when the request is sent); GMM's report that LLC transmitted the frame
+// (`smr2_12DataCnf`) starts them again, so that they count from the transmission. A request
+// the layers below never send (GMM not passing it on, an uplink that never gets through)
+// still runs out its timer: sent again, and after the fifth the activation fails (0x41/38).
 void SendActivateRequest() {
   const auto* r = reinterpret_cast<const t_sm_ActPdpCtxReq*>(Ctx().p_MsgToRepeat);
   if (r == nullptr) {
@@ -104,8 +109,12 @@ void SendActivateRequest() {
   }
   sm5_07SendSmPeerMsg(Ctx().v_Ti, Ctx().v_TiFlag, SM_ACT_PDP_CONTEXT_REQUEST, r->v_Nsapi, r->v_LlcSapi, 0, &r->s_Qos,
                       &r->s_Apn, &Ctx().s_PdpAddress, &r->s_Pco, Self());
+  StartTimer(SM_T3380, SM_T3380_TICKS);
 }
-void SendDeactivateRequest() { SendPeer(SM_DEACT_PDP_CONTEXT_REQUEST, Ctx().v_DeactCause); }
+void SendDeactivateRequest() {
+  SendPeer(SM_DEACT_PDP_CONTEXT_REQUEST, Ctx().v_DeactCause);
+  StartTimer(SM_T3390, SM_T3390_TICKS);
+}
 
 // ---- To the router and the supervisor ------------------------------------------------------------
 void FreeNsapiTi() {

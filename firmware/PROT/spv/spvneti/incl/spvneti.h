@@ -67,6 +67,8 @@ inline constexpr u16 APPI_NET_GPRS_SWITCH_CLASS_IND = 0x2C5B;
 // Cause selects and causes of SPN's own errors.
 inline constexpr u8 SPN_CAUSE_SELECT_SPV = 16, SPN_CAUSE_SELECT_SIM = 71, SPN_CAUSE_SELECT_MM_OWN = 68;
 inline constexpr u8 SPN_CAUSE_NOT_REGISTRABLE = 50, SPN_CAUSE_BUSY = 51, SPN_CAUSE_TOO_MANY = 30;
+// The stack gave the class change no GPRS state within its time (SPN's own limit).
+inline constexpr u8 SPN_CAUSE_NO_ANSWER = 52;
 
 // Registration states in the indications: MM's 0-3 (2 full service, 3 registered but not
 // updated), GPRS states from 4, 254 radio off, 255 failure.

@@ -209,16 +209,33 @@ void SendRegError(u8 vp_Select, u8 vp_Cause, u8 vp_State) {
   spn0_SendAppi(PROCESS_MMI, 0, APPI_NET_NO_REGISTRATION_IND, b, sizeof b);
 }
 
+void StopClassTimer() {
+  if (s_spn_Status.v_ClassTimerRunning) RtkStopTimer(Rtk_TimerId(Self(), SPN_TIMER_CLASS));
+  s_spn_Status.v_ClassTimerRunning = 0;
+}
+
+// The pending class change and every requester queued behind it answered with one message;
+// nothing is pending afterwards.
+void AnswerClassRequesters(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Len) {
+  spn0_Answer(&s_spn_GprsRegistration, vp_Op, pp_Body, vp_Len);
+  for (u8 i = 0; i < v_spn_SwitchClassReqCount; ++i) spn0_Answer(&a_spn_SwitchClassReqList[i], vp_Op, pp_Body, vp_Len);
+  v_spn_SwitchClassReqCount = 0;
+  s_spn_Status.v_GprsSwClassReq = 0;
+  StopClassTimer();
+}
+
+// A class change refused at once (the requester is not kept).
+void RefuseClassChange(t_RtkObject* o, u8 vp_Cause) {
+  t_upv_RcvObject req = {};
+  upv0_30StoreRcvMsg(o, &req);
+  const u8 b[2] = {SPN_CAUSE_SELECT_SPV, vp_Cause};
+  spn0_Answer(&req, APPI_NET_GPRS_SWITCH_CLASS_ERR, b, sizeof b);
+}
+
 // spn1_140SendGprsAvailability.
 void SendGprsAvailability() {
   const u8 avail = v_spn_CurrGprsState == 4 ? 2 : (s_spn_Status.v_IsCellNmoOne != 0 ? 1 : 0);
-  if (s_spn_Status.v_GprsSwClassReq) {
-    spn0_Answer(&s_spn_GprsRegistration, APPI_NET_GPRS_SWITCH_CLASS_CNF, &avail, 1);
-    for (u8 i = 0; i < v_spn_SwitchClassReqCount; ++i)
-      spn0_Answer(&a_spn_SwitchClassReqList[i], APPI_NET_GPRS_SWITCH_CLASS_CNF, &avail, 1);
-    v_spn_SwitchClassReqCount = 0;
-    s_spn_Status.v_GprsSwClassReq = 0;
-  }
+  if (s_spn_Status.v_GprsSwClassReq) AnswerClassRequesters(APPI_NET_GPRS_SWITCH_CLASS_CNF, &avail, 1);
   // Through the router to its applications (WNET, ATPCTM, DCM), and to the user interface directly.
   spn0_SendAppi(PROCESS_WNET, 0, APPI_NET_GPRS_AVAILABILITY_IND, &avail, 1);
   u8 b[UPV_APPI_HEADER_SIZE - k_Header + 1] = {};
@@ -231,6 +248,7 @@ void SendGprsAvailability() {
 t_RtkState InitGlobalDatas(t_RtkObject* o) {
   spn0_StoreInit(o);
   const u32 w = NetSettings();
+  StopClassTimer();
   s_spn_Status = {};
   s_spn_Status.v_PlmnMode = ((w >> 24) & 0x03) == 1 ? 1 : 0;
   s_spn_Status.v_RegMode = (w >> 19) & 0x01;
@@ -707,7 +725,9 @@ t_RtkState GprsRegistrationReq(t_RtkObject* o) {
   }
   if (s_spn_Status.v_GprsSwClassReq) {
     if (v_spn_SwitchClassReqCount >= k_MaxClassRequesters) {
+      // No room to keep it: refused now rather than never answered.
       spn0_Report(SPN_ERR_CLASS | 1);
+      RefuseClassChange(o, SPN_CAUSE_BUSY);
       return nullptr;
     }
     upv0_30StoreRcvMsg(o, &a_spn_SwitchClassReqList[v_spn_SwitchClassReqCount++]);
@@ -722,16 +742,20 @@ t_RtkState GprsRegistrationReq(t_RtkObject* o) {
   const bool registered = v_spn_CurrRegState == 2 || v_spn_CurrRegState == 3 || v_spn_CurrGprsState == 4;
   if (!registered) {
     if (Rtk_IdentityProcess(m->s_Transmitter) == PROCESS_ATPCTM) {
-      t_upv_RcvObject req = {};
-      upv0_30StoreRcvMsg(o, &req);
-      const u8 b[2] = {SPN_CAUSE_SELECT_SPV, SPN_CAUSE_NOT_REGISTRABLE};
-      spn0_Answer(&req, APPI_NET_GPRS_SWITCH_CLASS_ERR, b, sizeof b);
+      RefuseClassChange(o, SPN_CAUSE_NOT_REGISTRABLE);
       return nullptr;
     }
   }
+  const u8 target = cls == 1 || cls == 2 ? (second == 1 ? 5 : 4) : 2;
+  if (target >= 4 && v_spn_CurrGprsState != 4 && s_spn_Status.v_IsCellNmoOne == 0) {
+    // Registered on a cell without GPRS (RR gave it no network mode of operation, or 255: the
+    // availability SPN reports is 0): no attach can be made here, so the request is refused now;
+    // kept, it would wait for a GPRS state that never comes.
+    RefuseClassChange(o, SPN_CAUSE_NOT_REGISTRABLE);
+    return nullptr;
+  }
   upv0_30StoreRcvMsg(o, &s_spn_GprsRegistration);
   s_spn_Status.v_GprsSwClassReq = 1;
-  const u8 target = cls == 1 || cls == 2 ? (second == 1 ? 5 : 4) : 2;
   v_spn_RequestedClass = cls;
   const bool in_target = target >= 4 ? v_spn_CurrGprsState == 4 : v_spn_CurrGprsState != 4;
   if (in_target || s_spn_Status.v_RoamingNotAllowedInLA || (target >= 4 && s_spn_Status.v_GsmOnlycard)) {
@@ -746,6 +770,20 @@ t_RtkState GprsRegistrationReq(t_RtkObject* o) {
   v_spn_AccessPreviousRegState = target;
   s_spn_Status.v_StkRefresh = 0;
   SendRegistrationReq(target);
+  // MM's GPRS state answers the change; the limit answers it when none comes.
+  StopClassTimer();
+  RtkStartTimer(Rtk_TimerId(Self(), SPN_TIMER_CLASS), Rtk06_3DetermineTaskNumber(PROCESS_SPN), SPN_CLASS_CHANGE_TICKS,
+                RTK_TIMER_ONE_SHOT, 0);
+  s_spn_Status.v_ClassTimerRunning = 1;
+  return nullptr;
+}
+
+// The class change sent to MM had no GPRS state in its time: its requesters get the error.
+t_RtkState ClassChangeTimeout(t_RtkObject*) {
+  s_spn_Status.v_ClassTimerRunning = 0;
+  if (!s_spn_Status.v_GprsSwClassReq) return nullptr;
+  const u8 b[2] = {SPN_CAUSE_SELECT_SPV, SPN_CAUSE_NO_ANSWER};
+  AnswerClassRequesters(APPI_NET_GPRS_SWITCH_CLASS_ERR, b, sizeof b);
   return nullptr;
 }
 
@@ -1021,6 +1059,7 @@ extern const t_OperationDescriptor a_spn_Idle[] = {
     SPN_ROW(SPN_RR_NMO_IND, NmoInd, nullptr),
     SPN_ROW(CAPI_SM_LAST_PDP_DEACT_IND, LastPdpDeactivated, nullptr),
     SPN_ROW(SPN_TIMER_DETACH, AttachPreviousState, nullptr),
+    SPN_ROW(SPN_TIMER_CLASS, ClassChangeTimeout, nullptr),
     SPN_ROW(SPV_NET_DEREGISTRATION_REQ, AccessDeregistrationReq, nullptr),
     SPN_ROW(CAPI_REG_DEREGISTRATION_CNF, DeregistrationCnf, nullptr),
     SPN_ROW(CAPI_REG_STATE_IND, RegStateInd, nullptr),

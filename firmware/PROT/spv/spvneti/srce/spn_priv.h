@@ -9,6 +9,10 @@
 // RR's network mode of operation (octet 8: 255 no GPRS, 254 unknown, else the NMO); session
 // management's last context released (l23smr.h); the detach timer.
 inline constexpr u16 SPN_RR_NMO_IND = 0x033B, SPN_TIMER_DETACH = 0x2C06;
+// The limit of a GPRS class change sent to MM: the attach's own supervision (T3310, 15 s, five
+// times, 24.008 4.7.3.1.5) and one more period for MM's steps before it.
+inline constexpr u16 SPN_TIMER_CLASS = 0x2C5E;
+inline constexpr u32 SPN_CLASS_CHANGE_TICKS = Rtk_MsToTicks(90000);
 // Files (indexes of the file table) SPN reads that the table names by number only.
 inline constexpr u8 SPN_FILE_ONS_SHORT = 43, SPN_FILE_ONS = 45, SPN_FILE_ZONES = 63, SPN_FILE_ZONE_CACHE = 64;
 inline constexpr u8 SPN_INIT_FLAG_ANSWER = 255;
@@ -30,7 +34,8 @@ typedef struct st_spn_Status {
   u8 v_EmergencyRegRequested;
   u8 v_GprsSwClassReq;
   u8 v_IsCellNmoOne;  // NMO + 1, 0 unknown
-  u8 v_StkRefresh;    // a registration request has been sent since the last plain one
+  u8 v_ClassTimerRunning;
+  u8 v_StkRefresh;  // a registration request has been sent since the last plain one
   u8 v_RoamingNotAllowedInLA;
   u8 v_Error4133;
   u8 v_DetachTimerStatus;  // 1 running, 2 expired or handled

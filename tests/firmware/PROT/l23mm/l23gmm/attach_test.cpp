@@ -143,6 +143,52 @@ TEST(GmmAttach, FiveT3310ExpiriesAreOneAttemptAndFiveAttemptsStartT3302) {
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
 
+// 24.008 4.7.3.1.1 and 4.7.3.1.5: T3310 starts as the ATTACH REQUEST is sent. When LLC never
+// reports the frame transmitted (the uplink does not get through and the layers below say
+// nothing), T3310 still runs out 15 s after the hand-over: the request goes again, the
+// supervisor hears the attempt (state 5) at the first expiry, and
+// the fifth expiry makes the failed attempt with T3311, as when the frames do go out.
+TEST(GmmAttach, AnAttachRequestNeverReportedSentStillRunsOutT3310) {
+  RunGmm([] {
+    std::vector<Out> out = ToAttach(0, Loci({0x12, 0x34, 0x56, 0x78}, kRaiA, 0));
+    ASSERT_EQ(CountFrames(out, GMM_ATTACH_REQUEST), 1u);
+    EXPECT_EQ(v_gmm_T3310Running, 1);
+    EXPECT_EQ(v_mma_GprsServiceStarted, 0);  // nothing has left the handset
+    Wait(1620);                              // not yet: 15 s are 1626 ticks
+    EXPECT_EQ(CountFrames(Drain(), GMM_ATTACH_REQUEST), 0u);
+    Wait(7);
+    out = Drain();
+    EXPECT_EQ(CountFrames(out, GMM_ATTACH_REQUEST), 1u);
+    ASSERT_NE(Find(out, GMM_CAPI_REG_STATE_IND), nullptr);
+    EXPECT_EQ(v_gmm_RegState, 5);  // attempting to attach
+    for (int expiry = 2; expiry <= 5; ++expiry) {
+      ASSERT_EQ(State(), s_gmm_RegAttachInitiated) << expiry;
+      Wait(1627);
+      out = Drain();
+      EXPECT_EQ(CountFrames(out, GMM_ATTACH_REQUEST), expiry < 5 ? 1u : 0u) << expiry;
+    }
+    EXPECT_EQ(State(), s_gmm_DeregAttemptingToAttach);
+    EXPECT_EQ(v_gmm_GprsAttachAttemptCounter, 1);
+    EXPECT_EQ(v_gmm_T3310Running, 0);
+    EXPECT_EQ(v_gmm_T3311Running, 1);
+    EXPECT_EQ(v_gmm_RegState, 5);
+  });
+  // Abandoned before anything was transmitted (MM's detach): T3310 stops with the attach, and
+  // nothing runs out in Null afterwards.
+  RunGmm([] {
+    ToAttach(0, {});
+    EXPECT_EQ(v_gmm_T3310Running, 1);
+    Send(PROCESS_MM, MMGM_DETACH_REQ, {1, 0, 0});
+    EXPECT_EQ(State(), s_gmm_Null);
+    EXPECT_EQ(v_gmm_T3310Running, 0);
+    Drain();
+    Wait(2 * 1627);
+    EXPECT_EQ(State(), s_gmm_Null);
+    EXPECT_TRUE(Drain().empty());
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
+
 // 24.008 4.7.3.1.4 reject causes.
 TEST(GmmAttach, RejectCauses) {
   struct Row {

@@ -482,6 +482,33 @@ TEST(GmmRau, FiveT3330ExpiriesAreOneAttemptAndFiveAttemptsStartT3302) {
   EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
 }
 
+// 24.008 4.7.5.1.5 and 4.7.4.1.4: T3330 and T3321 start as their requests are sent; without
+// LLC's report of the transmission they still run out, and the request goes again.
+TEST(GmmRau, UpdateAndDetachRequestsNeverReportedSentStillRunOutTheirTimers) {
+  RunGmm([] {
+    RegisteredCombined();
+    Send(PROCESS_MM, MMGM_CELL_IND, Cell(kRaiB, 0x0043, 1, 0));
+    ASSERT_EQ(CountFrames(Drain(), GMM_RAU_REQUEST), 1u);
+    EXPECT_EQ(v_gmm_T3330Running, 1);
+    Wait(1627);
+    EXPECT_EQ(State(), s_gmm_RoutingAreaUpdatingInitiated);
+    EXPECT_EQ(CountFrames(Drain(), GMM_RAU_REQUEST), 1u);
+    EXPECT_EQ(v_gmm_T3330ExpiredCounter, 1);
+  });
+  RunGmm([] {
+    RegisteredCombined();
+    Send(PROCESS_MM, MMGM_DETACH_REQ, {2, 0, 0});
+    EXPECT_EQ(State(), s_gmm_RegImsiDetachInitiated);
+    ASSERT_EQ(CountFrames(Drain(), GMM_DETACH_REQUEST), 1u);
+    EXPECT_EQ(v_gmm_T3321Running, 1);
+    Wait(1627);
+    EXPECT_EQ(State(), s_gmm_RegImsiDetachInitiated);
+    EXPECT_EQ(CountFrames(Drain(), GMM_DETACH_REQUEST), 1u);
+    EXPECT_EQ(v_gmm_GprsDetachAttemptCounter, 1);
+  });
+  EXPECT_EQ(g_nonBlocking, std::vector<u32>{});
+}
+
 // AUTHENTICATION AND CIPHERING REJECT during an update: the deregistration (no IMSI) comes
 // after the pause of about 0.12 s.
 TEST(GmmRau, AuthenticationRejectDuringTheUpdatePausesBeforeDeregistering) {

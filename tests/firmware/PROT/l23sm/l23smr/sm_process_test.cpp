@@ -129,6 +129,34 @@ TEST(SmProcess, FifthT3380ExpiryEndsTheActivation) {
   });
 }
 
+// 24.008 6.1.3.1.1 and 6.1.3.1.5: T3380 starts as the request is sent. A request GMM never
+// reports transmitted (it did not reach the air) still runs out T3380 30 s after it went to
+// GMM: sent again four times, then the supervisor's activation error (cause 38, local), as
+// when each one is transmitted and the network stays silent.
+TEST(SmProcess, ActivationRequestsNeverReportedSentStillRunOutT3380) {
+  RunSm([] {
+    SendBody(PROCESS_GMM, MMSM_EST_CNF, {});
+    ActReq(5, "internet", t_Qos{4, 3, 0, 0, 0});
+    auto s = TakeSent();
+    ASSERT_EQ(Air(s).size(), 1u);
+    Wait(SM_T3380_TICKS - 5);
+    EXPECT_TRUE(TakeSent().empty()) << "not before 30 s";
+    Wait(10);
+    s = TakeSent();
+    ASSERT_EQ(Air(s).size(), 1u) << "the first expiry";
+    for (int expiry = 2; expiry <= 4; ++expiry) {
+      Wait(SM_T3380_TICKS + 10);
+      s = TakeSent();
+      ASSERT_EQ(Air(s).size(), 1u) << expiry;
+    }
+    Wait(SM_T3380_TICKS + 10);
+    s = TakeSent();
+    ASSERT_EQ(Ops(s), (std::vector<u16>{CAPI_SM_PDP_ACT_REJ, CAPI_SM_LAST_PDP_DEACT_IND}));
+    EXPECT_EQ(Cause(s[0]), (std::vector<u8>{5, SM_CLASS_LOCAL, 38}));
+    EXPECT_EQ(State(0), s_sm_Idle);
+  });
+}
+
 TEST(SmProcess, CrossingDeactivationsEndWithAcceptAndConfirmation) {
   RunSm([] {
     const V ti = ActivateContext(5);

@@ -268,3 +268,79 @@ TEST(SpnDetach, DetachFollowsTheDelayAfterTheLastContext) {
 }
 
 }  // namespace
+
+namespace {
+
+const Bytes kClassB = {2, 1};  // a GPRS class (2), attached at once (24.008 class B)
+
+// Registered for circuit-switched service on 001/01; RR's network mode of operation
+// (octet 8: 255 no GPRS, else the NMO).
+void RegisteredOn(spn_rig::Rig& rig, int nmo) {
+  rig.start(2, {});
+  rig.mm_state(0, 0, 2, k00101);
+  if (nmo >= 0) rig.card.rig.send(PROCESS_RR, PROCESS_SPN, 0x033B, Bytes{static_cast<std::uint8_t>(nmo)});
+  rig.run();
+  rig.clear();
+}
+
+}  // namespace
+
+// A class change the network supervisor cannot serve is refused at once with its error, never
+// kept: a GPRS class on a cell without GPRS asks MM for nothing. RR gives such a cell no network
+// mode of operation at all (or 255), and the availability SPN reports is 0.
+TEST(SpnGprsClass, AGprsClassOnACellWithoutGprsIsRefusedAtOnce) {
+  for (const int nmo : {-1, 255}) {
+    SCOPED_TRACE(nmo);
+    spn_rig::Rig rig(spn_rig::profile());
+    RegisteredOn(rig, nmo);
+    rig.from_app(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_REQ, kClassB);
+    rig.run();
+    EXPECT_EQ(rig.appi(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_ERR),
+              (Bytes{SPN_CAUSE_SELECT_SPV, SPN_CAUSE_NOT_REGISTRABLE}));
+    EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_CNF), 0u);
+    EXPECT_TRUE(rig.mm_requests(CAPI_REG_REGISTRATION_REQ).empty());
+    EXPECT_TRUE(rig.mm_requests(CAPI_REG_SIM_REFRESH_REQ).empty());
+    // Nothing is left pending: the next request is refused the same way, and a detach (the
+    // circuit-switched class) is still served.
+    rig.clear();
+    rig.from_app(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_REQ, kClassB);
+    rig.from_app(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_REQ, {0, 0});
+    rig.run();
+    EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_ERR), 1u);
+    EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_CNF), 1u);
+  }
+}
+
+// On a GPRS cell the change goes to MM; when no GPRS state comes back, the change's limit (90 s:
+// T3310's 15 s five times, 24.008 4.7.3.1.5, and one period more) answers every requester with
+// the error. A seventh requester behind a pending change finds no room and is refused at once.
+TEST(SpnGprsClass, AChangeWithoutAnAnswerEndsAtItsLimitAndNoRequesterIsLeftWaiting) {
+  spn_rig::Rig rig(spn_rig::profile());
+  RegisteredOn(rig, 1);
+  rig.from_app(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_REQ, kClassB);
+  rig.run();
+  ASSERT_EQ(rig.mm_requests(CAPI_REG_REGISTRATION_REQ).size() + rig.mm_requests(CAPI_REG_SIM_REFRESH_REQ).size(), 1u);
+  for (int i = 0; i < 7; ++i) rig.from_app(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_REQ, kClassB);
+  rig.run();
+  EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_ERR), 1u) << "the seventh, at once";
+  EXPECT_EQ(rig.appi(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_ERR), (Bytes{SPN_CAUSE_SELECT_SPV, SPN_CAUSE_BUSY}));
+  EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_CNF), 0u);
+  rig.clear();
+  rig.run(board::from_s(84));  // 88 s after the request
+  EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_ERR), 0u);
+  rig.run(board::from_s(3));
+  EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_ERR), 7u) << "the change and its six queued";
+  EXPECT_EQ(rig.appi(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_ERR), (Bytes{SPN_CAUSE_SELECT_SPV, SPN_CAUSE_NO_ANSWER}));
+  // MM's GPRS state afterwards answers nobody, and a new change is sent again.
+  rig.clear();
+  rig.mm_state(65, 54, 5, k00101);
+  rig.run();
+  EXPECT_EQ(rig.count(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_CNF), 0u);
+  rig.from_app(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_REQ, kClassB);
+  rig.run();
+  EXPECT_EQ(rig.mm_requests(CAPI_REG_REGISTRATION_REQ).size() + rig.mm_requests(CAPI_REG_SIM_REFRESH_REQ).size(), 1u);
+  // GMM's first attempt state answers it (attempting to attach: the cell's availability).
+  rig.mm_state(65, 54, 5, k00101);
+  rig.run();
+  EXPECT_EQ(rig.appi(PROCESS_WNET, APPI_NET_GPRS_SWITCH_CLASS_CNF), (Bytes{1}));
+}
