@@ -139,7 +139,8 @@ void test_hook(std::uint8_t process, t_RtkObject* obj) {
 
 std::vector<Received> g_sent;
 std::vector<const void*> g_sent_block;  // the block of each logged message
-std::size_t g_boot_start = 0;           // the first message logged since this boot
+std::size_t g_sent_base = 0;            // the position of g_sent[0]: the messages forget_log() dropped
+std::size_t g_boot_start = 0;           // the position of the first message logged since this boot
 struct Loss {
   std::uint8_t to;
   std::uint16_t type;
@@ -154,7 +155,8 @@ void send_hook(t_MsgHeader* m) {
   const t_RtkTaskDesc* running = p_Rtk_PtrCurrentTask;
   const std::uint8_t to = Rtk_IdentityProcess(m->s_Receiver), from = Rtk_IdentityProcess(m->s_Transmitter);
   if (running && running->s_CurrentProcess.v_ProcessName == to && from != to) {
-    for (std::size_t i = g_sent.size(); i-- > g_boot_start;) {
+    const std::size_t first = g_boot_start > g_sent_base ? g_boot_start - g_sent_base : 0;
+    for (std::size_t i = g_sent.size(); i-- > first;) {
       if (g_sent_block[i] != m) continue;
       if (g_sent[i].process == to && g_sent[i].type == m->v_OperationType && g_sent[i].from == from) return;
       break;
@@ -272,9 +274,9 @@ Rig::Rig() {
   din1_StartFrameTimer();
   Rtk00Go();
   p_RtkProcessTracePoint2 = send_hook;  // after the start routine installed its own
-  g_boot_start = g_sent.size();
+  g_boot_start = g_sent_base + g_sent.size();
   look_watch::attach();  // the user interface's calls and messages, as a placeholder's
-  log_start_ = g_sent.size();
+  log_start_ = g_sent_base + g_sent.size();
 }
 
 Rig::~Rig() {
@@ -362,10 +364,18 @@ std::vector<Received> Rig::received() const {
 
 std::span<const Received> Rig::log_since(std::size_t from) const {
   const std::span<const Received> all(g_sent);
-  return all.subspan(std::min(std::max(from, log_start_), all.size()));
+  const std::size_t at = std::max(from, log_start_);
+  return all.subspan(std::min(at > g_sent_base ? at - g_sent_base : 0, all.size()));
 }
 
-std::size_t Rig::log_end() const { return g_sent.size(); }
+std::size_t Rig::log_end() const { return g_sent_base + g_sent.size(); }
+
+void Rig::forget_log() {
+  g_sent_base += g_sent.size();
+  g_sent.clear();
+  g_sent_block.clear();
+  log_start_ = g_sent_base;
+}
 
 std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values) {
   std::vector<std::uint8_t> b;
@@ -441,7 +451,7 @@ const Received* Rig::last_to(std::uint8_t process, std::uint16_t type) const {
 }
 
 void Rig::clear() {
-  log_start_ = g_sent.size();
+  log_start_ = log_end();
   reports.clear();
 }
 

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 2000) return 0;
+  at_fuzz::begin_input();
   if (data[0] & 1) {
     const u8 pdu = (data[0] >> 1) & 1;
     g_rig->call_in(PROCESS_STK, [pdu] { atp1_54StartSmsEntry(pdu, sms_done); });

@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 1000) return 0;
+  g_module->serve(*at_fuzz::g_rig);  // what the last input's check left for the module
+  at_fuzz::begin_input();
   std::string s;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] < 0x80)
