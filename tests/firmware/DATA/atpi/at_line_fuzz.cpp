@@ -17,6 +17,7 @@ u8 sms_done(const u8*, u16) { return ATP_OK; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   at_fuzz::open();
+  at_fuzz::log_only({});  // nothing the line sends is answered here
   return 0;
 }
 

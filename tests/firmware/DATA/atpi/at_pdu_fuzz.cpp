@@ -39,6 +39,7 @@ void refuse_requests() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   at_fuzz::open();
   power_rig::record_process(PROCESS_SPM);
+  at_fuzz::log_only({PROCESS_SPM});  // the requests answered here
   return 0;
 }
 

@@ -81,6 +81,7 @@ constexpr const char* k_Pieces[] = {"AT",
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   at_fuzz::open();
   power_rig::record_process(PROCESS_MMI);
+  at_fuzz::log_only({PROCESS_MMI});  // the module's requests
   g_module = new at_imgmel::Module("fuzz");
   g_module->put("a.bin", at_imgmel::file_bytes(1500, 1));
   g_module->put("d/b.bin", at_imgmel::file_bytes(10, 2));
