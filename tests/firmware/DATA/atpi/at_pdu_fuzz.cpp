@@ -31,7 +31,7 @@ void refuse_requests() {
     body.insert(body.end(), {16, 1, 0, 0});
     g_rig->send(PROCESS_SPM, PROCESS_ATPCTM, static_cast<std::uint16_t>(op + 2), body);
   }
-  g_rig->settle();
+  if (!todo.empty()) at_fuzz::run_until(board::from_ms(50), at_fuzz::never);  // the refusals' answers
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ at_imgmel::Module* g_module = nullptr;
 void pause(std::string& s) {
   at_fuzz::feed(s);
   s.clear();
-  for (int i = 0; i < 8 && g_module->serve(*at_fuzz::g_rig); ++i) at_fuzz::g_rig->run_for(board::from_ms(100));
+  for (int i = 0; i < 8 && g_module->serve(*at_fuzz::g_rig); ++i)
+    at_fuzz::run_until(board::from_ms(100), at_fuzz::never);  // what the answers bring, up to 100 ms
 }
 
 constexpr const char* k_Pieces[] = {"AT",
