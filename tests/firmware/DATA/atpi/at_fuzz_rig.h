@@ -1,7 +1,8 @@
 // The AT fuzz targets' handset: booted once, the serial data link's AT port open with DTR up
-// (the PC on UART0), what the line carries back collected; and the check every input ends
-// with: the line still answers "AT" with OK once quiet and numeric results are switched off,
-// and the handset never restarted.
+// (the PC on UART0), what the line carries back collected; the PC's characters reach the
+// medium manager as the serial link driver's polls give them, and each is followed only until
+// the handset is still; and the check every input ends with: the line still answers with OK
+// once quiet and numeric results are switched off, and the handset never restarted.
 #pragma once
 
 #include <cstdint>
