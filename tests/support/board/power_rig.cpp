@@ -139,13 +139,28 @@ void test_hook(std::uint8_t process, t_RtkObject* obj) {
 
 std::vector<Received> g_sent;
 std::vector<const void*> g_sent_block;  // the block of each logged message
-std::size_t g_boot_start = 0;           // the first message logged since this boot
+std::size_t g_sent_base = 0;            // the position of g_sent[0]: the messages forget_log() dropped
+std::size_t g_boot_start = 0;           // the position of the first message logged since this boot
+std::uint64_t g_sends = 0;              // every message sent, logged or not
+bool g_log_some = false;                // log_only(): only the messages to the processes below are logged
+bool g_log_to[256] = {};
 struct Loss {
   std::uint8_t to;
   std::uint16_t type;
   test_support::SourceLine where;
 };
 std::vector<Loss> g_lost;
+// A message lose() announced goes astray: it arrives as an on-key indication.
+void lose_if_announced(t_MsgHeader* m, std::uint8_t to) {
+  for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
+    if (it->to == to && it->type == m->v_OperationType) {
+      m->v_OperationType = 0x0A00;
+      g_lost.erase(it);
+      break;
+    }
+  }
+}
+
 // Trace point 2: every message sent, after its header is filled.
 void send_hook(t_MsgHeader* m) {
   // A process that kept a request it could not serve yet (the SIM access process's private
@@ -153,28 +168,26 @@ void send_hook(t_MsgHeader* m) {
   // the one message already logged, not a second one from that sender.
   const t_RtkTaskDesc* running = p_Rtk_PtrCurrentTask;
   const std::uint8_t to = Rtk_IdentityProcess(m->s_Receiver), from = Rtk_IdentityProcess(m->s_Transmitter);
+  ++g_sends;
+  if (g_log_some && !g_log_to[to]) {
+    lose_if_announced(m, to);
+    return;
+  }
   if (running && running->s_CurrentProcess.v_ProcessName == to && from != to) {
-    for (std::size_t i = g_sent.size(); i-- > g_boot_start;) {
+    const std::size_t first = g_boot_start > g_sent_base ? g_boot_start - g_sent_base : 0;
+    for (std::size_t i = g_sent.size(); i-- > first;) {
       if (g_sent_block[i] != m) continue;
       if (g_sent[i].process == to && g_sent[i].type == m->v_OperationType && g_sent[i].from == from) return;
       break;
     }
   }
   std::size_t length = m->v_Length > sizeof(t_MsgHeader) ? m->v_Length - sizeof(t_MsgHeader) : 0;
-  Received r{
-      Rtk_IdentityProcess(m->s_Receiver), m->v_OperationType, Rtk_IdentityProcess(m->s_Transmitter), length, {}, {}};
   const auto* body = reinterpret_cast<const std::uint8_t*>(m + 1);
-  for (std::size_t i = 0; i < 12; ++i) r.body.push_back(i < length ? body[i] : 0);
-  r.full.assign(body, body + length);
-  g_sent.push_back(r);
+  Received& r = g_sent.emplace_back(Received{to, m->v_OperationType, from, length, std::vector<std::uint8_t>(12, 0),
+                                             std::vector<std::uint8_t>(body, body + length)});
+  std::copy(body, body + std::min<std::size_t>(length, 12), r.body.begin());
   g_sent_block.push_back(m);
-  for (auto it = g_lost.begin(); it != g_lost.end(); ++it) {
-    if (it->to == r.process && it->type == r.type) {
-      m->v_OperationType = 0x0A00;
-      g_lost.erase(it);
-      break;
-    }
-  }
+  lose_if_announced(m, to);
 }
 
 void report_hook(std::uint8_t type, std::uint32_t code) {
@@ -235,6 +248,7 @@ void record_process(std::uint8_t process) {
 
 Rig::Rig() {
   g_rig = this;
+  g_log_some = false;  // every message is logged until log_only()
   g_first_step_of_rig = g_next_step;
   // The kernel's pools are new at each boot, as a real start's cleared RAM has them: the SIM card
   // handler holds no block of an earlier boot (a test may have ended while a command was running).
@@ -272,9 +286,9 @@ Rig::Rig() {
   din1_StartFrameTimer();
   Rtk00Go();
   p_RtkProcessTracePoint2 = send_hook;  // after the start routine installed its own
-  g_boot_start = g_sent.size();
+  g_boot_start = g_sent_base + g_sent.size();
   look_watch::attach();  // the user interface's calls and messages, as a placeholder's
-  log_start_ = g_sent.size();
+  log_start_ = g_sent_base + g_sent.size();
 }
 
 Rig::~Rig() {
@@ -362,10 +376,26 @@ std::vector<Received> Rig::received() const {
 
 std::span<const Received> Rig::log_since(std::size_t from) const {
   const std::span<const Received> all(g_sent);
-  return all.subspan(std::min(std::max(from, log_start_), all.size()));
+  const std::size_t at = std::max(from, log_start_);
+  return all.subspan(std::min(at > g_sent_base ? at - g_sent_base : 0, all.size()));
 }
 
-std::size_t Rig::log_end() const { return g_sent.size(); }
+std::size_t Rig::log_end() const { return g_sent_base + g_sent.size(); }
+
+void Rig::log_only(std::initializer_list<std::uint8_t> processes) {
+  g_log_some = true;
+  std::fill(std::begin(g_log_to), std::end(g_log_to), false);
+  for (const std::uint8_t p : processes) g_log_to[p] = true;
+}
+
+std::uint64_t Rig::messages_sent() const { return g_sends; }
+
+void Rig::forget_log() {
+  g_sent_base += g_sent.size();
+  g_sent.clear();
+  g_sent_block.clear();
+  log_start_ = g_sent_base;
+}
 
 std::vector<std::uint8_t> u32s(std::initializer_list<std::uint32_t> values) {
   std::vector<std::uint8_t> b;
@@ -441,7 +471,7 @@ const Received* Rig::last_to(std::uint8_t process, std::uint16_t type) const {
 }
 
 void Rig::clear() {
-  log_start_ = g_sent.size();
+  log_start_ = log_end();
   reports.clear();
 }
 

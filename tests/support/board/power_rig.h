@@ -116,6 +116,14 @@ class Rig {
   // view lasts until the next message is sent (simulated time runs or a send).
   std::span<const Received> log_since(std::size_t from) const;
   std::size_t log_end() const;
+  // Drops the messages logged so far (as clear() does, and their copies too), for a rig that runs
+  // for ever and reads each message once (the fuzz targets): positions go on counting from
+  // log_end(), and log_since() of a dropped position starts at the first message kept.
+  void forget_log();
+  // From now on only the messages to these processes are logged (each message a copy, for rigs
+  // that send thousands a second and read few); messages_sent() counts every message sent.
+  void log_only(std::initializer_list<std::uint8_t> processes);
+  std::uint64_t messages_sent() const;
   std::vector<Received> received_by(std::uint8_t process) const;
   std::vector<std::uint16_t> types_to(std::uint8_t process) const;
   const Received* last_to(std::uint8_t process, std::uint16_t type) const;

@@ -17,11 +17,13 @@ u8 sms_done(const u8*, u16) { return ATP_OK; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   at_fuzz::open();
+  at_fuzz::log_only({});  // nothing the line sends is answered here
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 2000) return 0;
+  at_fuzz::begin_input();
   if (data[0] & 1) {
     const u8 pdu = (data[0] >> 1) & 1;
     g_rig->call_in(PROCESS_STK, [pdu] { atp1_54StartSmsEntry(pdu, sms_done); });

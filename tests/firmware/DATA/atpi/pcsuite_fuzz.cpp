@@ -21,7 +21,8 @@ at_imgmel::Module* g_module = nullptr;
 void pause(std::string& s) {
   at_fuzz::feed(s);
   s.clear();
-  for (int i = 0; i < 8 && g_module->serve(*at_fuzz::g_rig); ++i) at_fuzz::g_rig->run_for(board::from_ms(100));
+  for (int i = 0; i < 8 && g_module->serve(*at_fuzz::g_rig); ++i)
+    at_fuzz::run_until(board::from_ms(100), at_fuzz::never);  // what the answers bring, up to 100 ms
 }
 
 constexpr const char* k_Pieces[] = {"AT",
@@ -81,6 +82,7 @@ constexpr const char* k_Pieces[] = {"AT",
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   at_fuzz::open();
   power_rig::record_process(PROCESS_MMI);
+  at_fuzz::log_only({PROCESS_MMI});  // the module's requests
   g_module = new at_imgmel::Module("fuzz");
   g_module->put("a.bin", at_imgmel::file_bytes(1500, 1));
   g_module->put("d/b.bin", at_imgmel::file_bytes(10, 2));
@@ -89,6 +91,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 1000) return 0;
+  g_module->serve(*at_fuzz::g_rig);  // what the last input's check left for the module
+  at_fuzz::begin_input();
   std::string s;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] < 0x80)
