@@ -194,6 +194,15 @@ TEST(Names, ProcessesAndOperations) {
   EXPECT_EQ(op_name(0x0A11), "ENV#2.CNF");
 }
 
+// The process names come from the kernel's one process list: the test tool's
+// PMU channel is PROCESS_TAT_PMU there.
+TEST(Names, ProcessesFromTheKernelList) {
+  EXPECT_EQ(process_name(109), "TAT_PMU");
+  EXPECT_EQ(process_from_name("PROCESS_TAT_PMU"), 109u);
+  EXPECT_EQ(process_name(0), "L1A");
+  EXPECT_EQ(process_name(72), "FSS");
+}
+
 TEST(Command, BuildsKernelMessagesForTheTraceProcess) {
   std::string err;
   auto m = build_command("sys-on MMI 2 1 0 5", &err);

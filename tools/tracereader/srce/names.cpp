@@ -5,137 +5,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "rtkconf.h"
 #include "tracecodec/record.h"
 
 namespace tracecodec {
 namespace {
 
-// The handset's process numbers (0-83 with an implementation, 84-122 virtual senders).
+// The handset's process names, made from the firmware's one process list
+// (rtkconf.h): 0-83 with an implementation, 84-122 virtual senders.
 constexpr std::array<const char*, kProcessCount> kNames = {
-    "L1A",
-    "L2M",
-    "MAC",
-    "RR",
-    "RLP",
-    "FAX",
-    "RLU",
-    "RLD",
-    "HA2D",
-    "CYC",  // 0
-    "ENV",
-    "HACD",
-    "MEL",
-    "HAU",
-    "LL",
-    "LLM",
-    "MM",
-    "GMM",
-    "HSMC",
-    "MIS",  // 10
-    "SAP",
-    "CMR",
-    "CC",
-    "SS",
-    "SMS",
-    "GSMS",
-    "SMR",
-    "SM",
-    "SN",
-    "DSM",  // 20
-    "DKBD",
-    "HKBD",
-    "HSC",
-    "CLK",
-    "ACC",
-    "FMM",
-    "FVMI",
-    "PPP",
-    "SPE",
-    "SPM",  // 30
-    "SPB",
-    "SPP",
-    "SPD",
-    "SPS",
-    "SPN",
-    "SPC",
-    "SPO_N",
-    "SMM",
-    "SPG",
-    "DCM",  // 40
-    "DNR",
-    "MMI",
-    "ATP_PS",
-    "ATPCTM",
-    "STK",
-    "EDP",
-    "WCTR",
-    "WNET",
-    "HBAT",
-    "TD_SC",  // 50
-    "TAT",
-    "MAT",
-    "KDT",
-    "TD_PC",
-    "FM",
-    "PPPS",
-    "DSL",
-    "SL3",
-    "HI2C",
-    "HECI",  // 60
-    "SPA",
-    "MEA",
-    "FSS",
-    "ADD_PROC_CUST1",
-    "ADD_PROC_CUST2",
-    "ADD_PROC_CUST3",
-    "ADD_PROC_CUST4",  // 70
-    "MMS",
-    "DFRG",
-    "IRMC",
-    "SMO",
-    "SMPB",
-    "GC",
-    "HFM",  // 77
-    "TW6952",
-    "L1S",
-    "TSTP",
-    "DATA_PC",
-    "PCX_SEND",
-    "KBD_IT",
-    "SMA_ACC",
-    "I2C",
-    "WUI",
-    "DIRF",  // 84
-    "ACCVIR",
-    "TD_SC_VIRTUAL",
-    "MIS_VIRTUAL",
-    "FMM_V1",
-    "TAT_VIRTUAL",
-    "CC_VIRTUAL",
-    "SERV",  // 94
-    "TATMAIN",
-    "TATRW",
-    "TATAUDIO",
-    "TATADC",
-    "TATRF",
-    "TATSIM",
-    "TATSC",
-    "TATFLASH",
-    "TATPMU",  // 101
-    "FMM_V2",
-    "UPVVIR",
-    "ACCVIR1",
-    "MAC_VIRTUAL",
-    "RR_VIRTUAL",
-    "DSM_VIRTUAL",
-    "ACC1",  // 110
-    "SPM_VIRTUAL",
-    "SPC_VIRTUAL",
-    "ATP_PS_VIRTUAL",
-    "ATP_VIRTUAL",
-    "WCTR_VIRTUAL",
-    "TATSC_VIRTUAL",  // 117
+#define TRACE_PROCESS_NAME(name, number) #name,
+    RTK_PROCESS_LIST(TRACE_PROCESS_NAME)
+#undef TRACE_PROCESS_NAME
 };
+static_assert(RTK_PROCESS_LIST_COUNT == kProcessCount, "the trace reader names every listed process");
 
 struct OpName {
   std::uint16_t op;
