@@ -16,6 +16,7 @@
 #include "board/memory_map.h"
 #include "dsp_port.h"
 #include "hw.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ class DspGprs : public ::testing::Test {
   static Words last_burst_rx() {
     Words w{0x1119,
             0x0500,
-            0x403C,
+            HW_DSPJOB_RX_CMI,
             0xAE8D + 29 * 3,
             0xAE8D,
             0,

@@ -16,6 +16,7 @@
 #include "board/memory_map.h"
 #include "dsp_port.h"
 #include "hw.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class DspModel : public ::testing::Test {
     const std::uint32_t r22 = static_cast<std::uint32_t>(afc & 0x1FFF) << 6 | 0x600022u;
     return {0x1118,
             0x0100,
-            0x4038,
+            HW_DSPJOB_RX_NORMAL,
             static_cast<std::uint16_t>(0xAA86 + 29 * b),
             static_cast<std::uint16_t>(0xB0E6 + 3 * b),
             5,

@@ -32,6 +32,7 @@ extern "C" {
 #include "pa.h"
 #include "rtkgener.h"
 #include "tshark.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -324,11 +325,11 @@ TEST_F(DspGprs, SignallingReceiveTakesItsBufferPair) {
     EXPECT_EQ(r[0][0], 0x1119);
     EXPECT_EQ(r[0][1] & 0xFF, 0x00);
     EXPECT_EQ((Words{r[0][2], r[0][3], r[0][4], r[0][5], r[0][6]}),
-              (Words{0x403C, static_cast<std::uint16_t>(row.base + 58), row.base, 0x0000, 4}));
+              (Words{HW_DSPJOB_RX_CMI, static_cast<std::uint16_t>(row.base + 58), row.base, 0x0000, 4}));
     // CM: read/write, toggle, burst 2, decoder.
     EXPECT_EQ(r[0][10], 0x0001 | 0x0002 | (2 << 3) | (1 << 5));
     EXPECT_EQ((Words{r[0][11], r[0][12], r[0][13], r[0][14]}), (Words{0x9E94, 0x012A, 0x0123, 0x0004}));
-    EXPECT_EQ(p.ProcId, 0x403C);
+    EXPECT_EQ(p.ProcId, HW_DSPJOB_RX_CMI);
     EXPECT_EQ(p.QueueType, 0);
   }
 }
