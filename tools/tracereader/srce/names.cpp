@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "rtkconf.h"
@@ -23,6 +25,12 @@ static_assert(RTK_PROCESS_LIST_COUNT == kProcessCount, "the trace reader names e
 struct OpName {
   std::uint16_t op;
   const char* name;
+};
+
+// The message families of the firmware (APPI_*, MOBI_*, MAPI_*), code -> name
+// in code order, made from their definitions by tools/msgcodes.
+constexpr OpName kMessages[] = {
+#include "tracecodec_msgnames.inc"
 };
 constexpr OpName kOps[] = {
     {op::kSysOnReq, "TRA_SYS_ON_REQ"},
@@ -87,9 +95,24 @@ std::optional<unsigned> process_from_name(const std::string& s) {
   return std::nullopt;
 }
 
+const char* message_name(std::uint16_t v) {
+  const OpName* end = std::end(kMessages);
+  const OpName* it =
+      std::lower_bound(std::begin(kMessages), end, v, [](const OpName& o, std::uint16_t x) { return o.op < x; });
+  return it != end && it->op == v ? it->name : nullptr;
+}
+
+std::string message_name_or_unknown(std::uint16_t v) {
+  if (const char* n = message_name(v)) return n;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "unknown 0x%04x", v);
+  return buf;
+}
+
 std::string op_name(std::uint16_t v) {
   for (const auto& o : kOps)
     if (o.op == v) return o.name;
+  if (const char* n = message_name(v)) return n;
   static const char* const kKinds[8] = {"REQ", "CNF", "ERR", "IND", "RSP", "REJ", "TIM", "K7"};
   char buf[64];
   unsigned provider = v >> 8;
