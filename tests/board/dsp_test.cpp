@@ -257,7 +257,7 @@ TEST_F(DspModel, SchWindowOpeningInTheFrameBeforeFindsTheBurst) {
   ASSERT_TRUE(air.add_cell(c));
   constexpr std::uint32_t r21 = 62u << 6 | 0x600021u;
   const std::uint16_t win = (0 - 34) & 0x3FFF;  // Start 0: the burst at the frame's start
-  const Words m = run_jobs({0x1113, 0x0100, 0x4040, 0, 0, 0x9E94, 0x014E, win, 0x0006, 0x0060, 0x0005,
+  const Words m = run_jobs({0x1113, 0x0100, HW_DSPJOB_SCH_RECEIVE, 0, 0, 0x9E94, 0x014E, win, 0x0006, 0x0060, 0x0005,
                             static_cast<std::uint16_t>(r21 >> 16), static_cast<std::uint16_t>(r21), 0x0060, 0x0020,
                             0x0002, 0x0000, 0x0000, 0x2101});
   ASSERT_GE(m.size(), 9u);

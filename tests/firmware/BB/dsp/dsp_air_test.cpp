@@ -110,7 +110,7 @@ Words rx_record(unsigned b, std::uint16_t start) {
 Words rach_record(std::uint8_t ra) {
   Words w{0x111E,
           next_job(0x07),
-          0x6064,
+          HW_DSPJOB_TX_ACCESS,
           0x0000,
           ra,
           0x2000,
@@ -519,7 +519,7 @@ TEST_F(DspAirJobs, SchOfTheCellFrameInTheWindow) {
     frame();
     frame();
     ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].proc, 0x4040);
+    EXPECT_EQ(g_seen[0].proc, HW_DSPJOB_SCH_RECEIVE);
     t_DspResult r{};
     std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
     DSP2_7ReadRxSch(&r.sch);

@@ -224,8 +224,8 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
        cat(cat(Words{0x1114, 0x1300, HW_DSPJOB_FREQ_MEASURE, 0x0003, 0x0011, 0xFFFE, 0x9894, 0x0138, 0x0064, 0x0008}, rxr), tail),
        {HW_DSPJOB_FREQ_MEASURE, 0}},
       {"SCH, window before the frame", rx_call(20, [](t_dsp_RxParam& p) { DSP2_6CtrlRxSch(&p); }),
-       cat(cat(Words{0x1113, 0x1300, 0x4040, 0x0011, 0xFFFE, 0x9E94, 0x014E, 0x3FF2, 0x0006}, rxr), tail),
-       {0x4040, 0}},
+       cat(cat(Words{0x1113, 0x1300, HW_DSPJOB_SCH_RECEIVE, 0x0011, 0xFFFE, 0x9E94, 0x014E, 0x3FF2, 0x0006}, rxr), tail),
+       {HW_DSPJOB_SCH_RECEIVE, 0}},
       {"CCH encoding, first octet of each pair low",
        [&block]() {
          DSP5_0CtrlEncodeCch(block.data());
@@ -311,7 +311,7 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
          DSP3_0CtrlTxRach(&p);
          return Back{0xEEEE, 0xEEEE};
        },
-       cat(Words{0x111E, 0x1407, 0x6070, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)),
+       cat(Words{0x111E, 0x1407, HW_DSPJOB_TX_ACCESS_RAMP, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)),
        none},
       {"DRX permission queued, a bit of 15..13 set",
        [] {
@@ -663,7 +663,8 @@ TEST_F(DspBurst, AccessBurst) {
   p.RachData = 0x23;
   DSP3_0CtrlTxRach(&p);
   EXPECT_EQ(appended(),
-            cat(Words{0x111E, 0x1407, 0x6070, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)));
+            cat(Words{0x111E, 0x1407, HW_DSPJOB_TX_ACCESS_RAMP, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026},
+                tx_radio(cal_.bien1_nb)));
   EXPECT_EQ(Words(head_ + 4, head_ + 7), (Words{0x3106, 0x1307, 0x8004}));
   EXPECT_EQ(RachFlagCount, 3);
   EXPECT_EQ(v_dsp_NewRampSent, 6);

@@ -24,7 +24,7 @@ void BM_DispatchPerResultMessage(benchmark::State& s) {
     // A burst-information result on queue 7 and a packet-idle result on queue 5.
     l1s56_16ExpectOnQueue(13, 7, HW_DSPJOB_RX_CMI);
     l1s60_0HandleResults(7);
-    l1s56_16ExpectOnQueue(100, 5, 0x8010);
+    l1s56_16ExpectOnQueue(100, 5, HW_DSPJOB_PACKET_UPLINK);
     l1s60_0HandleResults(5);
     l1s58_10CheckWraparound();
   }

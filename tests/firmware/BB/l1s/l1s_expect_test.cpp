@@ -127,14 +127,14 @@ TEST_F(Expectations, SeventhAppendAfterIndex18IsRefusedBeforeTheNextQueue) {
 
 TEST_F(Expectations, DescriptorsGiveQueueAndProcedure) {
   t_dsp_RxParam job{};
-  job.ProcId = 0x4040;
+  job.ProcId = HW_DSPJOB_SCH_RECEIVE;
   job.QueueType = 0x0070;  // high bits are not the queue
   l1s56_17L1sExpect(80, &job);
   l1s56_17L1sExpect(81, &job);
   EXPECT_EQ(windex(0), 2u);
   EXPECT_EQ(s_l1s_Gl.ret[0], 80);
   EXPECT_EQ(s_l1s_Gl.ret[1], 81);
-  EXPECT_EQ(s_l1s_Gl.debug[1], 0x4040);
+  EXPECT_EQ(s_l1s_Gl.debug[1], HW_DSPJOB_SCH_RECEIVE);
   // One queue per burst: the n-th group of four bits.
   t_dsp_RxParam multi{};
   multi.ProcId = HW_DSPJOB_RX_IDLE52;
@@ -567,7 +567,7 @@ namespace {
 class SchResults : public Expectations {
  protected:
   void sch(std::uint8_t bfi, std::uint16_t snr) {
-    a_Dsp_ProcId[0] = 0x4040;
+    a_Dsp_ProcId[0] = HW_DSPJOB_SCH_RECEIVE;
     t_dsp_RxSch& r = a_Dsp_JobResult[0].sch;
     r = t_dsp_RxSch{};
     r.Bfi = bfi;
@@ -577,8 +577,8 @@ class SchResults : public Expectations {
   }
   void expect_two_tries() {
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(80, 0, 0x4040);
-    l1s56_16ExpectOnQueue(81, 0, 0x4040);
+    l1s56_16ExpectOnQueue(80, 0, HW_DSPJOB_SCH_RECEIVE);
+    l1s56_16ExpectOnQueue(81, 0, HW_DSPJOB_SCH_RECEIVE);
   }
 };
 
