@@ -790,7 +790,9 @@ bool Dsp::receive_job(const std::uint16_t* r, std::size_t len, Cycles at) {
 // Access burst: A, [0x0001], B, information, 0x2000, T, 0x0026/0x0022, R21 (2), ...
 bool Dsp::access_burst_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint16_t a = static_cast<std::uint16_t>(r[2] & ~0x1000);
-  if (a != 0x6064 && a != 0x6068 && a != 0x6070 && a != 0x6074) return false;
+  if (a != HW_DSPJOB_TX_ACCESS && a != HW_DSPJOB_TX_ACCESS_EXT && a != HW_DSPJOB_TX_ACCESS_RAMP &&
+      a != HW_DSPJOB_TX_ACCESS_EXT_RAMP)
+    return false;
   const std::size_t o = (r[2] & 0x1000) ? 1 : 0;
   if (len < 10 + o) {
     fatal(kFatalProtocol);
@@ -861,8 +863,8 @@ constexpr std::int64_t kQbPerFrame = 5000;
 // continued (0x4048) and stopped (0x404C) by 0x1105 id proc window-start count.
 bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint16_t proc = r[2];
-  if (proc == 0x4048) return true;  // the search goes on
-  if (proc == 0x404C) {
+  if (proc == HW_DSPJOB_FB_SEARCH_GO_ON) return true;  // the search goes on
+  if (proc == HW_DSPJOB_FB_SEARCH_STOP) {
     if (!search_.active) return true;
     const std::uint64_t serial = search_.serial;
     const std::uint64_t gen = generation_;
@@ -871,11 +873,11 @@ bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
     the_board().events.at(at + static_cast<Cycles>(stop % 5000) * kCyclesPerQuarterBit, [this, gen, serial] {
       if (gen != generation_ || !search_.active || search_.serial != serial) return;
       search_.active = false;
-      send({0x8105, search_.id, 0x4044, 0x8000, 0x0000});
+      send({0x8105, search_.id, HW_DSPJOB_FB_SEARCH, 0x8000, 0x0000});
     });
     return true;
   }
-  if (proc != 0x4044) return false;
+  if (proc != HW_DSPJOB_FB_SEARCH) return false;
   if (len < 18) {
     fatal(kFatalProtocol);
     return true;
@@ -901,7 +903,7 @@ bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
     the_board().events.at(found_at, [this, gen, serial, toi, sch_immediate, arfcn, fn, pos] {
       if (gen != generation_ || !search_.active || search_.serial != serial) return;
       search_.active = false;
-      send({0x8105, search_.id, 0x4044, 0x8001, toi});
+      send({0x8105, search_.id, HW_DSPJOB_FB_SEARCH, 0x8001, toi});
       if (!sch_immediate) return;
       const std::uint16_t id = search_.id;
       the_board().events.at(static_cast<Cycles>(pos + kQbPerFrame + 625) * kCyclesPerQuarterBit,
@@ -910,7 +912,7 @@ bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                               auto sch = air_board().sch(arfcn, (fn + 1) % Air::kHyperframe);
                               std::array<std::uint16_t, 2> d{};
                               if (sch) d = sch_words(*sch);
-                              send({0x810B, id, 0x4044, static_cast<std::uint16_t>(sch ? 0x0400 : 0), 46,
+                              send({0x810B, id, HW_DSPJOB_FB_SEARCH, static_cast<std::uint16_t>(sch ? 0x0400 : 0), 46,
                                     static_cast<std::uint16_t>(sch ? 0 : 1), d[0], d[1], 0, 0, 0});
                             });
     });
@@ -922,7 +924,7 @@ bool Dsp::search_job(const std::uint16_t* r, std::size_t len, Cycles at) {
 // SCH receive: 0x1113 id 0x4040 DCI DCQ 0x9E94 0x014E window-start count R05 R21 ...; the
 // burst is expected 34 quarter bits into the window.
 bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
-  if (r[2] != 0x4040) return false;
+  if (r[2] != HW_DSPJOB_SCH_RECEIVE) return false;
   if (len < 13) {
     fatal(kFatalProtocol);
     return true;
@@ -938,7 +940,8 @@ bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   schedule_job(id & 0x0F, static_cast<Cycles>(expect + 625) * kCyclesPerQuarterBit,
                [this, id, arfcn, expect]() -> std::optional<std::vector<std::uint16_t>> {
                  const AirCell* c = air_board().cell(arfcn);
-                 std::vector<std::uint16_t> m{0x8110, id, 0x4040, 0, 0, 46, 0x0400, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+                 std::vector<std::uint16_t> m{0x8110, id, HW_DSPJOB_SCH_RECEIVE, 0, 0, 46, 0x0400, 0, 1, 0, 0, 0, 0, 0,
+                                              0,      0};
                  if (c == nullptr || c->level_dbm < sensitivity_dbm) return m;
                  // The cell frame that starts nearest to the expected position.
                  const std::int32_t off = air_board().offset_qb_now(*c);
@@ -964,7 +967,7 @@ bool Dsp::sch_job(const std::uint16_t* r, std::size_t len, Cycles at) {
 // interference: 0x1119 id 0x4034 Pref DCI DCQ 0x9094 0x0138 n Start count R05 R21 ...
 bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
   const std::uint16_t proc = r[2];
-  if (proc == 0x4024) {
+  if (proc == HW_DSPJOB_FREQ_MEASURE) {
     // Frequency measurement: 0x1114 id 0x4024 3 DCI DCQ 0x9894 0x0138 Start 8 R05 R21 ...; the quality
     // (0: no frequency burst in the window) and the frequency error heard, in Hz. The window
     // hears a frequency burst only when one of the cell's starts within a timeslot of its start.
@@ -991,13 +994,14 @@ bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                      }
                    }
                    const std::int32_t hz = heard ? std::clamp(heard_offset_hz(arfcn), -32768, 32767) : 0;
-                   return std::vector<std::uint16_t>{0x8105, id, 0x4024, static_cast<std::uint16_t>(heard ? 0x0400 : 0),
+                   return std::vector<std::uint16_t>{0x8105, id, HW_DSPJOB_FREQ_MEASURE,
+                                                     static_cast<std::uint16_t>(heard ? 0x0400 : 0),
                                                      static_cast<std::uint16_t>(static_cast<std::int16_t>(hz))};
                  });
     return true;
   }
-  if (proc != 0x402C && proc != 0x4034) return false;
-  const bool interf = proc == 0x4034;
+  if (proc != HW_DSPJOB_POWER_MEASURE && proc != HW_DSPJOB_INTERFERENCE) return false;
+  const bool interf = proc == HW_DSPJOB_INTERFERENCE;
   const std::size_t k = interf ? 13 : 12;
   if (len < k + 2) {
     fatal(kFatalProtocol);
@@ -1022,7 +1026,7 @@ bool Dsp::measure_job(const std::uint16_t* r, std::size_t len, Cycles at) {
 
 // Normal-burst transmit: 0x1120 id 0x606C buffer TSC CM 0x2000 buffer2 T 0x0024 R21 R22 R23 PA words ...
 bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
-  if (r[2] != 0x606C) return false;
+  if (r[2] != HW_DSPJOB_TX_NORMAL) return false;
   if (len < 12) {
     fatal(kFatalProtocol);
     return true;
@@ -1063,7 +1067,7 @@ bool Dsp::transmit_job(const std::uint16_t* r, std::size_t len, Cycles at) {
                  // channel's transmit jobs (queue 1 for burst 0, queue 7 for the others)
                  // deliver no result, and layer 1 expects none for them.
                  if ((id & 0x0F) != 1 || !cch || !traffic_.active) return std::nullopt;
-                 return std::vector<std::uint16_t>{0x8103, id, 0x606C};
+                 return std::vector<std::uint16_t>{0x8103, id, HW_DSPJOB_TX_NORMAL};
                });
   return true;
 }

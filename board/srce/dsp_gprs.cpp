@@ -104,14 +104,16 @@ bool Dsp::gprs_record(const std::uint16_t* r, std::size_t len, Cycles at) {
     gprs_block_.reset();
     return true;
   }
-  const bool packet_job = (cls == 0x31 && r[2] == 0x8010) || (cls == 0x11 && (r[2] & 0xEFFF) == 0x8054) ||
-                          (cls == 0x01 && r[2] == 0x5050) || (cls == 0x11 && (r[2] & 0xEFFF) == 0x6078);
+  const bool packet_job = (cls == 0x31 && r[2] == HW_DSPJOB_PACKET_UPLINK) ||
+                          (cls == 0x11 && (r[2] & ~HW_DSPJOB_FLAG_USF) == HW_DSPJOB_PACKET_RX) ||
+                          (cls == 0x01 && r[2] == HW_DSPJOB_PACKET_RESULT) ||
+                          (cls == 0x11 && (r[2] & ~HW_DSPJOB_FLAG_USF) == HW_DSPJOB_TX_PACKET);
   if (packet_job && !pdch_.active) return true;  // no packet channel runs: the job is not run, nothing answers
-  if (cls == 0x31 && r[2] == 0x8010) {
+  if (cls == 0x31 && r[2] == HW_DSPJOB_PACKET_UPLINK) {
     gprs_allocation(r, len, at);
     return true;
   }
-  if (cls == 0x11 && (r[2] & 0xEFFF) == 0x8054) {
+  if (cls == 0x11 && (r[2] & ~HW_DSPJOB_FLAG_USF) == HW_DSPJOB_PACKET_RX) {
     // Receive header of a burst: [position mask << 8 with USF decoding], 0x8000, R05, R21, R22, ...
     const std::size_t o = (r[2] & 0x1000) ? 4 : 3;
     if (len < o + 7 || !gprs_block_) {
@@ -123,11 +125,11 @@ bool Dsp::gprs_record(const std::uint16_t* r, std::size_t len, Cycles at) {
     if (o == 4) gprs_block_->rx_mask = static_cast<std::uint16_t>(gprs_block_->rx_mask | (r[3] >> 8));
     return true;
   }
-  if (cls == 0x01 && r[2] == 0x5050) {
+  if (cls == 0x01 && r[2] == HW_DSPJOB_PACKET_RESULT) {
     gprs_rx_slot(r, len, at);
     return true;
   }
-  if (cls == 0x11 && (r[2] & 0xEFFF) == 0x6078) {
+  if (cls == 0x11 && (r[2] & ~HW_DSPJOB_FLAG_USF) == HW_DSPJOB_TX_PACKET) {
     gprs_tx(r, len, at);
     return true;
   }
@@ -171,7 +173,7 @@ void Dsp::gprs_allocation(const std::uint16_t* r, std::size_t len, Cycles at) {
     b->answered = true;
     ++pdch_.allocations;
     const std::uint16_t rx = b->full_pccch ? 0 : static_cast<std::uint16_t>(b->rx_mask & 0xFF);
-    return std::vector<std::uint16_t>{0x8104, static_cast<std::uint16_t>(id & 0xFF), 0x8010,
+    return std::vector<std::uint16_t>{0x8104, static_cast<std::uint16_t>(id & 0xFF), HW_DSPJOB_PACKET_UPLINK,
                                       static_cast<std::uint16_t>(rx << 8 | tx)};
   });
 }
@@ -244,7 +246,7 @@ void Dsp::gprs_rx_slot(const std::uint16_t* r, std::size_t len, Cycles at) {
     const std::int32_t im = static_cast<std::int32_t>(std::lround(static_cast<double>(hz) * foi_re / 869.0));
     std::vector<std::uint16_t> info{0x810A,
                                     static_cast<std::uint16_t>(id & 0xFF),
-                                    0x5050,
+                                    HW_DSPJOB_PACKET_RESULT,
                                     static_cast<std::uint16_t>(power),
                                     static_cast<std::uint16_t>(c != nullptr ? 0x0400 : 0),
                                     static_cast<std::uint16_t>(c != nullptr ? 12 + dev : 12),
@@ -257,9 +259,9 @@ void Dsp::gprs_rx_slot(const std::uint16_t* r, std::size_t len, Cycles at) {
     if (!drop) send(info);
     if (burst != 3) return;
     // The decoded block of the position, then after the last position the block summary.
-    send({0x8103, static_cast<std::uint16_t>((id & 0xF0) | 4), 0x5050});
+    send({0x8103, static_cast<std::uint16_t>((id & 0xF0) | 4), HW_DSPJOB_PACKET_RESULT});
     if (!last) return;
-    std::vector<std::uint16_t> sum{0x810B, static_cast<std::uint16_t>((id & 0xF0) | 3), 0x5050};
+    std::vector<std::uint16_t> sum{0x810B, static_cast<std::uint16_t>((id & 0xF0) | 3), HW_DSPJOB_PACKET_RESULT};
     unsigned k = 0;
     for (unsigned q = 0; q < 8 && k < 4; ++q) {
       if (!(b->rx_mask & (1u << q))) continue;

@@ -16,6 +16,7 @@
 #include "board/memory_map.h"
 #include "dsp_port.h"
 #include "hw.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ class DspGprs : public ::testing::Test {
     std::uint32_t addr;
   };
   static Words allocation(const std::vector<Entry>& tx, std::uint8_t u = 0) {
-    Words w{static_cast<std::uint16_t>(0x3100 | (3 * tx.size() + 4)), 0x0205, 0x8010,
+    Words w{static_cast<std::uint16_t>(0x3100 | (3 * tx.size() + 4)), 0x0205, HW_DSPJOB_PACKET_UPLINK,
             static_cast<std::uint16_t>(tx.size() | u << 8)};
     for (const Entry& e : tx) {
       w.push_back(static_cast<std::uint16_t>((1u << e.index) | (e.bits & 0x0FFE)));
@@ -164,7 +165,7 @@ class DspGprs : public ::testing::Test {
   // Receive header of a burst: with USF decoding the received positions' mask follows the procedure.
   static Words rx_header(bool usf, std::uint16_t mask) {
     Words w{static_cast<std::uint16_t>(0x1100 | (0x12 + (usf ? 1 : 0))), 0x03A7,
-            static_cast<std::uint16_t>(0x8054 | (usf ? 0x1000 : 0))};
+            static_cast<std::uint16_t>(HW_DSPJOB_PACKET_RX | (usf ? HW_DSPJOB_FLAG_USF : 0))};
     if (usf) w.push_back(static_cast<std::uint16_t>(mask << 8));
     w.push_back(0x8000);
     hi_lo(w, 0x600005);
@@ -181,7 +182,7 @@ class DspGprs : public ::testing::Test {
   static Words last_burst_rx() {
     Words w{0x1119,
             0x0500,
-            0x403C,
+            HW_DSPJOB_RX_CMI,
             0xAE8D + 29 * 3,
             0xAE8D,
             0,
@@ -205,7 +206,7 @@ class DspGprs : public ::testing::Test {
   static Words rx_slot(unsigned pos, unsigned burst, std::uint32_t addr = 0) {
     Words w{static_cast<std::uint16_t>(burst == 3 ? 0x010E : 0x010B),
             static_cast<std::uint16_t>(burst == 3 ? 0x0110 : 0x0100),
-            0x5050,
+            HW_DSPJOB_PACKET_RESULT,
             static_cast<std::uint16_t>((1u << pos) << 8),
             7,
             0x0060,
@@ -241,7 +242,7 @@ class DspGprs : public ::testing::Test {
   static Words tx_burst(bool usf, std::uint16_t tx_alloc, unsigned burst, unsigned ta) {
     Words w{static_cast<std::uint16_t>(0x1100 | (0x19 + (usf ? 1 : 0))),
             static_cast<std::uint16_t>(burst == 0 ? 0x0401 : 0x0407),
-            static_cast<std::uint16_t>(0x6078 | (usf ? 0x1000 : 0))};
+            static_cast<std::uint16_t>(HW_DSPJOB_TX_PACKET | (usf ? HW_DSPJOB_FLAG_USF : 0))};
     if (usf) w.push_back(tx_alloc);
     w.push_back(7);
     w.push_back(0x2000);
@@ -287,7 +288,7 @@ TEST_F(DspGprs, AllocationAnswerNamesTheReceivedPositionsAndTheAlwaysSentIndexes
   auto msgs = run(cat({allocation({{1, 0x0400, a}}, 0x02), rx_header(false, 0), rx_slot(1, 0), rx_slot(2, 0)}));
   const Words* m = in_queue(msgs, 5);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(*m, (Words{0x8104, 0x0005, 0x8010, 0x0602}));
+  EXPECT_EQ(*m, (Words{0x8104, 0x0005, HW_DSPJOB_PACKET_UPLINK, 0x0602}));
   EXPECT_EQ(d().pdch().allocations, 1u);
 }
 
@@ -363,7 +364,7 @@ TEST_F(DspGprs, DecodedBlockIsWrittenToItsBufferAndSummarised) {
   ASSERT_EQ(count_queue(msgs, 0), 2u);
   const Words* i0 = in_queue(msgs, 0, 0);
   ASSERT_EQ(i0->size(), 10u);
-  EXPECT_EQ((*i0)[2], 0x5050);
+  EXPECT_EQ((*i0)[2], HW_DSPJOB_PACKET_RESULT);
   EXPECT_EQ((*i0)[8], 6);
   EXPECT_EQ(count_queue(msgs, 4), 2u);
   const Words* s = in_queue(msgs, 3);
@@ -458,7 +459,7 @@ TEST_F(DspGprs, SentBlocksAreReportedByNumberAndGoOnTheAirWithTheFourthBurst) {
   auto b0 = run(cat({alloc, tx_burst(false, 0, 0, 5)}));
   const Words* m = in_queue(b0, 1);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(*m, (Words{0x8107, 0x0001, 0x6078, 42, 0xFF00, 0, 0}));
+  EXPECT_EQ(*m, (Words{0x8107, 0x0001, HW_DSPJOB_TX_PACKET, 42, 0xFF00, 0, 0}));
   EXPECT_TRUE(sent.empty());
   run(tx_burst(false, 0, 1, 5));
   run(tx_burst(false, 0, 2, 5));

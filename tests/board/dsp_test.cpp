@@ -16,6 +16,7 @@
 #include "board/memory_map.h"
 #include "dsp_port.h"
 #include "hw.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class DspModel : public ::testing::Test {
     const std::uint32_t r22 = static_cast<std::uint32_t>(afc & 0x1FFF) << 6 | 0x600022u;
     return {0x1118,
             0x0100,
-            0x4038,
+            HW_DSPJOB_RX_NORMAL,
             static_cast<std::uint16_t>(0xAA86 + 29 * b),
             static_cast<std::uint16_t>(0xB0E6 + 3 * b),
             5,
@@ -256,7 +257,7 @@ TEST_F(DspModel, SchWindowOpeningInTheFrameBeforeFindsTheBurst) {
   ASSERT_TRUE(air.add_cell(c));
   constexpr std::uint32_t r21 = 62u << 6 | 0x600021u;
   const std::uint16_t win = (0 - 34) & 0x3FFF;  // Start 0: the burst at the frame's start
-  const Words m = run_jobs({0x1113, 0x0100, 0x4040, 0, 0, 0x9E94, 0x014E, win, 0x0006, 0x0060, 0x0005,
+  const Words m = run_jobs({0x1113, 0x0100, HW_DSPJOB_SCH_RECEIVE, 0, 0, 0x9E94, 0x014E, win, 0x0006, 0x0060, 0x0005,
                             static_cast<std::uint16_t>(r21 >> 16), static_cast<std::uint16_t>(r21), 0x0060, 0x0020,
                             0x0002, 0x0000, 0x0000, 0x2101});
   ASSERT_GE(m.size(), 9u);

@@ -97,6 +97,7 @@
 #include "board/bus.h"
 #include "board/clock.h"
 #include "board/tone_generator.h"
+#include "hw_dspjob.h"
 
 namespace board {
 
@@ -113,8 +114,8 @@ class Dsp : public Device {
                                  kFatalOversize = 0x00B3;
   static constexpr std::uint16_t kFirmwareVersion = 0x0C05;
   // Procedure identities of the radio jobs this model runs.
-  static constexpr std::uint16_t kProcRxNormal = 0x4038, kProcRxCmi = 0x403C, kProcRxIdle52 = 0x40CC,
-                                 kProcDcOffset = 0x4028;
+  static constexpr std::uint16_t kProcRxNormal = HW_DSPJOB_RX_NORMAL, kProcRxCmi = HW_DSPJOB_RX_CMI,
+                                 kProcRxIdle52 = HW_DSPJOB_RX_IDLE52, kProcDcOffset = HW_DSPJOB_DC_OFFSET;
   static constexpr std::uint32_t kMaxCommandWords = 235, kMaxSerialWords = 47;
   // Observation lists (received words, transceiver frames) keep at least this many recent entries.
   static constexpr std::size_t kKeepWords = 65536;

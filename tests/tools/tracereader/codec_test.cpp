@@ -155,7 +155,7 @@ TEST(Record, DecodesEachKind) {
   EXPECT_EQ(c.records[5].lost_size, 90);
   EXPECT_EQ(c.log.stats().seq_gaps, 0u);
   EXPECT_EQ(c.log.stats().lost_traces, 3u);
-  EXPECT_NE(c.lines[0].find("SPC/0 → MMI/0  0x2D0B SPC#1.IND"), std::string::npos) << c.lines[0];
+  EXPECT_NE(c.lines[0].find("SPC/0 → MMI/0  0x2D0B APPI_CALL_BC_ACCEPT_IND"), std::string::npos) << c.lines[0];
   EXPECT_NE(c.lines[2].find("ENV/0  0x0A16"), std::string::npos) << c.lines[2];
   EXPECT_NE(c.lines[3].find("ENV/0  code 255  \"AB\" \"x=1\""), std::string::npos) << c.lines[3];
   EXPECT_NE(c.lines[4].find("non-blocking error 0x010707FF"), std::string::npos) << c.lines[4];
@@ -191,7 +191,33 @@ TEST(Names, ProcessesAndOperations) {
   EXPECT_EQ(process_from_name("35"), 35u);
   EXPECT_FALSE(process_from_name("NOPE"));
   EXPECT_EQ(op_name(0x3B50), "TRA_SYS_SEND_TO_PC");
-  EXPECT_EQ(op_name(0x0A11), "ENV#2.CNF");
+  EXPECT_EQ(op_name(0x0A3F), "ENV#7.K7");  // no message of a family: provider, index and kind
+}
+
+// The process names come from the kernel's one process list: the test tool's
+// PMU channel is PROCESS_TAT_PMU there.
+TEST(Names, ProcessesFromTheKernelList) {
+  EXPECT_EQ(process_name(109), "TAT_PMU");
+  EXPECT_EQ(process_from_name("PROCESS_TAT_PMU"), 109u);
+  EXPECT_EQ(process_name(0), "L1A");
+  EXPECT_EQ(process_name(72), "FSS");
+}
+
+// One code of each message family by its name, from the owners' definitions
+// (spvmsgi.h, spvgcallif.h, hcl.h, henif.h, atpctm.h), and the value_string
+// answer for a code no family has.
+TEST(Names, MessageFamilies) {
+  EXPECT_EQ(op_name(0x2723), "APPI_SMS_RECEIVE_MSG_IND");
+  EXPECT_EQ(op_name(0x2709), "APPI_SMS_SEND_MSG_CNF");
+  EXPECT_EQ(op_name(0x2D0B), "APPI_CALL_BC_ACCEPT_IND");
+  EXPECT_EQ(op_name(0x211B), "MOBI_CLK_EVENT_IND");
+  EXPECT_EQ(op_name(0x0A11), "MOBI_ENV_SWITCHOFF_REQ");
+  EXPECT_EQ(op_name(0x3403), "MAPI_ATP_CONNECT_IND");
+  ASSERT_NE(message_name(0x2723), nullptr);
+  EXPECT_STREQ(message_name(0x2723), "APPI_SMS_RECEIVE_MSG_IND");
+  EXPECT_EQ(message_name(0x0A3F), nullptr);
+  EXPECT_EQ(message_name_or_unknown(0x0A3F), "unknown 0x0a3f");
+  EXPECT_EQ(message_name_or_unknown(0x3403), "MAPI_ATP_CONNECT_IND");
 }
 
 TEST(Command, BuildsKernelMessagesForTheTraceProcess) {

@@ -1,145 +1,36 @@
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
+#include "rtkconf.h"
 #include "tracecodec/record.h"
 
 namespace tracecodec {
 namespace {
 
-// The handset's process numbers (0-83 with an implementation, 84-122 virtual senders).
+// The handset's process names, made from the firmware's one process list
+// (rtkconf.h): 0-83 with an implementation, 84-122 virtual senders.
 constexpr std::array<const char*, kProcessCount> kNames = {
-    "L1A",
-    "L2M",
-    "MAC",
-    "RR",
-    "RLP",
-    "FAX",
-    "RLU",
-    "RLD",
-    "HA2D",
-    "CYC",  // 0
-    "ENV",
-    "HACD",
-    "MEL",
-    "HAU",
-    "LL",
-    "LLM",
-    "MM",
-    "GMM",
-    "HSMC",
-    "MIS",  // 10
-    "SAP",
-    "CMR",
-    "CC",
-    "SS",
-    "SMS",
-    "GSMS",
-    "SMR",
-    "SM",
-    "SN",
-    "DSM",  // 20
-    "DKBD",
-    "HKBD",
-    "HSC",
-    "CLK",
-    "ACC",
-    "FMM",
-    "FVMI",
-    "PPP",
-    "SPE",
-    "SPM",  // 30
-    "SPB",
-    "SPP",
-    "SPD",
-    "SPS",
-    "SPN",
-    "SPC",
-    "SPO_N",
-    "SMM",
-    "SPG",
-    "DCM",  // 40
-    "DNR",
-    "MMI",
-    "ATP_PS",
-    "ATPCTM",
-    "STK",
-    "EDP",
-    "WCTR",
-    "WNET",
-    "HBAT",
-    "TD_SC",  // 50
-    "TAT",
-    "MAT",
-    "KDT",
-    "TD_PC",
-    "FM",
-    "PPPS",
-    "DSL",
-    "SL3",
-    "HI2C",
-    "HECI",  // 60
-    "SPA",
-    "MEA",
-    "FSS",
-    "ADD_PROC_CUST1",
-    "ADD_PROC_CUST2",
-    "ADD_PROC_CUST3",
-    "ADD_PROC_CUST4",  // 70
-    "MMS",
-    "DFRG",
-    "IRMC",
-    "SMO",
-    "SMPB",
-    "GC",
-    "HFM",  // 77
-    "TW6952",
-    "L1S",
-    "TSTP",
-    "DATA_PC",
-    "PCX_SEND",
-    "KBD_IT",
-    "SMA_ACC",
-    "I2C",
-    "WUI",
-    "DIRF",  // 84
-    "ACCVIR",
-    "TD_SC_VIRTUAL",
-    "MIS_VIRTUAL",
-    "FMM_V1",
-    "TAT_VIRTUAL",
-    "CC_VIRTUAL",
-    "SERV",  // 94
-    "TATMAIN",
-    "TATRW",
-    "TATAUDIO",
-    "TATADC",
-    "TATRF",
-    "TATSIM",
-    "TATSC",
-    "TATFLASH",
-    "TATPMU",  // 101
-    "FMM_V2",
-    "UPVVIR",
-    "ACCVIR1",
-    "MAC_VIRTUAL",
-    "RR_VIRTUAL",
-    "DSM_VIRTUAL",
-    "ACC1",  // 110
-    "SPM_VIRTUAL",
-    "SPC_VIRTUAL",
-    "ATP_PS_VIRTUAL",
-    "ATP_VIRTUAL",
-    "WCTR_VIRTUAL",
-    "TATSC_VIRTUAL",  // 117
+#define TRACE_PROCESS_NAME(name, number) #name,
+    RTK_PROCESS_LIST(TRACE_PROCESS_NAME)
+#undef TRACE_PROCESS_NAME
 };
+static_assert(RTK_PROCESS_LIST_COUNT == kProcessCount, "the trace reader names every listed process");
 
 struct OpName {
   std::uint16_t op;
   const char* name;
+};
+
+// The message families of the firmware (APPI_*, MOBI_*, MAPI_*), code -> name
+// in code order, made from their definitions by tools/msgcodes.
+constexpr OpName kMessages[] = {
+#include "tracecodec_msgnames.inc"
 };
 constexpr OpName kOps[] = {
     {op::kSysOnReq, "TRA_SYS_ON_REQ"},
@@ -204,9 +95,24 @@ std::optional<unsigned> process_from_name(const std::string& s) {
   return std::nullopt;
 }
 
+const char* message_name(std::uint16_t v) {
+  const OpName* end = std::end(kMessages);
+  const OpName* it =
+      std::lower_bound(std::begin(kMessages), end, v, [](const OpName& o, std::uint16_t x) { return o.op < x; });
+  return it != end && it->op == v ? it->name : nullptr;
+}
+
+std::string message_name_or_unknown(std::uint16_t v) {
+  if (const char* n = message_name(v)) return n;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "unknown 0x%04x", v);
+  return buf;
+}
+
 std::string op_name(std::uint16_t v) {
   for (const auto& o : kOps)
     if (o.op == v) return o.name;
+  if (const char* n = message_name(v)) return n;
   static const char* const kKinds[8] = {"REQ", "CNF", "ERR", "IND", "RSP", "REJ", "TIM", "K7"};
   char buf[64];
   unsigned provider = v >> 8;

@@ -112,11 +112,11 @@ void DSP13_1CtrlUpdateTSAllocation(t_dsp_UpdateAllocation* pp_Param) {
   t_dsp_Rec r;
   r.add(static_cast<u16>(0x3100 | (3 * n + 4)));
   r.add(dsp0_NextJob(0x05));
-  r.add(0x8010);
+  r.add(HW_DSPJOB_PACKET_UPLINK);
   r.add(static_cast<u16>(n | (mask << 8)));
   for (unsigned i = 0; i < 3 * n; ++i) r.add(entries[i]);
   if (!r.append()) return;
-  p.ProcId = 0x8010;
+  p.ProcId = HW_DSPJOB_PACKET_UPLINK;
   p.QueueType = 5;
 
   // PA ramp: the access-burst table while access bursts are conditional, else the packet table built last.
@@ -183,7 +183,7 @@ void DSP13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* pp_Param) {
   t_dsp_Rec r;
   r.add(static_cast<u16>(0x1100 | (0x12 + u)));
   r.add(dsp0_NextJob(0xA7));
-  r.add(static_cast<u16>(0x8054 | (u << 12)));
+  r.add(static_cast<u16>(HW_DSPJOB_PACKET_RX | (u << 12)));
   if (u != 0) r.add(static_cast<u16>(v_dsp_USF_Mand_RxAlloc << 8));
   r.add(0x8000);
   dsp5_RxRadio(r, arfcn, band, gain);
@@ -197,7 +197,7 @@ void DSP13_3CtrlRxGPRSNormalBurst(t_dsp_RxGPRSParam* pp_Param) {
   for (unsigned k = 0; k < slots; ++k) {
     v_dsp_CtrlxCter_GprsRx = static_cast<u16>((v_dsp_CtrlxCter_GprsRx + 1) % 20);
     v_dsp_JobId = static_cast<u16>((v_dsp_CtrlxCter_GprsRx << 8) | (last ? 0x10 : 0x00));
-    p.ProcId = 0x5050;
+    p.ProcId = HW_DSPJOB_PACKET_RESULT;
     p.QueueType = 0x0430;
     t_dsp_Rec s;
     s.add(last ? 0x010E : 0x010B);
@@ -240,7 +240,7 @@ void DSP13_6CtrlRxSignaling(t_dsp_RxParam* pp_Param) {
   t_dsp_Rec r;
   r.add(0x1119);
   r.add(dsp0_NextJob(0x00));
-  r.add(0x403C);
+  r.add(HW_DSPJOB_RX_CMI);
   r.add(static_cast<u16>(base + 29 * p.BurstNumber));
   r.add(base);
   r.add(0x0000);
@@ -256,7 +256,7 @@ void DSP13_6CtrlRxSignaling(t_dsp_RxParam* pp_Param) {
   dsp5_RxRadio(r, arfcn, band, gain);
   dsp5_Tail(r, band);
   if (!r.append()) return;
-  p.ProcId = 0x403C;
+  p.ProcId = HW_DSPJOB_RX_CMI;
   p.QueueType = 0;
 }
 
@@ -269,7 +269,7 @@ void DSP13_7CtrlTxGPRSNormalBurst(t_dsp_TxGPRSParam* pp_Param) {
   const u16 u = dsp13_Usf();
   const s32 d = dsp5_RadioDelay(band);
   const u16 ta = static_cast<u16>(0xC000u | ((static_cast<u32>(-d) << 6) & 0x3FC0u) | (p.TimingAdvance & 0x3Fu));
-  p.ProcId = static_cast<u16>(0x6078 | (u << 12));
+  p.ProcId = static_cast<u16>(HW_DSPJOB_TX_PACKET | (u << 12));
   v_dsp_TxRamping = true;
   PA0_4CtrlFreqTuneVpeak(3, arfcn, band);
   const u16 low = p.BurstNumber == 0 ? 0x01 : 0x07;

@@ -16,12 +16,12 @@ void dsp1_Power(t_dsp_RxParam* p, bool vp_Fixed, u16 vp_Dac) {
   if (!vp_Fixed) dsp5_RxGain(p->Agc, p->Freq, gain, pref);
   // The end of the reporting period rides in bit 4 of the job identity and comes back with the result.
   const u16 job = dsp0_NextJob(static_cast<u16>((p->EndReportingPeriod & 1) << 4));
-  p->ProcId = 0x402C;
+  p->ProcId = HW_DSPJOB_POWER_MEASURE;
   p->QueueType = 0;
   t_dsp_Rec r;
-  for (u16 w : {u16{0x1114}, job, u16{0x402C}, static_cast<u16>(pref), static_cast<u16>(a_rf_DcOffsetCompensation[0]),
-                static_cast<u16>(a_rf_DcOffsetCompensation[1]), u16{0x9094}, u16{0x0050},
-                static_cast<u16>(p->Start & 0x3FFF), u16{0x000E}})
+  for (u16 w : {u16{0x1114}, job, u16{HW_DSPJOB_POWER_MEASURE}, static_cast<u16>(pref),
+                static_cast<u16>(a_rf_DcOffsetCompensation[0]), static_cast<u16>(a_rf_DcOffsetCompensation[1]),
+                u16{0x9094}, u16{0x0050}, static_cast<u16>(p->Start & 0x3FFF), u16{0x000E}})
     r.add(w);
   dsp5_RxRadio(r, p->Freq, band, gain);
   dsp5_Tail(r, band);
@@ -52,12 +52,13 @@ void DSP1_4CtrlInterferenceMeasure(t_dsp_InterfParam* pp_Param) {
   // The number of timeslots is the job identity's high byte; the counter stays.
   const u16 job = static_cast<u16>(p.TS_Inter << 8);
   v_dsp_JobId = job;
-  p.ProcId = 0x4034;
+  p.ProcId = HW_DSPJOB_INTERFERENCE;
   p.QueueType = 0;
   t_dsp_Rec r;
-  for (u16 w : {u16{0x1119}, job, u16{0x4034}, static_cast<u16>(pref), static_cast<u16>(a_rf_DcOffsetCompensation[0]),
-                static_cast<u16>(a_rf_DcOffsetCompensation[1]), u16{0x9094}, u16{0x0138}, u16{p.TS_Inter},
-                static_cast<u16>(p.Start & 0x3FFF), static_cast<u16>(0x000E + 2 * p.TS_Inter)})
+  for (u16 w :
+       {u16{0x1119}, job, u16{HW_DSPJOB_INTERFERENCE}, static_cast<u16>(pref),
+        static_cast<u16>(a_rf_DcOffsetCompensation[0]), static_cast<u16>(a_rf_DcOffsetCompensation[1]), u16{0x9094},
+        u16{0x0138}, u16{p.TS_Inter}, static_cast<u16>(p.Start & 0x3FFF), static_cast<u16>(0x000E + 2 * p.TS_Inter)})
     r.add(w);
   dsp5_RxRadio(r, p.Freq, band, gain);
   // A waiting conversion of the codec's ADC rides in the two serial words.

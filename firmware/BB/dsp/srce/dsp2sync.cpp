@@ -35,13 +35,13 @@ void dsp2_Window(t_dsp_RxParam* p, u16 vp_Proc, u16 vp_Count) {
 
 void DSP2_1CtrlStartSearchFch(t_dsp_RxParam* pp_Param) {
   if (pp_Param == nullptr) return;
-  const t_dsp_RxStart s = dsp2_Start(pp_Param, 0x4044);
+  const t_dsp_RxStart s = dsp2_Start(pp_Param, HW_DSPJOB_FB_SEARCH);
   v_dsp_SearchFch = true;
   dsp5_ClearControl();
   v_dsp_Control_Mode.SCH_Immediate = pp_Param->SchImmediate ? 1 : 0;
   t_dsp_Rec r;
   for (u16 w :
-       {u16{0x1118}, s.job, u16{0x4044}, static_cast<u16>(a_rf_DcOffsetCompensation[0]),
+       {u16{0x1118}, s.job, u16{HW_DSPJOB_FB_SEARCH}, static_cast<u16>(a_rf_DcOffsetCompensation[0]),
         static_cast<u16>(a_rf_DcOffsetCompensation[1]), u16{0x8000}, u16{0x0000}, dsp5_ControlWord(), u16{0x9894},
         u16{0x0000}, u16{0x0000}, u16{0x0000}, static_cast<u16>(pp_Param->Start & 0x3FFF), u16{0x002C}})
     r.add(w);
@@ -52,23 +52,23 @@ void DSP2_1CtrlStartSearchFch(t_dsp_RxParam* pp_Param) {
 
 void DSP2_2CtrlContSearchFch(t_dsp_RxParam* pp_Param) {
   if (pp_Param == nullptr) return;
-  dsp2_Window(pp_Param, 0x4048, 0x002E);
+  dsp2_Window(pp_Param, HW_DSPJOB_FB_SEARCH_GO_ON, 0x002E);
 }
 
 void DSP2_0CtrlStopSearchFch(t_dsp_RxParam* pp_Param) {
   if (pp_Param == nullptr) return;
-  dsp2_Window(pp_Param, 0x404C, 0x0030);
+  dsp2_Window(pp_Param, HW_DSPJOB_FB_SEARCH_STOP, 0x0030);
   v_dsp_SearchFch = false;
   v_bai_nb_wait_frame = 3;
 }
 
 void DSP2_4CtrlMeasureFreq(t_dsp_RxParam* pp_Param) {
   if (pp_Param == nullptr) return;
-  const t_dsp_RxStart s = dsp2_Start(pp_Param, 0x4024);
+  const t_dsp_RxStart s = dsp2_Start(pp_Param, HW_DSPJOB_FREQ_MEASURE);
   t_dsp_Rec r;
-  for (u16 w : {u16{0x1114}, s.job, u16{0x4024}, u16{0x0003}, static_cast<u16>(a_rf_DcOffsetCompensation[0]),
-                static_cast<u16>(a_rf_DcOffsetCompensation[1]), u16{0x9894}, u16{0x0138},
-                static_cast<u16>(pp_Param->Start & 0x3FFF), u16{0x0008}})
+  for (u16 w : {u16{0x1114}, s.job, u16{HW_DSPJOB_FREQ_MEASURE}, u16{0x0003},
+                static_cast<u16>(a_rf_DcOffsetCompensation[0]), static_cast<u16>(a_rf_DcOffsetCompensation[1]),
+                u16{0x9894}, u16{0x0138}, static_cast<u16>(pp_Param->Start & 0x3FFF), u16{0x0008}})
     r.add(w);
   dsp5_RxRadio(r, pp_Param->Freq, s.band, s.gain);
   dsp5_Tail(r, s.band);
@@ -77,9 +77,9 @@ void DSP2_4CtrlMeasureFreq(t_dsp_RxParam* pp_Param) {
 
 void DSP2_6CtrlRxSch(t_dsp_RxParam* pp_Param) {
   if (pp_Param == nullptr) return;
-  const t_dsp_RxStart s = dsp2_Start(pp_Param, 0x4040);
+  const t_dsp_RxStart s = dsp2_Start(pp_Param, HW_DSPJOB_SCH_RECEIVE);
   t_dsp_Rec r;
-  for (u16 w : {u16{0x1113}, s.job, u16{0x4040}, static_cast<u16>(a_rf_DcOffsetCompensation[0]),
+  for (u16 w : {u16{0x1113}, s.job, u16{HW_DSPJOB_SCH_RECEIVE}, static_cast<u16>(a_rf_DcOffsetCompensation[0]),
                 static_cast<u16>(a_rf_DcOffsetCompensation[1]), u16{0x9E94}, u16{0x014E},
                 static_cast<u16>((pp_Param->Start - 34) & 0x3FFF), u16{0x0006}})
     r.add(w);

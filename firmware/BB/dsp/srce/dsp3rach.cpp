@@ -46,8 +46,9 @@ void DSP3_0CtrlTxRach(t_dsp_TxRachParam* pp_Param) {
   }
 
   const bool ramp = v_dsp_NewRampSent == 6 || v_dsp_CondRach == 2;
-  u16 a = ramp ? (p.AccessType != 0 ? 0x6074 : 0x6070) : (p.AccessType != 0 ? 0x6068 : 0x6064);
-  if (v_dsp_CondRach != 0) a = static_cast<u16>(a + 0x1000);
+  u16 a = ramp ? (p.AccessType != 0 ? HW_DSPJOB_TX_ACCESS_EXT_RAMP : HW_DSPJOB_TX_ACCESS_RAMP)
+               : (p.AccessType != 0 ? HW_DSPJOB_TX_ACCESS_EXT : HW_DSPJOB_TX_ACCESS);
+  if (v_dsp_CondRach != 0) a = static_cast<u16>(a + HW_DSPJOB_FLAG_USF);
   const u16 b = static_cast<u16>((a_dsp_InvertBsic[p.Bsic & 7] << 3) + a_dsp_InvertBsic[(p.Bsic >> 3) & 7]);
 
   t_dsp_Rec r;

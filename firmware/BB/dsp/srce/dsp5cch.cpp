@@ -197,7 +197,7 @@ void dsp5_RxBurst(t_dsp_RxParam* p, bool vp_Cmi, bool vp_Idle52) {
   if (adc) channel = dsp5_TakeAdc();
 
   const u16 job = dsp0_NextJob(0x00);
-  p->ProcId = vp_Idle52 ? 0x40CC : vp_Cmi ? 0x403C : 0x4038;
+  p->ProcId = vp_Idle52 ? HW_DSPJOB_RX_IDLE52 : vp_Cmi ? HW_DSPJOB_RX_CMI : HW_DSPJOB_RX_NORMAL;
   p->QueueType = 0;
   t_dsp_Rec r;
   r.add(static_cast<u16>((vp_Cmi ? 0x1119 : 0x1118) + (adc ? 4 : 0)));
@@ -297,12 +297,12 @@ void DSP5_2CtrlTxNormalBurst(t_dsp_TxParam* pp_Param) {
 
   const u16 low = p->BurstNumber == 0 ? 0x01 : 0x07;
   const u16 job = dsp0_NextJob(low);
-  p->ProcId = 0x606C;
+  p->ProcId = HW_DSPJOB_TX_NORMAL;
   p->QueueType = low;
   t_dsp_Rec r;
   r.add(0x1120);
   r.add(job);
-  r.add(0x606C);
+  r.add(HW_DSPJOB_TX_NORMAL);
   r.add(static_cast<u16>((p->InfoBuffId ? 0xB579 : 0xAAFD) + 8 * p->BurstNumber));
   r.add(p->Tsc);
   r.add(dsp5_ControlWord());

@@ -673,7 +673,7 @@ void DSP7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param) {
       return;
   }
   const u16 id = dsp0_NextJob(0x00);
-  pp_Param->ProcId = 0x4028;
+  pp_Param->ProcId = HW_DSPJOB_DC_OFFSET;
   pp_Param->QueueType = 0;
   const u32 p05 = s_hee_EepromBaseBand.s_TransceiverParam.v_rf_Config05h.get();
   const u32 r05 = ((p05 & 0x7F) << 7) | ((p05 & 0x1F80) << 8) | 0x600005u;
@@ -683,7 +683,7 @@ void DSP7_5CtrlDcOffsetMeasure(t_dsp_DcParam* pp_Param) {
   const bool high = band == 4 || band == 8;
   const u16 r[19] = {0x1113,
                      id,
-                     0x4028,
+                     HW_DSPJOB_DC_OFFSET,
                      0x1040,
                      0x00A0,
                      0x0094,

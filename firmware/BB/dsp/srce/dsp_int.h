@@ -7,6 +7,7 @@
 #include "basictypes.h"
 
 #include "dsp.h"
+#include "hw_dspjob.h"
 
 inline constexpr u32 DSP_PORT_STATUS = 0xFFFF8303;
 inline constexpr u32 DSP_PORT_FROM = 0xFFFF8306;

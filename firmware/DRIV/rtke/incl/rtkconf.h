@@ -7,133 +7,156 @@
 
 #include "basictypes.h"
 
-// Process numbers (0-83 implemented; 84-122 name virtual senders).
+// The process list, the one definition of every process number and name:
+// X(NAME, NUMBER) once per process, in number order. The enumeration below,
+// the kernel's name table (a_ProcessNames) and the PC trace reader are made
+// from it. 0-83 have an implementation; 84-122 name virtual senders (no
+// implementation; transmitter identities only).
+#define RTK_PROCESS_LIST(X) \
+  X(L1A, 0)                 \
+  X(L2M, 1)                 \
+  X(MAC, 2)                 \
+  X(RR, 3)                  \
+  X(RLP, 4)                 \
+  X(FAX, 5)                 \
+  X(RLU, 6)                 \
+  X(RLD, 7)                 \
+  X(HA2D, 8)                \
+  X(CYC, 9)                 \
+  X(ENV, 10)                \
+  X(HACD, 11)               \
+  X(MEL, 12)                \
+  X(HAU, 13)                \
+  X(LL, 14)                 \
+  X(LLM, 15)                \
+  X(MM, 16)                 \
+  X(GMM, 17)                \
+  X(HSMC, 18)               \
+  X(MIS, 19)                \
+  X(SAP, 20)                \
+  X(CMR, 21)                \
+  X(CC, 22)                 \
+  X(SS, 23)                 \
+  X(SMS, 24)                \
+  X(GSMS, 25)               \
+  X(SMR, 26)                \
+  X(SM, 27)                 \
+  X(SN, 28)                 \
+  X(DSM, 29)                \
+  X(DKBD, 30)               \
+  X(HKBD, 31)               \
+  X(HSC, 32)                \
+  X(CLK, 33)                \
+  X(ACC, 34)                \
+  X(FMM, 35)                \
+  X(FVMI, 36)               \
+  X(PPP, 37)                \
+  X(SPE, 38)                \
+  X(SPM, 39)                \
+  X(SPB, 40)                \
+  X(SPP, 41)                \
+  X(SPD, 42)                \
+  X(SPS, 43)                \
+  X(SPN, 44)                \
+  X(SPC, 45)                \
+  X(SPO_N, 46)              \
+  X(SMM, 47)                \
+  X(SPG, 48)                \
+  X(DCM, 49)                \
+  X(DNR, 50)                \
+  X(MMI, 51)                \
+  X(ATP_PS, 52)             \
+  X(ATPCTM, 53)             \
+  X(STK, 54)                \
+  X(EDP, 55)                \
+  X(WCTR, 56)               \
+  X(WNET, 57)               \
+  X(HBAT, 58)               \
+  X(TD_SC, 59)              \
+  X(TAT, 60)                \
+  X(MAT, 61)                \
+  X(KDT, 62)                \
+  X(TD_PC, 63)              \
+  X(FM, 64)                 \
+  X(PPPS, 65)               \
+  X(DSL, 66)                \
+  X(SL3, 67)                \
+  X(HI2C, 68)               \
+  X(HECI, 69)               \
+  X(SPA, 70)                \
+  X(MEA, 71)                \
+  X(FSS, 72)                \
+  X(ADD_PROC_CUST1, 73)     \
+  X(ADD_PROC_CUST2, 74)     \
+  X(ADD_PROC_CUST3, 75)     \
+  X(ADD_PROC_CUST4, 76)     \
+  X(MMS, 77)                \
+  X(DFRG, 78)               \
+  X(IRMC, 79)               \
+  X(SMO, 80)                \
+  X(SMPB, 81)               \
+  X(GC, 82)                 \
+  X(HFM, 83)                \
+  X(TW6952, 84)             \
+  X(L1S, 85)                \
+  X(TSTP, 86)               \
+  X(DATA_PC, 87)            \
+  X(PCX_SEND, 88)           \
+  X(KBD_IT, 89)             \
+  X(SMA_ACC, 90)            \
+  X(I2C, 91)                \
+  X(WUI, 92)                \
+  X(DIRF, 93)               \
+  X(ACCVIR, 94)             \
+  X(TD_SC_VIRTUAL, 95)      \
+  X(MIS_VIRTUAL, 96)        \
+  X(FMM_V1, 97)             \
+  X(TAT_VIRTUAL, 98)        \
+  X(CC_VIRTUAL, 99)         \
+  X(SERV, 100)              \
+  X(TATMAIN, 101)           \
+  X(TATRW, 102)             \
+  X(TATAUDIO, 103)          \
+  X(TATADC, 104)            \
+  X(TATRF, 105)             \
+  X(TATSIM, 106)            \
+  X(TATSC, 107)             \
+  X(TATFLASH, 108)          \
+  X(TAT_PMU, 109)           \
+  X(FMM_V2, 110)            \
+  X(UPVVIR, 111)            \
+  X(ACCVIR1, 112)           \
+  X(MAC_VIRTUAL, 113)       \
+  X(RR_VIRTUAL, 114)        \
+  X(DSM_VIRTUAL, 115)       \
+  X(ACC1, 116)              \
+  X(SPM_VIRTUAL, 117)       \
+  X(SPC_VIRTUAL, 118)       \
+  X(ATP_PS_VIRTUAL, 119)    \
+  X(ATP_VIRTUAL, 120)       \
+  X(WCTR_VIRTUAL, 121)      \
+  X(TATSC_VIRTUAL, 122)
+
+// Process numbers, from the list above.
 enum : u8 {
-  PROCESS_L1A = 0,
-  PROCESS_L2M = 1,
-  PROCESS_MAC = 2,
-  PROCESS_RR = 3,
-  PROCESS_RLP = 4,
-  PROCESS_FAX = 5,
-  PROCESS_RLU = 6,
-  PROCESS_RLD = 7,
-  PROCESS_HA2D = 8,
-  PROCESS_CYC = 9,
-  PROCESS_ENV = 10,
-  PROCESS_HACD = 11,
-  PROCESS_MEL = 12,
-  PROCESS_HAU = 13,
-  PROCESS_LL = 14,
-  PROCESS_LLM = 15,
-  PROCESS_MM = 16,
-  PROCESS_GMM = 17,
-  PROCESS_HSMC = 18,
-  PROCESS_MIS = 19,
-  PROCESS_SAP = 20,
-  PROCESS_CMR = 21,
-  PROCESS_CC = 22,
-  PROCESS_SS = 23,
-  PROCESS_SMS = 24,
-  PROCESS_GSMS = 25,
-  PROCESS_SMR = 26,
-  PROCESS_SM = 27,
-  PROCESS_SN = 28,
-  PROCESS_DSM = 29,
-  PROCESS_DKBD = 30,
-  PROCESS_HKBD = 31,
-  PROCESS_HSC = 32,
-  PROCESS_CLK = 33,
-  PROCESS_ACC = 34,
-  PROCESS_FMM = 35,
-  PROCESS_FVMI = 36,
-  PROCESS_PPP = 37,
-  PROCESS_SPE = 38,
-  PROCESS_SPM = 39,
-  PROCESS_SPB = 40,
-  PROCESS_SPP = 41,
-  PROCESS_SPD = 42,
-  PROCESS_SPS = 43,
-  PROCESS_SPN = 44,
-  PROCESS_SPC = 45,
-  PROCESS_SPO_N = 46,
-  PROCESS_SMM = 47,
-  PROCESS_SPG = 48,
-  PROCESS_DCM = 49,
-  PROCESS_DNR = 50,
-  PROCESS_MMI = 51,
-  PROCESS_ATP_PS = 52,
-  PROCESS_ATPCTM = 53,
-  PROCESS_STK = 54,
-  PROCESS_EDP = 55,
-  PROCESS_WCTR = 56,
-  PROCESS_WNET = 57,
-  PROCESS_HBAT = 58,
-  PROCESS_TD_SC = 59,
-  PROCESS_TAT = 60,
-  PROCESS_MAT = 61,
-  PROCESS_KDT = 62,
-  PROCESS_TD_PC = 63,
-  PROCESS_FM = 64,
-  PROCESS_PPPS = 65,
-  PROCESS_DSL = 66,
-  PROCESS_SL3 = 67,
-  PROCESS_HI2C = 68,
-  PROCESS_HECI = 69,
-  PROCESS_SPA = 70,
-  PROCESS_MEA = 71,
-  PROCESS_FSS = 72,
-  PROCESS_ADD_PROC_CUST1 = 73,
-  PROCESS_ADD_PROC_CUST2 = 74,
-  PROCESS_ADD_PROC_CUST3 = 75,
-  PROCESS_ADD_PROC_CUST4 = 76,
-  PROCESS_MMS = 77,
-  PROCESS_DFRG = 78,
-  PROCESS_IRMC = 79,
-  PROCESS_SMO = 80,
-  PROCESS_SMPB = 81,
-  PROCESS_GC = 82,
-  PROCESS_HFM = 83,
-  // Virtual senders (no implementation; transmitter identities only).
-  PROCESS_TW6952 = 84,
-  PROCESS_L1S = 85,
-  PROCESS_TSTP = 86,
-  PROCESS_DATA_PC = 87,
-  PROCESS_PCX_SEND = 88,
-  PROCESS_KBD_IT = 89,
-  PROCESS_SMA_ACC = 90,
-  PROCESS_I2C = 91,
-  PROCESS_WUI = 92,
-  PROCESS_DIRF = 93,
-  PROCESS_ACCVIR = 94,
-  PROCESS_TD_SC_VIRTUAL = 95,
-  PROCESS_MIS_VIRTUAL = 96,
-  PROCESS_FMM_V1 = 97,
-  PROCESS_TAT_VIRTUAL = 98,
-  PROCESS_CC_VIRTUAL = 99,
-  PROCESS_SERV = 100,
-  PROCESS_TATMAIN = 101,
-  PROCESS_TATRW = 102,
-  PROCESS_TATAUDIO = 103,
-  PROCESS_TATADC = 104,
-  PROCESS_TATRF = 105,
-  PROCESS_TATSIM = 106,
-  PROCESS_TATSC = 107,
-  PROCESS_TATFLASH = 108,
-  PROCESS_TAT_PMU = 109,
-  PROCESS_FMM_V2 = 110,
-  PROCESS_UPVVIR = 111,
-  PROCESS_ACCVIR1 = 112,
-  PROCESS_MAC_VIRTUAL = 113,
-  PROCESS_RR_VIRTUAL = 114,
-  PROCESS_DSM_VIRTUAL = 115,
-  PROCESS_ACC1 = 116,
-  PROCESS_SPM_VIRTUAL = 117,
-  PROCESS_SPC_VIRTUAL = 118,
-  PROCESS_ATP_PS_VIRTUAL = 119,
-  PROCESS_ATP_VIRTUAL = 120,
-  PROCESS_WCTR_VIRTUAL = 121,
-  PROCESS_TATSC_VIRTUAL = 122,
+#define RTK_PROCESS_ENUM(name, number) PROCESS_##name = number,
+  RTK_PROCESS_LIST(RTK_PROCESS_ENUM)
+#undef RTK_PROCESS_ENUM
 };
+
+// The numbers in list order: the list is dense (each number is its place),
+// so a table indexed by process number can be made from it.
+#define RTK_PROCESS_NUMBER(name, number) number,
+inline constexpr u8 a_RtkProcessListNumbers[] = {RTK_PROCESS_LIST(RTK_PROCESS_NUMBER)};
+#undef RTK_PROCESS_NUMBER
+inline constexpr u8 RTK_PROCESS_LIST_COUNT = sizeof a_RtkProcessListNumbers;
+
+constexpr bool rtk_ProcessListDense() {
+  for (u32 i = 0; i < RTK_PROCESS_LIST_COUNT; i++)
+    if (a_RtkProcessListNumbers[i] != i) return false;
+  return true;
+}
+static_assert(rtk_ProcessListDense(), "RTK_PROCESS_LIST: numbers out of order or missing");
 
 // Identity of code outside any handler, and the identities reported for the
 // start routine and for interrupt level.

@@ -8,13 +8,13 @@
 #include "lk3ebuf.h"
 #include "lk6recs.h"
 #include "rtkgener.h"
+#include "edp.h"
 
 // ---- The current event -------------------------------------------------------
 // Kinds of message (v_MessageType), one bit each.
 inline constexpr u8 LK_MSG_CNF = 1, LK_MSG_ERR = 2, LK_MSG_IND = 4, LK_MSG_REQ = 8, LK_MSG_RSP = 16, LK_MSG_RJT = 32;
-// The editor process's key report to the engine (key at octet 12 of the
-// message, type of press at 13, digit value at 14).
-inline constexpr t_OperationType APPI_EDP_KEY_INFO_IND = 0x3753;
+// The editor process's key report to the engine, APPI_EDP_KEY_INFO_IND of
+// edp.h (key at octet 12 of the message, type of press at 13, digit value at 14).
 
 typedef struct st_mes {
   t_TimerID v_TimerID;              // timer identity of an expiry

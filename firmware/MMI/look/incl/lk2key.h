@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "edp.h"
 
 enum t_KbdKey : u8 {
   KBD_NO_KEY = 0,
@@ -30,7 +31,7 @@ enum t_KbdKey : u8 {
   KBD_FLIP_OPEN = 22,
   KBD_FLIP_CLOSE = 23,
 };
-inline constexpr u8 EDP_LONG_PRESS = 1;
+// EDP_LONG_PRESS, the type of press of a key held, is the editor's (edp.h).
 
 // True when the key event passes the short-press mask vp_KeyFilter and the
 // long-press mask vp_LongKeyFlag (one bit per key or key group).

@@ -37,6 +37,7 @@
 #include "dsc0low.h"
 #include "hfm.h"
 #include "hmel.h"
+#include "spvmsgi.h"
 
 void* gv_ErrParamPointer;
 u8 gv_KeylockReturn, gv_KeylockManual;
@@ -50,10 +51,7 @@ constexpr u8 kMenuKeylock = 3, kMenuMain = 1, kMenuPhonebook = 2, kMenuBrowser =
              kMenuNewSms = 9, kMenuMissedCalls = 10, kMenuFm = 12, kMenuNone = 0;
 constexpr u8 kToneDigitBase = 90;
 constexpr u8 kSleepOn = 1, kSleepEarWake = 99;
-constexpr t_OperationType HACD_EAR_JACK_OFF_IND = 0x0BA3, APPI_SMS_WAITING_IND = 0x273B,
-                          MAPI_WCTR_ACTIVATE_UI_MENU_IND = 0x790B, APPI_STK_DISPLAY_TEXT_IND = 0x362B,
-                          APPI_CALL_MO_ALERT_IND = 0x2D63, APPI_CALL_MO_CONNECT_IND = 0x2D73,
-                          APPI_CALL_SETUP_IND = 0x2DBB;
+constexpr t_OperationType HACD_EAR_JACK_OFF_IND = 0x0BA3;
 constexpr u8 CALL_MT_ALERT = 4;
 // The browser's folder rule: the off-hook indicator, and the line indicator's events of the
 // lines 1 and 2 (lkv_gv_AlsLine_info() 1 and 2; 0 no line).

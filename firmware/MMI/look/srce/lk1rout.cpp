@@ -29,6 +29,8 @@
 #include "lk1appdata.h"
 #include "lk1appfn.h"
 #include "lk1chain.h"
+#include "spvcbi.h"
+#include "spvmsgi.h"
 
 const t_mcc* ga_lk_RoutChains[LK_ROUT_CHAINS];
 u8 gv_lk_RoutChainCount;
@@ -36,8 +38,7 @@ u8 gv_lk_RoutChainCount;
 namespace lk_rout {
 namespace {
 constexpr u8 LK_EDITOR_PROCESS = 55;
-constexpr t_OperationType APPI_CB_RECEIVE_MSG_IND = 0x2813, APPI_SMS_RECEIVE_MSG_IND = 0x2723,
-                          APPI_PAP_SWITCH_OFF_IND = 0x295B, LK_APPI_EDP_KEY_PRESSED_IND = 0x375B;
+constexpr t_OperationType LK_APPI_EDP_KEY_PRESSED_IND = 0x375B;
 constexpr u32 LK_POWER_OFF_KEY_TICKS = 109, LK_POWER_OFF_KEY_PRECISION = 2;
 constexpr u32 LK_WATCHDOG_TICKS = 217, LK_WATCHDOG_PRECISION = 3;
 constexpr u16 LK_CB_ID_AT = 24, LK_CB_ID_LIMIT = 0xA000;

@@ -33,16 +33,12 @@
 #include "lk1chain.h"
 #include "ed0if.h"
 #include "mg4if.h"
+#include "edpt9h.h"
 
 namespace {
-// The editor process's messages this file tells apart or sends.
-constexpr t_OperationType APPI_EDP_EDITOR_ECHO_IND = 0x370B, APPI_EDP_CHANGE_EDITOR_STATE_CNF = 0x3721,
-                          MAPI_ATP_DISCONNECT_IND = 0x340B, APPI_EDP_T9_ENTERMENU_IND = 0x3793,
-                          APPI_EDP_T9_MODECHANGE_IND = 0x379B, APPI_EDP_MG4_DISPLAY_PACKEDSIZE_IND = 0x37A3,
-                          APPI_EDP_ACTIVATION_DBG_STR_IND = 0x3773, APPI_EDP_DBG_STR_ERR = 0x377A,
-                          APPI_EDP_ACTIVATION_INT_IND = 0x378B;
-// The toolkit's short-message answers, which end an add-word entry as the indications do.
-constexpr t_OperationType APPI_STK_SEND_SM_CNF = 0x36D9, APPI_STK_SEND_SM_ERR = 0x36DA;
+// The editor process's messages this file tells apart or sends come from the
+// editor's headers (edp.h, edpt9h.h); the toolkit's short-message answers,
+// which end an add-word entry as the indications do, from stki.h.
 // The activation codes a password editor does not take as the validation of its entry.
 constexpr u8 LK_CODE_NOT_VALIDATING_1 = 11, LK_CODE_NOT_VALIDATING_2 = 12;
 // Look flag: a supplementary-service password is being entered (its errors go on without a reset).

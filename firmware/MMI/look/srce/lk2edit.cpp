@@ -33,6 +33,7 @@
 #include "mg4if.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
+#include "edp.h"
 
 t_editor gs_Editor;
 u8 gv_Searchbyinitials, gv_InitialSecondBox;
@@ -204,9 +205,6 @@ t_editor_ext_info* const ga_EditorExtInfoTable[ED_NB_KINDS] = {
 
 // ---- Messages to the editor process -----------------------------------------------------------
 namespace {
-constexpr t_OperationType APPI_EDP_END_EDITOR_REQ = 0x3710, APPI_EDP_INIT_EDITOR_REQ = 0x3718,
-                          APPI_EDP_CHANGE_EDITOR_STATE_REQ = 0x3720, APPI_EDP_CHANGE_KBD_CONFIG_REQ = 0x3768,
-                          APPI_EDP_T9_ENTERMENU_RSP = 0x3794;
 // An application-interface body to the editor process (the 4 octets after the kernel header first).
 void ToEditor(t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length) {
   u8 m[4 + 504] = {};

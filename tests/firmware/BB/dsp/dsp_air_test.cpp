@@ -32,6 +32,7 @@
 #include "l1a.h"
 #include "pa.h"
 #include "tshark.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ Words rx_record(unsigned b, std::uint16_t start) {
   const std::uint16_t cm = static_cast<std::uint16_t>(0x0001 | 0x0002 | b << 3 | 0x0020);
   return {0x1118,
           next_job(0x00),
-          0x4038,
+          HW_DSPJOB_RX_NORMAL,
           static_cast<std::uint16_t>(0xAA86 + 29 * b),
           static_cast<std::uint16_t>(0xB0E6 + 3 * b),
           5,
@@ -109,7 +110,7 @@ Words rx_record(unsigned b, std::uint16_t start) {
 Words rach_record(std::uint8_t ra) {
   Words w{0x111E,
           next_job(0x07),
-          0x6064,
+          HW_DSPJOB_TX_ACCESS,
           0x0000,
           ra,
           0x2000,
@@ -186,7 +187,7 @@ TEST_F(DspAir, ScriptedBlockIsDecodedByTheFourthBurstOfItsFrames) {
   EXPECT_EQ(asked, (std::vector<std::uint32_t>{2}));
   for (unsigned b = 0; b < 3; ++b) {
     EXPECT_EQ(static_cast<std::int16_t>(g_records[b][0]), -70 * 8) << "burst " << b;
-    EXPECT_EQ(a_Dsp_ProcId[0], 0x4038);
+    EXPECT_EQ(a_Dsp_ProcId[0], HW_DSPJOB_RX_NORMAL);
   }
   const Words& d = g_records[3];
   EXPECT_EQ(d[6] & 0xFF, 0) << "bad-frame indication";
@@ -455,7 +456,7 @@ TEST_F(DspAirJobs, FrequencyBurstFoundAtTheCellsPositionWithItsSch) {
   }
   ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].q, 0);
-  EXPECT_EQ(g_seen[0].proc, 0x4044);
+  EXPECT_EQ(g_seen[0].proc, HW_DSPJOB_FB_SEARCH);
   t_DspResult r{};
   std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
   DSP2_3ReadSearchFch(&r.fch);
@@ -518,7 +519,7 @@ TEST_F(DspAirJobs, SchOfTheCellFrameInTheWindow) {
     frame();
     frame();
     ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].proc, 0x4040);
+    EXPECT_EQ(g_seen[0].proc, HW_DSPJOB_SCH_RECEIVE);
     t_DspResult r{};
     std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
     DSP2_7ReadRxSch(&r.sch);
@@ -550,7 +551,7 @@ TEST_F(DspAirJobs, PowerIsTheCellsOverTheNoiseFloor) {
     frame();
     frame();
     ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].proc, 0x402C);
+    EXPECT_EQ(g_seen[0].proc, HW_DSPJOB_POWER_MEASURE);
     EXPECT_EQ(static_cast<std::int16_t>(g_seen[0].rec[0]), row.eighths);
     v_dsp_QueueId = 0;
     v_dsp_MsgId = g_seen[0].msg;
@@ -659,7 +660,7 @@ TEST_F(DspAirJobs, NormalBurstsCarryTheEncodedBlockWithLevelAndAdvance) {
   // nor the others' (queue 7): only a traffic block's first burst is reported.
   std::vector<std::uint8_t> queues;
   for (const Seen& s : g_seen)
-    if (s.proc == 0x606C) queues.push_back(s.q);
+    if (s.proc == HW_DSPJOB_TX_NORMAL) queues.push_back(s.q);
   EXPECT_TRUE(queues.empty());
 }
 TEST_F(DspAirJobs, FrequencyMeasurementHearsTheFrequencyBurstAndGivesTheCellsOffsetInHz) {
@@ -686,7 +687,7 @@ TEST_F(DspAirJobs, FrequencyMeasurementHearsTheFrequencyBurstAndGivesTheCellsOff
     frame();
     frame();
     ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].proc, 0x4024);
+    EXPECT_EQ(g_seen[0].proc, HW_DSPJOB_FREQ_MEASURE);
     t_DspResult r{};
     std::copy(g_seen[0].rec.begin(), g_seen[0].rec.end(), r.words);
     EXPECT_EQ(r.freq.FbQual != 0, k.heard);

@@ -9,6 +9,7 @@
 #include "board/dsp.h"
 #include "din1exce.h"
 #include "dsp.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void BM_FullFlushAndTenResults(benchmark::State& s) {
   } while (v_dsp_RFinit_frames != 0);
   std::vector<std::uint16_t> rec(233, 0x9E02);
   for (std::size_t i = 0; i < rec.size(); i += 2) rec[i] = 0x9E02;
-  const std::vector<std::uint16_t> result{0x810A, 0x0101, 0x4040, 1, 2, 3, 4, 5, 6, 7};
+  const std::vector<std::uint16_t> result{0x810A, 0x0101, HW_DSPJOB_SCH_RECEIVE, 1, 2, 3, 4, 5, 6, 7};
   for (auto _ : s) {
     DSP0_0AppendCommand(rec.data(), 224);
     DSP0_3Send();

@@ -27,6 +27,7 @@
 #include "l1s.h"
 #include "pa.h"
 #include "rf.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -210,21 +211,21 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
                  p.BurstNumber = 3;  // not a field of the search's control word
                  DSP2_1CtrlStartSearchFch(&p);
                }),
-       cat(cat(Words{0x1118, 0x1300, 0x4044, 0x0011, 0xFFFE, 0x8000, 0x0000, 0x2100, 0x9894, 0x0000, 0x0000, 0x0000,
+       cat(cat(Words{0x1118, 0x1300, HW_DSPJOB_FB_SEARCH, 0x0011, 0xFFFE, 0x8000, 0x0000, 0x2100, 0x9894, 0x0000, 0x0000, 0x0000,
                      0x0753, 0x002C},
                rxr),
            tail),
-       {0x4044, 0}},
+       {HW_DSPJOB_FB_SEARCH, 0}},
       {"FCCH search continued", rx_call(1875, [](t_dsp_RxParam& p) { DSP2_2CtrlContSearchFch(&p); }),
-       Words{0x1105, 0x1300, 0x4048, 0x08AB, 0x002E}, {0x4048, 0}},
+       Words{0x1105, 0x1300, HW_DSPJOB_FB_SEARCH_GO_ON, 0x08AB, 0x002E}, {HW_DSPJOB_FB_SEARCH_GO_ON, 0}},
       {"FCCH search stopped, window wraps", rx_call(16040, [](t_dsp_RxParam& p) { DSP2_0CtrlStopSearchFch(&p); }),
-       Words{0x1105, 0x1300, 0x404C, 0x0000, 0x0030}, {0x404C, 0}},
+       Words{0x1105, 0x1300, HW_DSPJOB_FB_SEARCH_STOP, 0x0000, 0x0030}, {HW_DSPJOB_FB_SEARCH_STOP, 0}},
       {"frequency measurement", rx_call(100, [](t_dsp_RxParam& p) { DSP2_4CtrlMeasureFreq(&p); }),
-       cat(cat(Words{0x1114, 0x1300, 0x4024, 0x0003, 0x0011, 0xFFFE, 0x9894, 0x0138, 0x0064, 0x0008}, rxr), tail),
-       {0x4024, 0}},
+       cat(cat(Words{0x1114, 0x1300, HW_DSPJOB_FREQ_MEASURE, 0x0003, 0x0011, 0xFFFE, 0x9894, 0x0138, 0x0064, 0x0008}, rxr), tail),
+       {HW_DSPJOB_FREQ_MEASURE, 0}},
       {"SCH, window before the frame", rx_call(20, [](t_dsp_RxParam& p) { DSP2_6CtrlRxSch(&p); }),
-       cat(cat(Words{0x1113, 0x1300, 0x4040, 0x0011, 0xFFFE, 0x9E94, 0x014E, 0x3FF2, 0x0006}, rxr), tail),
-       {0x4040, 0}},
+       cat(cat(Words{0x1113, 0x1300, HW_DSPJOB_SCH_RECEIVE, 0x0011, 0xFFFE, 0x9E94, 0x014E, 0x3FF2, 0x0006}, rxr), tail),
+       {HW_DSPJOB_SCH_RECEIVE, 0}},
       {"CCH encoding, first octet of each pair low",
        [&block]() {
          DSP5_0CtrlEncodeCch(block.data());
@@ -244,11 +245,11 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
                  p.EndReportingPeriod = 1;
                  DSP5_1CtrlRxNormalBurst(&p);
                }),
-       cat(cat(Words{0x1119, 0x1300, 0x403C, 0xAEC7, 0xAE8D, 0x0000, 0x0005, pref, 0x0011, 0xFFFE, 0x4233, 0x9E94,
+       cat(cat(Words{0x1119, 0x1300, HW_DSPJOB_RX_CMI, 0xAEC7, 0xAE8D, 0x0000, 0x0005, pref, 0x0011, 0xFFFE, 0x4233, 0x9E94,
                      0x012A, 0x0100, 0x0004},
                rxr),
            tail),
-       {0x403C, 0}},
+       {HW_DSPJOB_RX_CMI, 0}},
       {"normal burst into the CMI buffer, burst 3",
        rx_call(0x100,
                [](t_dsp_RxParam& p) {
@@ -259,11 +260,11 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
                  p.Facch_dec_pos = 1;
                  DSP5_1CtrlRxNormalBurst(&p);
                }),
-       cat(cat(Words{0x1119, 0x1300, 0x403C, 0xAEE4, 0xAE8D, 0x0000, 0x0000, pref, 0x0011, 0xFFFE, 0x80DB, 0x9E94,
+       cat(cat(Words{0x1119, 0x1300, HW_DSPJOB_RX_CMI, 0xAEE4, 0xAE8D, 0x0000, 0x0000, pref, 0x0011, 0xFFFE, 0x80DB, 0x9E94,
                      0x012A, 0x0100, 0x0004},
                rxr),
            tail),
-       {0x403C, 0}},
+       {HW_DSPJOB_RX_CMI, 0}},
       {"normal burst into the normal buffer, speech burst 3 does not toggle",
        rx_call(0x100,
                [](t_dsp_RxParam& p) {
@@ -271,11 +272,11 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
                  p.Tsc = 7;
                  DSP5_1CtrlRxNormalBurst(&p);
                }),
-       cat(cat(Words{0x1118, 0x1300, 0x4038, 0xAADD, 0xB0EF, 0x0007, pref, 0x0011, 0xFFFE, 0x0419, 0x9E94, 0x012A,
+       cat(cat(Words{0x1118, 0x1300, HW_DSPJOB_RX_NORMAL, 0xAADD, 0xB0EF, 0x0007, pref, 0x0011, 0xFFFE, 0x0419, 0x9E94, 0x012A,
                      0x0100, 0x0004},
                rxr),
            tail),
-       {0x4038, 0}},
+       {HW_DSPJOB_RX_NORMAL, 0}},
       {"normal burst on the 52-multiframe idle, burst 1",
        rx_call(0x100,
                [](t_dsp_RxParam& p) {
@@ -283,11 +284,11 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
                  p.Tsc = 2;
                  DSP5_10CtrlRxNormalBurstIdle52(&p);
                }),
-       cat(cat(Words{0x1119, 0x1300, 0x40CC, 0xAEE4, 0xAE8D, 0x0000, 0x0002, pref, 0x0011, 0xFFFE, 0x000B, 0x9E94,
+       cat(cat(Words{0x1119, 0x1300, HW_DSPJOB_RX_IDLE52, 0xAEE4, 0xAE8D, 0x0000, 0x0002, pref, 0x0011, 0xFFFE, 0x000B, 0x9E94,
                      0x012A, 0x0100, 0x0004},
                rxr),
            tail),
-       {0x40CC, 0}},
+       {HW_DSPJOB_RX_IDLE52, 0}},
       {"normal burst transmit, burst 0 (its ramp record is K|07 = 0x1307)",
        [] {
          t_dsp_TxParam p{};
@@ -297,9 +298,9 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
          DSP5_2CtrlTxNormalBurst(&p);
          return Back{p.ProcId, p.QueueType};
        },
-       cat(Words{0x1120, 0x1401, 0x606C, 0xAAFD, 0x0003, 0x0400, 0x2000, 0xAAFA, tx_time(2500), 0x0024},
+       cat(Words{0x1120, 0x1401, HW_DSPJOB_TX_NORMAL, 0xAAFD, 0x0003, 0x0400, 0x2000, 0xAAFA, tx_time(2500), 0x0024},
            tx_radio(cal_.bien1_nb)),
-       {0x606C, 1}},
+       {HW_DSPJOB_TX_NORMAL, 1}},
       {"access burst (ramp record 0x1307), BSIC 101001 reversed",
        [] {
          t_dsp_TxRachParam p{};
@@ -310,7 +311,7 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
          DSP3_0CtrlTxRach(&p);
          return Back{0xEEEE, 0xEEEE};
        },
-       cat(Words{0x111E, 0x1407, 0x6070, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)),
+       cat(Words{0x111E, 0x1407, HW_DSPJOB_TX_ACCESS_RAMP, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)),
        none},
       {"DRX permission queued, a bit of 15..13 set",
        [] {
@@ -346,13 +347,13 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
                  p.EndReportingPeriod = 1;
                  DSP1_0CtrlPowerMeasure(&p);
                }),
-       cat(cat(Words{0x1114, 0x1310, 0x402C, pref, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E}, rxr), tail),
-       {0x402C, 0}},
+       cat(cat(Words{0x1114, 0x1310, HW_DSPJOB_POWER_MEASURE, pref, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E}, rxr), tail),
+       {HW_DSPJOB_POWER_MEASURE, 0}},
       {"power measurement with a fixed gain",
        rx_call(2000, [](t_dsp_RxParam& p) { DSP1_2CtrlPowerMeasureBis(&p, 0x12AB); }),
-       Words{0x1114, 0x1300, 0x402C, 0x0000, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E, 0x006A, 0x2D05, 0x0060,
+       Words{0x1114, 0x1300, HW_DSPJOB_POWER_MEASURE, 0x0000, 0x0011, 0xFFFE, 0x9094, 0x0050, 0x07D0, 0x000E, 0x006A, 0x2D05, 0x0060,
              0x0FA1, 0x0060, 0x48E2, 0x0060, 0xAAE0, 0x0002, 0x0000},
-       {0x402C, 0}},
+       {HW_DSPJOB_POWER_MEASURE, 0}},
       {"optional power measurement: nothing", rx_call(2000, [](t_dsp_RxParam& p) { DSP1_3CtrlOptionalPowerMeasure(&p); }),
        Words{}, none},
       {"interference measurement on 3 slots, the counter kept",
@@ -366,9 +367,9 @@ TEST_F(DspBurst, GoldenRecordOfEachCommand) {
          DSP1_4CtrlInterferenceMeasure(&p);
          return Back{p.ProcId, p.QueueType};
        },
-       cat(cat(Words{0x1119, 0x0300, 0x4034, pref, 0x0011, 0xFFFE, 0x9094, 0x0138, 0x0003, 0x04E2, 0x0014}, rxr),
+       cat(cat(Words{0x1119, 0x0300, HW_DSPJOB_INTERFERENCE, pref, 0x0011, 0xFFFE, 0x9094, 0x0138, 0x0003, 0x04E2, 0x0014}, rxr),
            Words{0x04E0, 0x0000, 0x04E0, 0x0000, 0x0002, 0x0000}),
-       {0x4034, 0}},
+       {HW_DSPJOB_INTERFERENCE, 0}},
       {"dummy pattern 344 quarter bits later",
        [] {
          t_dsp_DummyParam d{4039};
@@ -449,11 +450,11 @@ TEST_F(DspBurst, InterferenceMeasurementKeepsTheCounter) {
   p.TS_Inter = 3;
   p.Start = 1250;
   DSP1_4CtrlInterferenceMeasure(&p);
-  EXPECT_EQ(appended(), cat(cat(Words{0x1119, 0x0300, 0x4034, static_cast<std::uint16_t>(g.Pref), 0x0011, 0xFFFE,
-                                      0x9094, 0x0138, 0x0003, 0x04E2, 0x0014},
+  EXPECT_EQ(appended(), cat(cat(Words{0x1119, 0x0300, HW_DSPJOB_INTERFERENCE, static_cast<std::uint16_t>(g.Pref),
+                                      0x0011, 0xFFFE, 0x9094, 0x0138, 0x0003, 0x04E2, 0x0014},
                                 rx_radio(g.Agc)),
                             Words{0x04E0, 0x0000, 0x04E0, 0x0000, 0x0002, 0x0000}));
-  EXPECT_EQ(p.ProcId, 0x4034);
+  EXPECT_EQ(p.ProcId, HW_DSPJOB_INTERFERENCE);
   EXPECT_EQ(p.QueueType, 0);
   EXPECT_EQ(v_dsp_CtrlxCounter, 0x1200);
 }
@@ -578,10 +579,10 @@ TEST_F(DspBurst, NormalBurstTransmitWithItsRamp) {
   p.Start = 2500;
   p.Tsc = 3;
   DSP5_2CtrlTxNormalBurst(&p);
-  EXPECT_EQ(appended(),
-            cat(Words{0x1120, 0x1401, 0x606C, 0xAAFD, 0x0003, 0x0400, 0x2000, 0xAAFA, tx_time(2500), 0x0024},
-                tx_radio(cal_.bien1_nb)));
-  EXPECT_EQ(p.ProcId, 0x606C);
+  EXPECT_EQ(appended(), cat(Words{0x1120, 0x1401, HW_DSPJOB_TX_NORMAL, 0xAAFD, 0x0003, 0x0400, 0x2000, 0xAAFA,
+                                  tx_time(2500), 0x0024},
+                            tx_radio(cal_.bien1_nb)));
+  EXPECT_EQ(p.ProcId, HW_DSPJOB_TX_NORMAL);
   EXPECT_EQ(p.QueueType, 1);
   // The ramp record at word 4 of the half, naming the normal-burst table.
   EXPECT_EQ(Words(head_ + 4, head_ + 7), (Words{0x3106, 0x1307, 0x8004}));
@@ -604,7 +605,8 @@ TEST_F(DspBurst, NormalBurstFromTheInformationBuffer) {
   p.InfoBuffId = true;
   p.Taf = 1;
   DSP5_2CtrlTxNormalBurst(&p);
-  EXPECT_EQ(appended(), cat(Words{0x1120, 0x1407, 0x606C, 0xB589, 0x0000, 0x0212, 0x2000, 0xF072, tx_time(100), 0x0024},
+  EXPECT_EQ(appended(), cat(Words{0x1120, 0x1407, HW_DSPJOB_TX_NORMAL, 0xB589, 0x0000, 0x0212, 0x2000, 0xF072,
+                                  tx_time(100), 0x0024},
                             tx_radio(cal_.bien1_nb)));
   EXPECT_EQ(p.QueueType, 7);
   EXPECT_EQ(head_[0], 0x3106);
@@ -661,7 +663,8 @@ TEST_F(DspBurst, AccessBurst) {
   p.RachData = 0x23;
   DSP3_0CtrlTxRach(&p);
   EXPECT_EQ(appended(),
-            cat(Words{0x111E, 0x1407, 0x6070, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026}, tx_radio(cal_.bien1_nb)));
+            cat(Words{0x111E, 0x1407, HW_DSPJOB_TX_ACCESS_RAMP, 0x0025, 0x0023, 0x2000, tx_time(1875), 0x0026},
+                tx_radio(cal_.bien1_nb)));
   EXPECT_EQ(Words(head_ + 4, head_ + 7), (Words{0x3106, 0x1307, 0x8004}));
   EXPECT_EQ(RachFlagCount, 3);
   EXPECT_EQ(v_dsp_NewRampSent, 6);

@@ -32,6 +32,7 @@ extern "C" {
 #include "pa.h"
 #include "rtkgener.h"
 #include "tshark.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -107,8 +108,9 @@ TEST_F(DspGprs, FullPccchAllocationSendsTheDummyBlockOnTheAccessBurstRamp) {
   DSP13_1CtrlUpdateTSAllocation(&a);
   const auto r = records();
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[0], (Words{0x3107, k(1, 0x05), 0x8010, 0x0001, 0x0B01, hi(a_dsp_DummyBlock, sizeof a_dsp_DummyBlock),
-                         lo(a_dsp_DummyBlock, sizeof a_dsp_DummyBlock)}));
+  EXPECT_EQ(r[0],
+            (Words{0x3107, k(1, 0x05), HW_DSPJOB_PACKET_UPLINK, 0x0001, 0x0B01,
+                   hi(a_dsp_DummyBlock, sizeof a_dsp_DummyBlock), lo(a_dsp_DummyBlock, sizeof a_dsp_DummyBlock)}));
   EXPECT_EQ(r[1], (Words{0x3106, k(2, 0x07), 0x8004, hi(a_pa_PowerRamp_Control_AB, 2 * PA_RAMP_AB_WORDS),
                          lo(a_pa_PowerRamp_Control_AB, 2 * PA_RAMP_AB_WORDS), 0x0000}));
   EXPECT_EQ(r[2], (Words{0x3104, k(3, 0xA7), 0x8008, 0xF8BA}));
@@ -117,7 +119,7 @@ TEST_F(DspGprs, FullPccchAllocationSendsTheDummyBlockOnTheAccessBurstRamp) {
   EXPECT_EQ(v_dsp_CondRach, 2);
   EXPECT_EQ(v_dsp_LastTxMode, 3);
   EXPECT_EQ(v_dsp_NewGprsFrame, 4);
-  EXPECT_EQ(a.ProcId, 0x8010);
+  EXPECT_EQ(a.ProcId, HW_DSPJOB_PACKET_UPLINK);
   EXPECT_EQ(a.QueueType, 5);
 }
 
@@ -146,7 +148,7 @@ TEST_F(DspGprs, TransmitOnlyBlockPeriodReceivesNothingAndInsertsTheDummyPattern)
   DSP13_1CtrlUpdateTSAllocation(&a);
   const auto r = records();
   ASSERT_EQ(r.size(), 4u);
-  EXPECT_EQ(r[0], (Words{0x3107, k(1, 0x05), 0x8010, 0x0001, 0x0006, 0x0012, 0x3456}));
+  EXPECT_EQ(r[0], (Words{0x3107, k(1, 0x05), HW_DSPJOB_PACKET_UPLINK, 0x0001, 0x0006, 0x0012, 0x3456}));
   EXPECT_EQ(r[3], (Words{0x1105, k(4, 0xA7), 0x80C8, 1014, 0x0002}));
   EXPECT_EQ(v_dsp_USF_Mand_RxAlloc, 0);
   EXPECT_EQ(v_dsp_NbRx_GPRSBlock, 0);
@@ -163,7 +165,7 @@ TEST_F(DspGprs, ReceiveOnTwoTimeslotsAndTransmitOnOneGiveTheMaskWord) {
   DSP13_1CtrlUpdateTSAllocation(&a);
   const auto r = records();
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[0], (Words{0x3107, k(1, 0x05), 0x8010, 0x0201, 0x0002 | 0x0002, 0x0000, 0x1000}));
+  EXPECT_EQ(r[0], (Words{0x3107, k(1, 0x05), HW_DSPJOB_PACKET_UPLINK, 0x0201, 0x0002 | 0x0002, 0x0000, 0x1000}));
   EXPECT_EQ(a_dsp_RxAlloc[0], 0x0002);
   EXPECT_EQ(a_dsp_RxAlloc[1], 0x0004);
   EXPECT_EQ(v_dsp_NbRx_GPRSBlock, 2);
@@ -197,8 +199,8 @@ TEST_F(DspGprs, AccessBurstEntryPointsAtTheRachBlock) {
     DSP13_1CtrlUpdateTSAllocation(&a);
     const auto r = records();
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0], (Words{0x3107, r[0][1], 0x8010, 0x0001, 0x0008, hi(a_dsp_RachBlock, sizeof a_dsp_RachBlock),
-                           lo(a_dsp_RachBlock, sizeof a_dsp_RachBlock)}));
+    EXPECT_EQ(r[0], (Words{0x3107, r[0][1], HW_DSPJOB_PACKET_UPLINK, 0x0001, 0x0008,
+                           hi(a_dsp_RachBlock, sizeof a_dsp_RachBlock), lo(a_dsp_RachBlock, sizeof a_dsp_RachBlock)}));
     // 0xFFFF, the burst type bits, the BSIC's three-bit halves each reversed (BCC 4 -> 1, NCC 5 -> 5), the bits.
     EXPECT_EQ(a_dsp_RachBlock[0], 0xFFFF);
     EXPECT_EQ(a_dsp_RachBlock[1], row.field & 0xC000);
@@ -252,7 +254,7 @@ TEST_F(DspGprs, ReceiveWithoutTimeslotsWritesOnlyTheFirstRecord) {
   EXPECT_EQ(r[0].size(), 18u);
   EXPECT_EQ(r[0][0], 0x1112);
   EXPECT_EQ(r[0][1], k(1, 0xA7));
-  EXPECT_EQ(r[0][2], 0x8054);
+  EXPECT_EQ(r[0][2], HW_DSPJOB_PACKET_RX);
   EXPECT_EQ(r[0][3], 0x8000);
   EXPECT_EQ((Words{r[0][12], r[0][13], r[0][14], r[0][15]}), (Words{0x04E0, 0x0000, 0x04E0, 0x0000}));
   EXPECT_EQ((Words{r[0][16], r[0][17]}), (Words{0x0002, 0x0000}));  // GSM 900 tail
@@ -285,7 +287,7 @@ TEST_F(DspGprs, PerTimeslotReceiveRecordsCountFrom19To0AndCarryTheBlockAddressOn
   ASSERT_EQ(r[1].size(), 14u);
   EXPECT_EQ(r[1][0], 0x010E);
   EXPECT_EQ(r[1][1], 0x1310);  // counter 19
-  EXPECT_EQ(r[1][2], 0x5050);
+  EXPECT_EQ(r[1][2], HW_DSPJOB_PACKET_RESULT);
   EXPECT_EQ(r[1][3], 0x0400);
   EXPECT_EQ(r[1][4], 6);
   EXPECT_EQ((Words{r[1][8], r[1][9], r[1][10]}), (Words{0x9E94, 0x012A, 3}));
@@ -293,14 +295,15 @@ TEST_F(DspGprs, PerTimeslotReceiveRecordsCountFrom19To0AndCarryTheBlockAddressOn
   EXPECT_EQ(r[2][1], 0x0010);  // 19 -> 0
   EXPECT_EQ((Words{r[2][11], r[2][12], r[2][13]}), (Words{0x0001, 0x0002, 0x0008}));
   EXPECT_EQ(v_dsp_JobId, 0x0010);
-  EXPECT_EQ(p.ProcId, 0x5050);
+  EXPECT_EQ(p.ProcId, HW_DSPJOB_PACKET_RESULT);
   EXPECT_EQ(p.QueueType, 0x0430);
   // Other bursts: the short record, no block address.
   p.BurstNumber = 1;
   DSP13_3CtrlRxGPRSNormalBurst(&p);
   const auto s = records();
   ASSERT_EQ(s.size(), 3u);
-  EXPECT_EQ(s[1], (Words{0x010B, 0x0100, 0x5050, 0x0400, 6, s[1][5], s[1][6], s[1][7], 0x9E94, 0x012A, 1}));
+  EXPECT_EQ(s[1],
+            (Words{0x010B, 0x0100, HW_DSPJOB_PACKET_RESULT, 0x0400, 6, s[1][5], s[1][6], s[1][7], 0x9E94, 0x012A, 1}));
 }
 
 TEST_F(DspGprs, SignallingReceiveTakesItsBufferPair) {
@@ -324,11 +327,11 @@ TEST_F(DspGprs, SignallingReceiveTakesItsBufferPair) {
     EXPECT_EQ(r[0][0], 0x1119);
     EXPECT_EQ(r[0][1] & 0xFF, 0x00);
     EXPECT_EQ((Words{r[0][2], r[0][3], r[0][4], r[0][5], r[0][6]}),
-              (Words{0x403C, static_cast<std::uint16_t>(row.base + 58), row.base, 0x0000, 4}));
+              (Words{HW_DSPJOB_RX_CMI, static_cast<std::uint16_t>(row.base + 58), row.base, 0x0000, 4}));
     // CM: read/write, toggle, burst 2, decoder.
     EXPECT_EQ(r[0][10], 0x0001 | 0x0002 | (2 << 3) | (1 << 5));
     EXPECT_EQ((Words{r[0][11], r[0][12], r[0][13], r[0][14]}), (Words{0x9E94, 0x012A, 0x0123, 0x0004}));
-    EXPECT_EQ(p.ProcId, 0x403C);
+    EXPECT_EQ(p.ProcId, HW_DSPJOB_RX_CMI);
     EXPECT_EQ(p.QueueType, 0);
   }
 }
@@ -354,9 +357,9 @@ TEST_F(DspGprs, TransmitRecordCarriesTimingAdvanceAndRadioDelay) {
   ASSERT_EQ(r.size(), 1u);
   ASSERT_EQ(r[0].size(), 25u);
   EXPECT_EQ((Words{r[0][0], r[0][1], r[0][2], r[0][3], r[0][4], r[0][5], r[0][6]}),
-            (Words{0x1119, k(4, 0x01), 0x6078, 2, 0x2000, 0, ta_word(63)}));
+            (Words{0x1119, k(4, 0x01), HW_DSPJOB_TX_PACKET, 2, 0x2000, 0, ta_word(63)}));
   EXPECT_EQ((Words{r[0][13], r[0][14], r[0][15], r[0][16]}), (Words{0x04E0, 0x0000, 0x00A3, 0x01C9}));
-  EXPECT_EQ(p.ProcId, 0x6078);
+  EXPECT_EQ(p.ProcId, HW_DSPJOB_TX_PACKET);
   EXPECT_EQ(p.QueueType, 1);
   EXPECT_EQ(v_dsp_LastTxMode, 0);
   // Uplink state flag mode: the transmit timeslots follow the procedure; later bursts on queue 7.

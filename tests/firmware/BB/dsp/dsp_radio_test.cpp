@@ -19,6 +19,7 @@
 #include "l1a.h"
 #include "pa.h"
 #include "rf.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -214,20 +215,20 @@ TEST_F(DspRadio, DcOffsetMeasurementRecordAndItsAnswer) {
   v_dsp_CAFC_value = 0x123;
   t_dsp_DcParam d{0, 7, 100, 4, 5};
   DSP7_5CtrlDcOffsetMeasure(&d);
-  EXPECT_EQ(d.ProcId, 0x4028);
+  EXPECT_EQ(d.ProcId, HW_DSPJOB_DC_OFFSET);
   EXPECT_EQ(d.QueueType, 0);
   // R05 = (P & 0x7F) << 7 | (P & 0x1F80) << 8 | 0x600005; R21 = 698 << 6 | 0x600021;
   // R22 = 0x123 << 6 | 0x600022; R20 = 5 << 6 | 0x600020; band 4 tail 0, 0.
   const std::uint16_t id = v_dsp_JobId;
   EXPECT_EQ(id & 0xFF, 0);
-  EXPECT_EQ(appended(), (Words{0x1113, id, 0x4028, 0x1040, 0x00A0, 0x0094, 0x0070, 100, 0x000A, 0x007F, 0x8085, 0x0060,
-                               0xAEA1, 0x0060, 0x48E2, 0x0060, 0x0160, 0x0000, 0x0000}));
+  EXPECT_EQ(appended(), (Words{0x1113, id, HW_DSPJOB_DC_OFFSET, 0x1040, 0x00A0, 0x0094, 0x0070, 100, 0x000A, 0x007F,
+                               0x8085, 0x0060, 0xAEA1, 0x0060, 0x48E2, 0x0060, 0x0160, 0x0000, 0x0000}));
   model().dc_offsets = {-3, 4, -5, 6};
   DSP0_3Send();
   run_frames(2);
   DSP0_4ResultTreatment();
   ASSERT_EQ(g_queues, std::vector<std::uint8_t>{0});
-  EXPECT_EQ(a_Dsp_ProcId[0], 0x4028);
+  EXPECT_EQ(a_Dsp_ProcId[0], HW_DSPJOB_DC_OFFSET);
   t_dsp_DcOffsetMeasure m{static_cast<s16>(g_record[0]), static_cast<s16>(g_record[1]), static_cast<s16>(g_record[2]),
                           static_cast<s16>(g_record[3])};
   DSP7_6ReadDcOffsetMeasure(&m);
@@ -272,7 +273,7 @@ TEST_F(DspRadio, RadioFifoRecord) {
 }
 
 TEST_F(DspRadio, RegisterDumpLoadsTheRoutineAndReadsTheRegisters) {
-  model().send({0x8104, 0x0001, 0x4040, 9});  // a message still waiting is drained first
+  model().send({0x8104, 0x0001, HW_DSPJOB_SCH_RECEIVE, 9});  // a message still waiting is drained first
   const std::size_t before = model().received().size();
   DSP7_15DumpDSPRegisterToRam();
   EXPECT_FALSE(v_dsp_no_blocking_activated);

@@ -20,6 +20,7 @@
 #include "l1a.h"
 #include "l1s.h"
 #include "pa.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(DspTat, PacketReceiveAndTransmitSlotsGiveTheirAllocation) {
   EXPECT_EQ(g_expect[1].code, 0x0110);
   EXPECT_EQ(g_expect[0].queue, 0);
   // The packet receive job (one record per received timeslot behind it) and the packet transmit job.
-  EXPECT_EQ(g_expect[0].proc, 0x5050);
+  EXPECT_EQ(g_expect[0].proc, HW_DSPJOB_PACKET_RESULT);
   std::vector<std::uint16_t> heads;
   for (const Words& w : r) heads.push_back(w[0]);
   EXPECT_EQ(std::count(heads.begin(), heads.end(), 0x1112), 1);

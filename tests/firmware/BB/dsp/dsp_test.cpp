@@ -19,6 +19,7 @@
 #include "error_probe.h"
 #include "hw.h"
 #include "l1a.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -299,18 +300,18 @@ TEST_F(DspDriver, PartialSixAndFinalFourReachTheHandlerAsTenWords) {
   boot();
   const std::uint8_t q = 2;
   model().send({0x8109, static_cast<std::uint16_t>(0x0520 | q), 0x4444, 1, 2, 3, 4, 5, 6});
-  model().send({0x8107, static_cast<std::uint16_t>(0x0500 | q), 0x4040, 7, 8, 9, 10});
+  model().send({0x8107, static_cast<std::uint16_t>(0x0500 | q), HW_DSPJOB_SCH_RECEIVE, 7, 8, 9, 10});
   DSP0_4ResultTreatment();
   ASSERT_EQ(g_queues, std::vector<std::uint8_t>{q});
   EXPECT_EQ(Words(g_record.begin(), g_record.begin() + 10), (Words{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(a_Dsp_ProcId[q], 0x4040);
+  EXPECT_EQ(a_Dsp_ProcId[q], HW_DSPJOB_SCH_RECEIVE);
   EXPECT_EQ(a_dsp_PtrJobResult[q], a_Dsp_JobResult[q].words);
 }
 
 TEST_F(DspDriver, ResultArrivingInsideTheFlushWaitsForTheResultInterrupt) {
   boot();
   model().hook_at_status_read = model().status_reads() + 1;
-  model().status_hook = [] { model().send({0x8105, 0x0303, 0x4040, 11, 12}); };
+  model().status_hook = [] { model().send({0x8105, 0x0303, HW_DSPJOB_SCH_RECEIVE, 11, 12}); };
   DSP0_3Send();
   EXPECT_EQ(model().pending_words(), 5u);
   EXPECT_EQ(model().handed_over().back().words, Words{0x2101});
@@ -437,22 +438,23 @@ TEST_P(DspBadResult, IsBlockingWithItsCode) {
   EXPECT_TRUE(g_queues.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, DspBadResult,
-                         ::testing::Values(ResultCase{"queue10", {0x8104, 0x000A, 0x4040, 1}, 0x190004FE},
-                                           ResultCase{"kind3", {0x8104, 0x0061, 0x4040, 1}, 0x190004FC},
-                                           ResultCase{"fatal", {0xFF03, 0x0000, 0x0123}, 0x19000423},
-                                           ResultCase{"missing", {0x8108, 0x0001, 0x4040, 1}, 0x190004F6}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Results, DspBadResult,
+    ::testing::Values(ResultCase{"queue10", {0x8104, 0x000A, HW_DSPJOB_SCH_RECEIVE, 1}, 0x190004FE},
+                      ResultCase{"kind3", {0x8104, 0x0061, HW_DSPJOB_SCH_RECEIVE, 1}, 0x190004FC},
+                      ResultCase{"fatal", {0xFF03, 0x0000, 0x0123}, 0x19000423},
+                      ResultCase{"missing", {0x8108, 0x0001, HW_DSPJOB_SCH_RECEIVE, 1}, 0x190004F6}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(DspDriver, OversizeResultIsDrainedIntoAnErrorBlockNeverCopied) {
   boot();
   const std::uint8_t q = 1;
   for (auto& w : a_Dsp_JobResult[q].words) w = 0x7777;
-  Words m{0x8100, static_cast<std::uint16_t>(0x0500 | q), 0x4040};
+  Words m{0x8100, static_cast<std::uint16_t>(0x0500 | q), HW_DSPJOB_SCH_RECEIVE};
   for (int i = 0; i < 45; ++i) m.push_back(static_cast<std::uint16_t>(0x1000 + i));
   m[0] = static_cast<std::uint16_t>(0x8100 | m.size());
   // What follows it is still read.
-  Words after{0x8104, static_cast<std::uint16_t>(0x0500 | 4), 0x4040, 0x0042};
+  Words after{0x8104, static_cast<std::uint16_t>(0x0500 | 4), HW_DSPJOB_SCH_RECEIVE, 0x0042};
   model().send(m);
   model().send(after);
   std::uint8_t fatals = static_cast<std::uint8_t>(v_dsp_MpFatalCount);

@@ -25,6 +25,7 @@
 #include "l1s.h"
 #include "l1s16gprs.h"
 #include "rtkgener.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(PackCcchAccess, EntryInsideABlockSkipsItAndReadsTheNext) {
     for (std::size_t k = 0; k + 2 < w.size();) {
       const std::size_t len = w[k] & 0xFF;
       if (len == 0) break;
-      if ((w[k] >> 8) == 0x11 && w[k + 2] == 0x403C) ++n;
+      if ((w[k] >> 8) == 0x11 && w[k + 2] == HW_DSPJOB_RX_CMI) ++n;
       k += len;
     }
     receives.push_back(n);

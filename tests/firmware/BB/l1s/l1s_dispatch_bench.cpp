@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "l1s.h"
 #include "l1t.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ void BM_DispatchPerResultMessage(benchmark::State& s) {
   p_l1t_playback = L1C_PLAYBACK_Base + L1T_HEADER_RECORD_SIZE;
   for (auto _ : s) {
     // A burst-information result on queue 7 and a packet-idle result on queue 5.
-    l1s56_16ExpectOnQueue(13, 7, 0x403C);
+    l1s56_16ExpectOnQueue(13, 7, HW_DSPJOB_RX_CMI);
     l1s60_0HandleResults(7);
-    l1s56_16ExpectOnQueue(100, 5, 0x8010);
+    l1s56_16ExpectOnQueue(100, 5, HW_DSPJOB_PACKET_UPLINK);
     l1s60_0HandleResults(5);
     l1s58_10CheckWraparound();
   }

@@ -16,6 +16,7 @@
 #include "l1_frame.h"
 #include "l1s.h"
 #include "l1t.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -61,13 +62,13 @@ TEST_F(Expectations, InitialQueuesAreEmptyWithoutEndMarkers) {
 
 TEST_F(Expectations, SixAppendsAfterIndex18WrapAtTheFrameCheck) {
   const int q = 2;
-  for (int i = 0; i < 18; ++i) l1s56_16ExpectOnQueue(19, q, 0x402C);
+  for (int i = 0; i < 18; ++i) l1s56_16ExpectOnQueue(19, q, HW_DSPJOB_POWER_MEASURE);
   l1s58_10CheckWraparound();
   EXPECT_EQ(windex(q), 18u) << "18 does not wrap yet";
   // The results of those jobs arrive before the next frame's jobs.
   s_l1s_Gl.QueueType = q;
   for (int i = 0; i < 18; ++i) ASSERT_EQ(l1s60_1GetExpectCode(), 19);
-  for (int i = 0; i < 6; ++i) l1s56_16ExpectOnQueue(static_cast<std::uint32_t>(60 + i), q, 0x402C);
+  for (int i = 0; i < 6; ++i) l1s56_16ExpectOnQueue(static_cast<std::uint32_t>(60 + i), q, HW_DSPJOB_POWER_MEASURE);
   l1s58_10CheckWraparound();
   EXPECT_FALSE(probe_.Reported());
   EXPECT_EQ(s_l1s_Gl.ret[25 * q + 24], 0) << "end marker in the last slot";
@@ -85,15 +86,15 @@ TEST_F(Expectations, QueueDrainedWhenItWrapsGoesOnAtTheRegionStart) {
   const int q = 0;
   s_l1s_Gl.QueueType = q;
   for (int i = 0; i < 19; ++i) {
-    l1s56_16ExpectOnQueue(13, q, 0x403C);
-    a_Dsp_ProcId[0] = 0x403C;
+    l1s56_16ExpectOnQueue(13, q, HW_DSPJOB_RX_CMI);
+    a_Dsp_ProcId[0] = HW_DSPJOB_RX_CMI;
     l1s60_0HandleResults(q);
   }
   l1s58_10CheckWraparound();
   EXPECT_EQ(s_l1s_Gl.ret[19], 0);
   EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
   const std::uint32_t blocks = s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO;
-  l1s56_16ExpectOnQueue(17, q, 0x403C);
+  l1s56_16ExpectOnQueue(17, q, HW_DSPJOB_RX_CMI);
   EXPECT_FALSE(l1s6_18CheckExpectedCodeArray());
   l1s60_0HandleResults(q);
   EXPECT_EQ(s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO - blocks, 1u) << "handled by its row (a cell-broadcast block)";
@@ -107,11 +108,11 @@ TEST_F(Expectations, QueueDrainedWhenItWrapsGoesOnAtTheRegionStart) {
 
 TEST_F(Expectations, SeventhAppendAfterIndex18IsRefusedBeforeTheNextQueue) {
   const int q = 4;
-  for (int i = 0; i < 18; ++i) l1s56_16ExpectOnQueue(19, q, 0x402C);
+  for (int i = 0; i < 18; ++i) l1s56_16ExpectOnQueue(19, q, HW_DSPJOB_POWER_MEASURE);
   l1s58_10CheckWraparound();
-  for (int i = 0; i < 6; ++i) l1s56_16ExpectOnQueue(20, q, 0x402C);
+  for (int i = 0; i < 6; ++i) l1s56_16ExpectOnQueue(20, q, HW_DSPJOB_POWER_MEASURE);
   EXPECT_FALSE(probe_.Reported());
-  l1s56_16ExpectOnQueue(21, q, 0x402C);
+  l1s56_16ExpectOnQueue(21, q, HW_DSPJOB_POWER_MEASURE);
   EXPECT_TRUE(probe_.Blocking(0x133A0A01));
   EXPECT_EQ(windex(q), 24u);
   EXPECT_EQ(s_l1s_Gl.ret[25 * q + 24], 0xFFFF) << "the slot kept for the marker is not written";
@@ -126,24 +127,24 @@ TEST_F(Expectations, SeventhAppendAfterIndex18IsRefusedBeforeTheNextQueue) {
 
 TEST_F(Expectations, DescriptorsGiveQueueAndProcedure) {
   t_dsp_RxParam job{};
-  job.ProcId = 0x4040;
+  job.ProcId = HW_DSPJOB_SCH_RECEIVE;
   job.QueueType = 0x0070;  // high bits are not the queue
   l1s56_17L1sExpect(80, &job);
   l1s56_17L1sExpect(81, &job);
   EXPECT_EQ(windex(0), 2u);
   EXPECT_EQ(s_l1s_Gl.ret[0], 80);
   EXPECT_EQ(s_l1s_Gl.ret[1], 81);
-  EXPECT_EQ(s_l1s_Gl.debug[1], 0x4040);
+  EXPECT_EQ(s_l1s_Gl.debug[1], HW_DSPJOB_SCH_RECEIVE);
   // One queue per burst: the n-th group of four bits.
   t_dsp_RxParam multi{};
-  multi.ProcId = 0x40CC;
+  multi.ProcId = HW_DSPJOB_RX_IDLE52;
   multi.QueueType = 0x9572;
   for (std::uint32_t n = 0; n < 4; ++n) l1s66_14L1sExpect_N(150 + n, &multi, n);
   EXPECT_EQ(s_l1s_Gl.ret[25 * 2], 150);
   EXPECT_EQ(s_l1s_Gl.ret[25 * 7], 151);
   EXPECT_EQ(s_l1s_Gl.ret[25 * 5], 152);
   EXPECT_EQ(s_l1s_Gl.ret[25 * 9], 153);
-  EXPECT_EQ(s_l1s_Gl.debug[25 * 9], 0x40CC);
+  EXPECT_EQ(s_l1s_Gl.debug[25 * 9], HW_DSPJOB_RX_IDLE52);
   EXPECT_FALSE(probe_.Reported());
   // A queue number beyond the ten queues is an inconsistency: nothing is written.
   multi.QueueType = 0x000C;
@@ -153,13 +154,13 @@ TEST_F(Expectations, DescriptorsGiveQueueAndProcedure) {
 }
 
 TEST_F(Expectations, CancelledOnlyQueueCountsEmptyButAResultForItIsAnError) {
-  l1s56_16ExpectOnQueue(2, 0, 0x403C);
-  l1s56_16ExpectOnQueue(3, 0, 0x403C);
+  l1s56_16ExpectOnQueue(2, 0, HW_DSPJOB_RX_CMI);
+  l1s56_16ExpectOnQueue(3, 0, HW_DSPJOB_RX_CMI);
   EXPECT_FALSE(l1s6_18CheckExpectedCodeArray());
   s_l1s_Gl.QueueType = 0;
   l1s10_3CancelDspRead(2, 3);
   EXPECT_TRUE(l1s6_18CheckExpectedCodeArray());
-  a_Dsp_ProcId[0] = 0x403C;
+  a_Dsp_ProcId[0] = HW_DSPJOB_RX_CMI;
   l1s60_0HandleResults(0);
   EXPECT_TRUE(probe_.Blocking(0x133C0101));
 }
@@ -193,8 +194,12 @@ TEST_F(Expectations, QueueZeroProcedureMismatchResetsTheDspAndIgnoresTheResult) 
     bool reset;
   };
   s_l1s_Gl.mode = 2;
-  for (Case c : {Case{0x4044, 0x4048, false}, Case{0x4044, 0x404C, false}, Case{0x4044, 0x4044, false},
-                 Case{0x4044, 0x4024, true}, Case{0x4048, 0x4044, true}, Case{0x403C, 0x402C, true}}) {
+  for (Case c :
+       {Case{HW_DSPJOB_FB_SEARCH, HW_DSPJOB_FB_SEARCH_GO_ON, false},
+        Case{HW_DSPJOB_FB_SEARCH, HW_DSPJOB_FB_SEARCH_STOP, false},
+        Case{HW_DSPJOB_FB_SEARCH, HW_DSPJOB_FB_SEARCH, false}, Case{HW_DSPJOB_FB_SEARCH, HW_DSPJOB_FREQ_MEASURE, true},
+        Case{HW_DSPJOB_FB_SEARCH_GO_ON, HW_DSPJOB_FB_SEARCH, true},
+        Case{HW_DSPJOB_RX_CMI, HW_DSPJOB_POWER_MEASURE, true}}) {
     SCOPED_TRACE(testing::Message() << std::hex << c.recorded << " " << c.reported);
     unsigned before = board::dsp_board().resets();
     const std::uint32_t blocks = s_l1s_Dbg.Smscb_OK + s_l1s_Dbg.Smscb_KO;
@@ -300,8 +305,8 @@ TEST_F(Expectations, IgnoredEarlyDecodeCancelsTheRestOfItsBlockWhenDecoded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(c.code, 7, 0x403C);
-    l1s56_16ExpectOnQueue(c.next, 7, 0x403C);
+    l1s56_16ExpectOnQueue(c.code, 7, HW_DSPJOB_RX_CMI);
+    l1s56_16ExpectOnQueue(c.next, 7, HW_DSPJOB_RX_CMI);
     a_Dsp_JobResult[7].rxnbdecode.Bfi = c.bfi;
     l1s60_0HandleResults(7);
     EXPECT_EQ(s_l1s_Gl.ret[25 * 7 + 1], c.next_after);
@@ -332,8 +337,8 @@ TEST_F(Expectations, CellBroadcastEarlyDecodeEndsTheBlockAndTheFinalOneCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " bfi " << int(c.bfi));
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(c.code, 7, 0x403C);
-    l1s56_16ExpectOnQueue(17, 7, 0x403C);
+    l1s56_16ExpectOnQueue(c.code, 7, HW_DSPJOB_RX_CMI);
+    l1s56_16ExpectOnQueue(17, 7, HW_DSPJOB_RX_CMI);
     std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);
     s_l1s_AllowDRX.DRX_Mode = c.drx_mode;
     s_l1s_Lo.idle.Burst = c.burst;
@@ -360,9 +365,9 @@ TEST_F(Expectations, IgnoredFrequencyBurstSearchConsumesItsDecodeWhenTooLate) {
   for (Case c : {Case{false, 0, true}, Case{true, 1281, false}, Case{true, 1282, true}, Case{true, 0, false}}) {
     SCOPED_TRACE(testing::Message() << c.found << " " << c.toi);
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(77 + 183, 0, 0x4044);
-    l1s56_16ExpectOnQueue(79 + 183, 0, 0x4044);
-    a_Dsp_ProcId[0] = 0x4044;
+    l1s56_16ExpectOnQueue(77 + 183, 0, HW_DSPJOB_FB_SEARCH);
+    l1s56_16ExpectOnQueue(79 + 183, 0, HW_DSPJOB_FB_SEARCH);
+    a_Dsp_ProcId[0] = HW_DSPJOB_FB_SEARCH;
     a_Dsp_JobResult[0].fch.fb_found = c.found;
     a_Dsp_JobResult[0].fch.fb_TDMA_toi = c.toi;
     l1s60_0HandleResults(0);
@@ -383,7 +388,7 @@ TEST_F(Expectations, CodeZeroIsAlwaysAnError) {
 TEST_F(Expectations, CancelAndIgnoreEditEverySlotOfTheQueueOnly) {
   s_l1s_Gl.ret[25 * 5 + 20] = 4;  // outside the live part
   s_l1s_Gl.ret[25 * 6] = 4;       // another queue
-  for (std::uint32_t c : {2u, 3u, 4u, 5u, 81u}) l1s56_16ExpectOnQueue(c, 5, 0x403C);
+  for (std::uint32_t c : {2u, 3u, 4u, 5u, 81u}) l1s56_16ExpectOnQueue(c, 5, HW_DSPJOB_RX_CMI);
   s_l1s_Gl.QueueType = 5;
   l1s10_3CancelDspRead(3, 4);
   l1s10_4IgnoreDspRead(81);
@@ -403,7 +408,7 @@ TEST_F(Expectations, CancelAndIgnoreEditEverySlotOfTheQueueOnly) {
 
 TEST_F(Expectations, ResultEntryIsTracedAndItsHandlingTimed) {
   p_l1t_playback = L1C_PLAYBACK_Base + 17;
-  l1s56_16ExpectOnQueue(29, 7, 0x403C);  // a row with no handling: no read traced
+  l1s56_16ExpectOnQueue(29, 7, HW_DSPJOB_RX_CMI);  // a row with no handling: no read traced
   l1s60_0HandleResults(7);
   EXPECT_EQ(std::memcmp(L1C_PLAYBACK_Base + 17, "\x04\x07\x00", 3), 0);
   // No simulated time passes in the handling: entry and exit read the same step.
@@ -411,7 +416,7 @@ TEST_F(Expectations, ResultEntryIsTracedAndItsHandlingTimed) {
   EXPECT_EQ(s_l1s_Dbg.DSP_Result_L1_Length, 0);
   // Without the class bit there is no record.
   v_l1t_SetupTrace = static_cast<std::uint16_t>(~L1T_CLASS_RESULT_ENTRY);
-  l1s56_16ExpectOnQueue(29, 7, 0x403C);  // a row with no handling: no read traced
+  l1s56_16ExpectOnQueue(29, 7, HW_DSPJOB_RX_CMI);  // a row with no handling: no read traced
   l1s60_0HandleResults(7);
   EXPECT_EQ(p_l1t_playback, L1C_PLAYBACK_Base + 19);
   EXPECT_FALSE(probe_.Reported());
@@ -450,8 +455,8 @@ TEST_F(Expectations, FrequencyEstimateHoldsWhenExactlyOneMeasurementHeardTheBurs
     s_l1s_Lo.idle.nb_freq_estim_ok = 0;
     const std::uint32_t ko = s_l1s_Dbg.Freq_KO;
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(82, 5, 0x4024);
-    l1s56_16ExpectOnQueue(83, 5, 0x4024);
+    l1s56_16ExpectOnQueue(82, 5, HW_DSPJOB_FREQ_MEASURE);
+    l1s56_16ExpectOnQueue(83, 5, HW_DSPJOB_FREQ_MEASURE);
     a_Dsp_JobResult[5].freq = {c.first.qual, c.first.foi};
     l1s60_0HandleResults(5);
     a_Dsp_JobResult[5].freq = {c.second.qual, c.second.foi};
@@ -470,9 +475,9 @@ class FchResults : public Expectations {
  protected:
   void result(std::uint16_t code, bool found, std::uint16_t raw_toi) {
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(code, 0, 0x4044);
-    if (code == 77) l1s56_16ExpectOnQueue(79, 0, 0x4044);
-    a_Dsp_ProcId[0] = 0x4044;
+    l1s56_16ExpectOnQueue(code, 0, HW_DSPJOB_FB_SEARCH);
+    if (code == 77) l1s56_16ExpectOnQueue(79, 0, HW_DSPJOB_FB_SEARCH);
+    a_Dsp_ProcId[0] = HW_DSPJOB_FB_SEARCH;
     a_Dsp_JobResult[0].fch.Flag = 0x80;  // valid
     a_Dsp_JobResult[0].fch.fb_found = found;
     a_Dsp_JobResult[0].fch.fb_TDMA_toi = raw_toi;
@@ -562,7 +567,7 @@ namespace {
 class SchResults : public Expectations {
  protected:
   void sch(std::uint8_t bfi, std::uint16_t snr) {
-    a_Dsp_ProcId[0] = 0x4040;
+    a_Dsp_ProcId[0] = HW_DSPJOB_SCH_RECEIVE;
     t_dsp_RxSch& r = a_Dsp_JobResult[0].sch;
     r = t_dsp_RxSch{};
     r.Bfi = bfi;
@@ -572,8 +577,8 @@ class SchResults : public Expectations {
   }
   void expect_two_tries() {
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(80, 0, 0x4040);
-    l1s56_16ExpectOnQueue(81, 0, 0x4040);
+    l1s56_16ExpectOnQueue(80, 0, HW_DSPJOB_SCH_RECEIVE);
+    l1s56_16ExpectOnQueue(81, 0, HW_DSPJOB_SCH_RECEIVE);
   }
 };
 
@@ -644,8 +649,8 @@ TEST_F(SchResults, ImmediateDecodeAfterAFrequencyBurst) {
     s_l1s_Gl.neigh_fn = 10;
     std::memset(&s_l1s_Dbg, 0, sizeof s_l1s_Dbg);
     l1s6_19InitExpectQueues();
-    l1s56_16ExpectOnQueue(79, 0, 0x4044);
-    a_Dsp_ProcId[0] = 0x4044;
+    l1s56_16ExpectOnQueue(79, 0, HW_DSPJOB_FB_SEARCH);
+    a_Dsp_ProcId[0] = HW_DSPJOB_FB_SEARCH;
     t_dsp_RxSchImmediate& r = a_Dsp_JobResult[0].schImm;
     r = t_dsp_RxSchImmediate{};
     r.Bfi = c.bfi;

@@ -19,6 +19,7 @@
 #include "l1s.h"
 #include "l1s16gprs.h"
 #include "l1_frame.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -542,7 +543,7 @@ class NeighbourSync51 : public GprsIdle {
 // the timing one frame on with its time offset less the DSP's 46 (read in place, where the
 // confirmation takes it from).
 TEST_F(NeighbourSync51, EarlyFrequencyBurstGivesTheTimingTheSynchronisationBurstReports) {
-  l1s56_16ExpectOnQueue(118, 0, 0x4044);
+  l1s56_16ExpectOnQueue(118, 0, HW_DSPJOB_FB_SEARCH);
   FchFound(781);  // t = 3124 quarter bits: x = 4999
   l1s17_0HandleResults(116);
   EXPECT_EQ(s_l1s_Gl.neigh_fn, 100);
@@ -564,7 +565,7 @@ TEST_F(NeighbourSync51, EarlyFrequencyBurstGivesTheTimingTheSynchronisationBurst
 // Found beyond FcbToiMax, too late for the planned read: confirmed at once and the read's
 // result is consumed.
 TEST_F(NeighbourSync51, LateFrequencyBurstIsConfirmedAndTheReadDropped) {
-  l1s56_16ExpectOnQueue(118, 0, 0x4044);
+  l1s56_16ExpectOnQueue(118, 0, HW_DSPJOB_FB_SEARCH);
   FchFound(1200);  // t = 4800 quarter bits: x = 6675
   l1s17_0HandleResults(116);
   EXPECT_EQ(s_l1s_Gl.neigh_fn, 101);

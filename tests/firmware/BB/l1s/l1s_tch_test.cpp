@@ -22,6 +22,7 @@
 #include "l1s.h"
 #include "l1s_frames.h"
 #include "l1_frame.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -302,7 +303,7 @@ std::vector<unsigned> hr_transmit_positions(std::uint8_t type) {
     const std::uint16_t* mark = p_dsp_TxBuffPtr;
     l1s4_14HrSeq();
     for (const std::uint16_t* w = mark; w < p_dsp_TxBuffPtr && (*w & 0xFF) != 0; w += *w & 0xFF)
-      if (w[0] >> 8 == 0x11 && w[2] == 0x606C && p != 12) out.push_back(p);
+      if (w[0] >> 8 == 0x11 && w[2] == HW_DSPJOB_TX_NORMAL && p != 12) out.push_back(p);
     DSP0_3Send();
   }
   v_dsp_tch_control = {};

@@ -15,6 +15,7 @@
 #include "l1a_prim.h"
 #include "l1s.h"
 #include "l1s16gprs.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST(L1sModeQueue, IdleOrderLeavesTheResultsOfTheModeItEndsToBeConsumedOnly) {
       s_l1s_Gl.mode = s_row->mode;
       // Queue 4 carries no job of the GSM sequencers: only this expectation is in it.
       s_slot = s_l1s_Gl.wret[4];
-      l1s56_16ExpectOnQueue(s_row->code, 4, 0x403C);
+      l1s56_16ExpectOnQueue(s_row->code, 4, HW_DSPJOB_RX_CMI);
       if (s_row->order == MP_mode_idle_req) {
         v_l1a_Mode = 2;
         post<t_mode_idle_req>(MP_mode_idle_req);

@@ -24,6 +24,7 @@
 #include "l1s16gprs.h"
 #include "l1s_pdch.h"
 #include "l1s_tran.h"
+#include "hw_dspjob.h"
 
 namespace {
 
@@ -563,8 +564,8 @@ TEST(PacketTransfer, OneReceptionFewerSkipsItsResultsAndTheIndicationCarriesOneB
     EXPECT_EQ(p.rx_ts_granted[0], 1);
     // The block results: the skipped slot's expectation is consumed, its buffer given back.
     s_l1s_Gl.QueueType = 4;
-    l1s56_16ExpectOnQueue(L1S_RES_RX_BLOCK, 4, 0x5050);
-    l1s56_16ExpectOnQueue(L1S_RES_RX_BLOCK, 4, 0x5050);
+    l1s56_16ExpectOnQueue(L1S_RES_RX_BLOCK, 4, HW_DSPJOB_PACKET_RESULT);
+    l1s56_16ExpectOnQueue(L1S_RES_RX_BLOCK, 4, HW_DSPJOB_PACKET_RESULT);
     (void)l1s60_1GetExpectCode();  // the one being treated
     l1s67_1HandleResults(L1S_RES_RX_BLOCK);
     EXPECT_EQ(d.pdu_down_array[1].pdu_block, nullptr);

@@ -43,8 +43,14 @@ std::optional<Kind> kind_from_name(const std::string& s);
 std::string process_name(unsigned number);
 // Process number for a name or a number in text; nullopt when unknown.
 std::optional<unsigned> process_from_name(const std::string& s);
-// Name of an operation type: the trace family by name, others by provider, index and kind.
+// Name of an operation type: the trace family and the firmware's message
+// families (APPI_SMS_RECEIVE_MSG_IND) by name, others by provider, index and kind.
 std::string op_name(std::uint16_t op);
+// The name of a message of the firmware's families (APPI_*, MOBI_*, MAPI_*), or
+// nullptr; message_name_or_unknown gives "unknown 0x%04x" for the rest, as
+// libosmocore's get_value_string does.
+const char* message_name(std::uint16_t op);
+std::string message_name_or_unknown(std::uint16_t op);
 
 // Byte order of a record: the frame, the kernel message header and the fields
 // the handset's trace service composes (frame number, levels, identities,

@@ -30,6 +30,8 @@ inline constexpr u16 APPI_SS_REGISTRATION_REQ = 0x2B00, APPI_SS_ERASURE_REQ = 0x
                      APPI_SS_CHECK_GSM_STRING_CNF = 0x2B61, APPI_SS_SERVICES_REQ = 0x2B68,
                      APPI_SS_SERVICES_CNF = 0x2B69, APPI_SS_SERVICES_IND = 0x2B6B, APPI_SS_ASN1_NOTIFY_IND = 0x2B73,
                      APPI_SS_FEATURE_SS_IND = 0x2B7B, APPI_SS_SESSION_COMPLETE_IND = 0x2B83;
+inline constexpr u16 APPI_SS_REGISTRATION_CNF = 0x2B01, APPI_SS_DEACTIVATION_CNF = 0x2B19,
+                     APPI_SS_INTERROGATION_CNF = 0x2B21;
 inline constexpr u16 APPI_SS_CNF = 1, APPI_SS_ERR = 2;  // added to a request's type
 // The access process's start-init of the call-forwarding flags (init id 30) and the clear timer.
 inline constexpr u16 SPV_SS_START_INIT_CFUFLAG_REQ = 0x5EF0, SPS_CLEAR_TIMER = 0x2B06;
