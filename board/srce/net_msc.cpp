@@ -820,6 +820,8 @@ void NetMsc::release(std::vector<std::vector<std::uint8_t>>& out) {
   sms_open_ = sms_mt_ = false;
   ss_wait_ = SsWait::kNone;
   release_at_.reset();
+  waiting_ = Waiting::kNone;
+  waiting_alerting_at_.reset();
 }
 
 // Takes the connection one step on: authentication, ciphering, then the
@@ -1168,6 +1170,10 @@ void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
     m.insert(m.end(), rest.begin(), rest.end());
     out.push_back(std::move(m));
   };
+  if (waiting_ != Waiting::kNone && ti == (kWaitingTi | 0x08)) {
+    waiting_message(type, l3, out);
+    return;
+  }
   switch (type) {
     case kCcSetup:
       if (call_ != CallState::kNone || (ti & 0x08) != 0) break;
@@ -1312,6 +1318,84 @@ void NetMsc::cc_message(const std::vector<std::uint8_t>& l3, Out& out) {
       break;
   }
   note("CC message " + std::to_string(type) + " ignored");
+}
+
+// The handset's messages on the waiting call's transaction. Its CALL CONFIRMED is logged with the
+// cause it carries (3GPP TS 24.008 5.2.2.3.1: cause #17 user busy when the user is busy with
+// another call); the connection's traffic channel is the active call's, so nothing is assigned.
+void NetMsc::waiting_message(std::uint8_t type, const std::vector<std::uint8_t>& l3, Out& out) {
+  const std::uint8_t t = static_cast<std::uint8_t>(kWaitingTi << 4 | kCcPd);
+  auto cc = [&](std::uint8_t mt, std::vector<std::uint8_t> rest = {}) {
+    std::vector<std::uint8_t> m{t, mt};
+    m.insert(m.end(), rest.begin(), rest.end());
+    out.push_back(std::move(m));
+  };
+  const std::string on = " ti=" + std::to_string(kWaitingTi);
+  const bool offered = waiting_ == Waiting::kPresent || waiting_ == Waiting::kConfirmed;
+  switch (type) {
+    case kCcCallConfirmed: {
+      if (waiting_ != Waiting::kPresent) break;
+      // The optional IEs (9.3.2): type 1 ones in one octet, the others TLV; the cause IE 0x08
+      // holds octet 3 (and 3a when octet 3 has no extension bit), then the cause value.
+      std::string cause = "none";
+      for (std::size_t at = 2; at < l3.size();) {
+        if ((l3[at] & 0x80) != 0) {
+          ++at;
+          continue;
+        }
+        if (at + 1 >= l3.size() || at + 2 + l3[at + 1] > l3.size()) break;
+        const std::size_t v = at + 2, len = l3[at + 1];
+        if (l3[at] == 0x08 && len >= 2) {
+          const std::size_t c = (l3[v] & 0x80) != 0 ? v + 1 : v + 2;
+          if (c < v + len) cause = std::to_string(l3[c] & 0x7F);
+        }
+        at = v + len;
+      }
+      note("CALL CONFIRMED" + on + " cause=" + cause);
+      waiting_ = Waiting::kConfirmed;
+      return;
+    }
+    case kCcAlerting:
+      if (!offered) break;
+      note("ALERTING" + on);
+      waiting_alerting_at_ = now_;
+      return;
+    case kCcConnect:
+      if (!offered) break;
+      note("CONNECT" + on);
+      waiting_alerting_at_.reset();
+      cc(kCcConnectAck);
+      note("CONNECT ACKNOWLEDGE" + on);
+      waiting_ = Waiting::kActive;
+      return;
+    case kCcDisconnect: {
+      if (waiting_ == Waiting::kReleaseSent) break;
+      const unsigned cause = l3.size() >= 5 && l3[2] >= 2 ? l3[4] & 0x7F : 0;
+      note("DISCONNECT" + on + " cause=" + std::to_string(cause));
+      cc(kCcRelease);
+      note("RELEASE" + on);
+      waiting_ = Waiting::kReleaseSent;
+      return;
+    }
+    case kCcRelease:
+      note("RELEASE" + on);
+      cc(kCcReleaseComplete);
+      note("RELEASE COMPLETE" + on);
+      waiting_ = Waiting::kNone;
+      waiting_alerting_at_.reset();
+      return;
+    case kCcReleaseComplete:
+      note("RELEASE COMPLETE" + on);
+      waiting_ = Waiting::kNone;
+      waiting_alerting_at_.reset();
+      return;
+    case kCcStatus:
+      note("STATUS" + on);
+      return;
+    default:
+      break;
+  }
+  note("CC message " + std::to_string(type) + on + " ignored");
 }
 
 std::vector<std::uint8_t> NetMsc::facility_answer(std::uint8_t ti_octet, std::uint8_t invoke_id, std::uint8_t error) {
@@ -1840,6 +1924,29 @@ std::vector<NetMsc::Down> NetMsc::tick(double now_s, const NetCell::Cell& cell) 
     network_clears("the caller gives up");
   }
   if (call_ != CallState::kMtConfirmed && call_ != CallState::kMtPresent) alerting_at_.reset();
+  // The caller of a waiting call with a ring time gives up alike, on the waiting call's TI.
+  if (waiting_alerting_at_ && waiting_ring_ && (waiting_ == Waiting::kPresent || waiting_ == Waiting::kConfirmed) &&
+      now_s >= *waiting_alerting_at_ + *waiting_ring_) {
+    waiting_alerting_at_.reset();
+    std::vector<std::uint8_t> m{static_cast<std::uint8_t>(kWaitingTi << 4 | kCcPd), kCcDisconnect};
+    const auto c = cause_ie(16);
+    m.insert(m.end(), c.begin(), c.end());
+    out.push_back(m);
+    note("DISCONNECT ti=" + std::to_string(kWaitingTi) + " cause=16 (the caller gives up)");
+    waiting_ = Waiting::kDisconnectSent;
+  }
+  // A scripted call due while a call is active is offered on that connection (call waiting, as
+  // osmo-msc does): a SETUP on the network's TI 1, no paging.
+  if (call_ == CallState::kActive && wait_ == Wait::kConnection && waiting_ == Waiting::kNone &&
+      paging_for_ == Mt::kNone && next_mt_call_ < script_.mt_calls.size() &&
+      now_s >= script_.mt_calls[next_mt_call_].at) {
+    const NetScript::MtCall& c = script_.mt_calls[next_mt_call_++];
+    out.push_back(c.data ? data_setup(kWaitingTi, c.from, *c.data) : setup(kWaitingTi, c.from));
+    note("SETUP ti=" + std::to_string(kWaitingTi) + " from=" + c.from + (c.data ? " data" : "") + " (call waiting)");
+    waiting_ = Waiting::kPresent;
+    waiting_ring_ = c.ring;
+    waiting_alerting_at_.reset();
+  }
   // Scripted mobile-terminated work, one at a time on an idle subscriber.
   if (paging_for_ == Mt::kNone && wait_ == Wait::kNothing) {
     const bool call_due = next_mt_call_ < script_.mt_calls.size() && now_s >= script_.mt_calls[next_mt_call_].at;

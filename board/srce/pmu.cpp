@@ -216,7 +216,13 @@ void Pmu::plug_accessory(std::uint8_t bits, bool in) {
   raise(in ? kAccessoryIn : kAccessoryOut);
 }
 
-void Pmu::remote_key(bool pressed) { raise(pressed ? kRemotePressed : kRemoteReleased); }
+void Pmu::remote_key(bool pressed) {
+  if (pressed)
+    regs_[kRegAccessory] |= kAccessoryRemoteKey;
+  else
+    regs_[kRegAccessory] &= static_cast<std::uint8_t>(~kAccessoryRemoteKey);
+  raise(pressed ? kRemotePressed : kRemoteReleased);
+}
 
 void Pmu::set_battery_uv(std::uint32_t uv) {
   bool was_low = battery_uv() < kLowBatteryUv;

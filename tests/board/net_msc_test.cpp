@@ -805,6 +805,52 @@ TEST(NetMsc, AScriptedCallNobodyAnswersIsClearedWhenTheCallerGivesUp) {
   EXPECT_TRUE(Down(msc.tick(40.0, cell)).empty());
 }
 
+// A scripted call due while a call is active is offered on that connection (call waiting, as
+// osmo-msc does), not paged: a SETUP on the network's TI 1 (octet 0x13, 24.007 11.2.3.1.3). The
+// handset's answers on TI 1 (flag set: 0x93) are the waiting call's: CALL CONFIRMED logged with its
+// cause IE (24.008 10.5.4.11: 08 02 e0 91, cause 17) and no assignment, ALERTING, and after the
+// ring time the caller gives up on TI 1 (DISCONNECT, cause 16); the first call goes on untouched.
+TEST(NetMsc, ACallDueDuringAnActiveOneIsOfferedOnTheConnectionAsAWaitingCall) {
+  board::NetScript s = PlainScript("mt-call at=5 from=5551234\nmt-call at=8 from=5557654 ring=3\n");
+  s.subscribers[0].tmsi = 0x0BADCAFE;
+  s.subscribers[0].lac = 1;
+  board::NetMsc msc(s);
+  const auto& cell = s.cells[0];
+  msc.tick(5.0, cell);
+  ASSERT_EQ(msc.take_pages().size(), 1u);
+  ASSERT_EQ(Down(msc.receive_on(0,
+                                Hex("06270703575886"
+                                    "05f40badcafe"),
+                                cell))
+                .size(),
+            1u);                               // SETUP on TI 0
+  Down(msc.receive_on(0, Hex("8308"), cell));  // CALL CONFIRMED: the assignment
+  ASSERT_TRUE(msc.take_assignment());
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("8307"), cell)), std::vector<std::string>{"0:030f"});  // active
+  const std::vector<std::string> at8 = Down(msc.tick(8.0, cell));
+  ASSERT_EQ(at8.size(), 1u);
+  EXPECT_EQ(at8[0].substr(0, 6), "0:1305") << "SETUP on the network's TI 1";
+  EXPECT_TRUE(msc.take_pages().empty()) << "no paging: the subscriber is on the connection";
+  EXPECT_TRUE(Down(msc.receive_on(0,
+                                  Hex("9308"
+                                      "0802e091"),
+                                  cell))
+                  .empty());
+  EXPECT_FALSE(msc.take_assignment()) << "the channel is the active call's";
+  EXPECT_TRUE(Down(msc.receive_on(0, Hex("9301"), cell)).empty());  // ALERTING at 8 s
+  EXPECT_TRUE(Down(msc.tick(10.9, cell)).empty());
+  EXPECT_EQ(Down(msc.tick(11.0, cell)), std::vector<std::string>{"0:132502e290"}) << "the caller gives up";
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("932d"), cell)), std::vector<std::string>{"0:132a"})
+      << "RELEASE COMPLETE, the connection kept";
+  // The first call is still there: its START DTMF is acknowledged.
+  EXPECT_EQ(Down(msc.receive_on(0, Hex("83352c31"), cell)), std::vector<std::string>{"0:03362c31"});
+  const auto& log = msc.log();
+  auto logged = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+  EXPECT_TRUE(logged("SETUP ti=1 from=5557654 (call waiting)"));
+  EXPECT_TRUE(logged("CALL CONFIRMED ti=1 cause=17"));
+  EXPECT_TRUE(logged("ALERTING ti=1"));
+}
+
 // The traffic channel follows the bearer capability of the handset's SETUP or CALL CONFIRMED
 // (24.008 10.5.4.5): half-rate speech version 1 offered (a speech version 0001 in octets 3a..., or,
 // without them, a dual-rate radio channel requirement) gives sub-channel 0 of a TCH/H + ACCHs on TN 2

@@ -39,9 +39,11 @@
 //   ect accept|error=CODE      the answer to an explicitCT invoke (default accept: returnResult, then the
 //                              network clears the handset's call, the two other parties now being connected)
 //   mt-call at=SECONDS [from=DIGITS] [bearer=speech|data|fax] [rate=300|1200|2400|4800|9600]
-//        [ce=t|nt]             the subscriber is paged and called at that simulated time: a speech
+//        [ce=t|nt] [ring=SECONDS]   the subscriber is paged and called at that simulated time: a speech
 //                              call, or a data call (UDI, 8N1, transparent t or non-transparent nt,
-//                              default t at 9600) or a group 3 fax call (transparent, default 9600)
+//                              default t at 9600) or a group 3 fax call (transparent, default 9600);
+//                              due while a call is active, it is offered on that connection instead
+//                              (call waiting, as osmo-msc does): a SETUP on the network's TI 1
 //   cb-page HEX176             a cell broadcast page (GSM 03.41 9.4.1.2, 88 octets) the first cell
 //                              sends on its CBCH (cbch=1), the lines' pages in turn
 //   ussd TEXT...               the answer to every USSD request (default "OK"; 1..160 characters)
@@ -422,6 +424,13 @@ class NetMsc {
   std::optional<IwfBearer> data_bearer_;  // the data call's bearer
   std::unique_ptr<IwfService> iwf_;       // its interworking service
   bool data_up_ = false;
+  // A second call offered on the connection while a call is active (call waiting): its SETUP
+  // goes on the network's TI 1 and the handset's answers on that TI are its own.
+  enum class Waiting { kNone, kPresent, kConfirmed, kActive, kDisconnectSent, kReleaseSent };
+  static constexpr std::uint8_t kWaitingTi = 1;
+  Waiting waiting_ = Waiting::kNone;
+  std::optional<double> waiting_ring_, waiting_alerting_at_;
+  void waiting_message(std::uint8_t type, const std::vector<std::uint8_t>& l3, Out& out);
   bool start_data_call(const std::vector<std::uint8_t>& l3, std::uint8_t* cause);
   std::uint8_t rp_ref_ = 0;
   // The SS transaction: its TI as the network sends it, what the network waits for.

@@ -8,7 +8,11 @@
 //   0x03      control: bit 0 power off, bit 1 on-key acknowledge, 2 mic bias, 4 switch the handset
 //             on when the alarm counter is reached (set at the unit's first power-up), 6 second receiver
 //   0x04      accessory inputs (bits set while plugged, see plug_accessory); bit 1 is set while no
-//             test jig pulls it low (set at the unit's first power-up)
+//             test jig pulls it low (set at the unit's first power-up); bit 7 is set while an
+//             accessory is on the connector (plug_accessory(kAccessoryPresent, ...)) and bit 2 while
+//             a remote headset's key is down (remote_key)
+//   0x0E      comparator levels of the accessory input: the high level in bits 7-4, the low one in
+//             bits 3-0 (kept as written; comparator_levels())
 //   0x05      start cause of this power-up (1 on-key, 2 alarm, 4 charger, 6 other): this board's choice
 //   0x0F-0x11 interrupt masks of sources 0-23 (bit set = masked; 0xFF at power-up)
 //   0x15      key-light drive (non-zero = lit), 0x17 analog supply, 0x24/0x25 charger control
@@ -38,6 +42,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "board/battery.h"
 #include "board/clock.h"
@@ -51,7 +56,8 @@ class Pmu : public I2cSlave {
   static constexpr std::uint8_t kRegStatus0 = 0x00, kRegControl = 0x03, kRegAccessory = 0x04, kRegStartCause = 0x05,
                                 kRegMask0 = 0x0F, kRegKeyLight = 0x15, kRegAnalogSupply = 0x17,
                                 kRegChargeControl = 0x24, kRegChargeParam = 0x25, kRegChargerState = 0x26,
-                                kRegRtc = 0x06, kRegAlarm = 0x0A;
+                                kRegRtc = 0x06, kRegAlarm = 0x0A, kRegComparator = 0x0E;
+  static constexpr std::uint8_t kAccessoryPresent = 0x80, kAccessoryRemoteKey = 0x04;
   static constexpr std::uint8_t kControlAlarmPowerOn = 0x10, kAccessoryNoJig = 0x02, kChargerPresent = 0x19,
                                 kChargeStateMask = 0x18, kChargeEnded = 0x08, kChargerOn = 0x01;
   enum Source : unsigned {
@@ -112,7 +118,14 @@ class Pmu : public I2cSlave {
   void set_charger_at_power_up();
   bool charger() const { return charger_; }
   void plug_accessory(std::uint8_t bits, bool in);
+  // A remote headset's key: register 0x04 bit 2 while down, source 10 on the press, 11 on the release.
   void remote_key(bool pressed);
+  bool remote_key_down() const { return (regs_[kRegAccessory] & kAccessoryRemoteKey) != 0; }
+  // The comparator levels last written (register 0x0E): high level, low level.
+  std::pair<std::uint8_t, std::uint8_t> comparator_levels() const {
+    return {static_cast<std::uint8_t>(regs_[kRegComparator] >> 4),
+            static_cast<std::uint8_t>(regs_[kRegComparator] & 0x0F)};
+  }
   // The battery's open-circuit voltage (its state of charge follows); the
   // low-battery source is raised when it falls below 3.3 V.
   void set_battery_uv(std::uint32_t uv);

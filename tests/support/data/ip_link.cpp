@@ -60,13 +60,20 @@ std::vector<Bytes> take_sent() {
   return v;
 }
 
-void deliver(const Bytes& datagram) {
+TPacket* received_packet(const Bytes& datagram) {
   TPacket* p = enip_packet_allocate(&g_module, static_cast<std::uint32_t>(datagram.size()), ENIP_PKT_PPP_RX);
-  ASSERT_NE(p, nullptr) << "no packet for a received datagram";
+  EXPECT_NE(p, nullptr) << "no packet for a received datagram";
+  if (p == nullptr) return nullptr;
   std::memcpy(p->itsData, datagram.data(), datagram.size());
   p->itsDataLen = static_cast<std::uint32_t>(datagram.size());
-  enip_port_send(&gIP.itsInPort, p);
+  return p;
 }
+
+void deliver(TPacket* p) {
+  if (p != nullptr) enip_port_send(&gIP.itsInPort, p);
+}
+
+void deliver(const Bytes& datagram) { deliver(received_packet(datagram)); }
 
 void resolver_task() {
   for (;;) {

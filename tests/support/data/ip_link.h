@@ -31,6 +31,10 @@ Link open(const Options& o = {});
 std::vector<Bytes> take_sent();
 // Delivers a received datagram to the IP module (a packet of data pool 25).
 void deliver(const Bytes& datagram);
+// The same in two steps: the datagram in a received packet of the link, then handed to the stack
+// (a test may take the pools' other packets in between).
+TPacket* received_packet(const Bytes& datagram);
+void deliver(TPacket* packet);
 
 // The body of the resolver's task (DNR_TASK) for a test's Setup::more_tasks: process 50 run as
 // its task runs it.

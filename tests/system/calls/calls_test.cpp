@@ -765,6 +765,44 @@ TEST_F(Calls, MobileTerminatedCallByPagingIsAnsweredAndClearedByTheNetwork) {
   NothingMalformed("mt.pcap");
 }
 
+// Call waiting: while the handset's own call is active the network offers a second call on the same
+// connection (a SETUP on its TI 1, as osmo-msc does with call waiting on). With two calls the
+// handset confirms the second with cause #17, user busy (3GPP TS 24.008 5.2.2.3.1), and alerts;
+// nobody answers, so its caller gives up after 4 s of ringing, and later the network clears the
+// first call. The messages of each transaction as tshark reads them: uplink, type, TI value and
+// flag, cause.
+TEST_F(Calls, ASecondCallDuringAnActiveOneIsConfirmedWithUserBusy) {
+  Net("mt-call at=14 from=5557654 ring=4\nclear after=12\n");
+  const std::string out = Handset("--call 1234567", "waiting.pcap");
+  for (const char* line : {"s connected\n", "s incoming, call id 2\n", "s ringing\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_NE(out.find("SETUP ti=1 from=5557654 (call waiting)"), std::string::npos) << out;
+  EXPECT_NE(out.find("CALL CONFIRMED ti=1 cause=17"), std::string::npos) << out;
+  const std::vector<std::string> expected = {"1\t0x05\t0\t0\t",      // SETUP of the handset's call
+                                             "0\t0x02\t0\t1\t",      // CALL PROCEEDING
+                                             "0\t0x01\t0\t1\t",      // ALERTING
+                                             "0\t0x07\t0\t1\t",      // CONNECT
+                                             "1\t0x0f\t0\t0\t",      // CONNECT ACKNOWLEDGE: the call is active
+                                             "0\t0x05\t1\t0\t",      // SETUP of the waiting call, the network's TI 1
+                                             "1\t0x08\t1\t1\t0x11",  // CALL CONFIRMED, cause 17 (user busy)
+                                             "1\t0x01\t1\t1\t",      // ALERTING
+                                             "0\t0x25\t1\t0\t0x10",  // DISCONNECT: the caller gives up
+                                             "1\t0x2d\t1\t1\t0x10",  // RELEASE
+                                             "0\t0x2a\t1\t0\t",      // RELEASE COMPLETE
+                                             "0\t0x25\t0\t1\t0x10",  // DISCONNECT of the first call by the network
+                                             "1\t0x2d\t0\t0\t0x10",  // RELEASE
+                                             "0\t0x2a\t0\t1\t"};     // RELEASE COMPLETE
+  EXPECT_EQ(Fields("waiting.pcap", "gsm_a.dtap.msg_cc_type",
+                   "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type -e gsm_a.dtap.tio -e gsm_a.dtap.ti_flag -e "
+                   "gsm_a.dtap.cause"),
+            expected)
+      << out;
+  // The cause as tshark decodes it (gsm_a.dtap.cause 17), once, in the CALL CONFIRMED.
+  EXPECT_EQ(Fields("waiting.pcap", "gsm_a.dtap.cause == 17", "-e gsm_a.dtap.msg_cc_type"),
+            std::vector<std::string>{"0x08"});
+  NothingMalformed("waiting.pcap");
+}
+
 TEST_F(Calls, MobileTerminatedShortMessageIsDeliveredWithTheScriptedText) {
   Net("mt-sms at=12 from=1234 text=See you at 8\n");
   const std::string out = Handset("", "mtsms.pcap");

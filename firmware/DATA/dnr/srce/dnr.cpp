@@ -431,12 +431,14 @@ u8 ReadResponse(Request& q) {
   u8* buf = nullptr;
   const s32 n = _bsd_recvudpbuffer(q.v_SocketId, &buf, 0, nullptr, nullptr);
   if (n < 0) {
+    StopTimer(q);
     const s32 err = _bsd_getlasterror(q.v_AppInstance);
     Defense(0x34011400u + static_cast<u32>(err));
     if (err == BSD_EWOULDBLOCK || err == DNR_TRY_OTHER_SERVER) return Retry(q, err);
     return Fail(q, DNR_NO_RECEIVE, 0x340114BD);
   }
-  // An answer to another query (a stale or forged one) is left aside: the request waits on.
+  // An answer to another query (a stale or forged one) is left aside: the request waits on with
+  // the timer it had, so that a stream of such datagrams cannot hold it past its deadline.
   const bool ours = n >= 12 && buf[0] == q.p_Entry->a_Query[0] && buf[1] == q.p_Entry->a_Query[1] && (buf[2] & 0x80);
   u8 r = DNR_MALFORMED;
   if (ours) {
@@ -445,10 +447,8 @@ u8 ReadResponse(Request& q) {
     Unlock();
   }
   _bsd_releasebuffer(buf);
-  if (!ours) {
-    StartTimer(q);
-    return 0;
-  }
+  if (!ours) return 0;
+  StopTimer(q);
   if (r == DNR_DONE) {
     Notify(q, DNR_DONE, 0, 0x340114BD);
     Lock();
@@ -608,7 +608,6 @@ void dnr0_1TreatEvent(t_RtkObject* pp_Obj) {
       Defense(0x34000115);
       return;
     }
-    StopTimer(*q);
     r = ReadResponse(*q);
   } else if (pp_Obj->v_TypeOfObj == RTK_OBJ_TIMER) {
     const u16 code = static_cast<u16>(pp_Obj->u_ReceivedObj.v_TimerID & 0xFFFF);

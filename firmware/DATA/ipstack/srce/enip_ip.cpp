@@ -239,6 +239,10 @@ void enip_sockp_notification(u8 vp_Notification) {
 
 bool enip_ip_init(TModulePostRunProc pp_PostRun) {
   const os_mutex keep_s = gIP.itsSMutex, keep_r = gIP.itsRHMutex;
+  // A task started again finds the record of its last run: the mutexes of the interfaces still
+  // registered in it go back before the record is cleared, so that restarts do not use them up.
+  for (TIPInterface& i : gIP.itsInterfaces)
+    if (i.itsMutex != 0) os_destroy_mutex(i.itsMutex);
   std::memset(static_cast<void*>(&gIP), 0, sizeof gIP);
   gIP.itsSMutex = keep_s != 0 ? keep_s : os_create_mutex();
   gIP.itsRHMutex = keep_r != 0 ? keep_r : os_create_mutex();

@@ -247,9 +247,9 @@ u16 SendSegment(TIPSocket* s, u8 vp_Flags, const u8* pp_Data, u32 vp_Length) {
 
 u16 SendAck(TIPSocket* s) { return SendSegment(s, kACK, nullptr, 0); }
 
-// A reset for a segment that has no connection, built in the received packet: the segment's
-// acknowledgement becomes the sequence number, or without one its end is acknowledged.
-void ReplyReset(TIPInterface* itf, TPacket* p, const TIPSocket* s, u32 vp_Seq, u32 vp_Ack, bool afAck) {
+// A segment without data built in the received packet and sent back: ports and addresses
+// exchanged, a 20-octet IP header (options removed) and a 20-octet TCP header.
+void ReplyFrame(TIPInterface* itf, TPacket* p, const TIPSocket* s, u32 vp_Seq, u32 vp_Ack, u8 vp_Flags, u16 vp_Wnd) {
   u8* ip = p->itsData;
   const u8* t = p->itsMarker;
   u8 h[kTcpHeader] = {};
@@ -258,9 +258,10 @@ void ReplyReset(TIPInterface* itf, TPacket* p, const TIPSocket* s, u32 vp_Seq, u
   h[2] = t[0];
   h[3] = t[1];
   enip_ipc_put_u32(h + 4, vp_Seq);
-  enip_ipc_put_u32(h + 8, afAck ? vp_Ack : 0);
+  enip_ipc_put_u32(h + 8, (vp_Flags & kACK) ? vp_Ack : 0);
   h[12] = 0x50;
-  h[13] = static_cast<u8>(kRST | (afAck ? kACK : 0));
+  h[13] = vp_Flags;
+  enip_ipc_put_u16(h + 14, vp_Wnd);
   u8 addr[8];
   std::memcpy(addr, ip + 16, 4);
   std::memcpy(addr + 4, ip + 12, 4);
@@ -274,6 +275,22 @@ void ReplyReset(TIPInterface* itf, TPacket* p, const TIPSocket* s, u32 vp_Seq, u
   p->itsMarker = ip + kIpHeader;
   enip_ipc_put_u16(ip + kIpHeader + 16, enip_tcph_compute_checksum(ip, ip + kIpHeader, kTcpHeader));
   enip_iph_write(itf, p, kIpHeader + kTcpHeader);
+}
+
+// A reset for a segment that has no connection, built in the received packet: the segment's
+// acknowledgement becomes the sequence number, or without one its end is acknowledged.
+void ReplyReset(TIPInterface* itf, TPacket* p, const TIPSocket* s, u32 vp_Seq, u32 vp_Ack, bool afAck) {
+  ReplyFrame(itf, p, s, vp_Seq, vp_Ack, static_cast<u8>(kRST | (afAck ? kACK : 0)), 0);
+}
+
+// The connection's acknowledgement built in the received packet, when no packet of its own can be
+// had: it goes now instead of waiting for a timer, and counts as the pending one.
+void ReplyAck(TIPSocket* s, TPacket* p) {
+  s->itsTCPFlags = static_cast<u8>(s->itsTCPFlags & ~TCP_SF_ACK_PENDING);
+  enip_timer_cancel(&s->itsDelayedACKTimer);
+  const u16 wnd = Advertise(s);
+  ReplyFrame(s->itsIF, p, s, s->itsSND_NXT, s->itsRCV_NXT, kACK, wnd);
+  if (wnd != 0 && Lt(s->itsRCV_ADV, s->itsRCV_NXT + wnd)) s->itsRCV_ADV = s->itsRCV_NXT + wnd;
 }
 
 void SendProbe(TIPSocket* s) {
@@ -672,9 +689,9 @@ void SynSent(TIPSocket* s, TPacket* p, u8 flags, u32 seq, u32 ack) {
   }
   s->itsTCPFlags |= TCP_SF_ACK_PENDING;
   if (SendAck(s) != ENIP_OK) {
-    // Tried again by the delayed-acknowledgement timer.
-    enip_timer_start(&s->itsDelayedACKTimer, kDelayedAckMs);
-    return enip_packet_release(p);
+    // No packet for it: the SYN-ACK's own packet carries it at once (the peer would otherwise
+    // wait, or send its SYN-ACK again); whatever else the segment carried comes again.
+    return ReplyAck(s, p);
   }
   // The SYN is taken; what else the segment carries goes on like any segment.
   u8* t = p->itsMarker;

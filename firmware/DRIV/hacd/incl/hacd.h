@@ -56,11 +56,44 @@ extern u8 v_hacd_AccessoryStatus;  // 0, or 2 for a recognised headset with a re
 extern u16 v_RequestId;            // identity of the last ADC request
 inline constexpr u8 HACD_ACC_STATUS_REMOTE_HEADSET = 2;
 // Recognition limits of the accessory input (microvolts, as the ADC handler converts channel 1):
-// `v_Aud_Reco_Thr2` the lower, `v_Aud_Reco_Thr1` the upper. No headset with a remote key is
-// wired on this handset (its interrupt sources are never configured), so both are 0 by default
-// and nothing is recognised as one.
+// `v_Aud_Reco_Thr2` the lower, `v_Aud_Reco_Thr1` the upper; both 0 by default, so that nothing
+// is recognised as a remote headset until a product sets them. `v_Rec2H_Thr` and `v_Rec2L_Thr`
+// are the comparator levels of the accessory input (PMU register 0x0E, high and low four bits)
+// that `hacd0_15SetComparatorLevel` writes.
 typedef struct st_hee_Accessories {
   u32 v_Aud_Reco_Thr1;
   u32 v_Aud_Reco_Thr2;
+  u8 v_Rec2H_Thr;
+  u8 v_Rec2L_Thr;
 } t_hee_Accessories;
 extern t_hee_Accessories s_hee_Accessories;
+
+// The remote headset and its key. The accessory-interrupt record: the PMU sources of the
+// accessory's plug-in and plug-out and of the remote key's press and release, then the masks of
+// PMU register 0x04 that show an accessory present and the remote key down. It stays zero (no
+// accessory sources, no remote key) until `hacd0_17InitAccessoryInterrupts` fills it (0x1000,
+// 0x2000, 0x0400, 0x0800, 0x80, 0x04) and installs the four edge functions on those sources.
+typedef struct st_hacd_IntConfig {
+  u32 v_PlugInSource;
+  u32 v_PlugOutSource;
+  u32 v_RemotePressedSource;
+  u32 v_RemoteReleasedSource;
+  u8 v_AccessoryMask;
+  u8 v_RemoteMask;
+} t_hacd_IntConfig;
+extern t_hacd_IntConfig s_hacd_IntConfig;
+void hacd0_17InitAccessoryInterrupts();
+// The remote key's edges (3 pressed, 4 released) are debounced 22 ticks (0x0B66; an edge that
+// did not stay: 0x4B000605); a press is reported at once (HACD_REMOTE_HEADSET_IND {0}), a key
+// held 109 ticks (0x0B76) {2}, its release {1}.
+void hacd0_5RemotePressInt();
+void hacd0_6RemoteReleaseInt();
+void hacd0_01MaskRemoteInt();       // disables both remote-key sources
+void hacd0_15SetComparatorLevel();  // PMU register 0x0E from v_Rec2H_Thr and v_Rec2L_Thr
+bool hacd0_14JigState();            // a test jig: PMU register 0x04 bit 1 and port bit 5 both clear
+extern u8 v_hacd_StateRemote, v_hacd_FirstStateRemote;
+extern u8 v_RemoteAtStartup, v_RemoteInBetween, v_hacd_RemoteActivated;
+inline constexpr u8 HACD_REMOTE_PRESSED = 3, HACD_REMOTE_RELEASED = 4;
+inline constexpr u8 HACD_REMOTE_EVENT_PRESSED = 0, HACD_REMOTE_EVENT_RELEASED = 1, HACD_REMOTE_EVENT_HELD = 2;
+inline constexpr u32 HACD_ERR_REMOTE_BOUNCE = 0x4B000605, HACD_ERR_COMPARATOR_LEVEL = 0x4B000F04;
+inline constexpr u8 HACD_PMU_COMPARATOR = 0x0E;

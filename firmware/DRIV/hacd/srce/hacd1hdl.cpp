@@ -15,7 +15,7 @@ u32 v_hacd_AccState;
 u8 v_hacd_AccessoryState;
 u8 v_hacd_AccessoryStatus;
 u16 v_RequestId;
-t_hee_Accessories s_hee_Accessories = {0, 0};
+t_hee_Accessories s_hee_Accessories = {0, 0, 0, 0};
 
 namespace {
 constexpr u8 PROCESS_UI = 51;
@@ -142,17 +142,89 @@ t_RtkState hacd1_12EarJackDebounce(t_RtkObject*) {
   return nullptr;
 }
 
-// Opening the audio path releases the microphone bias for the detection and tests the
-// connector. The remote-key sources of the accessory-interrupt record are never configured on
-// this handset, so the test always acts as an accessory plug-in: the accessory is recognised.
+namespace {
+void hacd_Enable(u32 v_Sources) {
+  if (v_Sources != 0) heci0_1EnableInterrupt(HACD_SEMAPHORE, HACD_PROCESS, v_Sources);
+}
+void hacd_EnableRemote() {
+  hacd_Enable(s_hacd_IntConfig.v_RemotePressedSource | s_hacd_IntConfig.v_RemoteReleasedSource);
+}
+void hacd_ReportRemote(u8 v_Event) { hacd_Send(PROCESS_ENV_NUMBER, HACD_REMOTE_HEADSET_IND, &v_Event, 1); }
+// The key, held until now, is let go: the held timer stops and the release is reported.
+void hacd_RemoteLetGo() {
+  if (v_hacd_RemoteActivated == 0) return;
+  hacd_StopTimer(HACD_TIM_REMOTE_HELD);
+  v_hacd_RemoteActivated = 0;
+  hacd_ReportRemote(HACD_REMOTE_EVENT_RELEASED);
+}
+}  // namespace
+
+// Opening the audio path releases the microphone bias for the detection, arms the accessory's
+// plug edges and tests the connector (PMU register 0x04): the remote key down is a remote headset
+// whose key was pressed before the opening (its press is taken now, and the recognition follows its
+// release); an accessory present without the key waits for the key's release edge, which a remote
+// headset gives when its key settles; anything else is measured at once. With the record empty
+// (its function not called) neither mask is shown and every opening measures the accessory.
 t_RtkState hacd1_13AudioOpen(t_RtkObject*) {
   dpc_54MicBiasOff(HACD_SEMAPHORE, HACD_PROCESS);
-  hacd0_2AccessoryPlugInInt();
+  hacd_Enable(s_hacd_IntConfig.v_PlugInSource | s_hacd_IntConfig.v_PlugOutSource);
+  const u8 v_Connector = hacd0_18ReadConnector();
+  if (hacd0_16Holds(v_Connector, s_hacd_IntConfig.v_RemoteMask)) {
+    hacd_EnableRemote();
+    v_RemoteAtStartup = 1;
+    hacd0_5RemotePressInt();
+  } else if (hacd0_16Holds(v_Connector, s_hacd_IntConfig.v_AccessoryMask)) {
+    hacd_Enable(s_hacd_IntConfig.v_RemoteReleasedSource);
+    v_RemoteInBetween = 1;
+  } else {
+    hacd0_2AccessoryPlugInInt();
+  }
   return nullptr;
 }
 
 t_RtkState hacd1_14AudioClose(t_RtkObject*) {
+  const u32 v_Sources = s_hacd_IntConfig.v_PlugInSource | s_hacd_IntConfig.v_PlugOutSource;
+  if (v_Sources != 0) heci0_2DisableInterrupt(HACD_SEMAPHORE, HACD_PROCESS, v_Sources);
   dpc_54MicBiasOff(HACD_SEMAPHORE, HACD_PROCESS);
+  return nullptr;
+}
+
+// End of the remote-key debounce: an edge that did not stay is a bounce.
+t_RtkState hacd1_21RemoteDebounce(t_RtkObject*) {
+  const u8 v_State = v_hacd_StateRemote, v_First = v_hacd_FirstStateRemote;
+  v_hacd_FirstStateRemote = 0;
+  if (v_State != v_First) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, HACD_ERR_REMOTE_BOUNCE);
+    return nullptr;
+  }
+  hacd_Send(HACD_PROCESS, v_State == HACD_REMOTE_PRESSED ? HARI_HACD_REMOTE_PRESS_IND : HARI_HACD_REMOTE_RELEASE_IND,
+            nullptr, 0);
+  return nullptr;
+}
+
+// The key is down: reported at once, and again as held once it stays down 109 ticks.
+t_RtkState hacd1_22RemotePress(t_RtkObject*) {
+  hacd_StopTimer(HACD_TIM_REMOTE_HELD);
+  hacd_StartTimer(HACD_TIM_REMOTE_HELD, 109, 22);
+  v_hacd_RemoteActivated = 1;
+  hacd_ReportRemote(HACD_REMOTE_EVENT_PRESSED);
+  return nullptr;
+}
+
+// The key is up: a headset found at the audio opening (or between two openings) is measured now
+// that its key settled, and a key that was down is reported released.
+t_RtkState hacd1_23RemoteRelease(t_RtkObject*) {
+  if (v_RemoteAtStartup != 0 || v_RemoteInBetween != 0) {
+    v_RemoteAtStartup = v_RemoteInBetween = 0;
+    hacd0_2AccessoryPlugInInt();
+  }
+  hacd_RemoteLetGo();
+  return nullptr;
+}
+
+t_RtkState hacd1_24RemoteHeld(t_RtkObject*) {
+  v_hacd_RemoteActivated = 0;
+  hacd_ReportRemote(HACD_REMOTE_EVENT_HELD);
   return nullptr;
 }
 
@@ -173,10 +245,17 @@ t_RtkState hacd1_15AccessoryDebounce(t_RtkObject*) {
   return s_hacd_Idle;
 }
 
-// The accessory went: its removal is reported with the status it was recognised with.
+// The accessory went: its removal is reported with the status it was recognised with. After a
+// remote headset the key's release edge is armed for the next one (noted in between), and a key
+// still down is reported released.
 t_RtkState hacd1_16AccessoryRemove(t_RtkObject*) {
   hacd_SendU32(PROCESS_ENV_NUMBER, HACD_PLUG_OUT_IND, v_hacd_AccessoryStatus);
   dpc_54MicBiasOff(HACD_SEMAPHORE, HACD_PROCESS);
+  if (v_hacd_AccessoryStatus == HACD_ACC_STATUS_REMOTE_HEADSET) {
+    hacd_Enable(s_hacd_IntConfig.v_RemoteReleasedSource);
+    v_RemoteInBetween = 1;
+    hacd_RemoteLetGo();
+  }
   v_hacd_AccessoryStatus = 0;
   return nullptr;
 }
@@ -211,8 +290,12 @@ t_RtkState hacd1_19RecognitionReadCnf(t_RtkObject* pp_Obj) {
     return nullptr;
   }
   const s64 v = s_Cnf.v_Value;
-  if (v > s64{s_hee_Accessories.v_Aud_Reco_Thr2} && v < s64{s_hee_Accessories.v_Aud_Reco_Thr1})
+  if (v > s64{s_hee_Accessories.v_Aud_Reco_Thr2} && v < s64{s_hee_Accessories.v_Aud_Reco_Thr1}) {
+    // A remote headset: its key's edges are armed, and a key already down counts as pressed.
     v_hacd_AccessoryStatus = HACD_ACC_STATUS_REMOTE_HEADSET;
+    hacd_EnableRemote();
+    if (hacd0_16Holds(hacd0_18ReadConnector(), s_hacd_IntConfig.v_RemoteMask)) hacd0_5RemotePressInt();
+  }
   hacd_SendU32(PROCESS_ENV_NUMBER, HACD_PLUG_IN_IND, v_hacd_AccessoryStatus);
   return s_hacd_Idle;
 }

@@ -17,6 +17,10 @@ const t_OperationDescriptor s_hacd_Idle[] = {
     RTK_ROW(MOBI_AUDIO_CLOSE_REQ, hacd1_14AudioClose, nullptr),
     RTK_ROW(HACD_TIM_ACCESSORY, hacd1_15AccessoryDebounce, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(HARI_HACD_ACCESSORY_REMOVE_IND, hacd1_16AccessoryRemove, nullptr),
+    RTK_ROW(HACD_TIM_REMOTE, hacd1_21RemoteDebounce, nullptr),
+    RTK_ROW(HARI_HACD_REMOTE_PRESS_IND, hacd1_22RemotePress, nullptr),
+    RTK_ROW(HARI_HACD_REMOTE_RELEASE_IND, hacd1_23RemoteRelease, nullptr),
+    RTK_ROW(HACD_TIM_REMOTE_HELD, hacd1_24RemoteHeld, nullptr),
     RTK_DEFAULT_ROW(hacd1_99Unexpected, nullptr),
 };
 

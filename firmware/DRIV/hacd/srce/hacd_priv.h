@@ -28,7 +28,14 @@ t_RtkState hacd1_17RecognitionStart(t_RtkObject* pp_Obj);
 t_RtkState hacd1_18RecognitionMeasure(t_RtkObject* pp_Obj);
 t_RtkState hacd1_19RecognitionReadCnf(t_RtkObject* pp_Obj);
 t_RtkState hacd1_20RecognitionReadErr(t_RtkObject* pp_Obj);
+t_RtkState hacd1_21RemoteDebounce(t_RtkObject* pp_Obj);
+t_RtkState hacd1_22RemotePress(t_RtkObject* pp_Obj);
+t_RtkState hacd1_23RemoteRelease(t_RtkObject* pp_Obj);
+t_RtkState hacd1_24RemoteHeld(t_RtkObject* pp_Obj);
 t_RtkState hacd1_99Unexpected(t_RtkObject* pp_Obj);
+// Whether PMU register 0x04 shows a mask of the accessory-interrupt record (an empty mask never).
+bool hacd0_16Holds(u8 v_Register, u8 v_Mask);
+u8 hacd0_18ReadConnector();  // PMU register 0x04
 
 // Accessory debounce states.
 inline constexpr u8 HACD_ACC_PLUG_IN = 1, HACD_ACC_PLUG_OUT = 2;

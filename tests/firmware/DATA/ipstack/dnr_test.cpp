@@ -297,3 +297,56 @@ TEST(Dnr, ReverseLookupAsksForThePtrNameAndTheOwnNameIsLocalhost) {
 }
 
 }  // namespace
+
+// Datagrams that answer no query of the request (another identifier) are left aside but do not
+// move its deadline: with 50 of them, one a second, the query still goes again every 10 s and the
+// request fails with cause 11 when the sixth wait ends, 60 s after the first query, as with a
+// silent server (RFC 1035 7.3: an answer whose identifier does not match is discarded).
+TEST(Dnr, ForeignDatagramsDoNotMoveTheDeadline) {
+  ip_rig::run(WithResolver(130), [] {
+    const ip_link::Link l = Open();
+    TDNRHostent he{};
+    u32 len = sizeof he;
+    ASSERT_EQ(bsd_gethostbyname("slow.example", &he, &len, l.instance, 0), 0);
+    auto s = ip_link::take_sent();
+    ASSERT_EQ(s.size(), 1u);
+    const Query q = Parse(s[0]);
+    const std::uint16_t other = static_cast<std::uint16_t>(q.id ^ 0x5A5A);
+    std::vector<int> resent_at;  // ms after the first query
+    auto& events = board::the_board().events;
+    const board::Cycles t0 = events.now();
+    ip_rig::wait_ms(500);
+    for (int i = 0; i < 50; ++i) {
+      ip_link::deliver(Answer(q, 0, {{{0xC0, 12}, 1, 600, A(0x01020304)}}, other));
+      ip_rig::wait_ms(1000);
+      for (const auto& d : ip_link::take_sent()) {
+        EXPECT_EQ(Parse(d).id, q.id) << "the same query again";
+        resent_at.push_back(static_cast<int>(board::to_ms(events.now() - t0)));
+      }
+    }
+    // The five resends were due at 10, 20, 30, 40 and 50 s; each is seen at the end of the second
+    // it fell in (a wait lasts whole kernel ticks, so a little more than 1 s).
+    ASSERT_EQ(resent_at.size(), 5u) << "a resend every 10 s";
+    for (std::size_t k = 0; k < resent_at.size(); ++k) {
+      EXPECT_GE(resent_at[k], 10000 * static_cast<int>(k + 1)) << k;
+      EXPECT_LE(resent_at[k], 10000 * static_cast<int>(k + 1) + 1100) << k;
+    }
+    int failed_at = -1;
+    while (failed_at < 0 && board::to_ms(events.now() - t0) < 70000) {
+      if (!Results().empty()) failed_at = static_cast<int>(board::to_ms(events.now() - t0));
+      if (failed_at < 0) ip_rig::wait_ms(100);
+    }
+    EXPECT_GE(failed_at, 60000) << "the request ends at its deadline, 60 s after the query";
+    EXPECT_LE(failed_at, 60300);
+    const auto r = Results();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].v_DnrStatus, DNR_FAILED);
+    EXPECT_EQ(r[0].v_DnrErrorCause, DNR_NO_ANSWER);
+    EXPECT_TRUE(ip_link::take_sent().empty());
+    // The request, its entry and its slot are free again: a new name gets request 0.
+    EXPECT_EQ(bsd_gethostbyname("next.example", &he, &len, l.instance, 0), 0);
+    ip_link::take_sent();
+    dnr_reset_request(0);
+    ip_rig::expect_pools_balanced("foreign datagrams");
+  });
+}

@@ -632,6 +632,67 @@ TEST(TcpScripted, TenthUnacknowledgedSegmentWaitsForAnAck) {
   });
 }
 
+// The ACK of the SYN-ACK finds no packet to be built in (every kind 0x04 packet held): it goes at
+// once in the received SYN-ACK's own packet, as RFC 793 3.4 has the handshake's third segment sent
+// on the SYN-ACK's arrival, not when the 200 ms delayed-acknowledgement timer would retry it.
+// The times are those at which the scripted peer receives the segments.
+TEST(TcpScripted, AckOfTheSynAckWithoutAFreePacketGoesAtOnceInTheReceivedOne) {
+  Wire w;
+  std::uint32_t iss = 0;
+  ip_rig::run([&] {
+    ip_link::open({.mtu = 1500});
+    IPSocket h = 0;
+    std::uint16_t app = 0;
+    ASSERT_EQ(enip_socket_create(ENIP_SOCK_STREAM, 0, &h, &app), ENIP_OK);
+    ASSERT_EQ(enip_socket_bind(h, 0, kLocalPort), ENIP_OK);
+    ASSERT_EQ(enip_socket_stream_connect(h, kPeer, kPeerPort, 0), ENIP_OK);
+    const std::vector<Out> first = w.take();
+    ASSERT_EQ(first.size(), 1u);
+    const Out syn = first[0];
+    ASSERT_EQ(syn.flags, kSYN);
+    iss = syn.seq;
+    const std::uint32_t irs = 0x20000000;
+    TPacket* syn_ack = ip_link::received_packet(
+        Datagram({.seq = irs, .ack = syn.seq + 1, .flags = kSYN | kACK, .wnd = 8000, .options = {2, 4, 0x03, 0xE8}}));
+    ASSERT_NE(syn_ack, nullptr);
+    std::vector<TPacket*> held;
+    for (TPacket* p = nullptr; (p = enip_packet_allocate(nullptr, 60, ENIP_PKT_TX)) != nullptr;) held.push_back(p);
+    ASSERT_FALSE(held.empty());
+    auto& events = board::the_board().events;
+    const board::Cycles t0 = events.now();
+    std::vector<std::uint64_t> at_ms;
+    std::vector<Out> acks;
+    auto look = [&] {
+      for (Out& o : w.take()) {
+        at_ms.push_back(board::to_ms(events.now() - t0));
+        acks.push_back(std::move(o));
+      }
+    };
+    ip_link::deliver(syn_ack);
+    look();
+    EXPECT_EQ(State(h), TCP_ESTABLISHED);
+    for (TPacket* p : held) enip_packet_release(p);
+    for (int i = 0; i < 5; ++i) {
+      ip_rig::wait_ms(100);
+      look();
+    }
+    EXPECT_EQ(at_ms, (std::vector<std::uint64_t>{0})) << "one ACK, on the SYN-ACK's arrival";
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].flags, kACK);
+    EXPECT_EQ(acks[0].seq, syn.seq + 1);
+    EXPECT_EQ(acks[0].ack, irs + 1);
+    EXPECT_EQ(acks[0].len, 0u);
+    EXPECT_EQ(acks[0].wnd, 5u * 1460u) << "the window the connection advertises";
+    // The shortage the test made: the data pool without a block, congested, then relieved.
+    for (std::uint32_t code : {0xDB010601u, 0xDB0106E0u, 0xDB0100F1u, 0xDB0100F0u}) ip_rig::take_reports(code);
+    Finish(w, h, "ack in the received packet");
+  });
+  if (!tshark::present()) return;
+  const std::vector<std::string> t = Tshark(w.all);
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[1], Line(0x010, iss + 1, 0x20000001, 0)) << "a correct checksum in the reused packet";
+}
+
 // The option parser walks NOPs and unknown options by their length; a SYN-ACK without an MSS
 // option means 536, one without options keeps MTU - 40.
 TEST(TcpScripted, MssOptionParsing) {

@@ -189,7 +189,7 @@ TEST_P(AccessoryRecognition, OpeningTheAudioPathMeasuresTheAccessoryInput) {
   const Recognition& c = GetParam();
   Rig rig;
   started(rig);
-  s_hee_Accessories = {c.upper, c.lower};
+  s_hee_Accessories = {c.upper, c.lower, 0, 0};
   AccessoryInput input(kInput1V);
   rig.clear();
   rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
@@ -207,7 +207,7 @@ TEST_P(AccessoryRecognition, OpeningTheAudioPathMeasuresTheAccessoryInput) {
   EXPECT_EQ(v_hacd_AccessoryStatus, c.status);
   EXPECT_EQ(hacd_state(), s_hacd_Idle);
   EXPECT_EQ(rig.count_report(HACD_NOTE_PLUG_IN_EDGE | 1), 1u);
-  s_hee_Accessories = {0, 0};
+  s_hee_Accessories = {0, 0, 0, 0};
 }
 INSTANTIATE_TEST_SUITE_P(Limits, AccessoryRecognition,
                          ::testing::Values(Recognition{"this handset's limits: none", 0, 0, 0},
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, AccessoryRecognition,
 TEST(AccessoryRecognition, ARemovalReportsTheRecognisedStatus) {
   Rig rig;
   started(rig);
-  s_hee_Accessories = {1'000'001, 999'999};
+  s_hee_Accessories = {1'000'001, 999'999, 0, 0};
   AccessoryInput input(kInput1V);
   rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
   rig.run_for(board::from_ms(300));
@@ -232,7 +232,7 @@ TEST(AccessoryRecognition, ARemovalReportsTheRecognisedStatus) {
   EXPECT_EQ(reports_to_env(rig, HACD_PLUG_OUT_IND), std::vector<std::uint32_t>{HACD_ACC_STATUS_REMOTE_HEADSET});
   EXPECT_EQ(v_hacd_AccessoryStatus, 0);
   EXPECT_EQ(hacd_state(), s_hacd_Idle);
-  s_hee_Accessories = {0, 0};
+  s_hee_Accessories = {0, 0, 0, 0};
 }
 
 TEST(AccessoryRecognition, AnEdgeThatDoesNotStayIsABounce) {
@@ -297,6 +297,215 @@ TEST(AccessoryDetection, UnexpectedMessageIsReported) {
   rig.send(ENV, HACD, 0x0B99);
   rig.settle();
   EXPECT_TRUE(rig.has_report(HACD_ERR_UNEXPECTED | 0x0B99));
+}
+
+// ---- The remote headset and its key ----------------------------------------------------------
+
+// The remote-key events HACD reported to ENV (HACD_REMOTE_HEADSET_IND: 0 pressed, 1 released,
+// 2 held).
+std::vector<std::uint8_t> remote_events(Rig& rig) {
+  std::vector<std::uint8_t> out;
+  for (auto& r : rig.received_by(ENV))
+    if (r.type == HACD_REMOTE_HEADSET_IND && r.from == HACD) out.push_back(r.body.at(0));
+  return out;
+}
+// Runs `ms` in steps of 5 ms; the times (ms from the start of the run) at which remote events
+// came, to within a step.
+std::vector<std::uint32_t> run_watching(Rig& rig, std::uint32_t ms) {
+  std::vector<std::uint32_t> at;
+  std::size_t seen = remote_events(rig).size();
+  for (std::uint32_t t = 5; t <= ms; t += 5) {
+    rig.run_for(board::from_ms(5));
+    for (const std::size_t n = remote_events(rig).size(); seen < n; ++seen) at.push_back(t);
+  }
+  return at;
+}
+// A process of the rig whose task makes the synchronous calls of the functions without a caller.
+constexpr std::uint8_t kCaller = 60;
+
+// A rig whose accessory-interrupt record is filled, with limits around 1 V on the accessory input
+// (a remote headset) and the board's connector as `connector` (PMU register 0x04) before the
+// audio path opens.
+struct RemoteRig {
+  explicit RemoteRig(std::uint8_t connector) : input(kInput1V) {
+    started(rig);
+    rig.call_in(kCaller, [] { hacd0_17InitAccessoryInterrupts(); });
+    rig.settle();
+    s_hee_Accessories = {1'000'001, 999'999, 0, 0};
+    rig.pmu().set_reg(board::Pmu::kRegAccessory,
+                      static_cast<std::uint8_t>(rig.pmu().reg(board::Pmu::kRegAccessory) | connector));
+    rig.clear();
+  }
+  ~RemoteRig() {
+    s_hee_Accessories = {0, 0, 0, 0};
+    s_hacd_IntConfig = {};
+    v_RemoteAtStartup = v_RemoteInBetween = v_hacd_RemoteActivated = 0;
+  }
+  Rig rig;
+  AccessoryInput input;
+};
+
+TEST(RemoteHeadset, TheRecordNamesTheFourSourcesAndTheTwoMasks) {
+  Rig rig;
+  started(rig);
+  EXPECT_EQ(s_hacd_IntConfig.v_AccessoryMask, 0) << "empty until filled";
+  rig.call_in(kCaller, [] { hacd0_17InitAccessoryInterrupts(); });
+  rig.settle();
+  EXPECT_EQ(s_hacd_IntConfig.v_PlugInSource, 0x1000u);
+  EXPECT_EQ(s_hacd_IntConfig.v_PlugOutSource, 0x2000u);
+  EXPECT_EQ(s_hacd_IntConfig.v_RemotePressedSource, 0x0400u);
+  EXPECT_EQ(s_hacd_IntConfig.v_RemoteReleasedSource, 0x0800u);
+  EXPECT_EQ(s_hacd_IntConfig.v_AccessoryMask, 0x80);
+  EXPECT_EQ(s_hacd_IntConfig.v_RemoteMask, 0x04);
+  // The PMU's sources 12, 13, 10 and 11 are the board's accessory in/out and remote key press/release.
+  EXPECT_EQ(s_hacd_IntConfig.v_PlugInSource, 1u << board::Pmu::kAccessoryIn);
+  EXPECT_EQ(s_hacd_IntConfig.v_PlugOutSource, 1u << board::Pmu::kAccessoryOut);
+  EXPECT_EQ(s_hacd_IntConfig.v_RemotePressedSource, 1u << board::Pmu::kRemotePressed);
+  EXPECT_EQ(s_hacd_IntConfig.v_RemoteReleasedSource, 1u << board::Pmu::kRemoteReleased);
+  s_hacd_IntConfig = {};
+}
+
+// A remote headset with its key down when the audio path opens (PMU register 0x04 shows the
+// remote-key mask): the press is taken at once (22 ticks of debounce, about 203 ms: event 0), and
+// its release (event 1) lets the headset be measured: 1 V between the limits, status 2.
+TEST(RemoteHeadset, PresentWithItsKeyDownAtTheAudioOpening) {
+  RemoteRig r(board::Pmu::kAccessoryPresent | board::Pmu::kAccessoryRemoteKey);
+  Rig& rig = r.rig;
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
+  std::vector<std::uint32_t> at = run_watching(rig, 300);
+  EXPECT_EQ(v_RemoteAtStartup, 1);
+  ASSERT_EQ(remote_events(rig), std::vector<std::uint8_t>{HACD_REMOTE_EVENT_PRESSED});
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_GE(at[0], 175u) << "22 ticks of debounce";
+  EXPECT_LE(at[0], 235u);
+  EXPECT_EQ(v_hacd_RemoteActivated, 1);
+  EXPECT_TRUE(adc_requests(rig).empty()) << "not measured while the key is down";
+  rig.clear();
+  rig.at_interrupt([&] { rig.pmu().remote_key(false); });
+  at = run_watching(rig, 600);
+  ASSERT_EQ(remote_events(rig), std::vector<std::uint8_t>{HACD_REMOTE_EVENT_RELEASED});
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_GE(at[0], 175u);
+  EXPECT_LE(at[0], 235u);
+  EXPECT_EQ(adc_requests(rig).size(), 1u) << "measured once the key is up";
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{HACD_ACC_STATUS_REMOTE_HEADSET});
+  EXPECT_EQ(v_hacd_AccessoryStatus, HACD_ACC_STATUS_REMOTE_HEADSET);
+  EXPECT_EQ(v_RemoteAtStartup, 0);
+  EXPECT_EQ(v_hacd_RemoteActivated, 0);
+  EXPECT_EQ(hacd_state(), s_hacd_Idle);
+}
+
+// An accessory present without the key at the audio opening (the accessory-present mask alone):
+// nothing is measured until the key's release edge, which a remote headset gives as its line
+// settles; then it is recognised (status 2). Its key then: a press (event 0 after the debounce), a
+// release (event 1), a press that bounces back within the debounce (0x4B000605, nothing
+// reported), a press held 109 ticks (event 2, about 1 s after its report) whose release reports
+// nothing more. The headset then goes (plug-out, status 2) and another one is plugged in between
+// two calls' audio: its plug-in edge is debounced and it is recognised again.
+TEST(RemoteHeadset, PresentAtTheOpeningItsKeyAndOnePluggedInBetween) {
+  RemoteRig r(board::Pmu::kAccessoryPresent);
+  Rig& rig = r.rig;
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);
+  rig.run_for(board::from_ms(400));
+  EXPECT_EQ(v_RemoteInBetween, 1);
+  EXPECT_TRUE(adc_requests(rig).empty()) << "waiting for the key's release edge";
+  rig.at_interrupt([&] { rig.pmu().remote_key(false); });
+  rig.run_for(board::from_ms(600));
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{HACD_ACC_STATUS_REMOTE_HEADSET});
+  EXPECT_EQ(v_RemoteInBetween, 0);
+  EXPECT_TRUE(remote_events(rig).empty()) << "no key was down";
+
+  // A press and a release, each debounced.
+  rig.clear();
+  rig.at_interrupt([&] { rig.pmu().remote_key(true); });
+  rig.run_for(board::from_ms(150));
+  EXPECT_TRUE(remote_events(rig).empty()) << "debouncing";
+  rig.run_for(board::from_ms(150));
+  rig.at_interrupt([&] { rig.pmu().remote_key(false); });
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(remote_events(rig), (std::vector<std::uint8_t>{HACD_REMOTE_EVENT_PRESSED, HACD_REMOTE_EVENT_RELEASED}));
+  EXPECT_TRUE(adc_requests(rig).empty()) << "a key of a recognised headset measures nothing";
+
+  // A press that does not stay.
+  rig.clear();
+  rig.at_interrupt([&] { rig.pmu().remote_key(true); });
+  rig.run_for(board::from_ms(50));
+  rig.at_interrupt([&] { rig.pmu().remote_key(false); });
+  rig.run_for(board::from_ms(400));
+  EXPECT_EQ(rig.count_report(HACD_ERR_REMOTE_BOUNCE), 1u);
+  EXPECT_TRUE(remote_events(rig).empty());
+
+  // A press held: pressed, then held 109 ticks (about 1,006 ms) after; its release adds nothing.
+  rig.clear();
+  rig.at_interrupt([&] { rig.pmu().remote_key(true); });
+  const std::vector<std::uint32_t> at = run_watching(rig, 1500);
+  EXPECT_EQ(remote_events(rig), (std::vector<std::uint8_t>{HACD_REMOTE_EVENT_PRESSED, HACD_REMOTE_EVENT_HELD}));
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_GE(at[1] - at[0], 800u) << "109 ticks";
+  EXPECT_LE(at[1] - at[0], 1100u);
+  rig.at_interrupt([&] { rig.pmu().remote_key(false); });
+  rig.run_for(board::from_ms(400));
+  EXPECT_EQ(remote_events(rig).size(), 2u) << "the key was no longer active";
+
+  // The headset goes: reported with its status; the next one plugged is recognised.
+  rig.clear();
+  rig.at_interrupt([&] { rig.pmu().plug_accessory(board::Pmu::kAccessoryPresent, false); });
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_OUT_IND), std::vector<std::uint32_t>{HACD_ACC_STATUS_REMOTE_HEADSET});
+  EXPECT_EQ(v_hacd_AccessoryStatus, 0);
+  EXPECT_EQ(v_RemoteInBetween, 1);
+  rig.clear();
+  rig.at_interrupt([&] { rig.pmu().plug_accessory(board::Pmu::kAccessoryPresent, true); });
+  rig.run_for(board::from_ms(50));
+  EXPECT_TRUE(adc_requests(rig).empty()) << "debouncing (8 ticks)";
+  rig.run_for(board::from_ms(400));
+  EXPECT_EQ(adc_requests(rig).size(), 1u);
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{HACD_ACC_STATUS_REMOTE_HEADSET});
+  EXPECT_EQ(rig.count_report(HACD_NOTE_PLUG_IN_EDGE | 1), 1u);
+  EXPECT_EQ(hacd_state(), s_hacd_Idle);
+}
+
+// A remote headset recognised while its key is already down counts it pressed at once.
+TEST(RemoteHeadset, RecognisedWithTheKeyDownCountsAPress) {
+  RemoteRig r(0);
+  Rig& rig = r.rig;
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);  // nothing shown: measured at once
+  until_recognition(rig);
+  rig.pmu().set_reg(board::Pmu::kRegAccessory, static_cast<std::uint8_t>(rig.pmu().reg(board::Pmu::kRegAccessory) |
+                                                                         board::Pmu::kAccessoryRemoteKey));
+  rig.run_for(board::from_ms(400));
+  EXPECT_EQ(reports_to_env(rig, HACD_PLUG_IN_IND), std::vector<std::uint32_t>{HACD_ACC_STATUS_REMOTE_HEADSET});
+  EXPECT_EQ(remote_events(rig), std::vector<std::uint8_t>{HACD_REMOTE_EVENT_PRESSED});
+}
+
+// The comparator levels go to PMU register 0x0E (high level in the top four bits); masking the
+// remote interrupts disables both key sources (PMU sources 10 and 11); the jig state reads PMU
+// 0x04 bit 1 and port bit 5. The three have no caller in the handset: the test calls them from
+// a task, as a synchronous caller of the PMU process would.
+TEST(RemoteHeadset, ComparatorLevelsMaskAndJigState) {
+  RemoteRig r(board::Pmu::kAccessoryPresent | board::Pmu::kAccessoryRemoteKey);
+  Rig& rig = r.rig;
+  s_hee_Accessories.v_Rec2H_Thr = 9;
+  s_hee_Accessories.v_Rec2L_Thr = 3;
+  rig.call_in(kCaller, [] { hacd0_15SetComparatorLevel(); });
+  rig.run_for(board::from_ms(20));
+  EXPECT_EQ(rig.pmu().reg(board::Pmu::kRegComparator), 0x93);
+  EXPECT_EQ(rig.pmu().comparator_levels(), (std::pair<std::uint8_t, std::uint8_t>{9, 3}));
+  rig.send(HAU, HACD, MOBI_AUDIO_OPEN_REQ);  // the key's sources are enabled
+  rig.run_for(board::from_ms(300));
+  EXPECT_EQ(rig.pmu().reg(board::Pmu::kRegMask0 + 1) & 0x0C, 0x00) << "sources 10 and 11 enabled";
+  rig.call_in(kCaller, [] { hacd0_01MaskRemoteInt(); });
+  rig.run_for(board::from_ms(20));
+  EXPECT_EQ(rig.pmu().reg(board::Pmu::kRegMask0 + 1) & 0x0C, 0x0C) << "both masked";
+  bool jig = true;
+  rig.call_in(kCaller, [&] { jig = hacd0_14JigState(); });
+  rig.run_for(board::from_ms(20));
+  EXPECT_FALSE(jig) << "bit 1 of PMU 0x04 is set while no jig pulls it low";
+  rig.pmu().set_reg(board::Pmu::kRegAccessory, 0x00);
+  board::sys().set_gpio_input(0x0000);
+  rig.call_in(kCaller, [&] { jig = hacd0_14JigState(); });
+  rig.run_for(board::from_ms(20));
+  EXPECT_TRUE(jig) << "both low: a jig";
 }
 
 }  // namespace

@@ -407,6 +407,13 @@ t_RtkState cc20_01CapiCallSetupRsp(t_RtkObject* pp_Obj) {
     n = static_cast<u8>(n + bl);
     std::memcpy(cc_Ctx().cm_saved_bearer_capab_ie, bc, bl);
   }
+  // With another call present the user is busy with it: the cause IE with #17, user busy
+  // (3GPP TS 24.008 5.2.2.3.1), so that the network knows the call waits.
+  if (s_cm_inst_list.act > 1) {
+    v_cm_act_diag_counter = 0;
+    cmr10_07SetCause(17);
+    n = static_cast<u8>(n + cmr10_09CreateIeCause(true, msg + n, static_cast<u8>(sizeof msg - n)));
+  }
   cc_SendL3(msg, n);
   if (cc_IsDataCall()) dsm1_21ConfigureDsp(cc_Ctx().cm_saved_bearer_capab_ie);
   v_cc_progr_indicat_IE_received = 0;

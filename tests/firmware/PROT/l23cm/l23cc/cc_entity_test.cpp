@@ -332,6 +332,34 @@ TEST(CcEntity, MobileTerminatedCallIsPresentedConfirmedAlertedAndConnected) {
   Expect(r.take(), {{kSpc, CAPI_CALL_CONNECT_ACTIVE_IND, {8, 0, 0}}});
 }
 
+// A second call while one is active (call waiting: the network's SETUP on its TI 1): the CALL
+// CONFIRMED carries the cause IE with #17 user busy (3GPP TS 24.008 5.2.2.3.1; 10.5.4.11: 08 02 e0
+// 91), as tshark reads it; a single call's CALL CONFIRMED above has no cause.
+TEST(CcEntity, ASecondCallIsConfirmedWithCauseUserBusy) {
+  Rig r;
+  MoActive(r);
+  Bytes setup = kNetSetup;
+  setup[0] = 0x13;
+  r.mm(MMCM_EST_IND, setup);
+  auto got = r.take();
+  ASSERT_EQ(got.size(), 1u) << Describe(got);
+  EXPECT_EQ(got[0].op, CAPI_CALL_SETUP_IND);
+  EXPECT_EQ(got[0].body[0], 9);  // the handset's TI of the second call
+  r.spc(CAPI_CALL_SETUP_RSP,
+        CapiBody(CAPI_CALL_SETUP_RSP, {{9, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}, {}, {0, nullptr, 0}}));
+  const Bytes confirmed = {0x93, 0x08, 0x08, 0x02, 0xE0, 0x91};
+  Expect(r.take(), {{kMm, MMCM_DATA_REQ, confirmed}});
+  t_RtkState first = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_CC, 0, &first);
+  EXPECT_EQ(first, s_cc_Active) << "the first call goes on";
+  if (!tshark::present()) return;
+  const auto texts = tshark::dissect_each({confirmed}, "gsm_a_dtap");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Message Type: Call Confirmed"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("(17) User busy"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("Malformed"), std::string::npos) << texts[0];
+}
+
 TEST(CcEntity, T313WithoutConnectAcknowledgeDisconnectsWithCause102) {
   Rig r;
   r.mm(MMCM_EST_IND, kNetSetup);
