@@ -60,6 +60,10 @@ bool v_stk_CtrlChangeKept = false, v_stk_CmdModif = false;
 u8 a_stk_CtrlAnswer[255];
 u8 v_stk_CtrlAnswerLen = 0;
 bool v_stk_CrBit = false;
+// A text string of the coding scheme alone is sent as such (block 0x0700), else with length 0.
+bool v_stk_EmptyWithDcs = false;
+// A REFRESH is being carried out by the access process (its confirmation is awaited).
+bool v_stk_OngoingRefresh = false;
 // POLL INTERVAL / POLLING OFF: the period goes to the SIM access process once the response is
 // confirmed.
 bool v_stk_ProactivePolling = false;
@@ -75,16 +79,55 @@ struct {
 t_stk_ItemObjects a_stk_Items[STK_MAX_ITEMS];
 u8 a_stk_ItemText[STK_MAX_ITEMS][250];
 
-// Envelopes: the one at the SIM and those waiting (event envelopes refused with 93 00).
-constexpr u8 k_Queue = 4;
+// Envelopes: the one at the SIM and those waiting (event and timer envelopes behind others, or
+// refused with 93 00). The waiting ones are blocks of kernel memory linked in arrival order, so
+// that none is dropped while the card is busy.
 struct t_stk_Envelope {
-  u8 v_Group;      // 2: sent at once; 0: waits behind the queued ones
-  u8 a_Data[264];  // length, then the BER-TLV
+  u8 v_Group;       // 2: sent at once; 0: waits behind the queued ones
+  u8 v_TimerId;     // a timer expiration (0xD7): its timer (1-8), its value re-stamped when sent
+  u32 v_StartTime;  // that timer's start on the time base
+  u8 a_Data[264];   // length, then the BER-TLV
+};
+struct t_stk_QueuedEnvelope {
+  t_stk_QueuedEnvelope* p_Next;
+  t_stk_Envelope s_Envelope;
 };
 t_stk_Envelope s_stk_EnvSent{};
 bool v_stk_EnvAtSim = false;
-t_stk_Envelope a_stk_EnvQueue[k_Queue];
-u8 v_stk_NbEnvelopesToSend = 0;
+t_stk_QueuedEnvelope* p_stk_EnvelopesToSend = nullptr;
+u16 v_stk_NbEnvelopesToSend = 0;
+// Appends an envelope (at the head: one the card refused, to go first again).
+void QueueEnvelope(const t_stk_Envelope& e, bool vp_First = false) {
+  auto* q = static_cast<t_stk_QueuedEnvelope*>(RtkGetMemory(static_cast<u16>(sizeof(t_stk_QueuedEnvelope))));
+  if (q == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x6C1E0300u);  // no memory left: this one is lost
+    return;
+  }
+  q->s_Envelope = e;
+  q->p_Next = nullptr;
+  if (vp_First || p_stk_EnvelopesToSend == nullptr) {
+    q->p_Next = p_stk_EnvelopesToSend;
+    p_stk_EnvelopesToSend = q;
+  } else {
+    t_stk_QueuedEnvelope* t = p_stk_EnvelopesToSend;
+    while (t->p_Next != nullptr) t = t->p_Next;
+    t->p_Next = q;
+  }
+  ++v_stk_NbEnvelopesToSend;
+}
+// Takes the first waiting envelope off the queue.
+t_stk_Envelope PopEnvelope() {
+  t_stk_QueuedEnvelope* q = p_stk_EnvelopesToSend;
+  const t_stk_Envelope e = q->s_Envelope;
+  p_stk_EnvelopesToSend = q->p_Next;
+  --v_stk_NbEnvelopesToSend;
+  RtkReleaseMemory(q);
+  return e;
+}
+void ReleaseEnvelopes() {
+  while (p_stk_EnvelopesToSend != nullptr) PopEnvelope();
+  v_stk_NbEnvelopesToSend = 0;
+}
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
 // The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
 bool a_stk2_ListOfEvents[11] = {};
@@ -370,6 +413,9 @@ void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t
     std::memcpy(v + 1, pp_Text, vp_Len);
     n = static_cast<u16>(1 + vp_Len);
   }
+  // No characters: an empty text string (GSM 11.14 12.15), unless the configuration wants the
+  // coding scheme kept.
+  if (n == 1 && !v_stk_EmptyWithDcs) n = 0;
   pp_Out->Tlv(0x0D, v, n);
 }
 
@@ -532,11 +578,30 @@ t_RtkState LaunchBrowser() {
   return ar_stk_MMIWait;
 }
 
+// A file list (GSM 11.14 12.18): the number of files, then each file's path from the MF (3F00,
+// then DFs 7Fxx / 5Fxx, ending with the EF). True when the paths fill the object exactly and
+// are as many as announced.
+bool FileListHolds(const u8* pp_List, u8 vp_Len) {
+  if (vp_Len < 1) return false;
+  u8 files = 0;
+  for (u8 k = 1; k < vp_Len;) {
+    if (k + 1 >= vp_Len || pp_List[k] != 0x3F || pp_List[k + 1] != 0x00) return false;
+    k = static_cast<u8>(k + 2);
+    while (k + 1 < vp_Len && (pp_List[k] == 0x7F || pp_List[k] == 0x5F)) k = static_cast<u8>(k + 2);
+    if (k + 1 >= vp_Len || pp_List[k] == 0x3F || pp_List[k] == 0x7F || pp_List[k] == 0x5F) return false;
+    k = static_cast<u8>(k + 2);
+    ++files;
+  }
+  return files == pp_List[0];
+}
+
 t_RtkState Refresh() {
   const t_stk_Command& c = s_stk_Cmd;
   const t_stk_AppiRefreshInd ind{c.v_Number, c.v_Qualifier};
   if (c.v_Qualifier > 4) return Refuse(STK_RES_TYPE);
   if ((c.v_Qualifier == 1 || c.v_Qualifier == 2) && !c.s_FileList.v_Present) return Refuse(STK_RES_REQUIRED);
+  if ((c.v_Qualifier == 1 || c.v_Qualifier == 2) && !FileListHolds(Value(c.s_FileList), c.s_FileList.v_Length))
+    return Refuse(STK_RES_DATA);
   if (c.v_Qualifier == 4) {
     // A SIM reset would end the calls: busy on a call (GSM 11.14 6.4.7).
     u8 calls[7] = {};
@@ -545,6 +610,7 @@ t_RtkState Refresh() {
       if (st != 0) return Refuse(STK_RES_UNABLE, 2);
   }
   SendUi(APPI_STK_REFRESH_IND, &ind, sizeof ind);
+  v_stk_OngoingRefresh = true;
   if (c.v_Qualifier == 4) {
     upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_RESET_REQ, nullptr, 0);
     return ar_stk_SPVWait;
@@ -572,20 +638,27 @@ t_RtkState Refresh() {
   return ar_stk_SPVWait;
 }
 
+// The access process's answers, one per REFRESH: a second is no answer to anything.
 t_RtkState RefreshCnf(t_RtkObject*) {
+  if (!v_stk_OngoingRefresh) return nullptr;
+  v_stk_OngoingRefresh = false;
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
   return Answer(v_stk_Result);
 }
 t_RtkState RefreshErr(t_RtkObject*) {
+  if (!v_stk_OngoingRefresh) return nullptr;
+  v_stk_OngoingRefresh = false;
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
   return Refuse(STK_RES_UNABLE, 0);
 }
 t_RtkState ResetCnf(t_RtkObject*) {
+  if (!v_stk_OngoingRefresh) return nullptr;
+  v_stk_OngoingRefresh = false;
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
-  v_stk_NbEnvelopesToSend = 0;
+  ReleaseEnvelopes();
   v_stk_Started = false;
   v_stk_RedialKept = false;
   return a_stk_Init;
@@ -1295,6 +1368,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
   u32 w = 0;
   if (conf != nullptr) std::memcpy(&w, conf + 12, 4);
   v_stk_CrBit = (w >> 22) & 1;
+  v_stk_EmptyWithDcs = (w >> 23) & 1;
   v_stk_Started = true;
   acc3_130EndOfSpvInit(PROCESS_STK, m);
   return ar_stk_Idle;
@@ -1305,11 +1379,12 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 t_RtkState SwitchOff(t_RtkObject*) {
   StopAllTimers();
   RtkStopTimer(RedialTimer());
-  v_stk_NbEnvelopesToSend = 0;
+  ReleaseEnvelopes();
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   v_stk_UserLanguage = k_LanguageUnknown;
   v_stk_LocalInfoAsked = false;
+  v_stk_OngoingRefresh = false;
   t_RtkState next = nullptr;
   if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
   ReleaseItems();
@@ -1531,11 +1606,8 @@ t_RtkState SendEnvelope(const t_stk_Envelope& e);
 // An event that came while the card had a terminal response goes now.
 t_RtkState SendQueued() {
   if (v_stk_NbEnvelopesToSend == 0 || v_stk_EnvAtSim) return ar_stk_Idle;
-  const t_stk_Envelope e = a_stk_EnvQueue[0];
-  for (u8 i = 1; i < v_stk_NbEnvelopesToSend; ++i) a_stk_EnvQueue[i - 1] = a_stk_EnvQueue[i];
-  --v_stk_NbEnvelopesToSend;
   v_stk_CtrlBack = ar_stk_Idle;
-  return SendEnvelope(e);
+  return SendEnvelope(PopEnvelope());
 }
 
 t_RtkState TerminalResponseCnf(t_RtkObject* o) {
@@ -1584,8 +1656,15 @@ t_RtkState SendEnvelope(const t_stk_Envelope& e) {
   Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
   if (now != ar_stk_SIMWait && now != nullptr) v_stk_CtrlBack = now;
   s_stk_EnvSent = e;
+  if (e.v_TimerId != 0 && e.a_Data[1] == 0xD7 && v_stk_TimeCountState) {
+    // A timer expiration that waited: the time elapsed up to now (the value object's last three
+    // octets).
+    u8 value[3];
+    TicksToValue(static_cast<u64>(e.v_StartTime) - TimeNow(), value);
+    std::memcpy(s_stk_EnvSent.a_Data + e.a_Data[0] - 2, value, 3);
+  }
   v_stk_EnvAtSim = true;
-  SendSap(MOBI_SAP_ENVELOPE_REQ, e.a_Data, static_cast<u16>(e.a_Data[0] + 1));
+  SendSap(MOBI_SAP_ENVELOPE_REQ, s_stk_EnvSent.a_Data, static_cast<u16>(s_stk_EnvSent.a_Data[0] + 1));
   return ar_stk_SIMWait;
 }
 
@@ -1656,34 +1735,46 @@ t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok);
 t_RtkState CtrlBack();
 t_RtkState EnvBack() { return v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack(); }
 
+// Once the card has answered an envelope: the next waiting one goes (the card is free), else
+// back to the state the first was sent from.
+t_RtkState AfterEnvelope(t_RtkState vp_Back) {
+  if (v_stk_NbEnvelopesToSend != 0 && !v_stk_EnvAtSim) return SendEnvelope(PopEnvelope());
+  return vp_Back;
+}
+// A command in progress that waits for the user interface or a supervisor.
+bool CommandWaits(t_RtkState vp_State) { return vp_State == ar_stk_MMIWait || vp_State == ar_stk_SPVWait; }
+
 t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const bool ok = (m->v_OperationType & 7) == MOBI_SAP_CNF;
+  if (!v_stk_EnvAtSim) return nullptr;
   v_stk_EnvAtSim = false;
   const u8 tag = s_stk_EnvSent.a_Data[1];
   const u8 to = s_stk_RcvObject.v_ProcessName, inst = s_stk_RcvObject.v_ProcessInst;
-  if (tag == 0xD4 || tag == 0xD5) return ControlAnswer(m, ok);
-  if (tag == 0xD7 && (ok || n < 3 || b[2] != 0x93)) {
+  if (tag == 0xD4 || tag == 0xD5) return AfterEnvelope(ControlAnswer(m, ok));
+  const bool busy = !ok && n >= 3 && b[2] == 0x93;
+  if (busy && s_stk_EnvSent.v_Group == 0) {
+    // Toolkit busy (93 00): an event or timer envelope waits, first, for the card to be free. A
+    // command that waits for the user or a supervisor carries on meanwhile: its terminal
+    // response goes, and the queue follows it.
+    QueueEnvelope(s_stk_EnvSent, true);
+    const u8 one = 1;
+    SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &one, 1);
+    return CommandWaits(EnvBack()) ? EnvBack() : nullptr;
+  }
+  if (tag == 0xD7) {
     v_stk_TimerIdOfEnvSent = 0;
-    return EnvBack();
+    return AfterEnvelope(EnvBack());
   }
   if (!ok) {
-    // Toolkit busy (93 00): an event envelope waits for the card to be free.
-    const u8 sw1 = n >= 3 ? b[2] : 0;
-    if (sw1 == 0x93 && s_stk_EnvSent.v_Group == 0 && v_stk_NbEnvelopesToSend < k_Queue) {
-      a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = s_stk_EnvSent;
-      const u8 one = 1;
-      SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &one, 1);
-      return nullptr;
-    }
     if (tag == 0xD3) rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_STK_MENU_SELECTION_ERR, nullptr, 0);
     if (tag == 0xD1) {
       const u8 rjt[2] = {71, 13};
       rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_SMS_PP_DATA_DOWNLOAD_RJT, rjt, 2);
     }
-    return ar_stk_Idle;
+    return AfterEnvelope(EnvBack());
   }
   u8 sw1 = 0x90;
   const u8* data = nullptr;
@@ -1702,7 +1793,7 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
     rap1_10SendAppiBody(PROCESS_STK, to, inst, rjt ? APPI_SMS_PP_DATA_DOWNLOAD_RJT : APPI_SMS_PP_DATA_DOWNLOAD_RSP, a,
                         static_cast<u16>(k + dl));
   }
-  return EnvBack();
+  return AfterEnvelope(EnvBack());
 }
 
 t_RtkState CtrlBack() { return v_TypeOfCommand != 0 ? ar_stk_SPVWait : v_stk_Started ? ar_stk_Idle : a_stk_Init; }
@@ -1839,8 +1930,10 @@ t_RtkState TimerExpiration(t_RtkObject* o) {
   env.s_Objects.Tlv(0x25, value, 3);
   t_stk_Envelope e{};
   env.Close(0xD7, 0, &e);
+  e.v_TimerId = id;
+  e.v_StartTime = t.v_StartTime;
   if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim) {
-    if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
+    QueueEnvelope(e);
     return nullptr;
   }
   v_stk_CtrlBack = CtrlBack();
@@ -1848,17 +1941,17 @@ t_RtkState TimerExpiration(t_RtkObject* o) {
 }
 
 t_RtkState CardAvailableInd(t_RtkObject*) {
+  if (v_stk_EnvAtSim) return nullptr;  // the queue goes on behind the envelope at the card
   if (v_stk_NbEnvelopesToSend == 0) {
     const u8 zero = 0;
     SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &zero, 1);
     return ar_stk_SIMWait;
   }
-  const t_stk_Envelope e = a_stk_EnvQueue[0];
-  for (u8 i = 1; i < v_stk_NbEnvelopesToSend; ++i) a_stk_EnvQueue[i - 1] = a_stk_EnvQueue[i];
-  --v_stk_NbEnvelopesToSend;
-  return SendEnvelope(e);
+  return SendEnvelope(PopEnvelope());
 }
-t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? EnvBack() : nullptr; }
+t_RtkState CardAvailableCnf(t_RtkObject*) {
+  return v_stk_NbEnvelopesToSend == 0 && !v_stk_EnvAtSim ? EnvBack() : nullptr;
+}
 
 // An event the user interface reports: the one-shot user-activity envelope (event 4), when the
 // SIM asked for it.
@@ -1876,7 +1969,7 @@ t_RtkState SendEvent(u8 vp_Event, u8 vp_Source, const t_stk_Buffer* pp_Objects) 
   t_RtkState now = nullptr;
   Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
   if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim || now == ar_stk_SIMWait) {
-    if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
+    QueueEnvelope(e);
     return nullptr;
   }
   return SendEnvelope(e);
@@ -2042,6 +2135,8 @@ extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_STAY(APPI_CALL_DISCONNECT_ERR, nullptr),
     STK_STAY(APPI_CALL_RETRIEVE_CNF, nullptr),
     STK_STAY(APPI_CALL_RETRIEVE_ERR, nullptr),
+    // The card's acknowledgement of a request made while a command went on.
+    STK_STAY(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, nullptr),
     RTK_SAVE_ROW(ar_stk_Saved),
     RTK_DEFAULT_ROW(Default, nullptr),
 };
@@ -2067,6 +2162,11 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
+    // The access process runs the start-up again during a REFRESH: the state is kept.
+    STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
+    STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),
     STK_CALL_EVENT_ROWS,
     STK_LANGUAGE_ROWS,
     STK_TIMER_ROWS,
@@ -2092,9 +2192,19 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, CardAvailableCnf),
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(APPI_PAP_READ_LANGUAGE_CNF, LanguageCnf),
-    RTK_CONTINUE_ROW(ar_stk_Common),
+    STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
+    STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    // Everything else waits for the card's answer: the answers of the user interface and of the
+    // supervisors to a command that goes on behind an envelope are served once it is back.
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(Default, nullptr),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
+    STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
+    STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),
     STK_ROW(APPI_CALL_MO_SETUP_CNF, CallAnswer),
     STK_ROW(APPI_CALL_MO_SETUP_ERR, CallAnswer),
     STK_ROW(APPI_CALL_MO_CONNECT_IND, CallAnswer),
@@ -2152,8 +2262,10 @@ void stk0_0InitProcess() {
   v_stk_OngoingDtmf = false;
   ReleaseItems();
   v_TypeOfCommand = 0;
+  p_stk_EnvelopesToSend = nullptr;  // a new process: nothing of a former one is kept
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
+  v_stk_OngoingRefresh = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   std::memset(a_stk_ListTimerId, 0, sizeof a_stk_ListTimerId);
   v_stk_TimeCountState = false;

@@ -581,6 +581,50 @@ TEST(StkService, SendSsThroughTheSsSupervisor) {
   }
 }
 
+// A SIM timer (TIMER MANAGEMENT, GSM 11.14 6.4.21, with a profile that offers it) that runs out
+// while SEND SS waits for the network: its expiration envelope (GSM 11.14 7.4) is refused with
+// 93 00 (toolkit busy) and waits; the SS answer that comes meanwhile is not lost, SEND SS gets its
+// one terminal response, and then the timer's envelope reaches the card.
+TEST(StkService, ATimerThatRunsOutDuringSendSsLosesNoAnswer) {
+  Toolkit s({}, 2);
+  a_upv_TerminalProfile[7] |= 0x03;  // between the steps of simulated time
+  a_upv_TerminalProfile[0] |= 0x20;
+  // Timer 1 for 00:00:15 (swapped-nibble BCD 00 00 51).
+  s.command(hex("D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 00 51"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 27 00 02 02 82 81 03 01 00 24 01 01"));
+  s.command(hex("D0 14 81 03 02 11 00 82 02 81 83 85 03 43 46 55 89 04 81 BA 12 FB"));
+  ASSERT_EQ(s.to(MMI, APPI_STK_NOTIFICATION_IND).size(), 1u);
+  s.sim().envelope_answer = board::SimResponse{{}, 0x93, 0x00};
+  s.ui(APPI_STK_NOTIFICATION_RSP, {2, 0});
+  ASSERT_EQ(s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ).size(), 1u);
+  EXPECT_TRUE(s.sim().envelopes().empty());
+  s.rig().run_for(board::from_s(10));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);  // the expiration, refused
+  EXPECT_EQ(Bytes(s.sim().envelopes()[0].begin(), s.sim().envelopes()[0].begin() + 9),
+            hex("D7 0C 02 02 82 81 24 01 01"));
+  const Bytes code14 = {0x02, 14}, feature = {0x05, 0x02, 0x00, 0x11, 0x01, 0x07};
+  const Bytes body = to_sps(s, CAPI_SS_FACILITY_CNF,
+                            {{1, nullptr, 0},
+                             {0xA2, nullptr, 0},
+                             {0, code14.data(), 2},
+                             {0, nullptr, 0},
+                             {0, nullptr, 0},
+                             {0, feature.data(), static_cast<u16>(feature.size())}});
+  ASSERT_EQ(s.to(MMI, APPI_STK_SEND_SS_CNF).size(), 1u);
+  s.ui(APPI_STK_REPORT_RSP, {3});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 2u);
+  Bytes want = hex("01 03 02 11 00 02 02 82 81 03");
+  want.push_back(static_cast<std::uint8_t>(1 + body.size()));
+  want.push_back(0x00);
+  want.insert(want.end(), body.begin(), body.end());
+  EXPECT_EQ(s.sim().terminal_responses()[1], want);
+  ASSERT_EQ(s.sim().envelopes().size(), 2u);
+  EXPECT_EQ(Bytes(s.sim().envelopes()[1].begin(), s.sim().envelopes()[1].begin() + 9),
+            hex("D7 0C 02 02 82 81 24 01 01"));
+  std::memcpy(a_upv_TerminalProfile, a_stk_DefaultProfile, STK_PROFILE_SIZE);
+}
+
 // SET UP CALL to 0123456789 that the SIM's call control (service 28, GSM 11.14 9.1) turns into
 // the SS string *#21# with the alpha identifier "CF": the call supervisor refuses the call as
 // modified, the toolkit shows the card's text and sends the interrogation (GSM 09.02
