@@ -1051,6 +1051,11 @@ constexpr t_OperationType STK_REDIAL_TIMER = 0x360E;
 u8 v_stk_AttemptNumber = 0;
 u32 v_stk_MaximumDuration = 0;
 t_TimerID RedialTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_REDIAL_TIMER); }
+// The SIM's call control changed the toolkit's call into another call (GSM 11.14 9.1): the
+// card's number, DTMF digits, CLIR and bearers from the call supervisor's refusal; the call goes
+// with them without asking the card again, and its response says "modified" (0x05).
+bool v_stk_ControlBySimModified = false;
+t_spc_AppiMoSetupErr s_stk_NewCall{};
 
 t_RtkState SetUpCall() {
   const t_stk_Command& c = s_stk_Cmd;
@@ -1090,6 +1095,15 @@ t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
   upv0_63PhoneNumAndDtmfStringToDecodedFormat(&nd, &clir, &r.s_CalledNumber, dtmf);
   std::memcpy(r.a_DtmfBuffer, dtmf, strnlen(dtmf, SPC_DTMF_SIZE - 1));
   r.v_ClirSelect = clir;
+  if (v_stk_ControlBySimModified) {
+    // The card's call (restriction command 4: decided, not asked again).
+    const auto& d = s_stk_NewCall.u_RestrictionData;
+    r.s_CalledNumber = d.s_CalledNumber;
+    r.v_ClirSelect = d.v_ClirSelect;
+    std::memcpy(r.a_DtmfBuffer, d.a_DtmfBuffer, SPC_DTMF_SIZE);
+    r.a_DtmfBuffer[SPC_DTMF_SIZE - 1] = 0;
+    r.s_BcList = d.s_BcList;
+  }
   r.v_CugIndex = 0xFFFF;
   r.v_ALSLineId = 255;
   upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
@@ -1123,6 +1137,7 @@ void EndCallInd(u8 vp_Reason) {
 t_RtkState SetupCallRsp(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+  if (v_stk_ControlBySimModified) return SendSetupReq(4);
   const u8 q = s_stk_Cmd.v_Qualifier;
   u8 calls[SPC_NB_CALLS] = {};
   spc2_93SetCallIdListStatus(calls);
@@ -1263,10 +1278,37 @@ t_RtkState CallAnswer(t_RtkObject* o) {
       return nullptr;
     case APPI_CALL_MO_CONNECT_IND:
       if (n < 1 || b[0] != v_stk_CurrentCallId) return nullptr;
+      if (v_stk_ControlBySimModified) {
+        v_stk_ControlBySimModified = false;
+        if ((v_stk_Result & 0xF0) == 0) v_stk_Result = 0x05;  // performed, modified by call control
+      }
       return Answer(v_stk_Result);
     case APPI_CALL_MO_SETUP_ERR:
       if (n >= 2 && b[0] == STK_CAUSE_SELECT_SIM && b[1] == STK_CAUSE_MODIFIED && v_stk_CtrlChangeKept)
         return NewAttempt();
+      if (n >= 5 && b[0] == STK_CAUSE_SELECT_SIM && b[1] == STK_CAUSE_MODIFIED && b[4] == STK_CTRL_CALL &&
+          !v_stk_ControlBySimModified) {
+        // Another call: the user is told of it (no confirmation asked), then it goes.
+        std::memset(&s_stk_NewCall, 0, sizeof s_stk_NewCall);
+        std::memcpy(&s_stk_NewCall, b, n < sizeof s_stk_NewCall ? n : sizeof s_stk_NewCall);
+        v_stk_ControlBySimModified = true;
+        v_stk_CurrentCallId = 0;
+        t_stk_AppiSetupCallInd ind{};
+        ind.v_CommandNumber = s_stk_Cmd.v_Number;
+        ind.v_TypeOfCommand = STK_CMD_SETUP_CALL;
+        ind.v_Confirmation = 0;
+        ind.v_SetupCallType = s_stk_Cmd.v_Qualifier;
+        const t_spc_AlphaId& a = s_stk_NewCall.s_AlphaId;
+        const u8 len = static_cast<u8>(strnlen(reinterpret_cast<const char*>(a.a_Text), 241));
+        ind.s_AlphaId1.v_Presence = len != 0;
+        ind.s_AlphaId1.v_Alphabet = len != 0 ? a.v_Alphabet : 255;
+        ind.s_AlphaId1.v_Length = len;
+        std::memcpy(ind.s_AlphaId1.a_AlphaId, a.a_Text, len);
+        ind.s_AlphaId2.v_Alphabet = 255;
+        SendUi(APPI_STK_SETUP_CALL_IND, &ind, sizeof ind);
+        return ar_stk_MMIWait;
+      }
+      v_stk_ControlBySimModified = false;
       RetrieveCall();
       return AnswerCause(n >= 1 ? b[0] : 16, n >= 2 ? b[1] : 0);
     default: {
@@ -1436,7 +1478,7 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
   std::memset(a_stk_CmdData, 0, sizeof a_stk_CmdData);
   if (len) std::memcpy(a_stk_CmdData, b + 2, len);
   v_stk_CmdLen = len;
-  v_stk_CmdModif = v_stk_CtrlChangeKept = false;
+  v_stk_CmdModif = v_stk_CtrlChangeKept = v_stk_ControlBySimModified = false;
   v_stk_Result = stk4_1ScanSimCommand(a_stk_CmdData, len, &s_stk_Cmd);
   const t_stk_Command& c = s_stk_Cmd;
   v_TypeOfCommand = c.v_Type;

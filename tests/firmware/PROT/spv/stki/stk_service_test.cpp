@@ -670,6 +670,39 @@ TEST(StkService, SetUpCallThatCallControlTurnsIntoAnSsString) {
   EXPECT_EQ(out, "\n") << out;
 }
 
+// SET UP CALL to 0123456789 whose number the SIM's call control changes (GSM 11.14 9.1: result
+// 02 "allowed, with modifications", address 81 21 43 65 F7: 1234567, ISDN numbering plan): the
+// toolkit tells the user of the new call and sets it up without asking the card again
+// (restriction command 4); the network gets the SETUP to 1234567 (GSM 04.08 10.5.4.7: 81 21 43
+// 65 F7) and the response says "performed, modified by call control" (GSM 11.14 12.12: 05).
+TEST(StkService, SetUpCallWhoseNumberCallControlChanges) {
+  Toolkit s({"02 07 86 05 81 21 43 65 F7 9F 09"}, 2, "", "", "ff3fff0c3f00c3f0300f0000f0");
+  s.command(hex("D0 11 81 03 01 10 00 82 02 81 83 86 06 81 10 32 54 76 98"));
+  ASSERT_EQ(s.to(MMI, APPI_STK_SETUP_CALL_IND).size(), 1u);
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(Bytes(s.sim().envelopes()[0].begin(), s.sim().envelopes()[0].begin() + 14),
+            hex("D4 15 02 02 82 81 06 06 81 10 32 54 76 98"));
+  // The new call for the user, who is not asked again (confirmation 0).
+  const auto ind = s.to(MMI, APPI_STK_SETUP_CALL_IND);
+  ASSERT_EQ(ind.size(), 2u);
+  EXPECT_EQ(spv_at(ind[1], 1), STK_CMD_SETUP_CALL);
+  EXPECT_EQ(spv_at(ind[1], 2), 0);
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).empty());
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);  // the card is not asked again
+  const auto setup = s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ);
+  ASSERT_EQ(setup.size(), 1u);
+  const Bytes bcd = hex("81 21 43 65 F7"), old = hex("81 10 32 54 76 98");
+  EXPECT_NE(std::search(setup[0].full.begin(), setup[0].full.end(), bcd.begin(), bcd.end()), setup[0].full.end());
+  EXPECT_EQ(std::search(setup[0].full.begin(), setup[0].full.end(), old.begin(), old.end()), setup[0].full.end());
+  EXPECT_TRUE(s.sim().terminal_responses().empty());
+  from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  from_cc(s, CAPI_CALL_CONNECT_ACTIVE_IND, {{0, nullptr, 0}, {}, {}});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 00 02 02 82 81 03 01 05"));
+}
+
 // The same call turned by call control into the USSD string *100# (coding scheme 0x0F, packed AA 18
 // 0C 36 02): processUnstructuredSS-Request (GSM 09.02, 59) with that coding goes out, and the
 // network's "OK" (packed CF 25) comes back as the text string after the change's objects.
