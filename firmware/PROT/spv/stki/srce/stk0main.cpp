@@ -64,6 +64,7 @@ bool v_stk_CrBit = false;
 bool v_stk_EmptyWithDcs = false;
 // A REFRESH is being carried out by the access process (its confirmation is awaited).
 bool v_stk_OngoingRefresh = false;
+u8 v_stk_RefreshType = 0;
 // POLL INTERVAL / POLLING OFF: the period goes to the SIM access process once the response is
 // confirmed.
 bool v_stk_ProactivePolling = false;
@@ -612,6 +613,8 @@ t_RtkState Refresh() {
   SendUi(APPI_STK_REFRESH_IND, &ind, sizeof ind);
   v_stk_OngoingRefresh = true;
   if (c.v_Qualifier == 4) {
+    const u8 start[2 + 61] = {4, 0};
+    SendUi(APPI_STK_REFRESH_START_IND, start, sizeof start);
     upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_RESET_REQ, nullptr, 0);
     return ar_stk_SPVWait;
   }
@@ -634,24 +637,35 @@ t_RtkState Refresh() {
       k = static_cast<u8>(e + 2);
     }
   }
+  // The user interface learns what is read again before the access process starts.
+  SendUi(APPI_STK_REFRESH_START_IND, req, sizeof req);
+  v_stk_RefreshType = c.v_Qualifier;
   upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_REFRESH_REQ, req, static_cast<u16>(2 + req[1]));
   return ar_stk_SPVWait;
 }
 
 // The access process's answers, one per REFRESH: a second is no answer to anything.
-t_RtkState RefreshCnf(t_RtkObject*) {
+// The confirmation's octet: the files read besides the list (a file change that needs the
+// start-up files again): "performed with additional EFs read" (0x03) for a file change.
+t_RtkState RefreshCnf(t_RtkObject* o) {
   if (!v_stk_OngoingRefresh) return nullptr;
   v_stk_OngoingRefresh = false;
+  const t_MsgHeader* m = Msg(o);
+  const bool extra = upv_BodyLen(m) >= 1 && upv_Body(m)[0] != 0;
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
+  if (extra && v_stk_RefreshType == 1 && (v_stk_Result == STK_RES_OK)) return Answer(0x03);
   return Answer(v_stk_Result);
 }
-t_RtkState RefreshErr(t_RtkObject*) {
+// The access process could not: its cause (cause select, cause) as the result.
+t_RtkState RefreshErr(t_RtkObject* o) {
   if (!v_stk_OngoingRefresh) return nullptr;
   v_stk_OngoingRefresh = false;
+  const t_MsgHeader* m = Msg(o);
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
-  return Refuse(STK_RES_UNABLE, 0);
+  const u16 n = upv_BodyLen(m);
+  return AnswerCause(n >= 1 ? upv_Body(m)[0] : 16, n >= 2 ? upv_Body(m)[1] : 0);
 }
 t_RtkState ResetCnf(t_RtkObject*) {
   if (!v_stk_OngoingRefresh) return nullptr;
@@ -1636,11 +1650,26 @@ t_RtkState GetInputRsp(t_RtkObject* o) {
 }
 
 // APPI_STK_COMMAND_RJT {command number, cause select, cause}: the user's causes (18).
+// During SET UP CALL a cause other than 1, 2, 3, 16, 26, 32, 34, 35 also releases the toolkit's
+// call the call supervisor is setting up.
 t_RtkState CommandRjt(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
+  if (v_TypeOfCommand == STK_CMD_SETUP_CALL) {
+    static constexpr u8 k_Kept[] = {1, 2, 3, 16, 26, 32, 34, 35};
+    bool keep = false;
+    for (u8 k : k_Kept) keep = keep || k == cause;
+    if (!keep && v_stk_CurrentCallId != 0 && !v_stk_ControlBySimModified) {
+      t_spc_AppiDisconnectReq r{};
+      r.v_CallId = v_stk_CurrentCallId;
+      r.v_DisconnectType = 16;
+      upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+    }
+    v_stk_ControlBySimModified = false;
+    RtkStopTimer(RedialTimer());
+  }
   return AnswerCause(sel, cause);
 }
 
@@ -2109,6 +2138,13 @@ t_RtkState CallEvent(t_RtkObject* o) {
   return SendEvent(2, d.v_CauseSelect == 67 ? DEV_NETWORK : DEV_TERMINAL, &x);
 }
 
+// APPI_STK_SETUP_CALL_TERMINATED_REQ: the user interface is done with the toolkit's call; the
+// first attempt kept for the card's control of its redials goes.
+t_RtkState SetUpCallTerminatedReq(t_RtkObject*) {
+  v_stk_RedialKept = false;
+  return nullptr;
+}
+
 t_RtkState Default(t_RtkObject* o) {
   if (o->v_TypeOfObj == RTK_OBJ_MESSAGE)
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x6CFF0000u + Msg(o)->v_OperationType);
@@ -2163,6 +2199,7 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 
 extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
+    STK_STAY(APPI_STK_SETUP_CALL_TERMINATED_REQ, SetUpCallTerminatedReq),
     STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
     // The router's call indications that do not concern a command in progress.
     STK_STAY(APPI_CALL_DISCONNECT_IND, nullptr),
@@ -2237,6 +2274,7 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
     STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    STK_STAY(APPI_STK_SETUP_CALL_TERMINATED_REQ, SetUpCallTerminatedReq),
     // Everything else waits for the card's answer: the answers of the user interface and of the
     // supervisors to a command that goes on behind an envelope are served once it is back.
     RTK_SAVE_ROW(nullptr),

@@ -435,6 +435,23 @@ TEST(StkService, SetUpCall) {
   }
 }
 
+// The user ends a SET UP CALL whose call the call supervisor is setting up (APPI_STK_COMMAND_RJT
+// with the user's cause 99, not one of those that leave the call): the toolkit's call is released
+// (the call supervisor sends DISCONNECT, GSM 04.08 9.3.7) and the response gives the user's
+// cause (0x30 for cause 99).
+TEST(StkService, SetUpCallEndedByTheUserReleasesTheCall) {
+  Toolkit s({}, 2);
+  s.command(hex("D0 16 81 03 01 10 00 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7"));
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  ASSERT_EQ(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).size(), 1u);
+  from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_CALL_DISCONNECT_REQ).empty());
+  s.ui(APPI_STK_COMMAND_RJT, {1, 18, 99});
+  EXPECT_EQ(s.to(PROCESS_CMR, CAPI_CALL_DISCONNECT_REQ).size(), 1u);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 00 02 02 82 81 03 01 30"));
+}
+
 }  // namespace
 
 namespace {

@@ -193,8 +193,27 @@ TEST(StkSession, RefreshOfAFileGoesToTheAccessProcess) {
   EXPECT_EQ(spv_at(req[0], 0), 1);  // type
   EXPECT_EQ(spv_at(req[0], 1), 1);  // one file
   EXPECT_EQ(s.to_ui(APPI_STK_REFRESH_IND).size(), 1u);
+  // The user interface is told what is read again: {type, file count, the files' indexes}.
+  const auto start = s.to_ui(APPI_STK_REFRESH_START_IND);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(spv_at(start[0], 0), 1);
+  EXPECT_EQ(spv_at(start[0], 1), 1);
+  EXPECT_EQ(spv_at(start[0], 2), spv_at(req[0], 2));
   ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
   EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 00")));
+}
+
+// A file change of EF IMSI (3F00/7F20/6F07): the handset reads the whole start-up set of files
+// again, more than the list named: "REFRESH performed with additional EFs read" (GSM 11.14
+// 12.12: 03).
+TEST(StkSession, RefreshOfTheImsiReadsMoreFiles) {
+  Session s({"profile D0 12 81 03 01 01 01 82 02 81 82 92 07 01 3F 00 7F 20 6F 07"});
+  s.rig().run_for(board::from_s(10));
+  const auto req = s.to(PROCESS_ACC, APPI_ACC_REFRESH_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(spv_at(req[0], 2), UPV_EF_IMSI);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 03")));
 }
 
 }  // namespace
