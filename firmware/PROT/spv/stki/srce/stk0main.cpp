@@ -1842,7 +1842,12 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   if (!ok) {
     if (tag == 0xD3) rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_STK_MENU_SELECTION_ERR, nullptr, 0);
     if (tag == 0xD1) {
-      const u8 rjt[2] = {71, 13};
+      // The card's status word 1 and the decoded cause; 71, 13 when the error says nothing.
+      u8 rjt[2] = {71, 13};
+      if (n >= 4) {
+        rjt[0] = b[2];
+        rjt[1] = upv0_90DecodeSimErrorCause(reinterpret_cast<const t_sap_MobiErr*>(m));
+      }
       rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_SMS_PP_DATA_DOWNLOAD_RJT, rjt, 2);
     }
     return AfterEnvelope(EnvBack());

@@ -95,6 +95,7 @@ TEST(StkService, ResultsForTheSupervisorsErrors) {
   } cases[] = {
       {STK_CMD_SEND_SMS, 71, 11, 0x39, 1},       // the SIM's control: not allowed
       {STK_CMD_SEND_SMS, 71, 9, 0x39, 0},        // its answer unusable
+      {STK_CMD_SEND_SMS, 71, 13, 0x39, 0},       // no error message: as an unusable answer
       {STK_CMD_SEND_SMS, 69, 0xD0, 0x35, 0x50},  // RP-ERROR cause without bit 8
       {STK_CMD_SETUP_CALL, 67, 17, 0x21, 0x91},  // the network's cause with bit 8
       {STK_CMD_SETUP_CALL, 67, 29, 0x21, 0},

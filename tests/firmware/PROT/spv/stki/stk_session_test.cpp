@@ -272,6 +272,19 @@ TEST(StkSession, SmsPpDownloadAnsweredWithAnError) {
   EXPECT_EQ(appi(rjt[0], 5), (Bytes{71, 17, 2, 0xAB, 0xCD}));
 }
 
+// The card refuses the download with an error (6F 00, technical problem, GSM 11.11 9.4.6): the
+// SMS supervisor gets the card's status word 1 first, then the cause.
+TEST(StkSession, SmsPpDownloadRefusedByTheCard) {
+  Session s({});
+  s.sim().envelope_answer = board::SimResponse{{}, 0x6F, 0x00};
+  s.appi_send(PROCESS_SPM, STK, APPI_SMS_PP_DATA_DOWNLOAD_IND, {2, 0x91, 0x21, 6, 0x04, 0x02, 0x81, 0x21, 0x7F, 0xF6});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  const auto rjt = s.to(PROCESS_SPM, APPI_SMS_PP_DATA_DOWNLOAD_RJT);
+  ASSERT_EQ(rjt.size(), 1u);
+  EXPECT_EQ(spv_at(rjt[0], 0), 0x6F);
+}
+
 // Cell broadcast data download (GSM 11.14 7.1.2): the cell broadcast supervisor's page (88
 // octets, GSM 03.41 9.3) goes to the card as envelope D2: device identities network -> SIM and
 // the cell broadcast page object 0C of length 58; the card's 90 00 ends it with nothing sent.
