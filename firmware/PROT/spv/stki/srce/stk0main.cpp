@@ -1426,6 +1426,15 @@ t_RtkState StartInitReq(t_RtkObject* o) {
   v_stk_CrBit = (w >> 22) & 1;
   v_stk_EmptyWithDcs = (w >> 23) & 1;
   v_stk_Started = true;
+  // Default polling: block 0x0F54's interval (units of about 10 s) when the card offers the
+  // proactive SIM (file-table entry 71).
+  const u8* poll = Block(0x0F54);
+  if (poll != nullptr && poll[0] != 0 && upv1_GetActivation(71) == 2) {
+    const u32 ticks = static_cast<u32>(poll[0] * 10000000ull / 9230u + 1u);
+    u8 t[4];
+    std::memcpy(t, &ticks, 4);
+    SendSap(MOBI_SAP_PROACTIVE_POLLING_REQ, t, 4);
+  }
   acc3_130EndOfSpvInit(PROCESS_STK, m);
   return ar_stk_Idle;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../accessi/acc_boot.h"
+#include "hfd2pro.h"
 #include "l23cmr.h"
 #include "l23guf.h"
 #include "spvgcalli.h"
@@ -212,6 +213,36 @@ TEST(StkService, SendShortMessageThatFailsIsReportedToTheUserThenAnswered) {
 }  // namespace
 
 namespace {
+
+// Default polling: the configuration's interval (block 0x0F54, units of 10 s) goes to the SIM
+// access process at the toolkit's start when the card offers the proactive SIM (GSM 11.11
+// 10.3.7 service 29): 3 units are 30 s, 3 x 10,000,000 / 9230 + 1 = 3251 ticks of 120/13 ms.
+TEST(StkService, DefaultPollingAtTheStart) {
+  struct Case {
+    const char* what;
+    u8 interval;
+    std::string sst;
+    std::size_t requests;
+  } cases[] = {
+      {"proactive SIM", 3, "ff3fff0c3f0003f3300c0000f0", 1},
+      {"no proactive SIM", 3, "ff3fff0c3f0003f0300c0000f0", 0},
+      {"no interval", 0, "ff3fff0c3f0003f3300c0000f0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u8 v = c.interval;
+    Boot b(with_data(pin_off(), "6f38", c.sst), 0, "", [v] { hfd2_31SaveBlockNameInRamImage(0x0F54, &v); });
+    EXPECT_TRUE(b.ended());
+    const auto poll = b.to(SAP, MOBI_SAP_PROACTIVE_POLLING_REQ);
+    ASSERT_EQ(poll.size(), c.requests);
+    if (c.requests == 0) continue;
+    std::uint32_t ticks = 0;
+    std::memcpy(&ticks, poll[0].full.data(), 4);
+    EXPECT_EQ(ticks, 3251u);
+  }
+  const u8 off = 0;
+  hfd2_31SaveBlockNameInRamImage(0x0F54, &off);
+}
 
 // TIMER MANAGEMENT (GSM 11.14 6.4.21) with a profile that offers it (octet 8 bits 0-1, the
 // expiration envelope octet 1 bit 5): timer 1 started for 00:01:30 (swapped-nibble BCD
