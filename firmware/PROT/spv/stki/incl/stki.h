@@ -207,8 +207,9 @@ typedef struct st_stk_Command {
 u8 stk4_1ScanSimCommand(const u8* pp_Data, u16 vp_Len, t_stk_Command* pp_Cmd);
 
 // A text string object's value (data coding scheme, then the text) decoded into pp_Out (at
-// most vp_Max octets); packed 7-bit text is unpacked.
-void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max);
+// most vp_Max octets); packed 7-bit text is unpacked. vp_Tag 0x0A: a USSD string, whose coding
+// scheme is a cell broadcast one (GSM 03.38 5); else an SMS one (GSM 03.38 4).
+void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max, u8 vp_Tag = 0x0D);
 
 // The SIM access process's answer to an ENVELOPE (body of vp_Len octets): its SW1 and the
 // response data the card gave (9E xx / 9F xx, 91 xx), within the body and 255 octets.

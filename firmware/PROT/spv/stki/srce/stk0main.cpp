@@ -949,7 +949,7 @@ t_RtkState SendSs() {
 t_RtkState SendUssd() {
   const t_stk_Command& c = s_stk_Cmd;
   t_stk_Text t{};
-  stk4_7CodingStructuredString(Value(c.s_UssdString), c.s_UssdString.v_Length, &t, STK_TEXT_SIZE);
+  stk4_7CodingStructuredString(Value(c.s_UssdString), c.s_UssdString.v_Length, &t, STK_TEXT_SIZE, 0x0A);
   auto& q = s_stk_UssdReq;
   std::memset(&q, 0, sizeof q);
   q.v_RestrictionCmd = 1;

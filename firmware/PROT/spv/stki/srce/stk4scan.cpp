@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "stk_priv.h"
+#include "upv0fct.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ u8 stk4_1ScanSimCommand(const u8* pp_Data, u16 vp_Len, t_stk_Command* pp_Cmd) {
   return result;
 }
 
-void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max) {
+void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max, u8 vp_Tag) {
   t_stk_Text& o = *pp_Out;
   o.v_Alphabet = 255;
   o.v_Length = 0;
@@ -260,12 +261,18 @@ void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp
   const u8 dcs = pp_Value[0];
   const u8* d = pp_Value + 1;
   const u16 n = static_cast<u16>(vp_Len - 1);
-  // SMS data coding scheme (GSM 03.38 4): general coding and the 0xF0 group.
+  // SMS data coding scheme (GSM 03.38 4): general coding and the 0xF0 group; a USSD string
+  // (tag 0x0A) has a cell broadcast one (GSM 03.38 5: 0x0F is the default alphabet).
   u8 alphabet = 0;
-  if ((dcs & 0xC0) == 0x00)
+  if (vp_Tag == 0x0A) {
+    t_upv_DataCodingScheme d{};
+    upv0_83DcsDecoding(dcs, &d);
+    alphabet = d.v_Alphabet == UPV_ALPHABET_GSM ? 0 : d.v_Alphabet == UPV_ALPHABET_UCS2 ? 2 : 1;
+  } else if ((dcs & 0xC0) == 0x00) {
     alphabet = (dcs >> 2) & 3;
-  else if ((dcs & 0xF0) == 0xF0)
+  } else if ((dcs & 0xF0) == 0xF0) {
     alphabet = (dcs & 0x04) ? 1 : 0;
+  }
   if (alphabet == 3) alphabet = 1;
   u16 out = 0;
   if (alphabet == 0) {

@@ -813,6 +813,21 @@ TEST(StkService, SendUssdThroughTheSsSupervisor) {
   }
 }
 
+// SEND USSD whose string's coding scheme is a cell broadcast one (GSM 11.14 12.17, GSM 03.38 5):
+// 0x0F is the default alphabet packed. "*\xA30#" (GSM 03.38 6.2.1: 2A, 01 the pound sign, 30, 23)
+// packs into AA 00 6C 04, an octet 0x00 inside; the network gets the whole string.
+TEST(StkService, SendUssdOfAPackedStringWithAZeroOctet) {
+  Toolkit s({}, 2);
+  s.command(hex("D0 16 81 03 01 12 00 82 02 81 83 85 04 55 53 53 44 8A 05 0F AA 00 6C 04"));
+  ASSERT_EQ(s.to(MMI, APPI_STK_NOTIFICATION_IND).size(), 1u);
+  s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+  const auto req = s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  const Bytes want = hex("A1 3B 00 00 00 00 00 01 0F 04 AA 00 6C 04");
+  ASSERT_GE(req[0].full.size(), want.size());
+  EXPECT_EQ(Bytes(req[0].full.begin(), req[0].full.begin() + static_cast<long>(want.size())), want);
+}
+
 }  // namespace
 
 namespace {
