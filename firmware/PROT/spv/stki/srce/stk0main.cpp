@@ -23,6 +23,7 @@
 #include "stk_priv.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
+#include "upv5ucs2.h"
 #include "upvsap.h"
 
 const u8 a_stk_DefaultProfile[STK_PROFILE_SIZE] = {0xDF, 0xFF, 0xFF, 0xFF, 0x3F, 0x03, 0x00, 0xCC,
@@ -258,8 +259,10 @@ void FillIcon(const t_stk_Object& o, t_stk_IconId* pp_Out) {
   *pp_Out = {};
   if (o.v_Present && o.v_Length == 2) pp_Out->v_IconQualifier = Value(o)[0], pp_Out->v_IconId = Value(o)[1];
 }
-// An alpha identifier (GSM 11.11 annex B): 0x80, 0x81, 0x82 start UCS-2 forms; the default
-// alphabet is kept as it is, without its 0xFF padding.
+// An alpha identifier (GSM 11.11 annex B) as the user interface's text: 0x80, 0x81, 0x82 start
+// UCS-2 forms, given in the applications' UCS-2 form (0x80: {0x80, character count, the
+// characters}; 0x81, 0x82 as they are); the default alphabet in the handset's characters, without
+// its 0xFF padding and trailing spaces.
 void FillAlpha(const t_stk_Object& o, t_stk_AlphaId* pp_Out) {
   t_stk_AlphaId& a = *pp_Out;
   std::memset(&a, 0, sizeof a);
@@ -268,9 +271,21 @@ void FillAlpha(const t_stk_Object& o, t_stk_AlphaId* pp_Out) {
   if (n > 241) n = 241;
   const u8* v = Value(o);
   while (n > 0 && v[n - 1] == 0xFF) --n;
-  a.v_Alphabet = n == 0 ? 255 : (v[0] == 0x80 || v[0] == 0x81 || v[0] == 0x82) ? 2 : 1;
-  a.v_Length = n;
-  std::memcpy(a.a_AlphaId, v, n);
+  if (n == 0) {
+    a.v_Alphabet = 255;
+    return;
+  }
+  if (v[0] == 0x80 || v[0] == 0x81 || v[0] == 0x82) {
+    a.v_Alphabet = 2;
+    upv5_3Ucs2RecStrToUcs2AppiStr(a.a_AlphaId, v + 1, sizeof a.a_AlphaId - 1, static_cast<u16>(n - 1), v[0]);
+    a.v_Length = v[0] == 0x80 ? static_cast<u8>(2 + 2 * a.a_AlphaId[1]) : n;
+    a.a_AlphaId[a.v_Length] = 0;
+    return;
+  }
+  a.v_Alphabet = 1;
+  u16 k = upv0_12AllGsmFormatsToPCCFormat(v, n, a.a_AlphaId, sizeof a.a_AlphaId, UPV_DCS_OCTET);
+  while (k > 0 && a.a_AlphaId[k - 1] == ' ') a.a_AlphaId[--k] = 0;
+  a.v_Length = static_cast<u8>(k);
 }
 
 void ReleaseItems() {

@@ -172,6 +172,36 @@ TEST(StkSession, SetUpMenuThenSelectionEnvelope) {
   EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_CNF).size(), 1u);
 }
 
+// Alpha identifiers go to the user interface as its texts (GSM 11.11 annex B): a UCS-2 title
+// (coding 80, "Жук" 04 16 04 43 04 3A) in the applications' UCS-2 form {80, character count,
+// the characters}; a title in the SIM's default alphabet in the handset's characters: its '@'
+// (GSM 03.38 6.2.1: 00) is the handset's 0x80, which no longer ends the text.
+TEST(StkSession, MenuTitlesAsTheUserInterfacesTexts) {
+  struct Case {
+    const char* what;
+    std::string title;
+    std::uint8_t alphabet;
+    Bytes shown;
+  } cases[] = {
+      {"UCS-2", "80 04 16 04 43 04 3A", 2, {0x80, 3, 0x04, 0x16, 0x04, 0x43, 0x04, 0x3A}},
+      {"default alphabet", "41 00 42", 1, {'A', 0x80, 'B'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes t = hex(c.title);
+    char head[96];
+    std::snprintf(head, sizeof head, "profile D0 %02X 81 03 01 25 00 82 02 81 82 85 %02X ",
+                  static_cast<unsigned>(9 + 2 + t.size() + 6), static_cast<unsigned>(t.size()));
+    Session s({head + c.title + " 8F 04 01 4F 6E 65"});
+    const auto ind = s.to_ui(APPI_STK_SETUP_MENU_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    const auto m = record_of<t_stk_AppiSelectItemInd>(ind[0]);
+    EXPECT_EQ(m.s_Title.v_Presence, 1);
+    EXPECT_EQ(m.s_Title.v_Alphabet, c.alphabet);
+    EXPECT_EQ(Bytes(m.s_Title.a_AlphaId, m.s_Title.a_AlphaId + m.s_Title.v_Length), c.shown);
+  }
+}
+
 TEST(StkSession, SetUpMenuWithAnEmptyItemRemovesTheMenu) {
   Session s({"profile D0 11 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 00"});
   const auto ind = s.to_ui(APPI_STK_REMOVE_MENU_IND);
