@@ -12,6 +12,7 @@
 
 #include "basictypes.h"
 #include "rtkgener.h"
+#include "upv3bcd.h"
 
 extern const t_OperationDescriptor a_stk_Init[];  // initial state
 void stk0_0InitProcess();                         // creates the process instance
@@ -196,6 +197,9 @@ typedef struct st_stk_Command {
   t_stk_Object s_Text, s_Alpha, s_Icon, s_Immediate, s_Duration, s_ResponseLength, s_DefaultText, s_Tone, s_ItemId,
       s_NextAction, s_ItemIcons, s_FileList, s_Address, s_Tpdu, s_SsString, s_UssdString, s_Dtmf, s_Events, s_TimerId,
       s_TimerValue, s_Language, s_Url, s_Bearer;
+  // SET UP CALL: capability configuration parameters, subaddress, the second alpha identifier and
+  // icon (the call set-up phase, GSM 11.14 6.6.12).
+  t_stk_Object s_Ccp, s_Subaddress, s_Alpha2, s_Icon2;
   u8 v_NumberOfItem;
   t_stk_Object a_Items[STK_MAX_ITEMS];
 } t_stk_Command;
@@ -310,4 +314,5 @@ typedef struct st_stk_AppiSetupCallInd {
   t_stk_IconId s_IconId1;
   t_stk_AlphaId s_AlphaId2;
   t_stk_IconId s_IconId2;
+  t_upv_BcList s_BcList;  // the capability configuration parameters (length 0: speech)
 } t_stk_AppiSetupCallInd;

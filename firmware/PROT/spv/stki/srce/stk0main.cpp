@@ -1086,6 +1086,19 @@ t_TimerID RedialTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_R
 bool v_stk_ControlBySimModified = false;
 t_spc_AppiMoSetupErr s_stk_NewCall{};
 
+// The capability configuration parameters (GSM 11.14 12.4: the bearer capability of GSM 04.08
+// 10.5.4.5 after its length octet) as the call's first bearer capability; none: a speech call.
+void CallBearers(t_upv_BcList* pp_Out) {
+  const t_stk_Object& o = s_stk_Cmd.s_Ccp;
+  *pp_Out = {};
+  if (!o.v_Present || o.v_Length < 2) return;
+  u8 n = Value(o)[0];
+  if (n > o.v_Length - 1) n = static_cast<u8>(o.v_Length - 1);
+  if (n > UPV_BC_SIZE) n = UPV_BC_SIZE;
+  pp_Out->s_BcList1.v_Length = n;
+  std::memcpy(pp_Out->s_BcList1.a_Contents, Value(o) + 1, n);
+}
+
 t_RtkState SetUpCall() {
   const t_stk_Command& c = s_stk_Cmd;
   t_stk_AppiSetupCallInd ind{};
@@ -1095,7 +1108,9 @@ t_RtkState SetUpCall() {
   ind.v_SetupCallType = c.v_Qualifier;
   FillAlpha(c.s_Alpha, &ind.s_AlphaId1);
   FillIcon(c.s_Icon, &ind.s_IconId1);
-  ind.s_AlphaId2.v_Alphabet = 255;
+  FillAlpha(c.s_Alpha2, &ind.s_AlphaId2);
+  FillIcon(c.s_Icon2, &ind.s_IconId2);
+  CallBearers(&ind.s_BcList);
   v_stk_CurrentCallId = 0;
   v_stk_AttemptNumber = 0;
   v_stk_MaximumDuration = 0;
@@ -1124,6 +1139,7 @@ t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
   upv0_63PhoneNumAndDtmfStringToDecodedFormat(&nd, &clir, &r.s_CalledNumber, dtmf);
   std::memcpy(r.a_DtmfBuffer, dtmf, strnlen(dtmf, SPC_DTMF_SIZE - 1));
   r.v_ClirSelect = clir;
+  CallBearers(&r.s_BcList);
   if (v_stk_ControlBySimModified) {
     // The card's call (restriction command 4: decided, not asked again).
     const auto& d = s_stk_NewCall.u_RestrictionData;

@@ -84,11 +84,11 @@ constexpr t_stk4_TagInfo a_SendUssd[] = {k_Alpha, {T_USSD, M, 1, 161, &C::s_Ussd
 constexpr t_stk4_TagInfo a_SetupCall[] = {k_Alpha,
                                           k_Icon,
                                           {T_ADDRESS, M, 1, 44, &C::s_Address},
-                                          {T_CCP, O, 1, 18, nullptr},
-                                          {T_SUBADDR, O, 1, 21, nullptr},
+                                          {T_CCP, O, 1, 18, &C::s_Ccp},
+                                          {T_SUBADDR, O, 1, 21, &C::s_Subaddress},
                                           {T_DURATION, O, 2, 2, &C::s_Duration},
-                                          {T_ALPHA, O, 0, 241, nullptr},
-                                          {T_ICON, O, 2, 2, nullptr}};
+                                          {T_ALPHA, O, 0, 241, &C::s_Alpha2},
+                                          {T_ICON, O, 2, 2, &C::s_Icon2}};
 constexpr t_stk4_TagInfo a_Refresh[] = {{T_FILES, O, 0, 249, &C::s_FileList}};
 constexpr t_stk4_TagInfo a_EventList[] = {{T_EVENTS, M, 0, 249, &C::s_Events}};
 constexpr t_stk4_TagInfo a_Timer[] = {{T_TIMER_ID, M, 1, 1, &C::s_TimerId}, {T_TIMER_VAL, O, 3, 3, &C::s_TimerValue}};

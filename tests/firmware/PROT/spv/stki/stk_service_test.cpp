@@ -467,6 +467,32 @@ TEST(StkService, SetUpCall) {
   }
 }
 
+// A data SET UP CALL (GSM 11.14 6.4.13) "Data" to 1234567: capability configuration parameters
+// (12.4) holding the bearer capability of a 9.6 kbit/s non-transparent call of unrestricted
+// digital information (GSM 04.08 10.5.4.5: A2 B8 81 21 15 63 A0) and a second alpha identifier
+// "Dialling" for the set-up phase. The user interface gets both alpha identifiers and the
+// bearer; the call supervisor sets the call up with that bearer capability, not a speech one.
+TEST(StkService, DataSetUpCallKeepsItsBearerAndSecondAlphaIdentifier) {
+  Toolkit s({}, 2);
+  s.command(
+      hex("D0 2A 81 03 01 10 00 82 02 81 83 85 04 44 61 74 61 86 05 81 21 43 65 F7 87 08 07 A2 B8 81 21 15 63 A0"
+          " 85 08 44 69 61 6C 6C 69 6E 67"));
+  const auto ind = s.to(MMI, APPI_STK_SETUP_CALL_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  t_stk_AppiSetupCallInd d{};
+  const Bytes body = appi(ind[0], sizeof d);
+  std::memcpy(&d, body.data(), std::min(body.size(), sizeof d));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.s_AlphaId1.a_AlphaId), d.s_AlphaId1.v_Length), "Data");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.s_AlphaId2.a_AlphaId), d.s_AlphaId2.v_Length), "Dialling");
+  EXPECT_EQ(Bytes(d.s_BcList.s_BcList1.a_Contents, d.s_BcList.s_BcList1.a_Contents + d.s_BcList.s_BcList1.v_Length),
+            hex("A2 B8 81 21 15 63 A0"));
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  const auto setup = s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ);
+  ASSERT_EQ(setup.size(), 1u);
+  const Bytes bc = hex("07 A2 B8 81 21 15 63 A0");
+  EXPECT_NE(std::search(setup[0].full.begin(), setup[0].full.end(), bc.begin(), bc.end()), setup[0].full.end());
+}
+
 // The user ends a SET UP CALL whose call the call supervisor is setting up (APPI_STK_COMMAND_RJT
 // with the user's cause 99, not one of those that leave the call): the toolkit's call is released
 // (the call supervisor sends DISCONNECT, GSM 04.08 9.3.7) and the response gives the user's
