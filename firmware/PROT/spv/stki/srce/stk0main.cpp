@@ -189,7 +189,15 @@ struct t_stk_Buffer {
   }
 };
 
+// The bound of a command's wait for the user interface or a supervisor: timer 0x3606, 300 s
+// (32,500 ticks of 120/13 ms), started when the command starts to wait and stopped by its
+// terminal response; its expiry answers the command (terminal or network currently unable).
+constexpr t_OperationType STK_GUARD_TIMER = 0x3606;
+constexpr u32 k_GuardTicks = 32500;
+t_TimerID GuardTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_GUARD_TIMER); }
+
 void SendTerminalResponse(u8 vp_Result, const u8* pp_Add, u8 vp_AddLen, const t_stk_Buffer* pp_Extra) {
+  RtkStopTimer(GuardTimer());
   t_stk_Buffer r;
   const t_stk_Object& d = s_stk_Cmd.s_Details;
   static const u8 k_Zero[3] = {0, 0, 0};
@@ -1475,6 +1483,7 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 t_RtkState SwitchOff(t_RtkObject*) {
   StopAllTimers();
   RtkStopTimer(RedialTimer());
+  RtkStopTimer(GuardTimer());
   ReleaseEnvelopes();
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
@@ -1522,7 +1531,15 @@ t_RtkState LocalInfoInd(t_RtkObject* o) {
   return SendEvent(3, DEV_TERMINAL, &x);
 }
 
+t_RtkState SimToolkitCommand(t_RtkObject* o);
+// A proactive command: carried out, and its wait for the user interface or a supervisor bounded.
 t_RtkState SimToolkitInd(t_RtkObject* o) {
+  const t_RtkState next = SimToolkitCommand(o);
+  if (next == ar_stk_MMIWait || next == ar_stk_SPVWait)
+    RtkStartTimer(GuardTimer(), k_StkTask, k_GuardTicks, RTK_TIMER_ONE_SHOT, 0);
+  return next;
+}
+t_RtkState SimToolkitCommand(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u16 n = upv_BodyLen(m);
   const u8* b = upv_Body(m);
@@ -1647,6 +1664,8 @@ t_RtkState CommandRsp(t_RtkObject* o) {
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const u8 icon = n >= 2 ? b[1] : 0;
+  // The answer to an earlier command (one already answered at its bound) answers nothing.
+  if (n >= 1 && b[0] != s_stk_Cmd.v_Number) return nullptr;
   if (m->v_OperationType == APPI_STK_REMOVE_MENU_RSP) ReleaseItems();
   return Answer(IconResult(icon));
 }
@@ -2183,6 +2202,28 @@ t_RtkState CallEvent(t_RtkObject* o) {
   return SendEvent(2, d.v_CauseSelect == 67 ? DEV_NETWORK : DEV_TERMINAL, &x);
 }
 
+// The wait of a command ended unanswered: terminal currently unable (0x20) for the user interface
+// or a supervisor of the handset, network currently unable (0x21) for a request to the network;
+// a SET UP CALL between its redials waits on.
+t_RtkState GuardExpiry(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_TIMER || v_TypeOfCommand == 0) return nullptr;
+  if (v_TypeOfCommand == STK_CMD_SETUP_CALL && RtkTimerExtractValue(RedialTimer()) != 0) {
+    RtkStartTimer(GuardTimer(), k_StkTask, k_GuardTicks, RTK_TIMER_ONE_SHOT, 0);
+    return nullptr;
+  }
+  t_RtkState now = nullptr;
+  Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
+  const u8 t = v_TypeOfCommand;
+  const bool network = t == STK_CMD_SETUP_CALL || t == STK_CMD_SEND_SS || t == STK_CMD_SEND_USSD ||
+                       t == STK_CMD_SEND_SMS || t == STK_CMD_SEND_DTMF;
+  if (v_stk_OngoingDtmf) DtmfRegistrations(RAP_MODE_UNREGISTER);
+  v_stk_LocalInfoAsked = false;
+  v_stk_OngoingRefresh = false;
+  v_stk_ControlBySimModified = false;
+  RtkStopTimer(RedialTimer());
+  return Refuse(now == ar_stk_SPVWait && network ? 0x21 : STK_RES_UNABLE, 0);
+}
+
 // APPI_STK_SETUP_CALL_TERMINATED_REQ: the user interface is done with the toolkit's call; the
 // first attempt kept for the card's control of its redials goes.
 t_RtkState SetUpCallTerminatedReq(t_RtkObject*) {
@@ -2244,6 +2285,7 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 
 extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
+    STK_STAY(STK_GUARD_TIMER, nullptr),
     STK_STAY(APPI_STK_SETUP_CALL_TERMINATED_REQ, SetUpCallTerminatedReq),
     STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
     // The router's call indications that do not concern a command in progress.
@@ -2306,6 +2348,7 @@ extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_ROW(APPI_STK_NOTIFICATION_RSP, NotificationRsp),
     STK_ROW(APPI_STK_SETUP_CALL_RSP, SetupCallRsp),
     STK_ROW(APPI_STK_REPORT_RSP, ReportRsp),
+    STK_ROW(STK_GUARD_TIMER, GuardExpiry),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SIMWait[] = {
@@ -2366,6 +2409,7 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(MOBI_CLK_TIME_DATE_CNF, LocalInfoCnf),
     STK_ROW(APPI_PAP_READ_LANGUAGE_IND, LanguageInd),
     STK_ROW(APPI_PAP_SAVE_LANGUAGE_IND, LanguageInd),
+    STK_ROW(STK_GUARD_TIMER, GuardExpiry),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 

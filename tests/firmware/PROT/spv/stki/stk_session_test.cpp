@@ -763,6 +763,35 @@ TEST(StkSession, RefreshOfEachQualifierThenTheNextCommand) {
   }
 }
 
+// A command whose wait never ends gets its terminal response within 300 s: DISPLAY TEXT the user
+// interface never answers, PROVIDE LOCAL INFORMATION of the date from a clock that is never
+// started (it keeps the request): terminal currently unable, no specific cause (GSM 11.14 12.12:
+// 20 00). A late answer then answers nothing; the card's next command is fetched.
+TEST(StkSession, AWaitThatNeverEndsIsAnswered) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string details;
+  } cases[] = {
+      {"the user interface", display("01"), "01 21 80"},
+      {"the clock", "D0 09 81 03 01 26 03 82 02 81 82", "01 26 03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s({"profile " + c.command, "response " + display("02")});
+    s.rig().run_for(board::from_s(200));
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    s.rig().run_for(board::from_s(110));
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr(c.details, "02 20 00")));
+    s.ui(APPI_STK_DISPLAY_TEXT_RSP, {1, 0});  // late: for no command
+    const auto shown = s.to_ui(APPI_STK_DISPLAY_TEXT_IND);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(spv_at(shown.back(), 0), 2);  // the next command
+    EXPECT_EQ(s.sim().terminal_responses().size(), 1u);
+  }
+}
+
 // A file list that does not hold together (GSM 11.14 12.18): more files announced than paths
 // given, or a path cut short: command data not understood (0x32), nothing read again.
 TEST(StkSession, AMalformedRefreshIsRefused) {
