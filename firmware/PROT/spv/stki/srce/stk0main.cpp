@@ -412,9 +412,21 @@ t_RtkState GetInput() {
 
 // A text string object (GSM 11.14 12.15) of the user's text: UCS-2 (coding 08), 8-bit (04) or
 // packed in the default alphabet (00, GSM 03.38 6.1.2.1.1; 7 spare bits at the end hold CR).
-void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t_stk_Buffer* pp_Out) {
+// vp_Handset: the text is in the handset's characters, given to the card in its default alphabet
+// (the handset's 0x80 is '@' 0x00, its extension characters escaped).
+void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t_stk_Buffer* pp_Out,
+                bool vp_Handset = false) {
   u8 v[1 + 240] = {};
   u16 n = 1;
+  u8 gsm[STK_TEXT_SIZE + 1];
+  if (vp_Handset && vp_Alphabet != 2) {
+    u8 pcc[STK_TEXT_SIZE + 1];
+    if (vp_Len > STK_TEXT_SIZE) vp_Len = STK_TEXT_SIZE;
+    std::memcpy(pcc, pp_Text, vp_Len);
+    pcc[vp_Len] = 0;
+    vp_Len = upv0_13PCCFormattoAllGsmFormats(pcc, gsm, STK_TEXT_SIZE, UPV_DCS_OCTET);
+    pp_Text = gsm;
+  }
   if (vp_Alphabet == 2) {
     v[0] = 0x08;
     if (vp_Len > 238) vp_Len = 238;
@@ -1691,7 +1703,7 @@ t_RtkState GetInkeyRsp(t_RtkObject* o) {
     const u8 yn = r.a_Char[0] == 1 ? 1 : 0;
     TextObject(4, false, &yn, 1, &x);
   } else {
-    TextObject(r.v_Alphabet, false, r.a_Char, r.v_Alphabet == 2 ? 2 : 1, &x);
+    TextObject(r.v_Alphabet, false, r.a_Char, r.v_Alphabet == 2 ? 2 : 1, &x, true);
   }
   return Answer(IconResult(r.v_IconDisplay), &x);
 }
@@ -1704,7 +1716,7 @@ t_RtkState GetInputRsp(t_RtkObject* o) {
   u16 n = r.s_Text.v_Length;
   if (n > STK_TEXT_SIZE) n = STK_TEXT_SIZE;
   t_stk_Buffer x;
-  TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x);
+  TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x, true);
   return Answer(IconResult(r.v_IconDisplay), &x);
 }
 

@@ -475,6 +475,9 @@ TEST(StkSession, GetInkeyAndGetInput) {
        tr("01 23 09", "01 00", "0D 06 00 C8 32 9B FD 06")},
       {"8-bit input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("12"),
        tr("01 23 01", "01 00", "0D 03 04 31 32")},
+      // The handset's '@' (0x80) is the default alphabet's 00 (GSM 03.38 6.2.1).
+      {"8-bit input of an at sign", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("1\x80"),
+       tr("01 23 01", "01 00", "0D 03 04 31 00")},
       {"help on input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("", 1),
        tr("01 23 01", "01 13")},
       {"input of no length",
