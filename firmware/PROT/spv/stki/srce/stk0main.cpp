@@ -271,29 +271,33 @@ void FillIcon(const t_stk_Object& o, t_stk_IconId* pp_Out) {
 // UCS-2 forms, given in the applications' UCS-2 form (0x80: {0x80, character count, the
 // characters}; 0x81, 0x82 as they are); the default alphabet in the handset's characters, without
 // its 0xFF padding and trailing spaces.
+// The octets of an alpha identifier's value (vp_Len) into pp_Out (vp_Max octets, NUL-ended):
+// returns the alphabet (2 UCS-2, 1 default, 255 empty) and sets *pp_OutLen.
+u8 AlphaText(const u8* v, u8 n, u8* pp_Out, u16 vp_Max, u8* pp_OutLen) {
+  *pp_OutLen = 0;
+  pp_Out[0] = 0;
+  while (n > 0 && v[n - 1] == 0xFF) --n;
+  if (n == 0) return 255;
+  if (v[0] == 0x80 || v[0] == 0x81 || v[0] == 0x82) {
+    upv5_3Ucs2RecStrToUcs2AppiStr(pp_Out, v + 1, static_cast<u16>(vp_Max - 1), static_cast<u16>(n - 1), v[0]);
+    u16 k = v[0] == 0x80 ? static_cast<u16>(2 + 2 * pp_Out[1]) : n;
+    if (k > vp_Max - 1) k = static_cast<u16>(vp_Max - 1);
+    pp_Out[k] = 0;
+    *pp_OutLen = static_cast<u8>(k);
+    return 2;
+  }
+  u16 k = upv0_12AllGsmFormatsToPCCFormat(v, n, pp_Out, vp_Max, UPV_DCS_OCTET);
+  while (k > 0 && pp_Out[k - 1] == ' ') pp_Out[--k] = 0;
+  *pp_OutLen = static_cast<u8>(k);
+  return 1;
+}
 void FillAlpha(const t_stk_Object& o, t_stk_AlphaId* pp_Out) {
   t_stk_AlphaId& a = *pp_Out;
   std::memset(&a, 0, sizeof a);
   a.v_Presence = o.v_Present;
   u8 n = o.v_Present ? o.v_Length : 0;
   if (n > 241) n = 241;
-  const u8* v = Value(o);
-  while (n > 0 && v[n - 1] == 0xFF) --n;
-  if (n == 0) {
-    a.v_Alphabet = 255;
-    return;
-  }
-  if (v[0] == 0x80 || v[0] == 0x81 || v[0] == 0x82) {
-    a.v_Alphabet = 2;
-    upv5_3Ucs2RecStrToUcs2AppiStr(a.a_AlphaId, v + 1, sizeof a.a_AlphaId - 1, static_cast<u16>(n - 1), v[0]);
-    a.v_Length = v[0] == 0x80 ? static_cast<u8>(2 + 2 * a.a_AlphaId[1]) : n;
-    a.a_AlphaId[a.v_Length] = 0;
-    return;
-  }
-  a.v_Alphabet = 1;
-  u16 k = upv0_12AllGsmFormatsToPCCFormat(v, n, a.a_AlphaId, sizeof a.a_AlphaId, UPV_DCS_OCTET);
-  while (k > 0 && a.a_AlphaId[k - 1] == ' ') a.a_AlphaId[--k] = 0;
-  a.v_Length = static_cast<u8>(k);
+  a.v_Alphabet = AlphaText(Value(o), n, a.a_AlphaId, sizeof a.a_AlphaId, &a.v_Length);
 }
 
 void ReleaseItems() {
@@ -321,12 +325,11 @@ t_RtkState MenuOrSelect() {
       return Refuse(STK_RES_DATA);
     }
     it.v_ItemIdentifier = Value(o)[0];
-    const u8 n = static_cast<u8>(o.v_Length - 1);
-    std::memcpy(a_stk_ItemText[i], Value(o) + 1, n);
-    a_stk_ItemText[i][n] = 0;
+    // The item's text is coded as an alpha identifier (GSM 11.14 12.9): the user interface's text.
+    const u8 alphabet = AlphaText(Value(o) + 1, static_cast<u8>(o.v_Length - 1), a_stk_ItemText[i],
+                                  sizeof a_stk_ItemText[i], &it.v_TextLength);
     it.p_Text = a_stk_ItemText[i];
-    it.v_TextLength = n;
-    it.v_Alphabet = n == 0 ? 4 : (Value(o)[1] >= 0x80 && Value(o)[1] <= 0x82) ? 2 : 1;
+    it.v_Alphabet = alphabet == 255 ? 4 : alphabet;
     it.v_NextAction = next != nullptr && i < c.s_NextAction.v_Length ? next[i] : 0;
     if (icons != nullptr && i + 1u < c.s_ItemIcons.v_Length) it.s_IconId = {icons[i + 1], icons[0]};
     it.p_Next = i + 1 < c.v_NumberOfItem ? &a_stk_Items[i + 1] : nullptr;

@@ -199,7 +199,17 @@ TEST(StkSession, MenuTitlesAsTheUserInterfacesTexts) {
     EXPECT_EQ(m.s_Title.v_Presence, 1);
     EXPECT_EQ(m.s_Title.v_Alphabet, c.alphabet);
     EXPECT_EQ(Bytes(m.s_Title.a_AlphaId, m.s_Title.a_AlphaId + m.s_Title.v_Length), c.shown);
+    ASSERT_NE(p_stk_ItemObjects, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p_stk_ItemObjects->p_Text), p_stk_ItemObjects->v_TextLength),
+              "One");
   }
+  // An item's text is an alpha identifier too (GSM 11.14 12.9): the same forms.
+  Session s({"profile D0 1B 81 03 01 25 00 82 02 81 82 85 01 4D 8F 04 01 41 00 42 8F 07 02 80 04 16 04 43 FF"});
+  ASSERT_EQ(s.to_ui(APPI_STK_SETUP_MENU_IND).size(), 1u);
+  std::vector<std::pair<int, Bytes>> items;
+  for (const t_stk_ItemObjects* i = p_stk_ItemObjects; i != nullptr; i = i->p_Next)
+    items.emplace_back(i->v_Alphabet, Bytes(i->p_Text, i->p_Text + i->v_TextLength));
+  EXPECT_EQ(items, (std::vector<std::pair<int, Bytes>>{{1, {'A', 0x80, 'B'}}, {2, {0x80, 2, 0x04, 0x16, 0x04, 0x43}}}));
 }
 
 TEST(StkSession, SetUpMenuWithAnEmptyItemRemovesTheMenu) {
