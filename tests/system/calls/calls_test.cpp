@@ -997,4 +997,94 @@ TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
   std::filesystem::remove(out_file);
 }
 
+// REFRESH (GSM 11.14 6.4.7) of each qualifier on the running handset, `--stk-auto` playing the
+// user: the card queues DISPLAY TEXT, REFRESH and DISPLAY TEXT. The handset reads the card again
+// (for a SIM reset it resets the card and downloads its profile anew), answers the REFRESH once
+// (a SIM reset is answered by the reset itself, GSM 11.14 6.4.7) and fetches and answers the next
+// command: every response as the card expects it, octet by octet, none left.
+TEST_F(Calls, ToolkitRefreshOfEachQualifierThenTheNextCommand) {
+  if (dir_.empty()) GTEST_SKIP() << "tshark not found";
+  // The registered card with CHV1 disabled: after the SIM reset no PIN is to be entered again.
+  const fs::path registered = dir_ / "sim.registered.txt";
+  {
+    std::ifstream in(dir_ / "sim.txt");
+    std::string p((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = p.find("chv1 1234 3\n");
+    ASSERT_NE(at, std::string::npos);
+    p.replace(at, 12, "chv1 1234 3 disabled\n");
+    std::ofstream(registered) << p;
+  }
+  // With the handset's configuration (block 0x0700: the comprehension-required flag, bit 8 of
+  // each tag): 81 command details, 82 device identities, 83 result.
+  const std::string files = "9207013F007F106F3C";  // EF SMS
+  struct Case {
+    std::string refresh;
+    std::string response;  // empty: none (SIM reset)
+  } cases[] = {
+      {"D009810302010082028182", "810302010082028281830100"},
+      {"D012810302010182028182" + files, "810302010182028281830100"},
+      {"D012810302010282028182" + files, "810302010282028281830100"},
+      {"D009810302010382028182", "810302010382028281830100"},
+      {"D009810302010482028182", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refresh);
+    fs::copy_file(registered, dir_ / "sim.txt", fs::copy_options::overwrite_existing);
+    const bool reset = c.response.empty();
+    std::vector<std::string> responses = {"810301218082028281830100"};
+    if (!reset) responses.push_back(c.response);
+    responses.push_back("810303218082028281830100");
+    {
+      std::ofstream card(dir_ / "sim.txt", std::ios::app);
+      card << "toolkit profile D0118103012180820281028D060448656C6C6F\n";
+      card << "toolkit response " << c.refresh << "\n";
+      card << "toolkit " << (reset ? "profile" : "response") << " D0118103032180820281028D060448656C6C6F\n";
+      for (const std::string& r : responses) card << "expect-response " << r << "\n";
+    }
+    const std::string out = Handset("--stk-auto", "refresh.pcap", "60s");
+    std::vector<std::string> got;
+    for (std::size_t at = out.find("stk: terminal response "); at != std::string::npos;
+         at = out.find("stk: terminal response ", at + 1))
+      got.push_back(out.substr(at + 23, out.find('\n', at) - at - 23));
+    EXPECT_EQ(got, responses) << out;
+    EXPECT_NE(out.find("stk: script: 0 command(s) and 0 expected response(s) left, 0 difference(s)"), std::string::npos)
+        << out;
+  }
+}
+
+// A data SET UP CALL (GSM 11.14 6.4.13) on the running handset, `--stk-auto` accepting it: its
+// capability configuration parameters (a 9.6 kbit/s non-transparent call of unrestricted digital
+// information, GSM 04.08 10.5.4.5: A2 B8 81 21 15 63 A0) reach the air in the SETUP's bearer
+// capability, which tshark reads as unrestricted digital information (0x02) at 9.6 kbit/s (5).
+TEST_F(Calls, ToolkitDataSetUpCallCarriesItsBearerCapability) {
+  if (dir_.empty()) GTEST_SKIP() << "tshark not found";
+  {
+    // SET UP MENU "Menu" with item 1 "Call"; the selection (made once registered) brings the call.
+    std::ofstream card(dir_ / "sim.txt", std::ios::app);
+    card << "toolkit profile D0168103012500820281828504"
+            "4D656E75"
+            "8F0501"
+            "43616C6C\n";
+    card << "toolkit envelope D02A81030210008202818385044461746186058121436 5F7870807A2B881211563A0"
+            "85084469616C6C696E67\n";
+  }
+  {
+    // The hex of the lines without spaces.
+    std::ifstream in(dir_ / "sim.txt");
+    std::string p((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = p.rfind("toolkit envelope ");
+    std::string h = p.substr(at + 17);
+    h.erase(std::remove(h.begin(), h.end(), ' '), h.end());
+    p = p.substr(0, at + 17) + h;
+    std::ofstream(dir_ / "sim.txt") << p;
+  }
+  const std::string out = Handset("--stk-auto", "data.pcap", "60s");
+  EXPECT_NE(out.find("stk: "), std::string::npos) << out;
+  EXPECT_EQ(Fields("data.pcap", "gsm_a.dtap.msg_cc_type == 0x05",
+                   "-e gsm_a.dtap.cld_party_bcd_num -e gsm_a.dtap.itc -e gsm_a.dtap.user_rate"),
+            std::vector<std::string>{"1234567\t0x02\t5"})
+      << out;
+  NothingMalformed("data.pcap");
+}
+
 }  // namespace

@@ -396,8 +396,9 @@ t_RtkState PageInd(t_RtkObject* o) {
   const u8* p = page + 1;
   const u16 id = static_cast<u16>(p[2] << 8 | p[3]);
   if (InDownload(id)) {
-    // Data download to the SIM (GSM 11.14 7.1) when the terminal profile announces it.
-    if ((a_upv_TerminalProfile[0] & 0x02) != 0 && s.v_InitCbmid == k_Done) {
+    // Data download to the SIM (GSM 11.14 7.1.2) when the terminal profile announces it: its
+    // first octet's bit 2 (cell broadcast data download; bit 1 is SMS-PP's).
+    if ((a_upv_TerminalProfile[0] & 0x04) != 0 && s.v_InitCbmid == k_Done) {
       u8 b[4 + SPB_PAGE] = {};
       b[0] = page[0];
       std::memcpy(b + 1, p, SPB_PAGE);

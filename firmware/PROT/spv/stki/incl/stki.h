@@ -12,6 +12,7 @@
 
 #include "basictypes.h"
 #include "rtkgener.h"
+#include "upv3bcd.h"
 
 extern const t_OperationDescriptor a_stk_Init[];  // initial state
 void stk0_0InitProcess();                         // creates the process instance
@@ -196,6 +197,9 @@ typedef struct st_stk_Command {
   t_stk_Object s_Text, s_Alpha, s_Icon, s_Immediate, s_Duration, s_ResponseLength, s_DefaultText, s_Tone, s_ItemId,
       s_NextAction, s_ItemIcons, s_FileList, s_Address, s_Tpdu, s_SsString, s_UssdString, s_Dtmf, s_Events, s_TimerId,
       s_TimerValue, s_Language, s_Url, s_Bearer;
+  // SET UP CALL: capability configuration parameters, subaddress, the second alpha identifier and
+  // icon (the call set-up phase, GSM 11.14 6.6.12).
+  t_stk_Object s_Ccp, s_Subaddress, s_Alpha2, s_Icon2;
   u8 v_NumberOfItem;
   t_stk_Object a_Items[STK_MAX_ITEMS];
 } t_stk_Command;
@@ -207,8 +211,9 @@ typedef struct st_stk_Command {
 u8 stk4_1ScanSimCommand(const u8* pp_Data, u16 vp_Len, t_stk_Command* pp_Cmd);
 
 // A text string object's value (data coding scheme, then the text) decoded into pp_Out (at
-// most vp_Max octets); packed 7-bit text is unpacked.
-void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max);
+// most vp_Max octets); packed 7-bit text is unpacked. vp_Tag 0x0A: a USSD string, whose coding
+// scheme is a cell broadcast one (GSM 03.38 5); else an SMS one (GSM 03.38 4).
+void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max, u8 vp_Tag = 0x0D);
 
 // The SIM access process's answer to an ENVELOPE (body of vp_Len octets): its SW1 and the
 // response data the card gave (9E xx / 9F xx, 91 xx), within the body and 255 octets.
@@ -309,4 +314,5 @@ typedef struct st_stk_AppiSetupCallInd {
   t_stk_IconId s_IconId1;
   t_stk_AlphaId s_AlphaId2;
   t_stk_IconId s_IconId2;
+  t_upv_BcList s_BcList;  // the capability configuration parameters (length 0: speech)
 } t_stk_AppiSetupCallInd;

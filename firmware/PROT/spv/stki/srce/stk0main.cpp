@@ -23,6 +23,7 @@
 #include "stk_priv.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
+#include "upv5ucs2.h"
 #include "upvsap.h"
 
 const u8 a_stk_DefaultProfile[STK_PROFILE_SIZE] = {0xDF, 0xFF, 0xFF, 0xFF, 0x3F, 0x03, 0x00, 0xCC,
@@ -60,6 +61,11 @@ bool v_stk_CtrlChangeKept = false, v_stk_CmdModif = false;
 u8 a_stk_CtrlAnswer[255];
 u8 v_stk_CtrlAnswerLen = 0;
 bool v_stk_CrBit = false;
+// A text string of the coding scheme alone is sent as such (block 0x0700), else with length 0.
+bool v_stk_EmptyWithDcs = false;
+// A REFRESH is being carried out by the access process (its confirmation is awaited).
+bool v_stk_OngoingRefresh = false;
+u8 v_stk_RefreshType = 0;
 // POLL INTERVAL / POLLING OFF: the period goes to the SIM access process once the response is
 // confirmed.
 bool v_stk_ProactivePolling = false;
@@ -75,16 +81,55 @@ struct {
 t_stk_ItemObjects a_stk_Items[STK_MAX_ITEMS];
 u8 a_stk_ItemText[STK_MAX_ITEMS][250];
 
-// Envelopes: the one at the SIM and those waiting (event envelopes refused with 93 00).
-constexpr u8 k_Queue = 4;
+// Envelopes: the one at the SIM and those waiting (event and timer envelopes behind others, or
+// refused with 93 00). The waiting ones are blocks of kernel memory linked in arrival order, so
+// that none is dropped while the card is busy.
 struct t_stk_Envelope {
-  u8 v_Group;      // 2: sent at once; 0: waits behind the queued ones
-  u8 a_Data[264];  // length, then the BER-TLV
+  u8 v_Group;       // 2: sent at once; 0: waits behind the queued ones
+  u8 v_TimerId;     // a timer expiration (0xD7): its timer (1-8), its value re-stamped when sent
+  u32 v_StartTime;  // that timer's start on the time base
+  u8 a_Data[264];   // length, then the BER-TLV
+};
+struct t_stk_QueuedEnvelope {
+  t_stk_QueuedEnvelope* p_Next;
+  t_stk_Envelope s_Envelope;
 };
 t_stk_Envelope s_stk_EnvSent{};
 bool v_stk_EnvAtSim = false;
-t_stk_Envelope a_stk_EnvQueue[k_Queue];
-u8 v_stk_NbEnvelopesToSend = 0;
+t_stk_QueuedEnvelope* p_stk_EnvelopesToSend = nullptr;
+u16 v_stk_NbEnvelopesToSend = 0;
+// Appends an envelope (at the head: one the card refused, to go first again).
+void QueueEnvelope(const t_stk_Envelope& e, bool vp_First = false) {
+  auto* q = static_cast<t_stk_QueuedEnvelope*>(RtkGetMemory(static_cast<u16>(sizeof(t_stk_QueuedEnvelope))));
+  if (q == nullptr) {
+    din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x6C1E0300u);  // no memory left: this one is lost
+    return;
+  }
+  q->s_Envelope = e;
+  q->p_Next = nullptr;
+  if (vp_First || p_stk_EnvelopesToSend == nullptr) {
+    q->p_Next = p_stk_EnvelopesToSend;
+    p_stk_EnvelopesToSend = q;
+  } else {
+    t_stk_QueuedEnvelope* t = p_stk_EnvelopesToSend;
+    while (t->p_Next != nullptr) t = t->p_Next;
+    t->p_Next = q;
+  }
+  ++v_stk_NbEnvelopesToSend;
+}
+// Takes the first waiting envelope off the queue.
+t_stk_Envelope PopEnvelope() {
+  t_stk_QueuedEnvelope* q = p_stk_EnvelopesToSend;
+  const t_stk_Envelope e = q->s_Envelope;
+  p_stk_EnvelopesToSend = q->p_Next;
+  --v_stk_NbEnvelopesToSend;
+  RtkReleaseMemory(q);
+  return e;
+}
+void ReleaseEnvelopes() {
+  while (p_stk_EnvelopesToSend != nullptr) PopEnvelope();
+  v_stk_NbEnvelopesToSend = 0;
+}
 t_upv_RcvObject s_stk_RcvObject{};  // the requester of the envelope at the SIM
 // The events the SIM asked for with SET UP EVENT LIST (GSM 11.14 6.4.16), by event code.
 bool a_stk2_ListOfEvents[11] = {};
@@ -144,7 +189,15 @@ struct t_stk_Buffer {
   }
 };
 
+// The bound of a command's wait for the user interface or a supervisor: timer 0x3606, 300 s
+// (32,500 ticks of 120/13 ms), started when the command starts to wait and stopped by its
+// terminal response; its expiry answers the command (terminal or network currently unable).
+constexpr t_OperationType STK_GUARD_TIMER = 0x3606;
+constexpr u32 k_GuardTicks = 32500;
+t_TimerID GuardTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_GUARD_TIMER); }
+
 void SendTerminalResponse(u8 vp_Result, const u8* pp_Add, u8 vp_AddLen, const t_stk_Buffer* pp_Extra) {
+  RtkStopTimer(GuardTimer());
   t_stk_Buffer r;
   const t_stk_Object& d = s_stk_Cmd.s_Details;
   static const u8 k_Zero[3] = {0, 0, 0};
@@ -214,19 +267,37 @@ void FillIcon(const t_stk_Object& o, t_stk_IconId* pp_Out) {
   *pp_Out = {};
   if (o.v_Present && o.v_Length == 2) pp_Out->v_IconQualifier = Value(o)[0], pp_Out->v_IconId = Value(o)[1];
 }
-// An alpha identifier (GSM 11.11 annex B): 0x80, 0x81, 0x82 start UCS-2 forms; the default
-// alphabet is kept as it is, without its 0xFF padding.
+// An alpha identifier (GSM 11.11 annex B) as the user interface's text: 0x80, 0x81, 0x82 start
+// UCS-2 forms, given in the applications' UCS-2 form (0x80: {0x80, character count, the
+// characters}; 0x81, 0x82 as they are); the default alphabet in the handset's characters, without
+// its 0xFF padding and trailing spaces.
+// The octets of an alpha identifier's value (vp_Len) into pp_Out (vp_Max octets, NUL-ended):
+// returns the alphabet (2 UCS-2, 1 default, 255 empty) and sets *pp_OutLen.
+u8 AlphaText(const u8* v, u8 n, u8* pp_Out, u16 vp_Max, u8* pp_OutLen) {
+  *pp_OutLen = 0;
+  pp_Out[0] = 0;
+  while (n > 0 && v[n - 1] == 0xFF) --n;
+  if (n == 0) return 255;
+  if (v[0] == 0x80 || v[0] == 0x81 || v[0] == 0x82) {
+    upv5_3Ucs2RecStrToUcs2AppiStr(pp_Out, v + 1, static_cast<u16>(vp_Max - 1), static_cast<u16>(n - 1), v[0]);
+    u16 k = v[0] == 0x80 ? static_cast<u16>(2 + 2 * pp_Out[1]) : n;
+    if (k > vp_Max - 1) k = static_cast<u16>(vp_Max - 1);
+    pp_Out[k] = 0;
+    *pp_OutLen = static_cast<u8>(k);
+    return 2;
+  }
+  u16 k = upv0_12AllGsmFormatsToPCCFormat(v, n, pp_Out, vp_Max, UPV_DCS_OCTET);
+  while (k > 0 && pp_Out[k - 1] == ' ') pp_Out[--k] = 0;
+  *pp_OutLen = static_cast<u8>(k);
+  return 1;
+}
 void FillAlpha(const t_stk_Object& o, t_stk_AlphaId* pp_Out) {
   t_stk_AlphaId& a = *pp_Out;
   std::memset(&a, 0, sizeof a);
   a.v_Presence = o.v_Present;
   u8 n = o.v_Present ? o.v_Length : 0;
   if (n > 241) n = 241;
-  const u8* v = Value(o);
-  while (n > 0 && v[n - 1] == 0xFF) --n;
-  a.v_Alphabet = n == 0 ? 255 : (v[0] == 0x80 || v[0] == 0x81 || v[0] == 0x82) ? 2 : 1;
-  a.v_Length = n;
-  std::memcpy(a.a_AlphaId, v, n);
+  a.v_Alphabet = AlphaText(Value(o), n, a.a_AlphaId, sizeof a.a_AlphaId, &a.v_Length);
 }
 
 void ReleaseItems() {
@@ -254,12 +325,11 @@ t_RtkState MenuOrSelect() {
       return Refuse(STK_RES_DATA);
     }
     it.v_ItemIdentifier = Value(o)[0];
-    const u8 n = static_cast<u8>(o.v_Length - 1);
-    std::memcpy(a_stk_ItemText[i], Value(o) + 1, n);
-    a_stk_ItemText[i][n] = 0;
+    // The item's text is coded as an alpha identifier (GSM 11.14 12.9): the user interface's text.
+    const u8 alphabet = AlphaText(Value(o) + 1, static_cast<u8>(o.v_Length - 1), a_stk_ItemText[i],
+                                  sizeof a_stk_ItemText[i], &it.v_TextLength);
     it.p_Text = a_stk_ItemText[i];
-    it.v_TextLength = n;
-    it.v_Alphabet = n == 0 ? 4 : (Value(o)[1] >= 0x80 && Value(o)[1] <= 0x82) ? 2 : 1;
+    it.v_Alphabet = alphabet == 255 ? 4 : alphabet;
     it.v_NextAction = next != nullptr && i < c.s_NextAction.v_Length ? next[i] : 0;
     if (icons != nullptr && i + 1u < c.s_ItemIcons.v_Length) it.s_IconId = {icons[i + 1], icons[0]};
     it.p_Next = i + 1 < c.v_NumberOfItem ? &a_stk_Items[i + 1] : nullptr;
@@ -345,9 +415,21 @@ t_RtkState GetInput() {
 
 // A text string object (GSM 11.14 12.15) of the user's text: UCS-2 (coding 08), 8-bit (04) or
 // packed in the default alphabet (00, GSM 03.38 6.1.2.1.1; 7 spare bits at the end hold CR).
-void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t_stk_Buffer* pp_Out) {
+// vp_Handset: the text is in the handset's characters, given to the card in its default alphabet
+// (the handset's 0x80 is '@' 0x00, its extension characters escaped).
+void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t_stk_Buffer* pp_Out,
+                bool vp_Handset = false) {
   u8 v[1 + 240] = {};
   u16 n = 1;
+  u8 gsm[STK_TEXT_SIZE + 1];
+  if (vp_Handset && vp_Alphabet != 2) {
+    u8 pcc[STK_TEXT_SIZE + 1];
+    if (vp_Len > STK_TEXT_SIZE) vp_Len = STK_TEXT_SIZE;
+    std::memcpy(pcc, pp_Text, vp_Len);
+    pcc[vp_Len] = 0;
+    vp_Len = upv0_13PCCFormattoAllGsmFormats(pcc, gsm, STK_TEXT_SIZE, UPV_DCS_OCTET);
+    pp_Text = gsm;
+  }
   if (vp_Alphabet == 2) {
     v[0] = 0x08;
     if (vp_Len > 238) vp_Len = 238;
@@ -370,6 +452,9 @@ void TextObject(u8 vp_Alphabet, bool vp_Packed, const u8* pp_Text, u16 vp_Len, t
     std::memcpy(v + 1, pp_Text, vp_Len);
     n = static_cast<u16>(1 + vp_Len);
   }
+  // No characters: an empty text string (GSM 11.14 12.15), unless the configuration wants the
+  // coding scheme kept.
+  if (n == 1 && !v_stk_EmptyWithDcs) n = 0;
   pp_Out->Tlv(0x0D, v, n);
 }
 
@@ -532,11 +617,30 @@ t_RtkState LaunchBrowser() {
   return ar_stk_MMIWait;
 }
 
+// A file list (GSM 11.14 12.18): the number of files, then each file's path from the MF (3F00,
+// then DFs 7Fxx / 5Fxx, ending with the EF). True when the paths fill the object exactly and
+// are as many as announced.
+bool FileListHolds(const u8* pp_List, u8 vp_Len) {
+  if (vp_Len < 1) return false;
+  u8 files = 0;
+  for (u8 k = 1; k < vp_Len;) {
+    if (k + 1 >= vp_Len || pp_List[k] != 0x3F || pp_List[k + 1] != 0x00) return false;
+    k = static_cast<u8>(k + 2);
+    while (k + 1 < vp_Len && (pp_List[k] == 0x7F || pp_List[k] == 0x5F)) k = static_cast<u8>(k + 2);
+    if (k + 1 >= vp_Len || pp_List[k] == 0x3F || pp_List[k] == 0x7F || pp_List[k] == 0x5F) return false;
+    k = static_cast<u8>(k + 2);
+    ++files;
+  }
+  return files == pp_List[0];
+}
+
 t_RtkState Refresh() {
   const t_stk_Command& c = s_stk_Cmd;
   const t_stk_AppiRefreshInd ind{c.v_Number, c.v_Qualifier};
   if (c.v_Qualifier > 4) return Refuse(STK_RES_TYPE);
   if ((c.v_Qualifier == 1 || c.v_Qualifier == 2) && !c.s_FileList.v_Present) return Refuse(STK_RES_REQUIRED);
+  if ((c.v_Qualifier == 1 || c.v_Qualifier == 2) && !FileListHolds(Value(c.s_FileList), c.s_FileList.v_Length))
+    return Refuse(STK_RES_DATA);
   if (c.v_Qualifier == 4) {
     // A SIM reset would end the calls: busy on a call (GSM 11.14 6.4.7).
     u8 calls[7] = {};
@@ -545,7 +649,10 @@ t_RtkState Refresh() {
       if (st != 0) return Refuse(STK_RES_UNABLE, 2);
   }
   SendUi(APPI_STK_REFRESH_IND, &ind, sizeof ind);
+  v_stk_OngoingRefresh = true;
   if (c.v_Qualifier == 4) {
+    const u8 start[2 + 61] = {4, 0};
+    SendUi(APPI_STK_REFRESH_START_IND, start, sizeof start);
     upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_RESET_REQ, nullptr, 0);
     return ar_stk_SPVWait;
   }
@@ -568,24 +675,42 @@ t_RtkState Refresh() {
       k = static_cast<u8>(e + 2);
     }
   }
+  // The user interface learns what is read again before the access process starts.
+  SendUi(APPI_STK_REFRESH_START_IND, req, sizeof req);
+  v_stk_RefreshType = c.v_Qualifier;
   upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_REFRESH_REQ, req, static_cast<u16>(2 + req[1]));
   return ar_stk_SPVWait;
 }
 
-t_RtkState RefreshCnf(t_RtkObject*) {
+// The access process's answers, one per REFRESH: a second is no answer to anything.
+// The confirmation's octet: the files read besides the list (a file change that needs the
+// start-up files again): "performed with additional EFs read" (0x03) for a file change.
+t_RtkState RefreshCnf(t_RtkObject* o) {
+  if (!v_stk_OngoingRefresh) return nullptr;
+  v_stk_OngoingRefresh = false;
+  const t_MsgHeader* m = Msg(o);
+  const bool extra = upv_BodyLen(m) >= 1 && upv_Body(m)[0] != 0;
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
+  if (extra && v_stk_RefreshType == 1 && (v_stk_Result == STK_RES_OK)) return Answer(0x03);
   return Answer(v_stk_Result);
 }
-t_RtkState RefreshErr(t_RtkObject*) {
+// The access process could not: its cause (cause select, cause) as the result.
+t_RtkState RefreshErr(t_RtkObject* o) {
+  if (!v_stk_OngoingRefresh) return nullptr;
+  v_stk_OngoingRefresh = false;
+  const t_MsgHeader* m = Msg(o);
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
-  return Refuse(STK_RES_UNABLE, 0);
+  const u16 n = upv_BodyLen(m);
+  return AnswerCause(n >= 1 ? upv_Body(m)[0] : 16, n >= 2 ? upv_Body(m)[1] : 0);
 }
 t_RtkState ResetCnf(t_RtkObject*) {
+  if (!v_stk_OngoingRefresh) return nullptr;
+  v_stk_OngoingRefresh = false;
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
-  v_stk_NbEnvelopesToSend = 0;
+  ReleaseEnvelopes();
   v_stk_Started = false;
   v_stk_RedialKept = false;
   return a_stk_Init;
@@ -862,7 +987,7 @@ t_RtkState SendSs() {
 t_RtkState SendUssd() {
   const t_stk_Command& c = s_stk_Cmd;
   t_stk_Text t{};
-  stk4_7CodingStructuredString(Value(c.s_UssdString), c.s_UssdString.v_Length, &t, STK_TEXT_SIZE);
+  stk4_7CodingStructuredString(Value(c.s_UssdString), c.s_UssdString.v_Length, &t, STK_TEXT_SIZE, 0x0A);
   auto& q = s_stk_UssdReq;
   std::memset(&q, 0, sizeof q);
   q.v_RestrictionCmd = 1;
@@ -978,6 +1103,24 @@ constexpr t_OperationType STK_REDIAL_TIMER = 0x360E;
 u8 v_stk_AttemptNumber = 0;
 u32 v_stk_MaximumDuration = 0;
 t_TimerID RedialTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_STK), STK_REDIAL_TIMER); }
+// The SIM's call control changed the toolkit's call into another call (GSM 11.14 9.1): the
+// card's number, DTMF digits, CLIR and bearers from the call supervisor's refusal; the call goes
+// with them without asking the card again, and its response says "modified" (0x05).
+bool v_stk_ControlBySimModified = false;
+t_spc_AppiMoSetupErr s_stk_NewCall{};
+
+// The capability configuration parameters (GSM 11.14 12.4: the bearer capability of GSM 04.08
+// 10.5.4.5 after its length octet) as the call's first bearer capability; none: a speech call.
+void CallBearers(t_upv_BcList* pp_Out) {
+  const t_stk_Object& o = s_stk_Cmd.s_Ccp;
+  *pp_Out = {};
+  if (!o.v_Present || o.v_Length < 2) return;
+  u8 n = Value(o)[0];
+  if (n > o.v_Length - 1) n = static_cast<u8>(o.v_Length - 1);
+  if (n > UPV_BC_SIZE) n = UPV_BC_SIZE;
+  pp_Out->s_BcList1.v_Length = n;
+  std::memcpy(pp_Out->s_BcList1.a_Contents, Value(o) + 1, n);
+}
 
 t_RtkState SetUpCall() {
   const t_stk_Command& c = s_stk_Cmd;
@@ -988,7 +1131,9 @@ t_RtkState SetUpCall() {
   ind.v_SetupCallType = c.v_Qualifier;
   FillAlpha(c.s_Alpha, &ind.s_AlphaId1);
   FillIcon(c.s_Icon, &ind.s_IconId1);
-  ind.s_AlphaId2.v_Alphabet = 255;
+  FillAlpha(c.s_Alpha2, &ind.s_AlphaId2);
+  FillIcon(c.s_Icon2, &ind.s_IconId2);
+  CallBearers(&ind.s_BcList);
   v_stk_CurrentCallId = 0;
   v_stk_AttemptNumber = 0;
   v_stk_MaximumDuration = 0;
@@ -1017,6 +1162,16 @@ t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
   upv0_63PhoneNumAndDtmfStringToDecodedFormat(&nd, &clir, &r.s_CalledNumber, dtmf);
   std::memcpy(r.a_DtmfBuffer, dtmf, strnlen(dtmf, SPC_DTMF_SIZE - 1));
   r.v_ClirSelect = clir;
+  CallBearers(&r.s_BcList);
+  if (v_stk_ControlBySimModified) {
+    // The card's call (restriction command 4: decided, not asked again).
+    const auto& d = s_stk_NewCall.u_RestrictionData;
+    r.s_CalledNumber = d.s_CalledNumber;
+    r.v_ClirSelect = d.v_ClirSelect;
+    std::memcpy(r.a_DtmfBuffer, d.a_DtmfBuffer, SPC_DTMF_SIZE);
+    r.a_DtmfBuffer[SPC_DTMF_SIZE - 1] = 0;
+    r.s_BcList = d.s_BcList;
+  }
   r.v_CugIndex = 0xFFFF;
   r.v_ALSLineId = 255;
   upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
@@ -1050,6 +1205,7 @@ void EndCallInd(u8 vp_Reason) {
 t_RtkState SetupCallRsp(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   if (upv_BodyLen(m) >= 2 && upv_Body(m)[1] == 2) v_stk_Result = STK_RES_ICON;
+  if (v_stk_ControlBySimModified) return SendSetupReq(4);
   const u8 q = s_stk_Cmd.v_Qualifier;
   u8 calls[SPC_NB_CALLS] = {};
   spc2_93SetCallIdListStatus(calls);
@@ -1190,10 +1346,37 @@ t_RtkState CallAnswer(t_RtkObject* o) {
       return nullptr;
     case APPI_CALL_MO_CONNECT_IND:
       if (n < 1 || b[0] != v_stk_CurrentCallId) return nullptr;
+      if (v_stk_ControlBySimModified) {
+        v_stk_ControlBySimModified = false;
+        if ((v_stk_Result & 0xF0) == 0) v_stk_Result = 0x05;  // performed, modified by call control
+      }
       return Answer(v_stk_Result);
     case APPI_CALL_MO_SETUP_ERR:
       if (n >= 2 && b[0] == STK_CAUSE_SELECT_SIM && b[1] == STK_CAUSE_MODIFIED && v_stk_CtrlChangeKept)
         return NewAttempt();
+      if (n >= 5 && b[0] == STK_CAUSE_SELECT_SIM && b[1] == STK_CAUSE_MODIFIED && b[4] == STK_CTRL_CALL &&
+          !v_stk_ControlBySimModified) {
+        // Another call: the user is told of it (no confirmation asked), then it goes.
+        std::memset(&s_stk_NewCall, 0, sizeof s_stk_NewCall);
+        std::memcpy(&s_stk_NewCall, b, n < sizeof s_stk_NewCall ? n : sizeof s_stk_NewCall);
+        v_stk_ControlBySimModified = true;
+        v_stk_CurrentCallId = 0;
+        t_stk_AppiSetupCallInd ind{};
+        ind.v_CommandNumber = s_stk_Cmd.v_Number;
+        ind.v_TypeOfCommand = STK_CMD_SETUP_CALL;
+        ind.v_Confirmation = 0;
+        ind.v_SetupCallType = s_stk_Cmd.v_Qualifier;
+        const t_spc_AlphaId& a = s_stk_NewCall.s_AlphaId;
+        const u8 len = static_cast<u8>(strnlen(reinterpret_cast<const char*>(a.a_Text), 241));
+        ind.s_AlphaId1.v_Presence = len != 0;
+        ind.s_AlphaId1.v_Alphabet = len != 0 ? a.v_Alphabet : 255;
+        ind.s_AlphaId1.v_Length = len;
+        std::memcpy(ind.s_AlphaId1.a_AlphaId, a.a_Text, len);
+        ind.s_AlphaId2.v_Alphabet = 255;
+        SendUi(APPI_STK_SETUP_CALL_IND, &ind, sizeof ind);
+        return ar_stk_MMIWait;
+      }
+      v_stk_ControlBySimModified = false;
       RetrieveCall();
       return AnswerCause(n >= 1 ? b[0] : 16, n >= 2 ? b[1] : 0);
     default: {
@@ -1295,7 +1478,17 @@ t_RtkState StartInitReq(t_RtkObject* o) {
   u32 w = 0;
   if (conf != nullptr) std::memcpy(&w, conf + 12, 4);
   v_stk_CrBit = (w >> 22) & 1;
+  v_stk_EmptyWithDcs = (w >> 23) & 1;
   v_stk_Started = true;
+  // Default polling: block 0x0F54's interval (units of about 10 s) when the card offers the
+  // proactive SIM (file-table entry 71).
+  const u8* poll = Block(0x0F54);
+  if (poll != nullptr && poll[0] != 0 && upv1_GetActivation(71) == 2) {
+    const u32 ticks = static_cast<u32>(poll[0] * 10000000ull / 9230u + 1u);
+    u8 t[4];
+    std::memcpy(t, &ticks, 4);
+    SendSap(MOBI_SAP_PROACTIVE_POLLING_REQ, t, 4);
+  }
   acc3_130EndOfSpvInit(PROCESS_STK, m);
   return ar_stk_Idle;
 }
@@ -1305,11 +1498,13 @@ t_RtkState StartInitReq(t_RtkObject* o) {
 t_RtkState SwitchOff(t_RtkObject*) {
   StopAllTimers();
   RtkStopTimer(RedialTimer());
-  v_stk_NbEnvelopesToSend = 0;
+  RtkStopTimer(GuardTimer());
+  ReleaseEnvelopes();
   v_stk_EnvAtSim = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   v_stk_UserLanguage = k_LanguageUnknown;
   v_stk_LocalInfoAsked = false;
+  v_stk_OngoingRefresh = false;
   t_RtkState next = nullptr;
   if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
   ReleaseItems();
@@ -1351,7 +1546,15 @@ t_RtkState LocalInfoInd(t_RtkObject* o) {
   return SendEvent(3, DEV_TERMINAL, &x);
 }
 
+t_RtkState SimToolkitCommand(t_RtkObject* o);
+// A proactive command: carried out, and its wait for the user interface or a supervisor bounded.
 t_RtkState SimToolkitInd(t_RtkObject* o) {
+  const t_RtkState next = SimToolkitCommand(o);
+  if (next == ar_stk_MMIWait || next == ar_stk_SPVWait)
+    RtkStartTimer(GuardTimer(), k_StkTask, k_GuardTicks, RTK_TIMER_ONE_SHOT, 0);
+  return next;
+}
+t_RtkState SimToolkitCommand(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u16 n = upv_BodyLen(m);
   const u8* b = upv_Body(m);
@@ -1361,7 +1564,7 @@ t_RtkState SimToolkitInd(t_RtkObject* o) {
   std::memset(a_stk_CmdData, 0, sizeof a_stk_CmdData);
   if (len) std::memcpy(a_stk_CmdData, b + 2, len);
   v_stk_CmdLen = len;
-  v_stk_CmdModif = v_stk_CtrlChangeKept = false;
+  v_stk_CmdModif = v_stk_CtrlChangeKept = v_stk_ControlBySimModified = false;
   v_stk_Result = stk4_1ScanSimCommand(a_stk_CmdData, len, &s_stk_Cmd);
   const t_stk_Command& c = s_stk_Cmd;
   v_TypeOfCommand = c.v_Type;
@@ -1476,6 +1679,8 @@ t_RtkState CommandRsp(t_RtkObject* o) {
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const u8 icon = n >= 2 ? b[1] : 0;
+  // The answer to an earlier command (one already answered at its bound) answers nothing.
+  if (n >= 1 && b[0] != s_stk_Cmd.v_Number) return nullptr;
   if (m->v_OperationType == APPI_STK_REMOVE_MENU_RSP) ReleaseItems();
   return Answer(IconResult(icon));
 }
@@ -1501,7 +1706,7 @@ t_RtkState GetInkeyRsp(t_RtkObject* o) {
     const u8 yn = r.a_Char[0] == 1 ? 1 : 0;
     TextObject(4, false, &yn, 1, &x);
   } else {
-    TextObject(r.v_Alphabet, false, r.a_Char, r.v_Alphabet == 2 ? 2 : 1, &x);
+    TextObject(r.v_Alphabet, false, r.a_Char, r.v_Alphabet == 2 ? 2 : 1, &x, true);
   }
   return Answer(IconResult(r.v_IconDisplay), &x);
 }
@@ -1514,16 +1719,31 @@ t_RtkState GetInputRsp(t_RtkObject* o) {
   u16 n = r.s_Text.v_Length;
   if (n > STK_TEXT_SIZE) n = STK_TEXT_SIZE;
   t_stk_Buffer x;
-  TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x);
+  TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x, true);
   return Answer(IconResult(r.v_IconDisplay), &x);
 }
 
 // APPI_STK_COMMAND_RJT {command number, cause select, cause}: the user's causes (18).
+// During SET UP CALL a cause other than 1, 2, 3, 16, 26, 32, 34, 35 also releases the toolkit's
+// call the call supervisor is setting up.
 t_RtkState CommandRjt(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const u8 sel = n >= 2 ? b[1] : 0, cause = n >= 3 ? b[2] : 0;
+  if (v_TypeOfCommand == STK_CMD_SETUP_CALL) {
+    static constexpr u8 k_Kept[] = {1, 2, 3, 16, 26, 32, 34, 35};
+    bool keep = false;
+    for (u8 k : k_Kept) keep = keep || k == cause;
+    if (!keep && v_stk_CurrentCallId != 0 && !v_stk_ControlBySimModified) {
+      t_spc_AppiDisconnectReq r{};
+      r.v_CallId = v_stk_CurrentCallId;
+      r.v_DisconnectType = 16;
+      upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+    }
+    v_stk_ControlBySimModified = false;
+    RtkStopTimer(RedialTimer());
+  }
   return AnswerCause(sel, cause);
 }
 
@@ -1531,11 +1751,8 @@ t_RtkState SendEnvelope(const t_stk_Envelope& e);
 // An event that came while the card had a terminal response goes now.
 t_RtkState SendQueued() {
   if (v_stk_NbEnvelopesToSend == 0 || v_stk_EnvAtSim) return ar_stk_Idle;
-  const t_stk_Envelope e = a_stk_EnvQueue[0];
-  for (u8 i = 1; i < v_stk_NbEnvelopesToSend; ++i) a_stk_EnvQueue[i - 1] = a_stk_EnvQueue[i];
-  --v_stk_NbEnvelopesToSend;
   v_stk_CtrlBack = ar_stk_Idle;
-  return SendEnvelope(e);
+  return SendEnvelope(PopEnvelope());
 }
 
 t_RtkState TerminalResponseCnf(t_RtkObject* o) {
@@ -1584,8 +1801,15 @@ t_RtkState SendEnvelope(const t_stk_Envelope& e) {
   Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
   if (now != ar_stk_SIMWait && now != nullptr) v_stk_CtrlBack = now;
   s_stk_EnvSent = e;
+  if (e.v_TimerId != 0 && e.a_Data[1] == 0xD7 && v_stk_TimeCountState) {
+    // A timer expiration that waited: the time elapsed up to now (the value object's last three
+    // octets).
+    u8 value[3];
+    TicksToValue(static_cast<u64>(e.v_StartTime) - TimeNow(), value);
+    std::memcpy(s_stk_EnvSent.a_Data + e.a_Data[0] - 2, value, 3);
+  }
   v_stk_EnvAtSim = true;
-  SendSap(MOBI_SAP_ENVELOPE_REQ, e.a_Data, static_cast<u16>(e.a_Data[0] + 1));
+  SendSap(MOBI_SAP_ENVELOPE_REQ, s_stk_EnvSent.a_Data, static_cast<u16>(s_stk_EnvSent.a_Data[0] + 1));
   return ar_stk_SIMWait;
 }
 
@@ -1656,34 +1880,51 @@ t_RtkState ControlAnswer(const t_MsgHeader* pp_Msg, bool vp_Ok);
 t_RtkState CtrlBack();
 t_RtkState EnvBack() { return v_stk_CtrlBack != nullptr ? v_stk_CtrlBack : CtrlBack(); }
 
+// Once the card has answered an envelope: the next waiting one goes (the card is free), else
+// back to the state the first was sent from.
+t_RtkState AfterEnvelope(t_RtkState vp_Back) {
+  if (v_stk_NbEnvelopesToSend != 0 && !v_stk_EnvAtSim) return SendEnvelope(PopEnvelope());
+  return vp_Back;
+}
+// A command in progress that waits for the user interface or a supervisor.
+bool CommandWaits(t_RtkState vp_State) { return vp_State == ar_stk_MMIWait || vp_State == ar_stk_SPVWait; }
+
 t_RtkState EnvelopeAnswer(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
   const bool ok = (m->v_OperationType & 7) == MOBI_SAP_CNF;
+  if (!v_stk_EnvAtSim) return nullptr;
   v_stk_EnvAtSim = false;
   const u8 tag = s_stk_EnvSent.a_Data[1];
   const u8 to = s_stk_RcvObject.v_ProcessName, inst = s_stk_RcvObject.v_ProcessInst;
-  if (tag == 0xD4 || tag == 0xD5) return ControlAnswer(m, ok);
-  if (tag == 0xD7 && (ok || n < 3 || b[2] != 0x93)) {
+  if (tag == 0xD4 || tag == 0xD5) return AfterEnvelope(ControlAnswer(m, ok));
+  const bool busy = !ok && n >= 3 && b[2] == 0x93;
+  if (busy && s_stk_EnvSent.v_Group == 0) {
+    // Toolkit busy (93 00): an event or timer envelope waits, first, for the card to be free. A
+    // command that waits for the user or a supervisor carries on meanwhile: its terminal
+    // response goes, and the queue follows it.
+    QueueEnvelope(s_stk_EnvSent, true);
+    const u8 one = 1;
+    SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &one, 1);
+    return CommandWaits(EnvBack()) ? EnvBack() : nullptr;
+  }
+  if (tag == 0xD7) {
     v_stk_TimerIdOfEnvSent = 0;
-    return EnvBack();
+    return AfterEnvelope(EnvBack());
   }
   if (!ok) {
-    // Toolkit busy (93 00): an event envelope waits for the card to be free.
-    const u8 sw1 = n >= 3 ? b[2] : 0;
-    if (sw1 == 0x93 && s_stk_EnvSent.v_Group == 0 && v_stk_NbEnvelopesToSend < k_Queue) {
-      a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = s_stk_EnvSent;
-      const u8 one = 1;
-      SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &one, 1);
-      return nullptr;
-    }
     if (tag == 0xD3) rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_STK_MENU_SELECTION_ERR, nullptr, 0);
     if (tag == 0xD1) {
-      const u8 rjt[2] = {71, 13};
+      // The card's status word 1 and the decoded cause; 71, 13 when the error says nothing.
+      u8 rjt[2] = {71, 13};
+      if (n >= 4) {
+        rjt[0] = b[2];
+        rjt[1] = upv0_90DecodeSimErrorCause(reinterpret_cast<const t_sap_MobiErr*>(m));
+      }
       rap1_10SendAppiBody(PROCESS_STK, to, inst, APPI_SMS_PP_DATA_DOWNLOAD_RJT, rjt, 2);
     }
-    return ar_stk_Idle;
+    return AfterEnvelope(EnvBack());
   }
   u8 sw1 = 0x90;
   const u8* data = nullptr;
@@ -1702,7 +1943,7 @@ t_RtkState EnvelopeAnswer(t_RtkObject* o) {
     rap1_10SendAppiBody(PROCESS_STK, to, inst, rjt ? APPI_SMS_PP_DATA_DOWNLOAD_RJT : APPI_SMS_PP_DATA_DOWNLOAD_RSP, a,
                         static_cast<u16>(k + dl));
   }
-  return EnvBack();
+  return AfterEnvelope(EnvBack());
 }
 
 t_RtkState CtrlBack() { return v_TypeOfCommand != 0 ? ar_stk_SPVWait : v_stk_Started ? ar_stk_Idle : a_stk_Init; }
@@ -1839,8 +2080,10 @@ t_RtkState TimerExpiration(t_RtkObject* o) {
   env.s_Objects.Tlv(0x25, value, 3);
   t_stk_Envelope e{};
   env.Close(0xD7, 0, &e);
+  e.v_TimerId = id;
+  e.v_StartTime = t.v_StartTime;
   if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim) {
-    if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
+    QueueEnvelope(e);
     return nullptr;
   }
   v_stk_CtrlBack = CtrlBack();
@@ -1848,17 +2091,17 @@ t_RtkState TimerExpiration(t_RtkObject* o) {
 }
 
 t_RtkState CardAvailableInd(t_RtkObject*) {
+  if (v_stk_EnvAtSim) return nullptr;  // the queue goes on behind the envelope at the card
   if (v_stk_NbEnvelopesToSend == 0) {
     const u8 zero = 0;
     SendSap(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ, &zero, 1);
     return ar_stk_SIMWait;
   }
-  const t_stk_Envelope e = a_stk_EnvQueue[0];
-  for (u8 i = 1; i < v_stk_NbEnvelopesToSend; ++i) a_stk_EnvQueue[i - 1] = a_stk_EnvQueue[i];
-  --v_stk_NbEnvelopesToSend;
-  return SendEnvelope(e);
+  return SendEnvelope(PopEnvelope());
 }
-t_RtkState CardAvailableCnf(t_RtkObject*) { return v_stk_NbEnvelopesToSend == 0 ? EnvBack() : nullptr; }
+t_RtkState CardAvailableCnf(t_RtkObject*) {
+  return v_stk_NbEnvelopesToSend == 0 && !v_stk_EnvAtSim ? EnvBack() : nullptr;
+}
 
 // An event the user interface reports: the one-shot user-activity envelope (event 4), when the
 // SIM asked for it.
@@ -1876,7 +2119,7 @@ t_RtkState SendEvent(u8 vp_Event, u8 vp_Source, const t_stk_Buffer* pp_Objects) 
   t_RtkState now = nullptr;
   Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
   if (v_stk_NbEnvelopesToSend != 0 || v_stk_EnvAtSim || now == ar_stk_SIMWait) {
-    if (v_stk_NbEnvelopesToSend < k_Queue) a_stk_EnvQueue[v_stk_NbEnvelopesToSend++] = e;
+    QueueEnvelope(e);
     return nullptr;
   }
   return SendEnvelope(e);
@@ -1974,6 +2217,35 @@ t_RtkState CallEvent(t_RtkObject* o) {
   return SendEvent(2, d.v_CauseSelect == 67 ? DEV_NETWORK : DEV_TERMINAL, &x);
 }
 
+// The wait of a command ended unanswered: terminal currently unable (0x20) for the user interface
+// or a supervisor of the handset, network currently unable (0x21) for a request to the network;
+// a SET UP CALL between its redials waits on.
+t_RtkState GuardExpiry(t_RtkObject* o) {
+  if (o->v_TypeOfObj != RTK_OBJ_TIMER || v_TypeOfCommand == 0) return nullptr;
+  if (v_TypeOfCommand == STK_CMD_SETUP_CALL && RtkTimerExtractValue(RedialTimer()) != 0) {
+    RtkStartTimer(GuardTimer(), k_StkTask, k_GuardTicks, RTK_TIMER_ONE_SHOT, 0);
+    return nullptr;
+  }
+  t_RtkState now = nullptr;
+  Rtk05_9GetActiveProcessState(PROCESS_STK, &now);
+  const u8 t = v_TypeOfCommand;
+  const bool network = t == STK_CMD_SETUP_CALL || t == STK_CMD_SEND_SS || t == STK_CMD_SEND_USSD ||
+                       t == STK_CMD_SEND_SMS || t == STK_CMD_SEND_DTMF;
+  if (v_stk_OngoingDtmf) DtmfRegistrations(RAP_MODE_UNREGISTER);
+  v_stk_LocalInfoAsked = false;
+  v_stk_OngoingRefresh = false;
+  v_stk_ControlBySimModified = false;
+  RtkStopTimer(RedialTimer());
+  return Refuse(now == ar_stk_SPVWait && network ? 0x21 : STK_RES_UNABLE, 0);
+}
+
+// APPI_STK_SETUP_CALL_TERMINATED_REQ: the user interface is done with the toolkit's call; the
+// first attempt kept for the card's control of its redials goes.
+t_RtkState SetUpCallTerminatedReq(t_RtkObject*) {
+  v_stk_RedialKept = false;
+  return nullptr;
+}
+
 t_RtkState Default(t_RtkObject* o) {
   if (o->v_TypeOfObj == RTK_OBJ_MESSAGE)
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, 0x6CFF0000u + Msg(o)->v_OperationType);
@@ -2028,6 +2300,8 @@ const t_OperationType ar_stk_Saved[] = {MOBI_SAP_SIM_TOOLKIT_IND,
 
 extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
+    STK_STAY(STK_GUARD_TIMER, nullptr),
+    STK_STAY(APPI_STK_SETUP_CALL_TERMINATED_REQ, SetUpCallTerminatedReq),
     STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
     // The router's call indications that do not concern a command in progress.
     STK_STAY(APPI_CALL_DISCONNECT_IND, nullptr),
@@ -2042,6 +2316,8 @@ extern const t_OperationDescriptor ar_stk_Common[] = {
     STK_STAY(APPI_CALL_DISCONNECT_ERR, nullptr),
     STK_STAY(APPI_CALL_RETRIEVE_CNF, nullptr),
     STK_STAY(APPI_CALL_RETRIEVE_ERR, nullptr),
+    // The card's acknowledgement of a request made while a command went on.
+    STK_STAY(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, nullptr),
     RTK_SAVE_ROW(ar_stk_Saved),
     RTK_DEFAULT_ROW(Default, nullptr),
 };
@@ -2067,6 +2343,11 @@ extern const t_OperationDescriptor ar_stk_Idle[] = {
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_MMIWait[] = {
+    // The access process runs the start-up again during a REFRESH: the state is kept.
+    STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
+    STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),
     STK_CALL_EVENT_ROWS,
     STK_LANGUAGE_ROWS,
     STK_TIMER_ROWS,
@@ -2082,6 +2363,7 @@ extern const t_OperationDescriptor ar_stk_MMIWait[] = {
     STK_ROW(APPI_STK_NOTIFICATION_RSP, NotificationRsp),
     STK_ROW(APPI_STK_SETUP_CALL_RSP, SetupCallRsp),
     STK_ROW(APPI_STK_REPORT_RSP, ReportRsp),
+    STK_ROW(STK_GUARD_TIMER, GuardExpiry),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 extern const t_OperationDescriptor ar_stk_SIMWait[] = {
@@ -2092,9 +2374,20 @@ extern const t_OperationDescriptor ar_stk_SIMWait[] = {
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_CNF, CardAvailableCnf),
     STK_ROW(MOBI_SAP_SMART_CARD_AVAILABLE_INFO_IND, CardAvailableInd),
     STK_STAY(APPI_PAP_READ_LANGUAGE_CNF, LanguageCnf),
-    RTK_CONTINUE_ROW(ar_stk_Common),
+    STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(SPV_NEW_STATUS_IND, SwitchOff),
+    STK_ROW(APPI_NET_LOCAL_INFO_IND, LocalInfoInd),
+    STK_STAY(APPI_STK_SETUP_CALL_TERMINATED_REQ, SetUpCallTerminatedReq),
+    // Everything else waits for the card's answer: the answers of the user interface and of the
+    // supervisors to a command that goes on behind an envelope are served once it is back.
+    RTK_SAVE_ROW(nullptr),
+    RTK_DEFAULT_ROW(Default, nullptr),
 };
 extern const t_OperationDescriptor ar_stk_SPVWait[] = {
+    STK_STAY(SPV_DIR_START_INIT_EXT3_REQ, StartInitReq),
+    STK_ROW(APPI_STK_USER_ACTIVITY_IND, UserActivity),
+    STK_ROW(APPI_STK_IDLE_SCREEN_AVAILABLE_IND, UserActivity),
+    STK_ROW(APPI_STK_WAP_BROWSER_DEACTIVATED_IND, BrowserTermination),
     STK_ROW(APPI_CALL_MO_SETUP_CNF, CallAnswer),
     STK_ROW(APPI_CALL_MO_SETUP_ERR, CallAnswer),
     STK_ROW(APPI_CALL_MO_CONNECT_IND, CallAnswer),
@@ -2131,6 +2424,7 @@ extern const t_OperationDescriptor ar_stk_SPVWait[] = {
     STK_ROW(MOBI_CLK_TIME_DATE_CNF, LocalInfoCnf),
     STK_ROW(APPI_PAP_READ_LANGUAGE_IND, LanguageInd),
     STK_ROW(APPI_PAP_SAVE_LANGUAGE_IND, LanguageInd),
+    STK_ROW(STK_GUARD_TIMER, GuardExpiry),
     RTK_CONTINUE_ROW(ar_stk_Common),
 };
 
@@ -2152,8 +2446,10 @@ void stk0_0InitProcess() {
   v_stk_OngoingDtmf = false;
   ReleaseItems();
   v_TypeOfCommand = 0;
+  p_stk_EnvelopesToSend = nullptr;  // a new process: nothing of a former one is kept
   v_stk_NbEnvelopesToSend = 0;
   v_stk_EnvAtSim = false;
+  v_stk_OngoingRefresh = false;
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   std::memset(a_stk_ListTimerId, 0, sizeof a_stk_ListTimerId);
   v_stk_TimeCountState = false;

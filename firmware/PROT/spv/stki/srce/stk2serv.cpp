@@ -45,7 +45,8 @@ u16 stk22_47PackSubmit(const u8* pp_Tpdu, u16 vp_Len, u8* pp_Out, u16 vp_Max) {
 void stk20_9FillResultAndAdditional(u8 vp_CommandType, u8 vp_CauseSelect, u8 vp_Cause, u8* pp_Result, u8* pp_Add) {
   u8 r = STK_RES_UNABLE, a = 0;
   const bool ss = vp_CommandType == STK_CMD_SEND_SS, ussd = vp_CommandType == STK_CMD_SEND_USSD;
-  const u8 s = vp_CauseSelect, c = vp_Cause;
+  // A SIM cause 13 (no error message to give) counts as the card's unusable answer (9).
+  const u8 s = vp_CauseSelect, c = s == 71 && vp_Cause == 13 ? 9 : vp_Cause;
   if (s == 71) {
     // The SIM's call control: not allowed (permanent), or its answer could not be used.
     r = c == 9 || c == 11 ? 0x39 : STK_RES_BEYOND;

@@ -239,7 +239,7 @@ u8 stk30_6SimControlReaction(const u8* pp_Answer, u16 vp_Len, const t_stk_Contro
         if (type == 255) type = STK_CTRL_USSD;
         if (type != STK_CTRL_USSD) break;
         t_stk_Text t;
-        stk4_7CodingStructuredString(val, len, &t, STK_CTRL_USSD_SIZE - 1);
+        stk4_7CodingStructuredString(val, len, &t, STK_CTRL_USSD_SIZE - 1, 0x0A);
         std::memset(o.a_Data, 0, sizeof o.a_Data);
         o.a_Data[0] = 1;  // any text
         o.a_Data[1] = t.v_Alphabet == 2 ? 2 : t.v_Alphabet == 4 ? 1 : 0;

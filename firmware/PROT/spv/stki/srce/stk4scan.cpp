@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "stk_priv.h"
+#include "upv0fct.h"
 
 namespace {
 
@@ -83,11 +84,11 @@ constexpr t_stk4_TagInfo a_SendUssd[] = {k_Alpha, {T_USSD, M, 1, 161, &C::s_Ussd
 constexpr t_stk4_TagInfo a_SetupCall[] = {k_Alpha,
                                           k_Icon,
                                           {T_ADDRESS, M, 1, 44, &C::s_Address},
-                                          {T_CCP, O, 1, 18, nullptr},
-                                          {T_SUBADDR, O, 1, 21, nullptr},
+                                          {T_CCP, O, 1, 18, &C::s_Ccp},
+                                          {T_SUBADDR, O, 1, 21, &C::s_Subaddress},
                                           {T_DURATION, O, 2, 2, &C::s_Duration},
-                                          {T_ALPHA, O, 0, 241, nullptr},
-                                          {T_ICON, O, 2, 2, nullptr}};
+                                          {T_ALPHA, O, 0, 241, &C::s_Alpha2},
+                                          {T_ICON, O, 2, 2, &C::s_Icon2}};
 constexpr t_stk4_TagInfo a_Refresh[] = {{T_FILES, O, 0, 249, &C::s_FileList}};
 constexpr t_stk4_TagInfo a_EventList[] = {{T_EVENTS, M, 0, 249, &C::s_Events}};
 constexpr t_stk4_TagInfo a_Timer[] = {{T_TIMER_ID, M, 1, 1, &C::s_TimerId}, {T_TIMER_VAL, O, 3, 3, &C::s_TimerValue}};
@@ -250,7 +251,7 @@ u8 stk4_1ScanSimCommand(const u8* pp_Data, u16 vp_Len, t_stk_Command* pp_Cmd) {
   return result;
 }
 
-void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max) {
+void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp_Out, u16 vp_Max, u8 vp_Tag) {
   t_stk_Text& o = *pp_Out;
   o.v_Alphabet = 255;
   o.v_Length = 0;
@@ -260,12 +261,18 @@ void stk4_7CodingStructuredString(const u8* pp_Value, u16 vp_Len, t_stk_Text* pp
   const u8 dcs = pp_Value[0];
   const u8* d = pp_Value + 1;
   const u16 n = static_cast<u16>(vp_Len - 1);
-  // SMS data coding scheme (GSM 03.38 4): general coding and the 0xF0 group.
+  // SMS data coding scheme (GSM 03.38 4): general coding and the 0xF0 group; a USSD string
+  // (tag 0x0A) has a cell broadcast one (GSM 03.38 5: 0x0F is the default alphabet).
   u8 alphabet = 0;
-  if ((dcs & 0xC0) == 0x00)
+  if (vp_Tag == 0x0A) {
+    t_upv_DataCodingScheme d{};
+    upv0_83DcsDecoding(dcs, &d);
+    alphabet = d.v_Alphabet == UPV_ALPHABET_GSM ? 0 : d.v_Alphabet == UPV_ALPHABET_UCS2 ? 2 : 1;
+  } else if ((dcs & 0xC0) == 0x00) {
     alphabet = (dcs >> 2) & 3;
-  else if ((dcs & 0xF0) == 0xF0)
+  } else if ((dcs & 0xF0) == 0xF0) {
     alphabet = (dcs & 0x04) ? 1 : 0;
+  }
   if (alphabet == 3) alphabet = 1;
   u16 out = 0;
   if (alphabet == 0) {

@@ -6,6 +6,7 @@
 #include "hfd2pro.h"
 #include "l23guf.h"
 #include "spvcbi.h"
+#include "upv0fct.h"
 
 namespace {
 
@@ -193,6 +194,27 @@ TEST(SpbPages, DeliveryDownloadAndDrops) {
     EXPECT_TRUE(s.to(MMI, APPI_CB_RECEIVE_MSG_IND).empty());
     EXPECT_TRUE(s.to(STK, APPI_CB_DOWNLOAD_IND).empty());
   }
+}
+
+// The terminal profile's first octet (GSM 11.14 5.2) says whether the handset downloads cell
+// broadcast pages to the card: bit 2 (0x04) "cell broadcast data download", not bit 1 (0x02,
+// SMS-PP data download). 0xDD has the first and not the second: the page goes to the toolkit;
+// 0xDB has the second and not the first: it does not.
+TEST(SpbPages, DataDownloadFollowsTheCellBroadcastBitOfTheProfile) {
+  CbRig s(ids({0x0032}, 30), ids({0x1001}, 10));
+  const u8 kept = a_upv_TerminalProfile[0];
+  struct Case {
+    u8 octet1;
+    std::size_t downloads;
+  } cases[] = {{0xDD, 1}, {0xDB, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.octet1));
+    a_upv_TerminalProfile[0] = c.octet1;  // between the steps of simulated time
+    s.air(page(0x1001, 0x00, pack7("data", 82)));
+    EXPECT_EQ(s.to(STK, APPI_CB_DOWNLOAD_IND).size(), c.downloads);
+    EXPECT_TRUE(s.to(MMI, APPI_CB_RECEIVE_MSG_IND).empty());
+  }
+  a_upv_TerminalProfile[0] = kept;
 }
 
 TEST(SpbZone, AZoneRequestWithoutAPageGetsOneEmptyAnswer) {

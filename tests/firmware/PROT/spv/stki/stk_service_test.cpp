@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../accessi/acc_boot.h"
+#include "hfd2pro.h"
 #include "l23cmr.h"
 #include "l23guf.h"
 #include "spvgcalli.h"
@@ -96,6 +97,7 @@ TEST(StkService, ResultsForTheSupervisorsErrors) {
   } cases[] = {
       {STK_CMD_SEND_SMS, 71, 11, 0x39, 1},       // the SIM's control: not allowed
       {STK_CMD_SEND_SMS, 71, 9, 0x39, 0},        // its answer unusable
+      {STK_CMD_SEND_SMS, 71, 13, 0x39, 0},       // no error message: as an unusable answer
       {STK_CMD_SEND_SMS, 69, 0xD0, 0x35, 0x50},  // RP-ERROR cause without bit 8
       {STK_CMD_SETUP_CALL, 67, 17, 0x21, 0x91},  // the network's cause with bit 8
       {STK_CMD_SETUP_CALL, 67, 29, 0x21, 0},
@@ -212,6 +214,36 @@ TEST(StkService, SendShortMessageThatFailsIsReportedToTheUserThenAnswered) {
 }  // namespace
 
 namespace {
+
+// Default polling: the configuration's interval (block 0x0F54, units of 10 s) goes to the SIM
+// access process at the toolkit's start when the card offers the proactive SIM (GSM 11.11
+// 10.3.7 service 29): 3 units are 30 s, 3 x 10,000,000 / 9230 + 1 = 3251 ticks of 120/13 ms.
+TEST(StkService, DefaultPollingAtTheStart) {
+  struct Case {
+    const char* what;
+    u8 interval;
+    std::string sst;
+    std::size_t requests;
+  } cases[] = {
+      {"proactive SIM", 3, "ff3fff0c3f0003f3300c0000f0", 1},
+      {"no proactive SIM", 3, "ff3fff0c3f0003f0300c0000f0", 0},
+      {"no interval", 0, "ff3fff0c3f0003f3300c0000f0", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u8 v = c.interval;
+    Boot b(with_data(pin_off(), "6f38", c.sst), 0, "", [v] { hfd2_31SaveBlockNameInRamImage(0x0F54, &v); });
+    EXPECT_TRUE(b.ended());
+    const auto poll = b.to(SAP, MOBI_SAP_PROACTIVE_POLLING_REQ);
+    ASSERT_EQ(poll.size(), c.requests);
+    if (c.requests == 0) continue;
+    std::uint32_t ticks = 0;
+    std::memcpy(&ticks, poll[0].full.data(), 4);
+    EXPECT_EQ(ticks, 3251u);
+  }
+  const u8 off = 0;
+  hfd2_31SaveBlockNameInRamImage(0x0F54, &off);
+}
 
 // TIMER MANAGEMENT (GSM 11.14 6.4.21) with a profile that offers it (octet 8 bits 0-1, the
 // expiration envelope octet 1 bit 5): timer 1 started for 00:01:30 (swapped-nibble BCD
@@ -436,6 +468,49 @@ TEST(StkService, SetUpCall) {
   }
 }
 
+// A data SET UP CALL (GSM 11.14 6.4.13) "Data" to 1234567: capability configuration parameters
+// (12.4) holding the bearer capability of a 9.6 kbit/s non-transparent call of unrestricted
+// digital information (GSM 04.08 10.5.4.5: A2 B8 81 21 15 63 A0) and a second alpha identifier
+// "Dialling" for the set-up phase. The user interface gets both alpha identifiers and the
+// bearer; the call supervisor sets the call up with that bearer capability, not a speech one.
+TEST(StkService, DataSetUpCallKeepsItsBearerAndSecondAlphaIdentifier) {
+  Toolkit s({}, 2);
+  s.command(
+      hex("D0 2A 81 03 01 10 00 82 02 81 83 85 04 44 61 74 61 86 05 81 21 43 65 F7 87 08 07 A2 B8 81 21 15 63 A0"
+          " 85 08 44 69 61 6C 6C 69 6E 67"));
+  const auto ind = s.to(MMI, APPI_STK_SETUP_CALL_IND);
+  ASSERT_EQ(ind.size(), 1u);
+  t_stk_AppiSetupCallInd d{};
+  const Bytes body = appi(ind[0], sizeof d);
+  std::memcpy(&d, body.data(), std::min(body.size(), sizeof d));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.s_AlphaId1.a_AlphaId), d.s_AlphaId1.v_Length), "Data");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.s_AlphaId2.a_AlphaId), d.s_AlphaId2.v_Length), "Dialling");
+  EXPECT_EQ(Bytes(d.s_BcList.s_BcList1.a_Contents, d.s_BcList.s_BcList1.a_Contents + d.s_BcList.s_BcList1.v_Length),
+            hex("A2 B8 81 21 15 63 A0"));
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  const auto setup = s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ);
+  ASSERT_EQ(setup.size(), 1u);
+  const Bytes bc = hex("07 A2 B8 81 21 15 63 A0");
+  EXPECT_NE(std::search(setup[0].full.begin(), setup[0].full.end(), bc.begin(), bc.end()), setup[0].full.end());
+}
+
+// The user ends a SET UP CALL whose call the call supervisor is setting up (APPI_STK_COMMAND_RJT
+// with the user's cause 99, not one of those that leave the call): the toolkit's call is released
+// (the call supervisor sends DISCONNECT, GSM 04.08 9.3.7) and the response gives the user's
+// cause (0x30 for cause 99).
+TEST(StkService, SetUpCallEndedByTheUserReleasesTheCall) {
+  Toolkit s({}, 2);
+  s.command(hex("D0 16 81 03 01 10 00 82 02 81 83 85 04 43 61 6C 6C 86 05 81 21 43 65 F7"));
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  ASSERT_EQ(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).size(), 1u);
+  from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_CALL_DISCONNECT_REQ).empty());
+  s.ui(APPI_STK_COMMAND_RJT, {1, 18, 99});
+  EXPECT_EQ(s.to(PROCESS_CMR, CAPI_CALL_DISCONNECT_REQ).size(), 1u);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 00 02 02 82 81 03 01 30"));
+}
+
 }  // namespace
 
 namespace {
@@ -582,6 +657,50 @@ TEST(StkService, SendSsThroughTheSsSupervisor) {
   }
 }
 
+// A SIM timer (TIMER MANAGEMENT, GSM 11.14 6.4.21, with a profile that offers it) that runs out
+// while SEND SS waits for the network: its expiration envelope (GSM 11.14 7.4) is refused with
+// 93 00 (toolkit busy) and waits; the SS answer that comes meanwhile is not lost, SEND SS gets its
+// one terminal response, and then the timer's envelope reaches the card.
+TEST(StkService, ATimerThatRunsOutDuringSendSsLosesNoAnswer) {
+  Toolkit s({}, 2);
+  a_upv_TerminalProfile[7] |= 0x03;  // between the steps of simulated time
+  a_upv_TerminalProfile[0] |= 0x20;
+  // Timer 1 for 00:00:15 (swapped-nibble BCD 00 00 51).
+  s.command(hex("D0 11 81 03 01 27 00 82 02 81 82 A4 01 01 A5 03 00 00 51"));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 27 00 02 02 82 81 03 01 00 24 01 01"));
+  s.command(hex("D0 14 81 03 02 11 00 82 02 81 83 85 03 43 46 55 89 04 81 BA 12 FB"));
+  ASSERT_EQ(s.to(MMI, APPI_STK_NOTIFICATION_IND).size(), 1u);
+  s.sim().envelope_answer = board::SimResponse{{}, 0x93, 0x00};
+  s.ui(APPI_STK_NOTIFICATION_RSP, {2, 0});
+  ASSERT_EQ(s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ).size(), 1u);
+  EXPECT_TRUE(s.sim().envelopes().empty());
+  s.rig().run_for(board::from_s(10));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);  // the expiration, refused
+  EXPECT_EQ(Bytes(s.sim().envelopes()[0].begin(), s.sim().envelopes()[0].begin() + 9),
+            hex("D7 0C 02 02 82 81 24 01 01"));
+  const Bytes code14 = {0x02, 14}, feature = {0x05, 0x02, 0x00, 0x11, 0x01, 0x07};
+  const Bytes body = to_sps(s, CAPI_SS_FACILITY_CNF,
+                            {{1, nullptr, 0},
+                             {0xA2, nullptr, 0},
+                             {0, code14.data(), 2},
+                             {0, nullptr, 0},
+                             {0, nullptr, 0},
+                             {0, feature.data(), static_cast<u16>(feature.size())}});
+  ASSERT_EQ(s.to(MMI, APPI_STK_SEND_SS_CNF).size(), 1u);
+  s.ui(APPI_STK_REPORT_RSP, {3});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 2u);
+  Bytes want = hex("01 03 02 11 00 02 02 82 81 03");
+  want.push_back(static_cast<std::uint8_t>(1 + body.size()));
+  want.push_back(0x00);
+  want.insert(want.end(), body.begin(), body.end());
+  EXPECT_EQ(s.sim().terminal_responses()[1], want);
+  ASSERT_EQ(s.sim().envelopes().size(), 2u);
+  EXPECT_EQ(Bytes(s.sim().envelopes()[1].begin(), s.sim().envelopes()[1].begin() + 9),
+            hex("D7 0C 02 02 82 81 24 01 01"));
+  std::memcpy(a_upv_TerminalProfile, a_stk_DefaultProfile, STK_PROFILE_SIZE);
+}
+
 // SET UP CALL to 0123456789 that the SIM's call control (service 28, GSM 11.14 9.1) turns into
 // the SS string *#21# with the alpha identifier "CF": the call supervisor refuses the call as
 // modified, the toolkit shows the card's text and sends the interrogation (GSM 09.02
@@ -625,6 +744,39 @@ TEST(StkService, SetUpCallThatCallControlTurnsIntoAnSsString) {
   if (!tshark::present()) return;
   const std::string out = tshark::read_pdus({want}, "etsi_cat", "-T fields -e _ws.malformed");
   EXPECT_EQ(out, "\n") << out;
+}
+
+// SET UP CALL to 0123456789 whose number the SIM's call control changes (GSM 11.14 9.1: result
+// 02 "allowed, with modifications", address 81 21 43 65 F7: 1234567, ISDN numbering plan): the
+// toolkit tells the user of the new call and sets it up without asking the card again
+// (restriction command 4); the network gets the SETUP to 1234567 (GSM 04.08 10.5.4.7: 81 21 43
+// 65 F7) and the response says "performed, modified by call control" (GSM 11.14 12.12: 05).
+TEST(StkService, SetUpCallWhoseNumberCallControlChanges) {
+  Toolkit s({"02 07 86 05 81 21 43 65 F7 9F 09"}, 2, "", "", "ff3fff0c3f00c3f0300f0000f0");
+  s.command(hex("D0 11 81 03 01 10 00 82 02 81 83 86 06 81 10 32 54 76 98"));
+  ASSERT_EQ(s.to(MMI, APPI_STK_SETUP_CALL_IND).size(), 1u);
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  EXPECT_EQ(Bytes(s.sim().envelopes()[0].begin(), s.sim().envelopes()[0].begin() + 14),
+            hex("D4 15 02 02 82 81 06 06 81 10 32 54 76 98"));
+  // The new call for the user, who is not asked again (confirmation 0).
+  const auto ind = s.to(MMI, APPI_STK_SETUP_CALL_IND);
+  ASSERT_EQ(ind.size(), 2u);
+  EXPECT_EQ(spv_at(ind[1], 1), STK_CMD_SETUP_CALL);
+  EXPECT_EQ(spv_at(ind[1], 2), 0);
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ).empty());
+  s.ui(APPI_STK_SETUP_CALL_RSP, {1, 0});
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);  // the card is not asked again
+  const auto setup = s.to(PROCESS_CMR, CAPI_CALL_SETUP_REQ);
+  ASSERT_EQ(setup.size(), 1u);
+  const Bytes bcd = hex("81 21 43 65 F7"), old = hex("81 10 32 54 76 98");
+  EXPECT_NE(std::search(setup[0].full.begin(), setup[0].full.end(), bcd.begin(), bcd.end()), setup[0].full.end());
+  EXPECT_EQ(std::search(setup[0].full.begin(), setup[0].full.end(), old.begin(), old.end()), setup[0].full.end());
+  EXPECT_TRUE(s.sim().terminal_responses().empty());
+  from_cc(s, CAPI_CALL_SETUP_CNF, {{0, nullptr, 0}, {0, nullptr, 0}, {0, nullptr, 0}});
+  from_cc(s, CAPI_CALL_CONNECT_ACTIVE_IND, {{0, nullptr, 0}, {}, {}});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 10 00 02 02 82 81 03 01 05"));
 }
 
 // The same call turned by call control into the USSD string *100# (coding scheme 0x0F, packed AA 18
@@ -686,6 +838,21 @@ TEST(StkService, SendUssdThroughTheSsSupervisor) {
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
     EXPECT_EQ(s.sim().terminal_responses()[0], c.response);
   }
+}
+
+// SEND USSD whose string's coding scheme is a cell broadcast one (GSM 11.14 12.17, GSM 03.38 5):
+// 0x0F is the default alphabet packed. "*\xA30#" (GSM 03.38 6.2.1: 2A, 01 the pound sign, 30, 23)
+// packs into AA 00 6C 04, an octet 0x00 inside; the network gets the whole string.
+TEST(StkService, SendUssdOfAPackedStringWithAZeroOctet) {
+  Toolkit s({}, 2);
+  s.command(hex("D0 16 81 03 01 12 00 82 02 81 83 85 04 55 53 53 44 8A 05 0F AA 00 6C 04"));
+  ASSERT_EQ(s.to(MMI, APPI_STK_NOTIFICATION_IND).size(), 1u);
+  s.ui(APPI_STK_NOTIFICATION_RSP, {1, 0});
+  const auto req = s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  const Bytes want = hex("A1 3B 00 00 00 00 00 01 0F 04 AA 00 6C 04");
+  ASSERT_GE(req[0].full.size(), want.size());
+  EXPECT_EQ(Bytes(req[0].full.begin(), req[0].full.begin() + static_cast<long>(want.size())), want);
 }
 
 }  // namespace

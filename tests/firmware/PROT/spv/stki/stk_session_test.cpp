@@ -16,6 +16,7 @@
 #include "hfd2pro.h"
 #include "spvcbi.h"
 #include "spvcomi.h"
+#include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "stki.h"
 #include "upv0fct.h"
@@ -172,6 +173,46 @@ TEST(StkSession, SetUpMenuThenSelectionEnvelope) {
   EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_CNF).size(), 1u);
 }
 
+// Alpha identifiers go to the user interface as its texts (GSM 11.11 annex B): a UCS-2 title
+// (coding 80, "Жук" 04 16 04 43 04 3A) in the applications' UCS-2 form {80, character count,
+// the characters}; a title in the SIM's default alphabet in the handset's characters: its '@'
+// (GSM 03.38 6.2.1: 00) is the handset's 0x80, which no longer ends the text.
+TEST(StkSession, MenuTitlesAsTheUserInterfacesTexts) {
+  struct Case {
+    const char* what;
+    std::string title;
+    std::uint8_t alphabet;
+    Bytes shown;
+  } cases[] = {
+      {"UCS-2", "80 04 16 04 43 04 3A", 2, {0x80, 3, 0x04, 0x16, 0x04, 0x43, 0x04, 0x3A}},
+      {"default alphabet", "41 00 42", 1, {'A', 0x80, 'B'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes t = hex(c.title);
+    char head[96];
+    std::snprintf(head, sizeof head, "profile D0 %02X 81 03 01 25 00 82 02 81 82 85 %02X ",
+                  static_cast<unsigned>(9 + 2 + t.size() + 6), static_cast<unsigned>(t.size()));
+    Session s({head + c.title + " 8F 04 01 4F 6E 65"});
+    const auto ind = s.to_ui(APPI_STK_SETUP_MENU_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    const auto m = record_of<t_stk_AppiSelectItemInd>(ind[0]);
+    EXPECT_EQ(m.s_Title.v_Presence, 1);
+    EXPECT_EQ(m.s_Title.v_Alphabet, c.alphabet);
+    EXPECT_EQ(Bytes(m.s_Title.a_AlphaId, m.s_Title.a_AlphaId + m.s_Title.v_Length), c.shown);
+    ASSERT_NE(p_stk_ItemObjects, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p_stk_ItemObjects->p_Text), p_stk_ItemObjects->v_TextLength),
+              "One");
+  }
+  // An item's text is an alpha identifier too (GSM 11.14 12.9): the same forms.
+  Session s({"profile D0 1B 81 03 01 25 00 82 02 81 82 85 01 4D 8F 04 01 41 00 42 8F 07 02 80 04 16 04 43 FF"});
+  ASSERT_EQ(s.to_ui(APPI_STK_SETUP_MENU_IND).size(), 1u);
+  std::vector<std::pair<int, Bytes>> items;
+  for (const t_stk_ItemObjects* i = p_stk_ItemObjects; i != nullptr; i = i->p_Next)
+    items.emplace_back(i->v_Alphabet, Bytes(i->p_Text, i->p_Text + i->v_TextLength));
+  EXPECT_EQ(items, (std::vector<std::pair<int, Bytes>>{{1, {'A', 0x80, 'B'}}, {2, {0x80, 2, 0x04, 0x16, 0x04, 0x43}}}));
+}
+
 TEST(StkSession, SetUpMenuWithAnEmptyItemRemovesTheMenu) {
   Session s({"profile D0 11 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 00"});
   const auto ind = s.to_ui(APPI_STK_REMOVE_MENU_IND);
@@ -193,8 +234,27 @@ TEST(StkSession, RefreshOfAFileGoesToTheAccessProcess) {
   EXPECT_EQ(spv_at(req[0], 0), 1);  // type
   EXPECT_EQ(spv_at(req[0], 1), 1);  // one file
   EXPECT_EQ(s.to_ui(APPI_STK_REFRESH_IND).size(), 1u);
+  // The user interface is told what is read again: {type, file count, the files' indexes}.
+  const auto start = s.to_ui(APPI_STK_REFRESH_START_IND);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(spv_at(start[0], 0), 1);
+  EXPECT_EQ(spv_at(start[0], 1), 1);
+  EXPECT_EQ(spv_at(start[0], 2), spv_at(req[0], 2));
   ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
   EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 00")));
+}
+
+// A file change of EF IMSI (3F00/7F20/6F07): the handset reads the whole start-up set of files
+// again, more than the list named: "REFRESH performed with additional EFs read" (GSM 11.14
+// 12.12: 03).
+TEST(StkSession, RefreshOfTheImsiReadsMoreFiles) {
+  Session s({"profile D0 12 81 03 01 01 01 82 02 81 82 92 07 01 3F 00 7F 20 6F 07"});
+  s.rig().run_for(board::from_s(10));
+  const auto req = s.to(PROCESS_ACC, APPI_ACC_REFRESH_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(spv_at(req[0], 2), UPV_EF_IMSI);
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 03")));
 }
 
 }  // namespace
@@ -251,6 +311,19 @@ TEST(StkSession, SmsPpDownloadAnsweredWithAnError) {
   const auto rjt = s.to(PROCESS_SPM, APPI_SMS_PP_DATA_DOWNLOAD_RJT);
   ASSERT_EQ(rjt.size(), 1u);
   EXPECT_EQ(appi(rjt[0], 5), (Bytes{71, 17, 2, 0xAB, 0xCD}));
+}
+
+// The card refuses the download with an error (6F 00, technical problem, GSM 11.11 9.4.6): the
+// SMS supervisor gets the card's status word 1 first, then the cause.
+TEST(StkSession, SmsPpDownloadRefusedByTheCard) {
+  Session s({});
+  s.sim().envelope_answer = board::SimResponse{{}, 0x6F, 0x00};
+  s.appi_send(PROCESS_SPM, STK, APPI_SMS_PP_DATA_DOWNLOAD_IND, {2, 0x91, 0x21, 6, 0x04, 0x02, 0x81, 0x21, 0x7F, 0xF6});
+  s.rig().run_for(board::from_s(2));
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);
+  const auto rjt = s.to(PROCESS_SPM, APPI_SMS_PP_DATA_DOWNLOAD_RJT);
+  ASSERT_EQ(rjt.size(), 1u);
+  EXPECT_EQ(spv_at(rjt[0], 0), 0x6F);
 }
 
 // Cell broadcast data download (GSM 11.14 7.1.2): the cell broadcast supervisor's page (88
@@ -413,6 +486,9 @@ TEST(StkSession, GetInkeyAndGetInput) {
        tr("01 23 09", "01 00", "0D 06 00 C8 32 9B FD 06")},
       {"8-bit input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("12"),
        tr("01 23 01", "01 00", "0D 03 04 31 32")},
+      // The handset's '@' (0x80) is the default alphabet's 00 (GSM 03.38 6.2.1).
+      {"8-bit input of an at sign", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("1\x80"),
+       tr("01 23 01", "01 00", "0D 03 04 31 00")},
       {"help on input", octets, APPI_STK_GET_INPUT_IND, 4, APPI_STK_GET_INPUT_RSP, input("", 1),
        tr("01 23 01", "01 13")},
       {"input of no length",
@@ -561,6 +637,193 @@ TEST(StkSession, LanguageSelectionEvent) {
   s.rig().run_for(board::from_s(2));
   ASSERT_EQ(s.sim().envelopes().size(), 1u);
   EXPECT_EQ(s.sim().envelopes()[0], hex("D6 0B 19 01 07 02 02 82 81 2D 02 65 6E"));
+}
+
+}  // namespace
+
+namespace {
+
+// DISPLAY TEXT "Hello" as command `number` (hex), cleared by the user (GSM 11.14 6.6.1).
+std::string display(const std::string& number) {
+  return "D0 11 81 03 " + number + " 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F";
+}
+
+// An event envelope that goes while DISPLAY TEXT waits for the user: the user's answer comes
+// while the card still has the envelope, and the command gets its one terminal response
+// whatever the card answers the envelope (90 00, or 6F 00 technical problem: an error).
+// User activity (GSM 11.14 11.5): event list 04, device identities terminal -> SIM; call connected
+// (11.2) of the handset's own call (transaction identifier 0): network -> SIM, TI flag set (80).
+TEST(StkSession, AnEventWhileDisplayTextWaitsLosesNoAnswer) {
+  struct Case {
+    const char* what;
+    std::string event;
+    std::uint8_t from;
+    std::uint16_t ind;
+    Bytes body;
+    std::uint8_t sw1;
+    std::string envelope;
+  } cases[] = {
+      {"user activity, accepted", "04", MMI, APPI_STK_USER_ACTIVITY_IND, {}, 0x90, "D6 07 19 01 04 02 02 82 81"},
+      {"user activity, an error", "04", MMI, APPI_STK_USER_ACTIVITY_IND, {}, 0x6F, "D6 07 19 01 04 02 02 82 81"},
+      {"call connected, accepted",
+       "01",
+       PROCESS_SPC,
+       APPI_CALL_CONNECT_NOTIFICATION_IND,
+       {0},
+       0x90,
+       "D6 0A 19 01 01 02 02 83 81 1C 01 80"},
+      {"call connected, an error",
+       "01",
+       PROCESS_SPC,
+       APPI_CALL_CONNECT_NOTIFICATION_IND,
+       {0},
+       0x6F,
+       "D6 0A 19 01 01 02 02 83 81 1C 01 80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 " + c.event, "response " + display("02")});
+    ASSERT_EQ(s.to_ui(APPI_STK_DISPLAY_TEXT_IND).size(), 1u);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    s.sim().envelope_answer = board::SimResponse{{}, c.sw1, 0x00};
+    // Both in the toolkit's mailbox at once: the answer is taken while the envelope is at the card.
+    s.appi_send(c.from, STK, c.ind, c.body);
+    s.appi_send(MMI, STK, APPI_STK_DISPLAY_TEXT_RSP, {2, 0});
+    s.rig().run_for(board::from_s(5));
+    ASSERT_EQ(s.sim().envelopes().size(), 1u);
+    EXPECT_EQ(s.sim().envelopes()[0], hex(c.envelope));
+    ASSERT_EQ(s.sim().terminal_responses().size(), 2u);
+    EXPECT_EQ(s.sim().terminal_responses()[1], hex(tr("02 21 80", "01 00")));
+  }
+}
+
+// Five location status events (GSM 11.14 11.4, limited service each time) while the card
+// answers the first 93 00 (toolkit busy): all five wait and go, in order, once the card is free.
+TEST(StkSession, FiveQueuedEventsAllReachTheCard) {
+  Session s({"profile D0 0C 81 03 01 05 00 82 02 81 82 99 01 03"});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 05 00", "01 00")));
+  s.sim().envelope_answer = board::SimResponse{{}, 0x93, 0x00};
+  // APPI_NET_LOCAL_INFO_IND: MCC, MNC, LAC, cell identity, registration state 1 (limited).
+  for (int i = 0; i < 5; ++i) {
+    s.appi_send(PROCESS_SPN, STK, 0x2C53, {0x62, 0x02, 0x01, 0x00, 0x12, 0x34, static_cast<std::uint8_t>(i), 0, 1});
+    s.rig().run_for(board::from_s(1));
+  }
+  ASSERT_EQ(s.sim().envelopes().size(), 1u);  // the first, refused; the others wait behind it
+  EXPECT_EQ(s.to(SAP, MOBI_SAP_SMART_CARD_AVAILABLE_INFO_REQ).size(), 1u);
+  // The next command the card ends with 90 00 (another process's read): the card is free.
+  s.rig().send(PROCESS_SPP, SAP, MOBI_SAP_BINARY_READ_REQ, {UPV_EF_IMSI});
+  s.rig().run_for(board::from_s(5));
+  const Bytes limited = hex("D6 0A 19 01 03 02 02 82 81 1B 01 01");
+  ASSERT_EQ(s.sim().envelopes().size(), 6u);
+  for (const Bytes& e : s.sim().envelopes()) EXPECT_EQ(e, limited);
+}
+
+// GET INPUT of 0 to 5 characters answered with nothing: the text string object is empty
+// (GSM 11.14 12.15: "0D 00", no coding scheme) unless the configuration (block 0x0700) asks
+// for the coding scheme octet alone.
+TEST(StkSession, AnEmptyInputIsAnEmptyTextString) {
+  Session s({"profile D0 12 81 03 01 23 01 82 02 81 82 8D 03 04 48 69 91 02 00 05"});
+  ASSERT_EQ(s.to_ui(APPI_STK_GET_INPUT_IND).size(), 1u);
+  t_stk_AppiGetInputRsp r{};
+  r.s_Text.v_Alphabet = 4;
+  r.v_CommandNumber = 1;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+  s.ui(APPI_STK_GET_INPUT_RSP, Bytes(p, p + sizeof r));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 23 01", "01 00", "0D 00")));
+}
+
+// REFRESH (GSM 11.14 6.4.7) of each qualifier between two DISPLAY TEXT: the access process reads
+// the card again (for 2 and 3 it runs the toolkit's start-up again while the toolkit waits for
+// it), the REFRESH gets its one terminal response (none for a SIM reset, which the card sees as
+// its reset) and the card's next command is fetched and shown.
+TEST(StkSession, RefreshOfEachQualifierThenTheNextCommand) {
+  const std::string files = " 92 07 01 3F 00 7F 10 6F 3C";  // EF SMS
+  struct Case {
+    const char* what;
+    std::string refresh;
+    std::string response;  // empty: none (SIM reset)
+  } cases[] = {
+      {"SIM initialization and full file change", "D0 09 81 03 02 01 00 82 02 81 82", tr("02 01 00", "01 00")},
+      {"file change", "D0 12 81 03 02 01 01 82 02 81 82" + files, tr("02 01 01", "01 00")},
+      {"SIM initialization and file change", "D0 12 81 03 02 01 02 82 02 81 82" + files, tr("02 01 02", "01 00")},
+      {"SIM initialization", "D0 09 81 03 02 01 03 82 02 81 82", tr("02 01 03", "01 00")},
+      {"SIM reset", "D0 09 81 03 02 01 04 82 02 81 82", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool reset = c.response.empty();
+    Session s(
+        {"profile " + display("01"), "response " + c.refresh, (reset ? "profile " : "response ") + display("03")});
+    ASSERT_EQ(s.to_ui(APPI_STK_DISPLAY_TEXT_IND).size(), 1u);
+    s.ui(APPI_STK_DISPLAY_TEXT_RSP, {1, 0});
+    s.rig().run_for(board::from_s(30));
+    EXPECT_EQ(s.to(PROCESS_ACC, reset ? APPI_ACC_RESET_REQ : APPI_ACC_REFRESH_REQ).size(), 1u);
+    EXPECT_EQ(s.to(STK, reset ? APPI_ACC_RESET_CNF : APPI_ACC_REFRESH_CNF).size(), 1u);
+    EXPECT_EQ(s.to_ui(APPI_STK_REFRESH_CNF).size(), 1u);
+    const auto& rsp = s.sim().terminal_responses();
+    ASSERT_EQ(rsp.size(), reset ? 1u : 2u);
+    EXPECT_EQ(rsp[0], hex(tr("01 21 80", "01 00")));
+    if (!reset) {
+      EXPECT_EQ(rsp[1], hex(c.response));
+    }
+    const auto shown = s.to_ui(APPI_STK_DISPLAY_TEXT_IND);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(spv_at(shown[1], 0), 3);  // the command number
+    s.ui(APPI_STK_DISPLAY_TEXT_RSP, {3, 0});
+    ASSERT_EQ(rsp.size(), reset ? 2u : 3u);
+    EXPECT_EQ(rsp.back(), hex(tr("03 21 80", "01 00")));
+  }
+}
+
+// A command whose wait never ends gets its terminal response within 300 s: DISPLAY TEXT the user
+// interface never answers, PROVIDE LOCAL INFORMATION of the date from a clock that is never
+// started (it keeps the request): terminal currently unable, no specific cause (GSM 11.14 12.12:
+// 20 00). A late answer then answers nothing; the card's next command is fetched.
+TEST(StkSession, AWaitThatNeverEndsIsAnswered) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string details;
+  } cases[] = {
+      {"the user interface", display("01"), "01 21 80"},
+      {"the clock", "D0 09 81 03 01 26 03 82 02 81 82", "01 26 03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s({"profile " + c.command, "response " + display("02")});
+    s.rig().run_for(board::from_s(200));
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    s.rig().run_for(board::from_s(110));
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr(c.details, "02 20 00")));
+    s.ui(APPI_STK_DISPLAY_TEXT_RSP, {1, 0});  // late: for no command
+    const auto shown = s.to_ui(APPI_STK_DISPLAY_TEXT_IND);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(spv_at(shown.back(), 0), 2);  // the next command
+    EXPECT_EQ(s.sim().terminal_responses().size(), 1u);
+  }
+}
+
+// A file list that does not hold together (GSM 11.14 12.18): more files announced than paths
+// given, or a path cut short: command data not understood (0x32), nothing read again.
+TEST(StkSession, AMalformedRefreshIsRefused) {
+  struct Case {
+    const char* what;
+    std::string command;
+  } cases[] = {
+      {"255 files announced, one path", "D0 12 81 03 01 01 01 82 02 81 82 92 07 FF 3F 00 7F 10 6F 3C"},
+      {"a path cut short", "D0 10 81 03 01 01 01 82 02 81 82 92 05 01 3F 00 7F 10"},
+      {"a path not from the MF", "D0 0E 81 03 01 01 01 82 02 81 82 92 03 01 6F 3C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s({"profile " + c.command});
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 01 01", "01 32")));
+    EXPECT_TRUE(s.to(PROCESS_ACC, APPI_ACC_REFRESH_REQ).empty());
+  }
 }
 
 }  // namespace
