@@ -73,8 +73,12 @@ class CardRig {
     rig.run_for(board::from_s(3));
   }
   // The board outlives the rig: the card's record of commands points into this rig, so it
-  // stops with it.
-  ~CardRig() { card->on_apdu = nullptr; }
+  // stops with it, and the card leaves the slot (a later boot of the same program without a
+  // card finds the slot empty, as a handset whose card was taken out).
+  ~CardRig() {
+    card->on_apdu = nullptr;
+    if (board::sim_board().card() == card.get()) board::sim_board().remove();
+  }
   CardRig(const CardRig&) = delete;
   CardRig& operator=(const CardRig&) = delete;
   // Requests from the client to the server, in order; the answers it got afterwards.
