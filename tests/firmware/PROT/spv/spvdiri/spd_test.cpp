@@ -100,7 +100,7 @@ TEST(SpdStart, TheInitialSortAsksTheRegisteredPhonebookSort) {
 // asks again and its start-inits all end.
 TEST(SpdStart, AStartAfterOneWhoseParameterStoreNeverAnsweredEnds) {
   {
-    sim_rig::CardRig card(pin_off(), SAP);
+    sim_rig::CardRig card(pin_off(), SAP, "", false);
     card.rig.send(ENV, PROCESS_ACC, MOBI_ENV_START_IND, {0});
     card.rig.run_for(board::from_s(20));
   }
