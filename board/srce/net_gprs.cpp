@@ -93,18 +93,35 @@ bool NetGprs::to_handset(const std::vector<std::uint8_t>& p) {
   return true;
 }
 
-// The RLC of the BSS: a new TBF's blocks from BSN 0 on; a block again, one out of order or after
-// the last one is one the SGSN has already.
+// The RLC of the BSS (3GPP TS 44.060 9.1.8): a new TBF's blocks from BSN 0 on, handed to the SGSN
+// in BSN order; a block ahead of the next one (within the window of 64) waits until the blocks
+// before it came; a block again, or one after the last (CV 0), is one the SGSN has already.
 void NetGprs::take_block(const NetPacket::DataUp& d) {
   if (d.tbf != ul_tbf_) {
     ul_tbf_ = d.tbf;
     next_bsn_ = 0;
+    ahead_.clear();
   }
-  if (!next_bsn_ || d.bsn != *next_bsn_) return;
-  next_bsn_ = static_cast<std::uint8_t>((d.bsn + 1) % 128);
+  if (!next_bsn_) return;
+  const unsigned distance = (d.bsn + 128u - *next_bsn_) % 128u;
+  if (distance != 0) {
+    if (distance < 64 && ahead_.emplace(d.bsn, d).second) ++out_of_order_;
+    return;
+  }
   tell_cell();
-  for (auto& answer : sgsn_.take_block(d.whole)) down_.push_back(std::move(answer));
-  if (d.cv == 0) next_bsn_.reset();
+  for (NetPacket::DataUp b = d;;) {
+    next_bsn_ = static_cast<std::uint8_t>((b.bsn + 1) % 128);
+    for (auto& answer : sgsn_.take_block(b.whole)) down_.push_back(std::move(answer));
+    if (b.cv == 0) {
+      next_bsn_.reset();
+      ahead_.clear();
+      return;
+    }
+    const auto next = ahead_.find(*next_bsn_);
+    if (next == ahead_.end()) return;
+    b = next->second;
+    ahead_.erase(next);
+  }
 }
 
 // The routing area of the cell the packet side serves the handset on.
@@ -188,6 +205,7 @@ std::vector<std::string> NetGprs::report() const {
     }
   }
   out.push_back(line("  bad frames at the sgsn %u", sgsn_.bad_frames()));
+  out.push_back(line("  uplink blocks taken out of order %u", out_of_order_));
   out.push_back(
       line("  radio: downlink TBFs %zu, TBF ends %zu", packet_.ccch_assignments().size(), packet_.tbf_ends().size()));
   out.push_back(line("  access bursts at the network %zu", packet_.accesses().size()));

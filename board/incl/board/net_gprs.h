@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +72,11 @@ class NetGprs {
   std::deque<std::vector<std::uint8_t>> down_;  // the SGSN's frames waiting for a downlink TBF
   unsigned ul_tbf_ = 0;                         // the uplink TBF whose blocks the SGSN takes
   std::optional<std::uint8_t> next_bsn_;        // of that TBF, the block the SGSN takes next
-  std::size_t seen_ = 0;                        // SGSN records already looked at
+  // Of that TBF, blocks that came before the one the SGSN takes next (a block lost on the way and
+  // sent again after later ones), by BSN: taken once the gap is filled.
+  std::map<std::uint8_t, NetPacket::DataUp> ahead_;
+  unsigned out_of_order_ = 0;  // blocks kept so
+  std::size_t seen_ = 0;       // SGSN records already looked at
   unsigned npdus_up_seen_ = 0;
   double last_npdu_up_ = 0;
   std::function<void(NetGprs&)> pump_;
