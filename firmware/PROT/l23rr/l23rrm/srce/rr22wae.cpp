@@ -248,7 +248,20 @@ t_RtkState WaeTbfAssignment(const u8* pp_Block) {
 
 t_RtkState rr22_03Wae_MPH_CCCH_IND(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
-  if (rrm52_03BadFrameCcchInd() || rrm56_73IsMsgBcch()) return nullptr;
+  if (rrm52_03BadFrameCcchInd()) return nullptr;
+  if (rrm56_73IsMsgBcch()) {
+    // SYSTEM INFORMATION 13 of the camped cell restarts the PSI1/SI13 supervision (T_PSI_1_13 and
+    // its decoding request timer): an access that lasts (an uplink TBF asked for beside a running
+    // downlink one) must not lose the cell for want of them.
+    const Ph_CcchInd_t* ind = reinterpret_cast<const Ph_CcchInd_t*>(rrm_Body(p_rrm_InFsmMsgPtr));
+    if (rrm56_29MessageType() == RRM_MT_SI13 && p_rrm_CampedCellPtr != nullptr &&
+        ind->Arfcn == p_rrm_CampedCellPtr->bcch_arfcn) {
+      rrm51_09StartTimer(T_PSI_1_13);
+      rrm51_09StartTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+      v_rrm_PSI_1_13_RECEIPT = 1;
+    }
+    return nullptr;
+  }
   if (!rrm52_05CcchMsgCorrect()) return nullptr;  // a bad CCCH block is ignored
   const u8 type = rrm56_29MessageType();
   switch (type) {

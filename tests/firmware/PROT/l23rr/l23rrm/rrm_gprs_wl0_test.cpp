@@ -404,3 +404,69 @@ TEST(RrI51Paging, RejectedPagingAccessReturnsToPacketIdle) {
 }
 
 }  // namespace
+
+// SYSTEM INFORMATION 13 of the camped cell (04.18 9.1.43a, message type 0x00) read while an uplink
+// access waits restarts the PSI1/SI13 supervision: T_PSI_1_13 (60 s) and its decoding request timer
+// (30 s). Without it an access beside a long downlink TBF lost the cell after 60 s (reselection
+// for the SI13 missed) although layer 1 read every SI13. An SI13 of another cell leaves them.
+TEST(RrWaeSi13, TheCampedCellsSi13RestartsThePsi13Supervision) {
+  Rig rig;
+  rig.to_rr(kMac, RAM_START_MAC_PROCEDURE_IND, MacStart());
+  ASSERT_TRUE(rig.state() == s_rrm_Wae);
+  struct Case {
+    std::uint16_t arfcn;
+    bool restarts;
+  };
+  for (const Case c : {Case{20, true}, Case{30, false}}) {
+    SCOPED_TRACE(c.arfcn);
+    rig.call_in(kGmm, [] {
+      rrm51_10StopTimer(T_PSI_1_13);
+      rrm51_10StopTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+    });
+    rig.settle();
+    // L2 pseudo length 0, RR, SI13, the rest octets as the built-in network's cell sends them.
+    std::uint8_t si13[23] = {0x01, 0x06, 0x00, 0x80, 0x16, 0xB8, 0x78, 0x0F, 0x80, 0x00, 0x03};
+    std::memset(si13 + 11, 0x2B, sizeof si13 - 11);
+    Ph_CcchInd_t ind{};
+    ind.ChanType = 2;  // the BCCH
+    std::memcpy(ind.Data, si13, sizeof si13);
+    ind.Arfcn = c.arfcn;
+    rig.to_rr(kL1, PH_CCCH_IND, Raw(ind));
+    EXPECT_TRUE(rig.state() == s_rrm_Wae);
+    // A running timer has ticks left (60 s and 30 s at most).
+    EXPECT_EQ(rrm51_RemainingTicks(T_PSI_1_13) > 0, c.restarts);
+    EXPECT_EQ(rrm51_RemainingTicks(T_RRM_PSI_1_13_TO_BE_DECODED) > 0, c.restarts);
+    EXPECT_LE(rrm51_RemainingTicks(T_PSI_1_13), Rtk_MsToTicks(60000) + 1);
+  }
+}
+
+// The same in packet transfer: every SI13 of the camped cell restarts the supervision, also one
+// whose BCCH_CHANGE_MARK is unchanged.
+TEST(RrWaeSi13, InPacketTransferEverySi13RestartsThePsi13Supervision) {
+  Rig rig;
+  rig.call_in(kGmm, [] {
+    RrInstance()->p_ActiveState = s_rrm_Ptr;
+    s_rrm_SelectedPlmn.mcc[0] = 0x00;  // MCC 001, MNC 01 selected
+    s_rrm_SelectedPlmn.mcc[1] = 0x01;
+    s_rrm_SelectedPlmn.mnc = 0x01;
+  });
+  rig.settle();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    rig.call_in(kGmm, [] {
+      rrm51_10StopTimer(T_PSI_1_13);
+      rrm51_10StopTimer(T_RRM_PSI_1_13_TO_BE_DECODED);
+    });
+    rig.settle();
+    ASSERT_EQ(rrm51_RemainingTicks(T_PSI_1_13), 0u);
+    std::uint8_t si13[23] = {0x01, 0x06, 0x00, 0x80, 0x16, 0xB8, 0x78, 0x0F, 0x80, 0x00, 0x03};
+    std::memset(si13 + 11, 0x2B, sizeof si13 - 11);
+    Ph_CcchInd_t ind{};
+    ind.ChanType = 2;
+    std::memcpy(ind.Data, si13, sizeof si13);
+    ind.Arfcn = kCampedArfcn;
+    rig.to_rr(kL1, PH_CCCH_IND, Raw(ind));
+    EXPECT_GT(rrm51_RemainingTicks(T_PSI_1_13), 0u);
+    EXPECT_GT(rrm51_RemainingTicks(T_RRM_PSI_1_13_TO_BE_DECODED), 0u);
+  }
+}
