@@ -71,7 +71,8 @@ TEST_F(Screen, FirstPictureFollowsThePowerOnCause) {
                {"--power-on wakeup", nullptr}};
   for (const auto& c : cases) {
     const fs::path shot = dir / "shot.png";
-    Outcome r = Handset(std::string("--for 1s --flash ") + (dir / "flash.img").string() + " " + c.options +
+    // 700 ms: the start picture is still up (the idle screen follows the card's start, about 0.8 s in).
+    Outcome r = Handset(std::string("--for 700ms --flash ") + (dir / "flash.img").string() + " " + c.options +
                         " --screenshot " + shot.string());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("screen saved to"), std::string::npos) << r.out;
@@ -92,8 +93,9 @@ TEST_F(Screen, SnapshotsEveryIntervalForAPersonToFlipThrough) {
   std::sort(files.begin(), files.end());
   ASSERT_EQ(files.size(), 4u);  // at 250, 500, 750 and 1000 ms
   EXPECT_NE(files[0].filename().string().find("0000000250ms"), std::string::npos) << files[0];
+  // The start picture is among them (it gives way to the idle screen once the card has started).
   const auto start = Png(kPictures / "start.png", 128);
-  EXPECT_EQ(Png(files.back(), 128), start);
+  EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const fs::path& f) { return Png(f, 128) == start; }));
 }
 
 TEST_F(Screen, BadOptionsAreRefused) {

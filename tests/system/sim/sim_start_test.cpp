@@ -1,7 +1,7 @@
 // The SIM path of the whole handset: the environment manager's start sequence
 // starts the SIM card handler, which enables the card-interface sources of the
-// PMU and tells the access process the card interface is there, which then
-// reads the card's session; `handset`
+// PMU and tells the SIM access process the card interface is there, which then
+// activates the card for the access process's start; `handset`
 // puts its default card into the slot and keeps the card's profile.
 #include <gtest/gtest.h>
 
@@ -37,12 +37,14 @@ TEST(SimStart, TheStartSequenceStartsTheSimCardHandlerAndTheAccessProcessReadsTh
   run(3000);
   // Supply error, mute card and early answer (sources 16, 19, 20) unmasked.
   EXPECT_EQ(board::i2c_board().pmu.reg(0x11) & 0x19, 0);
-  // The card handler told the access process, which reset the card and read
-  // its session: EF BCCH may be updated always, EF LOCI only after CHV1 (65: CHV1 needed).
+  // The card handler told the SIM access process, which reset the card; the access process's
+  // start enquired the files it asks before the PIN (EF ECC known: the memory manager's copy
+  // stands for the card's missing file) and waits for CHV1 before the IMSI and location rows
+  // (EF LOCI not known yet).
   EXPECT_TRUE(board::sim_board().supplied()) << "powered on the access process's request";
   EXPECT_GT(card->commands(), 0u);
-  EXPECT_EQ(upv1_13TestAllAccessFiles(0x8000 + 54), 2);
-  EXPECT_EQ(upv1_13TestAllAccessFiles(57), 65);
+  EXPECT_NE(upv1_13TestAllAccessFiles(39), 0);
+  EXPECT_EQ(upv1_13TestAllAccessFiles(57), 0);
   EXPECT_EQ(v_din_ErrorCode, 0u);
 }
 

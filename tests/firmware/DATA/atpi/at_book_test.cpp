@@ -217,9 +217,10 @@ TEST(AtBook, EmergencyNumbers) {
   Book b;
   run_steps(b.pc, {{"AT+CPBS=\"en\"", OK}, {"AT+CMEE=1", OK}});
   const std::string all = b.pc.answer("AT+CPBR=1,6");
-  // 3GPP TS 22.101 10.1.1: 112 and 911 are emergency numbers with any card.
+  // Without a card's emergency codes the list is 112 and 999.
   EXPECT_NE(all.find(",\"112\",129,\"\"\r\n"), std::string::npos) << all;
-  EXPECT_NE(all.find(",\"911\",129,\"\"\r\n"), std::string::npos) << all;
+  EXPECT_NE(all.find(",\"999\",129,\"\"\r\n"), std::string::npos) << all;
+  EXPECT_EQ(all.find(",\"911\",129,\"\"\r\n"), std::string::npos) << all;
   EXPECT_EQ(all.rfind("\r\n+CPBR: 1,", 0), 0u) << all;
   EXPECT_EQ(all.substr(all.size() - OK.size()), OK);
   run_steps(b.pc, {{"AT+CPBR=?", info("+CPBR: (1-6),6,0") + OK},

@@ -740,6 +740,7 @@ t_RtkState ReadAnswer(t_RtkObject* o) {
         return ar_acc_Idle;
       }
       const u8 mode = (d != nullptr && len >= 1) ? d[0] : 0;
+      v_upv_SimConfig = mode;  // the file table's record of the card's operation mode
       if (mode == 0 || mode == 1 || mode == 255)
         v_acc_SimCardType = 0;
       else if (mode == 4)

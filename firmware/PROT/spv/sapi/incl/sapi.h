@@ -47,16 +47,11 @@ extern u8 v_sap_DisconnectCause;   // the driver's error type that ended the ses
 extern u8 v_sap_SIMVoltage;        // the card handler's voltage value of the last reset
 extern u8 v_sap_ToolkitSW1, v_sap_ToolkitSW2;
 
-// While the access process is a placeholder, the process reads at activation
-// what the access test needs (the phase, the service table, the administrative
-// data and the headers of the files the stack reads; the service table and the
-// administrative data again once CHV1 is verified). v_sap_SessionReading is 1
-// until that reading is over.
-extern u8 v_sap_SessionReading;
+// A terminal profile download is in progress; the enhanced-speed problem. Both in the protected
+// RAM: an error restart during the download keeps them (the next download sends 6 octets).
+extern u8 v_sap_TerminalProfileInProgress, v_sap_EnhcdSpeedPb;
 // CHV1 is enabled on the card (DF GSM's characteristics).
 extern u8 v_sap_Chv1Enabled;
-// EF AD's first octet, the administrative operation mode, is the SIM file table's v_upv_SimConfig
-// (upvsap.h): the process writes it when it reads EF AD.
 
 // The directory path of a file index from the MF, top down, the target last
 // (its length, 0 when the index names no file).
@@ -67,10 +62,3 @@ u8 sap1_01PathFromMf(u8 vp_Index, u8* pp_Path, u8 vp_Max);
 // (an error with response data, an envelope's), SAP_SW_FAILED for anything else.
 enum t_sap_SwKind : u8 { SAP_SW_OK, SAP_SW_PROACTIVE, SAP_SW_MORE, SAP_SW_MORE_ERROR, SAP_SW_FAILED };
 t_sap_SwKind sap1_02StatusWords(u8 vp_Sw1, u8 vp_Sw2);
-// The start-up reading (sap2read.cpp).
-void sap2_01StartReading();
-void sap2_02ReadAfterChv1();
-// Takes the answer to one of the reading's own requests; false when it was not one.
-bool sap2_03ReadingAnswer(const t_MsgHeader* pp_Answer);
-// Clears the reading (no card).
-void sap2_04StopReading();

@@ -11,11 +11,11 @@
 
 #include "accessi.h"
 #include "din3def.h"
+#include "dintypes.h"
 #include "henif.h"
 #include "hsmc.h"
 #include "rap.h"
 #include "rtkconf.h"
-#include "sap_priv.h"
 #include "sapi.h"
 #include "upvsap.h"
 
@@ -28,6 +28,12 @@ u8 v_sap_DisconnectCause = 0;
 u8 v_sap_SIMVoltage = 0;
 u8 v_sap_ToolkitSW1 = 0, v_sap_ToolkitSW2 = 0;
 u8 v_sap_Chv1Enabled = 0;
+// Kept across an error restart (protected RAM, cleared by a power-on start): a terminal profile
+// download in progress (the restart's download then sends only the profile's first 6 octets), and
+// the enhanced-speed problem (the restart's resets ask for the lower speed). The guard timer of
+// the activation clears both once the card has run a minute.
+DIN_PROTECTED_RAM u8 v_sap_TerminalProfileInProgress;
+DIN_PROTECTED_RAM u8 v_sap_EnhcdSpeedPb;
 
 namespace {
 
@@ -72,8 +78,6 @@ u8 v_sap_ProactiveSession = 0;
 u8 v_sap_InitRetries = 0;  // resets after timing errors of one activation
 u32 v_sap_PollingTicks = 0;
 t_ProcessIdentity v_sap_ActivateRequester = 0;
-// Kept across the session: a terminal profile download in progress, and the enhanced-speed problem.
-u8 v_sap_TerminalProfileInProgress = 0, v_sap_EnhcdSpeedPb = 0;
 
 bool Flag(u32 f) { return (v_sap_Flags & f) != 0; }
 void Set(u32 f) { v_sap_Flags |= f; }
@@ -89,19 +93,12 @@ void StartTimer(t_OperationType t, u32 ticks, u8 type) {
 }
 void Report(u32 code) { din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, code); }
 
-// The message goes to its receiver, or to the start-up reading when the process asked itself.
+// The message goes to its receiver.
 void Deliver(t_ProcessIdentity vp_To, t_OperationType vp_Type, const u8* pp_Body, u16 vp_Len) {
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_Header + vp_Len)));
   if (m == nullptr) return;
   if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(m) + k_Header, pp_Body, vp_Len);
   m->v_Length = static_cast<u16>(k_Header + vp_Len);
-  if (Rtk_IdentityProcess(vp_To) == PROCESS_SAP) {
-    m->s_Transmitter = m->s_Receiver = Self();
-    m->v_OperationType = vp_Type;
-    sap2_03ReadingAnswer(m);
-    RtkReleaseMemory(m);
-    return;
-  }
   Rtk05_2SendMsgToProcess(Self(), vp_To, vp_Type, m);
 }
 void SendTda(t_OperationType vp_Type, const u8* pp_Body, u16 vp_Len) {
@@ -210,7 +207,7 @@ t_RtkState EndSession(u8 vp_Cause, u8 vp_Sw1, bool vp_CardOut, bool vp_Disconnec
   RtkStopTimer(Timer(SAP_TIMER_PRESENCE));
   AnswerError(vp_Cause, vp_Sw1, 0);
   while (auto* m = static_cast<t_MsgHeader*>(RtkDeQueue(&s_sap_PrivQueue))) {
-    if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SAP) AnswerRefused(m, vp_Cause, vp_Sw1, 0);
+    AnswerRefused(m, vp_Cause, vp_Sw1, 0);
     RtkReleaseMemory(m);
   }
   if (Flag(SAP_F_ACTIVATE_CARD) && v_sap_ActivateRequester != 0) {
@@ -219,7 +216,6 @@ t_RtkState EndSession(u8 vp_Cause, u8 vp_Sw1, bool vp_CardOut, bool vp_Disconnec
   } else if (vp_CardOut) {
     ToAcc(MOBI_SAP_SIM_CARD_OUT_IND, nullptr, 0);
   }
-  sap2_04StopReading();
   RtkEnterRegion();
   upv1_1InitFileTable();
   RtkLeaveRegion();
@@ -231,8 +227,6 @@ t_RtkState EndSession(u8 vp_Cause, u8 vp_Sw1, bool vp_CardOut, bool vp_Disconnec
   if (vp_Disconnect) SendTda(TDA_DISCONNECT_CARD_REQ, nullptr, 0);
   return s_sap_CardOff;
 }
-
-void sap0_QueueMessage(t_MsgHeader* m) { RtkQueue(&s_sap_PrivQueue, m); }
 
 // ---- Activation ------------------------------------------------------------------------------
 
@@ -351,7 +345,6 @@ t_RtkState InitDone(const u8* pp_Info, u16 vp_Len) {
     ToAcc(MOBI_SAP_SIM_CARD_IN_IND, nullptr, 0);
   }
   Clear(SAP_F_ACTIVATE_CARD);
-  sap2_01StartReading();
   return GoIdle(s_sap_Ready);
 }
 
@@ -782,7 +775,6 @@ void AfterCode(bool vp_Ok) {
   else
     s_upv_SimAccessRights.v_Chv2Status = 1;
   RtkLeaveRegion();
-  if (chv1 && t != MOBI_SAP_PIN_ENABLE_REQ && v_sap_Chv1Enabled) sap2_02ReadAfterChv1();
   if (t == MOBI_SAP_PIN_DISABLE_REQ) v_sap_Chv1Enabled = 0;
 }
 
@@ -1078,8 +1070,6 @@ t_RtkState UnknownInCardOff(t_RtkObject* o) { return Refuse(o, SAP_CAUSE_FAILURE
 
 }  // namespace
 
-void sap0_10QueueOwnRequest(t_MsgHeader* pp_Request) { sap0_QueueMessage(pp_Request); }
-
 #define SAP_ROW(op, handler) RTK_ROW(op, handler, RTK_NEXT_FROM_HANDLER)
 
 extern const t_OperationDescriptor s_sap_EvtDefault[] = {
@@ -1202,7 +1192,6 @@ void sap0_0Initialisation() {
   v_sap_ToolkitSW1 = v_sap_ToolkitSW2 = 0;
   v_sap_Chv1Enabled = 0;
   v_sap_ClockStatus = k_ClockNotAllowed;
-  sap2_04StopReading();
   v_sap_Flags = 0;
   v_sap_DirectoryIndexId = v_sap_FileIndexId = UPV_NO_FILE;
   v_sap_Phase = 255;

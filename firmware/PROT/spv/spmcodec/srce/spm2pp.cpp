@@ -263,8 +263,8 @@ u8 spm2_28InitMsgStatusFromSim(u8 vp_Octet) {
 // ---- TPDU decoders -------------------------------------------------------------------------
 namespace {
 
-// TP-VP octets by VPF: enhanced (1) is taken as no validity period.
-u8 VpLength(u8 vp_Vpf) { return vp_Vpf == SPM_VPF_RELATIVE ? 1 : vp_Vpf == SPM_VPF_ABSOLUTE ? 7 : 0; }
+// TP-VP octets by VPF (GSM 03.40 9.2.3.12): relative 1, absolute and enhanced 7, none 0.
+u8 VpLength(u8 vp_Vpf) { return vp_Vpf == SPM_VPF_RELATIVE ? 1 : vp_Vpf == SPM_VPF_NONE ? 0 : 7; }
 
 void NoTime(t_spm_TimeInfo* pp_T) { std::memset(pp_T, 0xFF, sizeof *pp_T); }
 
@@ -319,10 +319,15 @@ u8 DecodeSubmit(const u8* t, u16 n, t_spm_SubmitMessageTPDU* s) {
   spm2_11DecodePID(t[p], &s->s_PID);
   spm2_12DecodeDCS(t[p + 1], &s->s_DCS, true);
   p = static_cast<u16>(p + 2);
-  if (vpl == 0)
+  if (vpl == 0) {
     NoTime(&s->u_VP);
-  else
+  } else if (vpf == SPM_VPF_ENHANCED) {
+    // The enhanced format (GSM 03.40 9.2.3.12.3) is kept as its 7 octets, the rest of the record 0xFF.
+    NoTime(&s->u_VP);
+    std::memcpy(&s->u_VP, t + p, 7);
+  } else {
     spm2_13DecodeTimeInfo(t + p, vpf, &s->u_VP);
+  }
   p = static_cast<u16>(p + vpl);
   return spm4_100DecodeUDHAndUDInBasicFormat(t + p, static_cast<u16>(n - p), s->s_DCS.v_Alphabet, s->s_DCS.v_Class == 0,
                                              (t[0] & SPM_B1_UDHI) != 0, &s->s_ConcatInfo, s->a_UserData, true);
@@ -446,7 +451,10 @@ u8 spm2_37EncodeSubmitTPDU(const t_spm_SubmitMessageTPDU* s, u8* pp_Out, u16 p) 
   pp_Out[q++] = spm2_39EncodePID(&s->s_PID);
   pp_Out[q++] = spm2_40EncodeDCS(&s->s_DCS);
   const u8 vpf = (b1 & SPM_B1_VPF) >> 3;
-  if (VpLength(vpf) != 0) {
+  if (vpf == SPM_VPF_ENHANCED) {
+    std::memcpy(pp_Out + q, &s->u_VP, 7);  // the enhanced format's 7 octets as the record keeps them
+    q = static_cast<u16>(q + 7);
+  } else if (VpLength(vpf) != 0) {
     spm2_41EncodeTimeInfo(&s->u_VP, vpf, pp_Out + q);
     q = static_cast<u16>(q + VpLength(vpf));
   }

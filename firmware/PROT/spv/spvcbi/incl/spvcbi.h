@@ -14,6 +14,17 @@ extern const t_OperationDescriptor a_spo_Idle[];      // process 46: no service 
 extern const t_OperationDescriptor a_spb_InitIdle[];  // initial state of the cell broadcast supervisor (40)
 void spb0_0InitProcess();                             // creates the process instance
 
+// The messaging application's cell broadcast identifier list (the subjects its user chose, kept
+// in its own parameter block). The application registers how the list is emptied and saved
+// (`pp_Reset`) and how it is loaded from the parameter store (`pp_Reload`); the start of EF CBMI
+// runs the first on a new card (the directory supervisor's gv_FlagNewSIM, then cleared), else
+// the second. Either may be null; without a registration nothing is called.
+struct t_spb_AppCbList {
+  void (*p_Reset)();
+  void (*p_Reload)();
+};
+void spb0_1RegisterAppCbList(const t_spb_AppCbList* pp_List);
+
 // ---- APPI_CB family (interface 0x28) ---------------------------------------------------------
 inline constexpr u16 APPI_CB_ACTIVE_FILTER_REQ = 0x2800, APPI_CB_ACTIVE_FILTER_CNF = 0x2801,
                      APPI_CB_ACTIVE_FILTER_ERR = 0x2802, APPI_CB_READ_FILTER_REQ = 0x2808,

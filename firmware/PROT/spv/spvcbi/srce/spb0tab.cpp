@@ -42,6 +42,8 @@ struct t_spb_State {
   t_spb_MsgIdList s_Saving = {};
 };
 t_spb_State s;
+// The messaging application's list, as it registered it (kept across process starts).
+t_spb_AppCbList s_spb_AppCbList = {nullptr, nullptr};
 
 const t_MsgHeader* Msg(const t_RtkObject* o) {
   return o != nullptr && o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_Message : nullptr;
@@ -171,8 +173,14 @@ t_RtkState StartCbmid() {
 }
 
 t_RtkState StartCbmi() {
-  // A new card: the messaging application's list is reset with ours.
-  if (gv_FlagNewSIM != 0) gv_FlagNewSIM = 0;
+  // A new card: the messaging application's list is emptied (the subjects chosen for the card
+  // before mean nothing on this one); the same card: the application's list is loaded again.
+  if (gv_FlagNewSIM != 0) {
+    gv_FlagNewSIM = 0;
+    if (s_spb_AppCbList.p_Reset != nullptr) s_spb_AppCbList.p_Reset();
+  } else if (s_spb_AppCbList.p_Reload != nullptr) {
+    s_spb_AppCbList.p_Reload();
+  }
   s.v_InitCbmi = k_Running;
   s.s_Filter = {};
   for (u16& id : s.s_Filter.a_MsgId) id = 0xFFFF;
@@ -503,6 +511,10 @@ extern const t_OperationDescriptor a_spb_UpdateCbmi[] = {
 extern const t_OperationDescriptor a_spo_Idle[] = {
     RTK_DEFAULT_ROW(Unexpected, nullptr),
 };
+
+void spb0_1RegisterAppCbList(const t_spb_AppCbList* pp_List) {
+  s_spb_AppCbList = pp_List != nullptr ? *pp_List : t_spb_AppCbList{nullptr, nullptr};
+}
 
 void spb0_0InitProcess() {
   s = {};

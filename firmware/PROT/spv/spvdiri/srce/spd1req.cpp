@@ -247,6 +247,7 @@ t_spd_AppiReadCnf ReadCnfOf(const t_spd_AppiReadReq& q, u16 vp_Selected) {
 // spd1_8ReadReq with the identifier to search from (the request's own for a plain read).
 t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
   q.a_SearchedString[sizeof q.a_SearchedString - 1] = 0;
+  q.a_SearchedString_Initials[sizeof q.a_SearchedString_Initials - 1] = 0;
   if (spd4_RequestPending()) {
     ReadErr(m, q, SPD_CAUSE_SELECT, SPD_ERR_PENDING);
     return nullptr;
@@ -267,8 +268,8 @@ t_RtkState Read(const t_MsgHeader* m, t_spd_AppiReadReq q, u16 vp_Id) {
   }
   u8 list = SPD_NO_LIST;
   u16 selected = 0xFFFF;
-  const u8 rec =
-      spd4_02ManageResearch(q.v_ListTypeOnAppi, vp_Id, q.v_ResearchType, q.a_SearchedString, &list, &selected);
+  const u8 rec = spd4_02ManageResearch(q.v_ListTypeOnAppi, vp_Id, q.v_ResearchType, q.a_SearchedString, &list,
+                                       &selected, q.a_SearchedString_Initials);
   if (rec == 0 || list == SPD_NO_LIST) {
     ReadErr(m, q, SPD_CAUSE_SELECT, SPD_ERR_NOT_FOUND);
     return nullptr;

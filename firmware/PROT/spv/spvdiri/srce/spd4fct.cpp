@@ -25,6 +25,13 @@ constexpr u16 k_AppiBit[SPD_NB_LISTS] = {0x0001, 0x0002, 0x0004, 0x0008, 0x0010,
 u16 v_NameCap = 0, v_NumCap = 0;  // view capacities in entries
 u8* p_NumView = a_spd_Phonebook;
 u8* p_NameView = a_spd_Phonebook;
+// A search by initials puts the entries it found at the head of the name view; the view as it was
+// is kept here (at most 255 entries) and put back before the next search and before any change.
+u8 a_Spd_backup_SpdArray[510];
+u16 v_spd_BackupCount = 0;
+u8 gv_SearchedString_Initials = 0;  // 0x7F: the name view is in search order and must be restored
+u16 v_CountSIMSearchIndex = 0;      // the entries the last search by initials found
+u16 a_Spd_Temp_SearchIndex[255];    // their name-view positions, in name order
 u8* p_Compar = a_spd_Phonebook;
 u8 a_Scratch[SPD_IMAGE_SIZE];  // the previous image while the lists are re-laid out
 
@@ -325,6 +332,7 @@ void spd4_01RamSplitAlgo() {
   u8* p = a_spd_Phonebook;
   p_NumView = p, p += numOct;
   p_NameView = p, p += nameOct;
+  gv_SearchedString_Initials = 0;  // a new layout: no view to put back
   p_Compar = p, p += a_spd_ListConfig[SPD_BDN].v_VisibleSize;
   for (u8 t = 0; t <= SPD_EXT4; ++t) {
     a_spd_ListConfig[t].p_RamAddress = p;
@@ -426,7 +434,14 @@ u16 spd4_110PhoneNumComputeDigits(u8 vp_List, u8 vp_RamIndex) {
   return set;
 }
 
+void spd4_RestoreNameView() {
+  if (gv_SearchedString_Initials != 0x7F) return;
+  gv_SearchedString_Initials = 0;
+  if (v_spd_BackupCount == v_spd_NbSortRecord) std::memcpy(p_NameView, a_Spd_backup_SpdArray, 2u * v_spd_BackupCount);
+}
+
 void spd4_AddSortRecord(u8 vp_List, u8 vp_RamIndex) {
+  spd4_RestoreNameView();
   if (v_spd_NbSortRecord >= spd4_ViewCapacity()) return;
   const u16 n = v_spd_NbSortRecord;
   // Name view: after every key not greater (equal keys keep their order), by binary search.
@@ -474,6 +489,7 @@ u16 spd4_63GetSortIndex(u8 vp_List, u8 vp_RamIndex) {
 }
 
 void spd4_RemoveRecord(u8 vp_List, u8 vp_RamIndex) {
+  spd4_RestoreNameView();
   const u16 n = v_spd_NbSortRecord;
   const u16 i = spd4_63GetSortIndex(vp_List, vp_RamIndex);
   if (i == 0xFFFF) return;
@@ -587,6 +603,52 @@ bool PrefixEqual(const u8* a, const u8* b, u8 vp_Chars) {
     if (na != nb) return false;
   }
   return true;
+}
+
+// Search by initials: the entries of the named lists whose name starts with the first initial and
+// whose second word starts with the others (the low weight bits compared: case and accents do
+// not count), collected in name order; the first is the answer, and the name view is reordered
+// with them first (the view kept for the next search to put back).
+u8 Initials(u16 vp_Bits, const char* pp_Initials, u8* pp_List) {
+  u8 first[SPD_KEY], rest[SPD_KEY], chars = 0, restChars = 0;
+  SearchKey(pp_Initials, first, &chars);
+  SearchKey(pp_Initials + 1, rest, &restChars);
+  if (chars == 0) return 0;
+  v_CountSIMSearchIndex = 0;
+  for (u16 i = 0; i < v_spd_NbSortRecord && v_CountSIMSearchIndex < 255; ++i) {
+    const u8 l = p_NameView[2 * i], idx = p_NameView[2 * i + 1];
+    if ((spd4_AppiBit(l) & vp_Bits) == 0) continue;
+    const t_spd_RecordRAM* r = spd4_Ram(l, static_cast<u8>(idx + 1));
+    if ((r->v_NameInfo & 0x80) != 0 || (r->v_NameInfo & 0x7F) == 127) continue;  // no weighted name
+    if (!PrefixEqual(r->a_Checksum, first, 1)) continue;
+    if (restChars != 0 && ((r->v_SecondNameInfo & 0x7F) == 0 || (r->v_SecondNameInfo & 0x80) != 0 ||
+                           !PrefixEqual(r->a_SecondChecksum, rest, restChars)))
+      continue;
+    a_Spd_Temp_SearchIndex[v_CountSIMSearchIndex++] = i;
+  }
+  if (v_CountSIMSearchIndex == 0) return 0;
+  const u16 at = a_Spd_Temp_SearchIndex[0];
+  *pp_List = p_NameView[2 * at];
+  const u8 answer = static_cast<u8>(p_NameView[2 * at + 1] + 1);
+  if (v_spd_NbSortRecord <= sizeof a_Spd_backup_SpdArray / 2) {
+    v_spd_BackupCount = v_spd_NbSortRecord;
+    std::memcpy(a_Spd_backup_SpdArray, p_NameView, 2u * v_spd_NbSortRecord);
+    u16 k = 0;
+    for (u16 j = 0; j < v_CountSIMSearchIndex; ++j, ++k) {
+      const u16 from = a_Spd_Temp_SearchIndex[j];
+      p_NameView[2 * k] = a_Spd_backup_SpdArray[2 * from], p_NameView[2 * k + 1] = a_Spd_backup_SpdArray[2 * from + 1];
+    }
+    for (u16 i = 0, j = 0; i < v_spd_NbSortRecord; ++i) {
+      if (j < v_CountSIMSearchIndex && a_Spd_Temp_SearchIndex[j] == i) {
+        ++j;
+        continue;
+      }
+      p_NameView[2 * k] = a_Spd_backup_SpdArray[2 * i], p_NameView[2 * k + 1] = a_Spd_backup_SpdArray[2 * i + 1];
+      ++k;
+    }
+    gv_SearchedString_Initials = 0x7F;
+  }
+  return answer;
 }
 
 u8 NameOrder(u16 vp_Bits, u16 vp_Id, u8 vp_Type, const char* pp_String, u8* pp_List) {
@@ -822,8 +884,8 @@ u8 InfNbTree(u16 vp_Id, u8 vp_Type) {
 
 }  // namespace
 
-u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* pp_String, u8* pp_List,
-                         u16* pp_Selected) {
+u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* pp_String, u8* pp_List, u16* pp_Selected,
+                         const char* pp_Initials) {
   *pp_List = spd4_ListOfAppiBit(vp_Bits);
   *pp_Selected = 0xFFFF;
   const u8 single = *pp_List;
@@ -855,6 +917,9 @@ u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* p
     case 7:
     case 8:
     case 9:
+      // The view a search by initials reordered is put back first.
+      spd4_RestoreNameView();
+      if (pp_Initials != nullptr && pp_Initials[0] != 0) return Initials(vp_Bits, pp_Initials, pp_List);
       return NameOrder(vp_Bits, vp_RecordId, vp_Type, pp_String, pp_List);
     case 21:
       return NumberSubstring(vp_Bits, vp_RecordId, pp_String, pp_List, pp_Selected);

@@ -59,9 +59,12 @@ void spd4_ResetNumberSearch();
 // The full number (extension digits appended) as BCD {length, TON/NPI, digits}, at most 22 octets.
 u8 spd4_FullBcd(u8 vp_List, u8 vp_Record, u8* pp_Out);
 u8 spd4_NumberText(u8 vp_List, u8 vp_Record, char* pp_Text, u8 vp_Max);  // digits only, '+' dropped
-// Research: the physical record (0 none) and its list.
-u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* pp_String, u8* pp_List,
-                         u16* pp_Selected);
+// Research: the physical record (0 none) and its list. `pp_Initials` (types 4-9; null or empty:
+// none) asks for a search by initials, which leaves the name view with the found entries first
+// until the next search or change (spd4_RestoreNameView puts it back).
+u8 spd4_02ManageResearch(u16 vp_Bits, u16 vp_RecordId, u8 vp_Type, const char* pp_String, u8* pp_List, u16* pp_Selected,
+                         const char* pp_Initials = nullptr);
+void spd4_RestoreNameView();
 
 // ---- spd2cls: the call lists ------------------------------------------------------------------
 inline bool spd4_IsSubList(u8 vp_List) { return vp_List >= SPD_FIRST_SUBLIST && vp_List < SPD_FIRST_SUBLIST + 6; }

@@ -1250,19 +1250,16 @@ t_RtkState spc2_26AppiCallEmergencyNumbersReq(t_RtkObject* o) {
   upv0_30StoreRcvMsg(o, &from);
   t_spc_AppiEmergencyNumbersCnf cnf = {};
   u8 k = 0;
-  bool has999 = false, has911 = false;
+  bool has999 = false;
   for (const auto& row : a_spc_EmergencyNumber) {
     char d[7];
     BcdRowToDigits(row, d, sizeof d);
     if (d[0] == 0) continue;
     std::memcpy(cnf.a_EmergencyNumbersList[k++].a_Number, d, sizeof d);
     has999 = has999 || Equals(d, "999");
-    has911 = has911 || Equals(d, "911");
   }
-  if (!has999 && k < 6) std::memcpy(cnf.a_EmergencyNumbersList[k++].a_Number, "999", 4);
-  // 911 is an emergency number with or without a card (3GPP TS 22.101 10.1.1), as the check
-  // above takes it: the list says so too.
-  if (!has911 && k < 6) std::memcpy(cnf.a_EmergencyNumbersList[k].a_Number, "911", 4);
+  // 999 closes the list when the card did not give it; the list carries no other built-in number.
+  if (!has999 && k < 6) std::memcpy(cnf.a_EmergencyNumbersList[k].a_Number, "999", 4);
   spc0_Reply(&from, APPI_CALL_EMERGENCY_NUMBERS_CNF, &cnf, sizeof cnf);
   return nullptr;
 }

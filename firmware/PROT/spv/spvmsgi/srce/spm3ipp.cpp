@@ -362,13 +362,11 @@ t_RtkState spm1_40CheckRestrictionErr(t_RtkObject* pp_Obj) {
   const u8 select = n >= 1 ? b[0] : SPM_CAUSE_SELECT_SPV, cause = n >= 2 ? b[1] : 0;
   t_spm_AlphaId alpha = NoAlpha();
   if (select == k_CauseSelectSim) {
-    // spm2_115CheckRestrictionErrWithSimCause: the SIM's modified numbers go out (GSM 11.14
-    // 9.2: the message is sent to the addresses the SIM gave), its alpha identifier comes
-    // with a refusal.
-    if (cause == k_SimAllowedModified && n >= 3 + k_RestrictionData) {
-      ApplyChanges(b + 3);
-      return SendNow();
-    }
+    // spm2_115CheckRestrictionErrWithSimCause: the SIM's modified addresses (GSM 11.14 9.2) are
+    // written into the kept message (a PDU rebuilt with them), which goes back to the requester
+    // in the error with the SIM's alpha identifier; the requester sends it again. Nothing goes
+    // out from here.
+    if (cause == k_SimAllowedModified && n >= 3 + k_RestrictionData) ApplyChanges(b + 3);
     if ((cause == k_SimAllowedModified || cause == k_SimNotAllowed) && n > k_AlphaAt) {
       const u16 rest = static_cast<u16>(n - k_AlphaAt);
       const u16 k = rest < sizeof alpha ? rest : static_cast<u16>(sizeof alpha);

@@ -264,12 +264,16 @@ u8 OperatorDownload() {
   return 0;
 }
 
-// spm3_05SendSpvSmsStoredInd: the files an operator's download changed, to be read again.
+// spm3_05SendSpvSmsStoredInd: the files the stored message changed, to be read again: those of
+// an operator's download, or for any other message 139 (no file of the table: the access process
+// leaves it), the accumulated call meter and its maximum (38, 37).
 void SendStoredInd(u8 vp_Operator) {
-  const u8 k = static_cast<u8>(vp_Operator - 1);
-  u8 b[2 + 3] = {k_RefreshFileChange, k_OperatorNbFiles[k]};
-  std::memcpy(b + 2, k_OperatorFiles[k], k_OperatorNbFiles[k]);
-  spm0_SendAppi(PROCESS_ACC, SPV_SMS_STORED_IND, b, static_cast<u16>(2 + k_OperatorNbFiles[k]));
+  static constexpr u8 k_OrdinaryFiles[3] = {139, 38, 37};
+  const u8* files = vp_Operator != 0 ? k_OperatorFiles[vp_Operator - 1] : k_OrdinaryFiles;
+  const u8 count = vp_Operator != 0 ? k_OperatorNbFiles[vp_Operator - 1] : 3;
+  u8 b[2 + 3] = {k_RefreshFileChange, count};
+  std::memcpy(b + 2, files, count);
+  spm0_SendAppi(PROCESS_ACC, SPV_SMS_STORED_IND, b, static_cast<u16>(2 + count));
 }
 
 // The message goes to the handset's store: the network's answer waits for the store's (RP-ACK
@@ -325,7 +329,7 @@ t_RtkState StoreOrAck() {
         spm3_03SendCapiSmsReceiveRsp(SPM_CAUSE_SELECT_SMS, SPM_RP_PROTOCOL_ERROR);
         return Finish(false, 0);
       }
-      if (v_spm_OperatorDownload != 0) SendStoredInd(v_spm_OperatorDownload);
+      SendStoredInd(v_spm_OperatorDownload);
       // A class-2 message is the card's: its image is made from the record read back.
       v_spm_SmsReadRequired = cls == 2 ? 1 : 0;
       v_spm_PosInSim = r;

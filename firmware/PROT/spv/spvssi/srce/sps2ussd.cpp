@@ -205,7 +205,8 @@ t_RtkState sps4_3UssdResponse(t_RtkObject* o) {
   } else {
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, SPS_ERR_NETWORK_CAUSE | select);
   }
-  if (str != nullptr || (component && *val == k_ReturnResult)) {
+  // A component without its value is no return result (reported above, never read).
+  if (str != nullptr || (component && val != nullptr && *val == k_ReturnResult)) {
     t_sps_AppiUnstructured u{};
     if (str != nullptr) {
       sps4_101UssdString(dcs != nullptr && dcsLen >= 1, dcs != nullptr ? dcs[0] : 0, str, strLen, &u.s_UssdString);

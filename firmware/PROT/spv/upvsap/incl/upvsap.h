@@ -105,8 +105,9 @@ void upv1_1InitFileTable();
 // ---- Card and access rights -------------------------------------------------------------------
 extern u8 v_upv_SimPhase;   // the card's phase octet (2 and above: phase 2 or later)
 extern u8 v_upv_PhaseCPHS;  // CPHS phase (0: none)
-// EF AD's first octet, the card's administrative operation mode (0 while unread), as the SIM
-// access process read it (it writes it; the value stays until another card's EF AD is read).
+// EF AD's first octet, the card's administrative operation mode (0 while unread), as the access
+// process read it at the card's start (it writes it; the value stays until another card's EF AD
+// is read).
 // 128 makes the CM router map MM causes 0, 14 and 15 of a call to 44, not 43, and the call
 // supervisor answer a bearer refusal 26 with 88.
 extern u8 v_upv_SimConfig;
@@ -121,11 +122,6 @@ typedef struct st_upv_SimFlags {
   u8 v_ImsiValid, v_Als, v_NewSimCard;
 } t_upv_SimFlags;
 extern t_upv_SimFlags s_upv_SimFlags;
-// The card is being read after its activation: the access test then lets every
-// request for a file that may exist go out, so that it waits at the SIM access
-// process for the reading to end instead of being refused on what is not yet known.
-extern u8 v_upv_SimReading;
-
 // ---- The SIM memory manager's files -----------------------------------------------------------
 // Files kept in blocks of the flash parameter store: the access test sends
 // their requests to the SIM memory manager when the card lacks them or the file

@@ -203,7 +203,6 @@ u8 v_upv_PhaseCPHS = 0;
 u8 v_upv_SimConfig = 0;
 t_upv_SimAccessRights s_upv_SimAccessRights = {0, 0, 0};
 t_upv_SimFlags s_upv_SimFlags = {0, 0, 0};
-u8 v_upv_SimReading = 0;
 
 // Record files keep their first record in the first block; the lengths are the card's and the flash copy's.
 extern const t_smm_ConversionTable ar_smm_ConversionTable[8] = {
@@ -288,9 +287,7 @@ u8 upv1_9TestSimAccessFile(u16 vp_IndexAndFlags, u8* pp_Receiver) {
   const bool writing = (vp_IndexAndFlags & UPV_FOR_WRITING) != 0;
   u8 receiver = PROCESS_SAP, verdict;
   const u16 status = upv1_8ActivationStatus(vp_IndexAndFlags);
-  if (v_upv_SimReading != 0 && index < UPV_SVC_CHV1_DISABLE && status != 0x8002) {
-    verdict = 2;  // judged by the card's answers once the reading is over
-  } else if (status == 0 || status == 0x8000) {
+  if (status == 0 || status == 0x8000) {
     verdict = 0;
   } else if (status == 1 || status == 0x8001) {
     verdict = 1;

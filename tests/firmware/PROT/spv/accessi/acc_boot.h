@@ -97,7 +97,7 @@ struct Boot {
                 const std::function<void()>& before_start = {}, bool volume = true) {
     fresh_parameter_ram();
     if (profile) {
-      card.emplace(*profile, SAP, pcap);
+      card.emplace(*profile, SAP, pcap, false);
     } else {
       bare.emplace();
       bare->send(SAP, PROCESS_HSMC, TDA_INIT_REQ);

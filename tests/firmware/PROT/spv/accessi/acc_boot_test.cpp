@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <cstring>
 #include <memory>
@@ -57,6 +58,13 @@ TEST(AccBoot, PinOffRunsTheWholeStartAndAsksForFullService) {
       const std::uint8_t id = spv_at(r, 0);
       EXPECT_EQ(spv_at(r, 1), id == 35 || id == 22 || id == 18 || id == 16 ? 0 : SPV_START_INIT_ANSWER) << int(id);
     }
+  // The order of the start: the network data init at the start, the phone parameters' field
+  // level and languages and the emergency numbers when the card is in, the CHV1 init after the
+  // service table, the rows from the acting HPLMN to the zonal indication once the IMSI and
+  // location rows are complete, then every other row in the list's order.
+  EXPECT_EQ(
+      ids, (std::vector<std::uint8_t>{35, 22, 18, 16, 33, 40, 20, 36, 37, 42, 43, 39, 17, 41, 24, 23, 26, 25, 30, 34,
+                                      19, 28, 29, 27, 44, 8,  10, 11, 12, 13, 2,  0,  1,  4,  5,  6,  3,  7,  9,  14}));
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids.size(), 40u);
   EXPECT_EQ(std::unique(ids.begin(), ids.end()) - ids.begin(), 40);
@@ -64,6 +72,16 @@ TEST(AccBoot, PinOffRunsTheWholeStartAndAsksForFullService) {
   ASSERT_EQ(end.size(), 1u);
   std::size_t apdus = 0;
   if (b.card) apdus = b.card->apdus.size();
+  // The start files are read once, by the access process: READ BINARY of EF phase, SST, AD and
+  // IMSI, each counted under the file the last SELECT named (GSM 11.11 9.2.1, 9.2.3).
+  ASSERT_TRUE(b.card);
+  std::map<std::string, int> reads;
+  std::string selected;
+  for (const std::string& a : b.card->apdus) {
+    if (a.rfind("a0a4000002", 0) == 0 && a.size() >= 14) selected = a.substr(10, 4);
+    if (a.rfind("a0b0", 0) == 0) ++reads[selected];
+  }
+  for (const char* file : {"6fae", "6f38", "6fad", "6f07"}) EXPECT_EQ(reads[file], 1) << file;
   EXPECT_GT(b.start_time, 0u);
   std::printf("[ boot ] %zu APDUs, start to the end of the start-inits within %.0f ms of simulated time\n", apdus,
               static_cast<double>(b.start_time) / 13e3);
@@ -244,7 +262,7 @@ TEST(AccBoot, ANextIdFromASupervisorRunsThatInitBeforeTheRestOfTheList) {
   // The SMS supervisor (put in a silent recording state here) answers its SMSS init (24) with
   // next id 26 (SMSR): ACC then runs SMSR before the SMS init (23), which comes first in the list.
   std::optional<sim_rig::CardRig> card;
-  card.emplace(pin_off(), SAP);
+  card.emplace(pin_off(), SAP, "", false);
   power_rig::Rig& rig = card->rig;
   power_rig::record_process(PROCESS_SPM);
   plh_stub_SetSilent(PROCESS_SPM, true);

@@ -57,13 +57,22 @@ std::size_t count_type(const std::vector<power_rig::Received>& r, std::uint16_t 
   return static_cast<std::size_t>(std::count_if(r.begin(), r.end(), [&](const auto& m) { return m.type == type; }));
 }
 
-TEST(SimAccess, ActivationAtTheSecondVoltageSelectsDfGsmAndReadsPhaseFirst) {
+// The activation selects DF GSM and reads nothing of its own: the start files are the access
+// process's to read (here the rig plays it, after the activation: the phase first).
+TEST(SimAccess, ActivationAtTheSecondVoltageSelectsDfGsmAndReadsNothingOfItsOwn) {
   const std::string pcap = capture_path();
-  sim_rig::CardRig s(pin_free(), kSap, pcap);
+  const unsigned before = board::sim_board().activations();  // the board counts those of earlier cases
+  sim_rig::CardRig s(pin_free(), kSap, pcap, false);
   EXPECT_FALSE(board::sim_board().three_volts()) << "a card taking 1.8 V stays at 1.8 V";
-  EXPECT_EQ(board::sim_board().activations(), 1u);
+  EXPECT_EQ(board::sim_board().activations() - before, 1u);
   EXPECT_NE(s.rig.last_to(PROCESS_ACC, MOBI_SAP_SIM_CARD_IN_IND), nullptr);
-  EXPECT_EQ(v_sap_SessionReading, 0);
+  // The activation's commands are there: MF, DF GSM, its header; and nothing else.
+  ASSERT_EQ(s.apdus.size(), 3u);
+  EXPECT_EQ(s.apdus[0].substr(0, 14), "a0a40000023f00");
+  EXPECT_EQ(s.apdus[1].substr(0, 14), "a0a40000027f20");
+  EXPECT_EQ(s.apdus[2].substr(0, 4), "a0c0");
+  EXPECT_EQ(upv1_13TestAllAccessFiles(UPV_EF_LOCI), 0) << "a file the start has not enquired is not known";
+  s.read_start_files();
   EXPECT_EQ(upv1_13TestAllAccessFiles(UPV_EF_LOCI), 66) << "CHV1 disabled counts as verified";
   EXPECT_EQ(v_upv_SimPhase, 3);
   if (!tshark::present()) return;
@@ -78,9 +87,10 @@ TEST(SimAccess, ActivationAtTheSecondVoltageSelectsDfGsmAndReadsPhaseFirst) {
 }
 
 TEST(SimAccess, ACardTakingOnly3VoltsIsResetAgainAtTheFirstVoltage) {
+  const unsigned before = board::sim_board().activations();
   sim_rig::CardRig s(replace_all(pin_free(), "supply 3v,1.8v", "supply 3v"), kSap);
   EXPECT_TRUE(board::sim_board().three_volts());
-  EXPECT_GE(board::sim_board().activations(), 2u) << "1.8 V first (the card handler's own attempts), then 3 V";
+  EXPECT_GE(board::sim_board().activations() - before, 2u) << "1.8 V first (the card handler's own attempts), then 3 V";
   EXPECT_NE(s.rig.last_to(PROCESS_ACC, MOBI_SAP_SIM_CARD_IN_IND), nullptr);
 }
 
@@ -367,6 +377,51 @@ TEST(SimAccess, MalformedRequestsAreRefusedWithoutACommand) {
   const auto a = s.request(MOBI_SAP_ACTIVATE_CARD_REQ, {2});
   ASSERT_EQ(types(a), (std::vector<std::uint16_t>{0x141A}));
   EXPECT_EQ(a[0].full[1], 0x49);
+}
+
+}  // namespace
+
+extern "C" u8 __start_din_protected_ram[], __stop_din_protected_ram[];
+
+namespace {
+
+// The P3 octets of the TERMINAL PROFILE commands (GSM 11.14 6.6: A0 10 00 00 length) the card got.
+std::vector<unsigned> profile_lengths(const sim_rig::CardRig& s) {
+  std::vector<unsigned> out;
+  for (const std::string& a : s.apdus)
+    if (a.rfind("a0100000", 0) == 0) out.push_back(static_cast<unsigned>(std::stoul(a.substr(8, 2), nullptr, 16)));
+  return out;
+}
+
+// An error restart while the card has a terminal profile download: the mark is in the RAM the
+// restart keeps, and the restarted handset's download sends the profile's first 6 octets; its
+// confirmation clears the mark, so the next download is whole again.
+TEST(SimAccess, AnErrorRestartDuringTheTerminalProfileDownloadShortensTheNextOne) {
+  const auto* mark = reinterpret_cast<const u8*>(&v_sap_TerminalProfileInProgress);
+  EXPECT_TRUE(mark >= __start_din_protected_ram && mark < __stop_din_protected_ram)
+      << "the download's mark survives an error restart";
+  const auto* speed = reinterpret_cast<const u8*>(&v_sap_EnhcdSpeedPb);
+  EXPECT_TRUE(speed >= __start_din_protected_ram && speed < __stop_din_protected_ram);
+  Bytes tp = {16};
+  for (int i = 0; i < 16; ++i) tp.push_back(static_cast<std::uint8_t>(0xFF));
+  {
+    // The first life: the card takes the command's header and the handset stops before any
+    // answer (the restart).
+    sim_rig::CardRig s(pin_free(), kSap);
+    s.card->faults.silent_after_header = 1;
+    s.rig.send(kClient, kSap, MOBI_SAP_TERMINAL_PROFILE_REQ, tp);
+    s.rig.run_for(board::from_ms(40));
+    EXPECT_EQ(v_sap_TerminalProfileInProgress, 1);
+  }
+  // The restarted life (the protected RAM as the last life left it).
+  sim_rig::CardRig s(pin_free(), kSap);
+  const auto a = s.request(MOBI_SAP_TERMINAL_PROFILE_REQ, tp);
+  EXPECT_EQ(count_type(a, MOBI_SAP_TERMINAL_PROFILE_REQ | MOBI_SAP_CNF), 1u);
+  EXPECT_EQ(profile_lengths(s), std::vector<unsigned>{6});
+  EXPECT_EQ(v_sap_TerminalProfileInProgress, 0);
+  const auto b = s.request(MOBI_SAP_TERMINAL_PROFILE_REQ, tp);
+  EXPECT_EQ(count_type(b, MOBI_SAP_TERMINAL_PROFILE_REQ | MOBI_SAP_CNF), 1u);
+  EXPECT_EQ(profile_lengths(s), std::vector<unsigned>{16});
 }
 
 }  // namespace

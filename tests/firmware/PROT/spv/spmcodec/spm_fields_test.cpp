@@ -267,9 +267,10 @@ TEST_F(SpmFields, CphsVoiceMailDeliverGivesAnEmptyOriginatorAndTheVoiceIndicatio
   }
 }
 
-TEST_F(SpmFields, SubmitWithEnhancedValidityFormatHasNoValidityPeriod) {
-  // VPF 1: no validity octets are taken; TP-UDL follows TP-DCS. Class 0: decoded as text.
-  const Bytes body = H("00 09 07 04812143 00 10 05 e8329bfd06");
+TEST_F(SpmFields, SubmitWithEnhancedValidityFormatTakesItsSevenOctets) {
+  // VPF 1 (GSM 03.40 9.2.3.12.3): 7 octets of validity period, here the relative form (functionality
+  // indicator 0x01, then 0xA7 = 167, padding); TP-UDL follows them. Class 0: decoded as text.
+  const Bytes body = H("00 09 07 04812143 00 10 01a70000000000 05 e8329bfd06");
   t_spm_Sms m;
   ASSERT_EQ(spm2_5DecodeSms(body.data(), static_cast<u16>(body.size()), &m, SPM_STATUS_TO_BE_SENT), SPM_OK);
   const t_spm_SubmitMessageTPDU& s = m.u_SmsTPDU.u_MsgTPDU.s_SubmitMessage;
@@ -277,8 +278,11 @@ TEST_F(SpmFields, SubmitWithEnhancedValidityFormatHasNoValidityPeriod) {
   EXPECT_STREQ(s.s_DestAdd.a_PhoneNumber, "1234");
   EXPECT_EQ((s.v_BitFieldByte1.v_Octet & SPM_B1_VPF) >> 3, 1);
   const u8* vp = reinterpret_cast<const u8*>(&s.u_VP);
-  for (std::size_t i = 0; i < sizeof s.u_VP; ++i) EXPECT_EQ(vp[i], 0xFF) << i;
+  EXPECT_EQ(Bytes(vp, vp + 7), H("01a70000000000"));
   EXPECT_STREQ(reinterpret_cast<const char*>(s.a_UserData), "hello");
+  // Without the 7 octets the message is cut.
+  const Bytes cut = H("00 09 07 04812143 00 10 01a7");
+  EXPECT_NE(spm2_5DecodeSms(cut.data(), static_cast<u16>(cut.size()), &m, SPM_STATUS_TO_BE_SENT), SPM_OK);
 }
 
 TEST_F(SpmFields, MalformedMessagesGiveAnErrorAndAFreeStatus) {

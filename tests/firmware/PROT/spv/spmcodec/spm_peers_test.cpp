@@ -66,6 +66,20 @@ TEST_F(SpmPeers, EncodedMessagesDecodeInTsharkWithTheirFields) {
                      "4915112345678\t1\t18\t3\t1\tpart one"});
   }
   {
+    // The enhanced format (GSM 03.40 9.2.3.12.3): 7 octets, here the functionality indicator 0x02
+    // (relative, integer seconds) with 60 s, then padding; TP-UDL follows the seventh octet.
+    t_spm_Sms m = Submit(Number(0x81, "1234"), SPM_ALPHABET_7_BIT, SPM_VPF_ENHANCED);
+    u8* vp = reinterpret_cast<u8*>(&m.u_SmsTPDU.u_MsgTPDU.s_SubmitMessage.u_VP);
+    const u8 enhanced[7] = {0x02, 60, 0, 0, 0, 0, 0};
+    std::memcpy(vp, enhanced, 7);
+    spm4_005EncodeUDHAndUDFromBasicFormat(m.u_SmsTPDU.u_MsgTPDU.s_SubmitMessage.a_UserData, SPM_ALPHABET_7_BIT, nullptr,
+                                          Text("hello"));
+    cases.push_back({"SUBMIT, 7-bit, enhanced validity", m,
+                     "-e gsm_sms.tp-vpf -e gsm_sms.vp.validity_period_format -e gsm_sms.tp-da -e "
+                     "gsm_sms.tp.user_data_length -e gsm_sms.sms_text",
+                     "1\t2\t1234\t5\thello"});
+  }
+  {
     t_spm_Sms m = Submit(Number(0x81, "5551234"), SPM_ALPHABET_UCS2, SPM_VPF_NONE, 1);
     spm4_005EncodeUDHAndUDFromBasicFormat(m.u_SmsTPDU.u_MsgTPDU.s_SubmitMessage.a_UserData, SPM_ALPHABET_UCS2, nullptr,
                                           Ucs2(H("0416 20ac 0041")));

@@ -6,6 +6,7 @@
 #include "hfd2pro.h"
 #include "l23guf.h"
 #include "spvcbi.h"
+#include "spvdiri.h"
 #include "upv0fct.h"
 
 namespace {
@@ -108,6 +109,33 @@ TEST(SpbInit, TheListsOfTheCard) {
   EXPECT_EQ(f.s_MsgIdList.a_MsgId[0], 0x0032);
   EXPECT_EQ(f.s_MsgIdList.a_MsgId[1], 0x1111);
   EXPECT_EQ(f.s_MsgIdList.a_MsgId[2], 0xFFFF);
+}
+
+// The messaging application's own list of subjects (a stand-in for it, registered as the
+// application does): a new card empties it, the same card inserted again loads it back.
+std::vector<std::uint16_t> g_app_list;
+int g_resets = 0, g_reloads = 0;
+
+TEST(SpbInit, ANewCardEmptiesTheApplicationsCellBroadcastList) {
+  static const t_spb_AppCbList hooks = {[] { ++g_resets, g_app_list.clear(); }, [] { ++g_reloads; }};
+  spb0_1RegisterAppCbList(&hooks);
+  g_app_list = {0x0032, 0x1111};
+  g_resets = g_reloads = 0;
+  {
+    // A first card in this handset: another IMSI than the one kept.
+    CbRig s(ids({0x0032}, 40), ids({}, 24));
+  }
+  EXPECT_EQ(g_resets, 1);
+  EXPECT_EQ(g_reloads, 0);
+  EXPECT_TRUE(g_app_list.empty());
+  EXPECT_EQ(gv_FlagNewSIM, 0) << "the new card is taken";
+  // The same card again (the parameter store keeps its IMSI): the list is loaded, not emptied.
+  g_app_list = {0x0045};
+  { CbRig s(ids({0x0032}, 40), ids({}, 24)); }
+  EXPECT_EQ(g_resets, 1);
+  EXPECT_EQ(g_reloads, 1);
+  EXPECT_EQ(g_app_list, std::vector<std::uint16_t>{0x0045});
+  spb0_1RegisterAppCbList(nullptr);
 }
 
 TEST(SpbFilter, RequestsAndRefusals) {

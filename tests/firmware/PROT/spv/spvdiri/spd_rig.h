@@ -90,10 +90,11 @@ struct SpdRig {
     return t;
   }
   t_spd_AppiReadCnf read(std::uint16_t bits, std::uint16_t id, std::uint8_t type, const std::string& s = "",
-                         std::uint16_t op = APPI_DIR_READ_REQ) {
+                         std::uint16_t op = APPI_DIR_READ_REQ, const std::string& initials = "") {
     t_spd_AppiReadReq q = {};
     q.v_ListTypeOnAppi = bits, q.v_RecordId = id, q.v_ResearchType = type, q.v_Alphabet = 4;
     std::strncpy(q.a_SearchedString, s.c_str(), sizeof q.a_SearchedString - 1);
+    std::strncpy(q.a_SearchedString_Initials, initials.c_str(), sizeof q.a_SearchedString_Initials - 1);
     rig().clear();
     ui(op, q);
     return last<t_spd_AppiReadCnf>(APPI_DIR_READ_CNF);

@@ -101,12 +101,43 @@ TEST(SpdStart, TheInitialSortAsksTheRegisteredPhonebookSort) {
 // asks again and its start-inits all end.
 TEST(SpdStart, AStartAfterOneWhoseParameterStoreNeverAnsweredEnds) {
   {
-    sim_rig::CardRig card(pin_off(), SAP);
+    sim_rig::CardRig card(pin_off(), SAP, "", false);
     card.rig.send(ENV, PROCESS_ACC, MOBI_ENV_START_IND, {0});
     card.rig.run_for(board::from_s(20));
   }
   Boot b(pin_off());
   EXPECT_TRUE(b.ended());
+}
+
+// Search by initials: "JS" is a name whose first word starts with J and whose second word starts
+// with S (either case). The found entry is the answer and heads the name view (its rank 1) until
+// the next search puts the view back in name order.
+TEST(SpdRead, ASearchByInitialsFindsTheNameOfThoseInitials) {
+  std::string adn;
+  for (const char* name : {"Jane Doe", "Adam Smith", "John Smith", "Bob", "Jack", "Sam Jones"})
+    adn += record(text(name), 0x81, "0612345678");
+  adn += free_records(4, 28);
+  SpdRig s(profile(adn, fdn5(), ext1()));
+  const auto js = s.read(SPD_APPI_ADN, 1, 4, "", APPI_DIR_READ_REQ, "JS");
+  EXPECT_EQ(js.v_RecordIdPhysical, 3);
+  EXPECT_EQ(str(js.s_Record.a_Name, sizeof js.s_Record.a_Name), "John Smith");
+  EXPECT_EQ(js.v_RecordIdAlpha, 1) << "the found entry heads the name view";
+  EXPECT_EQ(s.read(SPD_APPI_ADN, 1, 4, "", APPI_DIR_READ_REQ, "js").v_RecordIdPhysical, 3) << "either case";
+  EXPECT_EQ(s.read(SPD_APPI_ADN, 1, 4, "", APPI_DIR_READ_REQ, "SJ").v_RecordIdPhysical, 6);
+  // No such initials: nothing found.
+  t_spd_AppiReadReq q = {};
+  q.v_ListTypeOnAppi = SPD_APPI_ADN, q.v_RecordId = 1, q.v_ResearchType = 4, q.v_Alphabet = 4;
+  std::strcpy(q.a_SearchedString_Initials, "BX");
+  s.rig().clear();
+  s.ui(APPI_DIR_READ_REQ, q);
+  EXPECT_EQ(s.to(MMI, APPI_DIR_READ_CNF).size(), 0u);
+  EXPECT_EQ(s.to(MMI, APPI_DIR_READ_ERR).size(), 1u);
+  // A plain read in name order: the view is back (Adam Smith, Bob, Jack, Jane Doe, John Smith, Sam Jones).
+  const auto first = s.read(SPD_APPI_ADN, 1, 4);
+  EXPECT_EQ(str(first.s_Record.a_Name, sizeof first.s_Record.a_Name), "Adam Smith");
+  const auto fifth = s.read(SPD_APPI_ADN, 5, 4);
+  EXPECT_EQ(str(fifth.s_Record.a_Name, sizeof fifth.s_Record.a_Name), "John Smith");
+  EXPECT_EQ(fifth.v_RecordIdAlpha, 5);
 }
 
 TEST(SpdRead, RecordsInTheApplicationsForm) {

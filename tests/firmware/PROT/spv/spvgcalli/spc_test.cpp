@@ -181,17 +181,17 @@ TEST(SpcEmergency, NumbersDependOnTheRequesterTheCardAndItsCodes) {
   }
 }
 
-TEST(SpcEmergency, TheListHoldsTheCardsCodes999And911) {
+TEST(SpcEmergency, TheListHoldsTheCardsCodesAnd999) {
   struct Case {
     std::string file;
     std::vector<std::string> list;
   };
-  // The card's codes beside 112, 999 and 911 (3GPP TS 22.101 10.1.1: 112 and 911 always); no
-  // code; 112, 999 and 911 themselves (not listed twice).
+  // Without a card's code the list is 112 and 999; the card's codes come behind 112, then 999
+  // unless a code is 999 itself (not listed twice); a card's 911 is listed as its own code.
   const Case cases[] = {
-      {kEcc, {"112", "91", "1234", "999", "911", ""}},
-      {EccFile("ffffffffffff"), {"112", "999", "911", "", "", ""}},
-      {EccFile("11f2ff99f9ff"), {"112", "999", "911", "", "", ""}},
+      {kEcc, {"112", "91", "1234", "999", "", ""}},
+      {EccFile("ffffffffffff"), {"112", "999", "", "", "", ""}},
+      {EccFile("11f2ff99f9ff"), {"112", "999", "", "", "", ""}},
       {EccFile("11f2ff19f1ff"), {"112", "911", "999", "", "", ""}},
   };
   for (const Case& c : cases) {

@@ -242,7 +242,7 @@ TEST(SpmInit, AFileTheCardRefusesEndsItsStartInitWithAnError) {
 TEST(SpmInit, ASecondSmsStartInitWhileReadingGivesOneErrorAndRestartsFromRecordOne) {
   std::string data = SmsRecord(0x03, Strip(k_Deliver));
   for (int i = 0; i < 9; ++i) data += k_Free;
-  sim_rig::CardRig card(with_data(pin_off(), "6f3c", data), SAP, "spm_restart.pcap");
+  sim_rig::CardRig card(with_data(pin_off(), "6f3c", data), SAP, "spm_restart.pcap", false);
   power_rig::Rig& rig = card.rig;
   Watch();
   rig.send(ENV, PROCESS_ACC, MOBI_ENV_START_IND, {0});
@@ -303,7 +303,7 @@ TEST(SpmInit, AnAbortedSendIsAnsweredOnceAndNeverRetransmitted) {
 }
 
 TEST(SpmInit, AMessageArrivingBeforeEfSmsAndEfSmsrAreSettledWaits) {
-  sim_rig::CardRig card(pin_off(), SAP);
+  sim_rig::CardRig card(pin_off(), SAP, "", false);
   power_rig::Rig& rig = card.rig;
   power_rig::record_process(PROCESS_CMR);  // the test plays the router
   // The parameter store and the file volume (the handset's message store loads from it) as the

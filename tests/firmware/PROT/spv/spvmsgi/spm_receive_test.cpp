@@ -248,7 +248,7 @@ TEST(SpmReceive, AMessageKeptOnTheCardIsHandedToTheRegisteredMessagingApplicatio
 // again (the refresh form: file change, count, indexes); the second operator's (">pers",
 // alphanumeric TP-OA of GSM 03.40 9.1.2.5) is acknowledged without a word to the user and its
 // record emptied again once stored (file 46 to read again). Another network's card, or no
-// setting, leaves them ordinary messages.
+// setting, leaves them ordinary messages, whose storing names the files of an ordinary message.
 TEST(SpmReceive, OperatorDataDownloadsTellTheAccessProcessWhichFilesChanged) {
   const std::string k_Centre = "04 91 21 43 65", k_Scts = "21 30 11 51 23 04 48";
   const std::string first = k_Centre + "04 0d 91 94 21 43 65 87 09 f1 41 f6" + k_Scts + "01 41";
@@ -264,8 +264,14 @@ TEST(SpmReceive, OperatorDataDownloadsTellTheAccessProcessWhichFilesChanged) {
   const std::vector<Case> cases = {
       {"the first operator's download", first, {"+4912345678", 0x00F1, 0x10}, {1, 3, 11, 12, 17}, {"03"}, 1},
       {"the second operator's download", second, {"", 0x00F1, 0x10}, {1, 1, 46}, {"03", "00"}, 0},
-      {"the first operator's message on another network's card", first, {"+4912345678", 0x05F5, 0x20}, {}, {"03"}, 1},
-      {"the second operator's message without the setting", second, {"", 0, 0}, {}, {"03"}, 1},
+      // Ordinary messages: 139 (no file), the call meter and its maximum (38, 37).
+      {"the first operator's message on another network's card",
+       first,
+       {"+4912345678", 0x05F5, 0x20},
+       {1, 3, 139, 38, 37},
+       {"03"},
+       1},
+      {"the second operator's message without the setting", second, {"", 0, 0}, {1, 3, 139, 38, 37}, {"03"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -125,6 +125,34 @@ TEST(SpsUssd, PhaseTwoRejectionIsRetriedOnceAsPhaseOne) {
   EXPECT_EQ(rig.count(PROCESS_MMI, APPI_SS_UNSTRUCTURED_SEND_CNF), 0u);
 }
 
+// A component answer without its component value (the network's octets give no invoke kind):
+// reported, and the request ends with its error; the handset goes on (the next request is served).
+TEST(SpsUssd, AComponentWithoutItsValueEndsTheRequestWithItsError) {
+  sps_rig::Rig rig(spn_rig::profile());
+  for (int round = 0; round < 2; ++round) {
+    t_upv_AppiUnstructuredSendReq r{};
+    r.v_UssdType = 1;
+    std::strcpy(r.s_UssdString.a_UssdString, "*100#");
+    rig.appi_from(PROCESS_MMI, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, Of(r));
+    rig.run();
+    rig.appi_from(PROCESS_ACC, PROCESS_SPS, SPV_CHECK_RESTRICTION_CNF, Bytes(172, 0));
+    rig.run();
+    ASSERT_EQ(rig.raw(PROCESS_CMR, CAPI_SS_FACILITY_REQ).size(), static_cast<std::size_t>(round + 1));
+    // The component's class octet, and the message ends there.
+    u8 buf[400] = {};
+    const t_guf_CapiValue v[] = {{1, nullptr, 0}};
+    const u16 len = guf3_5CapiBuildMsg(CAPI_SS_FACILITY_CNF, buf, sizeof buf, v, 1);
+    ASSERT_GT(len, GUF_CAPI_HEADER + 1);
+    rig.kernel_from(PROCESS_SS, PROCESS_SPS, CAPI_SS_FACILITY_CNF,
+                    Bytes(buf + GUF_CAPI_HEADER, buf + GUF_CAPI_HEADER + 1));
+    rig.run();
+    EXPECT_EQ(rig.count(PROCESS_MMI, APPI_SS_UNSTRUCTURED_SEND_ERR), static_cast<std::size_t>(round + 1));
+    EXPECT_EQ(rig.count(PROCESS_MMI, APPI_SS_UNSTRUCTURED_SEND_CNF), 0u);
+    // The missing value is reported as a network answer without its cause.
+    EXPECT_EQ(rig.card.rig.count_report(0x6B040100u), static_cast<std::size_t>(round + 1));
+  }
+}
+
 // The network's unstructuredSS-Request (60): to the user interface; the first answer goes out
 // as the return result, a later one is refused (cause 1); the end of the dialogue is told.
 TEST(SpsUssd, NetworkRequestTakesTheFirstAnswer) {

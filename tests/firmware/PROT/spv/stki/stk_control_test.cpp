@@ -244,7 +244,10 @@ Bytes pdu_request() {
   return req;
 }
 
-TEST(StkControl, AShortMessageGoesToTheAddressesTheCardGives) {
+// The card allows the message with other addresses (GSM 11.14 9.2, result 02): the message is not
+// sent; the requester gets the error 'G' 12 with the message rebuilt on the card's addresses and
+// the card's alpha identifier, and sends it again itself.
+TEST(StkControl, AShortMessageTheCardReaddressesGoesBackToTheRequesterRebuilt) {
   // Centre +4917, destination 9876, alpha identifier "Hi".
   Controlled s({"02 0E 86 03 91 94 71 86 03 81 89 67 85 02 48 69 9F 10"});
   s.appi_send(MMI, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, pdu_request());
@@ -254,15 +257,19 @@ TEST(StkControl, AShortMessageGoesToTheAddressesTheCardGives) {
   const Bytes& env = s.sim().envelopes()[0];
   ASSERT_EQ(env.size(), 26u);
   EXPECT_EQ(Bytes(env.begin(), env.begin() + 19), hex("D5 18 02 02 82 81 06 04 91 21 43 65 06 03 81 21 43 13 07"));
-  const auto tx = s.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ);
-  ASSERT_EQ(tx.size(), 1u);
-  // Bearer, RP length, the new centre's field (+4917: length 3, international), then the
-  // SUBMIT: first octet, TP-MR, the destination 9876 (4 digits, unknown type), PID, DCS, "1".
-  ASSERT_GE(tx[0].full.size(), 2u + 14u);
-  const Bytes rp(tx[0].full.begin() + 2, tx[0].full.begin() + 2 + 14);
-  EXPECT_EQ(Bytes(rp.begin(), rp.begin() + 5), hex("03 91 94 71 01"));
-  EXPECT_EQ(Bytes(rp.begin() + 6, rp.end()), hex("04 81 89 67 00 00 01 31"));
-  EXPECT_TRUE(s.to(MMI, APPI_SMS_SEND_MSG_PDU_ERR).empty());
+  EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_SMS_TRANSMIT_REQ).empty()) << "nothing goes out from the supervisor";
+  const auto err = s.to(MMI, APPI_SMS_SEND_MSG_PDU_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  // Cause select 'G', cause 12, the bearer, then the rebuilt message: 14 octets, the new centre's
+  // field (+4917: length 3, international), the SUBMIT: first octet, TP-MR, the destination 9876
+  // (4 digits, unknown type), PID, DCS, "1".
+  const Bytes e = appi(err[0], 3 + 15);
+  EXPECT_EQ(Bytes(e.begin(), e.begin() + 3), (Bytes{0x47, 12, CMR_SMS_BEARER_CS}));
+  EXPECT_EQ(Bytes(e.begin() + 3, e.end()), hex("0E 03 91 94 71 01 00 04 81 89 67 00 00 01 31"));
+  t_spm_AppiSendMsgPduErr body{};
+  std::memcpy(&body, err[0].full.data() + 4, std::min(sizeof body, err[0].full.size() - 4));
+  EXPECT_EQ(body.s_AlphaId.v_Presence, 1);
+  EXPECT_STREQ(body.s_AlphaId.a_Text, "Hi");
   const auto shown = s.to(MMI, APPI_STK_CONTROL_BY_SIM_IND);
   ASSERT_EQ(shown.size(), 1u);
   const auto ind = record_of<t_stk_AppiControlBySimInd>(shown[0]);
