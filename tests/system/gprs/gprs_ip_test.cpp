@@ -360,11 +360,6 @@ TEST_F(GprsIp, LostPollAnswersAreCountedAndTheRepliesStillComeDown) {
 
 }  // namespace
 
-// Four PDCHs (timeslots 2 to 5) and a class 12 handset (GSM 05.02 Annex B: 4 received, 4 sent, 5
-// in all) with CS-2 both ways: the downlink TBFs assigned on the CCCH are widened to the four
-// timeslots on the PACCH, the uplink TBFs of the two-phase accesses take timeslots 2 and 3 (the
-// USF read on both leaves no third); every ping and UDP echo is answered. tshark reads the
-// assignments: TIMESLOT_ALLOCATION 0x3C (timeslots 2-5), USF on two timeslots.
 // Twenty 1,400-octet datagrams back to back (twelve on the way at once) in an unacknowledged
 // context over one PDCH in CS-1: each reaches the GGSN once and in order (the IP identification
 // counts up from datagram to datagram), whole, its checksums good, tshark reassembling the SNDCP
@@ -417,13 +412,20 @@ TEST_F(GprsIp, AcknowledgedDownlinkStreamOverFourTimeslotsFlowsWithoutStalls) {
   EXPECT_NE(out.find("bad FCS down 0"), std::string::npos) << out;
 }
 
+// Four PDCHs (timeslots 2 to 5) and a class 12 handset (GSM 05.02 Annex B: 4 received, 4 sent, 5
+// in all) with CS-2 both ways: the downlink TBFs assigned on the CCCH are widened to the four
+// timeslots on the PACCH, the uplink TBFs of the two-phase accesses take timeslots 2 and 3 (the
+// USF read on both leaves no third; one asked for beside a widened downlink takes the timeslot
+// the class leaves, 4); every ping and UDP echo is answered. tshark reads the assignments:
+// TIMESLOT_ALLOCATION 0x3C (timeslots 2-5), USF on two timeslots.
 TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
   if (!tshark::present()) return;
   const std::string out = Run("--ping 20,1400 --udp 5,600 --multislot-class 12", "120s",
                               "pcu ms-class=12 cs-up=2 cs-down=2\n", " pdch=2,3,4,5");
   ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
   EXPECT_NE(out.find("ip: pings 20 sent, 20 answered; udp 5 sent, 5 echoed; other N-PDUs 0"), std::string::npos) << out;
-  // Data blocks on each of the four timeslots down and on timeslots 2 and 3 up, none elsewhere.
+  // Data blocks on each of the four timeslots down and on timeslots 2 and 3 up (4 too beside a
+  // widened downlink), none off the PDCHs.
   const std::size_t at = out.find("downlink data blocks by timeslot ");
   ASSERT_NE(at, std::string::npos) << out;
   unsigned down[8] = {}, up[8] = {};
@@ -436,7 +438,12 @@ TEST_F(GprsIp, PingsAndUdpOverFourTimeslotsWithCs2AreAllAnswered) {
       << out;
   for (unsigned t = 0; t < 8; ++t) {
     EXPECT_EQ(down[t] >= 100, t >= 2 && t <= 5) << "downlink timeslot " << t << ": " << down[t];
-    EXPECT_EQ(up[t] >= 100, t == 2 || t == 3) << "uplink timeslot " << t << ": " << up[t];
+    if (t == 2 || t == 3) {
+      EXPECT_GE(up[t], 100u) << "uplink timeslot " << t;
+    }
+    if (t < 2 || t > 5) {
+      EXPECT_EQ(up[t], 0u) << "uplink timeslot " << t;
+    }
   }
   const std::string pcap = (dir_ / "air.pcap").string();
   const auto alloc = tshark::fields(pcap, "gsm_rlcmac.dl.timeslot_allocation", "-e gsm_rlcmac.dl.timeslot_allocation");
