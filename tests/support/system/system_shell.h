@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,18 @@ inline std::vector<std::string> lines(const std::string& s) {
   for (std::string l; std::getline(ss, l);)
     if (!l.empty()) v.push_back(l);
   return v;
+}
+
+// How many lines of `text` hold every one of `parts` (a trace log's records of one kind).
+inline std::size_t lines_holding(const std::string& text, std::initializer_list<std::string> parts) {
+  std::size_t n = 0, from = 0;
+  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+    const std::string line = text.substr(from, end - from);
+    bool all = true;
+    for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
+    n += all;
+  }
+  return n;
 }
 
 // A test with its own folder (the prefix, the process and the test's name) holding the default card

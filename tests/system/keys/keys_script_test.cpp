@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "system_shell.h"
 #include "board/lcd.h"
 #include "board/sim_card.h"
 #include "dsc0low.h"
@@ -175,16 +176,7 @@ TEST(KeyScript, APinChangeTypedInTheDiallerLeavesNoCodeInTheTraceLog) {
   ASSERT_FALSE(traces.empty()) << text;
   EXPECT_NE(std::find(traces.begin(), traces.end(), "password string: procedure 13, result 0"), traces.end()) << text;
   // The log's lines holding all the texts.
-  auto lines = [&text](std::initializer_list<std::string> parts) {
-    std::size_t n = 0, from = 0;
-    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
-      const std::string line = text.substr(from, end - from);
-      bool all = true;
-      for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
-      n += all;
-    }
-    return n;
-  };
+  auto lines = [&text](std::initializer_list<std::string> parts) { return system_shell::lines_holding(text, parts); };
   // The change as the editor process asks the security supervisor (APPI_SEC_PIN_CHANGE_REQ), the
   // supervisor the SIM access process (MOBI_SAP_PIN_CHANGE_REQ) and that process the card (CHANGE
   // CHV, GSM 11.11 9.2.10: A0 24 00 01 10, old and new code after 3 fill octets), each seen as it is

@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 
+#include "system_shell.h"
 #include "board/sim_card.h"
 #include "program_rig.h"
 
@@ -28,17 +29,6 @@ const std::string kPin = "73916482";
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-// The log's lines holding all the texts.
-std::size_t lines_with(const std::string& text, std::initializer_list<std::string> parts) {
-  std::size_t n = 0, from = 0;
-  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
-    const std::string line = text.substr(from, end - from);
-    bool all = true;
-    for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
-    n += all;
-  }
   return n;
 }
 // The code's digits as the trace log shows a message's body octets.
@@ -107,10 +97,13 @@ TEST(PinRestart, TheRestartedHandsetPresentsTheKeptCodeAndNoCopyStaysOutside) {
   // process's VERIFY CHV command to the card handler (GSM 11.11 9.2.9: A0 20 00 01 08, the code
   // after the 3 fill octets), each seen as it is sent and as it is received.
   const std::string log = program_test::read_file(dir / "trace.log");
-  EXPECT_GE(lines_with(log, {" rx ", "SPE/0 "}) + lines_with(log, {" tx ", "SPE/0 "}), 20u) << log;
-  EXPECT_EQ(lines_with(log, {" rx ", "MMI/0 \xE2\x86\x92 SPE/0  0x2610"}), 1u) << log;
-  EXPECT_EQ(lines_with(log, {"SPE/0 \xE2\x86\x92 SAP/0  0x1428"}), 6u) << log;
-  EXPECT_EQ(lines_with(log, {"SAP/0 \xE2\x86\x92 HSMC/0  0x1230", " A0 20 00 01 08 00 00 00 "}), 6u) << log;
+  EXPECT_GE(system_shell::lines_holding(log, {" rx ", "SPE/0 "}) + system_shell::lines_holding(log, {" tx ", "SPE/0 "}),
+            20u)
+      << log;
+  EXPECT_EQ(system_shell::lines_holding(log, {" rx ", "MMI/0 \xE2\x86\x92 SPE/0  0x2610"}), 1u) << log;
+  EXPECT_EQ(system_shell::lines_holding(log, {"SPE/0 \xE2\x86\x92 SAP/0  0x1428"}), 6u) << log;
+  EXPECT_EQ(system_shell::lines_holding(log, {"SAP/0 \xE2\x86\x92 HSMC/0  0x1230", " A0 20 00 01 08 00 00 00 "}), 6u)
+      << log;
   EXPECT_EQ(program_test::read_file(dir / "flash.img").find(kPin), std::string::npos);
   EXPECT_EQ(log.find(kPin), std::string::npos);
   EXPECT_EQ(log.find(as_octets(kPin)), std::string::npos) << as_octets(kPin);

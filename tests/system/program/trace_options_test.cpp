@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "system_shell.h"
 #include "loopback_client.h"
 #include "program_rig.h"
 #include "tracecodec/command.h"
@@ -80,18 +81,6 @@ TEST(TraceOptions, TheTraceCaptureOfABlankImageHoldsTheMessagesItsCommandsAskFor
   EXPECT_GE(message_records(records), 100u) << records.size() << " records";
 }
 
-// The log's lines holding all the texts.
-std::size_t lines_holding(const std::string& text, std::initializer_list<std::string> parts) {
-  std::size_t n = 0, from = 0;
-  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
-    const std::string line = text.substr(from, end - from);
-    bool all = true;
-    for (const auto& p : parts) all = all && line.find(p) != std::string::npos;
-    n += all;
-  }
-  return n;
-}
-
 // The registration's authentication with the system traces of the SIM access process and the card
 // handler on: the card's RUN GSM ALGORITHM (GSM 11.11 9.2.16: A0 88 00 00 10, RAND), the GET
 // RESPONSE of its 12 octets (A0 C0 00 00 0C) and EF Kc written back (UPDATE BINARY of 9 octets: Kc,
@@ -106,11 +95,15 @@ TEST(TraceOptions, TheCardsSresAndKcAreZerosInTheCardHandlersTraces) {
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string text = read_file(dir / "t.log");
   const std::string to_card = "SAP/0 \xE2\x86\x92 HSMC/0  ", from_card = "HSMC/0 \xE2\x86\x92 SAP/0  0x1239";
-  EXPECT_EQ(lines_holding(text, {to_card + "0x1230", " A0 88 00 00 10 00 00 00 "}), 2u) << text;
-  EXPECT_EQ(lines_holding(text, {to_card + "0x1228", " A0 C0 00 00 0C"}), 2u) << text;
-  EXPECT_EQ(lines_holding(text, {from_card, "14 body bytes  00 00 00 00 00 00 00 00 00 00 00 00 90 00"}), 2u) << text;
-  EXPECT_EQ(lines_holding(text, {to_card + "0x1230", " A0 D6 00 00 09 00 00 00 00 00 00 00 00 00 00 00 "}), 2u) << text;
-  EXPECT_EQ(lines_holding(text, {to_card + "0x1230", " A0 D6 00 00 09 "}), 2u) << text;
+  EXPECT_EQ(system_shell::lines_holding(text, {to_card + "0x1230", " A0 88 00 00 10 00 00 00 "}), 2u) << text;
+  EXPECT_EQ(system_shell::lines_holding(text, {to_card + "0x1228", " A0 C0 00 00 0C"}), 2u) << text;
+  EXPECT_EQ(system_shell::lines_holding(text, {from_card, "14 body bytes  00 00 00 00 00 00 00 00 00 00 00 00 90 00"}),
+            2u)
+      << text;
+  EXPECT_EQ(
+      system_shell::lines_holding(text, {to_card + "0x1230", " A0 D6 00 00 09 00 00 00 00 00 00 00 00 00 00 00 "}), 2u)
+      << text;
+  EXPECT_EQ(system_shell::lines_holding(text, {to_card + "0x1230", " A0 D6 00 00 09 "}), 2u) << text;
 }
 
 // A client of the live trace port (the trace reader's part: connect, send "all-on 2 2", read):
