@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
       zlib1g-dev libpng-dev libjpeg-dev libssl-dev python3 libc-bin pkg-config
-      lld libosmocore-dev libosmocore-utils tshark gammu python3-gammu unifont console-setup-linux)
+      lld libosmocore-dev libosmocore-utils tshark gammu python3-gammu unifont console-setup-linux
+      openssl xxd)
 
 # Installs those of the packages after "--" that are not installed yet; the words before it are
 # apt-get install's options.

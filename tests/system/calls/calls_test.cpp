@@ -27,6 +27,7 @@
 #include "system_shell.h"
 #include "tracecodec/command.h"
 #include "tshark.h"
+#include "peer_tool.h"
 
 namespace {
 
@@ -818,7 +819,7 @@ TEST_F(Calls, MobileTerminatedShortMessageIsDeliveredWithTheScriptedText) {
   const std::string decoded =
       system_shell::output("/usr/bin/python3 -c \"import gammu; d = gammu.DecodePDU(bytes.fromhex('00" + tpdu +
                            "')); print(d['Text']); print(d['Number'])\" 2>&1");
-  if (decoded.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-gammu not installed";
+  if (decoded.find("No module named") != std::string::npos) SKIP_WITHOUT_PEER_TOOL("python3-gammu not installed");
   EXPECT_EQ(decoded, "See you at 8\n1234\n");
 }
 
@@ -842,7 +843,7 @@ std::string GammuDeliver(const std::string& text) {
 
 TEST_F(Calls, MobileTerminatedMessageOfAPduToolIsStoredOnTheCardThenAcknowledged) {
   const std::string tpdu = GammuDeliver("Stored on the card");
-  if (tpdu.empty()) GTEST_SKIP() << "python3-gammu not installed";
+  if (tpdu.empty()) SKIP_WITHOUT_PEER_TOOL("python3-gammu not installed");
   Net("mt-sms at=12 tpdu=" + tpdu + "\n");
   const std::string out = Handset("--sim-capture " + (dir_ / "sim.pcap").string(), "mtpdu.pcap");
   EXPECT_NE(out.find("sms: received tpdu " +
@@ -885,7 +886,7 @@ TEST_F(Calls, OverTheAirSettingsArePassedOnAcknowledgedAndNotStored) {
   std::string tpdu = system_shell::output("/usr/bin/python3 -c \"" + py + "\" 2>&1");
   while (!tpdu.empty() && tpdu.back() == '\n') tpdu.pop_back();
   if (tpdu.empty() || tpdu.find_first_not_of("0123456789abcdef") != std::string::npos)
-    GTEST_SKIP() << "python3-gammu not installed: " << tpdu;
+    SKIP_WITHOUT_PEER_TOOL("python3-gammu not installed: " << tpdu);
   Net("mt-sms at=12 tpdu=" + tpdu + "\n");
   // Accepted from every centre (the browser's default), then only from a centre other than the
   // network's: dropped without a word to the user interface, and still acknowledged.

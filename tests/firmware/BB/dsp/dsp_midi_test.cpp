@@ -23,6 +23,7 @@
 #include "hw.h"
 #include "l1a.h"
 #include "midi_synth.h"
+#include "peer_tool.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ std::optional<std::vector<std::int16_t>> Synthesize(const std::vector<std::uint8
 TEST_F(DspMidi, TheModelPlaysTheBufferThroughTheSynthesizer) {
   const std::vector<std::uint8_t> file(std::begin(kOneNote), std::end(kOneNote));
   const midi::Rendering want = midi::render_smf(file, midi::AudioRate);
-  if (!want.failure.empty()) GTEST_SKIP() << "no synthesizer: " << want.failure;
+  if (!want.failure.empty()) SKIP_WITHOUT_PEER_TOOL("no synthesizer: " << want.failure);
   ASSERT_EQ(want.error, midi::SmfError::kOk);
   ASSERT_GT(want.samples.size(), 3200u);
   const std::uint8_t not_midi[sizeof kOneNote] = {'R', 'I', 'F', 'F'};

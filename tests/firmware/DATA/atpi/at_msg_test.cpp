@@ -19,6 +19,7 @@
 #include "tfs.h"
 #include "tshark.h"
 #include "upvsap.h"
+#include "peer_tool.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(AtMsg, PdusOfAPduToolReachTheCentreAndReadBackAsTheToolWroteThem) {
   if (!tshark::present()) return;
   const std::string k_Long(200, 'A'), k_Cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // "Привет"
   const std::vector<std::string> long_parts = GammuSubmits(k_Long, false), cyrillic = GammuSubmits(k_Cyrillic, true);
-  if (long_parts.empty() || cyrillic.empty()) GTEST_SKIP() << "python3-gammu not installed";
+  if (long_parts.empty() || cyrillic.empty()) SKIP_WITHOUT_PEER_TOOL("python3-gammu not installed");
   ASSERT_EQ(long_parts.size(), 2u);
   ASSERT_EQ(cyrillic.size(), 1u);
   Msg m;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../../../../firmware/DATA/ipstack/srce/enip_crypto.h"
+#include "peer_tool.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ std::string Openssl(const std::string& args, const std::vector<u8>& input) {
 bool OpensslLegacy() { return Openssl("dgst -md4 -binary -provider legacy -provider default", {'a'}).size() == 32; }
 
 TEST(PppCrypto, AgreesWithOpensslOnManyLengths) {
-  if (!OpensslLegacy()) GTEST_SKIP() << "openssl with its legacy provider (MD4, DES) is not installed";
+  if (!OpensslLegacy()) SKIP_WITHOUT_PEER_TOOL("openssl with its legacy provider (MD4, DES) is not installed");
   std::mt19937 rng(83);
   const std::size_t lengths[] = {1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000};
   for (std::size_t n : lengths) {
