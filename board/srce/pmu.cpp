@@ -239,6 +239,9 @@ void Pmu::set_rtc_seconds(std::uint32_t s) {
   Cycles frac = (events_.now() - rtc_epoch_) % kCyclesPerSecond;
   rtc_epoch_ = events_.now() - frac;
   rtc_base_ = s;
+  // The next minute tick follows the new counter: one due at the old counter's minute goes.
+  if (minute_ev_) events_.cancel(*minute_ev_);
+  minute_ev_.reset();
   schedule_minute();
   schedule_alarm();
 }

@@ -400,7 +400,10 @@ void Rtc_GetTime(RTC_Time_t* pp_Time) { *pp_Time = s_RTC_Time; }
 void RTC_AlarmInit() {
   for (u8 v_Slot = 0; v_Slot < RTC_NB_ALARMS; ++v_Slot) {
     const u8* p = hfd2_30ReadBlockNameInRamImage(static_cast<u16>(HCL_BLOCK_ALARM0 + v_Slot));
-    if (p != nullptr) hcl_StoredToAlarm(p, AlarmListArray[v_Slot]);
+    if (p != nullptr)
+      hcl_StoredToAlarm(p, AlarmListArray[v_Slot]);
+    else
+      AlarmListArray[v_Slot] = RTC_Alarm_t{};  // no stored record: an empty slot, never an earlier one
   }
 }
 

@@ -55,6 +55,14 @@ struct ClockRig : Rig {
     plh_stub_AddObserver(&g_capture);
     send(ENV, CLK, HCL_CLK_INIT_REQ, {1});
     run_ticks(HCL_RESET_TICKS + 5);
+    // The stored alarm list is this case's own: an earlier case of the program left its alarms in
+    // the parameter store's image, which a real start would hold only if they had been set.
+    in_ui([] {
+      const std::uint8_t empty[HEE_ALARM_SIZE] = {};
+      for (unsigned slot = 0; slot < RTC_NB_ALARMS; ++slot)
+        hfd2_31SaveBlockNameInRamImage(static_cast<u16>(HCL_BLOCK_ALARM0 + slot), empty);
+      RTC_AlarmInit();
+    });
   }
   ~ClockRig() { plh_stub_RemoveObserver(&g_capture); }
   // The organiser starts alarm checking.
