@@ -34,6 +34,7 @@
 #include "dcm_test.h"
 #include "gprs_traffic.h"
 #include "trace.h"
+#include "version.h"
 #include "din1frame.h"
 #include "din3def.h"
 #include "lkapps.h"
@@ -56,7 +57,9 @@ void usage(std::FILE* f) {
       "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end\n"
       "  --stubs         list the modules that run as stand-ins (not built yet), then the screen\n"
       "                  chains of the user interface that are still stand-ins, and exit\n"
-      "  --help          this text\n",
+      "  --version       the commit this program was built from\n"
+      "  --help          this text\n"
+      "An option's value may also be joined to it with '=' (--for=10s).\n",
       f);
   app::boot_usage(f);
   app::power_usage(f);
@@ -192,11 +195,32 @@ int handset_main(int argc, char** argv) {
   bool flash_given = false;
   const char* gsmtap = nullptr;
   const char* audio_out = nullptr;
+  // A usage error is one line and a pointer to the help (the GNU form): the whole usage would
+  // scroll the line that matters away.
   auto bad_usage = [](const std::string& message) {
-    std::fprintf(stderr, "handset: %s\n", message.c_str());
-    usage(stderr);
+    std::fprintf(stderr, "handset: %s\nTry 'handset --help' for more information.\n", message.c_str());
     return 2;
   };
+  // What the run prints reaches a reader line by line, also through a pipe or into a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // "--option=value" is "--option value".
+  std::vector<std::string> split_args;
+  std::vector<char*> split_argv;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    const std::size_t eq = a.find('=');
+    if (i > 0 && a.size() > 3 && a.compare(0, 2, "--") == 0 && eq != std::string::npos && eq > 2 &&
+        a.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-", 2) == eq) {
+      split_args.push_back(a.substr(0, eq));
+      split_args.push_back(a.substr(eq + 1));
+    } else {
+      split_args.push_back(a);
+    }
+  }
+  for (std::string& a : split_args) split_argv.push_back(a.data());
+  split_argv.push_back(nullptr);
+  argc = static_cast<int>(split_args.size());
+  argv = split_argv.data();
   std::vector<std::string> given;   // the options named, for the rules between them
   std::vector<std::string> valued;  // those given with a value, for a second one
   for (int i = 1; i < argc; ++i) {
@@ -205,6 +229,9 @@ int handset_main(int argc, char** argv) {
     const bool has_value = i + 1 < argc;
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       usage(stdout);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--version")) {
+      std::printf("handset %s\n", app::build_commit());
       return 0;
     } else if (!std::strcmp(argv[i], "--stubs")) {
       for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);

@@ -71,7 +71,7 @@ TEST_F(DcmTestOption, BadFormsAreRefusedBeforeTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.value);
     const std::string out = Run(c.option, c.value, "1s");
-    EXPECT_NE(out.find("usage:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Try 'handset --help'"), std::string::npos) << out;
     EXPECT_EQ(out.find("transaction asked"), std::string::npos) << "no run\n" << out;
   }
 }

@@ -66,6 +66,10 @@ const Case kCases[] = {
     {"for_unknown_unit", H, {"--for", "5days"}, kUsage, "has an unknown unit", {}},
     {"for_empty", H, {"--for", ""}, kUsage, "handset: --for: duration '' does not start with a number", {}},
     {"for_missing", H, {"--for"}, kUsage, "handset: --for needs a duration", {}},
+    // A value joined with '=' is the same value.
+    {"for_joined_1e99h", H, {"--for=1e99h"}, kUsage, "handset: --for: duration '1e99h' is too long", {}},
+    {"for_joined_empty", H, {"--for="}, kUsage, "handset: --for: duration '' does not start with a number", {}},
+    {"for_joined_twice", H, {"--for=1s", "--for", "2s"}, kUsage, "handset: --for is given twice", {}},
     // Endpoints: tcp:PORT with a whole port number, or pty.
     {"trace_tcp_abc",
      H,
@@ -425,6 +429,13 @@ TEST_P(CommandLine, ExitCodeAndMessage) {
   Result r = run(dir, c.tool, c.args);
   EXPECT_EQ(r.code, c.code) << r.err;
   EXPECT_NE(r.err.find(c.message), std::string::npos) << "stderr: " << r.err;
+  // A usage error of the handset is its line and the pointer to the help, nothing more.
+  if (c.code == kUsage && std::string(c.tool) == H) {
+    const std::size_t first = r.err.find('\n');
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(first + 1), "Try 'handset --help' for more information.\n") << r.err;
+    EXPECT_EQ(r.err.compare(0, 9, "handset: "), 0) << r.err;
+  }
   if (c.code != 0) {
     // Nothing was set aside or made in place of what was refused.
     for (const auto& e : fs::directory_iterator(dir))
@@ -434,6 +445,20 @@ TEST_P(CommandLine, ExitCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// --version names the commit the program was built from (git describe's abbreviated hash, or
+// "unknown" outside a clone) and runs nothing.
+TEST(CommandLineVersion, NamesTheBuildsCommitAndRunsNothing) {
+  program_test::WorkDir dir;
+  Result r = run(dir, H, {"--version"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.out.rfind("handset ", 0), 0u) << r.out;
+  const std::string id = r.out.substr(8);
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(id.back(), '\n');
+  EXPECT_TRUE(id == "unknown\n" || id.find_first_not_of("0123456789abcdefgv.-dirty\n") == std::string::npos) << id;
+  EXPECT_FALSE(fs::exists(dir / "handset-flash.img")) << "no run: no image made";
+}
 
 // A refused FIFO, directory or device is left exactly as it was.
 TEST(CommandLineFlash, RefusedPathsAreLeftAsTheyWere) {
