@@ -113,6 +113,31 @@ bool parse_num(const std::string& v, long lo, long hi, long* out) {
   return true;
 }
 
+// A time of the script: whole seconds, bare or with a unit as on the command line ("20", "20s",
+// "2min", "1h", "2000ms": milliseconds only as whole seconds), from `lo` to `hi` seconds.
+bool parse_seconds(const std::string& v, long lo, long hi, long* out) {
+  std::size_t digits_end = 0;
+  while (digits_end < v.size() && std::isdigit(static_cast<unsigned char>(v[digits_end]))) ++digits_end;
+  if (digits_end == 0 || digits_end > 9) return false;
+  long n = 0;
+  if (!parse_num(v.substr(0, digits_end), 0, 999999999, &n)) return false;
+  const std::string unit = v.substr(digits_end);
+  long seconds;
+  if (unit.empty() || unit == "s")
+    seconds = n;
+  else if (unit == "min")
+    seconds = n * 60;
+  else if (unit == "h")
+    seconds = n * 3600;
+  else if (unit == "ms" && n % 1000 == 0)
+    seconds = n / 1000;
+  else
+    return false;
+  if (seconds < lo || seconds > hi) return false;
+  *out = seconds;
+  return true;
+}
+
 // A cell's PDCH timeslots, "2" or "2,3,4,5": the first carries the PACCH (pdch_tn), the others
 // join the multislot TBFs; each 1..7, none twice.
 bool pdch_list(const std::string& v, std::uint8_t* first, std::uint8_t* more) {
@@ -278,7 +303,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       std::string bad;
       long cause = 0, after = 0;
       if (!attributes(in, &a, &bad) || a.size() != 2 || !a.count("cause") || !a.count("after") ||
-          !parse_num(a["cause"], 0, 255, &cause) || !parse_num(a["after"], 0, 3600, &after))
+          !parse_num(a["cause"], 0, 255, &cause) || !parse_seconds(a["after"], 0, 3600, &after))
         return fail("pdp-deactivate cause=0..255 after=SECONDS (0..3600)");
       s.sgsn.deactivate_cause = static_cast<std::uint8_t>(cause);
       s.sgsn.deactivate_after = static_cast<double>(after);
@@ -289,7 +314,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       long arfcn = 0, dbm = 0, at = 0;
       if (!attributes(in, &a, &bad) || a.size() != 3 || !a.count("arfcn") || !a.count("dbm") || !a.count("at") ||
           !parse_num(a["arfcn"], 0, 1023, &arfcn) || !parse_num(a["dbm"], -120, -10, &dbm) ||
-          !parse_num(a["at"], 0, 86400, &at))
+          !parse_seconds(a["at"], 0, 86400, &at))
         return fail("level arfcn=N dbm=-120..-10 at=SECONDS");
       if (std::none_of(s.cells.begin(), s.cells.end(), [&](const NetCell::Cell& c) { return c.air.arfcn == arfcn; }))
         return fail("level: no cell on that arfcn above");
@@ -450,7 +475,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       std::string bad;
       if (!attributes(words, &a, &bad)) return fail(what + ": bad attribute '" + bad + "'");
       long at = 0;
-      if (!a.count("at") || !parse_num(a["at"], 0, 86400, &at)) return fail(what + " needs at=SECONDS (0..86400)");
+      if (!a.count("at") || !parse_seconds(a["at"], 0, 86400, &at)) return fail(what + " needs at=SECONDS (0..86400)");
       std::string from = a.count("from") ? a["from"] : "1234";
       if (!digits(from, 1, 20)) return fail(what + ": from= needs 1..20 digits");
       // A whole SMS-DELIVER TPDU in hexadecimal instead of a text (GSM 03.40 9.2.2.1).
@@ -469,7 +494,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
       std::optional<double> ring;
       if (what == "mt-call" && a.count("ring")) {
         long r = 0;
-        if (!parse_num(a["ring"], 1, 600, &r)) return fail("mt-call: ring= needs SECONDS (1..600)");
+        if (!parse_seconds(a["ring"], 1, 600, &r)) return fail("mt-call: ring= needs SECONDS (1..600)");
         ring = static_cast<double>(r);
         a.erase("ring");
       }
@@ -554,7 +579,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         f.number = a["number"];
       }
       if (a.count("time")) {
-        if (!parse_num(a["time"], 5, 30, &v)) return fail("ss: time= of 5..30 seconds");
+        if (!parse_seconds(a["time"], 5, 30, &v)) return fail("ss: time= of 5..30 seconds");
         f.no_reply = static_cast<std::uint8_t>(v);
       }
       if ((f.status & 0x02) != 0 && f.number.empty()) return fail("ss: " + status + " needs number=DIGITS");
@@ -669,7 +694,7 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         s.ussd_phase1 = value == "1";
       } else if (what == "clear") {
         long after = 0;
-        if (value.rfind("after=", 0) != 0 || !parse_num(value.substr(6), 1, 3600, &after))
+        if (value.rfind("after=", 0) != 0 || !parse_seconds(value.substr(6), 1, 3600, &after))
           return fail("clear after=SECONDS (1..3600)");
         s.clear_after = static_cast<double>(after);
       } else {

@@ -353,6 +353,33 @@ TEST(NetScript, ParsesTheCallAndMessageStatements) {
   EXPECT_EQ(s.mt_sms[0].text, "See you at 8, ok?");
 }
 
+// Times take the command line's units (whole seconds): bare numbers stay seconds.
+TEST(NetScript, TimesTakeUnitsOfWholeSeconds) {
+  board::NetScript s;
+  ASSERT_TRUE(s.parse(Script("clear after=2min\nmt-call at=20s from=5551234 ring=1min\nmt-sms at=1h text=x\n"
+                             "mt-ussd at=3000ms text=y\nss cfnry active number=5551234 time=25s\n"),
+                      nullptr));
+  ASSERT_TRUE(s.clear_after.has_value());
+  EXPECT_EQ(*s.clear_after, 120.0);
+  ASSERT_EQ(s.mt_calls.size(), 1u);
+  EXPECT_EQ(s.mt_calls[0].at, 20.0);
+  ASSERT_TRUE(s.mt_calls[0].ring.has_value());
+  EXPECT_EQ(*s.mt_calls[0].ring, 60.0);
+  ASSERT_EQ(s.mt_sms.size(), 1u);
+  EXPECT_EQ(s.mt_sms[0].at, 3600.0);
+  ASSERT_EQ(s.mt_ussd.size(), 1u);
+  EXPECT_EQ(s.mt_ussd[0].at, 3.0);
+  EXPECT_EQ(s.forwarding.at(0x2A).no_reply, 25);
+  for (const char* bad : {"mt-call at=20sec\n", "mt-call at=1500ms\n", "mt-call at=25h\n", "mt-call at=s\n",
+                          "mt-call at=-1s\n", "clear after=2d\n"}) {
+    SCOPED_TRACE(bad);
+    board::NetScript t;
+    std::string error;
+    EXPECT_FALSE(t.parse(Script(bad), &error));
+    EXPECT_NE(error.find("line "), std::string::npos) << error;
+  }
+}
+
 // An MSC without authentication or ciphering: CM SERVICE REQUEST is accepted at once.
 board::NetScript PlainScript(const std::string& extra) {
   board::NetScript s;

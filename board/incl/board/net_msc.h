@@ -69,6 +69,8 @@
 //   gprs-kc HEX16              the GPRS key the SGSN ciphers with
 //   ptmsi HEX8                 the P-TMSI the accepts allocate (none by default)
 //   pdp-address A.B.C.D        the IPv4 address of the accepted PDP context (default 192.0.2.10)
+// A time (SECONDS, at=, after=, ring=, time=) is whole seconds, bare or with a unit as on the
+// command line: 20, 20s, 2min, 1h or 2000ms (1500ms, not whole seconds, is refused).
 // Texts use the characters the GSM 7-bit default alphabet shares with ASCII
 // (letters, digits, space and ! " # % & ' ( ) * + , - . / : ; < = > ?).
 // The dedicated side (board::NetDedicated) runs on the first cell.
