@@ -237,8 +237,10 @@ std::string SimFiles::default_profile() {
        records(5, ff28) + "\n";
   p += "ef " + tel + "6f3c linear 176 read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm data=" +
        records(10, sms_free) + "\n";
+  // SMS parameters (GSM 11.11 10.5.6): no alpha, only the service centre present: +15550100
+  // (international, ISDN), so a message written at once has a centre to go to.
   p += "ef " + tel + "6f42 linear 40 read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm data=" +
-       std::string(80, 'f') + "\n";
+       std::string(24, 'f') + "fd" + std::string(24, 'f') + "059151551000" + std::string(12, 'f') + "ffffff\n";
   p += "ef " + tel + "6f40 linear 28 read=chv1 update=chv1 increase=never invalidate=adm rehabilitate=adm data=" +
        std::string(28, 'f') + "03810110" + std::string(20, 'f') + "\n";
   return p;

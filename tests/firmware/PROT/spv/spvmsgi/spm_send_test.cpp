@@ -238,8 +238,8 @@ TEST(SpmSend, TheDefaultCentreComesFromEfSmspAndCause93WithoutOne) {
     std::string profile;
     bool sent;
   };
-  for (const Case& c :
-       std::vector<Case>{{"parameters with a centre", smsp_profile(pin_off()), true}, {"none", pin_off(), false}}) {
+  for (const Case& c : std::vector<Case>{{"parameters with a centre", smsp_profile(pin_off()), true},
+                                         {"none", with_data(pin_off(), "6f42", std::string(80, 'f')), false}}) {
     SCOPED_TRACE(c.what);
     SpmRig s(c.profile);
     const auto req = text_request("");
