@@ -266,8 +266,10 @@ void sms_watch(const t_MsgHeader* m) {
   if (Rtk_IdentityProcess(m->s_Transmitter) != PROCESS_SPM || m->v_Length < UPV_APPI_HEADER_SIZE) return;
   const u8* b = reinterpret_cast<const u8*>(m) + UPV_APPI_HEADER_SIZE;
   const u16 n = static_cast<u16>(m->v_Length - UPV_APPI_HEADER_SIZE);
-  if (op == APPI_SMS_RECEIVE_MSG_PDU_IND && n >= offsetof(t_spm_AppiReceiveMsgPduInd, a_LengthAndMessagePdu) + 2) {
-    // The RP message behind its length: the service-centre field, then the TPDU.
+  if (op == APPI_SMS_RECEIVE_MSG_PDU_IND && to == PROCESS_ATPCTM &&
+      n >= offsetof(t_spm_AppiReceiveMsgPduInd, a_LengthAndMessagePdu) + 2) {
+    // The RP message behind its length: the service-centre field, then the TPDU (printed from the
+    // PC link's copy alone: the router sends the indication to both of its processes).
     const u8* pdu = b + offsetof(t_spm_AppiReceiveMsgPduInd, a_LengthAndMessagePdu);
     const unsigned end = 1u + pdu[0], tpdu = 2u + pdu[1];
     if (end > SPM_PDU_SIZE || tpdu > end) return;
