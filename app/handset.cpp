@@ -51,6 +51,8 @@ void usage(std::FILE* f) {
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
       "  --gsmtap FILE   write every radio block, both ways, as GSMTAP in a pcap file\n"
+      "  --gsmtap udp:HOST[:PORT]  send them live as GSMTAP datagrams to HOST (default port 4729),\n"
+      "                  e.g. to Wireshark on udp:127.0.0.1; beside a file or alone\n"
       "  --flash IMAGE   the NOR flash image file (a regular file of 8 MiB; one of another size is\n"
       "                  kept aside), kept between runs (default handset-flash.img)\n"
       "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
@@ -167,7 +169,7 @@ constexpr OptionRule kOptionRules[] = {
 };
 
 // The options with a value that may be given more than once: each adds to the others.
-constexpr std::string_view kRepeatable[] = {"--keys", "--charger", "--trace-cmd"};
+constexpr std::string_view kRepeatable[] = {"--keys", "--charger", "--trace-cmd", "--gsmtap"};
 
 // The first rule the given options break, as one line; empty when none.
 std::string broken_rule(const std::vector<std::string>& given) {
@@ -194,6 +196,8 @@ int handset_main(int argc, char** argv) {
   const char* flash_image = "handset-flash.img";
   bool flash_given = false;
   const char* gsmtap = nullptr;
+  std::string gsmtap_host;  // --gsmtap udp:HOST[:PORT]
+  unsigned gsmtap_port = 4729;
   const char* audio_out = nullptr;
   // A usage error is one line and a pointer to the help (the GNU form): the whole usage would
   // scroll the line that matters away.
@@ -249,9 +253,27 @@ int handset_main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--realtime")) {
       realtime = true;
     } else if (!std::strcmp(argv[i], "--gsmtap")) {
-      if (!has_value) return bad_usage("--gsmtap needs a file name");
-      gsmtap = argv[++i];
-      if (!*gsmtap) return bad_usage("--gsmtap: empty file name");
+      if (!has_value) return bad_usage("--gsmtap needs a file name or udp:HOST[:PORT]");
+      const std::string v = argv[++i];
+      if (v.rfind("udp:", 0) == 0) {
+        if (!gsmtap_host.empty()) return bad_usage("--gsmtap udp: is given twice");
+        std::string host = v.substr(4), port;
+        if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+          port = host.substr(colon + 1);
+          host.erase(colon);
+          std::string error;
+          if (!app::check_endpoint(("tcp:" + port).c_str(), &error))
+            return bad_usage("--gsmtap: port '" + port + "' is not a number from 1 to 65535");
+          gsmtap_port = static_cast<unsigned>(std::stoul(port));
+        }
+        if (host.empty() || host.find_first_of(" /") != std::string::npos)
+          return bad_usage("--gsmtap: '" + v + "' names no host (udp:HOST[:PORT])");
+        gsmtap_host = host;
+      } else {
+        if (gsmtap != nullptr) return bad_usage("--gsmtap is given twice with a file");
+        gsmtap = argv[i];
+        if (!*gsmtap) return bad_usage("--gsmtap: empty file name");
+      }
     } else if (!std::strcmp(argv[i], "--audio-out")) {
       if (!has_value) return bad_usage("--audio-out needs a directory");
       audio_out = argv[++i];
@@ -306,6 +328,10 @@ int handset_main(int argc, char** argv) {
   app::boot_note_flash_content();
   if (gsmtap != nullptr && !board::air_board().open_capture(gsmtap)) {
     std::fprintf(stderr, "handset: --gsmtap: cannot write '%s'\n", gsmtap);
+    return 1;
+  }
+  if (!gsmtap_host.empty() && !board::air_board().open_live(gsmtap_host, static_cast<std::uint16_t>(gsmtap_port))) {
+    std::fprintf(stderr, "handset: --gsmtap: cannot send to '%s' port %u\n", gsmtap_host.c_str(), gsmtap_port);
     return 1;
   }
   if (audio_out != nullptr) {

@@ -1,5 +1,12 @@
 #include "board/air.h"
 
+extern "C" {
+#include <osmocom/core/gsmtap_util.h>
+}
+#include <sys/socket.h>
+#include <cerrno>
+#include <unistd.h>
+
 #include "board/board.h"
 
 namespace board {
@@ -132,11 +139,34 @@ void put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
 
 bool Air::open_capture(const std::filesystem::path& file) { return pcap_.open(file); }
 
-void Air::close_capture() { pcap_.close(); }
+bool Air::open_live(const std::string& host, std::uint16_t port) {
+  if (live_fd_ >= 0) ::close(live_fd_);
+  // libosmocore resolves the host and connects a UDP socket to it.
+  live_fd_ = gsmtap_source_init_fd(host.c_str(), port);
+  return live_fd_ >= 0;
+}
+
+void Air::close_capture() {
+  pcap_.close();
+  if (live_fd_ >= 0) ::close(live_fd_);
+  live_fd_ = -1;
+}
+
+void Air::emit(const GsmtapPcap::Ip& ip, const std::vector<std::uint8_t>& gsmtap) {
+  pcap_.write(ip, gsmtap, to_us(the_board().events.now()));
+  // A full socket loses the datagram, as live GSMTAP does; the run goes on. A connected UDP
+  // socket reports an earlier datagram's ICMP port unreachable (no reader listening then) on
+  // the next send, which then sends nothing: that send goes again.
+  if (live_fd_ < 0) return;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (::send(live_fd_, gsmtap.data(), gsmtap.size(), MSG_DONTWAIT | MSG_NOSIGNAL) >= 0 || errno != ECONNREFUSED)
+      break;
+  }
+}
 
 void Air::capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                   std::int8_t level, const std::uint8_t* data, std::size_t n) {
-  if (!pcap_.is_open()) return;
+  if (!pcap_.is_open() && live_fd_ < 0) return;
   // GSMTAP v2 header: version, length in words, type 1 (Um), timeslot, ARFCN
   // (bit 14: uplink), signal, SNR, frame number, sub-type, antenna, sub-slot, spare.
   std::vector<std::uint8_t> g{2, 4, 1, ts};
@@ -155,11 +185,11 @@ void Air::capture(bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32
   // downlink, .2 uplink; don't fragment, TTL 1.
   const std::uint32_t src = uplink ? 0xEFC11702 : 0xEFC11701;
   const std::uint32_t dst = uplink ? 0xEFC11701 : 0xEFC11702;
-  pcap_.write({0, 0x4000, 1, src, dst}, g, to_us(the_board().events.now()));
+  emit({0, 0x4000, 1, src, dst}, g);
 }
 
 void Air::capture_llc(bool uplink, const std::vector<std::uint8_t>& frame) {
-  if (!pcap_.is_open()) return;
+  if (!pcap_.is_open() && live_fd_ < 0) return;
   // GSMTAP v2 header of type 8 (an LLC frame of the Gb interface): no timeslot, ARFCN (bit 14:
   // uplink), signal, SNR, frame number, sub-type or sub-slot apply.
   std::vector<std::uint8_t> g{2, 4, 8, 0};
@@ -168,7 +198,7 @@ void Air::capture_llc(bool uplink, const std::vector<std::uint8_t>& frame) {
   g.insert(g.end(), frame.begin(), frame.end());
   const std::uint32_t src = uplink ? 0xEFC11702 : 0xEFC11701;
   const std::uint32_t dst = uplink ? 0xEFC11701 : 0xEFC11702;
-  pcap_.write({0, 0x4000, 1, src, dst}, g, to_us(the_board().events.now()));
+  emit({0, 0x4000, 1, src, dst}, g);
 }
 
 Air& air_board() {

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/gsmtap_pcap.h"
@@ -126,6 +127,10 @@ class Air {
   // One LLC frame of the Gb side (GSMTAP type 8, GB_LLC), written into the same capture by a
   // data path that carries frames beyond the radio blocks; nothing when no capture is open.
   void capture_llc(bool uplink, const std::vector<std::uint8_t>& frame);
+  // GSMTAP live: each record also goes as a UDP datagram to HOST:PORT (a Wireshark or another
+  // GSMTAP reader listening there), beside or without a file; false when the address cannot be
+  // used.
+  bool open_live(const std::string& host, std::uint16_t port);
   void close_capture();
   ~Air() { close_capture(); }
 
@@ -139,6 +144,8 @@ class Air {
   Sink sink_;
   Tagger tagger_;
   GsmtapPcap pcap_;
+  int live_fd_ = -1;  // the connected UDP socket of open_live, -1 without one
+  void emit(const GsmtapPcap::Ip& ip, const std::vector<std::uint8_t>& gsmtap);
 };
 
 // The radio environment of this process's board.

@@ -36,8 +36,7 @@ const Example kExamples[] = {
       "text=See you at 8"}},
     {"packet_data",
      "gprs.txt",
-     {"--register", "--gprs", "--pin", "1234", "--for", "60s", "--dcm-test", "gprs:apn=internet", "--ping",
-      "5,100"},
+     {"--register", "--gprs", "--pin", "1234", "--for", "60s", "--dcm-test", "gprs:apn=internet", "--ping", "5,100"},
      {"packet service available (GPRS attached)", "address 192.0.2.10", "sent 500 received 500 octets",
       "dcm-test: 1 CNF, 0 ERR"}},
 };
