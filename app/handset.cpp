@@ -56,7 +56,8 @@ void usage(std::FILE* f) {
       "  --flash IMAGE   the NOR flash image file (a regular file of 8 MiB; one of another size is\n"
       "                  kept aside), kept between runs (default handset-flash.img)\n"
       "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
-      "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end\n"
+      "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end, each\n"
+      "                  as long as the run (silence where nothing played; at most 12 h of it)\n"
       "  --stubs         list the modules that run as stand-ins (not built yet), then the screen\n"
       "                  chains of the user interface that are still stand-ins, and exit\n"
       "  --version       the commit this program was built from\n"
@@ -381,7 +382,8 @@ int handset_main(int argc, char** argv) {
   app::air_finish();
   if (audio_out != nullptr) {
     std::string failure;
-    if (!b.audio.write_wavs(audio_out, &failure)) std::fprintf(stderr, "handset: --audio-out: %s\n", failure.c_str());
+    if (!b.audio.write_wavs(audio_out, b.events.now(), &failure))
+      std::fprintf(stderr, "handset: --audio-out: %s\n", failure.c_str());
   }
   report(b.events.now());
   return 0;

@@ -1,5 +1,5 @@
 // handset --audio-out DIR: at the end of the run each output's PCM is a WAV
-// file in DIR (16-bit mono at 8 kHz), also when nothing was played.
+// file in DIR (16-bit mono at 8 kHz) as long as the run, also when nothing was played.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,6 +32,10 @@ TEST(AudioOut, EveryOutputIsWrittenAsWav) {
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(le32(wav, 24), 8000u) << "sample rate";
     EXPECT_EQ(le32(wav, 40), wav.size() - 44) << "data length";
+    // The time line of the board's clock, which starts at the power-on, a little before the run's
+    // 200 ms are counted: at least those, at most 100 ms more.
+    EXPECT_GE(le32(wav, 40), 200u * 8 * 2) << "200 ms of 16-bit samples";
+    EXPECT_LE(le32(wav, 40), 300u * 8 * 2);
   }
 }
 
