@@ -20,6 +20,7 @@
 #include "board/sysdev.h"
 #include "boot.h"
 #include "cm.h"
+#include "console.h"
 #include "keys.h"
 #include "midi_synth.h"
 #include "net.h"
@@ -80,6 +81,7 @@ void usage(std::FILE* f) {
   app::gprs_traffic_usage(f);
   app::alarm_usage(f);
   app::screen_usage(f);
+  app::console_usage(f);
   std::fputs(
       "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
       "the ticks elapsed, the time spent in deep sleep and the wake-ups from it, each task's\n"
@@ -288,7 +290,7 @@ int handset_main(int argc, char** argv) {
                app::cm_parse_option(argc, argv, i, &error) || app::stk_auto_parse_option(argc, argv, i, &error) ||
                app::csd_test_parse_option(argc, argv, i, &error) || app::dcm_test_parse_option(argc, argv, i, &error) ||
                app::gprs_traffic_parse_option(argc, argv, i, &error) ||
-               app::alarm_parse_option(argc, argv, i, &error)) {
+               app::alarm_parse_option(argc, argv, i, &error) || app::console_parse_option(argc, argv, i, &error)) {
       if (!error.empty()) return bad_usage(error);
     } else {
       return bad_usage(std::string("unknown option '") + argv[i] + "'");
@@ -310,6 +312,8 @@ int handset_main(int argc, char** argv) {
   if (app::air_bridged() && app::net_wanted()) return bad_usage("--air and --net are two networks: give one");
   // A real network runs in real time.
   if (app::air_bridged()) realtime = true;
+  // Commands typed at the console come in the wall clock's time.
+  if (app::console_wanted()) realtime = true;
 
   // With --state the image lives in the state directory unless --flash names one.
   std::string image;
@@ -362,6 +366,7 @@ int handset_main(int argc, char** argv) {
   if (!app::ip_pcap_attach()) return 1;
   if (!app::pdp_tun_attach()) return 1;
   if (!app::screen_attach()) return 1;
+  if (!app::console_attach()) return 1;
   // The reset vector: start-up, start-mode handshake, then the kernel, which
   // returns when the board halts the processor. A blocking error ends in a
   // watchdog reset, which restarts the program.

@@ -422,6 +422,12 @@ void keys_attach(bool keyboard) {
   std::thread(keyboard_loop).detach();
 }
 
+bool keys_tap(const char* name) {
+  if (!board::find_key(name)) return false;
+  press_from_keyboard(name);
+  return true;
+}
+
 void keys_restore_terminal() {
   if (g_raw.exchange(false)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
 }

@@ -21,6 +21,9 @@ bool keys_check(std::string* error);
 void keys_attach(bool keyboard);
 // Gives the terminal back (also called before the program ends on its own).
 void keys_restore_terminal();
+// A short press of the key named `name` (board::find_key's names), from any thread; false for an
+// unknown name.
+bool keys_tap(const char* name);
 
 // One step of a key script, exposed for tests.
 struct KeyStep {

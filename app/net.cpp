@@ -62,6 +62,7 @@ std::unique_ptr<board::IwfEndpoint> g_iwf;
 
 std::unique_ptr<board::NetNetwork> g_network;
 bool g_asked = false, g_pin_sent = false;
+unsigned g_first_arfcn = 0;
 u8 g_packet = 0;  // the packet service's availability last told
 // The user interface's timers run on a stand-in process (the browser controller's), whose
 // placeholder shows their expiries to this program.
@@ -349,6 +350,7 @@ bool net_attach() {
     }
     script.subscribers.push_back(sub);
   }
+  if (!script.cells.empty()) g_first_arfcn = script.cells.front().air.arfcn;
   g_network = std::make_unique<board::NetNetwork>(board::air_board(), script);
   // The network takes itself off the air when it goes, so it must go before the air does: the
   // air is a static made on first use (by now), and exit handlers registered after it run
@@ -375,6 +377,7 @@ bool net_attach() {
 }
 
 board::NetNetwork* net_network() { return g_network.get(); }
+unsigned net_first_arfcn() { return g_first_arfcn; }
 void net_release() {
   g_network.reset();
   g_iwf.reset();

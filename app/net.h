@@ -26,6 +26,8 @@ bool net_attach();
 void net_finish();
 // The scripted network put on the air by net_attach (null without --net or before it).
 board::NetNetwork* net_network();
+// The first cell's ARFCN of the --net file (0 without one).
+unsigned net_first_arfcn();
 // Takes the network off the air (before the radio environment goes at the program's end).
 void net_release();
 

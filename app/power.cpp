@@ -18,6 +18,8 @@ namespace {
 std::uint32_t g_battery_uv = 0;                         // 0: the board's own
 std::vector<std::pair<board::Cycles, bool>> g_charger;  // (time, plugged)
 
+}  // namespace
+
 // "3.7V", "3700mV" or "3700000uV", between 2.5 V and 5 V.
 bool parse_voltage(const char* text, std::uint32_t* uv, std::string* error) {
   char* end = nullptr;
@@ -33,8 +35,6 @@ bool parse_voltage(const char* text, std::uint32_t* uv, std::string* error) {
   *uv = static_cast<std::uint32_t>(value);
   return true;
 }
-
-}  // namespace
 
 void power_usage(std::FILE* f) {
   std::fputs(

@@ -1810,6 +1810,12 @@ void NetMsc::status_report_for(const std::uint8_t* tpdu, std::size_t n) {
   note("SMSC status report for TP-MR " + std::to_string(tpdu[1]) + " due");
 }
 
+void NetMsc::add_mt_call(const NetScript::MtCall& c) {
+  auto at = script_.mt_calls.begin() + static_cast<std::ptrdiff_t>(next_mt_call_);
+  while (at != script_.mt_calls.end() && at->at <= c.at) ++at;
+  script_.mt_calls.insert(at, c);
+}
+
 // In time order among the scripted messages still to come.
 void NetMsc::queue_mt_sms(const NetScript::MtSms& m) {
   auto at = script_.mt_sms.begin() + static_cast<std::ptrdiff_t>(next_mt_sms_);

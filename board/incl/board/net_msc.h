@@ -267,6 +267,10 @@ class NetMsc {
   // Simulated time goes on: scripted calls and messages start, an active call is
   // cleared when scripted; the downlink messages to send.
   std::vector<Down> tick(double now_s, const NetCell::Cell& cell);
+  // Events given while the network runs (a console's call and sms): due at once, before the
+  // scripted ones still to come.
+  void add_mt_call(const NetScript::MtCall& c);
+  void add_mt_sms(const NetScript::MtSms& m) { queue_mt_sms(m); }
   // What the switching side asks of the dedicated side (taken once each).
   std::vector<Page> take_pages();
   bool take_assignment();  // the traffic channel of the ASSIGNMENT COMMAND just sent
