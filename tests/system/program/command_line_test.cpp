@@ -418,6 +418,9 @@ const Case kCases[] = {
      "handset: --iwf: endpoint 'tcp:0080': port '0080' has a leading zero",
      {}},
     {"iwf_tcp_zero", H, {"--iwf", "tcp:0"}, kUsage, "handset: --iwf: endpoint 'tcp:0': port 0 is not from 1", {}},
+    {"console_missing", H, {"--console"}, kUsage, "handset: --console needs tcp:PORT", {}},
+    {"console_pty", H, {"--console", "pty"}, kUsage, "handset: --console: 'pty' is not tcp:PORT", {}},
+    {"console_tcp_zero", H, {"--console", "tcp:0"}, kUsage, "handset: --console: endpoint 'tcp:0': port 0", {}},
 };
 
 class CommandLine : public testing::TestWithParam<Case> {};
