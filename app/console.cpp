@@ -70,6 +70,18 @@ std::string apply(const std::string& line) {
     net->msc().add_mt_sms(m);
     return "";
   }
+  if (word == "cb") {
+    if (net == nullptr) return "no built-in network (--net)";
+    if (rest.empty() || rest.size() > 93) return "cb needs a text of 1..93 characters";
+    for (char ch : rest)
+      if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) return "cb text: ASCII only";
+    // Channel 50 (the channel of the cell's area name in many networks), a new message code each.
+    static std::uint16_t code = 0;
+    const auto page = board::NetCell::cb_page(rest, 50, ++code);
+    if (!net->cells().broadcast(static_cast<std::uint16_t>(net_first_arfcn()), {page}))
+      return "the first cell has no CBCH (cbch=1 on a combination 5 cell)";
+    return "";
+  }
   if (word == "key") {
     if (rest.empty() || !keys_tap(rest.c_str())) return "unknown key '" + rest + "'";
     return "";
@@ -157,8 +169,8 @@ bool console_parse_option(int argc, char** argv, int& i, std::string* error) {
 void console_usage(std::FILE* f) {
   std::fputs(
       "  --console tcp:PORT  take line commands on 127.0.0.1:PORT while the handset runs (implies\n"
-      "                  --realtime), each answered OK or ERROR: ...: call FROM, sms FROM TEXT (from\n"
-      "                  the --net network), key NAME, charger on|off, battery VOLTAGE, signal DBM\n"
+      "                  --realtime), each answered OK or ERROR: ...: call FROM, sms FROM TEXT, cb TEXT\n"
+      "                  (from the --net network), key NAME, charger on|off, battery VOLTAGE, signal DBM\n"
       "                  (the first cell), screenshot FILE, quit\n",
       f);
 }

@@ -1,5 +1,5 @@
-// `handset --console tcp:PORT`: line commands into the running handset (a call or a message from
-// the network, a key, the charger, the battery, the signal, a screenshot), each answered "OK" or
+// `handset --console tcp:PORT`: line commands into the running handset (a call, a message or a
+// cell broadcast from the network, a key, the charger, the battery, the signal, a screenshot), each answered "OK" or
 // "ERROR: ..." on the same connection.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <osmocom/gsm/gsm48_arfcn_range_encode.h>
+#include <osmocom/gsm/gsm_utils.h>
 }
 
 #include "board/board.h"
@@ -602,6 +603,25 @@ bool NetCell::broadcast(std::uint16_t arfcn, const std::vector<std::array<std::u
     }
   cbs_.emplace_back(arfcn, messages);
   return true;
+}
+
+std::array<std::uint8_t, 88> NetCell::cb_page(const std::string& text, std::uint16_t message_id, std::uint16_t code) {
+  std::array<std::uint8_t, 88> page{};
+  const std::uint16_t serial = static_cast<std::uint16_t>((code & 0x3FF) << 4);  // GS 0, update 0
+  page[0] = static_cast<std::uint8_t>(serial >> 8);
+  page[1] = static_cast<std::uint8_t>(serial);
+  page[2] = static_cast<std::uint8_t>(message_id >> 8);
+  page[3] = static_cast<std::uint8_t>(message_id);
+  page[4] = 0x0F;
+  page[5] = 0x11;
+  // 82 octets hold 93 septets; the rest of the page is carriage returns (GSM 03.38 6.1.2.2).
+  std::string septets = text.substr(0, 93);
+  septets.resize(93, '\r');
+  std::uint8_t packed[96] = {};
+  int written = 0;
+  gsm_7bit_encode_n(packed, sizeof packed, septets.c_str(), &written);
+  std::copy(packed, packed + 82, page.begin() + 6);
+  return page;
 }
 
 bool NetCell::lose(std::uint16_t arfcn, Loss what, std::uint32_t from_fn, std::uint32_t to_fn) {

@@ -25,6 +25,7 @@ extern "C" {
 #include <osmocom/gsm/gsm0502.h>
 #include <osmocom/gsm/gsm48.h>
 #include <osmocom/gsm/gsm48_ie.h>
+#include <osmocom/gsm/gsm_utils.h>
 #include <osmocom/gsm/protocol/gsm_04_08.h>
 }
 
@@ -541,4 +542,20 @@ TEST(NetCellSysInfo, Si2bisAndSi2terInAnyFormatDecodeInTshark) {
   EXPECT_TRUE(net.add(wide));
   wide.multiband_reporting = 4;
   EXPECT_FALSE(net.add(wide));
+}
+
+// A cell broadcast page of a text (GSM 03.41 9.4.1.2): serial number with the message code in
+// bits 13..4, message identifier, DCS 0x0F, page 1 of 1, then 82 octets of packed septets that
+// libosmocore's decoder reads back as the text followed by carriage returns.
+TEST(NetCellBroadcast, APageOfATextReadsBackAsTheText) {
+  const auto page = board::NetCell::cb_page("Area 51 news", 50, 7);
+  EXPECT_EQ(page[0], 0x00);
+  EXPECT_EQ(page[1], 0x70) << "message code 7, update 0";
+  EXPECT_EQ(page[2], 0x00);
+  EXPECT_EQ(page[3], 50);
+  EXPECT_EQ(page[4], 0x0F);
+  EXPECT_EQ(page[5], 0x11);
+  char text[100] = {};
+  gsm_7bit_decode_n(text, sizeof text, page.data() + 6, 93);
+  EXPECT_EQ(std::string(text), "Area 51 news" + std::string(81, '\r'));
 }

@@ -161,6 +161,11 @@ class NetCell {
   bool assign(std::uint16_t arfcn, const Assignment& a, std::uint32_t from_fn);
   // The cell broadcast messages (88 octets each, GSM 03.41) sent in turn, one a CBCH slot.
   bool broadcast(std::uint16_t arfcn, const std::vector<std::array<std::uint8_t, 88>>& messages);
+  // A one-page message of `text` (at most 93 characters of the GSM 7-bit default alphabet) on
+  // channel `message_id`, GSM 03.41 9.4.1.2: serial number (message code `code`, update 0),
+  // message identifier, DCS 0x0F (default alphabet, language unspecified), page 1 of 1, the
+  // text packed and padded with carriage returns.
+  static std::array<std::uint8_t, 88> cb_page(const std::string& text, std::uint16_t message_id, std::uint16_t code);
 
   // GPRS cells. An RLC/MAC control message (its CSN.1 octets from the message
   // type on, 1..22) in the first PDCH block at or after `from_fn` that no other
