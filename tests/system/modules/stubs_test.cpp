@@ -200,8 +200,8 @@ TEST(Stubs, HandsetPrintsTheList) {
   for (const char* prefix : {"tfs: the NAND file server", "l23sms: the GPRS short-message process (25",
                              "atpi: the user interface's start state", "atpctm: the user interface's answers",
                              "look: the idle-menu query"}) {
-    const bool found = std::any_of(printed.begin(), printed.end(),
-                                   [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    const bool found =
+        std::any_of(printed.begin(), printed.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
     EXPECT_TRUE(found) << prefix;
   }
   // No option takes a process over here.
