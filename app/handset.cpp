@@ -305,12 +305,15 @@ int handset_main(int argc, char** argv) {
   }
 
   // The stand-ins that ship: the modules built as their stub, the stand-ins inside built modules,
-  // the screen chains still stand-ins, and the process the options given would take over.
+  // the screen chains still stand-ins, and what the options given would play or take over.
   if (list_stubs) {
     for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);
     for (const char* const* s = k_StandInsInBuiltModules; *s != nullptr; ++s) std::printf("%s\n", *s);
     for (const char* const* s = k_lk_StubbedChains; *s != nullptr; ++s) std::printf("%s\n", *s);
-    if (const char* r = app::pdp_tun_replacement()) std::printf("%s\n", r);
+    for (const char* r :
+         {app::pdp_tun_replacement(), app::dcm_test_stand_in(), app::gprs_traffic_stand_in(), app::csd_test_stand_in(),
+          app::net_stand_in(), app::stk_auto_stand_in(), app::alarm_stand_in()})
+      if (r != nullptr) std::printf("%s\n", r);
     return 0;
   }
 

@@ -214,13 +214,33 @@ TEST(Stubs, HandsetPrintsTheList) {
   EXPECT_EQ(printed.count("mcc_net_disp_plmn"), 1u);  // called by the idle chain, still a stand-in
 }
 
-// A process the options given take over is listed with the rest: --pdp-tun's relay in the data
-// call manager's place (the device is not opened: the list ends the run first).
-TEST(Stubs, ATakenOverProcessIsListedWhenTheOptionIsGiven) {
+// What an option plays or takes over is listed after the rest, one line per option, naming the
+// process whose place it uses: --pdp-tun's relay in the data call manager's place, the options that
+// play an application or the user interface from a placeholder (nothing is opened or started: the
+// list ends the run first).
+TEST(Stubs, WhatTheOptionsGivenPlayIsListedAfterTheRest) {
   const std::vector<std::string> plain = handset_lines("--stubs");
-  const std::vector<std::string> lines = handset_lines("--stubs --pdp-tun hs0");
   ASSERT_FALSE(plain.empty());
-  ASSERT_EQ(lines.size(), plain.size() + 1);
-  EXPECT_EQ(lines.back(), "dcm: process 49 (DCM) taken over by the --pdp-tun relay");
-  EXPECT_TRUE(std::equal(plain.begin(), plain.end(), lines.begin()));
+  const struct {
+    const char* options;
+    std::vector<std::string> starts;  // the added lines' beginnings, in order
+  } cases[] = {
+      {"--pdp-tun hs0", {"dcm: process 49 (DCM) taken over by the --pdp-tun relay"}},
+      {"--dcm-test gprs:apn=internet", {"--dcm-test: "}},
+      {"--dcm-test gprs:apn=internet --ping 3,100", {"--dcm-test: ", "--ping, --udp, "}},
+      {"--csd-test 123", {"--csd-test: "}},
+      {"--register", {"--register: "}},
+      {"--stk-auto", {"--stk-auto: "}},
+      {"--alarm 07:30", {"--alarm: "}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = handset_lines(std::string("--stubs ") + c.options);
+    ASSERT_EQ(lines.size(), plain.size() + c.starts.size()) << c.options;
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), lines.begin())) << c.options;
+    for (std::size_t k = 0; k < c.starts.size(); ++k) {
+      const std::string& line = lines[plain.size() + k];
+      EXPECT_EQ(line.rfind(c.starts[k], 0), 0u) << c.options << ": " << line;
+      EXPECT_NE(line.find("process "), std::string::npos) << line;
+    }
+  }
 }
