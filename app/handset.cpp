@@ -60,7 +60,7 @@ void usage(std::FILE* f) {
       "                  as long as the run (silence where nothing played; at most 12 h of it)\n"
       "  --stubs         list the stand-ins that run: the modules not built yet, the stand-ins inside\n"
       "                  built modules, the screen chains of the user interface that are still\n"
-      "                  stand-ins, and a process the other options given take over; then exit\n"
+      "                  stand-ins, and what the other options given play or take over; then exit\n"
       "  --version       the commit this program was built from\n"
       "  --help          this text\n"
       "An option's value may also be joined to it with '=' (--for=10s).\n",
