@@ -84,6 +84,13 @@ void alarm_usage(std::FILE* f) {
       f);
 }
 
+static_assert(k_App == 57, "the --stubs text names the process");
+const char* alarm_stand_in() {
+  return g_opt.on
+             ? "--alarm: the organiser's alarm setting and clock start made from the placeholder of process 57 (WNET)"
+             : nullptr;
+}
+
 void alarm_attach() {
   if (!g_opt.on) return;
   static t_plh_Observer observer{on_object, nullptr};

@@ -15,5 +15,7 @@ namespace app {
 bool alarm_parse_option(int argc, char** argv, int& i, std::string* error);
 void alarm_usage(std::FILE* f);
 void alarm_attach();
+// The stand-in the option runs, as `handset --stubs` lists it; null without the option.
+const char* alarm_stand_in();
 
 }  // namespace app

@@ -289,6 +289,13 @@ void csd_test_usage(std::FILE* f) {
 
 bool csd_test_wanted() { return g_opt.on; }
 
+static_assert(k_UiTimerProcess == 56 && PROCESS_MMI == 51, "the --stubs text names the processes");
+const char* csd_test_stand_in() {
+  return g_opt.on ? "--csd-test: the user interface's refusal of an offered call sent as process 51, from a timer of "
+                    "the placeholder of process 56 (WCTR)"
+                  : nullptr;
+}
+
 bool csd_test_attach() {
   if (!g_opt.on) return true;
   board::NetNetwork* net = net_network();

@@ -19,6 +19,8 @@ bool csd_test_parse_option(int argc, char** argv, int& i, std::string* error);
 void csd_test_usage(std::FILE* f);
 // Whether --csd-test was given.
 bool csd_test_wanted();
+// The stand-in the option runs, as `handset --stubs` lists it; null without the option.
+const char* csd_test_stand_in();
 // Installs the PC and the remote party (after net_attach). False with a message when it cannot.
 bool csd_test_attach();
 void csd_test_finish();

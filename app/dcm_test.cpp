@@ -274,6 +274,13 @@ void dcm_test_usage(std::FILE* f) {
 
 bool dcm_test_wanted() { return g_opt.on; }
 
+static_assert(k_App == 57, "the --stubs text names the process");
+const char* dcm_test_stand_in() {
+  return g_opt.on
+             ? "--dcm-test: an application of the data call manager played from the placeholder of process 57 (WNET)"
+             : nullptr;
+}
+
 bool dcm_test_attach() {
   if (!g_opt.on) return true;
   static t_plh_Observer observer{on_object, nullptr};

@@ -19,6 +19,8 @@ namespace app {
 bool dcm_test_parse_option(int argc, char** argv, int& i, std::string* error);
 void dcm_test_usage(std::FILE* f);
 bool dcm_test_wanted();
+// The stand-in the option runs, as `handset --stubs` lists it; null without the option.
+const char* dcm_test_stand_in();
 // Installs the application (after net_attach). False with a message when it cannot.
 bool dcm_test_attach();
 void dcm_test_finish();

@@ -473,6 +473,13 @@ void gprs_traffic_usage(std::FILE* f) {
       f);
 }
 
+static_assert(k_App == 57, "the --stubs text names the process");
+const char* gprs_traffic_stand_in() {
+  return gprs_traffic_wanted() ? "--ping, --udp, --stream, --http-get, --dns: the application's IP traffic played from "
+                                 "the placeholder of process 57 (WNET)"
+                               : nullptr;
+}
+
 bool gprs_traffic_wanted() {
   return g_opt.ping.count + g_opt.udp.count + g_opt.stream.count > 0 || !g_opt.http_path.empty() ||
          !g_opt.dns_name.empty();

@@ -33,6 +33,8 @@ bool gprs_traffic_parse_option(int argc, char** argv, int& i, std::string* error
 void gprs_traffic_usage(std::FILE* f);
 // Whether the options ask for traffic (they need --dcm-test gprs:).
 bool gprs_traffic_wanted();
+// The stand-in the traffic options run, as `handset --stubs` lists it; null without them.
+const char* gprs_traffic_stand_in();
 // After net_attach: the LLC capture, the tun device, the class. False with a message when it cannot.
 bool gprs_traffic_attach();
 // The data call manager confirmed the transaction: the stack instance of its interface.

@@ -59,8 +59,9 @@ void usage(std::FILE* f) {
       "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
       "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end, each\n"
       "                  as long as the run (silence where nothing played; at most 12 h of it)\n"
-      "  --stubs         list the modules that run as stand-ins (not built yet), then the screen\n"
-      "                  chains of the user interface that are still stand-ins, and exit\n"
+      "  --stubs         list the stand-ins that run: the modules not built yet, the stand-ins inside\n"
+      "                  built modules, the screen chains of the user interface that are still\n"
+      "                  stand-ins, and what the other options given play or take over; then exit\n"
       "  --version       the commit this program was built from\n"
       "  --help          this text\n"
       "An option's value may also be joined to it with '=' (--for=10s).\n",
@@ -228,6 +229,7 @@ int handset_main(int argc, char** argv) {
   split_argv.push_back(nullptr);
   argc = static_cast<int>(split_args.size());
   argv = split_argv.data();
+  bool list_stubs = false;
   std::vector<std::string> given;   // the options named, for the rules between them
   std::vector<std::string> valued;  // those given with a value, for a second one
   for (int i = 1; i < argc; ++i) {
@@ -241,9 +243,7 @@ int handset_main(int argc, char** argv) {
       std::printf("handset %s\n", app::build_commit());
       return 0;
     } else if (!std::strcmp(argv[i], "--stubs")) {
-      for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);
-      for (const char* const* s = k_lk_StubbedChains; *s != nullptr; ++s) std::printf("%s\n", *s);
-      return 0;
+      list_stubs = true;
     } else if (!std::strcmp(argv[i], "--for")) {
       if (!has_value) return bad_usage("--for needs a duration (e.g. 10s)");
       std::string error;
@@ -304,6 +304,19 @@ int handset_main(int argc, char** argv) {
         return bad_usage(option + " is given twice (it takes one value)");
       valued.push_back(option);
     }
+  }
+
+  // The stand-ins that ship: the modules built as their stub, the stand-ins inside built modules,
+  // the screen chains still stand-ins, and what the options given would play or take over.
+  if (list_stubs) {
+    for (const char* const* s = k_StubsInUse; *s != nullptr; ++s) std::printf("%s\n", *s);
+    for (const char* const* s = k_StandInsInBuiltModules; *s != nullptr; ++s) std::printf("%s\n", *s);
+    for (const char* const* s = k_lk_StubbedChains; *s != nullptr; ++s) std::printf("%s\n", *s);
+    for (const char* r :
+         {app::pdp_tun_replacement(), app::dcm_test_stand_in(), app::gprs_traffic_stand_in(), app::csd_test_stand_in(),
+          app::net_stand_in(), app::stk_auto_stand_in(), app::alarm_stand_in()})
+      if (r != nullptr) std::printf("%s\n", r);
+    return 0;
   }
 
   if (std::string error; !app::keys_check(&error)) return bad_usage("--keys: " + error);

@@ -320,6 +320,13 @@ void net_usage(std::FILE* f) {
 
 bool net_wanted() { return !g_opt.net.empty(); }
 
+static_assert(k_UiProcess == 56 && PROCESS_MMI == 51, "the --stubs text names the processes");
+const char* net_stand_in() {
+  return g_opt.reg ? "--register: the user interface's PIN entry and switch-off sent as process 51, their timers on "
+                     "the placeholder of process 56 (WCTR)"
+                   : nullptr;
+}
+
 bool net_attach() {
   if (g_opt.reg) {
     static t_plh_Observer observer{hook, nullptr};

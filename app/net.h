@@ -17,6 +17,8 @@ bool net_parse_option(int argc, char** argv, int& i, std::string* error);
 void net_usage(std::FILE* f);
 // Whether --net named a file.
 bool net_wanted();
+// The stand-in --register runs, as `handset --stubs` lists it; null without the option.
+const char* net_stand_in();
 // Reads the --net file and puts its network on the air (after the card is in
 // the slot: "subscriber card" takes its identity). Installs the network
 // supervisor's stand-in for --register (before the start is watched). False

@@ -247,6 +247,11 @@ bool pdp_tun_parse_option(int argc, char** argv, int& i, std::string* error) {
   return true;
 }
 
+static_assert(PROCESS_DCM == 49, "the --stubs text names the process");
+const char* pdp_tun_replacement() {
+  return g_tun.name.empty() ? nullptr : "dcm: process 49 (DCM) taken over by the --pdp-tun relay";
+}
+
 bool pdp_tun_attach() {
   if (g_tun.name.empty()) return true;
   g_tun.fd = open("/dev/net/tun", O_RDWR | O_CLOEXEC);

@@ -16,6 +16,8 @@ namespace app {
 // Consumes the option at argv[i] (and its value) when it is --pdp-tun; false when it is not.
 bool pdp_tun_parse_option(int argc, char** argv, int& i, std::string* error);
 void pdp_tun_usage(std::FILE* f);
+// The process replacement --pdp-tun makes, as `handset --stubs` lists it; null without the option.
+const char* pdp_tun_replacement();
 // Opens the tun device and follows the data call manager's placeholder. False with a message on failure.
 bool pdp_tun_attach();
 // End of the run: the packets relayed.

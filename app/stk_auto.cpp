@@ -241,6 +241,13 @@ std::string hex(const std::vector<std::uint8_t>& v) {
 
 }  // namespace
 
+static_assert(k_UiTimerProcess == 56 && PROCESS_MMI == 51, "the --stubs text names the processes");
+const char* stk_auto_stand_in() {
+  return g_on ? "--stk-auto: the toolkit menu application answered as the user interface (process 51), from the "
+                "placeholder of process 56 (WCTR)"
+              : nullptr;
+}
+
 bool stk_auto_parse_option(int, char** argv, int& i, std::string*) {
   if (std::strcmp(argv[i], "--stk-auto") != 0) return false;
   g_on = true;

@@ -18,6 +18,8 @@ namespace app {
 bool stk_auto_parse_option(int argc, char** argv, int& i, std::string* error);
 void stk_auto_usage(std::FILE* f);
 void stk_auto_attach();
+// The stand-in the option runs, as `handset --stubs` lists it; null without the option.
+const char* stk_auto_stand_in();
 void stk_auto_finish();
 
 }  // namespace app

@@ -1,9 +1,11 @@
 // The stand-ins built in place of absent modules: exactly the modules whose
-// directory holds a stub and no sources, and `handset --stubs` lists them. A
-// built module keeps nothing of its stub (not its steering header either), and
+// directory holds a stub and no sources, and `handset --stubs` lists them, with
+// the stand-ins marked inside built modules and a process an option takes over.
+// A built module keeps nothing of its stub (not its steering header either), and
 // no code of the tree stands in for another by a weak symbol.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "stubs_in_use.h"
 
@@ -135,26 +138,109 @@ std::set<std::string> stubbed_chains() {
   return s;
 }
 
-TEST(Stubs, HandsetPrintsTheList) {
-  const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset --stubs";
+// The stand-ins marked inside built modules ("// handset --stubs: MODULE: what" in a source of
+// srce/ or incl/), each with the module whose directory holds the file.
+struct Mark {
+  std::string text, module_of_file;
+  fs::path file;
+};
+std::vector<Mark> marks_in_built_modules() {
+  std::vector<Mark> out;
+  const std::string key = "// handset --stubs: ";
+  const fs::path root = fs::path(HANDSET_SOURCE_DIR) / "firmware";
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const auto ext = e.path().extension();
+    const std::string part = e.path().parent_path().filename().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h") || (part != "srce" && part != "incl")) continue;
+    std::ifstream cm(e.path().parent_path().parent_path() / "CMakeLists.txt");
+    std::stringstream cm_text;
+    cm_text << cm.rdbuf();
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(key, 0) == 0) out.push_back({line.substr(key.size()), module_name(cm_text.str()), e.path()});
+  }
+  return out;
+}
+
+std::vector<std::string> handset_lines(const std::string& options) {
+  const std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset " + options;
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  ASSERT_TRUE(p);
-  std::set<std::string> printed;
+  std::vector<std::string> lines;
+  if (!p) return lines;
   char line[256];
   while (std::fgets(line, sizeof line, p.get())) {
     std::string s(line);
     if (!s.empty() && s.back() == '\n') s.pop_back();
-    EXPECT_TRUE(printed.insert(s).second) << s << " printed twice";
+    lines.push_back(s);
   }
+  return lines;
+}
+
+TEST(Stubs, EachStandInsideABuiltModuleNamesItsModule) {
+  const std::vector<Mark> marks = marks_in_built_modules();
+  ASSERT_FALSE(marks.empty());
+  for (const Mark& m : marks) {
+    EXPECT_EQ(m.text.substr(0, m.text.find(':')), m.module_of_file) << m.file;
+    EXPECT_EQ(m.text.find(';'), std::string::npos) << m.file << ": a list separator in the mark";
+  }
+}
+
+TEST(Stubs, HandsetPrintsTheList) {
+  std::set<std::string> printed;
+  for (const std::string& s : handset_lines("--stubs")) EXPECT_TRUE(printed.insert(s).second) << s << " printed twice";
   std::set<std::string> expected = scan().stubbed;
   const std::set<std::string> chains = stubbed_chains();
   ASSERT_FALSE(chains.empty());
   expected.insert(chains.begin(), chains.end());
+  for (const Mark& m : marks_in_built_modules()) expected.insert(m.text);
   EXPECT_EQ(printed, expected);
+  // The stand-ins inside built modules that ship: the NAND file server and its interface
+  // process, the GPRS short-message process, the user interface's answers to the AT parser
+  // (its command rows and its message answers) and the look's own neutral answer.
+  for (const char* prefix : {"tfs: the NAND file server", "l23sms: the GPRS short-message process (25",
+                             "atpi: the user interface's start state", "atpctm: the user interface's answers",
+                             "look: the idle-menu query"}) {
+    const bool found =
+        std::any_of(printed.begin(), printed.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    EXPECT_TRUE(found) << prefix;
+  }
+  // No option takes a process over here.
+  EXPECT_EQ(printed.count("dcm: process 49 (DCM) taken over by the --pdp-tun relay"), 0u);
   // The look runs as itself: neither it nor its process's stand-in is listed.
   EXPECT_EQ(printed.count("look"), 0u);
   EXPECT_EQ(printed.count("mcc_lk_Popup_keypad_locked"), 0u);  // the engine's own chain is built
   EXPECT_EQ(printed.count("mcc_lk_idle_screen"), 0u);
   EXPECT_EQ(printed.count("mcc_lk_main_menu"), 0u);
   EXPECT_EQ(printed.count("mcc_net_disp_plmn"), 1u);  // called by the idle chain, still a stand-in
+}
+
+// What an option plays or takes over is listed after the rest, one line per option, naming the
+// process whose place it uses: --pdp-tun's relay in the data call manager's place, the options that
+// play an application or the user interface from a placeholder (nothing is opened or started: the
+// list ends the run first).
+TEST(Stubs, WhatTheOptionsGivenPlayIsListedAfterTheRest) {
+  const std::vector<std::string> plain = handset_lines("--stubs");
+  ASSERT_FALSE(plain.empty());
+  const struct {
+    const char* options;
+    std::vector<std::string> starts;  // the added lines' beginnings, in order
+  } cases[] = {
+      {"--pdp-tun hs0", {"dcm: process 49 (DCM) taken over by the --pdp-tun relay"}},
+      {"--dcm-test gprs:apn=internet", {"--dcm-test: "}},
+      {"--dcm-test gprs:apn=internet --ping 3,100", {"--dcm-test: ", "--ping, --udp, "}},
+      {"--csd-test 123", {"--csd-test: "}},
+      {"--register", {"--register: "}},
+      {"--stk-auto", {"--stk-auto: "}},
+      {"--alarm 07:30", {"--alarm: "}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = handset_lines(std::string("--stubs ") + c.options);
+    ASSERT_EQ(lines.size(), plain.size() + c.starts.size()) << c.options;
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), lines.begin())) << c.options;
+    for (std::size_t k = 0; k < c.starts.size(); ++k) {
+      const std::string& line = lines[plain.size() + k];
+      EXPECT_EQ(line.rfind(c.starts[k], 0), 0u) << c.options << ": " << line;
+      EXPECT_NE(line.find("process "), std::string::npos) << line;
+    }
+  }
 }

@@ -86,6 +86,7 @@ void SendAppi(u8 vp_From, u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) 
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, vp_From), Rtk_Identity(0, vp_To), vp_Op, NewMsg(k_Appi, pp_Body, vp_Len));
 }
 
+// handset --stubs: atpctm: the user interface's answers to the AT parser come from the placeholders
 // A message for the user interface: while the user interface does not serve the AT link,
 // its answer comes from the placeholders, in its name, to this process.
 bool AnsweredForUi(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {

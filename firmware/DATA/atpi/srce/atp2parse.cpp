@@ -98,6 +98,7 @@ bool AddParam(const u8* pp_Text, u16 vp_Len, u8 vp_Type) {
   return true;
 }
 
+// handset --stubs: atpi: the user interface's start state the AT parser reads comes from the placeholders
 // atp4_100FindCommand: the row of a name; the first 50 rows only while the SIM is out or the
 // user interface starts (identity rows always, the test-SIM rows while the card is out).
 u8 atp4_100FindCommand(const char* pp_Name) {

@@ -1,5 +1,6 @@
 // State queries of the script machine: the ringing-alarm wait; the menus answer
 // theirs once they are built (until then as a handset with a menu possibly open).
+// handset --stubs: look: the idle-menu query (CheckIdleMenu) answers false until the menus answer it
 #include "lk0state.h"
 
 #include "edplook.h"

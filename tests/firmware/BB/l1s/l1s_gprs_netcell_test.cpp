@@ -23,7 +23,6 @@
 #include "board/board.h"
 #include "board/dsp.h"
 #include "board/net_cell.h"
-#include "gprs_datapath.h"
 #include "l1_rig.h"
 #include "l1a.h"
 #include "l1a_mp.h"
@@ -58,7 +57,8 @@ class GprsCell : public ::testing::Test {
     c.gprs.bs_pbcch_blks = 2;
     ASSERT_TRUE(net_.add(c));
     // As RR does: the cell's BCCH (synchronisation on its FCCH and SCH), then idle on it.
-    ASSERT_TRUE(gprs_datapath::SyncOnBcch(rig_, kCell)) << "the cell's BCCH was not read";
+    rig_.synchronise();
+    if (HasFailure()) return;
     Ph_IdleReq_t idle{};
     idle.Arfcn = kCell;
     idle.BsAgBlkRes = c.bs_ag_blks_res;

@@ -1,5 +1,6 @@
 // Stand-in for the GPRS short-message process (25) until it is built: it
 // records what it receives.
+// handset --stubs: l23sms: the GPRS short-message process (25, GSMS) records what it receives
 #include "l23sms.h"
 
 #include "plh.h"
