@@ -1236,6 +1236,10 @@ void SimCard::header_complete(std::vector<SimChar>& o) {
     --faults.silent_after_header;
     return;  // the next header is heard again
   }
+  if (faults.silent_ins_count != 0 && faults.silent_ins == apdu_.ins) {
+    --faults.silent_ins_count;
+    return;
+  }
   if (faults.answer_6f00) {
     --faults.answer_6f00;
     for (unsigned i = 0; i < faults.null_bytes; ++i) put(o, 0x60);

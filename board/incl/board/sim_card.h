@@ -245,6 +245,8 @@ struct SimCardFaults {
   unsigned null_bytes = 0;                          // NULL bytes before every procedure byte
   bool one_byte_at_a_time = false;                  // INS^0xFF before each data byte sent to the card
   unsigned silent_after_header = 0;                 // the next n commands get no answer at all
+  std::uint8_t silent_ins = 0;                      // the next silent_ins_count commands of this
+  unsigned silent_ins_count = 0;                    // instruction get no answer at all
   bool extract_during_command = false;              // pulled out after the next command's header
   std::optional<std::vector<std::uint8_t>> answer;  // sent (logical bytes) after the next header instead
   std::map<unsigned, unsigned> parity;              // n-th character of the next answer -> parity errors
