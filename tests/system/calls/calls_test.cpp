@@ -659,6 +659,15 @@ TEST_F(Calls, ToolkitMenuSendsAMessageAUssdStringAndSetsUpACall) {
                                               "8103031200820282818301008D0B0442616C616E6365203432",
                                               "810304100082028281830100", "810305218082028281830100"};
   {
+    // The card offers menu selection: service 27 in its service table (GSM 11.11 10.3.7).
+    std::ifstream in(dir_ / "sim.txt");
+    std::string p((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = p.find("6f38 transparent ");
+    ASSERT_NE(at, std::string::npos);
+    p.insert(p.find('\n', at), "0030");
+    std::ofstream(dir_ / "sim.txt") << p;
+  }
+  {
     std::ofstream card(dir_ / "sim.txt", std::ios::app);
     for (const auto& [trigger, cmd] : steps) {
       std::string h = cmd;
