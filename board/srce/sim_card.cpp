@@ -258,6 +258,8 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
   script_.clear();
   expected_.clear();
   envelope_answers_.clear();
+  silent_ins_ = 0;
+  silent_count_ = 0;
   atr_.clear();
   std::istringstream in(text);
   std::string line;
@@ -351,6 +353,14 @@ bool SimFiles::load_text(const std::string& text, std::string* error) {
       a.sw2 = r[r.size() - 1];
       a.data.assign(r.begin(), r.end() - 2);
       envelope_answers_.push_back(std::move(a));
+    } else if (word == "silent") {
+      std::vector<std::uint8_t> ins;
+      unsigned count = 0;
+      if (args.size() != 2 || !parse_hex(args[0], ins) || ins.size() != 1 || !parse_count(args[1], 255, &count) ||
+          count == 0)
+        return fail(n, "silent <instruction, 1 byte hex> <count 1-255>");
+      silent_ins_ = ins[0];
+      silent_count_ = count;
     } else if (word == "expect-response") {
       std::vector<std::uint8_t> r;
       if (args.size() != 1 || !parse_hex(args[0], r) || r.empty()) return fail(n, "expect-response <hex>");
@@ -541,6 +551,7 @@ std::string SimFiles::save_text() const {
   for (auto& cmd : proactive_) o << "proactive " << hex(cmd) << "\n";
   for (auto& st : script_) o << "toolkit " << st.trigger << " " << hex(st.command) << "\n";
   for (auto& r : expected_) o << "expect-response " << hex(r) << "\n";
+  if (silent_count_ != 0) o << "silent " << hex({silent_ins_}) << " " << silent_count_ << "\n";
   for (auto& r : envelope_answers_) {
     std::vector<std::uint8_t> b = r.data;
     b.push_back(r.sw1);
@@ -1237,6 +1248,10 @@ void SimCard::header_complete(std::vector<SimChar>& o) {
   if (faults.silent_after_header) {
     --faults.silent_after_header;
     return;  // the next header is heard again
+  }
+  if (faults.silent_ins_count != 0 && faults.silent_ins == apdu_.ins) {
+    --faults.silent_ins_count;
+    return;
   }
   if (faults.answer_6f00) {
     --faults.answer_6f00;

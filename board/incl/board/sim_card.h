@@ -143,6 +143,10 @@ class SimFiles {
   bool supports_3v() const { return supply_3v_; }
   bool supports_1v8() const { return supply_1v8_; }
   const std::vector<std::uint8_t>& atr() const { return atr_; }
+  // A slow card ("silent INS COUNT"): the card made of these files does not answer the first
+  // COUNT commands of instruction INS it gets (0 none).
+  std::uint8_t silent_ins() const { return silent_ins_; }
+  unsigned silent_count() const { return silent_count_; }
   unsigned writes() const { return writes_; }
   bool memory_failed() const { return memory_failed_; }
   std::optional<std::uint16_t> current_ef() const { return cur_ef_; }
@@ -215,6 +219,8 @@ class SimFiles {
   std::deque<ToolkitStep> script_;
   std::deque<std::vector<std::uint8_t>> expected_;
   std::deque<SimResponse> envelope_answers_;
+  std::uint8_t silent_ins_ = 0;
+  unsigned silent_count_ = 0;
   std::vector<std::vector<std::uint8_t>> responses_, envelopes_;
   std::vector<std::string> mismatches_;
   std::array<Chv, 2> chv_{}, unblock_{};
@@ -245,6 +251,8 @@ struct SimCardFaults {
   unsigned null_bytes = 0;                          // NULL bytes before every procedure byte
   bool one_byte_at_a_time = false;                  // INS^0xFF before each data byte sent to the card
   unsigned silent_after_header = 0;                 // the next n commands get no answer at all
+  std::uint8_t silent_ins = 0;                      // the next silent_ins_count commands of this
+  unsigned silent_ins_count = 0;                    // instruction get no answer at all
   bool extract_during_command = false;              // pulled out after the next command's header
   std::optional<std::vector<std::uint8_t>> answer;  // sent (logical bytes) after the next header instead
   std::map<unsigned, unsigned> parity;              // n-th character of the next answer -> parity errors
@@ -266,7 +274,10 @@ struct SimChar {
 
 class SimCard {
  public:
-  explicit SimCard(SimFiles files) : files_(std::move(files)) {}
+  explicit SimCard(SimFiles files) : files_(std::move(files)) {
+    faults.silent_ins = files_.silent_ins();
+    faults.silent_ins_count = files_.silent_count();
+  }
 
   // Contacts. activate(): supply on and reset released; returns the answer to
   // reset (nothing when the card stays mute, e.g. at a supply it does not take).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "accessi.h"
+#include "dsp.h"
+#include "dspif.h"
 #include "l23cmr.h"
 #include "rtkconf.h"
 #include "spn_rig.h"
@@ -24,6 +26,12 @@ t_spc_AppiMoSetupReq setup(const std::string& digits) {
   std::memcpy(r.s_CalledNumber.a_PhoneNumber, digits.data(), digits.size());
   r.v_CugIndex = 0xFFFF;
   return r;
+}
+
+Rig::DspBuffers::DspBuffers() {
+  p_dsp_TxBuffPtr = a_dsp_TxBuffer + 10;
+  p_dsp_SciBuffPtr = a_dsp_SciBuffer;
+  v_dsp_DownBuffer = 0;
 }
 
 Rig::Rig(const std::string& extra) : card(spn_rig::profile(extra), PROCESS_SAP) {

@@ -63,6 +63,11 @@ class Rig {
   // confirmation (TI `ti`), to the active state; returns its call id.
   std::uint8_t active_call(const std::string& digits, std::uint8_t ti);
 
+  // The DSP's command buffers as its start leaves them (this rig runs no layer-1 start, and nothing
+  // sends them to the DSP): the audio driver's records of an earlier boot do not fill them.
+  struct DspBuffers {
+    DspBuffers();
+  } dsp;
   sim_rig::CardRig card;
 };
 

@@ -103,7 +103,14 @@ std::vector<Bytes> Rig::got(std::uint8_t process, std::uint16_t op) {
 std::vector<std::uint16_t> Rig::app_ops() { return rig.types_to(PROCESS_DCM); }
 std::vector<std::uint16_t> Rig::sm_ops() { return rig.types_to(PROCESS_SMR); }
 
+Rig::~Rig() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+    std::memcpy(hfd2_30ReadBlockNameInRamImage(it->first), it->second.data(), it->second.size());
+}
+
 void Rig::save_block(std::uint16_t name, const Bytes& data) {
+  const u8* now = hfd2_30ReadBlockNameInRamImage(name);
+  if (now != nullptr) saved_.emplace_back(name, Bytes(now, now + data.size()));
   rig.call_in(PROCESS_ACC, [name, data] { hfd2_31SaveBlockNameInRamImage(name, data.data()); });
   run();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "l23sm.h"
@@ -52,11 +53,18 @@ class Rig {
   std::vector<std::uint16_t> app_ops();
   // SM's relay's, in order.
   std::vector<std::uint16_t> sm_ops();
-  // Saves a parameter block as the handset's own code would (in a task).
+  // Saves a parameter block as the handset's own code would (in a task). The block's former
+  // octets come back when the rig ends: the program's next case starts with its parameters.
   void save_block(std::uint16_t name, const Bytes& data);
   void clear() { rig.clear(); }
+  ~Rig();
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
 
   power_rig::Rig rig;
+
+ private:
+  std::vector<std::pair<std::uint16_t, Bytes>> saved_;  // name, former octets; latest last
 };
 
 template <class T>

@@ -55,6 +55,16 @@ class Calls : public ::testing::Test {
   void TearDown() override {
     if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
   }
+  // The card offers menu selection: service 27 in its service table (GSM 11.11 10.3.7), the
+  // toolkit sends the user's choice of its menu.
+  void OfferMenuSelection() {
+    std::ifstream in(dir_ / "sim.txt");
+    std::string p((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = p.find("6f38 transparent ");
+    ASSERT_NE(at, std::string::npos);
+    p.insert(p.find('\n', at), "0030");
+    std::ofstream(dir_ / "sim.txt") << p;
+  }
   void Net(const std::string& extra) {
     std::ofstream(dir_ / "net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\n"
                                        "subscriber card\n"
@@ -501,6 +511,7 @@ TEST_F(Calls, ToolkitLocalInformationOnTheRegisteredHandset) {
   steps.push_back({"response", "D0098103" + number(nmr) + "260282028182"});
   steps.push_back({"response", "D0098103" + number(ta) + "260582028182"});
   steps.push_back({"response", "D0098103" + number(clock) + "260382028182"});
+  OfferMenuSelection();
   {
     std::ofstream card(dir_ / "sim.txt", std::ios::app);
     for (const auto& [trigger, cmd] : steps) {
@@ -563,6 +574,7 @@ TEST_F(Calls, ToolkitLocalInformationInACall) {
     steps.push_back({"response", "D00E81030" + std::to_string(n) + "2180820281028D03044869"});
   steps.push_back({"response", "D00981030A260282028182"});
   steps.push_back({"response", "D00981030B260582028182"});
+  OfferMenuSelection();
   {
     std::ofstream card(dir_ / "sim.txt", std::ios::app);
     for (const auto& [trigger, cmd] : steps) {
@@ -607,6 +619,7 @@ TEST_F(Calls, ToolkitCallConnectedEventReachesTheCard) {
       {"envelope", "D00C8103020500820281829901 01"},
       {"response", "D01681030310008202818385 04 43616C6C 8605 81214365F7"},
   };
+  OfferMenuSelection();
   {
     std::ofstream card(dir_ / "sim.txt", std::ios::app);
     for (const auto& [trigger, cmd] : steps) {
@@ -659,6 +672,7 @@ TEST_F(Calls, ToolkitMenuSendsAMessageAUssdStringAndSetsUpACall) {
   const std::vector<std::string> responses = {"810301250082028281830100", "810302130082028281830100",
                                               "8103031200820282818301008D0B0442616C616E6365203432",
                                               "810304100082028281830100", "810305218082028281830100"};
+  OfferMenuSelection();
   {
     std::ofstream card(dir_ / "sim.txt", std::ios::app);
     for (const auto& [trigger, cmd] : steps) {
@@ -1059,6 +1073,7 @@ TEST_F(Calls, ToolkitRefreshOfEachQualifierThenTheNextCommand) {
 // capability, which tshark reads as unrestricted digital information (0x02) at 9.6 kbit/s (5).
 TEST_F(Calls, ToolkitDataSetUpCallCarriesItsBearerCapability) {
   if (dir_.empty()) GTEST_SKIP() << "tshark not found";
+  OfferMenuSelection();
   {
     // SET UP MENU "Menu" with item 1 "Call"; the selection (made once registered) brings the call.
     std::ofstream card(dir_ / "sim.txt", std::ios::app);

@@ -138,6 +138,9 @@ t_acc_Step v_acc_RowsNext = ACC_ST_FIRST;  // what follows the rows' enquiry
 bool v_acc_PhaseRead = false, v_acc_AdRead = false, v_acc_SstRead = false, v_acc_CphsRead = false,
      v_acc_ImsiRead = false, v_acc_RegAsked = false, v_acc_Chv1Verified = false, v_acc_FdnMode = false;
 u8 v_acc_Phase = 255;
+// The terminal profile download was tried again on a card activated anew (once per card); it failed
+// again, and the card activated anew is used as a phase-2 card.
+bool v_acc_ProfileRetried = false, v_acc_ProfileFallback = false;
 u8 v_acc_CauseSelect = 0, v_acc_Cause = 0;
 u8 a_acc_ChvStatus[2 + 6 * 6];  // SPE's status of codes 1, 17, 3 as it answered
 u8 v_acc_ChvStatusLen = 0;
@@ -298,6 +301,7 @@ void AfterEmergencyRows() {
 
 void CardIn() {
   ResetProgress();
+  v_acc_ProfileRetried = v_acc_ProfileFallback = false;
   v_acc_SimCardType = ACC_CARD_PRESENT;
   v_acc_Phase = 255;
   ToSpeAndSpc(0);
@@ -625,6 +629,18 @@ t_RtkState CardOutInd(t_RtkObject*) {
   return ar_acc_Idle;
 }
 t_RtkState ActivateCnf(t_RtkObject* o) {
+  if (v_acc_Step == ACC_ST_PROFILE_ACT) {
+    // The card answers again: the start goes on from EF phase, and so the profile's download; after
+    // a second failed download, without it, as a phase-2 card.
+    if (v_acc_ProfileFallback) {
+      v_acc_Phase = 2;
+      v_upv_SimPhase = 2;
+    } else {
+      v_acc_PhaseRead = false;
+    }
+    acc1_101Automa();
+    return acc_Next();
+  }
   acc4_72ResetActivated(Msg(o), true);
   CardIn();
   return ar_acc_Busy;
@@ -803,15 +819,27 @@ t_RtkState ProfileAnswer(t_RtkObject* o) {
     return acc_Next();
   }
   const u8 select = BodyLen(m) >= 2 ? Body(m)[1] : 0;
-  if (select == 1) {
-    const u8 type = 0;
-    acc_Send(PROCESS_SAP, MOBI_SAP_ACTIVATE_CARD_REQ, &type, 1);
+  if (select == SAP_CAUSE_PROFILE_RETRY) {
+    // The download failed in the transmission and the card handler gave the card up: the card is
+    // activated again (the SIM access process activates a card from its deactivated state) and
+    // the profile downloaded anew, once; a second failure leaves the card activated anew without.
+    v_acc_ProfileFallback = v_acc_ProfileRetried;
+    v_acc_ProfileRetried = true;
+    acc_Send(PROCESS_SAP, MOBI_SAP_DEACTIVATE_CARD_REQ, nullptr, 0);
+    v_acc_Step = ACC_ST_PROFILE_OFF;
     return acc_Next();
   }
   // Any other refusal: the card is used as a phase-2 card.
   v_acc_Phase = 2;
   v_upv_SimPhase = 2;
   acc1_101Automa();
+  return acc_Next();
+}
+t_RtkState DeactivateCnf(t_RtkObject* o) {
+  if (v_acc_Step != ACC_ST_PROFILE_OFF) return acc4_57SwitchOffStep(o);
+  const u8 type = 0;
+  acc_Send(PROCESS_SAP, MOBI_SAP_ACTIVATE_CARD_REQ, &type, 1);
+  v_acc_Step = ACC_ST_PROFILE_ACT;
   return acc_Next();
 }
 t_RtkState ProfileUpdAnswer(t_RtkObject* o) {
@@ -964,7 +992,7 @@ extern const t_OperationDescriptor ar_acc_AsynchronousEvents[] = {
     ACC_ROW(MOBI_SAP_BINARY_UPDATE_ERR, ProfileUpdAnswer),
     ACC_ROW(MOBI_SAP_FILE_REHABILITATE_REQ | MOBI_SAP_CNF, RehabAnswer),
     ACC_ROW(MOBI_SAP_FILE_REHABILITATE_REQ | MOBI_SAP_ERR, RehabAnswer),
-    ACC_ROW(MOBI_SAP_DEACTIVATE_CARD_REQ | MOBI_SAP_CNF, acc4_57SwitchOffStep),
+    ACC_ROW(MOBI_SAP_DEACTIVATE_CARD_REQ | MOBI_SAP_CNF, DeactivateCnf),
     ACC_ROW(SPV_SEC_PIN_STATUS_CNF, PinStatusCnf),
     ACC_ROW(SPV_SEC_RECONFIGURATION_CNF, ReconfCnf),
     ACC_ROW(SPV_SEC_RECONFIGURATION_ERR, ReconfErr),

@@ -15,6 +15,8 @@ enum t_acc_Step : u8 {
   ACC_ST_WAIT_CHV1,    // waiting for the user's CHV1
   ACC_ST_PHASE,        // EF phase read
   ACC_ST_PROFILE,      // terminal profile sent
+  ACC_ST_PROFILE_OFF,  // the card deactivated for a second terminal profile download
+  ACC_ST_PROFILE_ACT,  // the card activated again for it
   ACC_ST_PROFILE_UPD,  // EF 6FD2 written
   ACC_ST_AD,           // EF AD read
   ACC_ST_SST,          // service table read

@@ -975,7 +975,8 @@ t_RtkState ErrorInd(t_RtkObject* o) {
     case 3:
     case 4:
       if (tp) {
-        AnswerError(SAP_CAUSE_FAILURE, type, 0);
+        // The access process tries the download again on the card activated anew.
+        AnswerError(SAP_CAUSE_PROFILE_RETRY, type, 0);
         return GoIdle(s_sap_Ready);
       }
       if (type == 4 && v_sap_NbAnswersSinceReset < k_MaxAnswersCounted && speed == 0 && retry) {

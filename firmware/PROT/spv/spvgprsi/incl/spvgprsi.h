@@ -135,6 +135,9 @@ void spg1_070AllocateNsapi(u8* pp_Nsapi);
 bool spg1_120CheckQos(const t_Qos* pp_Qos, u8 vp_Nsapi);
 void spg1_002RegisterWithSm();   // hands SM the two functions above
 void spg1_001InitGlobalDatas();  // every row free, no aborting NSAPI
+// A new process (the task's start): every row free without releasing, a former one's blocks being
+// gone with the kernel's pools.
+void spg1_000ForgetRows();
 void spg1_075DeallocateNsapi(u8 vp_Nsapi);
 u8 spg1_110CheckNSapi(u8 vp_Nsapi);  // the row's state, 0 outside 5-15
 void spg1_115MarkNSapiActivated(u8 vp_Nsapi);

@@ -539,6 +539,10 @@ extern const t_OperationDescriptor a_spg_WaitPdPModification[] = {
 };
 
 void spg0_01InitInstance() {
+  // A new process: nothing of a former one is kept (its blocks are gone with the pools).
+  p_spg_MemorizedPdpActivateReq = nullptr;
+  v_spg_MemorizedNsapi = k_NoNsapi;
+  spg1_000ForgetRows();
   spg1_002RegisterWithSm();
   upv0_4CreateInstance(PROCESS_SPG);
 }

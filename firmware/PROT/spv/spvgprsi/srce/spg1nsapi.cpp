@@ -34,6 +34,12 @@ bool spg1_InUse(u8 vp_Nsapi) {
   return s == SPG_NSAPI_ALLOCATED || s == SPG_NSAPI_ACTIVATED;
 }
 
+void spg1_000ForgetRows() {
+  for (t_spg_Nsapi_Context& r : a_NsapiList) ClearRow(r);
+  v_Nb_PdpContextActivated = 0;
+  std::memset(v_spg_AbortingNsapi, 0, sizeof v_spg_AbortingNsapi);
+}
+
 void spg1_001InitGlobalDatas() {
   RtkEnterRegion();
   t_spg_GprsBearerProfile* owned[SPG_NB_NSAPI];

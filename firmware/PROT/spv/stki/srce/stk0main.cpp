@@ -13,6 +13,7 @@
 #include "din3def.h"
 #include "hcl.h"
 #include "hfd2pro.h"
+#include "mma_data.h"
 #include "rap.h"
 #include "rtkconf.h"
 #include "spvcbi.h"
@@ -253,8 +254,39 @@ t_RtkState AnswerCause(u8 vp_CauseSelect, u8 vp_Cause) {
 
 // ---- Decoded objects into the user interface's records ---------------------------------------
 const u8* Value(const t_stk_Object& o) { return a_stk_CmdData + o.v_Offset; }
+// A text string (GSM 11.14 12.15) as the user interface's text: the default alphabet (packed or
+// 8-bit) in the handset's characters (its '@' 0x80, the extension characters resolved), UCS-2 in
+// the applications' UCS-2 form {0x80, character count, the characters} up to a first 0000 or
+// FFFF character.
+void UiText(const u8* v, u16 n, t_stk_Text* pp_Out, u16 vp_Max) {
+  stk4_7CodingStructuredString(v, n, pp_Out, vp_Max);
+  t_stk_Text& t = *pp_Out;
+  if (t.v_Length == 0) return;
+  u8 raw[STK_TEXT_SIZE + 1];
+  const u16 len = t.v_Length;
+  std::memcpy(raw, t.a_Text, len);
+  if (t.v_Alphabet == 2) {
+    upv5_3Ucs2RecStrToUcs2AppiStr(t.a_Text, raw, STK_TEXT_SIZE, len, UPV_UCS2_80);
+    t.v_Length = static_cast<u16>(2 + 2 * t.a_Text[1]);
+  } else {
+    t.v_Length = upv0_12AllGsmFormatsToPCCFormat(raw, len, t.a_Text, STK_TEXT_SIZE, UPV_DCS_OCTET);
+    while (t.v_Length > 0 && t.a_Text[t.v_Length - 1] == 0) --t.v_Length;
+  }
+  t.a_Text[t.v_Length] = 0;
+}
 void FillText(const t_stk_Object& o, t_stk_Text* pp_Out) {
-  stk4_7CodingStructuredString(Value(o), o.v_Present ? o.v_Length : 0, pp_Out, ProfileBit(2, 7) ? 275 : 161);
+  UiText(Value(o), o.v_Present ? o.v_Length : 0, pp_Out, ProfileBit(2, 7) ? 275 : 161);
+}
+// The user interface's UCS-2 text (the applications' form, see UiText) as the card's UCS-2
+// characters; returns their octets.
+u16 CardUcs2(const u8* pp_Appi, u16 vp_Len, u8* pp_Out, u16 vp_Max) {
+  if (vp_Len < 2) return 0;
+  u8 rec[1 + STK_TEXT_SIZE];
+  upv5_6Ucs2AppiStrToUcs2RecStrType80WithLength(rec, pp_Appi, sizeof rec, vp_Len);
+  u16 n = static_cast<u16>(2 * rec[0]);
+  if (n > vp_Max) n = static_cast<u16>(vp_Max & ~1u);
+  std::memcpy(pp_Out, rec + 1, n);
+  return n;
 }
 // An object's value behind its length octet (at most vp_Max octets in all); returns the octets.
 u8 LengthPrefixed(const t_stk_Object& o, u8* pp_Out, u8 vp_Max) {
@@ -381,7 +413,7 @@ t_RtkState GetInkey() {
   ind.v_ResponseFormat = yesno ? 2 : c.v_Qualifier & 1;
   ind.v_ResponseAlphabet = yesno ? 255 : ucs2 ? 2 : 4;
   ind.v_HelpInfo = (c.v_Qualifier >> 7) & 1;
-  stk4_7CodingStructuredString(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
+  UiText(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
   FillIcon(c.s_Icon, &ind.s_IconId);
   SendUi(APPI_STK_GET_INKEY_IND, &ind, sizeof ind);
   return ar_stk_MMIWait;
@@ -394,8 +426,7 @@ t_RtkState GetInput() {
   const bool ucs2 = (c.v_Qualifier >> 1) & 1, hidden = (c.v_Qualifier >> 2) & 1, chars = c.v_Qualifier & 1;
   const u8 mn = Value(c.s_ResponseLength)[0], mx = Value(c.s_ResponseLength)[1];
   t_stk_AppiGetInputInd ind{};
-  stk4_7CodingStructuredString(Value(c.s_DefaultText), c.s_DefaultText.v_Present ? c.s_DefaultText.v_Length : 0,
-                               &ind.s_DefaultText, 161);
+  UiText(Value(c.s_DefaultText), c.s_DefaultText.v_Present ? c.s_DefaultText.v_Length : 0, &ind.s_DefaultText, 161);
   const bool dflt = ind.s_DefaultText.v_Length != 0;
   if ((ucs2 && !ProfileBit(2, 5)) || mx < mn || (hidden && chars) ||
       (dflt && (ind.s_DefaultText.v_Alphabet == 2) != ucs2))
@@ -405,7 +436,7 @@ t_RtkState GetInput() {
   ind.v_ResponseFormat = chars;
   ind.v_ResponseAlphabet = ucs2 ? 2 : 4;
   ind.v_HideEntry = hidden;
-  stk4_7CodingStructuredString(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
+  UiText(Value(c.s_Text), c.s_Text.v_Length, &ind.s_RequestText, 161);
   FillIcon(c.s_Icon, &ind.s_IconId);
   ind.v_MinLength = mn, ind.v_MaxLength = mx;
   ind.v_HelpInfo = (c.v_Qualifier >> 7) & 1;
@@ -677,6 +708,8 @@ t_RtkState Refresh() {
   }
   // The user interface learns what is read again before the access process starts.
   SendUi(APPI_STK_REFRESH_START_IND, req, sizeof req);
+  // While the card's files change (types 0, 1, 2) mobility management writes none of them.
+  if (c.v_Qualifier <= 2) v_mma_ChkStkRefreshStart = 1;
   v_stk_RefreshType = c.v_Qualifier;
   upv_SendSpv(PROCESS_STK, PROCESS_ACC, APPI_ACC_REFRESH_REQ, req, static_cast<u16>(2 + req[1]));
   return ar_stk_SPVWait;
@@ -688,6 +721,7 @@ t_RtkState Refresh() {
 t_RtkState RefreshCnf(t_RtkObject* o) {
   if (!v_stk_OngoingRefresh) return nullptr;
   v_stk_OngoingRefresh = false;
+  v_mma_ChkStkRefreshStart = 0;
   const t_MsgHeader* m = Msg(o);
   const bool extra = upv_BodyLen(m) >= 1 && upv_Body(m)[0] != 0;
   const u8 rfu = 0;
@@ -699,6 +733,7 @@ t_RtkState RefreshCnf(t_RtkObject* o) {
 t_RtkState RefreshErr(t_RtkObject* o) {
   if (!v_stk_OngoingRefresh) return nullptr;
   v_stk_OngoingRefresh = false;
+  v_mma_ChkStkRefreshStart = 0;
   const t_MsgHeader* m = Msg(o);
   const u8 rfu = 0;
   SendUi(APPI_STK_REFRESH_CNF, &rfu, 1);
@@ -1504,6 +1539,7 @@ t_RtkState SwitchOff(t_RtkObject*) {
   std::memset(a_stk2_ListOfEvents, 0, sizeof a_stk2_ListOfEvents);
   v_stk_UserLanguage = k_LanguageUnknown;
   v_stk_LocalInfoAsked = false;
+  if (v_stk_OngoingRefresh) v_mma_ChkStkRefreshStart = 0;
   v_stk_OngoingRefresh = false;
   t_RtkState next = nullptr;
   if (v_TypeOfCommand != 0) next = Refuse(STK_RES_UNABLE, 0);
@@ -1719,7 +1755,13 @@ t_RtkState GetInputRsp(t_RtkObject* o) {
   u16 n = r.s_Text.v_Length;
   if (n > STK_TEXT_SIZE) n = STK_TEXT_SIZE;
   t_stk_Buffer x;
-  TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x, true);
+  if (r.s_Text.v_Alphabet == 2) {
+    u8 ucs2[STK_TEXT_SIZE];
+    n = CardUcs2(r.s_Text.a_Text, n, ucs2, sizeof ucs2);
+    TextObject(2, false, ucs2, n, &x);
+  } else {
+    TextObject(r.s_Text.v_Alphabet, (s_stk_Cmd.v_Qualifier >> 3) & 1, r.s_Text.a_Text, n, &x, true);
+  }
   return Answer(IconResult(r.v_IconDisplay), &x);
 }
 
@@ -1818,8 +1860,9 @@ t_RtkState MenuSelectionReq(t_RtkObject* o) {
   upv0_30StoreRcvMsg(o, &s_stk_RcvObject);
   const u8* b = upv_Body(m);
   const u16 n = upv_BodyLen(m);
-  // SIM service 73 (menu selection) is the card's; the profile must offer it.
-  if (n < 1 || !ProfileBit(1, 3)) {
+  // The card must offer menu selection (its service table, GSM 11.11 10.3.7 service 27: file-table
+  // entry 73) and the profile must offer it.
+  if (n < 1 || upv1_GetActivation(73) != 2 || !ProfileBit(1, 3)) {
     rap1_10SendAppiBody(PROCESS_STK, s_stk_RcvObject.v_ProcessName, s_stk_RcvObject.v_ProcessInst,
                         APPI_STK_MENU_SELECTION_ERR, nullptr, 0);
     return nullptr;
@@ -2233,6 +2276,7 @@ t_RtkState GuardExpiry(t_RtkObject* o) {
                        t == STK_CMD_SEND_SMS || t == STK_CMD_SEND_DTMF;
   if (v_stk_OngoingDtmf) DtmfRegistrations(RAP_MODE_UNREGISTER);
   v_stk_LocalInfoAsked = false;
+  if (v_stk_OngoingRefresh) v_mma_ChkStkRefreshStart = 0;
   v_stk_OngoingRefresh = false;
   v_stk_ControlBySimModified = false;
   RtkStopTimer(RedialTimer());

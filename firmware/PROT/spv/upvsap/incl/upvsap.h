@@ -75,6 +75,9 @@ inline constexpr u16 MOBI_SAP_CNF = 1, MOBI_SAP_ERR = 2;  // added to a request'
 // The error's layout, the kernel header then these four octets, is the supervisor library's
 // t_sap_MobiErr (upv0fct.h); it is defined there once.
 inline constexpr u8 SAP_CAUSE_CARD = 0x47, SAP_CAUSE_FAILURE = 0x46, SAP_CAUSE_INVALID = 0x49, SAP_CAUSE_HARD = 0x48;
+// MOBI_SAP_TERMINAL_PROFILE_ERR's cause select when the download failed in the transmission (the
+// card did not answer in time): the access process activates the card again and retries.
+inline constexpr u8 SAP_CAUSE_PROFILE_RETRY = 1;
 
 // ---- File status rows -------------------------------------------------------------------------
 // v_Fields, from the most significant bit: v_Activation (15-14: 0 not known, 1

@@ -27,6 +27,43 @@ using namespace acc_test;
 
 // ---- The boot table ---------------------------------------------------------------------------
 
+// The card does not answer the first TERMINAL PROFILE (GSM 11.14 6.6): the card handler's time-out
+// fails the download; the access process deactivates the card, activates it again and downloads
+// the profile anew, whole (16 octets), and the start goes on with the toolkit card. A card that
+// fails the second download too is activated anew once more and used as a phase-2 card.
+TEST(AccBoot, AProfileDownloadThatFailsIsTriedAgainOnTheCardActivatedAnew) {
+  struct Case {
+    const char* what;
+    unsigned silent;  // commands of the instruction the card does not answer (the card handler tries 3 times)
+    std::vector<std::string> answered;
+    std::uint8_t phase;
+    std::size_t activations;
+  } cases[] = {
+      {"the second download answered", 3, {"a010000010"}, 3, 1},
+      {"both downloads fail", 6, {}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned silent = c.silent;
+    Boot b(pin_off(), 0, "", [silent] {
+      board::SimCardFaults& f = board::sim_board().card()->faults;
+      f.silent_ins = 0x10;
+      f.silent_ins_count = silent;
+    });
+    // The card handler's waits for the card lengthen the start.
+    for (int i = 0; i < 60 && !b.ended(); ++i) b.rig().run_for(board::from_s(1));
+    ASSERT_TRUE(b.ended());
+    EXPECT_EQ(b.to(SAP, MOBI_SAP_TERMINAL_PROFILE_REQ).size(), 2u);
+    EXPECT_EQ(b.to(SAP, MOBI_SAP_DEACTIVATE_CARD_REQ).size(), c.activations);
+    EXPECT_EQ(b.to(SAP, MOBI_SAP_ACTIVATE_CARD_REQ).size(), c.activations);
+    std::vector<std::string> profiles;
+    for (const std::string& a : b.card->apdus)
+      if (a.rfind("a0100000", 0) == 0) profiles.push_back(a.substr(0, 10));
+    EXPECT_EQ(profiles, c.answered);
+    EXPECT_EQ(v_upv_SimPhase, c.phase);
+  }
+}
+
 TEST(AccBoot, PinOffRunsTheWholeStartAndAsksForFullService) {
   const std::string pcap = (din_test::fresh_dir("acc") / "sim.pcap").string();
   Boot b(pin_off(), 0, pcap);

@@ -31,8 +31,15 @@ void name(t_spa_Filename& f, const std::string& s) {
   for (std::size_t i = 0; i < s.size() && i < SPA_NAME_MAX; ++i) f[1 + i] = static_cast<unsigned char>(s[i]);
 }
 
+// Each case starts on a blank flash, as the program's first: the volume is formatted anew and
+// holds none of an earlier case's files.
+struct BlankFlash {
+  BlankFlash() { board::the_board().flash.erase_all(); }
+};
+
 class Spa : public ::testing::Test {
  protected:
+  BlankFlash blank;
   file_rig::Rig rig;
   void SetUp() override { ASSERT_TRUE(rig.volume_ready()); }
 

@@ -14,6 +14,7 @@
 #include "hfd2pro.h"
 #include "l23cmr.h"
 #include "l23guf.h"
+#include "mma_data.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
 #include "stk_hex.h"
@@ -560,7 +561,8 @@ TEST(StkService, MenuSelectionToACallThenAText) {
       "toolkit response D01681030225008202818285044D656E758F050143616C6C\n"
       "toolkit envelope D016810303100082028183850443616C6C860581214365F7\n"
       "toolkit envelope D0118103042180820281028D060448656C6C6F\n";
-  Toolkit s({}, 0, script, pcap);
+  // The card offers menu selection (service 27, GSM 11.11 10.3.7).
+  Toolkit s({}, 0, script, pcap, "ff3fff0c3f0033f0300f0000f0");
   v_acc_RegistrationState = 2;  // between the steps of simulated time
   // The event list answered during the start; the menu waits for the user.
   ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
@@ -1025,6 +1027,58 @@ TEST(StkService, SendSsThatCannotBeCarriedOut) {
     EXPECT_TRUE(s.to(PROCESS_CMR, CAPI_SS_FACILITY_REQ).empty());
     ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
     EXPECT_EQ(s.sim().terminal_responses()[0], hex("01 03 01 11 00 02 02 82 81 03 01 32"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// REFRESH (GSM 11.14 6.4.7) of the card's files (types 0, 1, 2): while the access process reads
+// them again, mobility management's refresh flag keeps it from writing its own files (LOCI, Kc);
+// the access process's answer, a confirmation or a refusal, ends it. SIM initialization alone (3)
+// leaves it.
+TEST(StkService, RefreshOfTheCardsFilesHoldsMobilityManagementsWritesUntilItEnds) {
+  const std::string files = " 92 07 01 3F 00 7F 10 6F 3C";  // EF SMS
+  struct Case {
+    const char* what;
+    std::string refresh;
+    std::uint8_t flag;
+    std::uint16_t answer;  // the access process's
+    Bytes body;
+    std::string result;
+  } cases[] = {
+      {"SIM initialization and full file change",
+       "D0 09 81 03 01 01 00 82 02 81 82",
+       1,
+       APPI_ACC_REFRESH_CNF,
+       {0},
+       "01 00"},
+      {"file change", "D0 12 81 03 01 01 01 82 02 81 82" + files, 1, APPI_ACC_REFRESH_CNF, {0}, "01 00"},
+      // Refused by the access process (16, 65): terminal currently unable (GSM 11.14 12.12).
+      {"SIM initialization and file change, refused",
+       "D0 12 81 03 01 01 02 82 02 81 82" + files,
+       1,
+       APPI_ACC_REFRESH_ERR,
+       {16, 65},
+       "02 20 00"},
+      {"SIM initialization", "D0 09 81 03 01 01 03 82 02 81 82", 0, APPI_ACC_REFRESH_CNF, {0}, "01 00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Toolkit s({}, 2);
+    power_rig::record_process(PROCESS_ACC);
+    v_mma_ChkStkRefreshStart = 0;  // between the steps of simulated time
+    s.command(hex(c.refresh));
+    ASSERT_EQ(s.to(PROCESS_ACC, APPI_ACC_REFRESH_REQ).size(), 1u);
+    EXPECT_EQ(v_mma_ChkStkRefreshStart, c.flag);
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    s.appi_send(PROCESS_ACC, PROCESS_STK, c.answer, c.body);
+    s.rig().run_for(board::from_s(3));
+    EXPECT_EQ(v_mma_ChkStkRefreshStart, 0);
+    ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+    EXPECT_EQ(s.sim().terminal_responses()[0],
+              hex("01 03 01 01 0" + std::to_string(hex(c.refresh)[6]) + " 02 02 82 81 03 " + c.result));
   }
 }
 

@@ -33,9 +33,13 @@ using stk_test::hex;
 using stk_test::nospace;
 constexpr std::uint8_t STK = PROCESS_STK;
 
+// The service table of the toolkit cards (GSM 11.11 10.3.7): the supervisor card's services and
+// menu selection (27).
+constexpr const char* k_ToolkitSst = "ff3fff0c3f0033f0300c0000f0";
+
 // A PIN-free card whose script offers the given steps ("profile|response|envelope hex").
-std::string scripted(const std::vector<std::string>& steps) {
-  std::string p = pin_off();
+std::string scripted(const std::vector<std::string>& steps, const std::string& sst = k_ToolkitSst) {
+  std::string p = with_data(pin_off(), "6f38", sst);
   for (const auto& s : steps)
     p += "toolkit " + nospace(s.substr(0, s.find(' '))) + " " + nospace(s.substr(s.find(' ') + 1)) + "\n";
   return p;
@@ -44,8 +48,9 @@ std::string scripted(const std::vector<std::string>& steps) {
 struct Session : Boot {
   // `card`: more lines of the card's profile (files).
   explicit Session(const std::vector<std::string>& steps, const std::string& pcap = "",
-                   const std::function<void()>& before_start = {}, const std::string& card = "")
-      : Boot(scripted(steps) + card, 0, pcap, before_start) {
+                   const std::function<void()>& before_start = {}, const std::string& card = "",
+                   const std::string& sst = k_ToolkitSst)
+      : Boot(scripted(steps, sst) + card, 0, pcap, before_start) {
     EXPECT_TRUE(ended());
   }
   board::SimFiles& sim() { return card->card->files(); }
@@ -171,6 +176,95 @@ TEST(StkSession, SetUpMenuThenSelectionEnvelope) {
   ASSERT_EQ(s.sim().envelopes().size(), 1u);
   EXPECT_EQ(s.sim().envelopes()[0], hex("D3 07 02 02 01 81 10 01 02"));
   EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_CNF).size(), 1u);
+}
+
+// Text strings (GSM 11.14 12.15) go to the user interface as its texts: the default alphabet,
+// 8-bit or packed (GSM 03.38 6.1.2.1.1), in the handset's characters ('@' 00 is the handset's
+// 0x80, the euro sign 1B 65 its 0xE5); UCS-2 ("Жук" 04 16 04 43 04 3A) in the applications'
+// UCS-2 form {80, character count, the characters}. The user's UCS-2 answer in that form goes to
+// the card as its UCS-2 characters (coding scheme 08).
+TEST(StkSession, TextStringsAsTheUserInterfacesTextsAndBack) {
+  struct Case {
+    const char* what;
+    std::string text;  // the text string object
+    std::uint8_t alphabet;
+    Bytes shown;
+  } cases[] = {
+      {"8-bit default alphabet", "8D 05 04 31 00 1B 65", 4, {0x31, 0x80, 0xE5}},
+      {"packed default alphabet", "8D 03 00 80 18", 1, {0x80, 0x31}},
+      {"UCS-2", "8D 07 08 04 16 04 43 04 3A", 2, {0x80, 0x03, 0x04, 0x16, 0x04, 0x43, 0x04, 0x3A}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes text = hex(c.text);
+    Bytes cmd = hex("D0 00 81 03 01 21 80 82 02 81 02");
+    cmd.insert(cmd.end(), text.begin(), text.end());
+    cmd[1] = static_cast<std::uint8_t>(cmd.size() - 2);
+    std::string h;
+    for (std::uint8_t b : cmd) h += "0123456789ABCDEF"[b >> 4], h += "0123456789ABCDEF"[b & 15];
+    Session s({"profile " + h});
+    const auto ind = s.to_ui(APPI_STK_DISPLAY_TEXT_IND);
+    ASSERT_EQ(ind.size(), 1u);
+    const auto d = record_of<t_stk_AppiDisplayTextInd>(ind[0]);
+    EXPECT_EQ(d.s_Text.v_Alphabet, c.alphabet);
+    EXPECT_EQ(Bytes(d.s_Text.a_Text, d.s_Text.a_Text + d.s_Text.v_Length), c.shown);
+  }
+  // GET INPUT of UCS-2 characters (qualifier 03), answered "Жук".
+  Session s({"profile D0 12 81 03 01 23 03 82 02 81 82 8D 03 04 48 69 91 02 01 05"});
+  ASSERT_EQ(s.to_ui(APPI_STK_GET_INPUT_IND).size(), 1u);
+  t_stk_AppiGetInputRsp r{};
+  r.s_Text.v_Alphabet = 2;
+  const Bytes appi = {0x80, 0x03, 0x04, 0x16, 0x04, 0x43, 0x04, 0x3A};
+  r.s_Text.v_Length = static_cast<std::uint16_t>(appi.size());
+  std::memcpy(r.s_Text.a_Text, appi.data(), appi.size());
+  r.v_CommandNumber = 1;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
+  s.ui(APPI_STK_GET_INPUT_RSP, Bytes(p, p + sizeof r));
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  EXPECT_EQ(s.sim().terminal_responses()[0], hex(tr("01 23 03", "01 00", "0D 07 08 04 16 04 43 04 3A")));
+}
+
+// The card taken out while DISPLAY TEXT waits for the user: the command's terminal response, when
+// the user answers or when the wait for the user ends (300 s), finds no card; the access process
+// refuses it and the toolkit ends the session towards the user interface. The toolkit is free
+// again: a menu selection afterwards is answered (refused: no card) at once.
+TEST(StkSession, TheCardTakenOutWhileACommandWaitsEndsTheSession) {
+  struct Case {
+    const char* what;
+    bool answered;
+  } cases[] = {{"the user answers", true}, {"the user never answers", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s({"profile D0 11 81 03 01 21 80 82 02 81 02 8D 06 04 48 65 6C 6C 6F"});
+    ASSERT_EQ(s.to_ui(APPI_STK_DISPLAY_TEXT_IND).size(), 1u);
+    board::sim_board().remove();
+    s.rig().run_for(board::from_s(2));
+    EXPECT_TRUE(s.to_ui(APPI_STK_END_SESSION_IND).empty());
+    if (c.answered)
+      s.ui(APPI_STK_DISPLAY_TEXT_RSP, {1, 0});
+    else
+      s.rig().run_for(board::from_s(301));
+    EXPECT_EQ(s.to(SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ).size(), 1u);
+    EXPECT_EQ(s.to(STK, 0x148A).size(), 1u);  // MOBI_SAP_TERMINAL_RESPONSE_ERR
+    EXPECT_EQ(s.to_ui(APPI_STK_END_SESSION_IND).size(), 1u);
+    EXPECT_TRUE(s.sim().terminal_responses().empty());
+    s.ui(APPI_STK_MENU_SELECTION_REQ, {1, 0});
+    EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_ERR).size(), 1u);
+  }
+}
+
+// A card whose service table does not offer menu selection (service 27 not allocated and
+// activated, GSM 11.11 10.3.7) gets no menu selection envelope: the user interface is refused.
+TEST(StkSession, NoMenuSelectionWithoutTheCardsService) {
+  Session s({"profile D0 15 81 03 01 25 00 82 02 81 82 85 04 4D 65 6E 75 8F 04 01 4F 6E 65"}, "", {}, "",
+            "ff3fff0c3f0003f0300c0000f0");
+  ASSERT_EQ(s.to_ui(APPI_STK_SETUP_MENU_IND).size(), 1u);
+  s.ui(APPI_STK_SETUP_MENU_RSP, {1, 0, 0});
+  ASSERT_EQ(s.sim().terminal_responses().size(), 1u);
+  s.ui(APPI_STK_MENU_SELECTION_REQ, {1, 0});
+  EXPECT_TRUE(s.sim().envelopes().empty());
+  EXPECT_EQ(s.to_ui(APPI_STK_MENU_SELECTION_ERR).size(), 1u);
+  EXPECT_TRUE(s.to_ui(APPI_STK_MENU_SELECTION_CNF).empty());
 }
 
 // Alpha identifiers go to the user interface as its texts (GSM 11.11 annex B): a UCS-2 title
