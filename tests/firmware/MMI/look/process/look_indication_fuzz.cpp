@@ -140,7 +140,9 @@ void Restart() {
 void Step() {
   const u8 what = Next();
   if ((what & 0x0F) == 0) {
-    Wait(1 + Next() % 64);
+    // 1 to 32 ticks (up to 0.3 s; a longer timer takes several steps): each tick is a frame
+    // interrupt, the most of an input's time.
+    Wait(1 + Next() % 32);
     return;
   }
   if ((what & 0x0F) == 1) {
