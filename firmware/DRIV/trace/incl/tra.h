@@ -126,8 +126,10 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLe
 // ALGORITHM answer with its SRES, EF Kc or Kc-GPRS read or written through the SIM access
 // process or the SIM memory manager, LLC's LLM_ASSIGN_REQ, the codes of the SIM access
 // process's code requests, the card handler's commands carrying codes or Kc and the card's
-// answers carrying SRES and Kc, as the last command sent to the card says): its length (0 none, at
-// most 32) and offset in the body. System traces carry zeros there.
+// answers carrying SRES and Kc, as the last command sent to the card says; the codes of a
+// supplementary-service string in the editor process's echo of a dialling editor's text, the
+// value of a digit key in the key reports): its length (0 none) and offset in the body. System
+// traces carry zeros there.
 u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset);
 
 // Process trace.

@@ -42,6 +42,58 @@ bool v_tra0_AlgorithmRan = false;  // RUN GSM ALGORITHM was the last command sen
 u16 v_tra0_AnswerSecret = 0;       // octets at the start of the next answer that are secret
 bool KcFile() { return v_tra0_CardFile == 0x6F20 || v_tra0_CardFile == 0x6F52; }
 
+// The codes in a text typed in a dialling editor, as the editor process echoes it (the body from
+// vp_At holds the text, ended by a zero or by the body): the supplementary-service procedures of
+// GSM 02.30 that carry a code. PIN and PUK changes (**04*OLD*NEW*NEW#, **042* for PIN2, **05*PUK*
+// NEW*NEW#, **052*) and the barring password's change (**03*SC*OLD*NEW*NEW#): every field after
+// the service code; a barring service (*33*PW#, #330*PW#, ...): its first field, the password.
+// The span from the first octet after the service code's star; 0 when the text carries no code.
+u16 DialledCodeSpan(const u8* pp_Body, u16 vp_Body, u16 vp_At, u16* pp_Offset) {
+  if (vp_Body <= vp_At) return 0;
+  const u8* t = pp_Body + vp_At;
+  const u16 n = static_cast<u16>(vp_Body - vp_At);
+  u16 end = 0;
+  while (end < n && t[end] != 0) ++end;
+  u16 i = 0;
+  while (i < end && i < 2 && (t[i] == '*' || t[i] == '#')) ++i;
+  if (i == 0) return 0;
+  const u16 sc = i;
+  while (i < end && t[i] >= '0' && t[i] <= '9') ++i;
+  if (i == sc || i >= end || t[i] != '*') return 0;  // no service code yet, or no field after it
+  char code[4] = {};
+  const u16 sc_len = static_cast<u16>(i - sc);
+  if (sc_len > 3) return 0;
+  for (u16 k = 0; k < sc_len; ++k) code[k] = static_cast<char>(t[sc + k]);
+  const u16 from = static_cast<u16>(i + 1);
+  static const char* const k_AllFields[] = {"04", "042", "05", "052", "03"};
+  static const char* const k_Barring[] = {"33", "331", "332", "35", "351", "330", "333", "353"};
+  for (const char* c : k_AllFields)
+    if (std::strcmp(code, c) == 0) {
+      *pp_Offset = static_cast<u16>(vp_At + from);
+      return static_cast<u16>(end - from);
+    }
+  for (const char* c : k_Barring)
+    if (std::strcmp(code, c) == 0) {
+      u16 to = from;
+      while (to < end && t[to] != '*' && t[to] != '#') ++to;
+      *pp_Offset = static_cast<u16>(vp_At + from);
+      return static_cast<u16>(to - from);
+    }
+  return 0;
+}
+
+// The digit of a key report (KBD_DIGIT, 3: the keys 0-9 as 10 and 1-9) at vp_Digit, the key at
+// vp_Key: the keys of a code typed in any editor reach the editor process this way, and the
+// trace cannot tell a code's editor from another, so no digit key's value is shown. Star and
+// hash (the editor reports them as digits 11 and 12) stay.
+u16 KeyDigitSpan(const u8* pp_Body, u16 vp_Body, u16 vp_Key, u16 vp_Digit, u16* pp_Offset) {
+  constexpr u8 k_KeyDigit = 3;
+  if (vp_Body <= vp_Key || vp_Body <= vp_Digit || pp_Body[vp_Key] != k_KeyDigit) return 0;
+  if (pp_Body[vp_Digit] > 10) return 0;
+  *pp_Offset = vp_Digit;
+  return 1;
+}
+
 void note_card_command(const t_MsgHeader* pp_Msg) {
   const u16 body =
       pp_Msg->v_Length > sizeof(t_MsgHeader) ? static_cast<u16>(pp_Msg->v_Length - sizeof(t_MsgHeader)) : 0;
@@ -115,9 +167,13 @@ void tra0_14Sys2PC(const t_MsgHeader* pp_Msg, u8 vp_OutPointLevel, u16 vp_BodyLe
   } else {
     // The ciphering key and the codes and passwords never leave the handset: zeros in their
     // place, the size kept.
-    static const u8 k_Zeros[32] = {};  // the longest span: a password editor's text
+    static const u8 k_Zeros[32] = {};
     kidTra01_FillBuffer(e, body, key_at);
-    kidTra01_FillBuffer(e, k_Zeros, key_len);
+    for (u16 left = key_len; left > 0;) {  // a dialled code's span may be longer than the zeros
+      const u16 n = left < sizeof k_Zeros ? left : static_cast<u16>(sizeof k_Zeros);
+      kidTra01_FillBuffer(e, k_Zeros, n);
+      left = static_cast<u16>(left - n);
+    }
     kidTra01_FillBuffer(e, body + key_at + key_len, static_cast<u16>(vp_BodyLength - key_at - key_len));
   }
   kidTra01_ExecuteBuffer(e);
@@ -167,9 +223,33 @@ u16 tra0_16CipherKeySpan(const t_MsgHeader* pp_Msg, u16* pp_Offset) {
       return 15;
     case 0x3718:  // APPI_EDP_INIT_EDITOR_REQ: type, mask, length, ..., then the editor's first text
       // A password editor's text is a code (the user interface hands a code typed before back).
-      if (body < 17 || b[4] != 7 /* EDP_PASSWORD_EDIT */) return 0;
+      if (body < 17) return 0;
+      if (b[4] != 7 /* EDP_PASSWORD_EDIT */) return DialledCodeSpan(b, body, 16, pp_Offset);  // a dialler's
       *pp_Offset = 16;
       return static_cast<u16>(body - 16 < 32 ? body - 16 : 32);
+    // The editor process's text in its echo and confirmations, behind their 4-octet header: at
+    // 18 in the echo's layout, 14 in the opening's confirmation, 16 in a state change's (its
+    // state octet first). A code in a dialled string is hidden.
+    case 0x370B:  // APPI_EDP_EDITOR_ECHO_IND
+    case 0x3731:  // APPI_EDP_RESET_EDITOR_CNF
+      return DialledCodeSpan(b, body, 22, pp_Offset);
+    case 0x3719:  // APPI_EDP_INIT_EDITOR_CNF
+      return DialledCodeSpan(b, body, 18, pp_Offset);
+    case 0x3721:  // APPI_EDP_CHANGE_EDITOR_STATE_CNF
+      return DialledCodeSpan(b, body, 20, pp_Offset);
+    // The keys: the key handler's reports {key, digit} and {key, press, digit} (to the editor
+    // process and to the AT parser), the editor process's to the user interface after its header.
+    case 0x1F02:  // MOBI_HKBD_KEY_PRESSED_IND
+    case 0x1F04:  // MOBI_HKBD_KEY_RELEASED_IND
+    case 0x1F0A:  // MOBI_HKBD_KEY_PRESSED_TO_ATP_IND
+      return KeyDigitSpan(b, body, 0, 1, pp_Offset);
+    case 0x1F03:  // MOBI_HKBD_KEY_INFO_IND
+      return KeyDigitSpan(b, body, 0, 2, pp_Offset);
+    case 0x375B:  // APPI_EDP_KEY_PRESSED_IND
+    case 0x3763:  // APPI_EDP_KEY_RELEASED_IND
+      return KeyDigitSpan(b, body, 4, 5, pp_Offset);
+    case 0x3753:  // APPI_EDP_KEY_INFO_IND: key, press, digit, impact
+      return KeyDigitSpan(b, body, 4, 6, pp_Offset);
     case 0x2B54:  // APPI_SS_GET_PASSWORD_RSP: the password
       *pp_Offset = 4;
       return 5;

@@ -93,22 +93,29 @@ class Module {
   bool serve(power_rig::Rig& rig) {
     std::vector<power_rig::Received> todo;
     for (const power_rig::Received& r : rig.log_since(seen_))
-      if (r.process == PROCESS_MMI && r.type >= APPI_IMGMEL_READ_FSIF_REQ && r.type <= APPI_IMGMEL_EXEC_FSSL_REQ &&
-          (r.type & 7) == 0)
-        todo.push_back(r);
+      if (r.process == PROCESS_MMI && is_request(r.type)) todo.push_back(r);
     seen_ = rig.log_end();
     for (const power_rig::Received& r : todo) {
-      requests.push_back(r.type);
       const Bytes q = r.full.size() >= 4 ? Bytes(r.full.begin() + 4, r.full.end()) : Bytes{};
-      Bytes a = answer(r.type, q);
-      a.insert(a.begin(), 4, 0);  // the rest of the 12-octet header
-      rig.send(PROCESS_MMI, PROCESS_ATPCTM, static_cast<std::uint16_t>(r.type + 1), a);
+      rig.send(PROCESS_MMI, PROCESS_ATPCTM, static_cast<std::uint16_t>(r.type + 1), respond(r.type, q));
       rig.settle();
       seen_ = rig.log_end();
     }
     return !todo.empty();
   }
   bool serve(at_pc::AtLine& pc) { return serve(pc.rig); }
+  // Whether a request to process 51 is the module's.
+  static bool is_request(std::uint16_t type) {
+    return type >= APPI_IMGMEL_READ_FSIF_REQ && type <= APPI_IMGMEL_EXEC_FSSL_REQ && (type & 7) == 0;
+  }
+  // The answer body (its operation type is the request's + 1) to a request whose body after the
+  // 12-octet header is `q`, the rest of that header first; the request is noted.
+  Bytes respond(std::uint16_t type, const Bytes& q) {
+    requests.push_back(type);
+    Bytes a = answer(type, q);
+    a.insert(a.begin(), 4, 0);  // the rest of the 12-octet header
+    return a;
+  }
 
  private:
   fs::path root_;

@@ -158,6 +158,84 @@ TEST(TraceService, CipheringKeyNeverLeavesInASystemTrace) {
   EXPECT_EQ(recs.back().data, (Bytes{1, 0xDE, 0xAD, 0xBE, 0xEF, 3, 0, 0}));
 }
 
+// The codes of a supplementary-service string typed in a dialling editor (GSM 02.30: the PIN and
+// PUK procedures' fields, the barring password's change, a barring service's password) are zeros
+// in the editor process's echo and confirmations; other texts show as typed. The digit keys' values
+// are zeros in every key report, star and hash stay.
+TEST(TraceService, TypedCodesAndDigitKeysNeverLeaveInASystemTrace) {
+  Rig r;
+  constexpr std::uint16_t kEdp = 55, kLook = 51, kKeys = 31;
+  // A message of the editor process: its 4-octet header, `before` octets of the editor part, the text.
+  auto editor = [](std::size_t before, const std::string& text) {
+    Bytes b(4 + before, 0);
+    b[4] = 9;  // some editor-part octet, kept
+    b.insert(b.end(), text.begin(), text.end());
+    b.resize(b.size() + 6, 0);  // the text's end and the rest of the field
+    return b;
+  };
+  struct Case {
+    std::uint16_t tx, rx, op;
+    Bytes body, want;
+  };
+  std::vector<Case> cases;
+  struct Text {
+    const char *typed, *shown;  // '0' octets of `shown` that are '_' are zeros
+  } texts[] = {
+      {"**04*1234*5678*5678#", "**04*_______________"},
+      {"**042*1111*2222*2222#", "**042*_______________"},
+      {"**05*12345678*4321*4321#", "**05*___________________"},
+      {"**052*87654321*1357*1357#", "**052*___________________"},
+      {"**03*330*1111*2222*2222#", "**03*___________________"},
+      {"**04*12", "**04*__"},  // as it is being typed
+      {"*33*1357#", "*33*____#"},
+      {"#330*2468*11#", "#330*____*11#"},
+      {"**04", "**04"},                  // no field yet
+      {"*21*0123456#", "*21*0123456#"},  // call forwarding: a number, no code
+      {"*#06#", "*#06#"},
+      {"0123456789", "0123456789"},
+  };
+  auto shown = [](const char* s) {
+    std::string t = s;
+    for (char& c : t)
+      if (c == '_') c = 0;
+    return t;
+  };
+  for (const Text& t : texts) {
+    cases.push_back({kEdp, kLook, 0x370B, editor(18, t.typed), editor(18, shown(t.shown))});  // the echo
+    cases.push_back({kEdp, kLook, 0x3719, editor(14, t.typed), editor(14, shown(t.shown))});  // opened
+    cases.push_back({kEdp, kLook, 0x3721, editor(16, t.typed), editor(16, shown(t.shown))});  // state changed
+  }
+  // A dialling editor opened with a first text (type 2, not a password editor).
+  Bytes open = editor(12, "**04*1234*5678*5678#"), open_want = editor(12, shown("**04*_______________"));
+  open[4] = open_want[4] = 2;
+  cases.push_back({kLook, kEdp, 0x3718, open, open_want});
+  // The key reports: digit 7, key 0 (10), star, SEND; held; to the AT parser; the editor's to the look.
+  cases.push_back({kKeys, kEdp, 0x1F02, {3, 7}, {3, 0}});
+  cases.push_back({kKeys, kEdp, 0x1F02, {3, 10}, {3, 0}});
+  cases.push_back({kKeys, kEdp, 0x1F02, {11, 0}, {11, 0}});
+  cases.push_back({kKeys, kEdp, 0x1F02, {8, 0}, {8, 0}});
+  cases.push_back({kKeys, kEdp, 0x1F03, {3, 1, 5}, {3, 1, 0}});
+  cases.push_back({kKeys, kEdp, 0x1F04, {3, 2}, {3, 0}});
+  cases.push_back({kKeys, 52, 0x1F0A, {3, 9, 0}, {3, 0, 0}});
+  cases.push_back({kEdp, kLook, 0x375B, {0, 0, 0, 0, 3, 4}, {0, 0, 0, 0, 3, 0}});
+  cases.push_back({kEdp, kLook, 0x375B, {0, 0, 0, 0, 3, 11}, {0, 0, 0, 0, 3, 11}});  // star, as digit 11
+  cases.push_back({kEdp, kLook, 0x3763, {0, 0, 0, 0, 3, 6}, {0, 0, 0, 0, 3, 0}});
+  cases.push_back({kEdp, kLook, 0x3753, {0, 0, 0, 0, 3, 0, 9, 1}, {0, 0, 0, 0, 3, 0, 0, 1}});
+  cases.push_back({kEdp, kLook, 0x3753, {0, 0, 0, 0, 3, 0, 12, 1}, {0, 0, 0, 0, 3, 0, 12, 1}});  // hash
+  for (auto& c : cases) {
+    for (std::uint16_t p : {c.tx, c.rx}) a_tra0_TCTList[p].v_Flags = 0x80 | 0x08 | 0x02;  // whole bodies both ways
+    Msg m(c.tx, c.rx, c.op, c.body);
+    receive(m);
+    tra0_6TraceSysP2(m.h());
+    EXPECT_EQ(Bytes(m.buf + 8, m.buf + 8 + c.body.size()), c.body);  // the message itself is untouched
+    r.drain();
+  }
+  const auto recs = r.records();
+  ASSERT_EQ(recs.size(), 2 * cases.size());
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    EXPECT_EQ(recs[i].data, cases[i / 2].want) << i << " op " << std::hex << cases[i / 2].op;
+}
+
 TEST(TraceService, EventSelectionAndExclusion) {
   t_TCTEntry e{};
   e.v_Flags = 0x40;

@@ -24,6 +24,7 @@
 #include "kernel_harness.h"
 #include "lk0look.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk1stage.h"
 #include "lk4disp.h"
 #include "lk5msg.h"
@@ -139,7 +140,9 @@ void Restart() {
 void Step() {
   const u8 what = Next();
   if ((what & 0x0F) == 0) {
-    Wait(1 + Next() % 64);
+    // 1 to 32 ticks (up to 0.3 s; a longer timer takes several steps): each tick is a frame
+    // interrupt, the most of an input's time.
+    Wait(1 + Next() % 32);
     return;
   }
   if ((what & 0x0F) == 1) {
@@ -153,9 +156,23 @@ void Step() {
   Post((what & 0x20) ? kEditor : kSupervisor, op, body);
 }
 
+// Nobody looks at this display: the plain idle screen of the operational state (its wallpaper
+// frame, full screen, and the idle texts over it) is not drawn again after each event that
+// touches it, as it is in the handset (most of an input's time went there). Every other screen
+// the idle path starts runs as in the handset: the notices of the operational state, the
+// start-up, failure and call screens; the idle screen's drawing has its screen tests.
+void IdleScreenUndrawn() {
+  if (gs_look.v_State == MMI_STATE_OPERATIONAL) {
+    gs_look.v_UpdateIdleScreen = false;
+    gv_idle_inout = 0;
+  }
+  lk1_4idle_screen();
+}
+
 void LookBody() {
   lkapps_Register();
   lk0_0InitLook();
+  gs_lk_Stages.p_IdleScreen = IdleScreenUndrawn;
   Rtk05_1RunProcess(&kLookTaskDesc);
 }
 
@@ -182,7 +199,10 @@ int RunInput() {
     Step();
     Drain();
   }
-  Wait(20);  // the short timers the events started run out (Restart stops the others)
+  // The short timers the events started run out when the input asks (its own wait steps let
+  // them run out too); Restart stops the others. Each kernel tick is a frame interrupt: a wait
+  // after every input would cost a third of the input's time.
+  if (setup & 0x40) Wait(20);
   Restart();
   return UsedClusters() - v_Used;
 }
