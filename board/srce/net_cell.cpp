@@ -44,12 +44,14 @@ std::array<std::uint8_t, 16> bit_map0(const std::vector<std::uint16_t>& arfcns) 
   return m;
 }
 
-// Location area identification (GSM 04.08 10.5.1.3), MNC of two digits.
+// Location area identification (GSM 04.08 10.5.1.3): MNC digit 3 is the filler 0xF for a
+// two-digit MNC.
 void put_lai(std::vector<std::uint8_t>& v, const NetCell::Cell& c) {
   const unsigned m1 = c.mcc / 100, m2 = c.mcc / 10 % 10, m3 = c.mcc % 10;
-  const unsigned n1 = c.mnc / 10 % 10, n2 = c.mnc % 10;
+  const unsigned n1 = c.mnc3 ? c.mnc / 100 % 10 : c.mnc / 10 % 10, n2 = c.mnc3 ? c.mnc / 10 % 10 : c.mnc % 10;
+  const unsigned n3 = c.mnc3 ? c.mnc % 10 : 0x0F;
   v.push_back(static_cast<std::uint8_t>(m2 << 4 | m1));
-  v.push_back(static_cast<std::uint8_t>(0xF0 | m3));
+  v.push_back(static_cast<std::uint8_t>(n3 << 4 | m3));
   v.push_back(static_cast<std::uint8_t>(n2 << 4 | n1));
   v.push_back(static_cast<std::uint8_t>(c.lac >> 8));
   v.push_back(static_cast<std::uint8_t>(c.lac));
@@ -181,7 +183,7 @@ bool NetCell::valid(const Cell& c) {
   if (c.bs_ag_blks_res >= blocks || c.bs_ag_blks_res > 7) return false;
   if (c.bs_pa_mfrms < 2 || c.bs_pa_mfrms > 9) return false;
   if (c.cbch && c.air.combination != 5) return false;
-  if (c.mcc > 999 || c.mnc > 99 || c.page_mode > 3) return false;
+  if (c.mcc > 999 || c.mnc > (c.mnc3 ? 999 : 99) || c.page_mode > 3) return false;
   // SI2bis and SI2ter: lists their format can carry, no serving carrier, MULTIBAND_REPORTING 0..3.
   if (c.ba_bis.size() > 32 || c.ba_ter.size() > 32 || c.multiband_reporting > 3) return false;
   for (const auto* list : {&c.ba_bis, &c.ba_ter})

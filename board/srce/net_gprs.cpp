@@ -131,7 +131,11 @@ void NetGprs::tell_cell() {
   NetSgsn::Rai rai;
   rai.mcc = {static_cast<std::uint8_t>(c->mcc / 100 % 10), static_cast<std::uint8_t>(c->mcc / 10 % 10),
              static_cast<std::uint8_t>(c->mcc % 10)};
-  rai.mnc = {static_cast<std::uint8_t>(c->mnc / 10 % 10), static_cast<std::uint8_t>(c->mnc % 10), 0x0F};
+  rai.mnc = c->mnc3 ? std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c->mnc / 100 % 10),
+                                                  static_cast<std::uint8_t>(c->mnc / 10 % 10),
+                                                  static_cast<std::uint8_t>(c->mnc % 10)}
+                    : std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c->mnc / 10 % 10),
+                                                  static_cast<std::uint8_t>(c->mnc % 10), 0x0F};
   rai.lac = c->lac;
   rai.rac = c->gprs.rac;
   sgsn_.set_rai(rai);

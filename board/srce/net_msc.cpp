@@ -210,9 +210,10 @@ bool NetScript::parse(const std::string& text, std::string* error) {
           c.air.level_dbm = static_cast<std::int16_t>(v);
         else if (k == "mcc" && val.size() == 3 && parse_num(val, 0, 999, &v))
           c.mcc = static_cast<std::uint16_t>(v);
-        else if (k == "mnc" && val.size() == 2 && parse_num(val, 0, 99, &v))
+        else if (k == "mnc" && (val.size() == 2 || val.size() == 3) && parse_num(val, 0, 999, &v)) {
           c.mnc = static_cast<std::uint16_t>(v);
-        else if (k == "lac" && parse_num(val, 1, 0xFFFD, &v))
+          c.mnc3 = val.size() == 3;
+        } else if (k == "lac" && parse_num(val, 1, 0xFFFD, &v))
           c.lac = static_cast<std::uint16_t>(v);
         else if (k == "ci" && parse_num(val, 0, 0xFFFF, &v))
           c.cell_id = static_cast<std::uint16_t>(v);
@@ -620,6 +621,9 @@ bool NetScript::parse(const std::string& text, std::string* error) {
         long v = 0;
         if (!parse_num(value, 0, 1000, &v)) return fail("gprs-i-loss PERMILLE (0..1000)");
         s.sgsn.i_frame_loss = static_cast<unsigned>(v);
+      } else if (what == "gprs-identity" && value == "imei") {
+        s.sgsn.identity_first = true;
+        s.sgsn.identity_type = 2;
       } else if ((what == "gprs-identity" || what == "gprs-authenticate") && (value == "yes" || value == "no")) {
         (what == "gprs-identity" ? s.sgsn.identity_first : s.sgsn.authenticate) = value == "yes";
       } else if (what == "gprs-cipher" && (value == "gea/3" || value == "none")) {
@@ -732,7 +736,11 @@ NetSgsn::Script NetScript::sgsn_script() const {
     if (c.gprs.kind == NetCell::Cell::Gprs::Kind::kNone) continue;
     out.rai.mcc = {static_cast<std::uint8_t>(c.mcc / 100 % 10), static_cast<std::uint8_t>(c.mcc / 10 % 10),
                    static_cast<std::uint8_t>(c.mcc % 10)};
-    out.rai.mnc = {static_cast<std::uint8_t>(c.mnc / 10 % 10), static_cast<std::uint8_t>(c.mnc % 10), 0x0F};
+    out.rai.mnc = c.mnc3 ? std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c.mnc / 100 % 10),
+                                                       static_cast<std::uint8_t>(c.mnc / 10 % 10),
+                                                       static_cast<std::uint8_t>(c.mnc % 10)}
+                         : std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c.mnc / 10 % 10),
+                                                       static_cast<std::uint8_t>(c.mnc % 10), 0x0F};
     out.rai.lac = c.lac;
     out.rai.rac = c.gprs.rac;
     break;

@@ -468,7 +468,8 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::answer(const Received& r) {
     pending_ = p;
     pending_result_ = result;
     if ((s_.identity_first || (p == Pending::kAttach && imsi_.empty())) && !identified_) {
-      out.push_back(frame(identity_request(1)));
+      // An attach by an unknown P-TMSI needs the IMSI first.
+      out.push_back(frame(identity_request(p == Pending::kAttach && imsi_.empty() ? 1 : s_.identity_type)));
       return;
     }
     if (s_.authenticate && !authenticated_) {

@@ -79,8 +79,9 @@ class NetCell {
   using Block = std::array<std::uint8_t, 23>;
 
   struct Cell {
-    AirCell air;                     // carrier, BSIC, level, timing, frequency, drifts, combination (4 or 5)
-    std::uint16_t mcc = 1, mnc = 1;  // MNC of two digits
+    AirCell air;  // carrier, BSIC, level, timing, frequency, drifts, combination (4 or 5)
+    std::uint16_t mcc = 1, mnc = 1;
+    bool mnc3 = false;  // an MNC of three digits (mnc 0..999), else two (0..99)
     std::uint16_t lac = 1, cell_id = 1;
     std::uint8_t bs_ag_blks_res = 1;  // 0..7 (0..2 on combination V)
     std::uint8_t bs_pa_mfrms = 2;     // 2..9

@@ -6,7 +6,7 @@
 // NetScript is the parsed `--net` file (text, one statement per line, '#'
 // starts a comment; every value is checked, the first bad line refuses the
 // whole file with its line number):
-//   cell arfcn=N [bsic=N] [level=DBM] [mcc=NNN] [mnc=NN] [lac=N] [ci=N]
+//   cell arfcn=N [bsic=N] [level=DBM] [mcc=NNN] [mnc=NN or NNN] [lac=N] [ci=N]
 //        [t3212=DECIHOURS] [att=0|1] [combination=4|5] [cbch=0|1] [ba=N,N,...]
 //        [gprs=si13|pbcch [pdch=TN] [nmo=1..3] [rac=N] [spgc=0|1] [priority-access-thr=0|3..6]
 //         [nco=0..2] [psi1-period=1..16] [pbcch-blks=1..4] [pag-blks-res=0..12] [prach-blks=0..12]
@@ -63,7 +63,8 @@
 //   gprs-rau accept|reject=CAUSE      its answer to ROUTING AREA UPDATE REQUEST (default accept)
 //   pdp-context accept|reject=CAUSE|silent   its answer to ACTIVATE PDP CONTEXT REQUEST (default
 //                              accept; silent: none ever)
-//   gprs-identity yes|no       IDENTITY REQUEST (IMSI) before the attach's answer (default no)
+//   gprs-identity yes|no|imei  IDENTITY REQUEST (IMSI; imei: the IMEI) before the attach's answer
+//                              (default no)
 //   gprs-authenticate yes|no   AUTHENTICATION AND CIPHERING REQUEST before it (default no)
 //   gprs-cipher gea/3|none     its ciphering algorithm (default none; needs gprs-authenticate yes)
 //   gprs-kc HEX16              the GPRS key the SGSN ciphers with

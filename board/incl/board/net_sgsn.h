@@ -96,7 +96,8 @@ class NetSgsn {
     // The SGSN takes the handset's ATTACH REQUEST and never answers it (an SGSN that has lost its
     // way to the HLR): the handset's T3310 runs out (24.008 4.7.3.1.5).
     bool attach_silent = false;
-    bool identity_first = false;           // IDENTITY REQUEST (IMSI) before the answer
+    bool identity_first = false;           // IDENTITY REQUEST before the answer
+    std::uint8_t identity_type = 1;        // the identity it asks for: 1 IMSI, 2 IMEI (24.008 10.5.5.9)
     bool authenticate = false;             // AUTHENTICATION AND CIPHERING REQUEST before the answer
     std::uint8_t ciphering_algorithm = 0;  // 0 none, 3 GEA/3 (24.008 10.5.5.3)
     std::array<std::uint8_t, 8> kc{};      // the GPRS key the card derives from `rand`

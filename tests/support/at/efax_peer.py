@@ -3,7 +3,7 @@
 
 The handset, its card's PIN given and registered on the program's network, is asked by efax to
 send one page: efax's initialisation (ATQ0V1, ATE0, ATI3, AT+FCLASS=1, AT+FTM=?) must each be
-answered OK, the dial must reach CONNECT and, after the session, the hang-up (ATH) OK. efax logs
+answered OK, the dial must reach CONNECT and, after the session, every hang-up (ATH) OK. efax logs
 every command and response (-v), which is what is checked; so is the SETUP's bearer capability in the
 air capture (tshark: facsimile group 3). Exit 0 when all holds, 1 on a failure,
 77 when efax is not installed or the network carries no fax call (the dial answered NO CARRIER:
@@ -106,9 +106,11 @@ def main():
             failures.append("the dial answered %r" % dial[0])
         elif r.returncode != 0:
             failures.append("efax's session failed (exit %d)" % r.returncode)
+        # V.250 6.3.6: every ATH answers OK once the call is gone (efax sends a second one
+        # after a response it did not expect).
         hang = [resp for c, resp in pairs if c == "H"]
-        if not hang or hang[-1] != "OK":
-            failures.append("ATH answered %r" % (hang[-1] if hang else None))
+        if not hang or any(resp != "OK" for resp in hang):
+            failures.append("ATH answered %r" % (hang if hang else None))
         if failures:
             print(log, file=sys.stderr)
     finally:

@@ -74,8 +74,9 @@ EXPECTED = [
     # The handset's phonebook (the only one gammu reads here): its range and lengths; a deletion
     # and a write name the record.
     (r"AT\+CPBR=\?", r"\r\n\+CPBR: (?:\(1-300\),40,20,0,51,0|\(1-[0-9]+\),[0-9]+,[0-9]+)\r\n" + FINAL_OK),
-    # A range of the card's phonebook: its used records (index, number, type, name), then OK.
-    (r"AT\+CPBR=[0-9]+,[0-9]+", r'(?:\r\n\+CPBR: [0-9]+,"[0-9+*#]*",[0-9]+,"[^"\r\n]*"[^\r\n]*\r\n)*' + FINAL_OK),
+    # A range of the card's phonebook: its used records (index, number, type, name), one
+    # information line each (V.250: CR LF before the first, after each), then OK.
+    (r"AT\+CPBR=[0-9]+,[0-9]+", r'(?:\r\n(?:\+CPBR: [0-9]+,"[0-9+*#]*",[0-9]+,"[^"\r\n]*"[^\r\n]*\r\n)+)?' + FINAL_OK),
     # A voice call handed to the handset (V.250: OK as soon as it is placed).
     (r"ATDT?[0-9+]+;", FINAL_OK),
     (r"AT\+CPBW=[0-9]+", r"\r\n\+CPBW: [0-9]+\r\n" + FINAL_OK),

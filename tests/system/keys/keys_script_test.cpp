@@ -336,9 +336,10 @@ void WatermarkAsGround(u16 vp_Watermark, u16 vp_Ground) {
 }
 
 // The same code shows the handset's IMEI, the card-independent one of its own record: a
-// blank flash holds 14 zero digits, whose check digit (3GPP TS 23.003, Annex B) is 0. The
-// screenshot's report shows "IMEI:" and the 15 digits on the next line, black on the report's
-// ground (the light skin the handset starts with), in the report's text font.
+// fresh flash holds the test IMEI 001010 01 000001, whose check digit (3GPP TS 23.003, Annex B:
+// the Luhn formula) is 4, the same +CGSN gives. The screenshot's report shows "IMEI:" and the 15
+// digits on the next line, black on the report's ground (the light skin the handset starts
+// with), in the report's text font.
 TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
   std::vector<std::uint16_t> px;
   ASSERT_TRUE(Screenshot("--register --pin 1234 --for 8s --keys \"UP * # 0 6 #\"", &px));
@@ -347,7 +348,7 @@ TEST(KeyScript, TheImeiCodeShowsTheImeiReport) {
   WatermarkAsGround(kInfoWatermark, ground);
   // The lines of the report's text area (below the title band), each as found at its top.
   EXPECT_EQ(LinesAt(font, u"IMEI:0123456789", 34, 98, DSC_BLACK, ground),
-            (std::set<std::string>{"IMEI:", "000000000000000"}));
+            (std::set<std::string>{"IMEI:", "001010010000014"}));
 }
 
 // Whether the screenshot shows an indicator's picture of a step at its place in the bar (its

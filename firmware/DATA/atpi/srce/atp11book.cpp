@@ -67,8 +67,20 @@ const char* StorageName() {
   return "SM";
 }
 
+// The information lines a listing has printed: V.250 frames information text once, S3 S4
+// before the first line and after each, so that the entries follow each other without blank
+// lines (as +CGPADDR lists).
+u16 v_atp_ListLines = 0;
+char* ListLineStart(char* w) {
+  if (v_atp_ListLines++ == 0) return atp3_214FillExtendedCmdResult(w);
+  w = atp_AddText(w, "+");
+  w = atp_AddText(w, s_atp_CurrentCommandInfo.a_Command);
+  return atp_AddText(w, ": ");
+}
+
 // atp3_206SendListStatusReq.
 u8 AskStatus(u8 vp_Step, u16 vp_Bits) {
+  v_atp_ListLines = 0;
   v_atp_BookStep = vp_Step;
   v_atp_BookList = vp_Bits;
   if (vp_Bits == k_En) return atp6_AskSpv(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ, nullptr, 0);
@@ -536,7 +548,7 @@ t_RtkState NextRecord();
 t_RtkState PrintMeRecord(u16 v_Index, const t_smb_RecordSmartMapi& r) {
   if (v_Index == 0 || v_Index < v_atp_First || v_Index > v_atp_LastIndex) return atp6_EndSpvCommand(ATP_OK);
   v_atp_NextIndex = v_Index >= v_atp_LastIndex ? 0 : static_cast<u16>(v_Index + 1);
-  char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+  char* w = ListLineStart(a_atp_Result);
   const char* e = a_atp_Result + sizeof a_atp_Result - 8;
   w = atp3_201IntegerToAscii(v_Index, w);
   *w++ = ',';
@@ -676,8 +688,8 @@ t_RtkState EnListing(const t_atp_ListInfo& s) {
   for (u16 i = v_atp_First; i <= v_atp_LastIndex && i <= k_EnCount; ++i) {
     if (a_atp_En[i - 1][0] == 0) continue;
     char t[48];
-    std::snprintf(t, sizeof t, "+CPBR: %u,\"%s\",129,\"\"", i, a_atp_En[i - 1]);
-    w = atp3_215AddCRLF(atp_AddText(atp3_215AddCRLF(w), t));
+    std::snprintf(t, sizeof t, "%u,\"%s\",129,\"\"", i, a_atp_En[i - 1]);
+    w = atp3_215AddCRLF(atp_AddText(ListLineStart(w), t));
   }
   if (w == a_atp_Result) return EndListing();
   if (!atp_ListLine(static_cast<u16>(w - a_atp_Result), EndListing)) return nullptr;
@@ -815,7 +827,7 @@ t_RtkState PrintRecord(u16 v_Index, const t_spd_RecordAppi& r) {
   }
   v_atp_NextIndex = v_Index >= v_atp_LastIndex ? 0 : static_cast<u16>(v_Index + 1);
   if (v_Print) {
-    char* w = atp3_214FillExtendedCmdResult(a_atp_Result);
+    char* w = ListLineStart(a_atp_Result);
     const char* e = a_atp_Result + sizeof a_atp_Result - 8;
     char t[16];
     if (v_atp_BookStep == k_Cnum) {

@@ -950,7 +950,18 @@ u8 atp5_77CGATTSetCmd() {
 t_RtkState atp11_SwitchClassInd(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   const u8 v_Before = v_atp_CGREGstat;
-  KeepAttach(upv_Body(m), upv_BodyLen(m));
+  const u8* b = upv_Body(m);
+  const u16 n = upv_BodyLen(m);
+  // The availability carries the location area and cell of the packet domain's registration
+  // (high octet first): +CGREG's <lac> and <ci> also when no circuit-switched one gave them.
+  if (m->v_OperationType == APPI_NET_GPRS_AVAILABILITY_IND && n >= 5) {
+    const u16 v_Lac = static_cast<u16>(b[1] << 8 | b[2]);
+    if (v_Lac != SPN_NO_LAC && v_Lac != SPN_NONE) {
+      v_atp_LacIdentity = v_Lac;
+      v_atp_CellIdentity = static_cast<u16>(b[3] << 8 | b[4]);
+    }
+  }
+  KeepAttach(b, n);
   if (v_atp_CGREGstat != v_Before) ReportCgreg();
   return nullptr;
 }

@@ -34,7 +34,10 @@ u8 v_atp_CurrentCallId = k_NoCall;
 u8 v_atp_CurrentCallStatus = k_CallNone;
 u8 v_atp_BearerRate = 5;          // the user rate field of the call's bearer
 bool v_atp_ReleaseAsked = false;  // the parser released the call: NO CARRIER when it is gone
-bool v_atp_KillPending = false;   // the user interface's MAPI_ATP_KILL_COM_REQ awaits its answer
+// The PC hung up (ATH taken by the fax adaptor in a fax call's online mode): the call's end is
+// the hang-up's OK (V.250 6.3.6), not a connection lost.
+bool v_atp_PcHangUp = false;
+bool v_atp_KillPending = false;  // the user interface's MAPI_ATP_KILL_COM_REQ awaits its answer
 u8 v_atp_KillId = 0;
 char a_atp_DTMF[SPC_DTMF_SIZE] = {};     // the dial string's digits after its first pause
 u8 v_atp_CallType = 0;                   // of the PC's call: 0 ASYNC, 2 REL ASYNC, 4 FAX
@@ -55,6 +58,7 @@ void ClearCall() {
   v_atp_CurrentCallId = k_NoCall;
   v_atp_CurrentCallStatus = k_CallNone;
   v_atp_ReleaseAsked = false;
+  v_atp_PcHangUp = false;
   v_atp_CallOfPc = false;
 }
 
@@ -516,16 +520,25 @@ bool atp12_CallEnded(u16 vp_Op, const u8* pp_Body, u16 vp_Len, u8* pp_Result) {
 t_RtkState atp12_CallEndedInd(t_RtkObject* pp_Obj) {
   const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
   u8 r = ATP_NO_CARRIER;
+  const bool v_HangUp = v_atp_PcHangUp;
   if (!atp12_CallEnded(m->v_OperationType, upv_Body(m), upv_BodyLen(m), &r)) return nullptr;
   const t_RtkState s = CurrentState();
   if (s == a_atp_Data) atp12_SetPath(ATP_PATH_COMMAND);
-  atp1_102SendResult(r == ATP_OK ? ATP_NO_CARRIER : r, ATP_RSP_PLAIN);
+  atp1_102SendResult(v_HangUp ? ATP_OK : r == ATP_OK ? ATP_NO_CARRIER : r, ATP_RSP_PLAIN);
   return s == a_atp_Data ? a_atp_Idle : nullptr;
 }
 
 // atp1_41DsmDisconnectInd: the data service manager's link ended: the call is released.
-t_RtkState atp12_DsmDisconnectInd(t_RtkObject*) {
-  if (v_atp_CurrentCallStatus == k_CallConnected && !v_atp_ReleaseAsked) ReleaseCall();
+t_RtkState atp12_DsmDisconnectInd(t_RtkObject* pp_Obj) {
+  // The cause is the body's last octet (behind the application header the manager's sending
+  // puts first): FAX_DISCONNECT when the fax adaptor took the PC's ATH.
+  const t_MsgHeader* m = pp_Obj->u_ReceivedObj.p_Message;
+  const u16 n = upv_BodyLen(m);
+  const bool v_Fax = n >= sizeof(t_dsm_DisconnectInd) && upv_Body(m)[n - 1] == FAX_DISCONNECT;
+  if (v_atp_CurrentCallStatus == k_CallConnected && !v_atp_ReleaseAsked) {
+    ReleaseCall();
+    v_atp_PcHangUp = v_Fax;
+  }
   return nullptr;
 }
 

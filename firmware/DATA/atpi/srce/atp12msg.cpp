@@ -203,7 +203,7 @@ u8 MessageEntered(const u8* pp_Text, u16 vp_Len) {
       const u8 v_Type = spm2_155GetTypePDU(a_Pdu, SPM_PDU_SIZE);
       const bool v_Out = s_atp_Entry.v_Status == SPM_STATUS_TO_BE_SENT || s_atp_Entry.v_Status == SPM_STATUS_SENT;
       if (v_Type != (v_Out ? 1 : 0) || a_Pdu[0] >= SPM_RECORD_SIZE) return ATP_ERROR;
-      if (atp_SmsMeStore()) {
+      if (atp_SmsMeWriteStore()) {
         a_Pdu[0] = s_atp_Entry.v_Status;
         return SaveInHandset(a_Pdu);
       }
@@ -244,7 +244,7 @@ u8 MessageEntered(const u8* pp_Text, u16 vp_Len) {
       std::memset(&d.u_SCTS, 0xFF, sizeof d.u_SCTS);
       std::memcpy(d.a_UserData, s.a_UserData, sizeof d.a_UserData);
     }
-    if (atp_SmsMeStore()) {
+    if (atp_SmsMeWriteStore()) {
       // The handset's store keeps the message as a card record: encoded by the message codec.
       u8 a_Rec[SPM_PDU_SIZE];
       if (spm2_36EncodeStoreRecord(r.v_MessageStatus, &r.s_ServCentAdd, &r.u_MsgTPDU, a_Rec) != SPM_OK)
@@ -342,7 +342,7 @@ u8 atp5_64CMSSSetCmd() {
   if (atp_Given(0 + 1) && !TakeAddress(1)) return ATP_ERROR;
   if (!atp_Given(1) && atp_Given(2)) return ATP_ERROR;
   s_atp_Entry.v_Index = static_cast<u8>(v);
-  if (atp_SmsMeStore()) {
+  if (atp_SmsMeWriteStore()) {
     if (v > SMS_ME_RECORDS) return Cms(321);
     t_spm_AppiMeReadReq q;
     std::memset(&q, 0, sizeof q);
@@ -423,7 +423,7 @@ t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {
     std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
     std::snprintf(t, sizeof t, "%u", SentReference(c.a_LengthAndMessagePdu));
     // +CMSS of an unsent message of the handset's store: the stored copy is marked sent first.
-    if (CommandIs("CMSS") && atp_SmsMeStore() && s_atp_Entry.a_Record[0] == SPM_STATUS_TO_BE_SENT) {
+    if (CommandIs("CMSS") && atp_SmsMeWriteStore() && s_atp_Entry.a_Record[0] == SPM_STATUS_TO_BE_SENT) {
       s_atp_Entry.v_Mr = SentReference(c.a_LengthAndMessagePdu);
       s_atp_Entry.a_Record[0] = SPM_STATUS_SENT;
       SaveInHandset(s_atp_Entry.a_Record, s_atp_Entry.v_Index);
@@ -440,19 +440,31 @@ t_RtkState atp12_SendSaveAnswer(u16 vp_Op, const u8* pp_Body, u16 vp_Len) {
 }
 
 // ---- +CGSMS ---------------------------------------------------------------------------------------
+// The 27.007 10.1.20 services: 0 packet domain, 1 circuit switched, 2 packet domain preferred, 3
+// circuit switched preferred. The handset's bearers are circuit-switched or GPRS, the SMS
+// supervisor falling back to circuit-switched while the packet service is not available: 0 and
+// 2 take GPRS, 1 and 3 circuit-switched; the read form gives the service chosen.
+namespace {
+u8 v_atp_CgsmsService = 1;
+}
 u8 atp5_75CGSMSSetCmd() {
   if (!atp_Given(0)) return ATP_OK;
   u32 v;
   if (!atp_ParamNumber(0, 0, &v) || v > 3) return atp5_117ReturnCMEError(3);
-  if (v == 0 || v == 3) return atp5_117ReturnCMEError(4);
+  const bool v_Packet = v == 0 || v == 2;
   // Class CC (the code of block 0x0700 word 5) has no packet service to send on.
   const u8* p = hfd2_30ReadBlockNameInRamImage(k_ClassBlock);
-  if (v == 2 && (p == nullptr || (p[11] & 7) == 0)) return ATP_ERROR;
-  v_atp_SMS_Bearer = v == 2 ? 1 : 0;
+  if (v_Packet && (p == nullptr || (p[11] & 7) == 0)) return ATP_ERROR;
+  v_atp_SMS_Bearer = v_Packet ? 1 : 0;
+  v_atp_CgsmsService = static_cast<u8>(v);
   return ATP_OK;
 }
-u8 atp3_74CGSMSTestCmd() { return atp_ExtendedAnswer("(1,2)"); }
-u8 atp3_75CGSMSReadCmd() { return atp_ExtendedAnswer(v_atp_SMS_Bearer == 1 ? "2" : "1"); }
+u8 atp3_74CGSMSTestCmd() { return atp_ExtendedAnswer("(0-3)"); }
+u8 atp3_75CGSMSReadCmd() {
+  char t[4];
+  std::snprintf(t, sizeof t, "%u", v_atp_CgsmsService);
+  return atp_ExtendedAnswer(t);
+}
 
 // ---- New messages ---------------------------------------------------------------------------------
 // atp1_50SmsReceiveMsgInd: the SMS supervisor's PDU indication of a message it stored

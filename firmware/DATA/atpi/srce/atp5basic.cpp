@@ -5,6 +5,7 @@
 
 #include "atppriv.h"
 #include "din0init.h"
+#include "hee.h"
 #include "hfd2pro.h"
 #include "plh.h"
 #include "rtkconf.h"
@@ -323,14 +324,23 @@ u8 atp5_31CGMMCommand() {
   return Identity(GetATModelID());
 }
 u8 atp5_32CGMRCommand() { return Identity(GetRevisionId()); }
-// The serial number of ATI9 without its blanks: the 15 digits 27.007 gives for the IMEI.
+// The IMEI as 27.007 +CGSN gives it (3GPP TS 23.003 6.2.1): the 14 digits of TAC, FAC and SNR
+// of the IMEI record (BCD, first digit in the high half of each octet), then their check digit
+// by the Luhn formula, as *#06# shows it.
 char* atp5_ImeiDigits(char* w) {
-  char* const e = SerialNumber(w);
-  char* d = w;
-  for (char* q = w; q < e; ++q)
-    if (*q != ' ') *d++ = *q;
-  *d = 0;
-  return d;
+  t_hee_Imei s_Imei;
+  hee2_01ImeiReturn(&s_Imei);
+  u8 a_Bcd[7];
+  std::memcpy(a_Bcd, s_Imei.v_hee_Tac, 3);
+  a_Bcd[3] = s_Imei.v_hee_Fac;
+  std::memcpy(a_Bcd + 4, s_Imei.v_hee_Snr, 3);
+  u8 v_Check = 0;
+  hee2_18ComputeCheckDigit(a_Bcd, &v_Check);
+  constexpr char k_Hex[] = "0123456789abcdef";  // a half octet above 9 (a spoilt record) as ATI9 shows it
+  for (unsigned i = 0; i < 14; ++i) *w++ = k_Hex[(i % 2 == 0 ? a_Bcd[i / 2] >> 4 : a_Bcd[i / 2]) & 0x0F];
+  *w++ = static_cast<char>('0' + v_Check % 10);
+  *w = 0;
+  return w;
 }
 u8 atp5_33CGSNCommand() {
   atp_SendUpTo(atp3_215AddCRLF(atp5_ImeiDigits(atp3_215AddCRLF(a_atp_Result))));

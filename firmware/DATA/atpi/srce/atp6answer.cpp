@@ -65,6 +65,12 @@ bool KeepRegistration(const u8* b, u16 n) {
   std::memcpy(&r, b, offsetof(t_spn_AppiRegistrationCnf, v_RoamingValue) + 1);
   const u8 v_Before = v_atp_CREGstat;
   const u8 s = r.v_RegState;
+  // The cell the handset is camped on, also when only the packet domain is registered (a
+  // network without circuit-switched service): +CGREG's <lac> and <ci> (27.007 10.1.20).
+  if (r.v_LacIdentity != SPN_NO_LAC && r.v_LacIdentity != SPN_NONE && s < SPN_STATE_RADIO_OFF) {
+    v_atp_LacIdentity = r.v_LacIdentity;
+    v_atp_CellIdentity = r.v_CellIdentity;
+  }
   if (s == 2 || (s >= 4 && s < SPN_STATE_RADIO_OFF)) {
     v_atp_CREGstat = r.v_RoamingValue != 0 ? 5 : 1;
     v_atp_LacIdentity = r.v_LacIdentity;
@@ -158,10 +164,13 @@ t_RtkState AvailablePlmnCnf(const u8* b, u16 n) {
   for (u8 i = 0; i < v_Nb; ++i) {
     const t_spn_AvailPlmn& p = c.a_Plmn[i];
     u8 v_Stat = p.v_Status == 1 ? 1 : 3;
-    if (p.v_Mcc == v_atp_VisitedMcc && p.v_Mnc == v_atp_VisitedMnc && (v_atp_CREGstat == 1 || v_atp_CREGstat == 5))
-      v_Stat = 2;
-    char a_Digits[7], t[32];
+    char a_Digits[7], a_Current[7], t[32];
     atp_PlmnDigits(p.v_Mcc, p.v_Mnc, a_Digits);
+    // The registered network by its digits (27.007 7.3 <stat> 2), whatever word form carries them.
+    if (v_atp_VisitedMcc != 0xFFFF && (v_atp_CREGstat == 1 || v_atp_CREGstat == 5)) {
+      atp_PlmnDigits(v_atp_VisitedMcc, v_atp_VisitedMnc, a_Current);
+      if (std::strcmp(a_Digits, a_Current) == 0) v_Stat = 2;
+    }
     std::snprintf(t, sizeof t, "%s(%u,\"\",\"\",\"%s\")", i ? "," : "", v_Stat, a_Digits);
     w = atp_AddText(w, t);
   }
@@ -295,6 +304,8 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
           return atp12_CallEnded(op, b, n, &v_End);
         }()) {
       if (CurrentStateIsData()) atp12_SetPath(ATP_PATH_COMMAND);
+      // The network's release crossed a hang-up: the call is gone, the hang-up done (OK).
+      if (CommandIs("H") || CommandIs("CHUP")) v_End = ATP_OK;
       return atp6_EndSpvCommand(v_End);
     }
     if (op == APPI_NET_REGISTRATION_IND || op == APPI_NET_NO_REGISTRATION_IND) {
@@ -363,6 +374,9 @@ t_RtkState atp6_SpvAnswer(t_RtkObject* pp_Obj) {
       // The PC's own call: its end is the command's result.
       u8 v_End = ATP_NO_CARRIER;
       if (op != APPI_CALL_DISCONNECT_ERR && atp12_CallEnded(op, b, n, &v_End)) {
+        // A hang-up waits: the call gone is its success, whichever side asked the release
+        // first (a data or fax call's link may end before the call): V.250 6.3.6, OK.
+        if (CommandIs("H") || CommandIs("CHUP")) v_End = ATP_OK;
         if (v_End != ATP_OK) {
           if (CurrentStateIsData()) atp12_SetPath(ATP_PATH_COMMAND);
           return atp6_EndSpvCommand(v_End);

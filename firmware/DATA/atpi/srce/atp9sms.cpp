@@ -265,54 +265,75 @@ u8 atp3_64CNMIReadCmd() {
 }
 
 // ---- +CPMS, +CMGD (the card's store, served by the SMS supervisor) -----------------------------------
-// The message storage is the card's ("SM") or the handset's message store in the user interface
-// ("ME"), the same for all three uses (a mix is not offered). Its counts come from two
-// list-status requests: for the card the messages stored, then the records of the file; for the
-// handset's store the total (status 31), then the messages stored (status 15).
+// The three memories of 27.005 3.2.2, each the card's ("SM") or the handset's message store in
+// the user interface ("ME"): mem1 where messages are read, listed and deleted, mem2 where they are
+// written and sent from, mem3 where received messages go (the SMS supervisor is told; a class 2
+// message is the card's whatever mem3 says, and a store without room passes it to the other).
+// A memory not given takes the one named before it. The counts come from two list-status
+// requests per store named: for the card the messages stored, then the records of the file;
+// for the handset's store the total (status 31), then the messages stored (status 15).
 namespace {
 constexpr u8 k_AllBoxes = 15, k_AllStatuses = 0x1F, k_StoredStatuses = 15;
-u8 v_atp_CpmsUsed = 0, v_atp_CpmsTotal = 0;
-bool v_atp_CpmsAskedSecond = false;
-bool v_atp_CpmsMe = false;  // the handset's store is selected
+constexpr u8 k_Memories = 3;
+bool a_atp_CpmsMe[k_Memories] = {false, false, false};  // true: the handset's store
+u8 v_atp_SmUsed = 0, v_atp_SmTotal = 0, v_atp_MeUsed = 0, v_atp_MeTotal = 0;
+// The count asked: the card's used then total, the handset's total then used.
+enum : u8 { k_SmUsed, k_SmTotal, k_MeTotal, k_MeUsed };
+u8 v_atp_CpmsStep = k_SmUsed;
 
-const char* CpmsName() { return v_atp_CpmsMe ? "ME" : "SM"; }
+const char* MemName(u8 i) { return a_atp_CpmsMe[i] ? "ME" : "SM"; }
+bool Named(bool vp_Me) {
+  for (const bool m : a_atp_CpmsMe)
+    if (m == vp_Me) return true;
+  return false;
+}
+u8 AskSm(u8 vp_Statuses) {
+  const u8 b[2] = {k_AllBoxes, vp_Statuses};
+  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
+}
+// The counts of the stores named, the card's first.
+u8 AskCounts() {
+  if (Named(false)) {
+    v_atp_CpmsStep = k_SmUsed;
+    return AskSm(k_StoredStatuses);
+  }
+  v_atp_CpmsStep = k_MeTotal;
+  return atp6_82SMS_ME_StatusReq(k_AllStatuses);
+}
 }  // namespace
 
 // A new parser instance: the message storage is a setting kept in RAM only, the card's again.
 void atp9_Forget() {
-  v_atp_CpmsMe = v_atp_CpmsAskedSecond = false;
-  v_atp_CpmsUsed = v_atp_CpmsTotal = 0;
+  for (bool& m : a_atp_CpmsMe) m = false;
+  spm1_SetReceivedStore(false);
+  v_atp_SmUsed = v_atp_SmTotal = v_atp_MeUsed = v_atp_MeTotal = 0;
+  v_atp_CpmsStep = k_SmUsed;
 }
 
 u8 atp5_52CPMSSetCmd() {
-  bool v_Me = v_atp_CpmsMe, v_Given = false;
-  for (u8 i = 0; i < s_atp_CurrentCommandInfo.v_NumberOfParam; ++i) {
-    if (!atp_Given(i)) continue;
-    bool v_ThisMe;
-    if (atp5_106StringCmp(atp_Param(i), "SM"))
-      v_ThisMe = false;
-    else if (atp5_106StringCmp(atp_Param(i), "ME"))
-      v_ThisMe = true;
-    else
-      return Cms(303);
-    if (v_Given && v_ThisMe != v_Me) return Cms(303);
-    v_Me = v_ThisMe;
-    v_Given = true;
+  bool a_Me[k_Memories];
+  bool v_Before = a_atp_CpmsMe[0];
+  for (u8 i = 0; i < k_Memories; ++i) {
+    if (i < s_atp_CurrentCommandInfo.v_NumberOfParam && atp_Given(i)) {
+      if (atp5_106StringCmp(atp_Param(i), "SM"))
+        a_Me[i] = false;
+      else if (atp5_106StringCmp(atp_Param(i), "ME"))
+        a_Me[i] = true;
+      else
+        return Cms(303);
+    } else {
+      a_Me[i] = v_Before;
+    }
+    v_Before = a_Me[i];
   }
-  v_atp_CpmsMe = v_Me;
-  v_atp_CpmsAskedSecond = false;
-  if (v_atp_CpmsMe) return atp6_82SMS_ME_StatusReq(k_AllStatuses);
-  const u8 b[2] = {k_AllBoxes, k_StoredStatuses};
-  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
+  for (u8 i = 0; i < k_Memories; ++i) a_atp_CpmsMe[i] = a_Me[i];
+  spm1_SetReceivedStore(a_atp_CpmsMe[2]);
+  return AskCounts();
 }
-u8 atp3_52CPMSReadCmd() {
-  v_atp_CpmsAskedSecond = false;
-  if (v_atp_CpmsMe) return atp6_82SMS_ME_StatusReq(k_AllStatuses);
-  const u8 b[2] = {k_AllBoxes, k_StoredStatuses};
-  return atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
-}
+u8 atp3_52CPMSReadCmd() { return AskCounts(); }
 u8 atp3_51CPMSTestCmd() { return atp_ExtendedAnswer("(\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")"); }
-bool atp_SmsMeStore() { return v_atp_CpmsMe; }
+bool atp_SmsMeStore() { return a_atp_CpmsMe[0]; }
+bool atp_SmsMeWriteStore() { return a_atp_CpmsMe[1]; }
 
 // atp6_82SMS_ME_StatusReq: the handset's message store counts the messages of one status.
 u8 atp6_82SMS_ME_StatusReq(u8 vp_Status) {
@@ -323,15 +344,20 @@ u8 atp6_82SMS_ME_StatusReq(u8 vp_Status) {
 }
 
 namespace {
-// atp6_84SMS_CPMS_ReadCmd: the line of both forms, then OK.
-t_RtkState CpmsAnswer(unsigned vp_Used, unsigned vp_Total) {
-  char t[64];
-  const char* m = CpmsName();
-  if (s_atp_CurrentCommandInfo.v_CommandType == ATP_FORM_READ)
-    std::snprintf(t, sizeof t, "\"%s\",%u,%u,\"%s\",%u,%u,\"%s\",%u,%u", m, vp_Used, vp_Total, m, vp_Used, vp_Total, m,
-                  vp_Used, vp_Total);
-  else
-    std::snprintf(t, sizeof t, "%u,%u,%u,%u,%u,%u", vp_Used, vp_Total, vp_Used, vp_Total, vp_Used, vp_Total);
+// atp6_84SMS_CPMS_ReadCmd: the line of both forms (each memory's used and total; the read form
+// with its name first), then OK.
+t_RtkState CpmsAnswer() {
+  char t[80];
+  char* w = t;
+  for (u8 i = 0; i < k_Memories; ++i) {
+    const bool m = a_atp_CpmsMe[i];
+    const unsigned used = m ? v_atp_MeUsed : v_atp_SmUsed, total = m ? v_atp_MeTotal : v_atp_SmTotal;
+    const int n = s_atp_CurrentCommandInfo.v_CommandType == ATP_FORM_READ
+                      ? std::snprintf(w, static_cast<size_t>(t + sizeof t - w), "%s\"%s\",%u,%u", i ? "," : "",
+                                      MemName(i), used, total)
+                      : std::snprintf(w, static_cast<size_t>(t + sizeof t - w), "%s%u,%u", i ? "," : "", used, total);
+    if (n > 0 && w + n < t + sizeof t) w += n;
+  }
   atp_ExtendedAnswer(t);
   return atp6_EndSpvCommand(ATP_OK);
 }
@@ -341,41 +367,49 @@ t_RtkState atp1_44SmsStatusMsgListCnf(const u8* pp_Body, u16 vp_Len) {
   if (vp_Len < sizeof(t_spm_AppiStatusMsgListCnf)) return atp6_EndSpvCommand(Cms(500));
   t_spm_AppiStatusMsgListCnf c;
   std::memcpy(&c, pp_Body, sizeof c);
-  if (!v_atp_CpmsAskedSecond) {
-    v_atp_CpmsUsed = c.v_NbMsgInList;
-    v_atp_CpmsAskedSecond = true;
-    const u8 b[2] = {k_AllBoxes, k_AllStatuses};
-    atp6_AskSpv(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_REQ, b, sizeof b);
+  if (v_atp_CpmsStep == k_SmUsed) {
+    v_atp_SmUsed = c.v_NbMsgInList;
+    v_atp_CpmsStep = k_SmTotal;
+    AskSm(k_AllStatuses);
     return nullptr;
   }
-  return CpmsAnswer(v_atp_CpmsUsed, c.v_NbMsgInList);
+  if (v_atp_CpmsStep != k_SmTotal) return atp6_EndSpvCommand(ATP_ERROR);
+  v_atp_SmTotal = c.v_NbMsgInList;
+  if (Named(true)) {
+    v_atp_CpmsStep = k_MeTotal;
+    atp6_82SMS_ME_StatusReq(k_AllStatuses);
+    return nullptr;
+  }
+  return CpmsAnswer();
 }
 
 // atp6_83SMS_ME_StatusCnf: the total, then the messages stored; an answer for another status
 // than the one asked (or too short) gives ERROR.
 t_RtkState atp6_83SMS_ME_StatusCnf(const u8* pp_Body, u16 vp_Len) {
   t_spm_AppiStatusMsgListCnf c;
-  if (vp_Len < sizeof c) return atp6_EndSpvCommand(ATP_ERROR);
+  if (vp_Len < sizeof c || (v_atp_CpmsStep != k_MeTotal && v_atp_CpmsStep != k_MeUsed))
+    return atp6_EndSpvCommand(ATP_ERROR);
   std::memcpy(&c, pp_Body, sizeof c);
-  const u8 v_Asked = v_atp_CpmsAskedSecond ? k_StoredStatuses : k_AllStatuses;
+  const u8 v_Asked = v_atp_CpmsStep == k_MeUsed ? k_StoredStatuses : k_AllStatuses;
   if (c.v_ListStatus != v_Asked) return atp6_EndSpvCommand(ATP_ERROR);
-  if (!v_atp_CpmsAskedSecond) {
-    v_atp_CpmsTotal = c.v_NbMsgInList;
-    v_atp_CpmsAskedSecond = true;
+  if (v_atp_CpmsStep == k_MeTotal) {
+    v_atp_MeTotal = c.v_NbMsgInList;
+    v_atp_CpmsStep = k_MeUsed;
     atp6_82SMS_ME_StatusReq(k_StoredStatuses);
     return nullptr;
   }
-  return CpmsAnswer(c.v_NbMsgInList, v_atp_CpmsTotal);
+  v_atp_MeUsed = c.v_NbMsgInList;
+  return CpmsAnswer();
 }
 
 u8 atp5_50CMGDSetCmd() {
   u32 v;
-  const u32 v_Last = v_atp_CpmsMe ? SMS_ME_RECORDS : 255;
+  const u32 v_Last = a_atp_CpmsMe[0] ? SMS_ME_RECORDS : 255;
   if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > v_Last) return Cms(321);
   // A delete flag (27.005) other than 0 is not offered: one message at a time.
   u32 v_Flag;
   if (!atp_ParamNumber(1, 0, &v_Flag) || v_Flag != 0) return Cms(303);
-  if (v_atp_CpmsMe) {
+  if (a_atp_CpmsMe[0]) {
     t_spm_AppiMeDeleteReq q;
     std::memset(&q, 0, sizeof q);
     q.v_MsgId = static_cast<u8>(v);
@@ -404,7 +438,7 @@ u8 ReadAt(u8 vp_Pos) {
   // The status mask of the listing (a read: all): the supervisor marks a message read only
   // when the mask takes unread ones.
   const u8 v_Mask = v_atp_ListMask == k_NoFilter ? k_AllStatuses : v_atp_ListMask;
-  if (v_atp_CpmsMe) {
+  if (a_atp_CpmsMe[0]) {
     t_spm_AppiMeReadReq q;
     std::memset(&q, 0, sizeof q);
     q.v_MsgId = vp_Pos;
@@ -418,7 +452,7 @@ u8 ReadAt(u8 vp_Pos) {
 
 // A listing goes on with the next position until the file ends; a read ends at once.
 t_RtkState NextMessage() {
-  if (v_atp_ListMask == k_NoFilter || v_atp_ReadPos == (v_atp_CpmsMe ? SMS_ME_RECORDS : 255))
+  if (v_atp_ListMask == k_NoFilter || v_atp_ReadPos == (a_atp_CpmsMe[0] ? SMS_ME_RECORDS : 255))
     return atp6_EndSpvCommand(ATP_OK);
   ReadAt(static_cast<u8>(v_atp_ReadPos + 1));
   return nullptr;
@@ -445,7 +479,7 @@ u8 ListStatus(u8 vp_Store) {
 
 u8 atp5_60CMGRSetCmd() {
   u32 v;
-  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > (v_atp_CpmsMe ? SMS_ME_RECORDS : 255)) return Cms(321);
+  if (!atp_ParamNumber(0, 0, &v) || v < 1 || v > (a_atp_CpmsMe[0] ? SMS_ME_RECORDS : 255)) return Cms(321);
   v_atp_ListMask = k_NoFilter;
   return ReadAt(static_cast<u8>(v));
 }

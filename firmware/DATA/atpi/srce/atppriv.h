@@ -415,8 +415,10 @@ void atp6_SyncIndications();
 // ({list, status} -> {list, status, count}), the reads of +CMGR/+CMGL/+CMSS, the deletions.
 u8 atp6_82SMS_ME_StatusReq(u8 vp_Status);
 t_RtkState atp6_83SMS_ME_StatusCnf(const u8* pp_Body, u16 vp_Len);
-// The message storage in force is the handset's ("ME").
+// The memory messages are read, listed and deleted from (27.005 <mem1>) is the handset's ("ME").
 bool atp_SmsMeStore();
+// The memory messages are written to and sent from (27.005 <mem2>) is the handset's.
+bool atp_SmsMeWriteStore();
 t_RtkState atp1_49SmsMeReadCnf(const u8* pp_Body, u16 vp_Len);
 t_RtkState atp6_SmsMeDeleteCnf(const u8* pp_Body, u16 vp_Len);
 u8 atp5_60CMGRSetCmd();

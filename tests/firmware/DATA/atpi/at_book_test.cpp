@@ -21,6 +21,13 @@ using spd_test::free_records;
 using spd_test::record;
 using spd_test::text;
 
+// A listing of information lines as V.250 frames them: S3 S4 before the first, S3 S4 after each.
+std::string listing(const std::vector<std::string>& lines) {
+  std::string s = "\r\n";
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
 // ADN: 10 records of 28 octets (14 of name); entries 2 and 4 used, 4 with a UCS-2 name
 // (0x80 coding: "Zoë"); MSISDN: one own number.
 std::string card(const std::string& adn_attrs = "") {
@@ -69,10 +76,11 @@ TEST(AtBook, StorageSelection) {
 
 TEST(AtBook, ReadRanges) {
   Book b;
-  const std::string alice = info("+CPBR: 2,\"0123456\",129,\"Alice\""),
-                    zoe = info("+CPBR: 4,\"+33612345678\",145,\"Zo\xC3\xAB\"");
+  const std::string alice_line = "+CPBR: 2,\"0123456\",129,\"Alice\"",
+                    zoe_line = "+CPBR: 4,\"+33612345678\",145,\"Zo\xC3\xAB\"";
+  const std::string alice = info(alice_line), zoe = info(zoe_line);
   run_steps(b.pc, {{"AT+CPBR=?", info("+CPBR: (1-10),40,14") + OK},
-                   {"AT+CPBR=1,10", alice + zoe + OK},
+                   {"AT+CPBR=1,10", listing({alice_line, zoe_line}) + OK},
                    // A range past the list reads to its end.
                    {"AT+CPBR=3,500", zoe + OK},
                    {"AT+CPBR=2", alice + OK},
@@ -122,13 +130,15 @@ TEST(AtBook, WriteAndDelete) {
 struct LongBook {
   std::string adn, want, first10;
   LongBook() {
+    std::vector<std::string> lines;
     for (int i = 1; i <= 60; ++i) {
       const std::string name = "Name" + std::to_string(1000 + i) + "abcdef",
                         number = "0612345" + std::to_string(1000 + i);
       adn += record(text(name), 0x81, number);
-      want += info("+CPBR: " + std::to_string(i) + ",\"" + number + "\",129,\"" + name + "\"");
-      if (i == 10) first10 = want;
+      lines.push_back("+CPBR: " + std::to_string(i) + ",\"" + number + "\",129,\"" + name + "\"");
+      if (i == 10) first10 = listing(lines);
     }
+    want = listing(lines);
   }
   std::string card() const { return spd_test::profile(adn, free_records(2, 28), free_records(2, 13)); }
 };
@@ -245,24 +255,25 @@ std::string me_line(int index, const std::string& number, int type, const std::s
 // and a delete name the record's number.
 TEST(AtBook, HandsetPhonebook) {
   Book b;
-  run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
-                   {"AT+CPBS?", info("+CPBS: \"ME\",0,300") + OK},
-                   {"AT+CPBR=?", info("+CPBR: (1-300),40,20,0,51,0") + OK},
-                   {"AT+CPBW=?", info("+CPBW: (1-300),40,(129,145),20") + OK},
-                   {"AT+CPBW=,\"0123456\",129,\"Alice\"", info("+CPBW: 1") + OK},
-                   {"AT+CPBW=250,\"+33612345678\",145,\"Zo\xC3\xAB\"", info("+CPBW: 250") + OK},
-                   {"AT+CPBS?", info("+CPBS: \"ME\",2,300") + OK},
-                   {"AT+CPBR=1,300", info(me_line(1, "0123456", 129, "Alice")) +
-                                         info(me_line(250, "+33612345678", 145, "Zo\xC3\xAB")) + OK},
-                   {"AT+CPBF=\"al\"", info("+CPBF: 1,\"0123456\",129,\"Alice\"") + OK},
-                   {"AT+CPBW=250", info("+CPBW: 250") + OK},
-                   {"AT+CPBR=2,300", OK},
-                   {"AT+CMEE=1", OK},
-                   {"AT+CPBW=301,\"1\"", cme(21)},
-                   {"AT+CPBW=2,\"12a\"", cme(27)},
-                   {"AT+CPBW=250", cme(21)},
-                   {"AT+CPBW=5", cme(21)},
-                   {"AT+CPBS?", info("+CPBS: \"ME\",1,300") + OK}});
+  run_steps(b.pc,
+            {{"AT+CPBS=\"ME\"", OK},
+             {"AT+CPBS?", info("+CPBS: \"ME\",0,300") + OK},
+             {"AT+CPBR=?", info("+CPBR: (1-300),40,20,0,51,0") + OK},
+             {"AT+CPBW=?", info("+CPBW: (1-300),40,(129,145),20") + OK},
+             {"AT+CPBW=,\"0123456\",129,\"Alice\"", info("+CPBW: 1") + OK},
+             {"AT+CPBW=250,\"+33612345678\",145,\"Zo\xC3\xAB\"", info("+CPBW: 250") + OK},
+             {"AT+CPBS?", info("+CPBS: \"ME\",2,300") + OK},
+             {"AT+CPBR=1,300",
+              listing({me_line(1, "0123456", 129, "Alice"), me_line(250, "+33612345678", 145, "Zo\xC3\xAB")}) + OK},
+             {"AT+CPBF=\"al\"", info("+CPBF: 1,\"0123456\",129,\"Alice\"") + OK},
+             {"AT+CPBW=250", info("+CPBW: 250") + OK},
+             {"AT+CPBR=2,300", OK},
+             {"AT+CMEE=1", OK},
+             {"AT+CPBW=301,\"1\"", cme(21)},
+             {"AT+CPBW=2,\"12a\"", cme(27)},
+             {"AT+CPBW=250", cme(21)},
+             {"AT+CPBW=5", cme(21)},
+             {"AT+CPBS?", info("+CPBS: \"ME\",1,300") + OK}});
 }
 
 // Names longer than the store's 20 characters keep their first 20 (as UCS-2 characters, the
@@ -276,23 +287,25 @@ TEST(AtBook, HandsetPhonebookNamesAndRanges) {
                    {"AT+CPBW=1,\"1\",129,\"" + k_Latin25 + "\"", info("+CPBW: 1") + OK},
                    {"AT+CPBW=2,\"2\",129,\"" + k_Accents25 + "\"", info("+CPBW: 2") + OK},
                    {"AT+CPBW=3,\"3\",129,\"" + std::string(120, 'z') + "\"", info("+CPBW: 3") + OK},
-                   {"AT+CPBR=1,400", info(me_line(1, "1", 129, k_Latin25.substr(0, 20))) +
-                                         info(me_line(2, "2", 129, k_Accents25.substr(0, 40))) +
-                                         info(me_line(3, "3", 129, std::string(20, 'z'))) + OK}});
+                   {"AT+CPBR=1,400", listing({me_line(1, "1", 129, k_Latin25.substr(0, 20)),
+                                              me_line(2, "2", 129, k_Accents25.substr(0, 40)),
+                                              me_line(3, "3", 129, std::string(20, 'z'))}) +
+                                         OK}});
 }
 
 // A store of 120 records read with a range past them: records 1 to 120, each once, then OK.
 TEST(AtBook, HandsetPhonebookRangePastTheStore) {
   Book b;
   EXPECT_EQ(b.pc.answer("AT+CPBS=\"ME\""), OK);
-  std::string want;
+  std::vector<std::string> lines;
   for (int i = 1; i <= 120; ++i) {
     const std::string n = std::to_string(1000 + i), name = "N" + std::to_string(i);
     ASSERT_EQ(b.pc.answer("AT+CPBW=" + std::to_string(i) + ",\"" + n + "\",129,\"" + name + "\""),
               info("+CPBW: " + std::to_string(i)) + OK)
         << i;
-    want += info(me_line(i, n, 129, name));
+    lines.push_back(me_line(i, n, 129, name));
   }
+  const std::string want = listing(lines);
   EXPECT_EQ(b.pc.answer("AT+CPBS?"), info("+CPBS: \"ME\",120,300") + OK);
   // About 11 kB: the line drains it at its own pace.
   EXPECT_EQ(b.pc.raw("AT+CPBR=1,400\r", board::from_s(10)), "AT+CPBR=1,400\r" + want + OK);
@@ -388,15 +401,15 @@ TEST(AtBook, HandsetPhonebookNumbersStayAfterDeletes) {
   run_steps(b.pc, {{"AT+CPBW=2", info("+CPBW: 2") + OK},
                    {"AT+CPBW=4", info("+CPBW: 4") + OK},
                    {"AT+CPBS?", info("+CPBS: \"ME\",3,300") + OK},
-                   {"AT+CPBR=1,5", info(me_line(1, "1", 129, "R1")) + info(me_line(3, "3", 129, "R3")) +
-                                       info(me_line(5, "5", 129, "R5")) + OK},
+                   {"AT+CPBR=1,5",
+                    listing({me_line(1, "1", 129, "R1"), me_line(3, "3", 129, "R3"), me_line(5, "5", 129, "R5")}) + OK},
                    {"AT+CPBR=4", OK},
                    {"AT+CPBR=5,3", cme(21)},
                    {"AT+CPBR=0", cme(21)},
                    {"AT+CPBR=301", cme(21)},
                    {"AT+CPBR=300", OK},
                    {"AT+CPBW=,\"9\",129,\"New\"", info("+CPBW: 2") + OK},
-                   {"AT+CPBR=2,3", info(me_line(2, "9", 129, "New")) + info(me_line(3, "3", 129, "R3")) + OK}});
+                   {"AT+CPBR=2,3", listing({me_line(2, "9", 129, "New"), me_line(3, "3", 129, "R3")}) + OK}});
   // The store's translation as the PC's numbers see it: record 5 is the fourth used one.
   EXPECT_EQ(GetLogicalIdOfSMPBATP(5), 4u);
   EXPECT_EQ(GetPhysicalIdOfSMPBATP(3), 3u);

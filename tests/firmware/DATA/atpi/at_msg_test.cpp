@@ -353,30 +353,38 @@ TEST(AtMsg, TextModeReadsAndListsWithTheHeaderFieldsOfCsdh) {
   run_steps(m.pc, {{"AT+CMGR=" + ws, cms(321)}});
 }
 
-TEST(AtMsg, TheSendingBearerIsCircuitSwitchedOrPacket) {
+// +CGSMS takes the services of 27.007 10.1.20: 0 packet domain, 1 circuit switched, 2 packet
+// domain preferred, 3 circuit switched preferred; the read form gives the service chosen, and a
+// message sent asks the SMS supervisor for the packet bearer (which falls back to circuit-switched
+// while the packet service is not there) for 0 and 2, for circuit-switched for 1 and 3.
+TEST(AtMsg, TheSendingServicesOf27007MapOntoTheHandsetsBearers) {
   Msg m;
   set_class(m.pc, 2);
-  run_steps(m.pc, {{"AT+CGSMS=?", info("+CGSMS: (1,2)") + OK},
+  run_steps(m.pc, {{"AT+CGSMS=?", info("+CGSMS: (0-3)") + OK},
                    {"AT+CGSMS?", info("+CGSMS: 1") + OK},
-                   {"AT+CGSMS=2", OK},
-                   {"AT+CGSMS?", info("+CGSMS: 2") + OK},
-                   {"AT+CGSMS=0", ERROR},
-                   {"AT+CMEE=1", OK},
-                   {"AT+CGSMS=3", cme(4)},
-                   {"AT+CGSMS=4", cme(3)},
-                   {"AT+CGSMS=1", OK},
-                   {"AT+CGSMS?", info("+CGSMS: 1") + OK}});
-  // Class CC: circuit-switched only, no packet bearer (an extended command's ERROR: +CME 3).
+                   {"AT+CMGF=0", OK},
+                   {"AT+CMEE=1", OK}});
+  struct Case {
+    const char* service;
+    int bearer;  // CMR_SMS_BEARER_CS 0, CMR_SMS_BEARER_GPRS 1
+  };
+  for (const Case& c : {Case{"0", 1}, Case{"1", 0}, Case{"2", 1}, Case{"3", 0}}) {
+    run_steps(m.pc, {{std::string("AT+CGSMS=") + c.service, OK},
+                     {"AT+CGSMS?", info(std::string("+CGSMS: ") + c.service) + OK}});
+    m.s.rig().clear();
+    m.enter("AT+CMGS=23", k_Submit);
+    const auto* r = m.s.rig().last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ);
+    ASSERT_NE(r, nullptr) << c.service;
+    EXPECT_EQ(acc_test::spv_at(*r, 1), c.bearer) << c.service;
+    m.s.transmit_cnf(0);
+    m.pc.rig.run_for(board::from_ms(400));
+  }
+  run_steps(m.pc, {{"AT+CGSMS=4", cme(3)}, {"AT+CGSMS=x", cme(3)}, {"AT+CGSMS?", info("+CGSMS: 3") + OK}});
+  // Class CC: circuit-switched only, no packet service (an extended command's ERROR: +CME 3).
   set_class(m.pc, 0);
-  run_steps(m.pc, {{"AT+CGSMS=2", cme(3)}, {"AT+CGSMS=1", OK}, {"AT+CGSMS?", info("+CGSMS: 1") + OK}});
-  // A PDU sent on the packet bearer asks for it; the supervisor answers with the one it used.
-  set_class(m.pc, 2);
-  run_steps(m.pc, {{"AT+CGSMS=2", OK}, {"AT+CMGF=0", OK}});
-  m.s.rig().clear();
-  m.enter("AT+CMGS=23", k_Submit);
-  const auto* r = m.s.rig().last_to(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ);
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(acc_test::spv_at(*r, 1), 1) << "the GPRS bearer asked";
+  run_steps(
+      m.pc,
+      {{"AT+CGSMS=0", cme(3)}, {"AT+CGSMS=2", cme(3)}, {"AT+CGSMS=1", OK}, {"AT+CGSMS?", info("+CGSMS: 1") + OK}});
 }
 
 // A SMS-STATUS-REPORT for the message sent with TP-MR 42 to 1234 (3GPP TS 23.040 9.2.2.3:
@@ -630,6 +638,50 @@ TEST(AtMsg, AMessageForTheHandsetStoreIsKeptThere) {
   pc.rig.run_for(board::from_ms(400));
   run_steps(pc, {{"AT+CPMS?", info("+CPMS: \"ME\",1,100,\"ME\",1,100,\"ME\",1,100") + OK},
                  {"AT+CMGL=4", info("+CMGL: 1,0,,30") + k_Deliver + "\r\n" + OK}});
+}
+
+// 27.005 3.2.2: +CPMS=? offers the card's and the handset's store for each memory, and each of
+// the eight forms it offers is taken; the read form names each memory with its counts. A received
+// message goes to <mem3> and +CMTI names that memory; read back from it once <mem1> is it.
+TEST(AtMsg, EachMemoryOfCpmsIsItsOwnAndReceivedMessagesGoToMem3) {
+  Msg m;
+  const std::string sm = m.pc.answer("AT+CPMS=\"SM\"");
+  // The card's counts as the set form gives them: "+CPMS: <used>,<total>,..." three times.
+  ASSERT_EQ(sm.rfind("\r\n+CPMS: 0,", 0), 0u) << sm;
+  const std::string card = sm.substr(9, sm.find(',', 11) - 9);  // "0,<total>"
+  const std::string me = "0,100";
+  for (int k = 0; k < 8; ++k) {
+    const bool a = (k & 4) != 0, b = (k & 2) != 0, c = (k & 1) != 0;
+    auto name = [](bool x) { return std::string(x ? "\"ME\"" : "\"SM\""); };
+    auto counts = [&](bool x) { return x ? me : card; };
+    const std::string set = "AT+CPMS=" + name(a) + "," + name(b) + "," + name(c);
+    EXPECT_EQ(m.pc.answer(set), info("+CPMS: " + counts(a) + "," + counts(b) + "," + counts(c)) + OK) << set;
+    EXPECT_EQ(m.pc.answer("AT+CPMS?"), info("+CPMS: " + name(a) + "," + counts(a) + "," + name(b) + "," + counts(b) +
+                                            "," + name(c) + "," + counts(c)) +
+                                           OK)
+        << set;
+  }
+  // Received into the handset's store while the card has room: +CMTI names "ME".
+  run_steps(m.pc, {{"AT+CMGF=0", OK},
+                   {"AT+CNMI=2,1", OK},
+                   {"AT+CPMS=\"SM\",\"SM\",\"ME\"", info("+CPMS: " + card + "," + card + "," + me) + OK}});
+  g_pc.clear();
+  m.s.deliver(unhex(k_Deliver));
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, "\r\n+CMTI: \"ME\",1\r\n");
+  // Not on the card (mem1); read back from the handset's store once mem1 is it.
+  run_steps(m.pc, {{"AT+CMGR=1", "\r\n+CMS ERROR: 321\r\n"},
+                   {"AT+CPMS=\"ME\",\"SM\",\"ME\"", info("+CPMS: 1,100," + card + ",1,100") + OK},
+                   {"AT+CMGR=1", info("+CMGR: 0,,30") + k_Deliver + "\r\n" + OK}});
+  // mem3 the card again: the next message is the card's.
+  run_steps(m.pc, {{"AT+CPMS=\"ME\",\"ME\",\"SM\"", info("+CPMS: 1,100,1,100," + card) + OK}});
+  g_pc.clear();
+  m.s.deliver(unhex(k_Deliver));
+  m.pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, "\r\n+CMTI: \"SM\",1\r\n");
+  const std::string card1 = "1" + card.substr(1);
+  run_steps(m.pc, {{"AT+CPMS=\"SM\"", info("+CPMS: " + card1 + "," + card1 + "," + card1) + OK},
+                   {"AT+CMGR=1", info("+CMGR: 0,,30") + k_Deliver + "\r\n" + OK}});
 }
 
 // The handset store tells the SMS supervisor the slot it chose, and the supervisor's indication

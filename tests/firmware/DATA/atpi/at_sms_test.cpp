@@ -188,8 +188,8 @@ TEST(AtSms, StorageCountsAndDeletion) {
     pc.appi_to_atpctm(PROCESS_SPM, APPI_SMS_STATUS_MSG_LIST_CNF, {r->full[4], status, count});
   };
   run_steps(pc, {{"AT+CPMS=?", info("+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")") + OK},
-                 {"AT+CPMS=\"ME\",\"SM\"", CMS303},
-                 {"AT+CPMS=\"MT\"", CMS303}});
+                 {"AT+CPMS=\"MT\"", CMS303},
+                 {"AT+CPMS=\"SM\",\"SM\",\"BM\"", CMS303}});
   pc.rig.clear();
   EXPECT_EQ(pc.line("AT+CPMS=\"sm\",\"SM\""), "AT+CPMS=\"sm\",\"SM\"\r");
   g_pc.clear();

@@ -329,8 +329,28 @@ constexpr std::array<u8, 68> address_map_default() {
   return im.seal(13).b;
 }
 
+// The IMEI record of a fresh image: a test IMEI (reporting body 00, 3GPP TS 23.003 6.2.1)
+// 001010 01 000001, check digit 4 (the Luhn formula over the 14 digits): v_hee_Tac (3 octets),
+// v_hee_Fac, v_hee_Snr (3 octets) in BCD, the first digit in the high half of each octet, then
+// v_hee_CheckDigit; the production line writes the handset's own.
+constexpr std::array<u8, 24> imei_default() {
+  Image<24> im;
+  constexpr u8 a_Imei[8] = {0x00, 0x10, 0x10, 0x01, 0x00, 0x00, 0x01, 4};
+  for (std::size_t i = 0; i < 8; ++i) im.b[8 + i] = a_Imei[i];
+  return im.seal(1).b;
+}
+
+// The production record of a fresh image: the production identification text at octet 30
+// (what +INFO and AT+TEST show) names a test handset.
+constexpr std::array<u8, 248> production_default() {
+  Image<248> im;
+  constexpr char a_Ident[] = "TEST00001";
+  for (std::size_t i = 0; i + 1 < sizeof a_Ident; ++i) im.b[30 + i] = static_cast<u8>(a_Ident[i]);
+  return im.seal(1).b;
+}
+
 constexpr auto k0 = address_map_default();
-constexpr auto k1 = plain<24>(1);
+constexpr auto k1 = imei_default();
 constexpr auto k3 = plain<320>(5);
 constexpr auto k4 = plain<568>(57);
 constexpr auto k7 = setup_default();
@@ -355,7 +375,7 @@ constexpr auto k19 = wap_default();
 constexpr auto k20 = plain<4156>(30);
 constexpr auto k21 = gprs_appli_default();
 constexpr auto k22 = gprs_stack_default();
-constexpr auto k23 = plain<248>(1);
+constexpr auto k23 = production_default();
 constexpr auto k24 = plain<188>(2);
 constexpr auto k25 = plain<4228>(1);
 constexpr auto k26 = plain<8008>(1);

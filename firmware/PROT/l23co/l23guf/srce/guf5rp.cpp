@@ -24,16 +24,20 @@ u32 Features1() {
 }
 u8 Bit(u32 w, unsigned b) { return static_cast<u8>((w >> b) & 1); }
 
-// The 15 IMEI digits of the IMEI record, low nibble first per octet.
+// The IMEI digits of the IMEI record: TAC, FAC and SNR in BCD, the first digit in the high
+// half of each octet (as the production tools, AT+CGSN and *#06# read them), then the check
+// digit octet. d[0] is digit 1; the air interface sends the check digit's place as 0 and
+// IMEISV takes the 14 digits alone.
 void ImeiDigits(u8 (&d)[16]) {
   std::memset(d, 0, sizeof d);
   const u8* p = hee_ImeiParam::whole::ram();
   if (p == nullptr) return;
   p += sizeof(t_hee_SectionHeader);
-  for (int k = 0; k < 8; ++k) {
-    d[2 * k] = p[k] & 0x0F;
-    d[2 * k + 1] = p[k] >> 4;
+  for (int k = 0; k < 7; ++k) {
+    d[2 * k] = p[k] >> 4;
+    d[2 * k + 1] = p[k] & 0x0F;
   }
+  d[14] = p[7] & 0x0F;
 }
 
 // Most significant bit first into a zeroed buffer.

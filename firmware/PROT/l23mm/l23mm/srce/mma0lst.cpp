@@ -199,6 +199,13 @@ void mma3_35UpdatePlmnListByPossible(const u8* pp_Entries, u16 vp_Length, bool v
       at = v_mma_NbOfElementsInPlmnList++;
       a_mma_PlmnList[at] = T_plmn_list{{p[0], p[1]}, p[2], 0};
     }
+    // A network found matches a listed one by the home-PLMN rules of GSM 03.22 (a 2-digit
+    // MNC broadcast against the home PLMN taken from the IMSI with 3 digits): the entry takes
+    // the code the network itself broadcasts, the one the list reports and the registration
+    // names.
+    a_mma_PlmnList[at].mcc[0] = p[0];
+    a_mma_PlmnList[at].mcc[1] = p[1];
+    a_mma_PlmnList[at].mnc = p[2];
     a_mma_PlmnList[at].flags |= flags;
     a_mma_LacList[at] = lac;
   }

@@ -275,6 +275,10 @@ u8 spm1_ClassifyReceived(const u8* pp_Rp, u16 vp_Len, t_spm_Sms* pp_Msg, const u
 bool spm1_80IsMsgSegmentforOTA(const u8* pp_Ud, u16 vp_Avail);
 bool spm1_81IsMsgforOTA(const t_spm_Sms& pp_Msg, const u8* pp_Ud, u16 vp_Avail);
 void spm1_ResetOta();
+// Where received messages go (27.005 +CPMS <mem3>, set by the AT parser): true, the handset's
+// store while it has room; false, the card first. A class 2 message (SIM-specific, 23.038) and
+// one that replaces a stored message stay the card's.
+void spm1_SetReceivedStore(bool vp_Handset);
 // The first sent record whose TP-MR is vp_Mr (a status report's message), 0 when none.
 u8 spm2_75SearchCorrespondingMsg(u8 vp_Mr);
 

@@ -35,6 +35,11 @@ u8 v_spm_SmsReadRequired = 0;
 u8 a_spm_Rp[SPM_PDU_SIZE] = {};
 u16 v_spm_RpLen = 0;
 t_spm_Sms s_spm_Received = {};
+// Received messages to the handset's store first (+CPMS <mem3> "ME"); written by the AT parser's
+// task, read here: one octet.
+namespace {
+volatile u8 v_spm_ReceivedInHandset = 0;
+}
 u8 v_spm_ExtendedMsg = SPM_EXT_SIM, v_spm_ReplacedATypeReplace = 0, v_spm_SRPosCorrespondingMsgInSim = 0;
 
 // Three concatenated over-the-air settings messages tracked at once.
@@ -319,8 +324,10 @@ t_RtkState StoreOrAck() {
   const u8 r = spm2_33GetPosToStoreSms(d.s_PID.v_MsgType, a_spm_Rp, v_spm_RpLen, &replaced);
   const u8 cls = d.s_DCS.v_Class;
   const bool me_full = sms2_5IsMeMemoryFull();
+  const bool to_handset = v_spm_ReceivedInHandset != 0 && cls != 2 && !replaced;
   if (r != 0)
-    v_spm_ExtendedMsg = (cls == 1 || cls == 3 || IsCallbackUrl(d)) && !me_full ? SPM_EXT_HANDSET : SPM_EXT_SIM;
+    v_spm_ExtendedMsg =
+        (cls == 1 || cls == 3 || IsCallbackUrl(d) || to_handset) && !me_full ? SPM_EXT_HANDSET : SPM_EXT_SIM;
   else
     v_spm_ExtendedMsg = cls == 2 ? SPM_EXT_CLASS2_SIM_FULL : me_full ? SPM_EXT_NO_ROOM : SPM_EXT_HANDSET;
   switch (v_spm_ExtendedMsg) {
@@ -528,6 +535,8 @@ bool spm1_81IsMsgforOTA(const t_spm_Sms& pp_Msg, const u8* pp_Ud, u16 vp_Avail) 
     }
   return false;
 }
+
+void spm1_SetReceivedStore(bool vp_Handset) { v_spm_ReceivedInHandset = vp_Handset ? 1 : 0; }
 
 void spm1_ResetOta() {
   std::memset(a_OTAFragmnetInfo, 0, sizeof a_OTAFragmnetInfo);

@@ -237,7 +237,12 @@ void SendGprsAvailability() {
   const u8 avail = v_spn_CurrGprsState == 4 ? 2 : (s_spn_Status.v_IsCellNmoOne != 0 ? 1 : 0);
   if (s_spn_Status.v_GprsSwClassReq) AnswerClassRequesters(APPI_NET_GPRS_SWITCH_CLASS_CNF, &avail, 1);
   // Through the router to its applications (WNET, ATPCTM, DCM), and to the user interface directly.
-  spn0_SendAppi(PROCESS_WNET, 0, APPI_NET_GPRS_AVAILABILITY_IND, &avail, 1);
+  // Behind the availability the location area and cell the packet domain is registered on (high
+  // octet first; SPN_NO_LAC none): the AT side's +CGREG, also without circuit-switched service.
+  const u16 lac = v_spn_CurrGprsState == 4 ? v_spn_LacIdentity : SPN_NO_LAC;
+  const u8 where[5] = {avail, static_cast<u8>(lac >> 8), static_cast<u8>(lac), static_cast<u8>(v_spn_CellIdentity >> 8),
+                       static_cast<u8>(v_spn_CellIdentity)};
+  spn0_SendAppi(PROCESS_WNET, 0, APPI_NET_GPRS_AVAILABILITY_IND, where, sizeof where);
   u8 b[UPV_APPI_HEADER_SIZE - k_Header + 1] = {};
   b[sizeof b - 1] = avail;
   SendKernel(PROCESS_MMI, APPI_NET_GPRS_AVAILABILITY_IND, b, sizeof b);

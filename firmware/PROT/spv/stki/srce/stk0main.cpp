@@ -518,12 +518,13 @@ t_RtkState LocalInformation() {
   }
   if (c.v_Qualifier == 1) {
     if (!ProfileBit(4, 6)) return Refuse(STK_RES_BEYOND);
-    // The IMEI of block 0x0100 (15 digits from octet 8) as the 8 octets of TS 24.008 10.5.1.4.
+    // The IMEI of block 0x0100 (TAC, FAC, SNR in BCD from octet 8, the first digit in the high
+    // half of each octet, then the check digit) as the 8 octets of TS 24.008 10.5.1.4.
     const u8* b = Block(0x0100);
     u8 imei[8] = {0x0A, 0, 0, 0, 0, 0, 0, 0};
     if (b != nullptr) {
       for (u8 i = 0; i < 15; ++i) {
-        const u8 d = static_cast<u8>(b[8 + i] - '0') & 0x0F;
+        const u8 d = static_cast<u8>(i % 2 == 0 ? b[8 + i / 2] >> 4 : b[8 + i / 2] & 0x0F);
         const u8 pos = static_cast<u8>(i + 1);  // nibble 0 is the type
         imei[pos / 2] = static_cast<u8>(pos % 2 ? (imei[pos / 2] | d << 4) : (imei[pos / 2] | d));
       }

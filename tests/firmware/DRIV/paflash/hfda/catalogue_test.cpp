@@ -1,6 +1,8 @@
 // The block catalogue against the layout the modules rely on.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "hfd2pro.h"
 
 namespace {
@@ -113,6 +115,24 @@ TEST(Catalogue, TellingDefaults) {
   EXPECT_EQ(s7[30], 0);
   // s_hee_Features: the board's bands, E-GSM 900 (bit 14) and DCS 1800 (bit 15); no other switch.
   EXPECT_EQ(s7[12] << 24 | s7[13] << 16 | s7[14] << 8 | s7[15], (1 << 15) | (1 << 14));
+}
+
+// A fresh image's IMEI record (section 1) holds a valid IMEI (3GPP TS 23.003 6.2.1): TAC, FAC
+// and SNR as 14 BCD digits, the first digit in the high half of each octet, and v_hee_CheckDigit
+// their Luhn check digit (Annex B); the production record names the test handset at octet 30.
+TEST(Catalogue, AFreshImageCarriesAValidTestImei) {
+  const std::uint8_t* s1 = v_hee_SectionInformation[1].p_DefaultSectionAddress;
+  unsigned sum = 0;
+  for (unsigned i = 0; i < 14; ++i) {
+    const unsigned d = i % 2 == 0 ? s1[8 + i / 2] >> 4 : s1[8 + i / 2] & 0x0F;
+    ASSERT_LE(d, 9u) << i;
+    const unsigned v = i % 2 == 1 ? 2 * d : d;
+    sum += v > 9 ? v - 9 : v;
+  }
+  EXPECT_EQ(s1[15], (10 - sum % 10) % 10);
+  EXPECT_EQ(s1[1], 1) << "the record's version";
+  const std::uint8_t* s23 = v_hee_SectionInformation[23].p_DefaultSectionAddress;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s23 + 30), 9), "TEST00001");
 }
 
 }  // namespace

@@ -34,11 +34,12 @@ void SetFeatures(u32 first, u32 second = 0) {
 }
 constexpr u32 DCS = 1u << 15, EGSM = 1u << 14, GSM900 = 1u << 13, B850 = 1u << 12, PCS = 1u << 11;
 
-// IMEI 35 209900 176148 1, stored two digits per octet, low digit first.
+// IMEI 352099 00 176148, check digit 1, as the IMEI record keeps it: TAC, FAC and SNR in BCD,
+// the first digit in the high half of each octet, then the check digit.
 void SetImei() {
   u8* p = hee_ImeiParam::whole::ram();
   ASSERT_NE(p, nullptr);
-  const u8 stored[8] = {0x53, 0x02, 0x99, 0x00, 0x71, 0x16, 0x84, 0x01};
+  const u8 stored[8] = {0x35, 0x20, 0x99, 0x00, 0x17, 0x61, 0x48, 0x01};
   std::memcpy(p + sizeof(t_hee_SectionHeader), stored, sizeof stored);
 }
 

@@ -28,10 +28,11 @@ inline void SetImsi() {
   guf5_5StHomePlmn(lv, &s_mma_HomePlmn);
 }
 
-// IMEI 35 209900 176148 1 in the parameter store, two digits per octet, low digit first.
+// IMEI 352099 00 176148, check digit 1, in the parameter store's IMEI record: TAC, FAC and SNR
+// in BCD, the first digit in the high half of each octet, then the check digit.
 inline void SetImei() {
   u8* p = hee_ImeiParam::whole::ram();
-  const u8 stored[8] = {0x53, 0x02, 0x99, 0x00, 0x71, 0x16, 0x84, 0x01};
+  const u8 stored[8] = {0x35, 0x20, 0x99, 0x00, 0x17, 0x61, 0x48, 0x01};
   std::memcpy(p + sizeof(t_hee_SectionHeader), stored, sizeof stored);
 }
 // The IMEI as a mobile identity (GSM 04.08 10.5.1.4, check digit sent as 0).
