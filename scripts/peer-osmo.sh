@@ -30,8 +30,11 @@
 #                                     868 (BSIC 63, LAC 1, CI 1) and 870 (BSIC 62, LAC 2, CI 2), each
 #                                     its own osmo-bts-virtual, neighbour lists naming each other,
 #                                     handover algorithm 1
-#   peer-osmo.sh cs2-reselect HANDSET WORKDIR  idle: cell 868 fades below 870, reselection and LU on LAC 2
-#   peer-osmo.sh cs2-handover HANDSET WORKDIR  call to ms.py; cell 868 fades, handover to 870, cleared
+#   peer-osmo.sh cs2-reselect HANDSET WORKDIR  idle: no reselection while 870 is stronger by less than the
+#                                     hysteresis; 868 fades below 870, reselection and LU on LAC 2
+#   peer-osmo.sh cs2-handover HANDSET WORKDIR  call to ms.py; 868 fades, osmo-bsc orders the handover to
+#                                     870 (osmo-bts-virtual detects no handover access: back on 868
+#                                     with HANDOVER FAILURE), the call goes on and is cleared
 #   peer-osmo.sh down WORKDIR         stops what cell-up, cs-up or cs-up2 started (cs-down: the same)
 #
 # Every run has names of its own, so that runs from several checkouts at once never
@@ -639,8 +642,8 @@ EOF
 }
 
 # The two-cell core (cs-up2): the handset hears both cells, 868 at -60 dBm and 870 at -75 dBm; a
-# timed level makes 868 fade to -95 dBm at FADE, 20 dB below 870 (more than the cells' reselection
-# hysteresis of 6 dB and handover1's power budget hysteresis of 3 dB).
+# timed level makes 868 fade to -95 dBm at FADE, 20 dB below 870 (more than handover1's power budget
+# hysteresis of 3 dB).
 air2() {  # air2 FADE
   echo "osmo:arfcn=868,bsic=63,level=-60,level@$1=-95;arfcn=870,bsic=62,level=-75,$CELL2_LINK"
 }
@@ -660,36 +663,41 @@ no_expert() { [ -z "$(fields "$1" '_ws.malformed || _ws.expert' '-e frame.number
 line_at() { grep -m1 -- "$2" "$1" | grep -o 'at [0-9.]* s' | awk '{print $2}'; }
 before() { awk -v a="${1:-}" -v b="${2:-}" 'BEGIN { exit !(a != "" && b != "" && a + 0 < b + 0) }'; }
 
+# Idle on the two cells: 868 first steps to -78 dBm at 16 s, 3 dB below 870 (less than the 6 dB of
+# cell reselection hysteresis that a cell of another location area must exceed by C2, 45.008 6.6.2),
+# then fades to -95 dBm at 30 s, 20 dB below it: reselection of 870 and the location update on LAC 2.
 cs2_reselect() {
   local bin=$1 dir=$2
   cs2_ready "$dir"
-  local since fade=22s
+  local since
   since=$(wc -l <"$dir/msc.log")
   rm -f "$dir/sim.txt" "$dir/reselect.img"
-  AIR=$(air2 "$fade") handset "$(ns_of "$dir")" "$bin" "$dir" reselect --for 45s
+  AIR="osmo:arfcn=868,bsic=63,level=-60,level@16s=-78,level@30s=-95;arfcn=870,bsic=62,level=-75,$CELL2_LINK" \
+    handset "$(ns_of "$dir")" "$bin" "$dir" reselect --for 55s
   local msc pcap=$dir/reselect.pcap
   msc=$(tail -n +"$since" "$dir/msc.log")
   grep -E '^(camped|registration|air):' "$out" | sed 's/^/peer-osmo:   /'
-  local first second faded lu2
+  local first second near faded lu2
   first=$(line_at "$out" 'camped: lai 001-01 lac 1 ci 1 ')
+  near=$(line_at "$out" 'air: arfcn 868 level -78 dBm')
   faded=$(line_at "$out" 'air: arfcn 868 level -95 dBm')
   second=$(line_at "$out" 'camped: lai 001-01 lac 2 ci 2 ')
-  say "camped on LAC 1 at ${first:-never}, 868 faded at ${faded:-never}, camped on LAC 2 at ${second:-never} (s)"
+  say "camped on LAC 1 at ${first:-never}, 868 at -78 dBm at ${near:-never}, at -95 dBm at ${faded:-never}," \
+    "camped on LAC 2 at ${second:-never} (s)"
   check "registered" has "$out" "registration: registered (state 2"
-  check "camped first on the stronger 868 (001-01 LAC 1 CI 1)" test -n "$first"
-  check "868 fades at ${fade}" test -n "$faded"
-  check "stays on 868 while it is the stronger cell (no LAC 2 before the fade)" before "$first" "${second:-1e9}"
+  check "camped first on the stronger 868 (001-01 LAC 1 CI 1)" before "$first" "$near"
+  check "868 steps to -78 dBm at 16 s and to -95 dBm at 30 s" before "$near" "$faded"
+  check "stays on 868 while 870 is stronger by less than the hysteresis (no LAC 2 before 30 s)" \
+    before "$faded" "${second:-1e9}"
   check "reselects 870 (001-01 LAC 2 CI 2) after the fade" before "$faded" "$second"
   # The location update the new location area brings, on 870 (old LAI: LAC 1), accepted by osmo-msc.
   lu2=$(first_at "$pcap" 'gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x08')
   say "LOCATION UPDATING REQUEST on 870 at ${lu2:-none} s"
-  check "LOCATION UPDATING REQUEST on 870 after the fade" before "$faded" "$lu2"
-  check "its old LAI is 001-01 LAC 1" test -n "$(fields "$pcap" \
-    'gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x08 && gsm_a.lac == 0x0001' \
-    '-e frame.number')"
-  check "LOCATION UPDATING ACCEPT on 870 for LAC 2" test -n "$(fields "$pcap" \
-    'gsmtap.uplink == 0 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x02 && gsm_a.lac == 0x0002' \
-    '-e frame.number')"
+  check "the first LOCATION UPDATING REQUEST on 870 comes after the fade" before "$faded" "$lu2"
+  check "its old LAI is 001-01 LAC 1" test -n "$(first_at "$pcap" \
+    'gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x08 && gsm_a.lac == 0x0001')"
+  check "LOCATION UPDATING ACCEPT on 870 for LAC 2" test -n "$(first_at "$pcap" \
+    'gsmtap.uplink == 0 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x02 && gsm_a.lac == 0x0002')"
   check "osmo-msc accepts the location update in LAC 2" \
     bash -c "grep 'IMSI-001010000000001' <<<'$msc' | grep -q 'LOCATION UPDATE ACCEPT'"
   # LOCI on the card: the new LAI 001-01 LAC 2, update status 0 (updated).
@@ -1004,7 +1012,7 @@ case "${1:-}" in
   cs-mo-sms) cs_mo_sms "$2" "$3" ;;
   cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,48p' "$0"
+    sed -n '2,51p' "$0"
     exit 2
     ;;
 esac
