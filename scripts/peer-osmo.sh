@@ -666,6 +666,8 @@ before() { awk -v a="${1:-}" -v b="${2:-}" 'BEGIN { exit !(a != "" && b != "" &&
 # Idle on the two cells: 868 first steps to -78 dBm at 16 s, 3 dB below 870 (less than the 6 dB of
 # cell reselection hysteresis that a cell of another location area must exceed by C2, 45.008 6.6.2),
 # then fades to -95 dBm at 30 s, 20 dB below it: reselection of 870 and the location update on LAC 2.
+# The handset's idle measurements come every few seconds and C2 must stay better for 5 s, so the
+# reselection follows the fade by some 12 to 18 s; the run lasts 35 s beyond the fade.
 cs2_reselect() {
   local bin=$1 dir=$2
   cs2_ready "$dir"
@@ -673,7 +675,7 @@ cs2_reselect() {
   since=$(wc -l <"$dir/msc.log")
   rm -f "$dir/sim.txt" "$dir/reselect.img"
   AIR="osmo:arfcn=868,bsic=63,level=-60,level@16s=-78,level@30s=-95;arfcn=870,bsic=62,level=-75,$CELL2_LINK" \
-    handset "$(ns_of "$dir")" "$bin" "$dir" reselect --for 55s
+    handset "$(ns_of "$dir")" "$bin" "$dir" reselect --for 65s
   local msc pcap=$dir/reselect.pcap
   msc=$(tail -n +"$since" "$dir/msc.log")
   grep -E '^(camped|registration|air):' "$out" | sed 's/^/peer-osmo:   /'
