@@ -784,6 +784,17 @@ cs2_handover() {
       awk -v a="${access:-}" -v f="${failure:-}" -v c="${cause:-}" \
       'BEGIN { exit !(a != "" && f != "" && c == 111 && f - a >= 0.32 && f - a < 1.5) }'
     check "osmo-bsc logs the handset's HANDOVER FAILURE" grep -q 'MS sent RR Handover Failure' <<<"$bsc"
+    # Back on 868 in step with its frames: the SACCH read at the same frame of the 104-multiframe
+    # as before the handover (a return numbering the old cell's frames like the target's reads early).
+    local phase_before phase_after
+    phase_before=$(one_by_one "$pcap" "frame.time_epoch < ${cmd:-0} && gsmtap.uplink == 0 && gsmtap.arfcn == 868 &&
+      gsmtap.ts == ${ts:-9} && gsmtap.chan_type == 137" '-e gsmtap.frame_nr' | tail -n1)
+    phase_after=$(one_by_one "$pcap" "frame.time_epoch > ${failure:-1e9} && gsmtap.uplink == 0 && gsmtap.arfcn == 868 &&
+      gsmtap.ts == ${ts:-9} && gsmtap.chan_type == 137" '-e gsmtap.frame_nr' | head -n1)
+    say "SACCH of 868 read at frame ${phase_before:-none} before the handover, ${phase_after:-none} after the return" \
+      "(mod 104: $((${phase_before:-0} % 104)), $((${phase_after:-0} % 104)))"
+    check "back on 868 in step with its frames (SACCH at the same frame of the 104-multiframe)" \
+      test -n "$phase_before" -a -n "$phase_after" -a "$((${phase_before:-0} % 104))" = "$((${phase_after:-1} % 104))"
     check "the traffic channel on 868 goes on after the return" test -n "$(first_at "$pcap" \
       "frame.time_epoch > ${failure:-1e9} + 1 && gsmtap.uplink == 1 && gsmtap.arfcn == 868 && gsmtap.chan_type == 9")"
     clear_arfcn=868
