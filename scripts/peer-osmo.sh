@@ -207,6 +207,13 @@ core_up() {  # core_up WORKDIR [CELLS]
     daemon hlr osmo-hlr -c hlr.cfg -l hlr.db
     daemon mgw osmo-mgw -c mgw.cfg
     sleep 1
+    # osmo-hlr's VTY listening (up to 10 s more on a busy machine).
+    local i
+    for ((i = 0; i < 20; i++)); do
+      ip netns exec "$NS" python3 -c "import socket; socket.create_connection(('127.0.0.1', 4258), timeout=1).close()" \
+        2>/dev/null && break
+      sleep 0.5
+    done
     # The subscribers, by osmo-hlr's VTY (port 4258): IMSI 00101000000000n, MSISDN 100n, COMP128v1.
     for n in 1 2; do
       ki=$KI1; [ $n = 2 ] && ki=$KI2
