@@ -26,7 +26,16 @@
 #   peer-osmo.sh cs-mt-call HANDSET WORKDIR    call from ms.py, answered
 #   peer-osmo.sh cs-mo-sms HANDSET WORKDIR     short message to ms.py
 #   peer-osmo.sh cs-mt-sms HANDSET WORKDIR     short message from the MSC's VTY
-#   peer-osmo.sh down WORKDIR         stops what cell-up or cs-up started (cs-down: the same)
+#   peer-osmo.sh cs-up2 WORKDIR       the same core with two cells in its BSC (cell-up2: the same):
+#                                     868 (BSIC 63, LAC 1, CI 1) and 870 (BSIC 62, LAC 2, CI 2), each
+#                                     its own osmo-bts-virtual, neighbour lists naming each other,
+#                                     handover algorithm 1
+#   peer-osmo.sh cs2-reselect HANDSET WORKDIR  idle: no reselection while 870 is stronger by less than the
+#                                     hysteresis; 868 fades below 870, reselection and LU on LAC 2
+#   peer-osmo.sh cs2-handover HANDSET WORKDIR  call to ms.py; 868 fades, osmo-bsc orders the handover to
+#                                     870 (osmo-bts-virtual detects no handover access: back on 868
+#                                     with HANDOVER FAILURE), the call goes on and is cleared
+#   peer-osmo.sh down WORKDIR         stops what cell-up, cs-up or cs-up2 started (cs-down: the same)
 #
 # Every run has names of its own, so that runs from several checkouts at once never
 # meet: a work directory and a network namespace "handset-<random token>", recorded
@@ -101,7 +110,10 @@ net_up() {  # net_up WORKDIR
   ns=handset-$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
   ip netns add "$ns" || return 1
   echo "$ns" >"$1/netns"
-  ip -n "$ns" link set lo up && ip -n "$ns" link set lo multicast on && ip -n "$ns" route add 224.0.0.0/4 dev lo
+  # The route's source 127.0.0.1: without it a multicast sender on lo has no address to send from and
+  # osmo-bts-virtual's downlink stays silent.
+  ip -n "$ns" link set lo up && ip -n "$ns" link set lo multicast on &&
+    ip -n "$ns" route add 224.0.0.0/4 dev lo src 127.0.0.1
 }
 
 # A daemon in the namespace, started from the current (work) directory; its output in
@@ -139,7 +151,7 @@ peers_down() {  # peers_down WORKDIR
     sleep 0.1
   done
   ip netns del "$ns" 2>/dev/null
-  rm -f "$dir/netns" "$dir/daemons" "$dir/pcu_bts"
+  rm -f "$dir/netns" "$dir/daemons" "$dir/pcu_bts" "$dir/pcu_bts2"
 }
 
 # The GPRS cell of peers/osmo (osmo-bts-virtual, osmo-bsc, osmo-pcu, osmo-sgsn,
@@ -180,18 +192,28 @@ cell_up() {  # cell_up WORKDIR
 # The circuit-switched core of peers/osmo-cs (osmo-hlr, osmo-mgw, osmo-stp, osmo-msc,
 # osmo-bsc, osmo-bts-virtual) with its two subscribers; stp, msc and bsc under the
 # sctp2tcp.so shim (M3UA over TCP: this kernel has no SCTP).
-core_up() {  # core_up WORKDIR
-  local dir=$1 n ki
+core_up() {  # core_up WORKDIR [CELLS]
+  local dir=$1 cells=${2:-1} n ki
   cp "$PEERS"/osmo-cs/*.cfg "$PEERS"/osmo-cs/*.py "$PEERS"/osmo-cs/sctp2tcp.c "$dir"/ ||
     { say "no peer files in $PEERS/osmo-cs"; return 1; }
+  chmod u+w "$dir"/*.cfg
+  if [ "$cells" = 2 ]; then second_cell "$dir" || return 1; fi
   gcc -shared -fPIC -O2 -o "$dir/sctp2tcp.so" "$dir/sctp2tcp.c" -ldl || return 1
   net_up "$dir" || return 1
   (
     cd "$dir" && NS=$(ns_of "$dir")
-    daemon tcpdump tcpdump -U -i lo -n -s 0 -w cs.pcap 'udp port 4729 or tcp port 2905 or tcp port 4222 or udp port 2427'
+    daemon tcpdump tcpdump -U -i lo -n -s 0 -w cs.pcap \
+      'udp port 4729 or udp port 4730 or udp port 4731 or tcp port 2905 or tcp port 4222 or udp port 2427'
     daemon hlr osmo-hlr -c hlr.cfg -l hlr.db
     daemon mgw osmo-mgw -c mgw.cfg
     sleep 1
+    # osmo-hlr's VTY listening (up to 10 s more on a busy machine).
+    local i
+    for ((i = 0; i < 20; i++)); do
+      ip netns exec "$NS" python3 -c "import socket; socket.create_connection(('127.0.0.1', 4258), timeout=1).close()" \
+        2>/dev/null && break
+      sleep 0.5
+    done
     # The subscribers, by osmo-hlr's VTY (port 4258): IMSI 00101000000000n, MSISDN 100n, COMP128v1.
     for n in 1 2; do
       ki=$KI1; [ $n = 2 ] && ki=$KI2
@@ -206,9 +228,43 @@ core_up() {  # core_up WORKDIR
     daemon bsc env LD_PRELOAD="$dir/sctp2tcp.so" osmo-bsc -c bsc.cfg
     sleep 1
     daemon bts osmo-bts-virtual -c bts.cfg
+    if [ "$cells" = 2 ]; then
+      daemon bts2 osmo-bts-virtual -c bts2.cfg
+    fi
     sleep 4
     daemons_running
   )
+}
+
+# The second cell of the two-cell core, in WORKDIR's copies of the peer files: bts 1 of the BSC
+# (bts 0's block with ARFCN 870, BSIC 62, LAC 2, CI 2, unit 6970), the two naming each other as
+# neighbours, handover algorithm 1 over short averaging windows, and a cell reselection hysteresis
+# of 6 dB; its osmo-bts-virtual (bts2.cfg) on groups and ports of its own (downlink
+# 239.193.23.3:4730, uplink 239.193.23.4:4731: ms.py on 868 hears nothing of it, and each base
+# station only its own uplink), its VTY and CTRL on 127.0.0.2, its PCU socket in WORKDIR.
+CELL2_LINK=down=239.193.23.3:4730,up=239.193.23.4:4731
+second_cell() {  # second_cell WORKDIR
+  local dir=$1 bsc=$1/bsc.cfg block
+  block=$(awk '/^ bts 0$/ {on = 1} /^!/ {on = 0} on' "$bsc" | sed -e 's/^ bts 0$/ bts 1/' \
+    -e 's/^  cell_identity 1$/  cell_identity 2/' -e 's/^  location_area_code 1$/  location_area_code 2/' \
+    -e 's/^  base_station_id_code 63$/  base_station_id_code 62/' -e 's/^  ipa unit-id 6969 0$/  ipa unit-id 6970 0/' \
+    -e 's/^   arfcn 868$/   arfcn 870/')
+  grep -q '^   arfcn 870$' <<<"$block" && grep -q '^  location_area_code 2$' <<<"$block" ||
+    { say "bsc.cfg of $PEERS/osmo-cs has no bts 0 block of the known form"; return 1; }
+  awk -v block="$block" '/^!/ && !done {print block; done = 1} {print}' "$bsc" >"$bsc.new" && mv "$bsc.new" "$bsc"
+  sed -i -e '/^  base_station_id_code 63$/a\  neighbor bts 1\n  cell reselection hysteresis 6' \
+    -e '/^  base_station_id_code 62$/a\  neighbor bts 0\n  cell reselection hysteresis 6' \
+    -e '/^ encryption a5 0$/a\ handover 1\n handover algorithm 1\n handover1 window rxlev averaging 2\n handover1 window rxlev neighbor averaging 2\n handover1 power budget interval 2\n handover1 power budget hysteresis 3' \
+    -e '/^ logging level set-all notice$/a\ logging level ho info\n logging level hodec info\n logging level meas notice' "$bsc"
+  sed -e 's/^ ipa unit-id 6969 0$/ ipa unit-id 6970 0/' \
+    -e 's/^ virtual-um ms-multicast-group 239.193.23.1$/ virtual-um ms-multicast-group 239.193.23.3\n virtual-um ms-udp-port 4730/' \
+    -e 's/^ virtual-um bts-multicast-group 239.193.23.2$/ virtual-um bts-multicast-group 239.193.23.4\n virtual-um bts-udp-port 4731/' \
+    -e 's/^ bind 127.0.0.1$/ bind 127.0.0.2/' "$dir/bts.cfg" >"$dir/bts2.cfg"
+  sed -i "/^bts 0\$/a\\ pcu-socket $dir/pcu_bts" "$dir/bts.cfg"
+  sed -i "/^bts 0\$/a\\ pcu-socket $dir/pcu_bts2" "$dir/bts2.cfg"
+  printf 'ctrl\n bind 127.0.0.2\n' >>"$dir/bts2.cfg"
+  grep -q 'ms-udp-port 4730' "$dir/bts2.cfg" && grep -q 'bts-udp-port 4731' "$dir/bts2.cfg" ||
+    { say "bts.cfg of $PEERS/osmo-cs has no virtual-um groups of the known form"; return 1; }
 }
 
 # The handset in the namespace, bounded in wall time; its output in $out.
@@ -380,8 +436,8 @@ gprs() {
   rm -rf "$dir"
 }
 
-cs_up() {
-  local dir=$1
+cs_up() {  # cs_up WORKDIR [CELLS]
+  local dir=$1 cells=${2:-1}
   need_netns
   need_tools tshark tcpdump gcc osmo-bts-virtual osmo-bsc osmo-msc osmo-hlr osmo-mgw osmo-stp osmo-auc-gen
   # A core left behind by an interrupted run in this directory is stopped first.
@@ -390,10 +446,44 @@ cs_up() {
   mkdir -p "$dir"
   # The core stays up for the tests that follow (until down); stopped here only when it fails to start.
   stop_dir=$dir
-  core_up "$dir" || { say "the core did not come up"; exit 1; }
+  core_up "$dir" "$cells" || { say "the core did not come up"; exit 1; }
   stop_dir=
   # The BSC and the MSC reset their link at the start.
   sleep 5
+  if [ "$cells" = 2 ]; then
+    # Both cells' base stations on the air (their OML and RSL up at the BSC): each one's downlink heard.
+    local ns i ok=
+    ns=$(ns_of "$dir")
+    for ((i = 0; i < 10; i++)); do
+      ok=$(ip netns exec "$ns" timeout 5 python3 - <<'EOF2'
+import socket, time
+seen = set()
+socks = []
+for group, port in (('239.193.23.1', 4729), ('239.193.23.3', 4730)):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind((group, port))
+    s.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(group) + socket.inet_aton('127.0.0.1'))
+    s.setblocking(False)
+    socks.append(s)
+end = time.time() + 2
+while time.time() < end and len(seen) < 2:
+    for s in socks:
+        try:
+            d = s.recv(512)
+            seen.add((d[4] << 8 | d[5]) & 0x3ff)
+        except BlockingIOError:
+            pass
+    time.sleep(0.01)
+print(' '.join(str(a) for a in sorted(seen)))
+EOF2
+)
+      [ "$ok" = "868 870" ] && break
+      sleep 1
+    done
+    say "downlink heard of ARFCN: '${ok:-none}'"
+    [ "$ok" = "868 870" ] || { peers_down "$dir"; say "the two cells did not come up on the air"; exit 1; }
+  fi
   say "core up in $dir, network namespace $(ns_of "$dir")"
 }
 
@@ -555,6 +645,178 @@ EOF
   say "MT SMS text: '$text'"
   check "MT SMS from the MSC reaches the handset's SMS entity" test "$text" = "hi from the network"
   check "nothing malformed in the handset's capture" no_malformed "$dir/mt-sms.pcap"
+  finish "$dir"
+}
+
+# The two-cell core (cs-up2): the handset hears both cells, 868 at -60 dBm and 870 at -75 dBm; a
+# timed level makes 868 fade to -95 dBm at FADE, 20 dB below 870 (more than handover1's power budget
+# hysteresis of 3 dB).
+air2() {  # air2 FADE
+  echo "osmo:arfcn=868,bsic=63,level=-60,level@$1=-95;arfcn=870,bsic=62,level=-75,$CELL2_LINK"
+}
+cs2_ready() {  # cs2_ready WORKDIR: the two-cell core is up
+  cs_ready "$1"
+  grep -q '^ bts 1$' "$1/bsc.cfg" || { say "the core in $1 has one cell (cs-up2 brings up two)"; exit 1; }
+}
+# When the capture's first packet matching FILTER was taken, in seconds of the run (the capture's time
+# stamps are the run's simulated time from 0, as the times the handset prints); empty when none matches.
+# LAPDm frames are read one by one: after a return to the old channel the link starts again at N(S) 0,
+# which tshark's reassembly would take for a frame seen before (none of these messages is segmented).
+first_at() { tshark -o lapdm.reassemble:FALSE -r "$1" -Y "$2" -T fields -e frame.time_epoch 2>/dev/null | head -n1; }
+one_by_one() { tshark -o lapdm.reassemble:FALSE -r "$1" -Y "$2" -T fields $3 2>/dev/null; }
+# tshark's expert items of a capture at any severity (the "0 expert items" check).
+no_expert() { [ -z "$(fields "$1" '_ws.malformed || _ws.expert' '-e frame.number')" ]; }
+# Time of the run's first stdout line holding TEXT ("... at S s"); empty when none.
+line_at() { grep -m1 -- "$2" "$1" | grep -o 'at [0-9.]* s' | awk '{print $2}'; }
+before() { awk -v a="${1:-}" -v b="${2:-}" 'BEGIN { exit !(a != "" && b != "" && a + 0 < b + 0) }'; }
+
+# Idle on the two cells: 868 first steps to -78 dBm at 16 s, 3 dB below 870 (less than the 6 dB of
+# cell reselection hysteresis that a cell of another location area must exceed by C2, 45.008 6.6.2),
+# then fades to -95 dBm at 30 s, 20 dB below it: reselection of 870 and the location update on LAC 2.
+# The handset's idle measurements come every few seconds and C2 must stay better for 5 s, so the
+# reselection follows the fade by some 12 to 18 s; the run lasts 35 s beyond the fade.
+cs2_reselect() {
+  local bin=$1 dir=$2
+  cs2_ready "$dir"
+  local since
+  since=$(wc -l <"$dir/msc.log")
+  rm -f "$dir/sim.txt" "$dir/reselect.img"
+  AIR="osmo:arfcn=868,bsic=63,level=-60,level@16s=-78,level@30s=-95;arfcn=870,bsic=62,level=-75,$CELL2_LINK" \
+    handset "$(ns_of "$dir")" "$bin" "$dir" reselect --for 65s
+  local msc pcap=$dir/reselect.pcap
+  msc=$(tail -n +"$since" "$dir/msc.log")
+  grep -E '^(camped|registration|air):' "$out" | sed 's/^/peer-osmo:   /'
+  local first second near faded lu2
+  first=$(line_at "$out" 'camped: lai 001-01 lac 1 ci 1 ')
+  near=$(line_at "$out" 'air: arfcn 868 level -78 dBm')
+  faded=$(line_at "$out" 'air: arfcn 868 level -95 dBm')
+  second=$(line_at "$out" 'camped: lai 001-01 lac 2 ci 2 ')
+  say "camped on LAC 1 at ${first:-never}, 868 at -78 dBm at ${near:-never}, at -95 dBm at ${faded:-never}," \
+    "camped on LAC 2 at ${second:-never} (s)"
+  check "registered" has "$out" "registration: registered (state 2"
+  check "camped first on the stronger 868 (001-01 LAC 1 CI 1)" before "$first" "$near"
+  check "868 steps to -78 dBm at 16 s and to -95 dBm at 30 s" before "$near" "$faded"
+  check "stays on 868 while 870 is stronger by less than the hysteresis (no LAC 2 before 30 s)" \
+    before "$faded" "${second:-1e9}"
+  check "reselects 870 (001-01 LAC 2 CI 2) after the fade" before "$faded" "$second"
+  # The location update the new location area brings, on 870 (old LAI: LAC 1), accepted by osmo-msc.
+  lu2=$(first_at "$pcap" 'gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x08')
+  say "LOCATION UPDATING REQUEST on 870 at ${lu2:-none} s"
+  check "the first LOCATION UPDATING REQUEST on 870 comes after the fade" before "$faded" "$lu2"
+  check "its old LAI is 001-01 LAC 1" test -n "$(first_at "$pcap" \
+    'gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x08 && gsm_a.lac == 0x0001')"
+  check "LOCATION UPDATING ACCEPT on 870 for LAC 2" test -n "$(first_at "$pcap" \
+    'gsmtap.uplink == 0 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_mm_type == 0x02 && gsm_a.lac == 0x0002')"
+  check "osmo-msc accepts the location update in LAC 2" \
+    bash -c "grep 'IMSI-001010000000001' <<<'$msc' | grep -q 'LOCATION UPDATE ACCEPT'"
+  # LOCI on the card: the new LAI 001-01 LAC 2, update status 0 (updated).
+  local loci
+  loci=$(grep ' 3f00/7f20/6f7e ' "$dir/sim.txt" | sed 's/.*data=//')
+  say "LOCI $loci"
+  check "LOCI holds LAI 001-01 LAC 2, updated" test "${loci:8:10}" = "00f1100002" -a "${loci:20:2}" = "00"
+  check "nothing malformed, no expert item in the handset's capture" no_expert "$pcap"
+  finish "$dir"
+}
+
+# A call on 868 to ms.py; 868 fades, osmo-bsc (handover algorithm 1) orders the handover to 870 by the
+# handset's measurement reports. osmo-bts-virtual 1.5 cannot detect a handover access: its virtual PHY
+# hands every GSMTAP access burst to the common part as one of the CCCH's (channel number RACH with the
+# timeslot), never as an access on the activated traffic channel, so no HANDOVER DETECT reaches the BSC
+# and no PHYSICAL INFORMATION the handset. The handset then does what 3GPP TS 44.018 3.4.4.4 asks: on
+# T3124's expiry (320 ms on a TCH) back to the old channel, HANDOVER FAILURE (cause 111), the call goes
+# on. Where a network does send PHYSICAL INFORMATION, the checks ask for the whole handover instead:
+# HANDOVER COMPLETE on 870, osmo-bsc's "Handover succeeded", the call cleared on 870.
+cs2_handover() {
+  local bin=$1 dir=$2
+  cs2_ready "$dir"
+  local fade=24s bsc_since
+  bsc_since=$(wc -l <"$dir/bsc.log")
+  rm -f "$dir/sim.txt" "$dir/handover.img"
+  # ms.py (1002) registers on 868 and waits: it answers the handset's call (after 2 s). The handset
+  # clears the call 18 s after it became active (about 19 s into the run), well after the fade.
+  other_ms "$dir" ms-handover lu idle:40
+  AIR=$(air2 "$fade") handset "$(ns_of "$dir")" "$bin" "$dir" handover --call 1002 --hangup 18 --for 46s
+  wait "$ms_pid"
+  local pcap=$dir/handover.pcap bsc
+  bsc=$(tail -n +"$bsc_since" "$dir/bsc.log")
+  grep -E '^(camped|registration|air|call):' "$out" | sed 's/^/peer-osmo:   /'
+  local faded connected
+  faded=$(line_at "$out" 'air: arfcn 868 level -95 dBm')
+  connected=$(grep -m1 'CAPI_CALL_CONNECT_ACTIVE_IND' "$out" | awk '{print $2}')
+  check "the call connected before the fade" before "$connected" "$faded"
+  # The measurement reports on the SACCH: the neighbour 870 (BSIC 62) at -75 dBm, RXLEV 35 (45.008
+  # 8.1.4: RXLEV n for n - 111 dBm up to n - 110 dBm); the serving cell at RXLEV 50, then 15.
+  local reports
+  reports=$(one_by_one "$pcap" 'gsmtap.uplink == 1 && gsm_a.dtap.msg_rr_type == 0x15' \
+    '-e gsm_a.rr.rxlev_full_serv_cell -e gsm_a.rr.no_ncell_m -e gsm_a.rr.bsic_ncell -e gsm_a.rr.rxlev_ncell' |
+    sort | uniq -c)
+  say "MEASUREMENT REPORTs (count, RXLEV-FULL-SERVING, NO-NCELL-M, BSIC, RXLEV):"
+  sed 's/^/peer-osmo:   /' <<<"$reports"
+  local mr='gsmtap.uplink == 1 && gsmtap.arfcn == 868 && gsm_a.dtap.msg_rr_type == 0x15 && gsm_a.rr.bsic_ncell == 62 &&
+    gsm_a.rr.rxlev_ncell == 35'
+  check "MEASUREMENT REPORT on 868 with the neighbour's BSIC 62 at RXLEV 35, serving RXLEV 50" \
+    test -n "$(first_at "$pcap" "$mr && gsm_a.rr.rxlev_full_serv_cell == 50")"
+  check "... and after the fade serving RXLEV 15" test -n "$(first_at "$pcap" "$mr && gsm_a.rr.rxlev_full_serv_cell == 15")"
+  local cmd ts ref access
+  cmd=$(first_at "$pcap" 'gsmtap.uplink == 0 && gsmtap.arfcn == 868 && gsm_a.dtap.msg_rr_type == 0x2b')
+  IFS=$'\t' read -r ts ref <<<"$(one_by_one "$pcap" 'gsm_a.dtap.msg_rr_type == 0x2b' \
+    '-e gsm_a.rr.timeslot -e gsm_a.rr.ho_ref_val' | head -n1)"
+  access=$(first_at "$pcap" "gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsmtap.chan_type == 3 && gsmtap.ts == ${ts:-9}")
+  say "868 faded at ${faded:-never} s; HANDOVER COMMAND at ${cmd:-none} s (timeslot ${ts:-?}, reference ${ref:-?});" \
+    "first HANDOVER ACCESS at ${access:-none} s"
+  check "osmo-bsc orders the handover after the fade, not before: HANDOVER COMMAND on 868" before "$faded" "$cmd"
+  check "the command's cell: ARFCN 870, NCC 7, BCC 6 (BSIC 62)" test -n "$(first_at "$pcap" \
+    'gsm_a.dtap.msg_rr_type == 0x2b && gsm_a.rr.bcch_arfcn == 870 && gsm_a.rr.ncc == 7 && gsm_a.rr.bcc == 6')"
+  check "HANDOVER ACCESS on 870 after the command, on its timeslot" before "$cmd" "$access"
+  check "the access bursts carry the command's handover reference" test -n "$ref" -a -n "$(one_by_one "$pcap" \
+    "gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsmtap.chan_type == 3 && gsmtap.ts == ${ts:-9}" '-e data.data' |
+    head -n1 | grep -x "$(printf '%02x' "${ref:-0}")")"
+  local info clear_arfcn
+  info=$(first_at "$pcap" 'gsmtap.uplink == 0 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_rr_type == 0x2d')
+  if [ -n "$info" ]; then
+    local complete
+    complete=$(first_at "$pcap" 'gsmtap.uplink == 1 && gsmtap.arfcn == 870 && gsm_a.dtap.msg_rr_type == 0x2c')
+    say "PHYSICAL INFORMATION on 870 at $info s, HANDOVER COMPLETE at ${complete:-none} s"
+    check "HANDOVER COMPLETE on 870 after PHYSICAL INFORMATION" before "$info" "$complete"
+    check "osmo-bsc logs the handover done" grep -q 'Handover succeeded' <<<"$bsc"
+    clear_arfcn=870
+  else
+    local failure cause
+    IFS=$'\t' read -r failure cause <<<"$(one_by_one "$pcap" \
+      'gsmtap.uplink == 1 && gsmtap.arfcn == 868 && gsm_a.dtap.msg_rr_type == 0x28' '-e frame.time_epoch -e gsm_a.rr.RRcause' |
+      head -n1)"
+    say "no PHYSICAL INFORMATION on 870 (osmo-bts-virtual detects no handover access); HANDOVER FAILURE on 868 at" \
+      "${failure:-none} s, cause ${cause:-none}"
+    check "after T3124 (320 ms) back on 868: HANDOVER FAILURE, cause 111 (protocol error, unspecified)" \
+      awk -v a="${access:-}" -v f="${failure:-}" -v c="${cause:-}" \
+      'BEGIN { exit !(a != "" && f != "" && c == 111 && f - a >= 0.32 && f - a < 1.5) }'
+    check "osmo-bsc logs the handset's HANDOVER FAILURE" grep -q 'MS sent RR Handover Failure' <<<"$bsc"
+    # Back on 868 in step with its frames: the SACCH read at the same frame of the 104-multiframe
+    # as before the handover (a return numbering the old cell's frames like the target's reads early).
+    local phase_before phase_after
+    phase_before=$(one_by_one "$pcap" "frame.time_epoch < ${cmd:-0} && gsmtap.uplink == 0 && gsmtap.arfcn == 868 &&
+      gsmtap.ts == ${ts:-9} && gsmtap.chan_type == 137" '-e gsmtap.frame_nr' | tail -n1)
+    phase_after=$(one_by_one "$pcap" "frame.time_epoch > ${failure:-1e9} && gsmtap.uplink == 0 && gsmtap.arfcn == 868 &&
+      gsmtap.ts == ${ts:-9} && gsmtap.chan_type == 137" '-e gsmtap.frame_nr' | head -n1)
+    say "SACCH of 868 read at frame ${phase_before:-none} before the handover, ${phase_after:-none} after the return" \
+      "(mod 104: $((${phase_before:-0} % 104)), $((${phase_after:-0} % 104)))"
+    check "back on 868 in step with its frames (SACCH at the same frame of the 104-multiframe)" \
+      test -n "$phase_before" -a -n "$phase_after" -a "$((${phase_before:-0} % 104))" = "$((${phase_after:-1} % 104))"
+    check "the traffic channel on 868 goes on after the return" test -n "$(first_at "$pcap" \
+      "frame.time_epoch > ${failure:-1e9} + 1 && gsmtap.uplink == 1 && gsmtap.arfcn == 868 && gsmtap.chan_type == 9")"
+    clear_arfcn=868
+  fi
+  # Still connected: the handset clears the call, DISCONNECT to RELEASE COMPLETE, on the cell it is on.
+  local course
+  course=$(one_by_one "$pcap" 'gsm_a.dtap.msg_cc_type' '-e gsmtap.arfcn -e gsmtap.uplink -e gsm_a.dtap.msg_cc_type' |
+    tr '\t\n' ': ')
+  say "CC course (ARFCN:uplink:type): $course"
+  check "SETUP to CONNECT ACKNOWLEDGE on 868" grep -q "^868:1:0x05 .*868:1:0x0f " <<<"$course"
+  check "cleared normally on $clear_arfcn: DISCONNECT, RELEASE, RELEASE COMPLETE" \
+    grep -q "$clear_arfcn:1:0x25 $clear_arfcn:0:0x2d $clear_arfcn:1:0x2a $" <<<"$course"
+  check "the call was active until the handset cleared it" has "$out" "CAPI_CALL_DISCONNECT_CNF"
+  check "the other party saw the call end" grep -q "RESULT idle: .*'DISCONNECT'" "$dir/ms-handover.out"
+  check "nothing malformed, no expert item in the handset's capture" no_expert "$pcap"
   finish "$dir"
 }
 
@@ -760,6 +1022,9 @@ case "${1:-}" in
   ppp-uml) ppp_uml "$2" ;;
   cell-up) cell_up_by_hand "$2" ;;
   cs-up) cs_up "$2" ;;
+  cs-up2 | cell-up2) cs_up "$2" 2 ;;
+  cs2-reselect) cs2_reselect "$2" "$3" ;;
+  cs2-handover) cs2_handover "$2" "$3" ;;
   down | cs-down) down "$2" ;;
   cs-register) cs_register "$2" "$3" ;;
   cs-mo-call) cs_mo_call "$2" "$3" ;;
@@ -767,7 +1032,7 @@ case "${1:-}" in
   cs-mo-sms) cs_mo_sms "$2" "$3" ;;
   cs-mt-sms) cs_mt_sms "$2" "$3" ;;
   *)
-    sed -n '2,42p' "$0"
+    sed -n '2,51p' "$0"
     exit 2
     ;;
 esac

@@ -36,84 +36,151 @@ GsmtapBridge::GsmtapBridge()
 GsmtapBridge::~GsmtapBridge() { close(); }
 
 void GsmtapBridge::close() {
-  if (rx_ >= 0) ::close(rx_);
+  for (const Rx& r : rx_) ::close(r.fd);
+  rx_.clear();
   if (tx_ >= 0) ::close(tx_);
-  rx_ = tx_ = -1;
-  bound_port_ = 0;
+  tx_ = -1;
   blocks_.clear();
+  cells_.clear();
+  air_ = nullptr;
   paced_ = false;
-  numbered_ = false;
+}
+
+bool GsmtapBridge::open_downlink(const std::string& address, std::uint16_t port, std::string* error) {
+  in_addr down{}, itf{};
+  if (!address_of(address, down) || !address_of(config_.interface, itf)) {
+    errno = EINVAL;
+    return fail(error, "bad address");
+  }
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return fail(error, "downlink socket");
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  // Bound to the group (or the unicast address) itself: a wildcard socket would
+  // also get the uplink group that a base station on this host joined.
+  a.sin_addr = down;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    const bool r = fail(error, "downlink bind");
+    ::close(fd);
+    return r;
+  }
+  if (IN_MULTICAST(ntohl(down.s_addr))) {
+    ip_mreq m{};
+    m.imr_multiaddr = down;
+    m.imr_interface = itf;
+    int none = 0;
+    ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &none, sizeof none);
+    if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) {
+      const bool r = fail(error, "downlink group");
+      ::close(fd);
+      return r;
+    }
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  rx_.push_back(Rx{fd, address, ntohs(a.sin_port)});
+  return true;
 }
 
 bool GsmtapBridge::open(const Config& config, std::string* error) {
   close();
   config_ = config;
-  in_addr down{}, up{}, itf{};
-  if (!address_of(config.downlink_address, down) || !address_of(config.uplink_address, up) ||
-      !address_of(config.interface, itf)) {
+  in_addr up{}, itf{};
+  if (!address_of(config.uplink_address, up) || !address_of(config.interface, itf)) {
     errno = EINVAL;
     return fail(error, "bad address");
   }
-  const bool down_multicast = IN_MULTICAST(ntohl(down.s_addr));
-  const bool up_multicast = IN_MULTICAST(ntohl(up.s_addr));
-
-  rx_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (rx_ < 0) return fail(error, "downlink socket");
-  int one = 1;
-  ::setsockopt(rx_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(config.downlink_port);
-  // Bound to the group (or the unicast address) itself: a wildcard socket would
-  // also get the uplink group that a base station on this host joined.
-  a.sin_addr = down;
-  if (::bind(rx_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-    bool r = fail(error, "downlink bind");
+  if (!open_downlink(config.downlink_address, config.downlink_port, error)) {
     close();
-    return r;
+    return false;
   }
-  if (down_multicast) {
-    ip_mreq m{};
-    m.imr_multiaddr = down;
-    m.imr_interface = itf;
-    int none = 0;
-    ::setsockopt(rx_, IPPROTO_IP, IP_MULTICAST_ALL, &none, sizeof none);
-    if (::setsockopt(rx_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) {
-      bool r = fail(error, "downlink group");
-      close();
-      return r;
-    }
-  }
-  ::fcntl(rx_, F_SETFL, ::fcntl(rx_, F_GETFL) | O_NONBLOCK);
-  socklen_t len = sizeof a;
-  ::getsockname(rx_, reinterpret_cast<sockaddr*>(&a), &len);
-  bound_port_ = ntohs(a.sin_port);
-
   tx_ = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (tx_ < 0) {
     bool r = fail(error, "uplink socket");
     close();
     return r;
   }
-  if (up_multicast) {
-    unsigned char ttl = 1, loop = 1;
-    ::setsockopt(tx_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
-    ::setsockopt(tx_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
-    if (::setsockopt(tx_, IPPROTO_IP, IP_MULTICAST_IF, &itf, sizeof itf) != 0) {
-      bool r = fail(error, "uplink interface");
-      close();
-      return r;
-    }
+  // Multicast options are set whatever the first uplink is: a further cell's uplink may be a group.
+  unsigned char ttl = 1, loop = 1;
+  ::setsockopt(tx_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+  ::setsockopt(tx_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+  if (::setsockopt(tx_, IPPROTO_IP, IP_MULTICAST_IF, &itf, sizeof itf) != 0 && IN_MULTICAST(ntohl(up.s_addr))) {
+    bool r = fail(error, "uplink interface");
+    close();
+    return r;
   }
   return true;
 }
 
+GsmtapBridge::Cell* GsmtapBridge::cell_of(std::uint16_t arfcn) {
+  for (Cell& c : cells_)
+    if (c.arfcn == arfcn) return &c;
+  return nullptr;
+}
+
+bool GsmtapBridge::numbered(std::uint16_t arfcn) const {
+  for (const Cell& c : cells_)
+    if (c.arfcn == arfcn) return c.numbered;
+  return false;
+}
+
+bool GsmtapBridge::numbered() const {
+  if (cells_.empty()) return false;
+  for (const Cell& c : cells_)
+    if (!c.numbered) return false;
+  return true;
+}
+
+std::uint16_t GsmtapBridge::downlink_port(std::uint16_t arfcn) const {
+  for (const Cell& c : cells_)
+    if (c.arfcn == arfcn && c.rx < rx_.size()) return rx_[c.rx].port;
+  return 0;
+}
+
+std::size_t GsmtapBridge::waiting() const {
+  std::size_t n = 0;
+  for (const auto& [arfcn, blocks] : blocks_) n += blocks.size();
+  return n;
+}
+
 bool GsmtapBridge::attach(Air& air, const AirCell& cell) {
-  if (!air.add_cell(cell)) return false;
+  Link link;
+  link.downlink_address = config_.downlink_address;
+  link.downlink_port = rx_.empty() ? config_.downlink_port : rx_[0].port;
+  link.uplink_address = config_.uplink_address;
+  link.uplink_port = config_.uplink_port;
+  return attach(air, cell, link, nullptr);
+}
+
+bool GsmtapBridge::attach(Air& air, const AirCell& cell, const Link& link, std::string* error) {
+  auto refuse = [error](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (!is_open()) return refuse("the bridge is not open");
+  if (air_ != nullptr && &air != air_) return refuse("a further cell must be on the same air");
+  if (cell_of(cell.arfcn) != nullptr) return refuse("ARFCN " + std::to_string(cell.arfcn) + " attached twice");
+  in_addr up{};
+  if (!address_of(link.uplink_address, up)) return refuse("bad uplink address '" + link.uplink_address + "'");
+  std::size_t rx = rx_.size();
+  for (std::size_t k = 0; k < rx_.size(); ++k)
+    if (rx_[k].address == link.downlink_address && rx_[k].port == link.downlink_port) rx = k;
+  const bool opened = rx == rx_.size();
+  if (opened && !open_downlink(link.downlink_address, link.downlink_port, error)) return false;
+  if (!air.add_cell(cell)) {
+    if (opened) {
+      ::close(rx_.back().fd);
+      rx_.pop_back();
+    }
+    return refuse("the cell's record is out of range (or the air holds its most cells)");
+  }
+  cells_.push_back(Cell{cell.arfcn, cell.combination, false, rx, link.uplink_address, link.uplink_port});
+  if (air_ != nullptr) return true;
   air_ = &air;
-  cell_arfcn_ = cell.arfcn;
-  combination_ = cell.combination;
-  numbered_ = false;
   air.set_downlink([this](std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel& kind) {
     return block(arfcn, ts, fn, kind);
   });
@@ -121,17 +188,30 @@ bool GsmtapBridge::attach(Air& air, const AirCell& cell) {
                         const std::vector<std::uint8_t>& data) { send(arfcn, ts, fn, kind, data); });
   // The capture names the blocks as the network does: the downlink by the base
   // station's own type and sub-slot, the uplink as it is sent.
-  air.set_capture_tagger([this](bool uplink, std::uint16_t, std::uint8_t ts, std::uint32_t fn, std::uint8_t& chan_type,
-                                std::uint8_t& sub_slot) {
+  air.set_capture_tagger([this](bool uplink, std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
+                                std::uint8_t& chan_type, std::uint8_t& sub_slot) {
     if (!uplink) {
       sub_slot = last_sub_slot_;
       return;
     }
-    const UplinkName n = uplink_name(static_cast<AirChannel>(chan_type), ts, fn, combination_);
+    const Cell* c = cell_of(arfcn);
+    const UplinkName n = uplink_name(static_cast<AirChannel>(chan_type), ts, fn, c != nullptr ? c->combination : 5);
     chan_type = n.chan_type;
     sub_slot = n.sub_slot;
   });
   return true;
+}
+
+std::optional<std::uint32_t> GsmtapBridge::paced_frame(std::uint16_t arfcn, std::uint32_t fn) const {
+  if (cells_.empty() || arfcn == cells_[0].arfcn || air_ == nullptr) return fn;
+  const AirCell* own = air_->cell(arfcn);
+  const AirCell* first = air_->cell(cells_[0].arfcn);
+  bool known = false;
+  for (const Cell& c : cells_) known = known || (c.arfcn == arfcn && c.numbered);
+  if (own == nullptr || first == nullptr || !known) return std::nullopt;
+  // Through the handset's frame: the same moment in the first cell's numbering.
+  const std::uint32_t hf = Air::kHyperframe;
+  return static_cast<std::uint32_t>((fn % hf + 2 * hf - own->fn_base + first->fn_base) % hf);
 }
 
 void GsmtapBridge::pace(std::uint32_t fn) {
@@ -175,13 +255,13 @@ std::optional<GsmtapBridge::Downlink> GsmtapBridge::parse(const std::uint8_t* p,
   return d;
 }
 
-void GsmtapBridge::number(std::uint32_t fn) {
+void GsmtapBridge::number(Cell& c, std::uint32_t fn) {
   // The handset's current frame becomes the network's frame of the newest block.
   const std::uint64_t now = handset_frame_() % Air::kHyperframe;
-  air_->set_fn_base(cell_arfcn_, static_cast<std::uint32_t>((fn + Air::kHyperframe - now) % Air::kHyperframe));
-  numbered_ = true;
-  // The network is at this frame now: the pacing counts from here.
-  if (config_.pacing) {
+  air_->set_fn_base(c.arfcn, static_cast<std::uint32_t>((fn + Air::kHyperframe - now) % Air::kHyperframe));
+  c.numbered = true;
+  // The network is at this frame now: the pacing counts from here (the first cell's numbering).
+  if (config_.pacing && &c == &cells_[0]) {
     paced_ = true;
     wall0_ = now_();
     fn0_ = fn;
@@ -189,59 +269,77 @@ void GsmtapBridge::number(std::uint32_t fn) {
 }
 
 void GsmtapBridge::take(const Downlink& d) {
-  blocks_[{d.fn, d.arfcn, d.ts}] = Waiting{d.kind, d.data, d.sub_slot};
-  while (blocks_.size() > kMaxBlocks) blocks_.erase(blocks_.begin());
+  blocks_[d.arfcn][{d.fn, d.ts}] = Waiting{d.kind, d.data, d.sub_slot};
+  // Over the bound (all cells together): the lowest frame of the cell holding most goes.
+  for (std::size_t n = waiting(); n > kMaxBlocks; --n) {
+    auto most = blocks_.begin();
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
+      if (it->second.size() > most->second.size()) most = it;
+    most->second.erase(most->second.begin());
+  }
 }
 
-void GsmtapBridge::prune(std::uint32_t newest) {
+void GsmtapBridge::prune(std::uint16_t arfcn, std::uint32_t newest) {
   // Kept: the frames from kKeepFrames before the newest block to a few after
   // it (datagrams of one batch may come slightly out of order); the rest is
   // gone from the air, also across the hyperframe's end.
   constexpr std::uint32_t kAhead = 64;
+  auto found = blocks_.find(arfcn);
+  if (found == blocks_.end()) return;
+  auto& blocks = found->second;
   const std::uint32_t oldest = (newest + Air::kHyperframe - kKeepFrames) % Air::kHyperframe;
   const std::uint32_t last = (newest + kAhead) % Air::kHyperframe;
-  auto at = [this](std::uint32_t fn) { return blocks_.lower_bound({fn, 0, 0}); };
+  auto at = [&blocks](std::uint32_t fn) { return blocks.lower_bound({fn, 0}); };
   if (oldest < last) {
-    blocks_.erase(blocks_.begin(), at(oldest));
-    blocks_.erase(at(last + 1), blocks_.end());
+    blocks.erase(blocks.begin(), at(oldest));
+    blocks.erase(at(last + 1), blocks.end());
   } else {
-    blocks_.erase(at(last + 1), at(oldest));
+    blocks.erase(at(last + 1), at(oldest));
   }
 }
 
 std::size_t GsmtapBridge::poll() {
-  if (rx_ < 0) return 0;
   std::size_t taken = 0;
-  std::optional<std::uint32_t> newest;  // of the attached cell, in arrival order
+  // The newest frame of each attached cell, in arrival order.
+  std::map<std::uint16_t, std::uint32_t> newest;
   std::uint8_t buf[512];
-  for (;;) {
-    ssize_t n = ::recv(rx_, buf, sizeof buf, 0);
-    if (n < 0) break;  // nothing more waiting (or the socket failed: nothing to take)
-    auto d = parse(buf, static_cast<std::size_t>(n));
-    if (!d) {
-      ++refused_;
-      continue;
+  for (const Rx& r : rx_) {
+    for (;;) {
+      ssize_t n = ::recv(r.fd, buf, sizeof buf, 0);
+      if (n < 0) break;  // nothing more waiting (or the socket failed: nothing to take)
+      auto d = parse(buf, static_cast<std::size_t>(n));
+      // Blocks of a cell not attached have no receiver here (and would only fill the memory).
+      if (!d || (!cells_.empty() && cell_of(d->arfcn) == nullptr)) {
+        ++refused_;
+        continue;
+      }
+      take(*d);
+      newest[d->arfcn] = d->fn;
+      ++taken;
     }
-    take(*d);
-    if (d->arfcn == cell_arfcn_) newest = d->fn;
-    ++taken;
   }
-  if (newest) prune(*newest);
-  // Datagrams may have waited in the socket since it was opened: the newest
-  // one, not the first, tells where the network is now.
-  if (air_ != nullptr && !numbered_ && newest) number(*newest);
+  for (const auto& [arfcn, fn] : newest) {
+    prune(arfcn, fn);
+    // Datagrams may have waited in the socket since it was opened: the newest
+    // one, not the first, tells where the network is now.
+    Cell* c = cell_of(arfcn);
+    if (air_ != nullptr && c != nullptr && !c->numbered) number(*c, fn);
+  }
   return taken;
 }
 
 std::optional<std::vector<std::uint8_t>> GsmtapBridge::block(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn,
                                                              AirChannel& kind) {
   poll();
-  pace((fn + 4) % Air::kHyperframe);  // the end of the block's last frame
+  // The end of the block's last frame (a cell not numbered yet has nothing to hear).
+  if (auto at = paced_frame(arfcn, (fn + 4) % Air::kHyperframe)) pace(*at);
   poll();
+  auto found = blocks_.find(arfcn);
+  if (found == blocks_.end()) return std::nullopt;
   // A network may stamp a block with any of its four frames.
   for (std::uint32_t k = 0; k < 4; ++k) {
-    auto it = blocks_.find({(fn + k) % Air::kHyperframe, arfcn, ts});
-    if (it == blocks_.end()) continue;
+    auto it = found->second.find({(fn + k) % Air::kHyperframe, ts});
+    if (it == found->second.end()) continue;
     kind = it->second.kind;
     last_sub_slot_ = it->second.sub_slot;
     // Kept: the same block may be asked for again (a compare with an earlier
@@ -307,13 +405,18 @@ std::vector<std::uint8_t> GsmtapBridge::uplink_datagram(std::uint16_t arfcn, std
 bool GsmtapBridge::send(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
                         const std::vector<std::uint8_t>& data) {
   if (tx_ < 0 || arfcn > 1023 || ts > 7 || data.empty() || data.size() > 23) return false;
-  pace((fn + 1) % Air::kHyperframe);  // the end of the frame it is sent in: never ahead of the network
+  // Only to the base station of the cell it is sent on (the first cell's before any is attached).
+  const Cell* c = cell_of(arfcn);
+  const std::string& address = c != nullptr ? c->uplink_address : config_.uplink_address;
+  const std::uint16_t port = c != nullptr ? c->uplink_port : config_.uplink_port;
+  // The end of the frame it is sent in: never ahead of the network.
+  if (auto at = paced_frame(arfcn, (fn + 1) % Air::kHyperframe)) pace(*at);
   const auto g = uplink_datagram(arfcn, ts, fn % Air::kHyperframe, kind, data, config_.uplink_signal_dbm,
-                                 config_.uplink_snr, combination_);
+                                 config_.uplink_snr, c != nullptr ? c->combination : 5);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_port = htons(config_.uplink_port);
-  if (!address_of(config_.uplink_address, a.sin_addr)) return false;
+  a.sin_port = htons(port);
+  if (!address_of(address, a.sin_addr)) return false;
   if (::sendto(tx_, g.data(), g.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a) !=
       static_cast<ssize_t>(g.size()))
     return false;

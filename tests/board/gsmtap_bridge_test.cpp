@@ -163,6 +163,79 @@ TEST_F(Bridge, NewestOfTheFirstBlocksNumbersTheFrames) {
   EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 1104u);
 }
 
+// A second cell with a base station of its own: heard on its own downlink
+// socket, told apart by ARFCN, its frames numbered by its own blocks (each base
+// station counts its own), its uplink sent to its own base station only.
+TEST_F(Bridge, FurtherCellHasItsOwnDownlinkNumberingAndUplink) {
+  GsmtapFixture second;  // the second cell's base station
+  ASSERT_TRUE(second.ok());
+  GsmtapBridge::Link link;
+  link.downlink_address = "127.0.0.1";
+  link.downlink_port = 0;  // a socket of its own on a free port
+  link.uplink_address = "127.0.0.1";
+  link.uplink_port = second.port();
+  std::string error;
+  ASSERT_TRUE(bridge_.attach(air_, AirCell{70, 21, 0, -80, 0, 5}, link, &error)) << error;
+  const std::uint16_t port70 = bridge_.downlink_port(70);
+  ASSERT_NE(port70, 0);
+  EXPECT_NE(port70, bridge_.downlink_port(62));
+  EXPECT_EQ(bridge_.downlink_port(62), bridge_.downlink_port());
+  EXPECT_EQ(bridge_.downlink_port(71), 0);
+  EXPECT_FALSE(bridge_.numbered());
+
+  // Each base station at its own frame number in the same handset frame 100.
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, 2 * 51 + 2, 1, kSi3)));
+  EXPECT_EQ(bridge_.poll(), 1u);
+  EXPECT_TRUE(bridge_.numbered(62));
+  EXPECT_FALSE(bridge_.numbered(70));
+  EXPECT_FALSE(bridge_.numbered());
+  ASSERT_TRUE(net_.send_to(port70, GsmtapFixture::downlink(70, 0, 9000 * 51 + 2, 1, kSi3)));
+  EXPECT_EQ(bridge_.poll(), 1u);
+  EXPECT_TRUE(bridge_.numbered());
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(62), 100), 2u * 51 + 2);
+  EXPECT_EQ(board::Air::frame_number(*air_.cell(70), 100), 9000u * 51 + 2);
+  // Each block on its own ARFCN only.
+  EXPECT_TRUE(air_.receive(70, 0, 9000 * 51 + 2));
+  EXPECT_FALSE(air_.receive(62, 0, 9000 * 51 + 2));
+  EXPECT_FALSE(air_.receive(70, 0, 2 * 51 + 2));
+  EXPECT_TRUE(air_.receive(62, 0, 2 * 51 + 2));
+
+  // The uplink of each cell to its own base station.
+  air_.transmit(70, 0, 9000 * 51 + 20, AirChannel::kRach, {0x05});
+  air_.transmit(62, 0, 2 * 51 + 20, AirChannel::kRach, {0x06});
+  const auto to70 = second.received();
+  const auto to62 = net_.received();
+  ASSERT_EQ(to70.size(), 1u);
+  ASSERT_EQ(to62.size(), 1u);
+  EXPECT_EQ(to70[0].at(5), 70);
+  EXPECT_EQ(to70[0].back(), 0x05);
+  EXPECT_EQ(to62[0].at(5), 62);
+  EXPECT_EQ(to62[0].back(), 0x06);
+}
+
+// A downlink block of a carrier no cell is attached to has no receiver: it is
+// refused (and takes no room); the same ARFCN cannot be attached twice.
+TEST_F(Bridge, BlocksOfAnUnattachedCarrierAreRefused) {
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(63, 0, 2, 1, kSi3)));
+  ASSERT_TRUE(net_.send_to(bridge_.downlink_port(), GsmtapFixture::downlink(62, 0, 2, 1, kSi3)));
+  EXPECT_EQ(bridge_.poll(), 1u);
+  EXPECT_EQ(bridge_.refused(), 1u);
+  EXPECT_EQ(bridge_.waiting(), 1u);
+  GsmtapBridge::Link link;
+  link.downlink_address = "127.0.0.1";
+  link.downlink_port = bridge_.downlink_port();
+  link.uplink_address = "127.0.0.1";
+  std::string error;
+  EXPECT_FALSE(bridge_.attach(air_, AirCell{62, 7, 0, -70, 0, 5}, link, &error));
+  EXPECT_NE(error.find("attached twice"), std::string::npos) << error;
+  link.uplink_address = "not-an-address";
+  EXPECT_FALSE(bridge_.attach(air_, AirCell{64, 7, 0, -70, 0, 5}, link, &error));
+  EXPECT_NE(error.find("bad uplink address"), std::string::npos) << error;
+  link.uplink_address = "127.0.0.1";
+  EXPECT_FALSE(bridge_.attach(air_, AirCell{64, 64, 0, -70, 0, 5}, link, &error));  // BSIC out of range
+  EXPECT_EQ(air_.cell(64), nullptr);
+}
+
 // What a virtual base station reads from an uplink datagram to find its logical
 // channel: the GSMTAP channel type (0x80: the SACCH of it) and sub-slot. The
 // frames are the uplink's (GSM 05.02 clause 7 table 5): a 51-multiframe
@@ -222,7 +295,16 @@ TEST(BridgeUplinkName, ChannelAndSubSlotOfTheUplinkFrame) {
 
 TEST_F(Bridge, WaitingBlocksAreBounded) {
   // More blocks than the bound within the frames kept (every timeslot of many
-  // carriers), in batches the socket's receive buffer holds.
+  // cells), in batches the socket's receive buffer holds.
+  GsmtapBridge::Link link;
+  link.downlink_address = "127.0.0.1";
+  link.downlink_port = bridge_.downlink_port();
+  link.uplink_address = "127.0.0.1";
+  link.uplink_port = net_.port();
+  for (std::uint16_t arfcn = 0; arfcn <= 5; ++arfcn) {
+    std::string error;
+    ASSERT_TRUE(bridge_.attach(air_, AirCell{arfcn, 7, 0, -70, 0, 5}, link, &error)) << error;
+  }
   for (std::uint32_t i = 0; i < GsmtapBridge::kMaxBlocks + 10; ++i) {
     const auto arfcn = static_cast<std::uint16_t>(i / (8 * 100));
     const auto ts = static_cast<std::uint8_t>(i % 8);
@@ -285,6 +367,58 @@ TEST(BridgePacing, WaitsForTheWallTimeOfEachFrame) {
   w.pace(1);
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_EQ(waits[0], 2 * nanoseconds(4'615'385));
+}
+
+// The run is paced by the first cell's numbering: a block or an uplink burst
+// of a further cell waits for the wall time of the same handset frame, whatever
+// that cell's own frame number; a cell not numbered yet is not waited for.
+TEST(BridgePacing, FurtherCellIsPacedOnTheFirstCellsClock) {
+  using namespace std::chrono;
+  GsmtapFixture net;
+  ASSERT_TRUE(net.ok());
+  GsmtapBridge b;
+  GsmtapBridge::Config c;
+  c.downlink_address = "127.0.0.1";
+  c.downlink_port = 0;
+  c.uplink_address = "127.0.0.1";
+  c.uplink_port = net.port();
+  ASSERT_TRUE(b.open(c));
+  const GsmtapBridge::TimePoint t0{};
+  GsmtapBridge::TimePoint now = t0 + seconds(5);
+  std::vector<nanoseconds> waits;
+  b.set_clock([&] { return now; },
+              [&](GsmtapBridge::TimePoint until) {
+                waits.push_back(until - now);
+                now = until;
+              });
+  std::uint64_t frame = 0;
+  b.set_handset_frame([&] { return frame; });
+  board::Air air;
+  ASSERT_TRUE(b.attach(air, AirCell{62, 7, 0, -70, 0, 5}));
+  GsmtapBridge::Link link;
+  link.downlink_address = "127.0.0.1";
+  link.downlink_port = b.downlink_port();
+  link.uplink_address = "127.0.0.1";
+  link.uplink_port = net.port();
+  ASSERT_TRUE(b.attach(air, AirCell{70, 21, 0, -80, 0, 5}, link));
+  // Cell 70 not numbered yet: its blocks are not waited for.
+  AirChannel k{};
+  EXPECT_FALSE(b.block(70, 0, 500, k));
+  EXPECT_TRUE(waits.empty());
+  // Handset frame 0: 62 at its frame 1000 (the pacing starts there), 70 at 300,000.
+  ASSERT_TRUE(net.send_to(b.downlink_port(), GsmtapFixture::downlink(62, 0, 1000, 1, kSi3)));
+  ASSERT_TRUE(net.send_to(b.downlink_port(), GsmtapFixture::downlink(70, 0, 300'000, 1, kSi3)));
+  b.poll();
+  ASSERT_TRUE(b.numbered());
+  // Cell 70's block of frames 300,010-300,013 ends with handset frame 14: 14 frames later.
+  EXPECT_FALSE(b.block(70, 0, 300'010, k));
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(waits[0], 14 * nanoseconds(4'615'385));
+  // Its uplink burst in frame 300,020 goes at the end of handset frame 20: 7 frames after 14.
+  air.transmit(70, 0, 300'020, AirChannel::kRach, {0x05});
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(waits[1], 7 * nanoseconds(4'615'385));
+  EXPECT_EQ(net.received().size(), 1u);
 }
 
 TEST(BridgeOpen, BadAddressIsRefusedWithItsReason) {

@@ -5,6 +5,12 @@
 // downlink address is bound as it is (a loopback fixture), a multicast one is
 // joined on the configured interface.
 //
+// Several cells: each further cell is attached with the base station's own
+// downlink and uplink (a virtual base station per cell, each on groups or
+// ports of its own); its blocks are told apart by ARFCN, its frames numbered
+// by its own first blocks, and the uplink of an ARFCN goes to that cell's
+// base station only.
+//
 // Every datagram is outside input: only GSMTAP version 2, type Um, downlink,
 // timeslot 0..7, a header inside the datagram and a 23-byte block enter; the
 // rest is counted as refused. A block can be heard as often as it is asked for
@@ -36,7 +42,7 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "board/air.h"
@@ -79,11 +85,24 @@ class GsmtapBridge {
   // Opens both sockets; false (with the reason) when one cannot be set up.
   bool open(const Config& config, std::string* error = nullptr);
   void close();
-  bool is_open() const { return rx_ >= 0; }
-  std::uint16_t downlink_port() const { return bound_port_; }
+  bool is_open() const { return !rx_.empty(); }
+  std::uint16_t downlink_port() const { return rx_.empty() ? 0 : rx_[0].port; }
+  // The port an attached cell's downlink is bound to (0: no such cell).
+  std::uint16_t downlink_port(std::uint16_t arfcn) const;
 
   // Adds the cell to `air` and installs the bridge as its downlink source and uplink sink.
   bool attach(Air& air, const AirCell& cell);
+  // Where a further cell's base station is heard and reached.
+  struct Link {
+    std::string downlink_address = "239.193.23.1";
+    std::uint16_t downlink_port = kPort;
+    std::string uplink_address = "239.193.23.2";
+    std::uint16_t uplink_port = kPort;
+  };
+  // Adds a further cell (after the first, on the same air): its downlink joined unless
+  // one already open carries it; false (with the reason) for a bad or unknown ARFCN or
+  // a downlink or uplink that cannot be set up.
+  bool attach(Air& air, const AirCell& cell, const Link& link, std::string* error = nullptr);
 
   void set_clock(Clock now, Wait wait) {
     now_ = std::move(now);
@@ -104,11 +123,12 @@ class GsmtapBridge {
   bool send(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirChannel kind,
             const std::vector<std::uint8_t>& data);
 
-  // Whether a block of the attached cell has numbered its frames.
-  bool numbered() const { return numbered_; }
+  // Whether a block of every attached cell has numbered its frames (of one cell: numbered(arfcn)).
+  bool numbered() const;
+  bool numbered(std::uint16_t arfcn) const;
   std::size_t refused() const { return refused_; }
   std::size_t sent() const { return sent_; }
-  std::size_t waiting() const { return blocks_.size(); }
+  std::size_t waiting() const;
 
   // Parses one datagram; nullopt when it is not a whole downlink Um block.
   struct Downlink {
@@ -135,22 +155,39 @@ class GsmtapBridge {
                                                    std::uint8_t combination = 5);
 
  private:
+  struct Cell {
+    std::uint16_t arfcn;
+    std::uint8_t combination;
+    bool numbered;
+    std::size_t rx;  // the downlink socket it is heard on
+    std::string uplink_address;
+    std::uint16_t uplink_port;
+  };
+  struct Rx {
+    int fd;
+    std::string address;
+    std::uint16_t port;  // as bound (the one asked for, or the free one given)
+  };
+  bool open_downlink(const std::string& address, std::uint16_t port, std::string* error);
+  Cell* cell_of(std::uint16_t arfcn);
+  // A frame number of the cell on `arfcn` in the first cell's numbering, which the
+  // pacing follows; nullopt while the cell's frames are not numbered yet.
+  std::optional<std::uint32_t> paced_frame(std::uint16_t arfcn, std::uint32_t fn) const;
   void take(const Downlink& d);
-  void number(std::uint32_t fn);
-  void prune(std::uint32_t newest);
+  void number(Cell& c, std::uint32_t fn);
+  void prune(std::uint16_t arfcn, std::uint32_t newest);
   Config config_;
-  int rx_ = -1, tx_ = -1;
-  std::uint16_t bound_port_ = 0;
+  std::vector<Rx> rx_;
+  int tx_ = -1;
   Air* air_ = nullptr;
-  std::uint16_t cell_arfcn_ = 0;
-  std::uint8_t combination_ = 5;
-  bool numbered_ = false;
+  std::vector<Cell> cells_;  // the first one's numbering paces the run
   struct Waiting {
     AirChannel kind;
     std::array<std::uint8_t, 23> data;
     std::uint8_t sub_slot;
   };
-  std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint8_t>, Waiting> blocks_;  // keyed (fn, arfcn, ts)
+  // Per ARFCN (each base station numbers its own frames), keyed (fn, ts).
+  std::map<std::uint16_t, std::map<std::pair<std::uint32_t, std::uint8_t>, Waiting>> blocks_;
   std::uint8_t last_sub_slot_ = 0;  // of the block handed out last (for the capture)
   std::size_t refused_ = 0, sent_ = 0;
   Clock now_;

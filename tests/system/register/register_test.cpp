@@ -173,6 +173,22 @@ TEST_F(Register, BadOptionsAndNetworkFilesAreRefusedWithAMessage) {
       {"--air osmo:level=-121", 2, "--air: bad item 'level=-121'"},
       {"--air osmo:arfcn=", 2, "--air: bad item 'arfcn='"},
       {"--air osmo:ci=1", 2, "--air: bad item 'ci=1'"},
+      // Several cells: ';' between them, each ARFCN once, a further cell with its own ARFCN.
+      {"--air 'osmo:arfcn=868;arfcn=868'", 2, "--air: ARFCN 868 given for two cells"},
+      {"--air 'osmo:arfcn=868;bsic=62'", 2, "--air: a further cell needs its arfcn"},
+      {"--air 'osmo:arfcn=868;'", 2, "--air: an empty cell"},
+      {"--air 'osmo:;arfcn=870'", 2, "--air: an empty cell"},
+      {"--air 'osmo:arfcn=1;arfcn=2;arfcn=3;arfcn=4;arfcn=5;arfcn=6;arfcn=7;arfcn=8;arfcn=9'", 2,
+       "--air: at most 8 cells"},
+      // Timed levels and the cell's own base station.
+      {"--air osmo:level@soon=-90", 2,
+       "--air: bad item 'level@soon=-90': duration 'soon' does not start with a number"},
+      {"--air osmo:level@10s=-121", 2, "--air: bad item 'level@10s=-121'"},
+      {"--air osmo:level@10s=-90,level@10000ms=-80", 2, "--air: two levels at the same time"},
+      {"--air osmo:down=239.193.23.3", 2, "--air: bad item 'down=239.193.23.3'"},
+      {"--air osmo:up=239.193.23.4:0", 2, "--air: bad item 'up=239.193.23.4:0'"},
+      {"--air osmo:up=host:4729", 2, "--air: bad item 'up=host:4729'"},
+      {"--air osmo:up=239.193.23.4:4731,up=239.193.23.4:4731", 2, "--air: 'up' given twice"},
       {"--air osmo: --net " + (dir_ / "card.txt").string(), 2, "--air and --net are two networks: give one"},
   };
   for (const Case& c : cases) {
