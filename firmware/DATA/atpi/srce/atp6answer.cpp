@@ -260,6 +260,11 @@ void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks) {
   atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, vp_Ticks);
 }
 
+void atp6_StopWait() {
+  v_atp_WaitOp = 0;
+  atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
+}
+
 t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
   v_atp_WaitOp = 0;
   atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A failing standard command ends the line with ERROR; what follows it does not run.
         SeqCase{"FailureStopsTheLine",
                 {{"AT*PROPRIETARYX;+XYZ;*CHECKSTATE", k_X + ERROR},
-                 {"AT+CMEE=1;+BLUETH=?;*PROPRIETARYX", ERROR},
+                 {"AT+CMEE=1;+GPRSCELL?;*PROPRIETARYX", ERROR},
                  {"AT*CHECKSTATE;+CMEE=7;+CMEE=2", shown("ATP state: IDLE") + ERROR},
                  {"AT+CMEE?", shown("+CMEE: 1") + OK}}},
         // A line the splitter refuses goes to the parser unchanged, which reports it.
