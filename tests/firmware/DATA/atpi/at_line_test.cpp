@@ -104,6 +104,19 @@ TEST(AtLine, BackSpaceEditsTheLine) {
   EXPECT_EQ(pc.line("AT"), OK) << "E0 ran: no echo";
 }
 
+// Lines typed before the previous one is answered wait for it and run in their order, each with
+// its one final result; none is dropped unanswered or refused for coming early.
+TEST(AtLine, LinesTypedAtOnceRunInTurn) {
+  AtLine pc;
+  const std::string lines = "AT+CMEE?\rATE0\rAT+CMEE=2\rAT+CMEE?\r";
+  const std::string a = pc.raw(lines, board::from_ms(800));
+  ASSERT_EQ(a.substr(0, lines.size()), lines) << "the echo of what was typed";
+  EXPECT_EQ(a.substr(lines.size()), "\r\n+CMEE: 0\r\n" + OK + OK + OK + "\r\n+CMEE: 2\r\n" + OK);
+  // A line refused as too long among them answers ERROR in its turn.
+  const std::string more = "AT+CMEE=1\rAT+" + std::string(360, 'X') + "\rAT+CMEE?\r";
+  EXPECT_EQ(pc.raw(more, board::from_ms(800)), OK + ERROR + "\r\n+CMEE: 1\r\n" + OK);
+}
+
 TEST(AtLine, LineOf349CharactersIsRefused) {
   AtLine pc;
   const std::string fits = "AT" + std::string(345, ' ');  // 348 with its CR
