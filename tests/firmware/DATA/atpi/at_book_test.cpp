@@ -474,3 +474,28 @@ TEST(AtBook, DialFromAnEntryRefusals) {
   EXPECT_EQ(b.pc.answer("ATD>SM2;"), OK);
   EXPECT_EQ(called_number(b.pc.rig, true), "0123456");
 }
+
+// D> on the handset's phonebook store ("ME"): by storage and index, and by name once +CPBS
+// selected it; a free record is not found.
+TEST(AtBook, DialFromAHandsetPhonebookEntry) {
+  Book b;
+  run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
+                   {"AT+CPBW=2,\"5551234\",129,\"Carl\"", info("+CPBW: 2") + OK},
+                   {"AT+CPBW=4,\"+4930777\",145,\"Dora\"", info("+CPBW: 4") + OK},
+                   {"AT+CMEE=1", OK},
+                   {"ATD>ME3;", cme(22)},
+                   {"ATD>ME301;", cme(21)}});
+  power_rig::record_process(PROCESS_SPC);
+  struct Case {
+    const char* line;
+    const char* number;
+  };
+  for (const Case& c : {Case{"ATD>ME2;", "5551234"}, Case{"ATD>\"dora\";", "+4930777"}, Case{"ATD>4;", "+4930777"}}) {
+    b.pc.rig.clear();
+    EXPECT_EQ(b.pc.answer(c.line), OK) << c.line;
+    EXPECT_EQ(called_number(b.pc.rig, true), c.number) << c.line;
+    // The connection is asked for again and accepted: command lines once more.
+    b.pc.rig.run_for(board::from_ms(5500));
+    EXPECT_EQ(b.pc.answer("AT"), OK) << c.line;
+  }
+}
