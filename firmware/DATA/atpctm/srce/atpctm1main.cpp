@@ -195,6 +195,9 @@ void AddCharacter(u8 c) {
       LineComplete();
     } else {
       n = s;  // a CR without "AT": nothing to run
+      // A line begun when the buffer was full (not even its "AT" kept): refused at once.
+      if (v_atpctm_LineTooLong) SendLineTooLong();
+      v_atpctm_LineTooLong = false;
     }
     return;
   }

@@ -128,4 +128,23 @@ TEST(AtCustom, ProprietaryZWaitsForTheClassSwitch) {
   EXPECT_EQ(pc.answer("AT"), OK);
 }
 
+// Lines typed while a sequence waits fill the command buffer (600 octets): those that fit wait
+// and run in their turn; one that finds the buffer full is refused in its turn with ERROR; the
+// ones after it still fit once it is refused, and run.
+TEST(AtCustom, LinesBeyondTheBufferAreRefusedInTheirTurn) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_SPN);
+  pc.rig.settle();
+  EXPECT_EQ(pc.answer("AT*PROPRIETARYZ"), shown("*PROPRIETARYZ command received"));
+  const std::string wide = "AT" + std::string(240, ' ') + "+CMEE?\r";  // 249 octets
+  ASSERT_EQ(wide.size(), 249u);
+  pc.raw(wide + wide + wide + "AT+CMEE?\r");
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_ERR, {16, 1});
+  pc.rig.run_for(board::from_ms(800));
+  const std::string cmee = shown("+CMEE: 0") + OK;
+  EXPECT_EQ(g_pc, ERROR + cmee + cmee + ERROR + cmee);
+  EXPECT_EQ(pc.answer("AT"), OK);
+}
+
 }  // namespace
