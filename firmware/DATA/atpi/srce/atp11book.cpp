@@ -881,7 +881,7 @@ u8 atp5_29DirectDialCommand() {
       if (*p < '0' || *p > '9' || v > 9999) return atp5_117ReturnCMEError(21);
       v = v * 10 + static_cast<u32>(*p - '0');
     }
-    if (v == 0) return atp5_117ReturnCMEError(21);
+    if (v == 0 || v > 0xFFFF) return atp5_117ReturnCMEError(21);
     v_atp_DialIndex = static_cast<u16>(v);
   } else {
     const std::size_t n = std::strlen(v_Entry);

@@ -461,6 +461,8 @@ TEST(AtBook, DialFromAnEntryRefusals) {
   run_steps(b.pc, {{"AT+CMEE=1", OK},
                    {"ATD>SM11;", cme(21)},
                    {"ATD>0;", cme(21)},
+                   {"ATD>65538;", cme(21)} /* past any index, not entry 2 again */,
+                   {"ATD>SM999999;", cme(21)} /* more digits than an index has */,
                    {"ATD>SM3;", cme(22)} /* a free entry */,
                    {"ATD>\"Bob\";", cme(22)},
                    {"ATD>\"Ali\";", cme(22)} /* a name is the whole name */,
