@@ -8,7 +8,10 @@ command ("AT") its OK:
 
 1. A cell without GPRS (a `cell` line without gprs=): AT+CGATT=1 is refused at
    once by the network supervisor (27.007 +CME ERROR: 3, operation not allowed) and
-   AT*PROPRIETARYZ, which asks the same class change, ends with ERROR; both within 10 s.
+   AT*PROPRIETARYZ, which asks the same class change, ends with ERROR; both within 10 s. The
+   handset's organiser and call logs are stand-ins that answer nothing: AT+LOXE=1 ends at the
+   parser's limit (180 s) with +CME ERROR: 100, and the next request the user interface serves
+   (AT+FSIF?, the media files' status) is still answered (+FSIF: ..., OK) within 10 s.
 2. An SGSN that never answers the attach (`gprs-attach silent`): AT+CGATT=1 and ATD*99# get
    their error within T3310's five periods (3GPP TS 24.008 4.7.3.1.5: 5 x 15 s) and a margin.
 3. An SGSN that never answers the context (`pdp-context silent`): AT+CGACT=1,1 gets its
@@ -119,6 +122,9 @@ def main():
         r.command("AT*PROPRIETARYZ", re.compile(r"\r\nERROR\r\n$"), 10.0)
         r.next_command_answers()
         r.command("AT+CGATT?", re.compile(r"\r\n\+CGATT: 0\r\n\r\nOK\r\n$"), 5.0)
+        r.command("AT+LOXE=1", re.compile(r"\r\n\+CME ERROR: 100\r\n$"), 180.0 + 15.0)
+        r.command("AT+FSIF?", re.compile(r"\r\n\+FSIF: [^\r\n]+\r\n\r\nOK\r\n$"), 10.0)
+        r.next_command_answers()
         r.stop()
 
         r = Run(work, "silent-attach", handset, [CELL + GPRS, "subscriber card", "gprs-attach silent"], failures)

@@ -47,7 +47,8 @@ inline constexpr u16 MAPI_ATPCTM_OUTGOING_MESSAGE_IND = 0x3503, MAPI_ATPCTM_CMD_
                      MAPI_ATPCTM_CONNECT_TIMER = 0x351E, MAPI_ATPCTM_CMD_COMPLETE_REQ = 0x3520,
                      MAPI_ATPCTM_S1_RESET_TIMER = 0x3526, MAPI_ATPCTM_SEND_STRING_REQ = 0x3528,
                      MAPI_ATPCTM_BYTE_COUNT_TIMER = 0x352E, MAPI_ATPCTM_DEMO_OP_TYPE_IND = 0x3533,
-                     MAPI_ATPCTM_SEQUENCE_TIMER = 0x3536, MAPI_ATPCTM_MAX_OP_TYPE_IND = 0x353B;
+                     MAPI_ATPCTM_SEQUENCE_TIMER = 0x3536, MAPI_ATPCTM_MAX_OP_TYPE_IND = 0x353B,
+                     MAPI_ATPCTM_TAKE_TIMER = 0x353E;
 
 // The wrapper of every message the parser sends: the routing fields, then the
 // whole message to send (its own kernel header first).

@@ -9,9 +9,11 @@
 // The PC's characters are collected into command lines: characters before
 // "AT" or "A/" are skipped (V.250), the back-space character removes one, a
 // line of ATP_LINE_REFUSED characters or more answers ERROR. A line found is
-// run by the parser once the user interface allowed it; the next one waits in
-// the buffer until then. During an SMS text entry the characters are only the
-// parser's: the buffer ignores them until Ctrl-Z or ESC.
+// run by the parser once the user interface allowed it; lines typed meanwhile
+// (while a line waits for that answer or a custom sequence runs) wait in the
+// buffer, in their order, and each is run in its turn with its own final
+// result: none is dropped unanswered. During an SMS text entry the characters
+// are only the parser's: the buffer ignores them until Ctrl-Z or ESC.
 #include <cstring>
 
 #include "atpctm.h"
@@ -43,11 +45,22 @@ struct t_atpctm_AtpConf {
 };
 t_atpctm_AtpConf s_atpctm_AtpConf;
 
-u8 a_atpctm_ReceivedCommand[ATP_LINE_MAX];
-bool v_atpctm_LineTooLong = false;  // characters were dropped since the line began
+// The command buffer: the complete lines waiting their turn, then the line being typed (from
+// v_atpctm_LineStart). A line refused as too long waits as the two octets "A", 0: its ERROR
+// comes in its turn.
+constexpr u16 k_BufferMax = 600;
+u8 a_atpctm_ReceivedCommand[k_BufferMax];
+u16 v_atpctm_LineStart = 0;
+bool v_atpctm_LineTooLong = false;  // characters of the line being typed were dropped
 u8 a_atpctm_ATCmdString[ATP_LINE_MAX];
 u16 v_atpctm_ATCmdLength = 0;
 bool v_atpctm_LineWaiting = false;  // a line waits for the user interface's answer
+// A line went to the parser, which has not asked for it yet: the next line waits until it has
+// (a line reaching the parser while its permission request is pending would be refused), or
+// at most k_TakeTicks (a line the parser dropped, in online data or at the link's end).
+bool v_atpctm_ParserTakes = false;
+constexpr u32 k_TakeTicks = 14;  // 129 ms, the command-abort time
+t_TimerID TakeTimer() { return Rtk_TimerId(Rtk_Identity(0, PROCESS_ATPCTM), MAPI_ATPCTM_TAKE_TIMER); }
 // 0 none, 1 an incoming call's request waits to be asked, 2 a command line's.
 u8 v_atpctm_PermissionToAsk = 0;
 // The pending answer is for the parser's incoming-call request (else for a line of ours).
@@ -113,74 +126,94 @@ void SendLineTooLong() {
 
 void ClearBuffer() {
   v_atpctm_ReceivedCommandLength = 0;
+  v_atpctm_LineStart = 0;
   v_atpctm_LineTooLong = false;
+}
+
+// The first vp_Length octets of the buffer (its first waiting line) are taken out.
+void CutFront(u16 vp_Length) {
+  u16& n = v_atpctm_ReceivedCommandLength;
+  std::memmove(a_atpctm_ReceivedCommand, a_atpctm_ReceivedCommand + vp_Length, n - vp_Length);
+  n = static_cast<u16>(n - vp_Length);
+  v_atpctm_LineStart = static_cast<u16>(v_atpctm_LineStart - vp_Length);
 }
 
 bool IsA(u8 c) { return c == 'A' || c == 'a'; }
 bool IsT(u8 c) { return c == 'T' || c == 't'; }
 
-// atpctm1_102FindATCommand: the buffer always begins a line ("A", "A/", "AT..."); a line is
-// complete with "A/" or with a CR behind "AT".
+// atpctm1_102FindATCommand: the first complete line waiting ("A/", or "AT..." up to its CR)
+// is cut out of the buffer (the rest moves to the front) and asked for, unless a line or a
+// sequence still runs.
 void atpctm1_102FindATCommand() {
-  if (v_atpctm_LineWaiting || v_atpctm_SeqRunning) return;
-  const u16 n = v_atpctm_ReceivedCommandLength;
-  const u8* b = a_atpctm_ReceivedCommand;
-  if (n < 2 || !IsA(b[0])) return;
-  if (b[1] == '/') {
-    v_atpctm_ATCmdLength = 2;
-  } else {
-    if (n == 0 || b[n - 1] != s_atpctm_AtpConf.v_CR) return;
-    if (v_atpctm_LineTooLong || n >= ATP_LINE_REFUSED) {
-      ClearBuffer();
+  while (!v_atpctm_LineWaiting && !v_atpctm_SeqRunning && !v_atpctm_ParserTakes && v_atpctm_LineStart >= 2) {
+    const u8* b = a_atpctm_ReceivedCommand;
+    if (b[1] == 0) {  // a line refused as too long
+      CutFront(2);
       SendLineTooLong();
-      return;
+      continue;
     }
-    v_atpctm_ATCmdLength = n;
+    u16 v_Length = 2;
+    if (b[1] != '/') {
+      while (v_Length < v_atpctm_LineStart && b[v_Length - 1] != s_atpctm_AtpConf.v_CR) ++v_Length;
+    }
+    std::memcpy(a_atpctm_ATCmdString, b, v_Length);
+    v_atpctm_ATCmdLength = v_Length;
+    CutFront(v_Length);
+    v_atpctm_LineWaiting = true;
+    if (v_atpctm_PermissionWaited)
+      v_atpctm_PermissionToAsk = 2;
+    else
+      AskPermissionForLine();
   }
-  std::memcpy(a_atpctm_ATCmdString, b, v_atpctm_ATCmdLength);
-  ClearBuffer();
-  v_atpctm_LineWaiting = true;
-  if (v_atpctm_PermissionWaited)
-    v_atpctm_PermissionToAsk = 2;
-  else
-    AskPermissionForLine();
+}
+
+// The line being typed is complete (from v_atpctm_LineStart to the end of the buffer).
+void LineComplete() {
+  v_atpctm_LineStart = v_atpctm_ReceivedCommandLength;
+  v_atpctm_LineTooLong = false;
+  atpctm1_102FindATCommand();
 }
 
 // One character of the PC outside an SMS text entry.
 void AddCharacter(u8 c) {
   u16& n = v_atpctm_ReceivedCommandLength;
   u8* b = a_atpctm_ReceivedCommand;
-  // A complete line waits for its turn (a line or a sequence still runs): what the PC types
-  // behind it is not taken, so that lines never run merged.
-  if (n > 0 && b[n - 1] == s_atpctm_AtpConf.v_CR && (v_atpctm_LineWaiting || v_atpctm_SeqRunning)) return;
+  const u16 s = v_atpctm_LineStart;
+  const u16 k = static_cast<u16>(n - s);  // characters of the line being typed
   if (c == s_atpctm_AtpConf.v_BackSpace) {
-    if (n > 0 && !v_atpctm_LineTooLong) --n;
+    if (k > 0 && !v_atpctm_LineTooLong) --n;
     return;
   }
   if (c == s_atpctm_AtpConf.v_CR) {
-    if (n >= 2 && IsA(b[0]) && IsT(b[1])) {
-      if (n < ATP_LINE_MAX)
-        b[n++] = c;
-      else
-        v_atpctm_LineTooLong = true;
-      atpctm1_102FindATCommand();
+    if (k >= 2 && IsA(b[s]) && IsT(b[s + 1])) {
+      if (v_atpctm_LineTooLong || k + 1u >= ATP_LINE_REFUSED) {
+        n = s;  // refused: its ERROR waits its turn
+        b[n++] = 'A';
+        b[n++] = 0;
+      } else {
+        b[n++] = c;  // room for the CR is always kept
+      }
+      LineComplete();
     } else {
-      ClearBuffer();  // a CR without "AT": nothing to run
+      n = s;  // a CR without "AT": nothing to run
+      // A line begun when the buffer was full (not even its "AT" kept): refused at once.
+      if (v_atpctm_LineTooLong) SendLineTooLong();
+      v_atpctm_LineTooLong = false;
     }
     return;
   }
   // Characters before "AT" or "A/" are skipped.
-  if (n == 0 && !IsA(c)) return;
-  if (n == 1 && !IsT(c) && c != '/') {
-    n = IsA(c) ? 1 : 0;
+  if (k == 0 && !IsA(c)) return;
+  if (k == 1 && !IsT(c) && c != '/') {
+    n = IsA(c) ? static_cast<u16>(s + 1) : s;
     return;
   }
-  if (n >= ATP_LINE_MAX - 1) {  // room is kept for the CR
+  if (k >= ATP_LINE_MAX - 1 || n >= k_BufferMax - 1) {  // room is kept for the CR
     v_atpctm_LineTooLong = true;
     return;
   }
   b[n++] = c;
-  if (n == 2 && c == '/') atpctm1_102FindATCommand();
+  if (k == 1 && c == '/') LineComplete();
 }
 
 void SendAppiTo(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
@@ -195,6 +228,9 @@ void SendLineToParser(const u8* pp_Line, u16 vp_Length) {
   b[1] = 0x80;
   std::memcpy(&b[2], &vp_Length, 2);
   std::memcpy(&b[4], pp_Line, vp_Length);
+  v_atpctm_ParserTakes = true;
+  RtkStopTimer(TakeTimer());
+  RtkStartTimer(TakeTimer(), Rtk06_3DetermineTaskNumber(PROCESS_ATPCTM), k_TakeTicks, RTK_TIMER_ONE_SHOT, 0);
   SendAppiTo(PROCESS_ATP_PS, MAPI_ATPCTM_CMD_COMPLETE_REQ, b, static_cast<u16>(4 + vp_Length));
 }
 
@@ -296,6 +332,10 @@ void atpctm2_1ManageAtpPermissionInd(u8*, u8*, u16, t_MsgHeader* pp_Msg, bool* p
       v_atpctm_HideAll = true;
     }
     SendAppi(PROCESS_MMI, PROCESS_ATP_PS, MAPI_ATP_GET_PERMISSION_RSP, &s_atpctm_AtpConf.v_InhibitMask, 1);
+    // The parser has its answer before the next line reaches it.
+    v_atpctm_ParserTakes = false;
+    RtkStopTimer(TakeTimer());
+    atpctm1_102FindATCommand();
     return;
   }
   if (v_atpctm_PermissionWaited) {
@@ -453,6 +493,7 @@ t_RtkState atpctm1_4ConfigChange(t_RtkObject* o) {
   if (c.v_ManTransactionId == 0xFF) {  // the link went: nothing of it is run
     ClearBuffer();
     v_atpctm_LineWaiting = false;
+    v_atpctm_ParserTakes = false;
     if (v_atpctm_SeqRunning) {
       EndSequence();
       return a_atpctm_Idle;
@@ -492,6 +533,13 @@ t_RtkState atpctm1_5BuildATCommand(t_RtkObject* o) {
 }
 
 t_RtkState atpctm1_6Consume(t_RtkObject*) { return nullptr; }
+
+// The parser did not ask for the line it was given: the next one goes all the same.
+t_RtkState atpctm1_7TakeTimeout(t_RtkObject*) {
+  v_atpctm_ParserTakes = false;
+  atpctm1_102FindATCommand();
+  return nullptr;
+}
 
 // ---- Custom command sequences ------------------------------------------------------------
 // atpctm4_4ProcessStandardATCmd: the command rebuilt as a line of its own, run by the parser.
@@ -605,11 +653,9 @@ t_RtkState atpctm3_100SwitchClassCnf(t_RtkObject* o) {
 }
 
 // atpctm4_6SequenceTimeout: a step never got its answer (a silent supervisor, a parser that
-// took no command): the line ends with ERROR, and what the PC typed meanwhile is dropped (it
-// would wait for ever behind it).
+// took no command): the line ends with ERROR, then the lines the PC typed meanwhile run.
 t_RtkState atpctm4_6SequenceTimeout(t_RtkObject*) {
   if (!v_atpctm_SeqRunning) return nullptr;
-  ClearBuffer();
   v_atpctm_HideOnce = v_atpctm_HideAll = v_atpctm_HideArmed = v_atpctm_CallAtpPass = false;
   ContinueSequence(ATPCTM_STRING_ERROR, "ERROR");
   return a_atpctm_RunCmd;
@@ -634,6 +680,7 @@ const t_OperationDescriptor a_atpctm_Common[] = {
     RTK_ROW(MAPI_ATPCTM_OUTGOING_MESSAGE_IND, atpctm1_2OutgoingMsg, nullptr),
     RTK_ROW(MAPI_ATPCTM_CONFIG_ATP_IND, atpctm1_4ConfigChange, RTK_NEXT_FROM_HANDLER),
     RTK_ROW(MOBI_MIS_DATA_IND, atpctm1_5BuildATCommand, nullptr),
+    RTK_ROW(MAPI_ATPCTM_TAKE_TIMER, atpctm1_7TakeTimeout, nullptr),
     RTK_DEFAULT_ROW(atpctm1_1ProcessCrossingMsg, RTK_NEXT_FROM_HANDLER),
 };
 
@@ -674,6 +721,7 @@ void atpctm1_0InitInstance() {
   v_atpctm_PermissionWaited = 0;
   v_atpctm_PermissionToAsk = 0;
   v_atpctm_LineWaiting = false;
+  v_atpctm_ParserTakes = false;
   EndSequence();
   v_atpctm_LastWasSequence = false;
   p_atpctm_NextState = nullptr;

@@ -23,12 +23,13 @@ namespace {
 constexpr u16 k_StorageBlock = 0x110C;
 constexpr u16 APPI_EGSTO_SYNC_IND = 0x7803;  // to the user interface: the PC changes stored data
 // What the list-status answer goes on with.
-enum : u8 { k_None, k_CpbsRead, k_CpbrTest, k_CpbrSet, k_CpbfTest, k_CpbfSet, k_CpbwTest, k_CpbwSet, k_Cnum };
+enum : u8 { k_None, k_CpbsRead, k_CpbrTest, k_CpbrSet, k_CpbfTest, k_CpbfSet, k_CpbwTest, k_CpbwSet, k_Cnum, k_Dial };
 u8 v_atp_BookStep = k_None;
 u16 v_atp_BookList = 0;  // the list bits of the request
 u16 v_atp_First = 0, v_atp_LastIndex = 0;
 char a_atp_FindText[42];
 u16 v_atp_NextIndex = 0;  // the record a listing reads next (0: it ends)
+u16 v_atp_DialIndex = 0;  // D>: the entry asked for by its index (0: by its name, a_atp_FindText)
 
 struct t_atp_Storage {
   char a_Name[3];
@@ -627,6 +628,7 @@ u8 atp5_28CNUMCommand() { return AskStatus(k_Cnum, SPD_APPI_MSISDN); }
 
 namespace {
 t_RtkState EnListing(const t_atp_ListInfo& s);
+t_RtkState DialStatus(const t_atp_ListInfo& s);
 
 // What the storage's status goes on with (the step of the command).
 t_RtkState ListStatus(const t_atp_ListInfo& s) {
@@ -673,6 +675,8 @@ t_RtkState ListStatus(const t_atp_ListInfo& s) {
       return After(CpbwSet(s));
     case k_Cnum:
       return After(CnumRead(s));
+    case k_Dial:
+      return DialStatus(s);
     default:
       return atp6_EndSpvCommand(atp5_117ReturnCMEError(100));
   }
@@ -755,11 +759,14 @@ t_RtkState atp1_20DirListStatusErr(const u8* pp_Body, u16 vp_Len) {
 // the range, or none left, ends the listing.
 namespace {
 t_RtkState PrintRecord(u16 v_Index, const t_spd_RecordAppi& r);
+t_RtkState DialRecord(u16 v_Index, const t_spd_RecordAppi& r);
 }  // namespace
 t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
+  if (v_atp_BookStep == k_Dial && vp_Error) return atp6_EndSpvCommand(atp5_117ReturnCMEError(22));
   if (vp_Error) return atp6_EndSpvCommand(ATP_OK);
   t_spd_AppiReadCnf c{};
   std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
+  if (v_atp_BookStep == k_Dial) return DialRecord(c.v_RecordIdPhysical, c.s_Record);
   return PrintRecord(c.v_RecordIdPhysical, c.s_Record);
 }
 
@@ -768,13 +775,14 @@ t_RtkState atp1_21DirReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
 // international number).
 t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   // A record no longer there ends the listing; a refused request is the store's error.
+  if (vp_Error && v_atp_BookStep == k_Dial) return atp6_EndSpvCommand(atp5_117ReturnCMEError(22));
   if (vp_Error)
     return atp6_EndSpvCommand(vp_Len >= 1 && pp_Body[0] != SMPB_ERR_NOT_FOUND ? MeCmeError(pp_Body[0]) : ATP_OK);
   t_smb_ReadCnf c{};
   std::memcpy(&c, pp_Body, vp_Len < sizeof c ? vp_Len : sizeof c);
   t_smb_RecordSmartMapi& m = c.s_Record;
   for (t_smb_SmartPhoneNumber& n : m.a_Number) n.s_PhoneNum.a_PhoneNumber[sizeof n.s_PhoneNum.a_PhoneNumber - 1] = 0;
-  if (v_atp_BookStep != k_CpbfSet) return PrintMeRecord(c.v_PhysicalId, m);
+  if (v_atp_BookStep != k_CpbfSet && v_atp_BookStep != k_Dial) return PrintMeRecord(c.v_PhysicalId, m);
   t_spd_RecordAppi r{};
   const u8 n = m.a_Name[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : m.a_Name[0];
   bool v_Ascii = true;
@@ -792,6 +800,7 @@ t_RtkState atp11_MeReadCnf(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   r.s_PhoneNum.v_TonNpi = p.v_TonNpi;
   std::snprintf(r.s_PhoneNum.a_PhoneNumber, sizeof r.s_PhoneNum.a_PhoneNumber, "%s%.40s",
                 p.v_TonNpi == 0x91 && p.a_PhoneNumber[0] != 0 ? "+" : "", p.a_PhoneNumber);
+  if (v_atp_BookStep == k_Dial) return DialRecord(c.v_PhysicalId, r);
   return PrintRecord(c.v_PhysicalId, r);
 }
 
@@ -859,3 +868,112 @@ t_RtkState atp1_23DirWriteAnswer(const u8* pp_Body, u16 vp_Len, bool vp_Error) {
   return atp6_EndSpvCommand(
       atp5_117ReturnCMEError(vp_Len >= 2 ? atp1_116ExtractCMEError(pp_Body[0], pp_Body[1]) : 100));
 }
+
+// ---- D>: the dial from a phonebook entry ------------------------------------------------------
+// D>mem<n> (two parameters: the storage, the index), D><n> and D>"name" (one parameter, on the
+// storage +CPBS selected): the storage's status first, then the entry (by its index, or the
+// first whose name is the text, letters in either case), whose number is dialled as D dials
+// it (";": a voice call, placed by the handset).
+u8 atp5_29DirectDialCommand() {
+  const t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
+  u16 v_Bits = ListOf(StorageName());
+  const char* v_Entry = atp_Param(0);
+  bool v_ByIndex = c.a_ParamList[0].v_ParamType != ATP_PARAM_QUOTED;
+  if (c.v_NumberOfParam >= 2 && atp_Given(1)) {
+    v_Bits = ListOf(atp_Param(0));
+    if (v_Bits == 0) return atp5_117ReturnCMEError(22);
+    v_Entry = atp_Param(1);
+    v_ByIndex = true;
+  }
+  v_atp_DialIndex = 0;
+  std::memset(a_atp_FindText, 0, sizeof a_atp_FindText);
+  if (v_ByIndex) {
+    u32 v = 0;
+    for (const char* p = v_Entry; *p != 0; ++p) {
+      if (*p < '0' || *p > '9' || v > 9999) return atp5_117ReturnCMEError(21);
+      v = v * 10 + static_cast<u32>(*p - '0');
+    }
+    if (v == 0 || v > 0xFFFF) return atp5_117ReturnCMEError(21);
+    v_atp_DialIndex = static_cast<u16>(v);
+  } else {
+    const std::size_t n = std::strlen(v_Entry);
+    if (n == 0) return ATP_ERROR;
+    if (n >= sizeof a_atp_FindText) return atp5_117ReturnCMEError(24);
+    std::memcpy(a_atp_FindText, v_Entry, n);
+  }
+  return AskStatus(k_Dial, v_Bits);
+}
+
+namespace {
+// A name of the list is the text searched: the same letters, in either case.
+bool NameIs(const t_spd_RecordAppi& r) {
+  if (r.v_Alphabet == UPV_ALPHABET_UCS2) return false;
+  const std::size_t n = std::strlen(a_atp_FindText);
+  if (strnlen(r.a_Name, sizeof r.a_Name) != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    char a = r.a_Name[i], b = a_atp_FindText[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+t_RtkState NotFound() { return atp6_EndSpvCommand(atp5_117ReturnCMEError(22)); }
+
+// The number dialled: the entry's (a "+" first for an international number), ";" behind it for
+// a voice call. The dial's own wait (a data call's set-up) goes on in SpvWait; a voice call
+// handed to the handset has had its OK and leaves the link Blocked.
+t_RtkState DialNumber(const t_upv_PhoneNumber& p) {
+  char a[sizeof p.a_PhoneNumber + 3] = {};
+  char* w = a;
+  if ((p.v_TonNpi & 0x70) == 0x10 && p.v_TonNpi != 0xFF && p.a_PhoneNumber[0] != '+') *w++ = '+';
+  w = AddNumber(p, w);
+  if (w == a || (w == a + 1 && a[0] == '+')) return NotFound();
+  if (v_atp_DirectVoice) *w++ = ';';
+  *w = 0;
+  atp6_StopWait();
+  v_atp_ReturnState = ATP_RETURN_STAY;
+  const u8 r = atp8_DialString(a);
+  if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return a_atp_SpvWait;
+  if (v_atp_ReturnState == ATP_RETURN_BLOCKED) return atp_StateAfterLine(r);
+  return atp6_EndSpvCommand(r);
+}
+
+// The storage's status: the index checked against its size, the name against its width, then
+// the entry is read (the emergency numbers are at hand).
+t_RtkState DialStatus(const t_atp_ListInfo& s) {
+  if (s.v_Total == 0) return atp6_EndSpvCommand(atp5_117ReturnCMEError(23));
+  if (v_atp_DialIndex > s.v_Total) return atp6_EndSpvCommand(atp5_117ReturnCMEError(21));
+  if (v_atp_BookList == k_En) {
+    if (v_atp_DialIndex == 0) return NotFound();  // the emergency numbers have no names
+    t_upv_PhoneNumber p{};
+    p.v_TonNpi = 0xFF;
+    std::memcpy(p.a_PhoneNumber, a_atp_En[v_atp_DialIndex - 1], k_EnDigits);
+    return DialNumber(p);
+  }
+  if (v_atp_DialIndex == 0) {
+    u16 a_Chars[sizeof a_atp_FindText], n = 0;
+    if (!atp_Utf8Decode(a_atp_FindText, a_Chars, sizeof a_atp_FindText, &n)) return atp6_EndSpvCommand(ATP_ERROR);
+    if (n > s.v_NameLength) return atp6_EndSpvCommand(atp5_117ReturnCMEError(24));
+  }
+  v_atp_First = v_atp_DialIndex == 0 ? 1 : v_atp_DialIndex;
+  v_atp_LastIndex = v_atp_DialIndex == 0 ? s.v_Total : v_atp_DialIndex;
+  const u8 r = ReadFrom(v_atp_First);
+  if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
+  return r == ATP_OK ? NotFound() : atp6_EndSpvCommand(r);
+}
+
+// A used entry of the list (the next one from the index asked): dialled when it is the one
+// searched, else the search goes on with the next until the list's end.
+t_RtkState DialRecord(u16 v_Index, const t_spd_RecordAppi& r) {
+  if (v_Index == 0 || v_Index < v_atp_First || v_Index > v_atp_LastIndex) return NotFound();
+  if (v_atp_DialIndex != 0) return v_Index == v_atp_DialIndex ? DialNumber(r.s_PhoneNum) : NotFound();
+  if (NameIs(r)) return DialNumber(r.s_PhoneNum);
+  if (v_Index >= v_atp_LastIndex) return NotFound();
+  v_atp_ReturnState = ATP_RETURN_STAY;
+  const u8 v_Result = ReadFrom(static_cast<u16>(v_Index + 1));
+  if (v_atp_ReturnState == ATP_RETURN_SPV_WAIT) return nullptr;
+  return v_Result == ATP_OK ? NotFound() : atp6_EndSpvCommand(v_Result);
+}
+}  // namespace

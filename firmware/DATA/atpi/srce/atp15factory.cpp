@@ -254,6 +254,10 @@ u8 TraceCommand() {
 
 }  // namespace
 
+// The Bluetooth test row of the service tools: the handset has no Bluetooth part, so there is
+// nothing to test or set and every form answers OK, in any start.
+u8 atp5_714BlueToothTest() { return ATP_OK; }
+
 // The factory commands that act on the handset, in a test-tool start only.
 u8 atp5_121FactoryCommand() {
   if (v_din_KernelStartMode != DIN_KERNEL_START_TEST) {

@@ -21,6 +21,8 @@ u16 v_atp_AddInfo = 0;
 u8 v_atp_Result = ATP_OK;
 u8 v_atp_GetSMSMsg = 0;
 
+bool v_atp_DirectVoice = false;
+
 namespace {
 
 constexpr u16 k_SmsMax = 700;
@@ -354,13 +356,16 @@ u8 atp4_7GPRSDialling(const u8* s, u16 n) {
   return ATP_OK;
 }
 
-// atp4_6DirectDialling: D> "name" [index] | D> index, then i/I, G, ;.
+// atp4_6DirectDialling: D> "name" [index] | D> mem index | D> index (27.007 6.3: D>str,
+// D>mem<n>, D><n>), then i/I, G, ";". The storage name (letters) and the index become the two
+// parameters; a final ";" marks a voice call.
 u8 atp4_6DirectDialling(t_atp_Cursor& k) {
   t_atp_CurrentCommandInfo& c = s_atp_CurrentCommandInfo;
   std::strcpy(c.a_Command, "D>");
   c.v_CurrentCommand = atp4_100FindCommand("D>");
   c.v_ExtendedCmd = 0;
   c.v_CommandType = ATP_FORM_SET;
+  v_atp_DirectVoice = false;
   if (c.v_CurrentCommand == ATP_NO_COMMAND) return Unknown();
   k.skip_spaces();
   if (k.at() == '"') {
@@ -369,13 +374,24 @@ u8 atp4_6DirectDialling(t_atp_Cursor& k) {
     if (k.p >= k.end) return ATP_ERROR;
     if (!AddParam(s, static_cast<u16>(k.p - s), ATP_PARAM_QUOTED)) return ATP_ERROR;
     ++k.p;
+  } else if (!k.done() && IsLetter(*k.p)) {
+    // A storage's name (two letters, "SM", "ME", ...) before the index; the i/I and G modifiers
+    // are letters too, so the name is taken only when digits follow it.
+    const u8* s = k.p;
+    while (!k.done() && IsLetter(*k.p)) ++k.p;
+    const u16 v_Name = static_cast<u16>(k.p - s);
+    k.skip_spaces();
+    if (k.done() || !IsDigit(*k.p)) return ATP_ERROR;
+    if (!AddParam(s, v_Name, ATP_PARAM_UNQUOTED)) return ATP_ERROR;
   }
+  k.skip_spaces();
   const u8* s = k.p;
   while (!k.done() && IsDigit(*k.p)) ++k.p;
   if (k.p > s && !AddParam(s, static_cast<u16>(k.p - s), ATP_PARAM_UNQUOTED)) return ATP_ERROR;
   if (c.v_NumberOfParam == 0) return ATP_ERROR;
   while (!k.done()) {
     const u8 x = *k.p;
+    if (x == ';') v_atp_DirectVoice = true;
     if (x == 'i' || x == 'I' || Upper(x) == 'G' || x == ';' || IsSpace(x)) {
       ++k.p;
       continue;

@@ -116,6 +116,8 @@ enum : u16 {
   F_IMEINUM,
   F_BAT,
   F_TEST,
+  F_BLUETH,
+  F_DIRECT,  // D>, the dial from a phonebook entry
   F_COUNT
 };
 constexpr u8 TEST = ATP_FORM_TEST, SET = ATP_FORM_SET, READ = ATP_FORM_READ, ALL = ATP_FORM_ALL;
@@ -142,7 +144,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("A", 0, SET, F_A),                                                                                    // 0
     ROW("B", 1, SET, F_IGNORE, OPT(D, 3)),                                                                    // 1
     ROW("D", 1, SET, F_D, OPT(DIAL, 41)),                                                                     // 2
-    ROW("D>", 2, SET, F_NB, MAN(TXT, 50), OPT(D, 3)),                                                         // 3
+    ROW("D>", 2, SET, F_DIRECT, MAN(TXT, 50), OPT(D, 3)),                                                     // 3
     ROW("E", 1, SET, F_E, OPT(D, 3)),                                                                         // 4
     ROW("H", 1, SET, F_H, OPT(D, 3)),                                                                         // 5
     ROW("I", 1, SET, F_I, OPT(D, 3)),                                                                         // 6
@@ -302,7 +304,7 @@ extern const t_atp_CommandList s_atp_CommandList[ATP_NB_COMMANDS] = {
     ROW("IMEINUM", 0, ALL, F_IMEINUM),                                                                        // 160
     ROW("KEYCHKON", 0, SET, F_FACTORY),                                                                       // 161
     ROW("KEYCHKOFF", 0, SET, F_FACTORY),                                                                      // 162
-    ROW("BLUETH", 30, ALL, F_NB),                                                                             // 163
+    ROW("BLUETH", 0, ALL, F_BLUETH),                                                                          // 163
     ROW("BTSGFSK", 30, ALL, F_FACTORY),                                                                       // 164
     // 27.007 phone functionality: modem programs switch the phone on with it at start.
     ROW("CFUN", 2, ALL, F_CFUN, OPT(D, 1), OPT(D, 1)),  // 165
@@ -419,6 +421,8 @@ extern const t_atp_Function as_atp_Function[F_COUNT] = {
     /* F_IMEINUM */ {{atp15_ImeiNumCommand, atp5_99IgnoredCommand, atp15_ImeiNumCommand}},
     /* F_BAT */ {{atp15_BatteryCommand, atp15_BatteryCommand, atp15_BatteryCommand}},
     /* F_TEST */ {{atp15_TestCommand, atp5_99IgnoredCommand, atp15_TestCommand}},
+    /* F_BLUETH */ {{atp5_714BlueToothTest, atp5_714BlueToothTest, atp5_714BlueToothTest}},
+    /* F_DIRECT */ {{atp5_29DirectDialCommand, nullptr, nullptr}},
 };
 
 u8 atp4_102RowOfName(const char* pp_Name) {

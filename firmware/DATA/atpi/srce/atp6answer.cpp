@@ -230,12 +230,15 @@ t_RtkState RegistrationErr(const u8* b, u16 n) {
 // ---- Waiting ------------------------------------------------------------------------------------
 // The supervisor whose last request from the PC has had no answer yet (0 none): one that is
 // not ready keeps (saves) what it cannot serve, so another request would only pile up in its
-// queue. Until it answers something, the PC's requests for it fail at once. For the network
-// supervisor the command's time limit lifts that too (`atp6_SpvTimeout`): its answers (class,
-// registration, lists) hold no resource, so a late one taken by the next request does no harm,
-// whereas a limit that left every later request refused would cut the PC off the network's
-// services for good. A call's late confirmation names a call to release, so the call
-// supervisor stays refused until it answers.
+// queue. While the command waits nothing else is asked of it; once the command's time limit
+// has ended the command (`atp6_SpvTimeout`) the next request is sent again: a limit that left
+// every later request refused would cut the PC off that supervisor's services for good (the
+// user interface serves the organiser, the call logs and the files alike, so one request its
+// stand-in leaves unanswered would shut out all of them). A late answer then either comes in
+// Idle (released) or is not what the next command waits for (released), or is the same
+// operation, taken as its answer: the answers of these requests (lists, records, settings,
+// states) hold no resource. Only the call supervisor stays refused until it answers: a call's
+// late confirmation names a call to release.
 u8 v_atp_UnansweredSpv = 0;
 
 u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
@@ -267,6 +270,11 @@ bool atp6_WaitsFor(u16 vp_Op) { return v_atp_WaitOp != 0 && v_atp_WaitOp == vp_O
 void atp6_WaitFor(u16 vp_Op, u32 vp_Ticks) {
   v_atp_WaitOp = vp_Op;
   atp_StartTimer(MAPI_ATPCTM_COMPLETION_TIMER, vp_Ticks);
+}
+
+void atp6_StopWait() {
+  v_atp_WaitOp = 0;
+  atp_StopTimer(MAPI_ATPCTM_COMPLETION_TIMER);
 }
 
 t_RtkState atp6_EndSpvCommand(u8 vp_Result) {
@@ -477,9 +485,10 @@ t_RtkState atp6_SpvTimeout(t_RtkObject*) {
   if (v_atp_WaitOp == (DSM_CONNECT_IND & ~7u)) return atp12_ConnectTimedOut();
   atp11_WaitTimedOut();
   atp14_Abort();  // a transfer the PC or the module left
-  // The network supervisor is asked again by the PC's next request (at most one request a limit
-  // can pile up there; its late answer, if any, is released or taken as the next answer).
-  if (v_atp_UnansweredSpv == PROCESS_SPN) v_atp_UnansweredSpv = 0;
+  // Any supervisor but the call supervisor is asked again by the PC's next request (at most one
+  // request a limit can pile up there; its late answer, if any, is released or taken as the
+  // next answer).
+  if (v_atp_UnansweredSpv != PROCESS_SPC) v_atp_UnansweredSpv = 0;
   const bool v_Message = (v_atp_WaitOp >> 8) == (APPI_SMS_READ_MSG_REQ >> 8);
   return atp6_EndSpvCommand(v_Message ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100));
 }

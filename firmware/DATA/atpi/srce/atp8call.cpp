@@ -81,8 +81,12 @@ u8 atp5_1DCommand() {
     atp_SendUpTo(atp3_215AddCRLF(w));
     return ATP_OK;
   }
+  return atp8_DialString(atp_Param(0));
+}
+
+u8 atp8_DialString(const char* pp_Dial) {
   char a_Dial[UPV_SS_STRING_SIZE] = {};
-  std::strncpy(a_Dial, atp_Param(0), sizeof a_Dial - 1);
+  std::strncpy(a_Dial, pp_Dial, sizeof a_Dial - 1);
   std::size_t n = std::strlen(a_Dial);
   const bool v_Voice = n > 0 && a_Dial[n - 1] == ';';
   if (v_Voice) a_Dial[--n] = 0;

@@ -162,6 +162,9 @@ u8 atp2_ContinueLine();
 // The waiting command ended with vp_Result (its error type in v_atp_ErrorType): the rest of
 // the line runs when it succeeded, then the line's final result goes out; the next state.
 t_RtkState atp6_EndSpvCommand(u8 vp_Result);
+// The command's wait is over without ending it (it goes on with another request or hands the
+// link over): its answer is no longer waited for, its time limit stopped.
+void atp6_StopWait();
 // A request to a supervisor (12-octet header) or a driver (kernel header); the command then
 // waits (return state 1).
 u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len);
@@ -226,6 +229,13 @@ bool atp5_118FillTimeParam(const char* pp_Text, u8* pp_Request);
 
 // Call control and the circuit-switched data settings (atp8).
 u8 atp5_1DCommand();
+// D>: the dial from a phonebook entry (D>mem<n>, D>"name", D><n> of 27.007 6.3); the entry's
+// number is dialled as D dials a number (atp8_DialString). v_atp_DirectVoice: the dial string
+// ended with ";" (a voice call).
+u8 atp5_29DirectDialCommand();
+extern bool v_atp_DirectVoice;
+// The checks and the call of D on a dial string (a final ";" a voice call); the result as D's.
+u8 atp8_DialString(const char* pp_Dial);
 u8 atp5_2ACommand();
 u8 atp5_5HCommand();
 // Releases the next call the hang-up has not asked for yet (a supervisor request, return
@@ -371,6 +381,8 @@ u8 atp15_InfoCommand();
 u8 atp15_SwverCommand();
 u8 atp15_ImeiNumCommand();
 u8 atp15_TestCommand();
+// BLUETH (any form): nothing to do on this handset; OK.
+u8 atp5_714BlueToothTest();
 // BATGETTABLE, BATGETLEVEL, BATUPDATE (any form): the battery driver sends its lines to the PC.
 u8 atp15_BatteryCommand();
 // A key event (MOBI_HKBD_KEY_PRESSED_TO_ATP_IND) while the PC traces keys.

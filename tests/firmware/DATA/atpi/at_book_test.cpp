@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "../../PROT/spv/spvdiri/spd_rig.h"
@@ -13,6 +14,7 @@
 #include "atpctm.h"
 #include "atpi.h"
 #include "smpb.h"
+#include "spvgcalli.h"
 
 namespace {
 
@@ -417,3 +419,98 @@ TEST(AtBook, HandsetPhonebookNumbersStayAfterDeletes) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t k_RequestHeader = 4;  // the application header before a request's body
+
+// The call of a D> as the call supervisor or the user interface gets it: the data call's
+// set-up request (its called number), or the voice call handed to the handset (its number).
+std::string called_number(power_rig::Rig& rig, bool voice) {
+  if (voice) {
+    const power_rig::Received* r = rig.last_to(PROCESS_MMI, MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND);
+    if (r == nullptr || r->full.size() < 4u + 43u) return "(none)";
+    return std::string(reinterpret_cast<const char*>(&r->full[4]));
+  }
+  const power_rig::Received* r = rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+  if (r == nullptr || r->full.size() < k_RequestHeader + sizeof(t_spc_AppiMoSetupReq)) return "(none)";
+  t_spc_AppiMoSetupReq q;
+  std::memcpy(&q, &r->full[k_RequestHeader], sizeof q);
+  return std::string(q.s_CalledNumber.a_PhoneNumber);
+}
+
+}  // namespace
+
+// D> dials a phonebook entry (27.007 6.3): D>mem<n> on the storage named, D><n> and D>"name" on
+// the storage +CPBS selected (a name in either case); ";" makes it a voice call, which the
+// handset places (OK at once), else a data call is set up with the entry's number.
+TEST(AtBook, DialFromAnEntry) {
+  struct Case {
+    const char* line;
+    bool voice;
+    const char* number;
+  };
+  for (const Case& c : {Case{"ATD>SM2;", true, "0123456"}, Case{"ATD>\"alice\";", true, "0123456"},
+                        Case{"ATD>4;", true, "+33612345678"}, Case{"ATD>sm4", false, "+33612345678"},
+                        Case{"ATD>\"Alice\"", false, "0123456"}, Case{"ATD> SM 2 ;", true, "0123456"}}) {
+    Book b;
+    power_rig::record_process(PROCESS_SPC);
+    b.pc.rig.clear();
+    const std::string a = b.pc.answer(c.line);
+    EXPECT_EQ(a, c.voice ? OK : "") << c.line << ": a voice call has its OK, a data call waits for the set-up";
+    EXPECT_EQ(called_number(b.pc.rig, c.voice), c.number) << c.line;
+    if (c.voice) {
+      EXPECT_EQ(atp1_302CurrentState(), ATP_STATE_BLOCKED) << c.line;
+    }
+  }
+}
+
+// The entry's errors, as 27.007 numbers them: an index outside the list 21, an entry or name
+// that is not there (or an unknown storage) 22; nothing is dialled.
+TEST(AtBook, DialFromAnEntryRefusals) {
+  Book b;
+  power_rig::record_process(PROCESS_SPC);
+  b.pc.rig.clear();
+  run_steps(b.pc, {{"AT+CMEE=1", OK},
+                   {"ATD>SM11;", cme(21)},
+                   {"ATD>0;", cme(21)},
+                   {"ATD>65538;", cme(21)} /* past any index, not entry 2 again */,
+                   {"ATD>SM999999;", cme(21)} /* more digits than an index has */,
+                   {"ATD>SM3;", cme(22)} /* a free entry */,
+                   {"ATD>\"Bob\";", cme(22)},
+                   {"ATD>\"Ali\";", cme(22)} /* a name is the whole name */,
+                   {"ATD>XX2;", cme(22)},
+                   {"ATD>;", ERROR},
+                   {"ATD>SM;", ERROR},
+                   {"AT", OK}});
+  EXPECT_EQ(b.pc.rig.last_to(PROCESS_MMI, MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND), nullptr);
+  EXPECT_EQ(b.pc.rig.last_to(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ), nullptr);
+  // Still served after them.
+  EXPECT_EQ(b.pc.answer("ATD>SM2;"), OK);
+  EXPECT_EQ(called_number(b.pc.rig, true), "0123456");
+}
+
+// D> on the handset's phonebook store ("ME"): by storage and index, and by name once +CPBS
+// selected it; a free record is not found.
+TEST(AtBook, DialFromAHandsetPhonebookEntry) {
+  Book b;
+  run_steps(b.pc, {{"AT+CPBS=\"ME\"", OK},
+                   {"AT+CPBW=2,\"5551234\",129,\"Carl\"", info("+CPBW: 2") + OK},
+                   {"AT+CPBW=4,\"+4930777\",145,\"Dora\"", info("+CPBW: 4") + OK},
+                   {"AT+CMEE=1", OK},
+                   {"ATD>ME3;", cme(22)},
+                   {"ATD>ME301;", cme(21)}});
+  power_rig::record_process(PROCESS_SPC);
+  struct Case {
+    const char* line;
+    const char* number;
+  };
+  for (const Case& c : {Case{"ATD>ME2;", "5551234"}, Case{"ATD>\"dora\";", "+4930777"}, Case{"ATD>4;", "+4930777"}}) {
+    b.pc.rig.clear();
+    EXPECT_EQ(b.pc.answer(c.line), OK) << c.line;
+    EXPECT_EQ(called_number(b.pc.rig, true), c.number) << c.line;
+    // The connection is asked for again and accepted: command lines once more.
+    b.pc.rig.run_for(board::from_ms(5500));
+    EXPECT_EQ(b.pc.answer("AT"), OK) << c.line;
+  }
+}

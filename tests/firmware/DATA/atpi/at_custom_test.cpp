@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A failing standard command ends the line with ERROR; what follows it does not run.
         SeqCase{"FailureStopsTheLine",
                 {{"AT*PROPRIETARYX;+XYZ;*CHECKSTATE", k_X + ERROR},
-                 {"AT+CMEE=1;+BLUETH=?;*PROPRIETARYX", ERROR},
+                 {"AT+CMEE=1;+GPRSCELL?;*PROPRIETARYX", ERROR},
                  {"AT*CHECKSTATE;+CMEE=7;+CMEE=2", shown("ATP state: IDLE") + ERROR},
                  {"AT+CMEE?", shown("+CMEE: 1") + OK}}},
         // A line the splitter refuses goes to the parser unchanged, which reports it.
@@ -85,12 +85,12 @@ TEST(AtCustom, LineTypedDuringASequenceWaitsForIt) {
   ASSERT_EQ(a.substr(0, echo.size()), echo);
   EXPECT_EQ(a.substr(echo.size()),
             shown("*CALLATP command local") + shown("ATP state: IDLE") + OK + shown("+CMEE: 0") + OK);
-  // Of three lines typed meanwhile the first waits and runs; the others are not taken.
+  // Three lines typed meanwhile wait and run after it, in their order, each with its result.
   const std::string three = "AT*CALLATP\rAT+CMEE?\rATE0\rAT+CMEE=2\r";
   const std::string b = pc.raw(three, board::from_ms(800));
   ASSERT_EQ(b.substr(0, three.size()), three);
-  EXPECT_EQ(b.substr(three.size()), shown("*CALLATP command local") + OK + shown("+CMEE: 0") + OK);
-  EXPECT_EQ(pc.answer("AT+CMEE?"), shown("+CMEE: 0") + OK) << "echo still on, +CMEE=2 not run";
+  EXPECT_EQ(b.substr(three.size()), shown("*CALLATP command local") + OK + shown("+CMEE: 0") + OK + OK + OK);
+  EXPECT_EQ(pc.raw("AT+CMEE?\r"), shown("+CMEE: 2") + OK) << "E0 and +CMEE=2 ran";
 }
 
 // *PROPRIETARYZ asks the network supervisor for GPRS class switch {2, 1}; its answer, or its
@@ -113,14 +113,37 @@ TEST(AtCustom, ProprietaryZWaitsForTheClassSwitch) {
     EXPECT_EQ(g_pc, final) << answer;
   }
   // No answer at all: the line ends with ERROR once the parser's own supervisor wait (180 s) is
-  // over, and the next line runs.
+  // over; the lines typed meanwhile then run, each with its own final result.
   EXPECT_EQ(pc.answer("AT*PROPRIETARYZ;*PROPRIETARYX"), shown("*PROPRIETARYZ command received"));
-  EXPECT_EQ(pc.raw("AT*PROPRIETARYZ\r"), "AT*PROPRIETARYZ\r") << "typed meanwhile: waits";
+  EXPECT_EQ(pc.raw("AT*PROPRIETARYZ\rAT+CMEE?\r"), "AT*PROPRIETARYZ\rAT+CMEE?\r") << "typed meanwhile: wait";
   g_pc.clear();
   pc.rig.run_for(board::from_s(179));
   EXPECT_EQ(g_pc, "");
   pc.rig.run_for(board::from_s(2));
-  EXPECT_EQ(g_pc, ERROR) << "and what was typed meanwhile is dropped";
+  EXPECT_EQ(g_pc, ERROR + shown("*PROPRIETARYZ command received")) << "the next line runs";
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_ERR, {16, 1});
+  pc.rig.run_for(board::from_ms(400));
+  EXPECT_EQ(g_pc, ERROR + shown("+CMEE: 0") + OK);
+  EXPECT_EQ(pc.answer("AT"), OK);
+}
+
+// Lines typed while a sequence waits fill the command buffer (600 octets): those that fit wait
+// and run in their turn; one that finds the buffer full is refused in its turn with ERROR; the
+// ones after it still fit once it is refused, and run.
+TEST(AtCustom, LinesBeyondTheBufferAreRefusedInTheirTurn) {
+  AtLine pc;
+  power_rig::record_process(PROCESS_SPN);
+  pc.rig.settle();
+  EXPECT_EQ(pc.answer("AT*PROPRIETARYZ"), shown("*PROPRIETARYZ command received"));
+  const std::string wide = "AT" + std::string(240, ' ') + "+CMEE?\r";  // 249 octets
+  ASSERT_EQ(wide.size(), 249u);
+  pc.raw(wide + wide + wide + "AT+CMEE?\r");
+  g_pc.clear();
+  pc.appi_to_atpctm(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_ERR, {16, 1});
+  pc.rig.run_for(board::from_ms(800));
+  const std::string cmee = shown("+CMEE: 0") + OK;
+  EXPECT_EQ(g_pc, ERROR + cmee + cmee + ERROR + cmee);
   EXPECT_EQ(pc.answer("AT"), OK);
 }
 

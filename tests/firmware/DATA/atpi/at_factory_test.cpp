@@ -18,6 +18,7 @@
 #include "henif.h"
 #include "hfm.h"
 #include "hkbd.h"
+#include "kidtra.h"
 #include "rtkconf.h"
 #include "settings.h"
 #include "version.h"
@@ -236,6 +237,33 @@ TEST(AtFactory, ColourFillsCoverThePanel) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(gram.begin(), gram.end(), c.colour)), gram.size()) << c.line;
   }
   EXPECT_NE(pc.rig.last_to(PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ), nullptr) << "the light on for the test";
+}
+
+// BLUETH, the Bluetooth test row of the service tools: the handset has no Bluetooth part, so
+// each form does nothing and answers OK, in either start; it takes no parameters (V.250: a
+// parameter it does not have is an error).
+TEST(AtFactory, BluetoothTestRowAnswersOk) {
+  AtLine pc;
+  run_steps(pc,
+            {{"AT+BLUETH", OK}, {"AT+BLUETH=?", OK}, {"AT+BLUETH?", OK}, {"AT+CMEE=1", OK}, {"AT+BLUETH=1", cme(3)}});
+  TestStart start;
+  run_steps(pc, {{"AT+BLUETH", OK}, {"AT+BLUETH?", OK}});
+}
+
+// Thirty parameters are parsed, a thirty-first refuses the line (27.007 +CME ERROR: 3) before
+// any handler runs: TRACE, which takes up to thirty, runs with thirty (trace on, OK).
+TEST(AtFactory, ThirtyParametersParseThirtyOneDoNot) {
+  AtLine pc;
+  TestStart start;
+  std::string many = "AT+TRACE=";
+  for (int i = 0; i < 30; ++i) many += i ? ",1" : "1";
+  const u8 v_Trace = kidTraceEnable;
+  kidTraceEnable = 0;
+  run_steps(pc, {{"AT+CMEE=1", OK}, {many + ",1", cme(3)}});
+  EXPECT_EQ(kidTraceEnable, 0) << "the refused line ran nothing";
+  run_steps(pc, {{many, OK}});
+  EXPECT_EQ(kidTraceEnable, 1);
+  kidTraceEnable = v_Trace;
 }
 
 }  // namespace

@@ -44,13 +44,6 @@ TEST_P(AtLines, AnswerAsV250) {
   for (const auto& [sent, want] : GetParam().steps) EXPECT_EQ(pc.answer(sent), want) << "after " << sent;
 }
 
-const std::string k_Many30 = [] {
-  std::string s = "AT+BLUETH=";
-  for (int i = 0; i < 30; ++i) s += i ? ",1" : "1";
-  return s;
-}();
-const std::string k_Many31 = k_Many30 + ",1";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, AtLines,
     ::testing::Values(
@@ -58,10 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TwoBasicCommandsRunBoth", {{"ATE1V0", "0\r"}, {"ATE1V1", OK}}},
         LineCase{"ExtendedCommandsAfterOneAnotherRunBoth",
                  {{"AT+CMEE=2;+CSCS?", "\r\n+CSCS: \"GSM\"\r\n" + OK},
-                  {"AT+CMEE=1;+BLUETH=?", "\r\n+CME ERROR: 4\r\n"},
-                  {"AT+CMEE=2;+BLUETH=?", "\r\n+CME ERROR: operation not supported\r\n"}}},
-        LineCase{"ThirtyParametersParseThirtyOneDoNot",
-                 {{"AT+CMEE=1", OK}, {k_Many30, "\r\n+CME ERROR: 4\r\n"}, {k_Many31, "\r\n+CME ERROR: 3\r\n"}}},
+                  {"AT+CMEE=1;+GPRSCELL?", "\r\n+CME ERROR: 4\r\n"},
+                  {"AT+CMEE=2;+GPRSCELL?", "\r\n+CME ERROR: operation not supported\r\n"}}},
         LineCase{"UnknownCommands",
                  {{"ATY", ERROR},
                   {"AT+XYZ", ERROR},
@@ -69,6 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"AT+CMEE=1", OK},
                   {"ATY", "\r\n+CME ERROR: 3\r\n"},
                   {"AT+XYZ", "\r\n+CME ERROR: 3\r\n"}}},
+        // 27.007 commands this handset does not offer (restricted SIM access, the current calls'
+        // list, USSD, the phone book's character-set extensions...) answer as any unknown command:
+        // V.250 ERROR, with +CMEE 27.007's operation not allowed; what follows them does not run.
+        LineCase{"CommandsNotOfferedAreUnknown",
+                 {{"AT+CRSM=176,28423,0,0,10", ERROR},
+                  {"AT+CLCC", ERROR},
+                  {"AT+CUSD=1,\"*100#\",15", ERROR},
+                  {"AT+CMEE=1", OK},
+                  {"AT+CRSM=?", "\r\n+CME ERROR: 3\r\n"},
+                  {"AT+CLCC;+CMEE=0", "\r\n+CME ERROR: 3\r\n"},
+                  {"AT+CUSD?", "\r\n+CME ERROR: 3\r\n"},
+                  {"AT+CPBS=?;+CCWA=1",
+                   "\r\n+CPBS: (\"DC\",\"EN\",\"FD\",\"MC\",\"ON\",\"RC\",\"ME\",\"SM\")\r\n\r\n+CME ERROR: 3\r\n"},
+                  {"AT+CMEE=2;+CHLD=?", "\r\n+CME ERROR: operation not allowed\r\n"},
+                  {"AT+CMEE?", "\r\n+CMEE: 2\r\n" + OK}}},
         LineCase{"SyntaxErrorsStopTheLine",
                  {{"AT+CMEE=1,", ERROR}, {"ATE1X4", OK}, {"AT+CSCS=\"GSM", ERROR}, {"ATE0 +CMEE", ERROR}}},
         LineCase{"BasicCommandValues",
@@ -96,6 +102,19 @@ TEST(AtLine, BackSpaceEditsTheLine) {
   // "ATQ" then S5 (8) removes the Q: the line is ATE0.
   EXPECT_EQ(pc.line("ATQ\bE0"), "ATQ\bE0\r" + OK);
   EXPECT_EQ(pc.line("AT"), OK) << "E0 ran: no echo";
+}
+
+// Lines typed before the previous one is answered wait for it and run in their order, each with
+// its one final result; none is dropped unanswered or refused for coming early.
+TEST(AtLine, LinesTypedAtOnceRunInTurn) {
+  AtLine pc;
+  const std::string lines = "AT+CMEE?\rATE0\rAT+CMEE=2\rAT+CMEE?\r";
+  const std::string a = pc.raw(lines, board::from_ms(800));
+  ASSERT_EQ(a.substr(0, lines.size()), lines) << "the echo of what was typed";
+  EXPECT_EQ(a.substr(lines.size()), "\r\n+CMEE: 0\r\n" + OK + OK + OK + "\r\n+CMEE: 2\r\n" + OK);
+  // A line refused as too long among them answers ERROR in its turn.
+  const std::string more = "AT+CMEE=1\rAT+" + std::string(360, 'X') + "\rAT+CMEE?\r";
+  EXPECT_EQ(pc.raw(more, board::from_ms(800)), OK + ERROR + "\r\n+CMEE: 1\r\n" + OK);
 }
 
 TEST(AtLine, LineOf349CharactersIsRefused) {

@@ -163,4 +163,25 @@ TEST(AtOrg, CallLogs) {
       info("+LOXC: 0,0,0,\"0.25\",\"EUR\"") + OK);
 }
 
+// A request the user interface never answers (its organiser a stand-in that keeps AT+LOXE=1)
+// ends at the command's limit (180 s) with +CME ERROR: 100, and does not shut the PC out of
+// what the user interface serves: the next organiser request and a file request are sent to it
+// and answered; the late answer, if it ever comes, reaches nobody.
+TEST(AtOrg, UnansweredRequestEndsAndTheNextOnesAreServed) {
+  Org o;
+  EXPECT_EQ(o.pc.line("AT+LOXE=1"), "AT+LOXE=1\r");
+  ASSERT_NE(o.pc.rig.last_to(PROCESS_MMI, APPI_PB_EXEC_LOXE_REQ), nullptr);
+  g_pc.clear();
+  o.pc.rig.run_for(board::from_s(179));
+  EXPECT_EQ(g_pc, "") << "still waiting";
+  o.pc.rig.run_for(board::from_s(2));
+  EXPECT_EQ(g_pc, cme(100));
+  EXPECT_EQ(o.exchange("AT+SCXR?", APPI_SCH_READ_SCXR_REQ, cat({u16le(2), u16le(50), u16le(300), u16le(600)})),
+            info("+SCXR: 2,50,300") + OK);
+  EXPECT_EQ(o.exchange("AT+LOXE=1", APPI_PB_EXEC_LOXE_REQ, u16le(600)), info("+LOXE: ") + OK);
+  o.pc.rig.clear();
+  EXPECT_EQ(o.pc.line("AT+FSIF?"), "AT+FSIF?\r");
+  EXPECT_NE(o.pc.rig.last_to(PROCESS_MMI, APPI_IMGMEL_READ_FSIF_REQ), nullptr) << "asked, not refused at once";
+}
+
 }  // namespace
