@@ -70,6 +70,28 @@ class AtClient:
         return self.read_until(until)
 
 
+# The air, as tshark reads the handset's GSMTAP capture.
+def air_fields(capture, display_filter, fields):
+    """The rows tshark reads of the capture for the filter, one string of the fields each."""
+    args = ["tshark", "-r", capture, "-Y", display_filter, "-T", "fields"]
+    for f in fields:
+        args += ["-e", f]
+    r = subprocess.run(args, capture_output=True, text=True, timeout=60)
+    return [row for row in r.stdout.splitlines() if row]
+
+
+def wait_air(capture, display_filter, fields, want, seconds=30):
+    """Reads the capture again until the rows are `want` (the capture is written as the frames go)."""
+    end = time.monotonic() + seconds
+    rows = []
+    while time.monotonic() < end:
+        rows = air_fields(capture, display_filter, fields)
+        if rows == want:
+            return rows
+        time.sleep(0.5)
+    return rows
+
+
 def wait_at_line(handset, err_path, seconds=20.0):
     """The pty a starting `handset --at pty` names on its error output ("AT commands on DEVICE"),
     or None when it names none within SECONDS or ends first."""

@@ -22,31 +22,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from at_client import AtClient, stop_handset, wait_at_line  # noqa: E402
+from at_client import AtClient, stop_handset, wait_at_line, wait_air  # noqa: E402
 
 NUMBER = "1234"
 OK = b"\r\nOK\r\n"
-
-
-def air_fields(capture, display_filter, fields):
-    """The rows tshark reads of the capture for the filter, one string of the fields each."""
-    args = ["tshark", "-r", capture, "-Y", display_filter, "-T", "fields"]
-    for f in fields:
-        args += ["-e", f]
-    r = subprocess.run(args, capture_output=True, text=True, timeout=60)
-    return [row for row in r.stdout.splitlines() if row]
-
-
-def wait_air(capture, display_filter, fields, want, seconds=30):
-    """Reads the capture again until the rows are `want` (the capture is written as the frames go)."""
-    end = time.monotonic() + seconds
-    rows = []
-    while time.monotonic() < end:
-        rows = air_fields(capture, display_filter, fields)
-        if rows == want:
-            return rows
-        time.sleep(0.5)
-    return rows
 
 
 def answer(client, line):

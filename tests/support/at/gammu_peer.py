@@ -37,7 +37,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from at_client import stop_handset, wait_at_line  # noqa: E402
+from at_client import stop_handset, wait_at_line, wait_air  # noqa: E402
 
 # The answer to each command of gammu's init block and of identify, by the command line sent.
 # A response is: the echo, then CR LF-framed information lines, then the final result.
@@ -302,27 +302,6 @@ def wait_registered(device, failures):
         os.close(fd)
     failures.append("the handset did not register")
     return False
-
-
-def air_fields(capture, display_filter, fields):
-    """The rows tshark reads of the capture for the filter, one string of the fields each."""
-    args = ["tshark", "-r", capture, "-Y", display_filter, "-T", "fields"]
-    for f in fields:
-        args += ["-e", f]
-    r = subprocess.run(args, capture_output=True, text=True, timeout=60)
-    return [row for row in r.stdout.splitlines() if row]
-
-
-def wait_air(capture, display_filter, fields, want, seconds=30):
-    """Reads the capture again until the rows are `want` (the capture is written as the frames go)."""
-    end = time.monotonic() + seconds
-    rows = []
-    while time.monotonic() < end:
-        rows = air_fields(capture, display_filter, fields)
-        if rows == want:
-            return rows
-        time.sleep(0.5)
-    return rows
 
 
 def check_voice_call(device, capture, failures):
