@@ -45,13 +45,16 @@ inline constexpr u16 IF_CAL_OTHER_CALL_EXISTS = 253;
 // Condition of today's call screens: the last dial string checked (cal4_8MoCheckSetup) gave a
 // number to call (1) or not (0).
 inline constexpr u16 IF_CAL_MO_READY = 254;
+// Condition of today's call screens: a speech call exists (1) or none (0).
+inline constexpr u16 IF_CAL_CALLS_PRESENT = 255;
 // Tasks (cal0_5task): the caller's line of the call in state a3 (the edit buffer's text, drawn);
 // a record cleared (a3 0: a4 0 the operated call, a4 1 the call of the last message; a3 1 the
 // first call in state a4); a missed call counted for the idle screen.
 inline constexpr u16 TASK_CAL_SET_CALL_DISPLAY = 1, TASK_CAL_INIT_CALL_ENTRY = 19, TASK_CAL_MISSED_CALL = 95;
 // Tasks of today's call screens: the text "Check number" into the edit buffer; the emergency
 // number ga_EmergencyNumber prepared in record 0 and written to edit-buffer position 1; the
-// operated call made the first speech call that exists (after a second offer was refused).
+// operated call made the first speech call other than the one last named (after a second call
+// was offered).
 inline constexpr u16 TASK_CAL_CHECK_NUMBER_TEXT = 250, TASK_CAL_EMERGENCY_NUMBER = 251, TASK_CAL_OPER_FIRST_CALL = 252;
 
 void cal0_0init();

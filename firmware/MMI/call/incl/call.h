@@ -246,6 +246,9 @@ extern u16 gv_Mute;
 extern u8 gv_waitstate_flag, gv_call_on_rec;
 // The alternate line of the call that ended last: 1 line 1, 2 line 2, 0 none.
 extern u8 gv_AlsLine_info;
+// The user's show-caller-information setting: 0 shows every incoming caller as "Unknown" (on, 1,
+// until the settings application says otherwise).
+extern u8 gv_ShowCallerInfo;
 // 1: a long press of the ear key that follows its short press is not taken as a key of its own.
 extern u8 gv_IgnoreLongPress_Aftershort;
 // True when some record belongs to another application's data call of that kind; the kind of the

@@ -289,6 +289,8 @@ bool cal0_4if(void*, const t_mcc* pp_Mcc) {
              ga_CallTrack[gv_OperCallId].v_State != CALL_IDLE_STATE && ga_CallTrack[gv_OperCallId].v_State == a3;
     case IF_CAL_SPEECHCALL_EXISTS:
       return a3 != 0 && a3 < 256 && cal4_28IsSpeechCallInState(static_cast<u8>(a3));
+    case IF_CAL_CALLS_PRESENT:
+      return (cal4_4AreAnyCallsPresent() ? 1u : 0u) == a3;
     case IF_CAL_MO_READY:
       return cal_LastDialCheck() == a3;
     case IF_CAL_OTHER_CALL_EXISTS: {
@@ -338,7 +340,8 @@ void cal0_5task(const t_mcc* pp_Mcc) {
     }
     case TASK_CAL_OPER_FIRST_CALL:
       for (u8 id = 1; id < CALL_NB_RECORDS; ++id)
-        if (ga_CallTrack[id].v_CallInfo == CALL_INFO_SPEECH && ga_CallTrack[id].v_State != CALL_IDLE_STATE) {
+        if (id != gs_LastMsg.v_CallIdLastMsg && ga_CallTrack[id].v_CallInfo == CALL_INFO_SPEECH &&
+            ga_CallTrack[id].v_State != CALL_IDLE_STATE) {
           gv_OperCallId = id;
           break;
         }

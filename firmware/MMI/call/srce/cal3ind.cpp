@@ -9,7 +9,8 @@
 #include "din3def.h"
 #include "lk2err.h"
 #include "lk3ebuf.h"
-#include "lk9util.h"
+
+u8 gv_ShowCallerInfo = 1;
 
 const t_NotifyList gt_NotifyList[] = {
     {0x01, "Diverted call"},
@@ -49,9 +50,7 @@ namespace {
 // Presentation indicator of a calling or connected number (3GPP TS 24.008 10.5.4.9 octet 3a,
 // bits 7-6 as the supervisor passes them): restricted, not available.
 constexpr u8 kPresentationMask = 0x60, kRestricted = 0x20, kNotAvailable = 0x40;
-constexpr u16 kBlockPhone = 0x0F05;
-// The user's show-caller-information setting (block 0x0F05 bits 9-6; 0 is off).
-bool ShowCallerInfo() { return ((lk_SettingsFirstWord(kBlockPhone) >> 6) & 0xF) != 0; }
+bool ShowCallerInfo() { return gv_ShowCallerInfo != 0; }
 
 bool Withheld(u8 vp_Indicator) {
   if (vp_Indicator == 255) return false;  // not given

@@ -6,7 +6,7 @@
 // its call screen ends it by END. The look's in-call mark is set while the call exists and
 // cleared when it has ended, so that the screens a call interrupted (the ringing alarm among them)
 // come back after it; a ringing call that ends unanswered is a missed call. A second call offered
-// while one exists is refused. The emergency screens' set-up (mcc_call_mo_setup_sos) has the call
+// while one exists waits, unseen. The emergency screens' set-up (mcc_call_mo_setup_sos) has the call
 // supervisor check the emergency number and dials it.
 #include "basictypes.h"
 #include "call.h"
@@ -41,10 +41,19 @@ const t_mcc mcc_call_missed_store[] = {
     {MCC_RETURN, 0, 0, 0, 0, nullptr, 0},
 };
 
-// The call has ended: its record is cleared and, no call being left, the in-call mark with it
-// (the in-call screens go, the interrupted screens come back).
+// The call has ended: its record is cleared (the operated call's after a request, the call the
+// indication named after one) and, no call being left, the in-call mark with it (the in-call
+// screens go, the interrupted screens come back).
+const t_mcc mcc_call_exit[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_call_cleared[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 0, nullptr, 0},
+    {MCC_IF, SG_CALL, IF_CAL_CALLS_PRESENT, 1, 0, mcc_call_exit, 0},
+    {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc mcc_call_released[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 1, nullptr, 0},
+    {MCC_IF, SG_CALL, IF_CAL_CALLS_PRESENT, 1, 0, mcc_call_exit, 0},
     {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
@@ -61,10 +70,10 @@ const t_mcc mcc_call_setup_accept[] = {
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
-// A call offered while another exists is rejected without being shown; the call that exists
-// stays the operated one.
-const t_mcc mcc_call_setup_rjt[] = {
-    {MCC_BS, SG_CALL, BS_CAL_SETUP_RJT, 0, 0, nullptr, 0},
+// A call offered while another exists waits: accepted at the signalling level, not shown; the
+// call that exists stays the operated one.
+const t_mcc mcc_call_setup_waiting[] = {
+    {MCC_BS, SG_CALL, BS_CAL_SETUP, 0, 0, nullptr, 0},
     {MCC_TASK, SG_CALL, TASK_CAL_OPER_FIRST_CALL, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
@@ -124,11 +133,11 @@ const t_mcc mcc_call_show_incoming_call[] = {
 };
 }  // namespace
 
-// The supervisor's offer, put in the call table: accepted (a speech call alone), refused (another
+// The supervisor's offer, put in the call table: accepted (a speech call alone), waiting (another
 // call exists), or left to the AT link (a data or fax call).
 const t_mcc lkapp_call_setup_ind[] = {
     {MCC_IP, SG_CALL, IP_CAL_SETUP, 0, 0, nullptr, 0},
-    {MCC_IF, SG_CALL, IF_CAL_OTHER_CALL_EXISTS, 1, 0, mcc_call_setup_rjt, 0},
+    {MCC_IF, SG_CALL, IF_CAL_OTHER_CALL_EXISTS, 1, 0, mcc_call_setup_waiting, 0},
     {MCC_ELSEIF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_SETUP_STATE, 0, mcc_call_setup_accept, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
@@ -149,12 +158,12 @@ const t_mcc lkapp_call_accept_incoming_screen[] = {
 const t_mcc lkapp_call_async_disconnect_ind[] = {
     {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 1, mcc_call_missed_store, 0},
     {MCC_IP, SG_CALL, IP_CAL_ASYNC_DISCONNECT, 0, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_cleared, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_released, 0},
 };
 const t_mcc lkapp_call_disconnect_ind[] = {
     {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 1, mcc_call_missed_store, 0},
     {MCC_IP, SG_CALL, IP_CAL_DISCONNECT, 0, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_cleared, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_released, 0},
 };
 // The emergency set-up of the emergency screens (the key lock's offer among them): the call
 // supervisor checks ga_EmergencyNumber, and an emergency number is dialled.

@@ -50,8 +50,8 @@ void Apply(const Settings& s) {
   m[0] = static_cast<u8>(s.mcc_word >> 8), m[1] = static_cast<u8>(s.mcc_word);
 }
 
-// The user's show-caller-information setting (block 0x0F05 bits 9-6) on, as the factory sets it.
-void ShowCallerInfo(bool on) { SetBits(0x0F05, 6, 0xF, on ? 1 : 0); }
+// The user's show-caller-information setting.
+void ShowCallerInfo(bool on) { gv_ShowCallerInfo = on ? 1 : 0; }
 
 void Request(u16 bsrp_case, u16 a3 = 0) {
   const t_mcc step = {MCC_BSRP, SG_CALL, bsrp_case, a3, 0, nullptr, 0};
@@ -413,6 +413,7 @@ TEST(CallIndications, TheCallersNumberOrUnknown) {
     ShowCallerInfo(false);
     call_rig::Offer(3, "5551234");
     EXPECT_STREQ(ga_CallTrack[3].a_PhoneNumber, "Unknown");
+    ShowCallerInfo(true);
   });
 }
 
