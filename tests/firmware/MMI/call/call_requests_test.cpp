@@ -11,6 +11,9 @@
 #include "call.h"
 #include "call_rig.h"
 #include "hfd2pro.h"
+#include "lk1chain.h"
+#include "lk1look.h"
+#include "lk2key.h"
 #include "look_rig.h"
 #include "process_rig.h"
 #include "rtkconf.h"
@@ -491,6 +494,38 @@ TEST(CallIndications, TheMultipartyOperationsConfirmed) {
     e.v_CauseSelect = 163, e.v_Cause = 126, e.v_MptyOperation = SPC_MPTY_BUILD;
     call_rig::Answer(BSRP_CAL_MPTY, 2, call_rig::Message(APPI_CALL_MPTY_ERR, e));
     EXPECT_EQ(look_rig::EditTexts(2), (std::vector<std::string>{"Build multiparty", "Too many users"}));
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Today's call screens on the table: the set-up chain sends the request and waits for its answer;
+// the confirmation shows the outgoing call, whose END releases it with normal clearing.
+TEST(CallScreens, TheSetUpWaitsForItsAnswerAndEndReleasesTheCall) {
+  look_rig::Run([] {
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    ASSERT_EQ(cal4_8MoCheckSetup("1234567"), 1);
+    look_rig::Arm(mcc_call_mo_setup);
+    look_rig::Post(0x2B43);  // another flow's event runs the chain's first step
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+    ASSERT_EQ(look_rig::TakeDials(), (std::vector<std::pair<int, std::string>>{{129, "1234567"}}));
+    t_spc_AppiMoSetupCnf c = {};
+    c.v_CallId = 1;
+    std::strcpy(c.s_CalledNumber.a_PhoneNumber, "1234567");
+    proc_rig::V body(kRest, 0);
+    const auto* b = reinterpret_cast<const u8*>(&c);
+    body.insert(body.end(), b, b + sizeof c);
+    look_rig::Post(APPI_CALL_MO_SETUP_CNF, body, PROCESS_SPC);
+    EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MO_SETUP_STATE);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    look_rig::TakeSent();
+    look_rig::PostKey(KBD_KEY_END);
+    const std::vector<look_rig::Sent> s = Requests(APPI_CALL_DISCONNECT_REQ);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(Body<t_spc_AppiDisconnectReq>(s[0]).v_CallId, 1);
+    EXPECT_EQ(Body<t_spc_AppiDisconnectReq>(s[0]).v_DisconnectType, 16);
   });
 }
 

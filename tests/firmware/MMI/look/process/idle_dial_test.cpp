@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "call.h"
 #include "ed0if.h"
 #include "edptypes.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk2edit.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
@@ -18,6 +20,7 @@
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
+#include "spvgcallif.h"
 
 namespace {
 
@@ -135,6 +138,39 @@ TEST(LookIdleDial, TheCalledNumberOfADiallerText) {
   char small[4] = {};
   EXPECT_TRUE(ed0_12CalledNumber("123", &ton, small, sizeof small));
   EXPECT_FALSE(ed0_12CalledNumber("1234", &ton, small, sizeof small));
+}
+
+}  // namespace
+
+namespace {
+
+// SEND on a number: the call application's set-up waits for the supervisor's answer through the
+// editor's end; its confirmation shows the outgoing call's screen.
+TEST(LookIdleDial, TheSetUpOfADialledNumberWaitsForItsAnswer) {
+  look_rig::Run([] {
+    look_rig::g_stages.engine_rout = true;
+    look_rig::g_stages.engine_queue = true;
+    look_rig::g_stages.engine_contexts = true;
+    look_rig::g_stages.engine_parsers = true;
+    look_rig::g_stages.on_root = [] { lk1_3root_fsm(); };
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    OpenDialler("1234567");
+    look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_EQ(look_rig::TakeDials(), (std::vector<std::pair<int, std::string>>{{0x81, "1234567"}}));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+    look_rig::Post(END_EDITOR_REQ + 1, {0, 0, 0, 0, 0});
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+    look_rig::Post(0x3763, {0, 0, 0, 0, KBD_KEY_SEND, 0, 0, 0});  // the key's release
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+    std::vector<u8> cnf(4 + sizeof(t_spc_AppiMoSetupCnf), 0);
+    cnf[4] = 1;  // the call id
+    look_rig::Post(APPI_CALL_MO_SETUP_CNF, cnf, PROCESS_SPC);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MO_SETUP_STATE);
+    look_rig::PostKey(KBD_KEY_SEND);  // the SEND key's report after the answer: the screen stays
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    look_rig::TakeSent();
+  });
 }
 
 }  // namespace
