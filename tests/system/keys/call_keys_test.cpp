@@ -1,6 +1,6 @@
 // Calls by the keys on the whole handset and the scripted network, through the call application's
 // table: a number typed at idle and SEND is set up (SETUP with the called number, 3GPP TS 24.008
-// 9.3.23); an incoming call's ringing screen shows
+// 9.3.23) and END releases it with normal clearing (cause 16); an incoming call's ringing screen shows
 // its caller, and END releases it as busy (cause 17) and counts it a missed call at idle.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,18 +28,22 @@ std::filesystem::path Net(const std::string& name, const std::string& extra) {
   return net;
 }
 
-TEST(CallKeys, ANumberDialledAtIdleIsSetUp) {
+TEST(CallKeys, ANumberDialledAtIdleIsSetUpAndEndedByTheKeys) {
   if (!tshark::present()) GTEST_SKIP() << "tshark is not installed";
   const auto net = Net("mo-keys", "mo-call answer\n");
   const auto pcap = std::filesystem::path(testing::TempDir()) / ("mo-keys-" + std::to_string(::getpid()) + ".pcap");
   const HandsetRun r = run_handset("--net " + net.string() + " --register --pin 1234 --gsmtap " + pcap.string() +
-                                   " --for 32s --keys \"wait:20s UP 1 2 3 4 5 6 7 SEND wait:4s\"");
+                                   " --for 40s --keys \"wait:20s UP 1 2 3 4 5 6 7 SEND wait:8s END\"");
   ASSERT_EQ(r.status, 0) << r.all;
-  // The handset's SETUP (uplink, message type 0x05) names 1234567.
+  // The handset's SETUP (uplink, message type 0x05) names 1234567; its DISCONNECT (0x25) after END
+  // clears normally (16).
   const std::vector<std::string> setup = tshark::fields(
       pcap.string(), "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x05", "-e gsm_a.dtap.cld_party_bcd_num");
   EXPECT_EQ(setup, (std::vector<std::string>{"1234567"})) << r.all;
   EXPECT_NE(r.all.find("s set up, call id 1"), std::string::npos) << r.all;
+  const std::vector<std::string> disc =
+      tshark::fields(pcap.string(), "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x25", "-e gsm_a.dtap.cause");
+  EXPECT_EQ(disc, (std::vector<std::string>{"0x10"})) << r.all;
   std::filesystem::remove(net);
   std::filesystem::remove(pcap);
 }

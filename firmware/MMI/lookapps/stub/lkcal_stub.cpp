@@ -173,10 +173,12 @@ const t_mcc mcc_call_mo_setup_sos[] = {
     {MCC_IF, SG_CALL, IF_CAL_IS_EMERGENCY, 1, 0, mcc_call_check_emerg, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_no_sos_call, 0},
 };
-// Back to the call after another screen: the ringing call's screen or the active call's.
+// Back to the call after another screen: the ringing call's screen, the active call's or the
+// outgoing call's.
 const t_mcc lkapp_call_back_to_call[] = {
     {MCC_IF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_ALERT_STATE, 0, mcc_call_show_incoming_call, 0},
     {MCC_ELSEIF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_ACTIVE_STATE, 0, mcc_call_show_calls, 0},
+    {MCC_ELSEIF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MO_SETUP_STATE, 0, mcc_call_show_outgoing, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
@@ -188,8 +190,20 @@ const t_mcc lkapp_call_mo_setup_invalid[] = {
 };
 
 // A number to call (record 0 prepared by the dial string's check): the set-up request; its
-// confirmation shows the outgoing call, its error the refusal.
+// confirmation makes the call exist and shows the outgoing call, its error the refusal.
 const t_mcc lkapp_call_mo_setup[] = {
     {MCC_BSRP, SG_CALL, BSRP_CAL_MO_SETUP, CAL_SETUP_NEW, 0, mcc_call_mo_setup_refused, 0},
+    {MCC_FLAG, 0, k_FlagSet, 0, k_FlagInCall, nullptr, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_show_outgoing, 0},
+};
+
+// The outgoing call's progress, into the call table (the routing runs these beside the call's
+// screen, which stays: END releases the call from it).
+const t_mcc lkapp_call_mo_alert_ind_check[] = {
+    {MCC_IP, SG_CALL, IP_CAL_MO_ALERT, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc lkapp_call_mo_connect_ind_precheck[] = {
+    {MCC_IP, SG_CALL, IP_CAL_MO_CONNECT, 0, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };

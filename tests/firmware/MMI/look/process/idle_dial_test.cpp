@@ -169,6 +169,10 @@ TEST(LookIdleDial, TheSetUpOfADialledNumberWaitsForItsAnswer) {
     EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MO_SETUP_STATE);
     look_rig::PostKey(KBD_KEY_SEND);  // the SEND key's report after the answer: the screen stays
     EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    // The alerting goes to the call table (the call's screen comes back through the engine's
+    // return to the call, which this rig does not run).
+    look_rig::Post(APPI_CALL_MO_ALERT_IND, {0, 0, 0, 0, 1}, PROCESS_SPC);
+    EXPECT_TRUE(ga_CallTrack[1].v_MoAlertIndRx);
     look_rig::TakeSent();
   });
 }
