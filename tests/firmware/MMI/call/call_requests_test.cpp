@@ -17,10 +17,12 @@
 #include "look_rig.h"
 #include "process_rig.h"
 #include "rtkconf.h"
+#include "spvgcalli.h"
 #include "spvgcallif.h"
 
 namespace {
 
+using Bytes = std::vector<u8>;
 constexpr std::size_t kRest = 12 - sizeof(t_MsgHeader);  // the APPI header's octets in the body
 
 template <typename T>
@@ -527,6 +529,50 @@ TEST(CallScreens, TheSetUpWaitsForItsAnswerAndEndReleasesTheCall) {
     EXPECT_EQ(Body<t_spc_AppiDisconnectReq>(s[0]).v_CallId, 1);
     EXPECT_EQ(Body<t_spc_AppiDisconnectReq>(s[0]).v_DisconnectType, 16);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The set-up request as the real call supervisor reads it: the CAPI set-up it builds for call
+// control from the request's octets (length-prefixed parameters in order: bearer list, closed user
+// group, calling subaddress, called number as GSM 04.08 10.5.4.7 contents, called subaddress, LLC,
+// HLC, two unread, CLIR element, line).
+TEST(CallRequests, TheSupervisorBuildsCallControlsSetUpFromTheRequest) {
+  const struct {
+    const char* what;
+    const char* dial;
+    Settings settings;
+    Bytes called, clir, line;
+  } cases[] = {
+      {"#31# hides the number", "#31#0123", {}, {4, 3, 0x81, 0x10, 0x32}, {1, 0xA2}, {0}},
+      {"an international number shown", "+44123", {}, {5, 4, 0x91, 0x44, 0x21, 0xF3}, {1, 0xA1}, {0}},
+      {"on line 2", "0123", {.line = 2}, {4, 3, 0x81, 0x10, 0x32}, {1, 0xA1}, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_rig::Run([&c] {
+      Apply(c.settings);
+      ASSERT_EQ(cal4_8MoCheckSetup(c.dial), 1);
+      look_rig::TakeCallRequests();
+      Request(BSRP_CAL_MO_SETUP, CAL_SETUP_NEW);
+      const std::vector<look_rig::Sent> sent = Requests(APPI_CALL_MO_SETUP_REQ);
+      ASSERT_EQ(sent.size(), 1u);
+      const auto r = Body<t_spc_AppiMoSetupReq>(sent[0]);
+      u8 buf[200] = {};
+      const u8 type = spc3_04GetLineAndBcListType(&r.s_BcList, r.v_ALSLineId);
+      const u16 n = spc1_01BuildCallSetupReq(&r, type, buf, sizeof buf);
+      ASSERT_GT(n, 8);
+      Bytes want = {0, 0, 0};  // no bearer list (speech), no closed user group, no calling subaddress
+      want.insert(want.end(), c.called.begin(), c.called.end());
+      want.insert(want.end(), {0, 0, 0, 0, 0});
+      want.insert(want.end(), c.clir.begin(), c.clir.end());
+      want.insert(want.end(), c.line.begin(), c.line.end());
+      EXPECT_EQ(Bytes(buf + 8, buf + n), want);
+      Apply({});
+    });
+  }
 }
 
 }  // namespace
