@@ -2,7 +2,11 @@
 //
 // Calls: the program plays the user interface towards the real call supervisor (45):
 // once MM reports the handset registered, 2 s later the one action asked on the command
-// line starts. A call is asked with APPI_CALL_MO_SETUP_REQ from process 51; what the
+// line starts. Its requests are the call application's (call.h), so that the call table
+// holds the call: the set-up from record 0 prepared from the number, the answer, hold,
+// retrieve, release and DTMF of the call it names; the answers the look awaits for no
+// screen of its own (the set-up's, the connection, the answer's, hold and retrieve) are
+// handed to the call application as its answer hook would. APPI_CALL_MO_SETUP_REQ goes from process 51; what the
 // supervisor answers and tells is followed at the kernel's send trace point (send_watch.h)
 // and printed ("call: ..."), and so is every CAPI message call control sends the
 // supervisor ("cm: 12.345 s CAPI_CALL_SETUP_CNF 00 00 00"). An active call gets its DTMF
@@ -29,6 +33,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "cal0if.h"
+#include "call.h"
 #include "l23cmr.h"
 #include "l23guf.h"
 #include "l23mm.h"
@@ -69,6 +75,8 @@ struct Options {
 
 bool g_started = false;
 u8 g_call_id = 0;  // the call's id as the call supervisor gave it (0: none)
+// The program set up the call, or answered it: the look awaits those answers for no screen.
+bool g_own_call = false, g_own_answer = false, g_own_hangup = false;
 constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_AnswerTimer = 0x7E13, k_HoldTimer = 0x7E14,
                           k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_SsRequestTimer = 0x7E18,
                           k_SsAnswerTimer = 0x7E19;
@@ -85,10 +93,6 @@ void later(u8 process, t_OperationType op, double seconds) {
   RtkStartTimer(Rtk_TimerId(Rtk_Identity(0, process), op), task,
                 static_cast<u32>(Rtk_MsToTicks(static_cast<u32>(seconds * 1000))) + 1, RTK_TIMER_ONE_SHOT, 0);
 }
-
-// An APPI request of the call family from the user interface (process 51, or the AT
-// customisation process 53) to the call supervisor, through the router.
-void send_call(u8 from, t_OperationType op, const void* body, u16 len) { send_appi(from, PROCESS_SPC, op, body, len); }
 
 // Digits as a called party BCD number value (type unknown, ISDN plan).
 std::vector<u8> bcd(const std::string& d) {
@@ -314,12 +318,12 @@ void start() {
     std::printf("cm: %.3f s cell broadcast: every message asked\n", now_s());
   }
   if (!g_opt.call.empty()) {
-    // A speech call (no bearer capability, no closed user group) to the digits.
-    t_spc_AppiMoSetupReq r = {};
-    r.s_CalledNumber.v_TonNpi = 0x81;
-    std::memcpy(r.s_CalledNumber.a_PhoneNumber, g_opt.call.data(), g_opt.call.size());
-    r.v_CugIndex = 0xFFFF;
-    send_call(PROCESS_MMI, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
+    // A speech call to the digits, as the call application sets it up from its record 0.
+    if (cal4_8MoCheckSetup(g_opt.call.c_str()) == 1) {
+      g_own_call = true;  // before the request: the supervisor may answer at once
+      cal1_28SetMoLine();
+      cal1_0MoSetupReq(0, 0);
+    }
     std::printf("cm: %.3f s call to %s asked\n", now_s(), g_opt.call.c_str());
   } else if (!g_opt.ussd.empty()) {
     ss_dial();
@@ -379,7 +383,7 @@ const char* name_of(t_OperationType op) {
 }
 
 void on_timer(t_OperationType op) {
-  const t_spc_AppiCallIdReq id = {g_call_id};
+  if (g_call_id != 0 && cal4_1IsValidCallId(g_call_id)) gv_OperCallId = g_call_id;
   if (op == k_StartTimer) {
     start();
   } else if (op == k_SsRequestTimer) {
@@ -388,23 +392,47 @@ void on_timer(t_OperationType op) {
     ss_answer();
   } else if (op == k_HangupTimer && g_call_id != 0) {
     std::printf("cm: %.3f s hanging up\n", now_s());
-    t_spc_AppiDisconnectReq r = {};
-    r.v_CallId = g_call_id;
-    send_call(PROCESS_MMI, APPI_CALL_DISCONNECT_REQ, &r, sizeof r);
+    g_own_hangup = true;
+    cal1_8DisconnectReq();
   } else if ((op == k_HoldTimer || op == k_RetrieveTimer) && g_call_id != 0) {
     const bool hold = op == k_HoldTimer;
     std::printf("cm: %.3f s %s\n", now_s(), hold ? "holding" : "retrieving");
-    send_call(PROCESS_MMI, hold ? APPI_CALL_HOLD_REQ : APPI_CALL_RETRIEVE_REQ, &id, sizeof id);
+    hold ? cal1_11HoldReq() : cal1_14RetrieveReq();
   } else if (op == k_AnswerTimer && g_call_id != 0) {
-    send_call(PROCESS_MMI, APPI_CALL_ANSWER_REQ, &id, sizeof id);
+    g_own_answer = true;
+    cal1_5AnswerReq();
   } else if (op == k_ConnectedTimer && g_call_id != 0) {
-    if (!g_opt.dtmf.empty()) {
-      t_spc_AppiDtmfSendReq d = {};
-      std::memcpy(d.a_DtmfBuffer, g_opt.dtmf.data(), g_opt.dtmf.size());
-      send_call(PROCESS_MMI, APPI_CALL_DTMF_SEND_REQ, &d, sizeof d);
+    if (!g_opt.dtmf.empty() && cal4_1IsValidCallId(g_call_id)) {
+      // The digits as the call's DTMF digits, sent as the call application sends them.
+      t_CallTrackElement& c = ga_CallTrack[g_call_id];
+      std::snprintf(c.a_DTMFBuffer, sizeof c.a_DTMFBuffer, "%s", g_opt.dtmf.c_str());
+      cal1_23ConnectedDtmfReq();
     }
     if (g_opt.hangup_s != 0) later(k_UiTimerProcess, k_HangupTimer, g_opt.hangup_s);
     if (g_opt.hold_s != 0) later(k_UiTimerProcess, k_HoldTimer, g_opt.hold_s);
+  }
+}
+
+// The answers of the program's own requests, handed to the call application as its answer and
+// indication hooks would: the table follows the call.
+void to_table(const t_MsgHeader* m) {
+  const t_OperationType op = m->v_OperationType;
+  const auto answer = [m](u16 req, u8 kind) {
+    const t_mcc step = {MCC_BSRP, SG_CALL, req, 0, 0, nullptr, 0};
+    cal0_2rp(const_cast<t_MsgHeader*>(m), kind, &step);
+  };
+  if (g_own_call && op == APPI_CALL_MO_SETUP_CNF) answer(BSRP_CAL_MO_SETUP, 1);
+  if (g_own_call && op == APPI_CALL_MO_SETUP_ERR) answer(BSRP_CAL_MO_SETUP, 2);
+  if (g_own_call && op == APPI_CALL_MO_CONNECT_IND) {
+    const t_mcc step = {MCC_IP, SG_CALL, IP_CAL_MO_CONNECT, 0, 0, nullptr, 0};
+    cal0_3ip(const_cast<t_MsgHeader*>(m), &step);
+  }
+  if (g_own_answer && op == APPI_CALL_ANSWER_CNF) answer(BSRP_CAL_ANSWER, 1);
+  if (op == APPI_CALL_HOLD_CNF) answer(BSRP_CAL_HOLD, 1);
+  if (op == APPI_CALL_RETRIEVE_CNF) answer(BSRP_CAL_RETRIEVE, 1);
+  if (g_own_hangup && op == APPI_CALL_DISCONNECT_CNF) {
+    answer(BSRP_CAL_DISCONNECT, 1);
+    if (g_call_id != 0 && cal4_1IsValidCallId(g_call_id)) cal4_0InitCallInfo(g_call_id);  // as the call screens do
   }
 }
 
@@ -441,6 +469,7 @@ void watch_calls(const t_MsgHeader* m) {
   const u16 n = upv_BodyLen(m);
   const auto at = [&](u16 i) -> u8 { return i < n ? b[i] : 0; };
   if (to == PROCESS_ATPCTM) return;
+  to_table(m);
   switch (op) {
     case APPI_CALL_MO_SETUP_CNF:
       g_call_id = at(offsetof(t_spc_AppiMoSetupCnf, v_CallId));

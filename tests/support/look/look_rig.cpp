@@ -1,6 +1,8 @@
 // The look rig (see look_rig.h).
 #include "look_rig.h"
 
+#include "spvgcallif.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -273,9 +275,17 @@ void Run(std::function<void()> scenario) {
                   for (u8 sem : {kHeciSemLook, kHeciSemPeers}) RtkInitSem(sem, 0, 1);
                   RtkInitSem(LK_DRAW_SEMAPHORE, 1, 1);  // as the start configuration makes it
                   kh::bind(PROCESS_MMI, &kLookTaskDesc, 0);
-                  for (u8 p : {u8{PROCESS_HSC}, u8{PROCESS_CYC}, u8{PROCESS_ENV}, u8{PROCESS_MEL}, u8{PROCESS_HAU},
-                               u8{PROCESS_HFM_NUMBER}, u8{PROCESS_ATPCTM}, u8{PROCESS_SPD}, u8{PROCESS_SMPB},
-                               u8{PROCESS_MAT}, u8{PROCESS_STK}, u8{PROCESS_SPP}, kSender})
+                  for (u8 p : {u8{PROCESS_HSC},    u8{PROCESS_CYC},
+                               u8{PROCESS_ENV},    u8{PROCESS_MEL},
+                               u8{PROCESS_HAU},    u8{PROCESS_HFM_NUMBER},
+                               u8{PROCESS_ATPCTM}, u8{PROCESS_SPD},
+                               u8{PROCESS_SMPB},   u8{PROCESS_MAT},
+                               u8{PROCESS_STK},    u8{PROCESS_SPP},
+                               u8{PROCESS_SPC},    u8{PROCESS_SPM},
+                               u8{PROCESS_SPB},    u8{PROCESS_SPS},
+                               u8{PROCESS_SPN},    u8{PROCESS_ACC},
+                               u8{PROCESS_SPE},    u8{PROCESS_CLK},
+                               u8{PROCESS_DSM},    kSender})
                     kh::bind(p, &kPeerTaskDesc, 0);
                 });
 }
@@ -387,6 +397,33 @@ std::vector<Sent> TakeKbdConfigs() {
   for (Sent& m : TakeSent()) g_taken.push_back(std::move(m));  // keep the others for TakeSent
   std::vector<Sent> out = std::move(g_kbd);
   g_kbd.clear();
+  return out;
+}
+
+std::vector<Sent> TakeCallRequests() {
+  std::vector<Sent> out;
+  for (Sent& m : TakeSent()) {
+    if (m.to == PROCESS_SPC)
+      out.push_back(std::move(m));
+    else
+      g_taken.push_back(std::move(m));  // kept for TakeSent
+  }
+  return out;
+}
+
+std::vector<std::pair<int, std::string>> TakeDials() {
+  std::vector<std::pair<int, std::string>> out;
+  for (const Sent& m : TakeCallRequests()) {
+    if (m.op != APPI_CALL_MO_SETUP_REQ) continue;
+    // The body behind the rest of the application-interface header.
+    constexpr std::size_t kRest = 12 - sizeof(t_MsgHeader);
+    t_spc_AppiMoSetupReq r = {};
+    if (m.body.size() > kRest)
+      std::memcpy(&r, m.body.data() + kRest, m.body.size() - kRest < sizeof r ? m.body.size() - kRest : sizeof r);
+    out.emplace_back(r.s_CalledNumber.v_TonNpi,
+                     std::string(r.s_CalledNumber.a_PhoneNumber,
+                                 strnlen(r.s_CalledNumber.a_PhoneNumber, sizeof r.s_CalledNumber.a_PhoneNumber)));
+  }
   return out;
 }
 

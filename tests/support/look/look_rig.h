@@ -1,7 +1,9 @@
 // The look (process 51) on the kernel harness, for its tests: the look runs in
 // task 15 from its own start (lk0_0InitLook), a test task (lower priority)
 // plays its peers (the display process, the environment manager and its cyclic
-// part, the melody, audio and FM radio processes, the editor process) and runs the scenario. The
+// part, the melody, audio and FM radio processes, the editor process, and the supervisors the
+// applications talk to: call 45, messages 39, cell broadcast 40, services 43, network 44, access
+// 34, security 38, the clock 33 and the data services 29) and runs the scenario. The
 // look handles each message as soon as the scenario posts it. The stages the look's later parts
 // fill (routing, event parsers, root machine, idle screen, stored messages and
 // contexts) are the rig's: they answer as the scenario sets and write a trace
@@ -110,6 +112,12 @@ std::vector<int> TakeTones();
 // The timers of the peers' processes (started by the code under test) that
 // expired during Wait since the last call, in order; one never taken fails the test.
 std::vector<t_TimerID> TakeExpired();
+
+// The requests the look sent the call supervisor (process 45) since the last call, in order; the
+// other messages stay for TakeSent. TakeDials: the set-up requests among them, each as its called
+// number's type of number and numbering plan and its digits.
+std::vector<Sent> TakeCallRequests();
+std::vector<std::pair<int, std::string>> TakeDials();
 
 // The texts of the edit buffer's first n positions (null ones as "<null>"),
 // read without moving the buffer's position.

@@ -25,40 +25,13 @@
 #include "board/sim_card.h"
 #include "dsc0low.h"
 #include "glyph_boxes.h"
+#include "handset_run.h"
 #include "kre1text.h"
 #include "lk9ind.h"
 #include "screen_region.h"
 #include "tshark.h"
 
 namespace {
-
-struct HandsetRun {
-  int status;
-  std::vector<std::string> keys;    // the "key ..." lines
-  std::vector<std::string> editor;  // the "editor ..." lines
-  std::string all;
-};
-
-// A run on a blank flash image of its own, or, with a state directory, on the flash (and kept
-// RAM) of the runs before in that directory.
-HandsetRun run_handset(const std::string& args, const std::filesystem::path& state = {}) {
-  auto image = std::filesystem::path(testing::TempDir()) / ("keys-" + std::to_string(::getpid()) + ".img");
-  std::filesystem::remove(image);
-  const std::string where = state.empty() ? "--flash " + image.string() : "--state " + state.string();
-  std::string cmd = std::string(HANDSET_BINARY_DIR) + "/app/handset " + where + " " + args + " 2>&1";
-  HandsetRun r{};
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  char line[512];
-  while (p && std::fgets(line, sizeof(line), p.get())) {
-    std::string s(line);
-    r.all += s;
-    if (s.rfind("key ", 0) == 0) r.keys.push_back(s.substr(0, s.size() - 1));
-    if (s.rfind("editor ", 0) == 0) r.editor.push_back(s.substr(0, s.size() - 1));
-  }
-  r.status = pclose(p.release());
-  std::filesystem::remove(image);
-  return r;
-}
 
 // The words after the time: "pressed   DIGIT 2" -> "pressed DIGIT 2".
 std::string what(const std::string& line) {
@@ -297,36 +270,6 @@ TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
   std::filesystem::remove_all(blank);
 }
 
-// Runs the handset with a screenshot at its end, read into px and screen 0 (true when it ran and
-// the picture is the 128 x 128 screen).
-::testing::AssertionResult Screenshot(const std::string& args, std::vector<std::uint16_t>* px,
-                                      HandsetRun* run = nullptr, const std::filesystem::path& state = {}) {
-  const auto shot = std::filesystem::path(testing::TempDir()) / ("shot-" + std::to_string(::getpid()) + ".png");
-  HandsetRun r = run_handset(args + " --screenshot " + shot.string(), state);
-  if (run != nullptr) *run = r;
-  if (r.status != 0) return ::testing::AssertionFailure() << r.all;
-  int w = 0, h = 0;
-  std::string err;
-  const bool read = board::read_png_rgb565(shot.string(), &w, &h, px, &err);
-  std::filesystem::remove(shot);
-  if (!read) return ::testing::AssertionFailure() << err;
-  if (w != 128 || h != 128) return ::testing::AssertionFailure() << w << " x " << h;
-  std::memcpy(vScreenMem[0], px->data(), sizeof vScreenMem[0]);
-  return ::testing::AssertionSuccess();
-}
-
-// The lines of screen 0 found at each top from `from` to `to`, in a font, ink and paper.
-std::set<std::string> LinesAt(u8 font, const std::u16string& chars, int from, int to, u16 ink, u16 paper) {
-  std::set<std::string> out;
-  for (int top = from; top < to; ++top) {
-    std::string line;
-    for (const auto& b : look_rig::FindGlyphsInColours(font, chars, {top}, ink, paper))
-      line += static_cast<char>(b.code);
-    if (!line.empty()) out.insert(line);
-  }
-  return out;
-}
-
 // A popup's watermark square on the light skin (its picture's colour, tools/artwork/look_icons.py)
 // lies under the middle of the text: taken as the popup's ground to read the glyphs over it.
 constexpr u16 kInfoWatermark = 0x041F, kQuestionWatermark = 0x0618;
@@ -496,33 +439,6 @@ TEST(KeyScript, TheIdleTimeAdvancesWithTheMinute) {
   EXPECT_TRUE(date.count("Mon01Jan07")) << ::testing::PrintToString(date);
   EXPECT_TRUE(time.count("00:01")) << ::testing::PrintToString(time);
   EXPECT_FALSE(time.count("00:00")) << ::testing::PrintToString(time);
-}
-
-// A run with a picture of the panel every `every` of simulated time: each picture's time, file and
-// the panel's count of pixels written up to it (printed by the handset beside each picture).
-struct Shot {
-  long ms;
-  std::filesystem::path file;
-  unsigned long long written;
-};
-::testing::AssertionResult ShotsEvery(const std::string& args, const std::string& every, std::vector<Shot>* shots,
-                                      const std::filesystem::path& dir) {
-  std::filesystem::remove_all(dir);
-  HandsetRun r = run_handset(args + " --screenshot-every " + every + " " + dir.string());
-  if (r.status != 0) return ::testing::AssertionFailure() << r.all;
-  std::istringstream in(r.all);
-  std::string line;
-  while (std::getline(in, line)) {
-    char name[64];
-    unsigned n = 0;
-    unsigned long long ms = 0, written = 0;
-    if (std::sscanf(line.c_str(), "screenshot screen-%5u-%10llums.png: %llu pixels written", &n, &ms, &written) != 3)
-      continue;
-    std::snprintf(name, sizeof name, "screen-%05u-%010llums.png", n, ms);
-    shots->push_back({static_cast<long>(ms), dir / name, written});
-  }
-  if (shots->empty()) return ::testing::AssertionFailure() << "no picture reported\n" << r.all;
-  return ::testing::AssertionSuccess();
 }
 
 // A picture of the run read into px and screen 0.

@@ -57,7 +57,7 @@ enum : u16 {
 // The local tasks of ed0_5task (a2).
 enum : u16 {
   TASK_ED_IMEI_TEXT = 0,  // the IMEI as the screen shows it, into the edit buffer
-  TASK_ED_IDLE_CALL = 1,  // the edit buffer's number to the call application's dial request
+  TASK_ED_IDLE_CALL = 1,  // not used: the dial string goes to the call application's set-up chain
 };
 // The action of the editor process's activation indication that shows the IMEI ("*#06#").
 inline constexpr u8 ED_ACTION_DISPLAY_IMEI = 95;
@@ -94,3 +94,6 @@ extern const t_mcc mcc_ed_key_released_ind[];
 // empty text, another character (a service string with '*' or '#' is no number to call) or a
 // number too long for the field.
 bool ed0_12CalledNumber(const char* pp_Text, u8* pp_TonNpi, char* pp_Digits, std::size_t vp_Size);
+// True when the dialler's text is a dial string with a called number: behind an optional "*31#"
+// or "#31#" and before a 'P' (the DTMF digits) a number as ed0_12CalledNumber takes it.
+bool ed0_13DialNumber(const char* pp_Text);

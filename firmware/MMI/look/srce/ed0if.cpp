@@ -31,6 +31,8 @@ u8 gs_ActivationDbgStr[ED_DBG_STR_SIZE];
 u8 ga_DispParam[ED_DISP_PARAM_SIZE];
 
 namespace {
+// ed0_4if: the dialler's text is a dial string with a called number (ed0_13DialNumber) == a3.
+constexpr u16 kDialNumber = 23;
 
 // The message's body (past its 12-octet header) and its length; null for a timer.
 const u8* Body(void* pp_In, u16* pp_Len) {
@@ -253,20 +255,14 @@ bool ed0_4if(void*, const t_mcc* pp_Mcc) {
       return GetAbortedId() == 1;
     case 22:
       return true;
+    case kDialNumber:
+      return (ed0_13DialNumber(lk3_3ReadEditBuffer()) ? 1u : 0u) == a3;
     default:  // the conditions on states not built here are never true
       return false;
   }
 }
 
 void ed0_5task(const t_mcc* pp_Mcc) {
-  if (pp_Mcc->v_attrib2 == TASK_ED_IDLE_CALL) {
-    // The number the dialler left in the edit buffer; one that is no number to call dials nothing.
-    u8 ton_npi = 0;
-    char digits[UPV_PHONE_NUMBER_SIZE];
-    if (ed0_12CalledNumber(lk3_3ReadEditBuffer(), &ton_npi, digits, sizeof digits))
-      lka_cal1_01MoSetupReq(ton_npi, digits);
-    return;
-  }
   if (pp_Mcc->v_attrib2 == TASK_ED_IMEI_TEXT) {
     char text[ED_IMEI_TEXT_SIZE];
     ed0_11ImeiText(text);
@@ -313,6 +309,23 @@ const t_mcc mcc_ed_display_imei[] = {
     {MCC_TPRESENT, REPORTTYPE_INFO, ED_IMEI_REPORT_SECONDS, 0, 0, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
+
+bool ed0_13DialNumber(const char* pp_Text) {
+  if (pp_Text == nullptr) return false;
+  const char* p = pp_Text;
+  if (std::strncmp(p, "*31#", 4) == 0 || std::strncmp(p, "#31#", 4) == 0) p += 4;
+  char number[UPV_PHONE_NUMBER_SIZE + 1];
+  std::size_t n = 0;
+  while (p[n] != '\0' && p[n] != 'P' && n < UPV_PHONE_NUMBER_SIZE) {
+    number[n] = p[n];
+    ++n;
+  }
+  if (p[n] != '\0' && p[n] != 'P') return false;  // longer than any number
+  number[n] = '\0';
+  u8 ton_npi = 0;
+  char digits[UPV_PHONE_NUMBER_SIZE];
+  return ed0_12CalledNumber(number, &ton_npi, digits, sizeof digits);
+}
 
 bool ed0_12CalledNumber(const char* pp_Text, u8* pp_TonNpi, char* pp_Digits, std::size_t vp_Size) {
   if (pp_Text == nullptr || vp_Size == 0) return false;
@@ -368,13 +381,14 @@ const t_mcc mcc_ed_dial_prep[] = {
 
 // Dialling the edit buffer's number: the phonebook's idle task (the dialler's paste mark
 // cleared); a dial string that is no number is "Check number"; a single '2'-'9' is a speed dial, a
-// single '1' the voice mailbox; otherwise the number goes to the call application's dial request.
+// single '1' the voice mailbox; a dial string with a called number is set up by the call
+// application (its check has prepared the call's record); a service string dials nothing.
 const t_mcc mcc_ed_idle_call[] = {
     {MCC_TASK, SG_DIR, DIR_TASK_PASTE_FLAG, DIR_PASTE_DIAL_PREP, 0, nullptr, 0},
     {MCC_IF, SG_CALL, IF_CAL_MO_SETUP_VALID, 0, 0, mcc_call_mo_setup_invalid, 0},
     {MCC_IF, SG_ED, kSingleDigit, 2, 0, mcc_dir_check_speed_dial, 0},
     {MCC_ELSEIF, SG_ED, kSingleDigit, 1, 0, mcc_dir_check_vms_dial, 0},
-    {MCC_TASK, SG_ED, TASK_ED_IDLE_CALL, 0, 0, nullptr, 0},
+    {MCC_IF, SG_ED, kDialNumber, 1, 0, mcc_call_mo_setup, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 

@@ -150,6 +150,9 @@ void lkapps_Register() {
   lk_RegisterChain(LKC_mcc_call_async_disconnect_ind, lkapp_call_async_disconnect_ind);
   lk_RegisterChain(LKC_mcc_call_back_to_call, lkapp_call_back_to_call);
   lk_RegisterChain(LKC_mcc_call_disconnect_ind, lkapp_call_disconnect_ind);
+  lk_RegisterChain(LKC_mcc_call_mo_alert_ind_check, lkapp_call_mo_alert_ind_check);
+  lk_RegisterChain(LKC_mcc_call_mo_connect_ind_precheck, lkapp_call_mo_connect_ind_precheck);
+  lk_RegisterChain(LKC_mcc_call_mo_setup, lkapp_call_mo_setup);
   lk_RegisterChain(LKC_mcc_call_mo_setup_invalid, lkapp_call_mo_setup_invalid);
   lk_RegisterChain(LKC_mcc_call_setup_ind, lkapp_call_setup_ind);
   lk_RegisterChain(LKC_mcc_call_user_alert_ind, lkapp_call_user_alert_ind);

@@ -2,6 +2,7 @@
 // a semicolon, or an emergency number) is placed by the call application, as the idle dialler's
 // number is. The call screens and the PC's status display are the call and AT applications' and
 // are not built.
+#include <cstdio>
 #include <cstring>
 
 #include "basictypes.h"
@@ -9,6 +10,7 @@
 #include "lk1mcc.h"
 #include "lkapps.h"
 #include "lkat.h"
+#include "lkcal.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
 
@@ -45,8 +47,14 @@ void SpeechOutcall(const void* pp_In) {
   u8 ton_npi = 0;
   // The call supervisor's number field keeps a terminating zero: a longer number is not cut.
   char digits[UPV_PHONE_NUMBER_SIZE];
-  if (lkat_CalledNumber(text, len < sizeof text ? len : sizeof text, &ton_npi, digits, sizeof digits))
-    cal1_01MoSetupReq(ton_npi, digits);
+  // The call's record is prepared from the number as a dial string ('+' first when international);
+  // the chain then sets the call up.
+  cal4_8MoCheckSetup("");
+  if (lkat_CalledNumber(text, len < sizeof text ? len : sizeof text, &ton_npi, digits, sizeof digits)) {
+    char dial[UPV_PHONE_NUMBER_SIZE + 1];
+    std::snprintf(dial, sizeof dial, "%s%s", ton_npi == UPV_TON_INTERNATIONAL ? "+" : "", digits);
+    cal4_8MoCheckSetup(dial);
+  }
 }
 
 }  // namespace
@@ -57,6 +65,8 @@ void at0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
   if (pp_Mcc->v_attrib2 == AT_IP_SPEECH_OUTCALL) SpeechOutcall(v_inparam);
 }
 
-// The chain of the AT parser's voice call: the step, then exit.
+// The chain of the AT parser's voice call: the step, then the call application's set-up of a
+// number to call.
 const t_mcc lkapp_at_speech_outcall_ind[] = {{MCC_IP, SG_AT, AT_IP_SPEECH_OUTCALL, 0, 0, nullptr, 0},
+                                             {MCC_IF, SG_CALL, IF_CAL_MO_READY, 1, 0, mcc_call_mo_setup, 0},
                                              {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};

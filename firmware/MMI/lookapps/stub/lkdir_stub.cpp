@@ -15,6 +15,7 @@
 #include "lk1text.h"
 #include "lk2err.h"
 #include "lk3ebuf.h"
+#include "lkcal.h"
 #include "lkdir.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
@@ -375,9 +376,13 @@ void dir0_5task(const t_mcc* pp_Mcc) {
   char digits[UPV_PHONE_NUMBER_SIZE];
   u8 ton_npi = 0;
   // A number stored international without its '+' keeps the card's type of number.
+  cal4_8MoCheckSetup("");
   if (lkat_CalledNumber(text, sizeof v_ReadNumber.a_PhoneNumber, &ton_npi, digits, sizeof digits)) {
     if (text[0] != '+' && v_ReadNumber.v_TonNpi == UPV_TON_INTERNATIONAL) ton_npi = UPV_TON_INTERNATIONAL;
-    cal1_01MoSetupReq(ton_npi, digits);
+    // The call's record from the number as a dial string; the chain then sets the call up.
+    char dial[UPV_PHONE_NUMBER_SIZE + 1];
+    std::snprintf(dial, sizeof dial, "%s%s", ton_npi == UPV_TON_INTERNATIONAL ? "+" : "", digits);
+    cal4_8MoCheckSetup(dial);
   }
   v_ReadNumber = t_upv_PhoneNumber{};
 }
@@ -420,6 +425,7 @@ const t_mcc mcc_dir_no_number[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc lkapp_dir_check_speed_dial[] = {
     {MCC_BSRP, SG_DIR, DIR_REQ_SPEED_DIAL, 0, 0, mcc_dir_no_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_DIAL_READ_NUMBER, 0, 0, nullptr, 0},
+    {MCC_IF, SG_CALL, IF_CAL_MO_READY, 1, 0, mcc_call_mo_setup, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
@@ -427,6 +433,7 @@ const t_mcc lkapp_dir_check_speed_dial[] = {
 const t_mcc lkapp_dir_check_vms_dial[] = {
     {MCC_BSRP, SG_DIR, DIR_REQ_MAILBOX, 0, 0, mcc_dir_no_number, 0},
     {MCC_TASK, SG_DIR, DIR_TASK_DIAL_READ_NUMBER, 0, 0, nullptr, 0},
+    {MCC_IF, SG_CALL, IF_CAL_MO_READY, 1, 0, mcc_call_mo_setup, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 

@@ -13,7 +13,7 @@
 #include "board/board.h"
 #include "board/dsp.h"
 #include "call.h"
-#include "call_stub.h"
+#include "callmark.h"
 #include "din1exce.h"
 #include "din3def.h"
 #include "dpw0sleep.h"
@@ -90,14 +90,14 @@ class DspAudio : public ::testing::Test {
     v_dsp_StopMelPending = false;
     v_dsp_update_compression = v_dsp_stop_compression = 0;
     v_bai_AudioMode = 0;
-    cal_stub_SetInCallState(false);
+    cmk_SetInCall(false);
     g_reports.clear();
     p_din3_ReportHook = record_report;
     mark_ = p_dsp_TxBuffPtr;
   }
   void TearDown() override {
     p_din3_ReportHook = nullptr;
-    cal_stub_SetInCallState(false);
+    cmk_SetInCall(false);
     v_dsp_TchActive = 0;
     v_dsp_ToneCounter = 0;
   }
@@ -270,7 +270,7 @@ TEST_F(DspAudio, VoiceClarityChoiceInACallChangesOnlyTheDsp) {
   u8* image = hfd2_30ReadBlockNameInRamImage(0x0400);
   ASSERT_NE(image, nullptr);
   image[DSP_AUDIO_VC_SWITCH_BYTE] = 0;
-  cal_stub_SetInCallState(true);
+  cmk_SetInCall(true);
   v_dsp_AudioFeature_control = 0x0210;  // voice clarity running, switched off
   v_bai_AudioMode = 0;
   DSP9_11ToggleSonoclearVoiceClarity(1);
@@ -449,7 +449,7 @@ void ToggleBody() {
 
 TEST(DspVoiceClarity, ChoiceOutsideACallIsSavedAndReadBackAtTheNextStart) {
   g_saved.clear();
-  cal_stub_SetInCallState(false);
+  cmk_SetInCall(false);
   kh::init({{kToggleTask, 100, ToggleBody}, {kStoreTask, 110, StoreBody}});
   kh::bind(PROCESS_FMM, &kStoreTaskDesc, 0);
   RtkInitSem(kIdleSem, 0, 1);

@@ -1,9 +1,8 @@
-// The calls' marks the drivers read: clear at start, each mark as it is set, and the call
-// application's stand-in writing them (its own queries answer from the same marks).
+// The calls' marks the drivers read: clear at start, each mark as it is set. (The call table
+// writes them: CallTable.TheDriversMarksFollowTheTable.)
 #include <gtest/gtest.h>
 
 #include "call.h"
-#include "call_stub.h"
 #include "callmark.h"
 
 namespace {
@@ -33,24 +32,6 @@ TEST(CallMark, EachSpeechCallStateOfTheSetAndNoOther) {
   EXPECT_FALSE(cmk_IsSpeechCallInState(255));
   cmk_SetSpeechCallStates(0);
   EXPECT_FALSE(cmk_IsSpeechCallInState(31));
-}
-
-// The stand-in's steering writes the drivers' marks; the application's queries read them back.
-TEST(CallMark, TheCallStandInWritesTheMarks) {
-  cal_stub_SetInCallState(true);
-  EXPECT_TRUE(cmk_InCall());
-  EXPECT_TRUE(CheckInCallState());
-  cal_stub_SetInCallState(false);
-  EXPECT_FALSE(cmk_InCall());
-  EXPECT_FALSE(CheckInCallState());
-
-  cal_stub_SetSpeechCallStates(1u << CALL_MT_ALERT_STATE);
-  EXPECT_TRUE(cmk_IsSpeechCallInState(CALL_MT_ALERT_STATE));
-  EXPECT_TRUE(cal4_28IsSpeechCallInState(CALL_MT_ALERT_STATE));
-  EXPECT_FALSE(cmk_IsSpeechCallInState(CALL_WAITING_STATE));
-  cal_stub_SetSpeechCallStates(0);
-  EXPECT_FALSE(cmk_IsSpeechCallInState(CALL_MT_ALERT_STATE));
-  EXPECT_FALSE(cal4_28IsSpeechCallInState(CALL_MT_ALERT_STATE));
 }
 
 }  // namespace

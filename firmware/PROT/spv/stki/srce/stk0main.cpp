@@ -20,6 +20,7 @@
 #include "spvcomi.h"
 #include "spvgcalli.h"
 #include "spvmsgi.h"
+#include "spvpapi.h"
 #include "spvssi.h"
 #include "stk_priv.h"
 #include "upv0fct.h"
@@ -1181,6 +1182,15 @@ t_RtkState SetUpCall() {
   SendUi(APPI_STK_SETUP_CALL_IND, &ind, sizeof ind);
   return ar_stk_MMIWait;
 }
+// The call goes on the second line when the card's service profile offers the alternate line
+// (CPHS customer service profile, group 6, bit 0x80) and the user's active line (bits 12-10 of
+// the settings block 0x0F05) is line 2.
+bool SecondLineChosen() {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(0x0F05);
+  if (p == nullptr) return false;
+  const u32 w = (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
+  return ((w >> 10) & 7) == 2 && pap1_1GetCspTable(6, 0x80);
+}
 // The toolkit's call to the call supervisor (restriction command 1: the SIM's call control
 // applies, fixed dialling does not).
 t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
@@ -1209,7 +1219,7 @@ t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
     r.s_BcList = d.s_BcList;
   }
   r.v_CugIndex = 0xFFFF;
-  r.v_ALSLineId = 255;
+  r.v_ALSLineId = SecondLineChosen() ? 1 : 255;
   upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);
   return ar_stk_SPVWait;
 }

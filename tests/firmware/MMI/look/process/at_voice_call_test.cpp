@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "call_stub.h"
 #include "lkapps.h"
 #include "lkat.h"
 #include "look_rig.h"
@@ -31,7 +30,7 @@ V Outcall(const std::string& text, std::size_t field = LK_AT_DIAL_TEXT_SIZE) {
 }
 
 TEST(LookAtVoiceCall, ThePcsNumberIsDialledByTheCallApplication) {
-  const std::string digits41(41, '7'), digits42(42, '7');
+  const std::string digits40(40, '7'), digits41(41, '7'), digits42(42, '7');
   struct Case {
     const char* what;
     V body;
@@ -39,11 +38,12 @@ TEST(LookAtVoiceCall, ThePcsNumberIsDialledByTheCallApplication) {
   };
   const Case cases[] = {
       {"a national number", Outcall("1234"), {{0x81, "1234"}}},
-      {"a leading '+' makes it international", Outcall("+4915112345"), {{0x91, "4915112345"}}},
-      {"star and hash are dialled", Outcall("*31#0123"), {{0x81, "*31#0123"}}},
+      {"a leading '+' makes it international", Outcall("+4915112345"), {{0x91, "+4915112345"}}},
+      {"a CLIR prefix is the call's choice, not dialled", Outcall("*31#0123"), {{0x81, "0123"}}},
       {"the CLIR modifiers are no digits", Outcall("0123I"), {{0x81, "0123"}}},
-      {"41 digits fit the supervisor's number field", Outcall(digits41), {{0x81, digits41}}},
-      {"42 digits do not: nothing is cut, nothing dialled", Outcall(digits42), {}},
+      {"40 digits are a number", Outcall(digits40), {{0x81, digits40}}},
+      {"41 are not: nothing is cut, nothing dialled", Outcall(digits41), {}},
+      {"nor 42", Outcall(digits42), {}},
       {"a letter of the dial string is no number", Outcall("12A4"), {}},
       {"no digit", Outcall("+"), {}},
       {"an empty text", Outcall(""), {}},
@@ -53,12 +53,10 @@ TEST(LookAtVoiceCall, ThePcsNumberIsDialledByTheCallApplication) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     look_rig::Run([&c] {
-      cal_stub_TakeDials();
+      look_rig::TakeDials();
       look_rig::Arm(mcc_at_speech_outcall_ind);
       look_rig::Post(MAPI_ATP_EXTERN_SPEECH_OUTGOING_CALL_IND, c.body);
-      std::vector<std::pair<int, std::string>> dials;
-      for (const cal_stub_Dial& d : cal_stub_TakeDials()) dials.emplace_back(d.ton_npi, d.digits);
-      EXPECT_EQ(dials, c.dials);
+      EXPECT_EQ(look_rig::TakeDials(), c.dials);
     });
   }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "call.h"
-#include "call_stub.h"
+#include "call_rig.h"
 #include "dsc0low.h"
 #include "lk1look.h"
 #include "lk1stage.h"
@@ -301,14 +301,12 @@ TEST(LookContext, ADiscardedScreenSetsTheCallingLineMode) {
     look_rig::Run([flag] {
       g_stages.engine_contexts = true;
       StoreScreen(LK_CTX_INCALL, MCC_GETKEY_S);
-      cal_stub_TakeCliModes();
       gv_CallShiftFlag = flag;
       lk6_ClearOneContext(LK_CTX_INCALL, 0);
-      EXPECT_EQ(cal_stub_TakeCliModes(), (std::vector<u8>{static_cast<u8>((flag & 2) != 0 ? 2 : 0)}));
+      EXPECT_EQ(gv_CallShiftFlag, (flag & 2) != 0 ? 2 : 0);
       gv_CallShiftFlag = 0;
       lk6_ClearOneContext(LK_CTX_CURRENT, 0);
       lk3_0InitEditBuffer();
-      cal_stub_TakeCliModes();
     });
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "call_stub.h"
+#include "call_rig.h"
 #include "din0init.h"
 #include "dsc0low.h"
 #include "hau.h"
@@ -161,7 +161,8 @@ struct LightState {
     stopwatch_flag = stopwatch, java_download_flag = download;
     gs_look.v_flag = keylock ? FL_KEYLOCK : 0;
     gs_look.v_State = MMI_STATE_OPERATIONAL;
-    cal_stub_SetLcdOnCall(lcd_on_call);
+    call_rig::Clear();
+    if (lcd_on_call) call_rig::PutCalls(1u << CALL_MT_ALERT_STATE);
     gv_SmsSosActivate = sos, gv_SmsSosExecute = sos ? 1 : 0;
   }
 };
@@ -303,10 +304,11 @@ struct ToneState {
   u32 calls = 0;  // bit n: a call in state n
   u8 editor = 0xFF;
   void Apply() const {
+    call_rig::Clear();  // before the call module's values below, which its start resets
+    call_rig::PutCalls(calls);
     gv_keytone_alert = mode, keytone_volume = level, gv_FmRadioStatus = fm;
     gv_CallStopRingtone = stop_ring, gv_DtmfSet = dtmf, gv_AutoRedialInProgress = redial;
     gv_DigitKeyInIdle = digit_in_idle;
-    cal_stub_SetCallStates(calls);
     static const t_editor_spec spec{};
     gs_Editor = t_editor{};
     if (editor != 0xFF) gs_Editor.p_EditorSpec = &spec, gs_Editor.v_Editor = editor;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "call.h"
-#include "call_stub.h"
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk8wid.h"
@@ -65,7 +64,7 @@ TEST(LookEmergencyOffer, YesChecksTheNumberAndDialsAnEmergencyNumberOnly) {
       gs_look.v_State = MMI_STATE_OPERATIONAL;
       gs_look.v_flag |= FL_KEYLOCK;
       std::strcpy(ga_EmergencyNumber, "112");
-      cal_stub_TakeDials();
+      look_rig::TakeDials();
       look_rig::Arm(mcc_acc_sos_keylock);
       look_rig::Post(kSomeInd);
       ASSERT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
@@ -83,14 +82,14 @@ TEST(LookEmergencyOffer, YesChecksTheNumberAndDialsAnEmergencyNumberOnly) {
         EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
         look_rig::Post(APPI_CALL_CHECK_EMERGENCY_CNF, c.answer, PROCESS_SPC);
         if (c.dialled) {
-          EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+          // The set-up is sent and its answer awaited.
+          EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
         } else {
           EXPECT_EQ(gs_look.s_me.v_State, MCC_REPORT_S);
           EXPECT_EQ(ReportType, REPORTTYPE_WARNING);
         }
       }
-      std::vector<std::pair<int, std::string>> dials;
-      for (const cal_stub_Dial& d : cal_stub_TakeDials()) dials.emplace_back(d.ton_npi, d.digits);
+      const std::vector<std::pair<int, std::string>> dials = look_rig::TakeDials();
       using Dials = std::vector<std::pair<int, std::string>>;
       const Dials want = c.dialled ? Dials{{0x81, "112"}} : Dials{};
       EXPECT_EQ(dials, want);

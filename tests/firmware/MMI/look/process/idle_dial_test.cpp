@@ -1,15 +1,17 @@
 // The idle dialler's chain: the number editor opens on the digit typed at idle, the key that ends
-// the entry decides, and a number to call goes to the call application's dial request with its
-// type of number (3GPP TS 24.008 10.5.4.7: 0x91 international after '+', 0x81 otherwise).
+// the entry decides, and a number to call goes to the call supervisor in the call application's
+// set-up request with its type of number (3GPP TS 24.008 10.5.4.7: 0x91 international after '+',
+// 0x81 otherwise).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "call_stub.h"
+#include "call.h"
 #include "ed0if.h"
 #include "edptypes.h"
 #include "lk1look.h"
+#include "lk1root.h"
 #include "lk2edit.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
@@ -18,6 +20,7 @@
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
+#include "spvgcallif.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
   };
   const Case cases[] = {
       {"send dials the typed number", "0123456789", KBD_KEY_SEND, {{0x81, "0123456789"}}, nullptr},
-      {"a leading '+' makes it international", "+4915112345", KBD_KEY_SEND, {{0x91, "4915112345"}}, nullptr},
+      {"a leading '+' makes it international", "+4915112345", KBD_KEY_SEND, {{0x91, "+4915112345"}}, nullptr},
       {"the ear key dials too", "0123", KBD_KEY_EAR, {{0x81, "0123"}}, nullptr},
       {"the right soft key leaves", "0123", KBD_KEY_SOFTKEY2, {}, nullptr},
       {"the end key leaves", "0123", KBD_KEY_END, {}, nullptr},
@@ -71,7 +74,9 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
       {"a single '1' calls the voice mailbox", "1", KBD_KEY_SEND, {}, lkapp_dir_check_vms_dial},
       {"a service string is no number to call", "**21*0123#", KBD_KEY_SEND, {}, nullptr},
       {"40 digits are a number to call", digits40, KBD_KEY_SEND, {{0x81, digits40}}, nullptr},
-      {"41 after a '+' too", "+" + digits41, KBD_KEY_SEND, {{0x91, digits41}}, nullptr},
+      {"40 after a '+' too", "+" + digits40, KBD_KEY_SEND, {{0x91, "+" + digits40}}, nullptr},
+      {"41 after a '+' are not", "+" + digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
+      {"a 'P' dials the number before it", "0123P45", KBD_KEY_SEND, {{0x81, "0123"}}, nullptr},
       // The report of a dial string that is no number waits on its time (its text task done).
       {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
       {"nor 42", digits42, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
@@ -79,13 +84,12 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     look_rig::Run([&c] {
-      cal_stub_TakeDials();
+      look_rig::TakeDials();
       OpenDialler(c.text);
       ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
       look_rig::PostKey(c.key);
+      const std::vector<std::pair<int, std::string>> dials = look_rig::TakeDials();
       EXPECT_EQ(ToEditor(), std::vector<u16>{END_EDITOR_REQ}) << "the editor is stopped";
-      std::vector<std::pair<int, std::string>> dials;
-      for (const cal_stub_Dial& d : cal_stub_TakeDials()) dials.emplace_back(d.ton_npi, d.digits);
       EXPECT_EQ(dials, c.dials);
       if (c.chain != nullptr) {
         EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
@@ -98,13 +102,13 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
 // Empty: the dialler's text cleared before send calls nothing (no last-number redial here).
 TEST(LookIdleDial, SendOnAClearedNumberDialsNothing) {
   look_rig::Run([] {
-    cal_stub_TakeDials();
+    look_rig::TakeDials();
     OpenDialler("0");
     look_rig::Post(EDITOR_ECHO_IND, look_rig::EditorEcho(""));
     look_rig::TakeSent();
     look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_TRUE(look_rig::TakeDials().empty());
     EXPECT_EQ(ToEditor(), std::vector<u16>{END_EDITOR_REQ});
-    EXPECT_TRUE(cal_stub_TakeDials().empty());
   });
 }
 
@@ -136,32 +140,41 @@ TEST(LookIdleDial, TheCalledNumberOfADiallerText) {
   EXPECT_FALSE(ed0_12CalledNumber("1234", &ton, small, sizeof small));
 }
 
-// The dial string's check before a call (the call record's preparation): a string longer than the
-// call's record (42 characters) is refused rather than cut (its last digits would be lost); the
-// calling-line prefix "*31#" / "#31#" left aside, a number of 1 to 40 digits, 41 behind a '+',
-// before the DTMF digits of a 'P'.
-TEST(LookIdleDial, TheDialStringCheckBeforeACall) {
-  const std::string d40(40, '5'), d41(41, '5');
-  const struct {
-    std::string text;
-    bool valid;
-  } cases[] = {
-      {"0123", true},
-      {d40, true},
-      {d41, false},
-      {"+" + d41, true},
-      {"*31#+4912345", true},
-      {"#31#", false},  // the prefix alone leaves no number
-      {"", false},
-      {"0123P45/6", true},
-      {"P123", false},  // DTMF digits without a number
-      {"1P" + std::string(40, '9'), true},
-      {"1P" + std::string(39, '9') + "/", true},  // the slash is not a digit
-      {"1P" + std::string(41, '9'), false},       // longer than the call's record: refused, not cut
-      {"**21*0123#", true},                       // a service string is the supplementary services' to judge
-  };
-  for (const auto& c : cases) EXPECT_EQ(lkcal_DialStringValid(c.text.c_str()), c.valid) << c.text;
-  EXPECT_FALSE(lkcal_DialStringValid(nullptr));
+}  // namespace
+
+namespace {
+
+// SEND on a number: the call application's set-up waits for the supervisor's answer through the
+// editor's end; its confirmation shows the outgoing call's screen.
+TEST(LookIdleDial, TheSetUpOfADialledNumberWaitsForItsAnswer) {
+  look_rig::Run([] {
+    look_rig::g_stages.engine_rout = true;
+    look_rig::g_stages.engine_queue = true;
+    look_rig::g_stages.engine_contexts = true;
+    look_rig::g_stages.engine_parsers = true;
+    look_rig::g_stages.on_root = [] { lk1_3root_fsm(); };
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+    OpenDialler("1234567");
+    look_rig::PostKey(KBD_KEY_SEND);
+    EXPECT_EQ(look_rig::TakeDials(), (std::vector<std::pair<int, std::string>>{{0x81, "1234567"}}));
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+    look_rig::Post(END_EDITOR_REQ + 1, {0, 0, 0, 0, 0});
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+    look_rig::Post(0x3763, {0, 0, 0, 0, KBD_KEY_SEND, 0, 0, 0});  // the key's release
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+    std::vector<u8> cnf(4 + sizeof(t_spc_AppiMoSetupCnf), 0);
+    cnf[4] = 1;  // the call id
+    look_rig::Post(APPI_CALL_MO_SETUP_CNF, cnf, PROCESS_SPC);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MO_SETUP_STATE);
+    look_rig::PostKey(KBD_KEY_SEND);  // the SEND key's report after the answer: the screen stays
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    // The alerting goes to the call table (the call's screen comes back through the engine's
+    // return to the call, which this rig does not run).
+    look_rig::Post(APPI_CALL_MO_ALERT_IND, {0, 0, 0, 0, 1}, PROCESS_SPC);
+    EXPECT_TRUE(ga_CallTrack[1].v_MoAlertIndRx);
+    look_rig::TakeSent();
+  });
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "call_stub.h"
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "glyph_boxes.h"
@@ -70,12 +69,14 @@ void Put16(V& b, u16 v) {
 // What the look sent since the last look: the key tones, and the operations sent to the editor
 // process (the screen refreshes of the drawing left aside).
 struct Mail {
+  std::vector<std::pair<int, std::string>> dials;  // the set-up requests to the call supervisor
   std::vector<int> tones;
   std::vector<u16> to_editor;
 };
 Mail TakeMail() {
   constexpr std::size_t kFile = offsetof(t_hm_StartMelodyReq, v_MelodyFileId) - sizeof(t_MsgHeader);
   Mail out;
+  out.dials = look_rig::TakeDials();
   for (const look_rig::Sent& m : look_rig::TakeSent()) {
     if (m.to == PROCESS_MEL && m.body.size() >= kFile + 2 && m.body[0] == 0)
       out.tones.push_back(m.body[kFile] | m.body[kFile + 1] << 8);
@@ -387,13 +388,13 @@ TEST(LookInputBox, TheDiallersLongPressesStartTheirChains) {
       look_rig::TakeSent();
       gs_look.v_flag |= c.flags;
       look_rig::Post(EDITOR_ECHO_IND, EditorEcho(c.text, kLong));
-      const std::vector<u16> sent = TakeMail().to_editor;
+      const Mail mail = TakeMail();
+      const std::vector<u16> sent = mail.to_editor;
       if (c.chain == mcc_ed_idle_call) {
-        // The dialling chain runs to its end: the number goes to the call application.
-        const std::vector<cal_stub_Dial> dials = cal_stub_TakeDials();
-        ASSERT_EQ(dials.size(), 1u);
-        EXPECT_EQ(dials[0].ton_npi, 0x81);
-        EXPECT_EQ(dials[0].digits, "0123");
+        // The dialling chain runs on to the call application's set-up: the number goes to the call
+        // supervisor.
+        using Dials = std::vector<std::pair<int, std::string>>;
+        EXPECT_EQ(mail.dials, (Dials{{0x81, "0123"}}));
       } else if (c.chain != nullptr) {
         EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
       }
@@ -981,11 +982,10 @@ TEST(LookInputBox, TheEditorProcessesMenusAndMessageSizeReachTheirScreens) {
       EXPECT_EQ(lkapps_stub_TakeAnimCalls(), c.calls);
       EXPECT_EQ(gs_look.s_me.v_State == MCC_EDIT_S, c.waits);
       if (c.chain == mcc_ed_idle_call) {
-        // The dialling chain runs to its end: the number goes to the call application.
-        const std::vector<cal_stub_Dial> dials = cal_stub_TakeDials();
-        ASSERT_EQ(dials.size(), 1u);
-        EXPECT_EQ(dials[0].ton_npi, 0x81);
-        EXPECT_EQ(dials[0].digits, "0123");
+        // The dialling chain runs on to the call application's set-up: the number goes to the call
+        // supervisor.
+        using Dials = std::vector<std::pair<int, std::string>>;
+        EXPECT_EQ(look_rig::TakeDials(), (Dials{{0x81, "0123"}}));
       } else if (c.chain != nullptr) {
         EXPECT_EQ(gs_look.s_me.p_mcc, c.chain);
       }

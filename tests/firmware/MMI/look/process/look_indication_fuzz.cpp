@@ -7,15 +7,17 @@
 // dispatched by the kernel as in the handset; one task below it plays every
 // peer and drops what the look sends.
 //
-// What must hold for every input: no blocking report (the handset would
-// restart: the run traps), no kernel error (a pool block lost or used twice,
-// a message to no process, a timer misused), no pool block kept once the look
-// is idle again, and no read or write outside a message (the sanitizers). Kernel ticks are given without the frames
-// between them, so that thousands of inputs run a second.
+// Among the inputs, the call supervisor's messages are also handed straight to the call
+// application's hooks. What must hold for every input: the call table stays consistent, no blocking report (the handset
+// would restart: the run traps), no kernel error (a pool block lost or used twice, a message to no process, a timer
+// misused), no pool block kept once the look is idle again, and no read or write outside a message (the sanitizers).
+// Kernel ticks are given without the frames between them, so that thousands of inputs run a second.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "cal0if.h"
+#include "call.h"
 #include "din3def.h"
 #include "error_probe.h"
 #include "hfd1fmm.h"
@@ -63,6 +65,12 @@ const u16 kNamed[] = {
     0x36E1, 0x36E2, 0x6F23, 0x370B, 0x3711, 0x780B, 0x7803, 0x2101, 0x2121, 0x213B, 0x0AAB, 0x0BA3, 0x130B,
     0x133B, 0x3D00, 0x3D01, 0x3D0A, 0x3D0B, 0x3323, 0x3843, 0x7901, 0x4F3B,
 };
+// The call supervisor's answers and indications (the APPI call family), also handed straight to
+// the call application's hooks with any case.
+const u16 kCall[] = {0x2D01, 0x2D02, 0x2D03, 0x2D0B, 0x2D13, 0x2D23, 0x2D33, 0x2D39, 0x2D3A, 0x2D3B,
+                     0x2D49, 0x2D4A, 0x2D4B, 0x2D59, 0x2D5A, 0x2D5B, 0x2D63, 0x2D6B, 0x2D73, 0x2D7B,
+                     0x2D81, 0x2D82, 0x2D83, 0x2D89, 0x2D8A, 0x2D8B, 0x2D93, 0x2DA1, 0x2DA2, 0x2DA3,
+                     0x2DBB, 0x2DC9, 0x2DCA, 0x2DCB, 0x2DD3, 0x2DDB, 0x2DF3, 0x6F01};
 
 // The screen a run may start over: it waits for any key, twice.
 const t_mcc kKeyScreen[] = {{MCC_GETKEY, 0, 0, 0xFFFF, 0, nullptr, 0},
@@ -134,7 +142,41 @@ void Restart() {
   gs_look.v_flag = 0;
   gs_look.v_flag2 = 0;
   gs_look.v_LockFlag = 0;
+  cal0_0init();  // the call table empty, a kept set-up error let go
   Drain();
+}
+
+// The call table stays a table: every state one of the ten, every text ended within its field,
+// the operated call and the multiparty list naming records.
+void CheckCallTable() {
+  for (const t_CallTrackElement& r : ga_CallTrack) {
+    Require(r.v_State <= CALL_MPTYONHOLD_STATE);
+    Require(strnlen(r.a_PhoneNumber, sizeof r.a_PhoneNumber) < sizeof r.a_PhoneNumber);
+    Require(strnlen(r.a_DTMFBuffer, sizeof r.a_DTMFBuffer) < sizeof r.a_DTMFBuffer);
+    Require(strnlen(r.a_OriginePhoneNumber, sizeof r.a_OriginePhoneNumber) < sizeof r.a_OriginePhoneNumber);
+    Require(strnlen(r.a_CallerName, sizeof r.a_CallerName) < sizeof r.a_CallerName);
+    Require(r.s_BCStore.v_Bc.v_Length <= UPV_BC_SIZE);
+  }
+  Require(gv_OperCallId < CALL_NB_RECORDS);
+  for (u8 m : ga_tempIndexMpty) Require(m < CALL_NB_RECORDS);
+  Require(strnlen(ga_MissedCallNumber, sizeof ga_MissedCallNumber) < sizeof ga_MissedCallNumber);
+  Require(strnlen(ga_NotificationString, sizeof ga_NotificationString) < sizeof ga_NotificationString);
+}
+
+// A call message handed to the call application's answer or indication hook, as the look hands
+// it on, with any case.
+void CallHook(u16 vp_Op, const V& vp_Body) {
+  t_MsgHeader* m = proc_rig::NewMessage(kSupervisor, PROCESS_MMI, vp_Op, vp_Body);
+  const u8 kind = Next();
+  const t_mcc step = {MCC_BSRP, SG_CALL, static_cast<u16>(Next() % 20), static_cast<u16>(Next() % 4), 0, nullptr, 0};
+  if (kind & 1)
+    cal0_3ip(m, &step);
+  else
+    cal0_2rp(m, static_cast<u8>(1 + (kind >> 1) % 2), &step);
+  cal5_7GetMptyInfo();
+  cal4_12SetCallPresentCondition();
+  RtkReleaseMemory(m);
+  CheckCallTable();
 }
 
 void Step() {
@@ -149,11 +191,19 @@ void Step() {
     gs_look.v_flag ^= FL_KEYLOCK;
     return;
   }
+  if ((what & 0x0F) == 2) {
+    const u16 op = kCall[Next() % (sizeof kCall / sizeof kCall[0])];
+    V body(static_cast<u16>(Next16() % 300));
+    for (u8& b : body) b = Next();
+    CallHook(op, body);
+    return;
+  }
   const u16 op = (what & 0x10) ? kNamed[Next() % (sizeof kNamed / sizeof kNamed[0])] : Next16();
   const u16 len = static_cast<u16>(Next16() % 601);
   V body(len);
   for (u8& b : body) b = Next();
   Post((what & 0x20) ? kEditor : kSupervisor, op, body);
+  CheckCallTable();
 }
 
 // Nobody looks at this display: the plain idle screen of the operational state (its wallpaper

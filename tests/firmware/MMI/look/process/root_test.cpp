@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "call.h"
-#include "call_stub.h"
+#include "call_rig.h"
 #include "hmel.h"
 #include "lk0state.h"
 #include "lk1look.h"
@@ -182,14 +182,14 @@ TEST(LookRoot, AForeignCallInTheBrowsersStateWaitsForTheSuspension) {
     // The browser's own (data) call: its chain over the browser.
     EXPECT_EQ(Started(APPI_CALL_SETUP), "mcc_call_setup_ind");
     // A speech call: the browser is suspended first and the indication kept for the replay.
-    cal_stub_SetSpeechCallStates(1u << 4);
+    call_rig::PutCalls(1u << 4);
     EXPECT_EQ(Started(APPI_CALL_SETUP), "mcc_wap_suspend_browser_bsrp");
     bool kept = false;
     for (const auto& s : a_StoredMsgInfoTable)
       kept |= s.s_mes.v_Inparam != nullptr && s.s_mes.v_OperationType == APPI_CALL_SETUP;
     EXPECT_TRUE(kept);
     lk5_3DeleteAllStoredMsg();
-    cal_stub_SetSpeechCallStates(0);
+    call_rig::Clear();
   });
 }
 
@@ -207,14 +207,14 @@ TEST(LookRoot, AForeignCallReplayedAfterTheSuspensionIsHandledOnce) {
       ++roots;
       lk1_3root_fsm();
     };
-    cal_stub_SetSpeechCallStates(1u << 4);
+    call_rig::PutCalls(1u << 4);
     gs_look.s_me.p_mcc = nullptr;
     look_rig::Post(APPI_CALL_MO_SETUP, {}, 12);
     EXPECT_EQ(gs_look.v_State, OPER);
     EXPECT_EQ(Name(gs_look.s_me.p_mcc), "mcc_call_mo_setup_ind");
     EXPECT_EQ(roots, 2);  // the indication, then its replay
     for (const auto& m : a_StoredMsgInfoTable) EXPECT_EQ(m.s_mes.v_Inparam, nullptr);
-    cal_stub_SetSpeechCallStates(0);
+    call_rig::Clear();
   });
 }
 
@@ -515,8 +515,8 @@ TEST(LookRoot, ClosingTheFolderInACallAsTheAudioDeviceAllows) {
       s_env_DeviceStatus.v_Flags =
           c.headset ? static_cast<u8>(flags | ENV_DEVICE_EARJACK) : static_cast<u8>(flags & ~ENV_DEVICE_EARJACK);
       v_hau_CurrentOrgan = c.organ;
-      cal_stub_SetCallStates(c.calls);
-      cal_stub_SetSpeechCallStates(c.speech);
+      ASSERT_EQ(c.calls, c.speech);
+      call_rig::PutCalls(c.speech);
       mg4_steer_SetClientActive(true);
       gv_SendDtmfInCall = 1;
       const unsigned aborts = mg4_steer_ClientAborts();
@@ -530,8 +530,7 @@ TEST(LookRoot, ClosingTheFolderInACallAsTheAudioDeviceAllows) {
       EXPECT_EQ(Traced("clear 1"), released);  // the screens of no call go with the calls
       s_env_DeviceStatus.v_Flags = flags;
       v_hau_CurrentOrgan = organ;
-      cal_stub_SetCallStates(0);
-      cal_stub_SetSpeechCallStates(0);
+      call_rig::Clear();
       gv_SendDtmfInCall = 0;
     });
   }
@@ -612,11 +611,11 @@ TEST(LookRoot, OpeningTheFolderAnswersByTheSetting) {
       gs_look.v_flag |= FL_INCALL;
       gv_AnswerByOpeningSetting = c.setting;
       gv_CallReleasing = c.releasing;
-      cal_stub_SetSpeechCallStates(c.speech);
+      call_rig::PutCalls(c.speech);
       FolderCloseId = 0;
       EXPECT_EQ(Started(kKeyReleased), c.chain);
       look_rig::TakeSent();
-      cal_stub_SetSpeechCallStates(0);
+      call_rig::Clear();
       FolderCloseId = 1;
     });
   }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "call.h"
-#include "call_stub.h"
+#include "call_rig.h"
+#include "spvgcallif.h"
 #include "ed0if.h"
 #include "lk1look.h"
 #include "lk1mcc.h"
@@ -15,6 +16,16 @@
 #include "look_rig.h"
 
 namespace {
+
+// The DTMF requests the call application sent the call supervisor since the last look: transmit
+// type (1 start, 0 stop) and digit.
+std::vector<std::pair<int, char>> DtmfRequests() {
+  std::vector<std::pair<int, char>> out;
+  for (const look_rig::Sent& m : look_rig::TakeCallRequests())
+    // Behind the rest of the application-interface header: transmit type, digit.
+    if (m.op == APPI_CALL_DTMF_REQ && m.body.size() >= 6) out.emplace_back(m.body[4], static_cast<char>(m.body[5]));
+  return out;
+}
 
 // A started editor of the kind, with that much text of its maximum.
 void Started(u8 kind, u16 length, u16 max) {
@@ -52,7 +63,8 @@ TEST(LookScratchPadDtmf, DigitKeyEventsThatBelongToATone) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       Started(c.kind, c.length, c.max);
-      cal_stub_SetSpeechCallStates(c.waiting_call ? 1u << CALL_WAITING_STATE : 0);
+      call_rig::Clear();
+      if (c.waiting_call) call_rig::PutCalls(1u << CALL_WAITING_STATE);
       IsStartDTMF = 0;
       gv_KeyInfo = c.key;
       gv_DigitValue = 5;
@@ -67,14 +79,18 @@ TEST(LookScratchPadDtmf, DigitKeyEventsThatBelongToATone) {
     ASSERT_TRUE(lk2_102IsCurrentState_EDIT_X_S(&m, 1));
     EXPECT_TRUE(lk2_102IsCurrentState_EDIT_X_S(&m, 0));
     EXPECT_EQ(IsStartDTMF, 0);
-    cal_stub_SetSpeechCallStates(0);
-    EXPECT_TRUE(cal_stub_TakeDtmfOps().empty());
+    call_rig::Clear();
+    EXPECT_TRUE(DtmfRequests().empty());
   });
 }
 
 TEST(LookScratchPadDtmf, APendingDigitsToneEndsWhenTheScratchPadStopsInACall) {
   look_rig::Run([] {
-    const struct { u8 digit, op; } cases[] = {{1, 13}, {5, 17}, {9, 21}, {10, 12}, {11, 22}, {12, 23}};
+    // The tone's end (transmit type 0) of the digit, as 3GPP TS 24.008 5.5.7 names it.
+    const struct {
+      u8 digit;
+      char tone;
+    } cases[] = {{1, '1'}, {5, '5'}, {9, '9'}, {10, '0'}, {11, '*'}, {12, '#'}};
     for (const auto& c : cases) {
       SCOPED_TRACE(int(c.digit));
       Started(ED_SCRATCHPAD_1, 0, 40);
@@ -82,7 +98,7 @@ TEST(LookScratchPadDtmf, APendingDigitsToneEndsWhenTheScratchPadStopsInACall) {
       IsStartDTMF = 1;
       DigitType = c.digit;
       lk2_21_stop_editor();
-      EXPECT_EQ(cal_stub_TakeDtmfOps(), std::vector<u8>{c.op});
+      EXPECT_EQ(DtmfRequests(), (std::vector<std::pair<int, char>>{{0, c.tone}}));
       EXPECT_EQ(IsStartDTMF, 0);
       look_rig::TakeSent();
     }
@@ -96,7 +112,7 @@ TEST(LookScratchPadDtmf, APendingDigitsToneEndsWhenTheScratchPadStopsInACall) {
     gs_look.v_flag |= FL_INCALL;
     IsStartDTMF = 0;
     lk2_21_stop_editor();
-    EXPECT_TRUE(cal_stub_TakeDtmfOps().empty());
+    EXPECT_TRUE(DtmfRequests().empty());
     gs_look.v_flag &= ~FL_INCALL;
     IsStartDTMF = 0;
     look_rig::TakeSent();

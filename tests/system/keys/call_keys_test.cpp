@@ -1,0 +1,89 @@
+// Calls by the keys on the whole handset and the scripted network, through the call application's
+// table: a number typed at idle and SEND is set up (SETUP with the called number, 3GPP TS 24.008
+// 9.3.23) and END releases it with normal clearing (cause 16); an incoming call's ringing screen shows
+// its caller, and END releases it as busy (cause 17) and counts it a missed call at idle.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dsc0low.h"
+#include "handset_run.h"
+#include "kre1text.h"
+#include "tshark.h"
+
+namespace {
+
+const std::u16string kLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
+
+std::filesystem::path Net(const std::string& name, const std::string& extra) {
+  const auto net = std::filesystem::path(testing::TempDir()) / (name + "-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
+                        "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\n"
+                     << extra;
+  return net;
+}
+
+TEST(CallKeys, ANumberDialledAtIdleIsSetUpAndEndedByTheKeys) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark is not installed";
+  const auto net = Net("mo-keys", "mo-call answer\n");
+  const auto pcap = std::filesystem::path(testing::TempDir()) / ("mo-keys-" + std::to_string(::getpid()) + ".pcap");
+  const HandsetRun r = run_handset("--net " + net.string() + " --register --pin 1234 --gsmtap " + pcap.string() +
+                                   " --for 40s --keys \"wait:20s UP 1 2 3 4 5 6 7 SEND wait:8s END\"");
+  ASSERT_EQ(r.status, 0) << r.all;
+  // The handset's SETUP (uplink, message type 0x05) names 1234567; its DISCONNECT (0x25) after END
+  // clears normally (16).
+  const std::vector<std::string> setup = tshark::fields(
+      pcap.string(), "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x05", "-e gsm_a.dtap.cld_party_bcd_num");
+  EXPECT_EQ(setup, (std::vector<std::string>{"1234567"})) << r.all;
+  EXPECT_NE(r.all.find("s set up, call id 1"), std::string::npos) << r.all;
+  const std::vector<std::string> disc =
+      tshark::fields(pcap.string(), "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x25", "-e gsm_a.dtap.cause");
+  EXPECT_EQ(disc, (std::vector<std::string>{"0x10"})) << r.all;
+  std::filesystem::remove(net);
+  std::filesystem::remove(pcap);
+}
+
+// The ringing screen: the caller in white in the 16-pixel font (rows 45-75) over the dark ground.
+std::set<std::string> Caller(const std::vector<std::uint16_t>& px) {
+  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
+  return LinesAt(font, kLetters, 45, 75, DSC_WHITE, px[60 * 128 + 2]);
+}
+
+TEST(CallKeys, TheRingingScreenShowsTheCallerAndEndMakesItMissed) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark is not installed";
+  const struct {
+    const char* what;
+    const char* call;
+    const char* shown;
+  } cases[] = {
+      {"a number presented", "mt-call at=20 from=5551234\n", "5551234"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto net = Net("mt-keys", c.call);
+    std::vector<std::uint16_t> px;
+    HandsetRun run;
+    ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --for 27s", &px, &run));
+    EXPECT_TRUE(Caller(px).count(c.shown)) << ::testing::PrintToString(Caller(px));
+    // END on the ringing call: released as busy on the air, a missed call at idle.
+    const auto pcap = std::filesystem::path(testing::TempDir()) / ("mt-keys-" + std::to_string(::getpid()) + ".pcap");
+    ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --gsmtap " + pcap.string() +
+                               " --for 32s --keys \"wait:26s UP wait:1s END\"",
+                           &px, &run));
+    const std::vector<std::string> disc =
+        tshark::fields(pcap.string(), "gsmtap.uplink == 1 && gsm_a.dtap.msg_cc_type == 0x25", "-e gsm_a.dtap.cause");
+    EXPECT_EQ(disc, (std::vector<std::string>{"0x11"})) << run.all;
+    // The idle screen's information lines, black over the wallpaper.
+    const std::set<std::string> info = LinesAt(4, kLetters, 56, 100, 0x0000, px[70 * 128 + 2]);
+    EXPECT_TRUE(info.count("1Missedcall")) << ::testing::PrintToString(info);
+    std::filesystem::remove(net);
+    std::filesystem::remove(pcap);
+  }
+}
+
+}  // namespace
