@@ -664,6 +664,22 @@ TEST_F(PppServer, EchoRequestDuringADownlinkFrameIsAnsweredBetweenFrames) {
 // next datagram passes and the PC is let go.
 TEST_F(PppServer, ADatagramBeyondThePoolsBoundIsDroppedAndCountedAndTheNextOnePasses) {
   network_up();
+  // The link's serial driver, where MIS's hold and release of the PC go.
+  power_rig::record_process(PROCESS_DSL);
+  const u8 driver = a_PortComEnv[kPort].v_DriverProcess;
+  a_PortComEnv[kPort].v_DriverProcess = PROCESS_DSL;
+  // The control octets of the driver requests without data: MIS's hold (no reception allowed) and
+  // release of the PC.
+  const auto holds = [&] {
+    std::vector<std::uint8_t> out;
+    for (const auto& r : rig.received_by(PROCESS_DSL)) {
+      if (r.type != MOBI_DRV_DATA_REQ) continue;
+      std::uint16_t n = 0;
+      std::memcpy(&n, r.full.data() + offsetof(t_mis_Data, v_Length) - kHeader, 2);
+      if (n == 0) out.push_back(r.full[offsetof(t_mis_Data, v_ControlByte) - kHeader]);
+    }
+    return out;
+  };
   std::vector<void*> taken;
   rig.call_in(PROCESS_SN, [&] {
     for (u32 size : {500u, 16u})
@@ -681,10 +697,12 @@ TEST_F(PppServer, ADatagramBeyondThePoolsBoundIsDroppedAndCountedAndTheNextOnePa
   pc_frame(0x0021, dgram);
   EXPECT_EQ(v_ppp_UplinkDropped, before + 1);
   EXPECT_EQ(npdu_reqs(), npdus) << "nothing to SNDCP";
+  EXPECT_EQ(holds(), (std::vector<std::uint8_t>{MIS_CTRL_DCD})) << "the PC held off";
   rig.call_in(PROCESS_SN, [&] {
     for (void* b : taken) dmm0_5ReleaseMemory(b);
   });
   rig.settle();
+  EXPECT_EQ(holds(), (std::vector<std::uint8_t>{MIS_CTRL_DCD, MIS_CTRL_DCD | MIS_CTRL_RX_ALLOWED})) << "and let go";
   pc_frame(0x0021, dgram);
   EXPECT_EQ(v_ppp_UplinkDropped, before + 1);
   const auto* up = rig.last_to(PROCESS_SN, SN_NPDU_REQ);
@@ -696,4 +714,5 @@ TEST_F(PppServer, ADatagramBeyondThePoolsBoundIsDroppedAndCountedAndTheNextOnePa
   EXPECT_EQ(Bytes(req.p_NpduPtr, req.p_NpduPtr + req.v_NpduLength), dgram);
   rig.call_in(PROCESS_SN, [&] { dmm0_5ReleaseMemory(req.p_NpduPtr); });
   rig.settle();
+  a_PortComEnv[kPort].v_DriverProcess = driver;
 }
