@@ -18,23 +18,7 @@ capture:
 - the handset process's resident memory after the burst is within 1 MiB of before (measured after
   the first 100 datagrams, which fill the simulator's bounded records of the radio traffic).
 
-Usage: ppp_burst_peer.py HANDSET N. Exit 0 passed, 1 failed, 77 skipped (no scapy or tshark)."""A PC on dial-up GPRS that sends faster than the radio carries: `handset --realtime --at pty`
-on the built-in network (CS-1, the uplink on 4 timeslots of a class 12 handset), ATD*99#, LCP,
-PAP and IPCP up (the PC's side written with the framing of ppp_scapy_peer.py), then N UDP
-datagrams of 1,008 octets (IP length) to the echo port of 192.0.2.1 written to the AT pty in one
-go, as fast as the pty takes them. Checked:
-
-- the line drains: every octet of the burst is taken by the handset within the time the uplink
-  allocation needs for it (N x 1,008 octets at 4 x 20 octets of CS-1 data per 20 ms block period,
-  doubled, plus 30 s), the PC being held by the line (the pty's buffer), never refused;
-- every datagram is either echoed back or counted as dropped by the handset's PPP server (its
-  trace "ppp: uplink datagram dropped" counts them); at least one is echoed;
-- an LCP Echo-Request sent while the burst drains and one after it are answered;
-- after the burst a datagram still comes back (the link carries traffic);
-- the handset process's resident memory after the burst is within 1 MiB of before (measured after
-  a first 100 datagrams, which fill the simulator's bounded records of the radio traffic).
-
-Usage: ppp_burst_peer.py HANDSET N. Exit 0 passed, 1 failed, 77 skipped (no scapy)."""
+Usage: ppp_burst_peer.py HANDSET N. Exit 0 passed, 1 failed, 77 skipped (no scapy or tshark)."""
 import os
 import re
 import select
