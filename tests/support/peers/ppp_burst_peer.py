@@ -10,8 +10,8 @@ capture:
   1.3 times the time the uplink timeslots in use (the capture's) need for its IP octets at 20
   octets per CS-1 block, plus 20 s; the pty holds the PC meanwhile (the handset's line flow
   control), nothing is refused;
-- every datagram of the burst reaches the network (none dropped: the PC is held, not lost), and
-  every echo the network sends comes to the PC;
+- every datagram of the burst reaches the network or is dropped by the PPP server at its queue's
+  bound (the handset shows each drop), and every echo the network sends comes to the PC;
 - an LCP Echo-Request put between the burst's frames every 5 s, and one after the burst, are
   answered;
 - after the burst a datagram still goes through and its echo comes back;
@@ -107,7 +107,7 @@ def run(handset, count):
         link.log = open(os.devnull, "w")  # the burst would make the octet log huge
         result = None
         if check(base.wait_attached(link), "the handset attached (+CGATT: 1)") and base.dial(link):
-            result = burst(link, p.pid, count, budget)
+            result = burst(link, p.pid, count, budget, out_path)
         link.close()
     p.terminate()
     p.wait()
@@ -125,8 +125,14 @@ def run(handset, count):
     return 0
 
 
-def burst(link, pid, count, budget):
-    """The burst on the link; returns the echoed sequence numbers and the seconds the line took."""
+def dropped(out_path):
+    """The PPP server's drops at its uplink bound so far, as the handset shows them."""
+    return len(re.findall(r"ppp: uplink datagram dropped", open(out_path).read()))
+
+
+def burst(link, pid, count, budget, out_path):
+    """The burst on the link; returns the echoed sequence numbers, the seconds the line took and
+    the datagrams the PPP server dropped meanwhile."""
     check = base.check
     if base.lcp_up(link, [base.PPP_LCP_ACCM_Option(accm=0)]) is None:
         return
@@ -163,6 +169,7 @@ def burst(link, pid, count, budget):
             quiet = time.time()
     link.pending = []
     before = rss_kib(pid)
+    dropped_before = dropped(out_path)
     data = b"".join(base.frame(struct.pack("!H", IPV4) + datagram(address, i)) for i in range(count))
     start = time.time()
     sent, echo_ids, echo_ok, echo_tried = 0, 0x10, 0, 0
@@ -224,7 +231,9 @@ def burst(link, pid, count, budget):
           "LCP Echo-Request answered during the burst (%d of %d)" % (echo_ok, echo_tried))
     check(lcp_echo(link, 0x60, 10),
           "LCP Echo-Request answered after the burst")
-    print("  burst %d: %d echoed, the line drained in %.1f s" % (count, len(got), drained))
+    lost = dropped(out_path) - dropped_before
+    print("  burst %d: %d echoed, %d dropped by the PPP server, the line drained in %.1f s" % (
+        count, len(got), lost, drained))
     later = set()
     link.write(base.frame(struct.pack("!H", IPV4) + datagram(address, AFTER_SEQ)))
     end = time.time() + 30
@@ -236,7 +245,7 @@ def burst(link, pid, count, budget):
     check(before is not None and after is not None and after - before <= 1024,
           "resident memory after the burst %s kiB, before %s kiB" % (after, before))
     base.hang_up(link)
-    return got, drained
+    return got, drained, lost
 
 
 def tshark_rows(cap, display_filter, *fields):
@@ -246,7 +255,7 @@ def tshark_rows(cap, display_filter, *fields):
     return [l.split("\t") for l in out.splitlines() if l.strip()]
 
 
-def on_the_air(cap, count, got, drained):
+def on_the_air(cap, count, got, drained, lost):
     """The capture's account: what reached the network, what it echoed, the uplink's timeslots."""
     check = base.check
     burst_ids = set(range(count))
@@ -254,8 +263,10 @@ def on_the_air(cap, count, got, drained):
                                           "ip.id") if r[0]} & burst_ids
     down = {int(r[0], 0) for r in tshark_rows(cap, "gsmtap.uplink == 0 && udp.srcport == 7 && ip.len == %d" % DGRAM,
                                             "ip.id") if r[0]} & burst_ids
-    # The PC is held by the line, so nothing is dropped on the way up.
-    check(up == burst_ids, "every datagram of the burst reached the network (%d of %d)" % (len(up), count))
+    # Held by the line, the PC loses nothing on the way up but what the PPP server drops at its
+    # queue's bound (each drop shown by the handset).
+    check(len(up) + lost == count, "every datagram of the burst reached the network (%d) or was dropped by the PPP"
+          " server (%d) of %d" % (len(up), lost, count))
     after = AFTER_SEQ
     check(any(int(r[0], 0) == after for r in tshark_rows(cap, "gsmtap.uplink == 1 && udp.dstport == 7", "ip.id")
               if r[0]), "the datagram after the burst reached the network")

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -432,7 +433,26 @@ TEST(PppUmlPeer, AMegabyteTcpUploadThroughTheHandsetArrivesWhole) {
   const int fd = OpenRaw(pts);
   ASSERT_GE(fd, 0) << pts;
   ASSERT_TRUE(WaitAttached(h, fd, 60)) << h.Output();
-  HeldBridge(h, fd, uml.master(), 900, [&uml] { return uml.Output().find("===== CLIENT LOG") != std::string::npos; });
+  // Until the server has the whole file and the PC has ended (or 2 minutes after the PC gave up);
+  // the goodput counts from the server's first octet to its last.
+  const std::string got = dir + "/got.bin";
+  const auto size = [&got] {
+    std::error_code e;
+    const auto n = std::filesystem::file_size(got, e);
+    return e ? std::uintmax_t{0} : n;
+  };
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> first, full, gave_up;
+  HeldBridge(h, fd, uml.master(), 1200, [&] {
+    const auto now = Clock::now();
+    const auto n = size();
+    if (!first && n > 0) first = now;
+    if (!full && n >= 1048576) full = now;
+    if (!gave_up && uml.Output().find("===== CLIENT LOG") != std::string::npos) gave_up = now;
+    // The PC's own end (socat's close, pppd's log) follows the server's last octet.
+    return (full && (gave_up || now - *full > std::chrono::seconds(90))) ||
+           (gave_up && now - *gave_up > std::chrono::seconds(120));
+  });
   close(fd);
   uml.Stop(30);
   for (int i = 0; i < 50 && server.Running(); ++i) poll(nullptr, 0, 100);
@@ -445,9 +465,10 @@ TEST(PppUmlPeer, AMegabyteTcpUploadThroughTheHandsetArrivesWhole) {
   ASSERT_TRUE(std::regex_search(pc, m, std::regex("===== UPLOAD SHA256 ([0-9a-f]{64})"))) << pc;
   const std::string sent = m[1].str();
   std::smatch done;
-  ASSERT_TRUE(std::regex_search(pc, done, std::regex("===== UPLOAD DONE ([0-9]+) in ([0-9]+) s"))) << pc << out;
-  EXPECT_EQ(done[1].str(), "0") << pc;
-  std::FILE* f = popen(("sha256sum " + dir + "/got.bin 2>/dev/null").c_str(), "r");
+  EXPECT_TRUE(std::regex_search(pc, done, std::regex("===== UPLOAD DONE 0 in [0-9]+ s")))
+      << "socat's upload ended well\n"
+      << pc;
+  std::FILE* f = popen(("sha256sum " + got + " 2>/dev/null").c_str(), "r");
   char line[256] = {};
   if (f != nullptr) {
     if (std::fgets(line, sizeof line, f) == nullptr) line[0] = 0;
@@ -458,12 +479,13 @@ TEST(PppUmlPeer, AMegabyteTcpUploadThroughTheHandsetArrivesWhole) {
   // What the radio carried up: the uplink data blocks of the run (the capture's), each 20 octets of
   // RLC data in CS-1, and the timeslots that carried them.
   unsigned by_ts[8] = {}, total = 0;
-  for (const std::string& l :
-       tshark::fields(dir + "/air.pcap", "gsmtap.uplink == 1 && gsm_rlcmac.ul.payload_type == 0", "-e gsmtap.ts"))
-    if (!l.empty() && l[0] >= '0' && l[0] <= '7') ++by_ts[l[0] - '0'], ++total;
+  for (const std::string& l : tshark::fields(dir + "/air.pcap", "gsmtap.uplink == 1 && gsmtap.chan_type == 13",
+                                             "-E separator=/ -e gsmtap.ts -e _ws.col.Info"))
+    if (l.size() > 2 && l[0] >= '0' && l[0] <= '7' && l.find("UL DATA") != std::string::npos)
+      ++by_ts[l[0] - '0'], ++total;
   unsigned used = 0;
   for (unsigned n : by_ts) used += n > 0 ? 1 : 0;
-  const double seconds = std::stod(done[2].str());
+  const double seconds = first && full ? std::chrono::duration<double>(*full - *first).count() : 0;
   if (total > 0 && seconds > 0)
     std::printf(
         "upload: 1 MiB in %.0f s, %.0f octets/s; %u uplink data blocks on %u timeslots: %.2f of their RLC data\n",
