@@ -16,8 +16,14 @@ ip route add default dev ppp0 2>/dev/null
 head -c 1048576 /dev/urandom > /run/up.bin
 echo "===== UPLOAD SHA256 $(sha256sum /run/up.bin | cut -d' ' -f1)"
 start=$(date +%s)
-# SO_LINGER: the close waits until the server has acknowledged the last octet.
-socat -u FILE:/run/up.bin TCP4:192.0.2.1:5001,connect-timeout=30,linger=600
-echo "===== UPLOAD DONE $? in $(( $(date +%s) - start )) s"
+socat -u FILE:/run/up.bin TCP4:192.0.2.1:5001,connect-timeout=30
+rc=$?
+# socat ends once the kernel has the octets: the machine stays up until the connection's send
+# queue (tx_queue of /proc/net/tcp, port 5001 = 0x1389) has been acknowledged, at most 10 minutes.
+for i in $(seq 1 600); do
+  awk '$3 ~ /:1389$/ && substr($5, 1, 8) != "00000000" { q = 1 } END { exit !q }' /proc/net/tcp || break
+  sleep 1
+done
+echo "===== UPLOAD DONE $rc in $(( $(date +%s) - start )) s"
 echo "===== CLIENT LOG"; cat /run/client.log
 poweroff -f
