@@ -1,6 +1,7 @@
 #!/bin/sh
 # init inside user-mode Linux for the PC's TCP upload over GPRS dial-up: pppd dials ATD*99# on
-# ttyS1 (the handset's AT line on a pty) as uml_ppp_client.sh does; the line holds pppd back while
+# ttyS1 (the handset's AT line on a pty) as uml_ppp_client.sh does (dialling again until the handset
+# answers: the machine may start before the line does); the line holds pppd back while
 # the handset holds it. Once the link is up, 1 MiB of random octets goes by TCP to port 5001 of
 # 192.0.2.1 (a host server behind the built-in network's GGSN); its SHA-256 and socat's result
 # are printed, then pppd's log, and the machine powers off.
@@ -8,10 +9,10 @@
 ip link set lo up 2>/dev/null
 echo "===== PPPD DIALLING"
 pppd /dev/ttyS1 115200 local noauth user web password web remotename handset noipdefault noipv6 \
-     nodefaultroute debug logfile /run/client.log maxfail 1 lcp-max-configure 30 lcp-echo-interval 10 \
-     lcp-echo-failure 6 \
+     nodefaultroute debug logfile /run/client.log persist maxfail 10 holdoff 3 lcp-max-configure 30 \
+     lcp-echo-interval 10 lcp-echo-failure 6 \
      connect "/usr/sbin/chat -v -t 20 '' AT OK 'AT+CGDCONT=1,\"IP\",\"internet\"' OK 'ATD*99#' CONNECT"
-for i in $(seq 1 60); do grep -q "local  IP address" /run/client.log 2>/dev/null && break; sleep 1; done
+for i in $(seq 1 180); do grep -q "local  IP address" /run/client.log 2>/dev/null && break; sleep 1; done
 ip route add default dev ppp0 2>/dev/null
 head -c 1048576 /dev/urandom > /run/up.bin
 echo "===== UPLOAD SHA256 $(sha256sum /run/up.bin | cut -d' ' -f1)"
