@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -63,9 +64,15 @@ std::vector<std::uint32_t> g_store_reports;
 bool g_store_reported = false;
 bool g_store_was_blank = false;
 t_din3_ReportHook g_next_report = nullptr;
+// The PPP server's report of a PC's datagram dropped at its uplink bound (data pool 23 full).
+constexpr u32 kPppUplinkDropped = 0xDC0407CC;
+unsigned g_ppp_dropped = 0;
 void note_report(u8 vp_Type, u32 vp_Code) {
   if (g_next_report) g_next_report(vp_Type, vp_Code);
   if (!g_store_reported && (vp_Code >> 24) == 0x41 && g_store_reports.size() < 256) g_store_reports.push_back(vp_Code);
+  // Shown as it happens, so that a PC's tool on the AT line can account for every datagram.
+  if (vp_Code == kPppUplinkDropped)
+    std::printf("ppp: uplink datagram dropped at the pool's bound (%u so far)\n", ++g_ppp_dropped);
 }
 
 struct StartMode {

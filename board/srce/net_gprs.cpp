@@ -220,9 +220,7 @@ std::vector<std::string> NetGprs::report() const {
   std::string ts = "  downlink data blocks by timeslot";
   for (unsigned t = 0; t < 8; ++t) ts += line(" %u", packet_.downlink_blocks_by_timeslot()[t]);
   ts += "; uplink data blocks by timeslot";
-  std::array<unsigned, 8> up{};
-  for (const auto& d : packet_.data_up()) ++up[d.ts & 7];
-  for (unsigned t = 0; t < 8; ++t) ts += line(" %u", up[t]);
+  for (unsigned t = 0; t < 8; ++t) ts += line(" %u", packet_.uplink_blocks_by_timeslot()[t]);
   out.push_back(ts);
   return out;
 }

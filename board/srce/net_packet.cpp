@@ -1275,8 +1275,11 @@ void NetPacket::up(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t fn, AirCh
     }
     if (tlli) tlli_ = tlli;
     ul_started_ = up_data_seen_ = true;
+    if (data_up_.size() >= 2 * kKeptDataUp)
+      data_up_.erase(data_up_.begin(), data_up_.begin() + static_cast<std::ptrdiff_t>(kKeptDataUp));
     data_up_.push_back(
         {fn, tfi, bsn, cv, tlli, b, ul_tbfs_, static_cast<std::uint8_t>(cs - std::begin(kCsOctets)), d, ts});
+    ++ul_received_ts_[ts & 7];
     // The receive window (04.60 9.1.8): blocks inside [V(Q), V(Q) + 64) kept once; V(R) the
     // highest + 1; the BSNs the window leaves behind no longer count as received.
     const bool in_window = (bsn + kSns - up_vq_) % kSns < kWs;

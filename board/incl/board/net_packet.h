@@ -305,7 +305,12 @@ class NetPacket {
 
   State state() const { return state_; }
   const std::vector<Access>& accesses() const { return accesses_; }
+  // The uplink data blocks received, as they came: the last kKeptDataUp to 2 x kKeptDataUp of
+  // them (older ones are let go, so that a long transfer keeps the network's memory bounded).
+  static constexpr std::size_t kKeptDataUp = 1024;
   const std::vector<DataUp>& data_up() const { return data_up_; }
+  // Every uplink data block received, by timeslot, over the whole run.
+  const std::array<unsigned, 8>& uplink_blocks_by_timeslot() const { return ul_received_ts_; }
   const std::vector<ControlUp>& control_up() const { return control_up_; }
   const std::vector<std::uint32_t>& ptcch_up() const { return ptcch_up_; }
   std::optional<std::uint32_t> tlli() const { return tlli_; }
@@ -439,6 +444,7 @@ class NetPacket {
   std::vector<Access> accesses_;
   std::vector<std::pair<Access, std::uint32_t>> grants_;  // the access and the access-grant block answering it
   std::vector<DataUp> data_up_;
+  std::array<unsigned, 8> ul_received_ts_{};
   std::vector<ControlUp> control_up_;
   std::vector<std::uint32_t> ptcch_up_;
   std::array<bool, 128> received_{};

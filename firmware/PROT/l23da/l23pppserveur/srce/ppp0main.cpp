@@ -17,6 +17,7 @@ t_ppp_STACK v_Gppp;
 u8 v_ppp_OutPacketBuf[PPP_OUT_MAX];
 u32 v_ppp_MinLengthPacket;
 u8 v_ppp_XoffSent;
+u32 v_ppp_UplinkDropped;
 u32 v_Seed;
 const char k_ppp_DefaultLocalAddress[] = "10.0.0.1";
 
@@ -241,6 +242,7 @@ void PieceConfirmed(t_ppp_type vp_Mode) {
   if (vp_Mode != TYPE_IP) d->v_Offset = static_cast<u16>(d->v_Offset + (vp_Mode == TYPE_FTA ? g.v_FtaLen : g.v_PppLen));
   if (g.v_FrameSent) {
     ReleaseCurrent();
+    ppp_AnswerHeldLcp();
     if (g.v_FlushQueue) {
       ReleaseQueue();
       return;
@@ -306,6 +308,9 @@ void ToSndcp(const u8* pp_Data, u16 vp_Len) {
   const u32 size = vp_Len > v_ppp_MinLengthPacket ? vp_Len : v_ppp_MinLengthPacket;
   auto* b = static_cast<u8*>(dmm0_4GetMemoryNoTrap(PPP_POOL, v_Gppp.v_Nsapi, size));
   if (b == nullptr) {
+    // The pool's bound reached (the PC's flow control came too late, or the PC ignores it):
+    // this datagram is dropped, as a router drops at a full queue; the ones behind it go on.
+    ++v_ppp_UplinkDropped;
     ppp_Report(0xDC0407CC);
     return;
   }

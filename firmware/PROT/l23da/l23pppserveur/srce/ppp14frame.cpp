@@ -183,6 +183,14 @@ void fsm_sdata(fsm* f, u8 code, u8 id, const u8* data, int datalen) {
   ppp4_6SendSigFrame(fr, static_cast<u16>(datalen + PPP_HEADERLEN + 8));
 }
 
+void ppp_AnswerHeldLcp() {
+  t_ppp_STACK& g = v_Gppp;
+  if (g.v_HeldLcpLen == 0) return;
+  const int len = g.v_HeldLcpLen;
+  g.v_HeldLcpLen = 0;
+  lcp_input(g.a_HeldLcp, len);
+}
+
 void ppp4_5DispatchFrame(t_ppp_phase vp_Phase) {
   t_ppp_STACK& g = v_Gppp;
   u8* fr = g.s_UpLinkBuffer.a_Frame;
@@ -204,7 +212,12 @@ void ppp4_5DispatchFrame(t_ppp_phase vp_Phase) {
       } else {
         const u8 c = g.v_LcpFrameCode;
         if (c == CONFREQ || c == CONFACK || c == CONFREJ || c == TERMREQ) g.v_FlushQueue = true;
-        if (idle) lcp_input(info, ilen);
+        if (idle) {
+          lcp_input(info, ilen);
+        } else if ((c == ECHOREQ || c == ECHOREP || c == DISCREQ) && g.v_HeldLcpLen == 0 && ilen <= PPP_HELD_LCP_MAX) {
+          std::memcpy(g.a_HeldLcp, info, static_cast<std::size_t>(ilen));
+          g.v_HeldLcpLen = static_cast<u16>(ilen);
+        }
       }
       return;
     case PPP_PAP:

@@ -9,8 +9,9 @@
 #include "mis.h"
 
 // ---- Frame buffer and downlink frames -------------------------------------------------------------
-inline constexpr u16 PPP_FRAME_MAX = 1508;  // flag, address, control, protocol, 1,500 octets, FCS, flag
-inline constexpr u16 PPP_OUT_MAX = 512;     // the escaped transmit buffer
+inline constexpr u16 PPP_FRAME_MAX = 1508;    // flag, address, control, protocol, 1,500 octets, FCS, flag
+inline constexpr u16 PPP_HELD_LCP_MAX = 512;  // longest LCP packet kept for a later answer
+inline constexpr u16 PPP_OUT_MAX = 512;       // the escaped transmit buffer
 inline constexpr u16 PPP_MRU = 1500;
 inline constexpr u16 PPP_GOOD_FCS = 0xF0B8, PPP_INIT_FCS = 0xFFFF;
 inline constexpr u8 PPP_FLAG = 0x7E, PPP_ESCAPE = 0x7D, PPP_ADDRESS = 0xFF, PPP_CONTROL = 0x03;
@@ -234,6 +235,12 @@ typedef struct st_ppp_STACK {
   u8 v_nakDnsJustOnce;
   bool v_ClosingRequested;
   bool v_StaticDns;
+  // An LCP Echo-Request (or Echo-Reply, Discard-Request) of the network phase that came while a
+  // downlink frame was in transit: answered once that frame's last piece is confirmed, so that
+  // the answer never cuts into a data frame and a PC that keeps the downlink busy is still
+  // answered. One is held; a further one meanwhile is dropped (the PC repeats its echoes).
+  u16 v_HeldLcpLen;
+  u8 a_HeldLcp[PPP_HELD_LCP_MAX];
 } t_ppp_STACK;
 
 extern t_ppp_STACK v_Gppp;
@@ -241,6 +248,11 @@ extern u8 v_ppp_OutPacketBuf[PPP_OUT_MAX];
 extern u32 v_ppp_MinLengthPacket;
 extern u8 v_ppp_XoffSent;
 extern u32 v_Seed;
+// Uplink datagrams dropped because data pool 23 had no block for them (the bound of what may
+// wait for SNDCP), since the start of the handset; each drop is also reported (0xDC0407CC).
+extern u32 v_ppp_UplinkDropped;
+// The held LCP packet, if any, handed to LCP (a downlink frame has just ended).
+void ppp_AnswerHeldLcp();
 // The handset's own address on the link when the network names none (network order).
 extern const char k_ppp_DefaultLocalAddress[];
 u32 ppp_DefaultLocalAddress();

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -78,6 +79,7 @@ class Handset {
   }
   ~Handset() { Kill(); }
   std::string Output() const { return ReadFile(out_); }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -310,6 +312,184 @@ TEST(PppUmlPeer, PppdDialsAGprsSessionWithAtd99) {
   EXPECT_NE(pc.find("over-gprs", echo + 15), std::string::npos) << "the datagram came back\n" << pc << out;
   EXPECT_EQ(out.find("restart"), std::string::npos) << out;
   CheckLinkLog(dir, log, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies octets between the handset's AT pty and pppd's line as Bridge does, but holds what the
+// other side does not take yet and stops reading a side whose octets wait: pppd is slowed exactly
+// as the handset's line slows it (nothing is lost in the test's hands).
+void HeldBridge(Handset& h, int handset_fd, int pppd_fd, int real_s, const std::function<bool()>& done) {
+  std::string to_handset, to_pppd;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(real_s);
+  char b[4096];
+  constexpr std::size_t kHold = 4096;
+  while (h.Running() && std::chrono::steady_clock::now() < end && !done()) {
+    pollfd p[2] = {
+        {handset_fd, static_cast<short>((to_pppd.size() < kHold ? POLLIN : 0) | (to_handset.empty() ? 0 : POLLOUT)), 0},
+        {pppd_fd, static_cast<short>((to_handset.size() < kHold ? POLLIN : 0) | (to_pppd.empty() ? 0 : POLLOUT)), 0}};
+    if (poll(p, 2, 100) <= 0) continue;
+    if (p[0].revents & POLLIN) {
+      const ssize_t n = read(handset_fd, b, sizeof b);
+      if (n > 0) to_pppd.append(b, static_cast<std::size_t>(n));
+    }
+    if (p[1].revents & POLLIN) {
+      const ssize_t n = read(pppd_fd, b, sizeof b);
+      if (n > 0) to_handset.append(b, static_cast<std::size_t>(n));
+    }
+    if (!to_handset.empty()) {
+      const ssize_t n = write(handset_fd, to_handset.data(), to_handset.size());
+      if (n > 0) to_handset.erase(0, static_cast<std::size_t>(n));
+    }
+    if (!to_pppd.empty()) {
+      const ssize_t n = write(pppd_fd, to_pppd.data(), to_pppd.size());
+      if (n > 0) to_pppd.erase(0, static_cast<std::size_t>(n));
+    }
+    if ((p[0].revents | p[1].revents) & (POLLHUP | POLLERR)) poll(nullptr, 0, 20);
+  }
+}
+
+// A command inside the network namespace of process `keeper`; its exit status.
+int InNamespace(pid_t keeper, const std::string& command) {
+  const std::string cmd = "/usr/bin/nsenter --net=/proc/" + std::to_string(keeper) + "/ns/net " + command;
+  return std::system(cmd.c_str());
+}
+
+// A PC's TCP upload through the handset: in a private network namespace (unshare -n) the built-in
+// network's GGSN routes the context's packets to the tun device gg0 (`--ggsn-tun`, 192.0.2.1/24
+// here), where socat takes one TCP connection on port 5001 into a file; pppd inside user-mode
+// Linux (tests/support/data/uml_ppp_upload.sh) dials ATD*99# on the handset's AT line and sends
+// 1 MiB of random octets to it with socat over ppp0. The PC sends far faster than the radio
+// carries (four PDCHs, CS-1, a class 12 handset): the handset's line holds pppd, the PPP server
+// drops what its pool cannot hold and the PC's TCP sends it again. The file arrives whole (the
+// SHA-256 inside user-mode Linux equals the host's), and the goodput is printed against the
+// capacity of the uplink timeslots the capture shows in use.
+TEST(PppUmlPeer, AMegabyteTcpUploadThroughTheHandsetArrivesWhole) {
+  if (!Ready()) GTEST_SKIP() << "no pppd peer here (see the output)";
+  if (access("/usr/bin/nsenter", X_OK) != 0 || access("/usr/bin/socat", X_OK) != 0 ||
+      std::system("/usr/bin/unshare -n true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no network namespaces or no socat here";
+  uml_peer::Uml uml;
+  ASSERT_TRUE(uml.Boot("uml_ppp_upload.sh", "", {})) << "user-mode Linux did not start";
+  const std::string dir = uml.dir();
+  std::ofstream(dir + "/net.txt") << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60 gprs=si13 rac=90 nmo=2 "
+                                     "pdch=4,2,3,5\nsubscriber card\nptmsi C0A1B2C3\n"
+                                     "pcu ms-class=12 cs-up=1 cs-down=1\n";
+  std::ofstream(dir + "/sim.txt") << board::SimFiles::default_profile();
+  std::filesystem::create_directories(dir + "/ns");
+  std::filesystem::create_directories(dir + "/server");
+  Handset keeper;  // holds the namespace
+  ASSERT_TRUE(keeper.Start(dir + "/ns", {"-n", "/bin/sleep", "1200"}, "/usr/bin/unshare"));
+  poll(nullptr, 0, 200);
+  ASSERT_TRUE(keeper.Running()) << keeper.Output();
+  const pid_t ns = keeper.Pid();  // unshare execs sleep in place: the process holds the namespace
+  Handset h;
+  ASSERT_TRUE(h.Start(dir,
+                      {"--net=/proc/" + std::to_string(ns) + "/ns/net",
+                       "/usr/bin/stdbuf",
+                       "-oL",
+                       std::string(HANDSET_BINARY_DIR) + "/app/handset",
+                       "--realtime",
+                       "--for",
+                       "1000s",
+                       "--flash",
+                       dir + "/flash.img",
+                       "--sim",
+                       dir + "/sim.txt",
+                       "--net",
+                       dir + "/net.txt",
+                       "--register",
+                       "--gprs",
+                       "--pin",
+                       "1234",
+                       "--at",
+                       "pty",
+                       "--multislot-class",
+                       "12",
+                       "--ggsn-tun",
+                       "gg0",
+                       "--gsmtap",
+                       dir + "/air.pcap"},
+                      "/usr/bin/nsenter"));
+  const std::string pts = NamedPty(h, "AT commands on (/dev/pts/[0-9]+)");
+  ASSERT_FALSE(pts.empty()) << h.Output();
+  bool tun = false;
+  for (int i = 0; i < 100 && !tun; ++i) {
+    tun = InNamespace(ns, "ip link show gg0 > /dev/null 2>&1") == 0;
+    if (!tun) poll(nullptr, 0, 100);
+  }
+  ASSERT_TRUE(tun) << h.Output();
+  ASSERT_EQ(InNamespace(ns,
+                        "sh -c 'ip link set lo up; sysctl -qw net.ipv6.conf.gg0.disable_ipv6=1; "
+                        "ip addr add 192.0.2.1/24 dev gg0 && ip link set gg0 up'"),
+            0);
+  Handset server;
+  ASSERT_TRUE(server.Start(dir + "/server",
+                           {"--net=/proc/" + std::to_string(ns) + "/ns/net", "/usr/bin/socat", "-u",
+                            "TCP4-LISTEN:5001,bind=192.0.2.1,reuseaddr", "CREATE:" + dir + "/got.bin"},
+                           "/usr/bin/nsenter"));
+  const int fd = OpenRaw(pts);
+  ASSERT_GE(fd, 0) << pts;
+  ASSERT_TRUE(WaitAttached(h, fd, 60)) << h.Output();
+  // Until the server has the whole file and the PC has ended (or 2 minutes after the PC gave up);
+  // the goodput counts from the server's first octet to its last.
+  const std::string got = dir + "/got.bin";
+  const auto size = [&got] {
+    std::error_code e;
+    const auto n = std::filesystem::file_size(got, e);
+    return e ? std::uintmax_t{0} : n;
+  };
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> first, full, gave_up;
+  HeldBridge(h, fd, uml.master(), 1200, [&] {
+    const auto now = Clock::now();
+    const auto n = size();
+    if (!first && n > 0) first = now;
+    if (!full && n >= 1048576) full = now;
+    if (!gave_up && uml.Output().find("===== CLIENT LOG") != std::string::npos) gave_up = now;
+    // The PC's own end (socat's close, pppd's log) follows the server's last octet.
+    return (full && (gave_up || now - *full > std::chrono::seconds(90))) ||
+           (gave_up && now - *gave_up > std::chrono::seconds(120));
+  });
+  close(fd);
+  uml.Stop(30);
+  for (int i = 0; i < 50 && server.Running(); ++i) poll(nullptr, 0, 100);
+  server.Kill();
+  h.Kill();
+  keeper.Kill();
+  const std::string out = h.Output(), pc = uml.Output();
+  EXPECT_EQ(out.find("restart"), std::string::npos) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(pc, m, std::regex("===== UPLOAD SHA256 ([0-9a-f]{64})"))) << pc;
+  const std::string sent = m[1].str();
+  std::smatch done;
+  EXPECT_TRUE(std::regex_search(pc, done, std::regex("===== UPLOAD DONE 0 in [0-9]+ s")))
+      << "socat's upload ended well\n"
+      << pc;
+  std::FILE* f = popen(("sha256sum " + got + " 2>/dev/null").c_str(), "r");
+  char line[256] = {};
+  if (f != nullptr) {
+    if (std::fgets(line, sizeof line, f) == nullptr) line[0] = 0;
+    pclose(f);
+  }
+  EXPECT_EQ(std::string(line).substr(0, 64), sent) << "the host server's file is the one sent";
+  EXPECT_EQ(std::filesystem::exists(dir + "/got.bin") ? std::filesystem::file_size(dir + "/got.bin") : 0u, 1048576u);
+  // What the radio carried up: the uplink data blocks of the run (the capture's), each 20 octets of
+  // RLC data in CS-1, and the timeslots that carried them.
+  unsigned by_ts[8] = {}, total = 0;
+  for (const std::string& l : tshark::fields(dir + "/air.pcap", "gsmtap.uplink == 1 && gsmtap.chan_type == 13",
+                                             "-E separator=/ -e gsmtap.ts -e _ws.col.Info"))
+    if (l.size() > 2 && l[0] >= '0' && l[0] <= '7' && l.find("UL DATA") != std::string::npos)
+      ++by_ts[l[0] - '0'], ++total;
+  unsigned used = 0;
+  for (unsigned n : by_ts) used += n > 0 ? 1 : 0;
+  const double seconds = first && full ? std::chrono::duration<double>(*full - *first).count() : 0;
+  if (total > 0 && seconds > 0)
+    std::printf(
+        "upload: 1 MiB in %.0f s, %.0f octets/s; %u uplink data blocks on %u timeslots: %.2f of their RLC data\n",
+        seconds, 1048576 / seconds, total, used, 1048576.0 / (total * 20.0));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "ppp_peer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -22,6 +23,8 @@
 #include "power_rig.h"
 #include "rtkconf.h"
 #include "tshark.h"
+
+extern u32 v_ppp_UplinkDropped;  // the server's count of dropped uplink datagrams
 
 namespace {
 
@@ -626,3 +629,90 @@ TEST_F(PppServer, NPdusBeforeTheNetworkPhaseAreGivenBack) {
 }
 
 }  // namespace
+
+// An Echo-Request while a downlink frame is on its way to the PC (MIS still reading it) is
+// answered at the end of that frame, before the next one: the reply never cuts into a data
+// frame, and a PC whose downlink never goes idle is still answered (RFC 1661 5.8).
+TEST_F(PppServer, EchoRequestDuringADownlinkFrameIsAnsweredBetweenFrames) {
+  network_up();
+  const std::size_t from = rig.received_by(PROCESS_MIS).size();
+  Bytes dgram(600, 0x55);
+  dgram[0] = 0x45;
+  downlink(dgram);  // announced, MIS has not read it yet
+  downlink(dgram);  // queued behind it
+  pc_frame(0xC021, packet(9, 0x43, {0x01, 0x02, 0x03, 0x04, 'u', 'p'}));
+  EXPECT_TRUE(sent().empty()) << "no reply while a frame is in transit";
+  const auto pieces = read_pieces();
+  Bytes stream;
+  for (const Bytes& p : pieces) stream.insert(stream.end(), p.begin(), p.end());
+  EXPECT_EQ(deframe(stream), (std::vector<Frame>{{0x0021, dgram}, {0x0021, dgram}}));
+  EXPECT_EQ(sent(), (std::vector<Frame>{{0xC021, packet(10, 0x43, {0, 0, 0, 0, 'u', 'p'})}}));
+  // The reply went out between the first frame's last piece and the second frame.
+  std::vector<std::uint16_t> order;
+  const auto all = rig.received_by(PROCESS_MIS);
+  for (std::size_t i = from; i < all.size(); ++i)
+    if (all[i].type == MOBI_MIS_DATA_REQ || all[i].type == MOBI_MIS_DATA_TO_SEND_REQ) order.push_back(all[i].type);
+  ASSERT_GE(order.size(), 3u);
+  const auto reply = std::find(order.begin(), order.end(), MOBI_MIS_DATA_REQ);
+  ASSERT_NE(reply, order.end());
+  EXPECT_EQ(std::count(order.begin(), reply, MOBI_MIS_DATA_TO_SEND_REQ), pieces.size() / 2);
+  EXPECT_EQ(std::count(reply, order.end(), MOBI_MIS_DATA_TO_SEND_REQ), pieces.size() / 2);
+}
+
+// Data pool 23 bounds what waits for SNDCP: a datagram the pool has no block for is dropped
+// and counted, the pool's congestion holds the PC off through MIS, and once blocks come back the
+// next datagram passes and the PC is let go.
+TEST_F(PppServer, ADatagramBeyondThePoolsBoundIsDroppedAndCountedAndTheNextOnePasses) {
+  network_up();
+  // The link's serial driver, where MIS's hold and release of the PC go.
+  power_rig::record_process(PROCESS_DSL);
+  const u8 driver = a_PortComEnv[kPort].v_DriverProcess;
+  a_PortComEnv[kPort].v_DriverProcess = PROCESS_DSL;
+  // The control octets of the driver requests without data: MIS's hold (no reception allowed) and
+  // release of the PC.
+  const auto holds = [&] {
+    std::vector<std::uint8_t> out;
+    for (const auto& r : rig.received_by(PROCESS_DSL)) {
+      if (r.type != MOBI_DRV_DATA_REQ) continue;
+      std::uint16_t n = 0;
+      std::memcpy(&n, r.full.data() + offsetof(t_mis_Data, v_Length) - kHeader, 2);
+      if (n == 0) out.push_back(r.full[offsetof(t_mis_Data, v_ControlByte) - kHeader]);
+    }
+    return out;
+  };
+  std::vector<void*> taken;
+  rig.call_in(PROCESS_SN, [&] {
+    for (u32 size : {500u, 16u})
+      while (void* b = dmm0_4GetMemoryNoTrap(23, PROCESS_SN, size)) taken.push_back(b);
+  });
+  rig.settle();
+  ASSERT_FALSE(taken.empty());
+  const u32 before = v_ppp_UplinkDropped;
+  const auto npdu_reqs = [&] {
+    const auto t = rig.types_to(PROCESS_SN);
+    return std::count(t.begin(), t.end(), SN_NPDU_REQ);
+  };
+  const auto npdus = npdu_reqs();
+  const Bytes dgram = {0x45, 0, 0, 24, 0, 1, 0, 0, 64, 17, 0, 0, 10, 1, 2, 3, 8, 8, 8, 8, 1, 2, 3, 4};
+  pc_frame(0x0021, dgram);
+  EXPECT_EQ(v_ppp_UplinkDropped, before + 1);
+  EXPECT_EQ(npdu_reqs(), npdus) << "nothing to SNDCP";
+  EXPECT_EQ(holds(), (std::vector<std::uint8_t>{MIS_CTRL_DCD})) << "the PC held off";
+  rig.call_in(PROCESS_SN, [&] {
+    for (void* b : taken) dmm0_5ReleaseMemory(b);
+  });
+  rig.settle();
+  EXPECT_EQ(holds(), (std::vector<std::uint8_t>{MIS_CTRL_DCD, MIS_CTRL_DCD | MIS_CTRL_RX_ALLOWED})) << "and let go";
+  pc_frame(0x0021, dgram);
+  EXPECT_EQ(v_ppp_UplinkDropped, before + 1);
+  const auto* up = rig.last_to(PROCESS_SN, SN_NPDU_REQ);
+  ASSERT_NE(up, nullptr);
+  ASSERT_EQ(npdu_reqs(), npdus + 1);
+  t_sn_NpduReq req{};
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&req) + kHeader, up->full.data(),
+              std::min(up->full.size(), sizeof req - kHeader));
+  EXPECT_EQ(Bytes(req.p_NpduPtr, req.p_NpduPtr + req.v_NpduLength), dgram);
+  rig.call_in(PROCESS_SN, [&] { dmm0_5ReleaseMemory(req.p_NpduPtr); });
+  rig.settle();
+  a_PortComEnv[kPort].v_DriverProcess = driver;
+}
