@@ -549,7 +549,29 @@ t_RtkState spm4_StoreError(t_RtkObject* pp_Obj) {
 
 // ---- Parameters -------------------------------------------------------------------------------
 
+namespace {
+// The AT side asks for the card's parameters as soon as the card is found, while the start may
+// still wait for PIN1 and EF SMSP is read only later in it: that ask is kept (the last one) and
+// served once EF SMSP is read, so that the card's service centre becomes the AT side's.
+t_MsgHeader* p_spm_AtParamReq = nullptr;
+}  // namespace
+
+void spm1_ServeKeptParamReq() {
+  t_MsgHeader* m = p_spm_AtParamReq;
+  if (m == nullptr) return;
+  p_spm_AtParamReq = nullptr;
+  Rtk05_2SendMsgToProcess(m->s_Transmitter, Rtk_Identity(0, PROCESS_SPM), APPI_SMS_READ_PARAM_REQ, m);
+}
+
 t_RtkState spm1_22AppiSmsReadParamReq(t_RtkObject* pp_Obj) {
+  auto* m = const_cast<t_MsgHeader*>(spm0_Msg(pp_Obj));
+  if (m != nullptr && Rtk_IdentityProcess(m->s_Transmitter) == SPM_AT_REQUESTER &&
+      a_spm_InitStatus[SPM_FILE_SMSP] < 2) {
+    if (p_spm_AtParamReq != nullptr) RtkReleaseMemory(p_spm_AtParamReq);
+    RtkLinkMemory(m);  // the kernel releases its own link after this handler
+    p_spm_AtParamReq = m;
+    return nullptr;
+  }
   const auto req = BodyOf<t_spm_AppiSmsParamAlphaIdReq>(pp_Obj);
   Begin(pp_Obj, SPM_ACT_READ_PARAM, APPI_SMS_READ_PARAM_ERR);
   v_spm_ParamDefault = req.v_DefaultParamId;
