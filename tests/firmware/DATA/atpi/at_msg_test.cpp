@@ -280,7 +280,7 @@ TEST(AtMsg, TextModeSubmitTakesTheSettingsAndTheAlphabetItsTextNeeds) {
 // The handset's default card, whose PIN1 is asked at start and whose first EF SMSP record holds
 // the centre +15550100 (international, ISDN): the PC's line is up from the start, the PIN is
 // given on the line, and once the start has read the card the card's centre is the one in force
-// (27.005 3.3.1: +CSCA: "+15550100",145) and a text-mode message goes to it (24.011 8.2.5.1: the
+// (27.005 3.3.1: +CSCA: "+15550100",145) and a text-mode message goes to it (24.011 8.2.5.2: the
 // RP destination address 05 91 51 55 10 00).
 TEST(AtMsg, TheCardsCentreIsInForceOnceThePinIsGiven) {
   acc_test::Boot b(board::SimFiles::default_profile());
