@@ -277,6 +277,33 @@ TEST(AtMsg, TextModeSubmitTakesTheSettingsAndTheAlphabetItsTextNeeds) {
   run_steps(m.pc, {{"AT+CMGS=\"12a4\"", ERROR}, {"AT+CMGS=\"1234\",128", ERROR}, {"AT+CMGS=\"1+2\"", ERROR}});
 }
 
+// The handset's default card, whose PIN1 is asked at start and whose first EF SMSP record holds
+// the centre +15550100 (international, ISDN): the PC's line is up from the start, the PIN is
+// given on the line, and once the start has read the card the card's centre is the one in force
+// (27.005 3.3.1: +CSCA: "+15550100",145) and a text-mode message goes to it (24.011 8.2.5.2: the
+// RP destination address 05 91 51 55 10 00).
+TEST(AtMsg, TheCardsCentreIsInForceOnceThePinIsGiven) {
+  acc_test::Boot b(board::SimFiles::default_profile());
+  ASSERT_FALSE(b.ended()) << "the start waits for PIN1";
+  power_rig::record_process(PROCESS_CMR);
+  AtLine pc(b.rig());
+  EXPECT_EQ(pc.raw("AT+CPIN=\"1234\"\r", board::from_s(3)), "AT+CPIN=\"1234\"\r" + OK);
+  for (int i = 0; i < 100 && !b.ended(); ++i) b.rig().run_for(board::from_ms(100));
+  ASSERT_TRUE(b.ended()) << "the start goes on once PIN1 is verified";
+  b.rig().run_for(board::from_s(2));
+  v_acc_RegistrationState = 2;  // registered: the supervisor sends
+  run_steps(pc, {{"AT+CSCA?", info("+CSCA: \"+15550100\",145") + OK}, {"AT+CMGF=1", OK}});
+  EXPECT_EQ(pc.line("AT+CMGS=\"1234\""), "AT+CMGS=\"1234\"\r" + PROMPT);
+  EXPECT_EQ(pc.raw("hello\x1a", board::from_s(2)), "hello\x1a");
+  std::vector<Bytes> sent;
+  for (const auto& r : b.rig().received_by(PROCESS_CMR))
+    if (r.type == CAPI_SMS_TRANSMIT_REQ && r.full.size() >= 2 && r.full.size() >= 2u + r.full[1])
+      sent.emplace_back(r.full.begin() + 2, r.full.begin() + 2 + r.full[1]);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_GE(sent[0].size(), 6u);
+  EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 6), (Bytes{0x05, 0x91, 0x51, 0x55, 0x10, 0x00}));
+}
+
 TEST(AtMsg, WrittenMessagesAreStoredOnTheCardAndSentFromThere) {
   if (!tshark::present()) return;
   Msg m;

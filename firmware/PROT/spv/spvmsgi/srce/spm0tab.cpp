@@ -330,5 +330,6 @@ void spm0_0InitProcess() {
   spm2_81FreeInfoOnSimFiles(SPM_EF_SMSR);
   spm2_81FreeInfoOnSimFiles(UPV_EF_SMSP);
   spm1_ResetOta();
+  spm1_ResetKeptParamReq();
   upv0_4CreateInstance(PROCESS_SPM);
 }

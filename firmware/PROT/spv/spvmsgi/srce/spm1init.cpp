@@ -89,6 +89,7 @@ t_RtkState EndInit(u8 vp_Result, u8 vp_File, bool vp_CardError = false, u8 vp_Ca
     acc3_130EndOfSpvInit(PROCESS_SPM, InitReq());
   }
   if (vp_File != SPM_FILE_VMWI) spm0_SendServicesInd(nullptr);
+  if (vp_File == SPM_FILE_SMSP) spm1_ServeKeptParamReq();
   if (vp_File == SPM_FILE_SMS) {
     spm2_RecountTypes();
     spm0_SendStatusListInd();

@@ -549,7 +549,38 @@ t_RtkState spm4_StoreError(t_RtkObject* pp_Obj) {
 
 // ---- Parameters -------------------------------------------------------------------------------
 
+namespace {
+// The AT side asks for the card's parameters as soon as the card is found, while the start may
+// still wait for PIN1 and EF SMSP is read only later in it: that ask is kept (a copy of the last
+// one) and served once EF SMSP is read, so that the card's service centre becomes the AT side's.
+constexpr u16 k_AtParamReqSize = UPV_APPI_HEADER_SIZE + sizeof(t_spm_AppiSmsParamAlphaIdReq);
+u8 a_spm_AtParamReq[k_AtParamReqSize] = {};  // zeros beyond a shorter request
+bool v_spm_AtParamReqKept = false;
+}  // namespace
+
+void spm1_ResetKeptParamReq() { v_spm_AtParamReqKept = false; }
+
+void spm1_ServeKeptParamReq() {
+  if (!v_spm_AtParamReqKept) return;
+  v_spm_AtParamReqKept = false;
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(k_AtParamReqSize));
+  if (m == nullptr) return;
+  std::memcpy(m, a_spm_AtParamReq, k_AtParamReqSize);
+  m->v_Length = k_AtParamReqSize;
+  Rtk05_2SendMsgToProcess(reinterpret_cast<const t_MsgHeader*>(a_spm_AtParamReq)->s_Transmitter,
+                          Rtk_Identity(0, PROCESS_SPM), APPI_SMS_READ_PARAM_REQ, m);
+}
+
 t_RtkState spm1_22AppiSmsReadParamReq(t_RtkObject* pp_Obj) {
+  const t_MsgHeader* m = spm0_Msg(pp_Obj);
+  if (m != nullptr && Rtk_IdentityProcess(m->s_Transmitter) == SPM_AT_REQUESTER &&
+      a_spm_InitStatus[SPM_FILE_SMSP] < 2) {
+    const u16 n = m->v_Length < k_AtParamReqSize ? m->v_Length : k_AtParamReqSize;
+    std::memset(a_spm_AtParamReq, 0, sizeof a_spm_AtParamReq);
+    std::memcpy(a_spm_AtParamReq, m, n);
+    v_spm_AtParamReqKept = true;
+    return nullptr;
+  }
   const auto req = BodyOf<t_spm_AppiSmsParamAlphaIdReq>(pp_Obj);
   Begin(pp_Obj, SPM_ACT_READ_PARAM, APPI_SMS_READ_PARAM_ERR);
   v_spm_ParamDefault = req.v_DefaultParamId;

@@ -90,6 +90,10 @@ t_RtkState spm1_38SimBinaryReadCnfInitVmwi(t_RtkObject* pp_Obj);
 t_RtkState spm1_47AbortInitWithSameInit(t_RtkObject* pp_Obj);
 t_RtkState spm1_48RestartInitSmsSmsrSmsp(t_RtkObject* pp_Obj);
 t_RtkState spm1_08SimError(t_RtkObject* pp_Obj);
+// The AT side's parameter request kept until EF SMSP is read: sent again to the supervisor;
+// forgotten when the process starts.
+void spm1_ServeKeptParamReq();
+void spm1_ResetKeptParamReq();
 t_RtkState spm1_StatusMsgListReq(t_RtkObject* pp_Obj);
 void spm2_81FreeInfoOnSimFiles(u8 vp_File);
 // Availability of a service: 0 reading EF SMS, 1 updating EF SMS, 2 updating EF SMSS, 3 updating
