@@ -101,6 +101,7 @@ void Dsp::reset() {
   rf_frames_.clear();
   sleeps_ = job_resets_ = 0;
   toi_shift_ = 0;
+  moved_start_ = 0;
   afc_word_ = 0x0E10;
   afc_nominal = 0x0E10;
   afc_ppb_per_step = 65536.0 / 232 / 925 * 1000;
@@ -164,7 +165,11 @@ std::uint32_t Dsp::frame() const { return static_cast<std::uint32_t>(the_board()
 Cycles Dsp::next_frame_start() const {
   Cycles now = the_board().events.now();
   Cycles phase_cycles = static_cast<Cycles>(frame_phase()) * kCyclesPerPhaseStep;
-  return now - phase_cycles + kCyclesPerFrame;
+  const Cycles next = now - phase_cycles + kCyclesPerFrame;
+  // Moved later during this frame: the new phase shows a boundary before the moved one, which
+  // the frame never gets (it is lengthened instead). Commands handed over now run at the moved start.
+  if (moved_start_ > now && next < moved_start_) return moved_start_;
+  return next;
 }
 
 std::uint32_t Dsp::read(std::uint32_t offset, unsigned width) {
@@ -393,6 +398,9 @@ void Dsp::firmware_message() {
   } else if (code == 0x3105 && len == 6 && m[3] == 0x800C) {
     // Timing-offset adjustment: the frame boundary moves by the signed delta.
     std::int16_t delta = static_cast<std::int16_t>(m[5]);
+    const std::int64_t moved = static_cast<std::int64_t>(next_frame_start()) +
+                               static_cast<std::int64_t>(delta) * static_cast<std::int64_t>(kCyclesPerQuarterBit);
+    moved_start_ = static_cast<Cycles>(std::max<std::int64_t>(moved, 0));
     toi_shift_ += delta;
     the_board().frame_timer.shift(static_cast<std::int64_t>(delta) * static_cast<std::int64_t>(kCyclesPerQuarterBit));
   } else {

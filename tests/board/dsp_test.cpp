@@ -242,6 +242,52 @@ TEST_F(DspModel, BurstTimingFollowsTheCellAndTheFrameBoundaryMoves) {
   air.clear();
 }
 
+// A timing-offset move comes by direct exchange during the frame interrupt, before that frame's
+// command buffer is handed over. It moves the start of the coming frame (the current one grows or
+// shrinks): the buffer still runs in the coming frame, never in a boundary the move would put
+// earlier in the current frame. A transmit job at quarter bit 1875 of the coming frame.
+TEST_F(DspModel, CommandsHandedAfterATimingMoveRunInTheComingFrame) {
+  boot_to_running();
+  board::Air& air = board::air_board();
+  air.clear();
+  ASSERT_TRUE(air.add_cell(board::AirCell{62, 7, 0, -70, 0, 5}));
+  constexpr std::uint32_t r21 = 62u << 6 | 0x600021u;
+  const Words tx{0x110C,
+                 0x0100,
+                 HW_DSPJOB_TX_NORMAL,
+                 0xAAFD,
+                 5,
+                 0,
+                 0x2000,
+                 0,
+                 1875,
+                 0x0024,
+                 static_cast<std::uint16_t>(r21 >> 16),
+                 static_cast<std::uint16_t>(r21),
+                 0x2101};
+  constexpr std::int64_t kQb = static_cast<std::int64_t>(board::kCyclesPerFrame) / 5000;
+  auto& ev = board::the_board().events;
+  for (const std::int16_t delta : {std::int16_t{1250}, std::int16_t{-1250}, std::int16_t{1}, std::int16_t{0}}) {
+    SCOPED_TRACE(delta);
+    // 100 quarter bits into a frame, as the frame interrupt's work.
+    const std::int64_t boundary = static_cast<std::int64_t>(ev.now() / board::kCyclesPerFrame + 1) *
+                                      static_cast<std::int64_t>(board::kCyclesPerFrame) +
+                                  d().toi_shift_qb() * kQb;
+    ev.run_until(static_cast<board::Cycles>(boundary + 100 * kQb));
+    if (delta != 0) put({0x0006, 0x3105, 0x00A7, 0x800C, 0x0001, static_cast<std::uint16_t>(delta)});
+    const std::size_t before = d().tx_bursts().size();
+    run_jobs(tx);
+    ASSERT_EQ(d().tx_bursts().size(), before + 1);
+    // The burst's time: 1875 quarter bits after the coming frame's start, moved by delta.
+    const std::int64_t expected = boundary + static_cast<std::int64_t>(board::kCyclesPerFrame) + (1875 + delta) * kQb;
+    EXPECT_EQ(
+        d().tx_bursts().back().fn,
+        board::Air::frame_number(
+            *air.cell(62), static_cast<std::uint64_t>(expected / static_cast<std::int64_t>(board::kCyclesPerFrame))));
+  }
+  air.clear();
+}
+
 // An SCH receive whose window opens 34 quarter bits before the burst: for a burst at the start of
 // the frame the window start is negative, a 14-bit two's complement value (the driver writes
 // (Start - 34) & 0x3FFF), and the window then opens in the frame before. The cell's SCH frames are

@@ -512,6 +512,9 @@ class Dsp : public Device {
   std::vector<std::uint32_t> rf_frames_;
   unsigned sleeps_ = 0, job_resets_ = 0;
   std::int32_t toi_shift_ = 0;
+  // The start of the frame being prepared when a timing-offset move came during it: the move
+  // shifts that start (the current frame grows or shrinks) and puts no boundary in between.
+  Cycles moved_start_ = 0;
   std::uint16_t afc_word_ = 0x0E10;
   // Takes the AFC word from a register pair when it is transceiver register 0x22.
   void take_afc(std::uint16_t hi, std::uint16_t lo);

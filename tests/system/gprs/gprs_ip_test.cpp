@@ -181,6 +181,47 @@ TEST_F(GprsIp, LongPingsTakeTwoPhaseAccessAndAreAnswered) {
   }
 }
 
+// The PACKET RESOURCE REQUEST of each two-phase access goes in the single block the IMMEDIATE
+// ASSIGNMENT allocated: on its TBF starting time (3GPP TS 44.060 7.1.3.1, 44.018 10.5.2.16),
+// which is the first frame of a radio block of the 52-multiframe (45.002 6.3.2.2: B0..B11 on frames
+// 0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47, with the PTCCH frames 12 and 38 and the idle frames 25
+// and 51 between). The handset's other uplink blocks also start on a block's first frame, and its
+// PTCCH/U access bursts all go in its own sub-channel: frame 12 + 26 x TAI of the 416 frames
+// (45.002 6.3.2.2.1 table 6), TAI the TIMING_ADVANCE_INDEX of its assignments.
+TEST_F(GprsIp, TwoPhaseSingleBlocksGoOnTheirStartingTime) {
+  if (!tshark::present()) return;
+  const std::string out = Run("--ping 20,1400");
+  ASSERT_NE(out.find(", nsapi 5\n"), std::string::npos) << out;
+  auto numbers = [](const std::vector<std::string>& v) {
+    std::vector<long> n;
+    for (const std::string& s : v) n.push_back(std::atol(s.c_str()));
+    return n;
+  };
+  const std::vector<long> starts =
+      numbers(Fields("gsmtap.uplink == 0 && gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.packet_uplink_assignment == 0",
+                     "-e gsm_a.rr.tvf_start_time"));
+  const std::vector<long> sent =
+      numbers(Fields("gsmtap.uplink == 1 && gsm_rlcmac.ul.message_type == 5", "-e gsmtap.frame_nr"));
+  ASSERT_GE(starts.size(), 3u) << out;
+  // (A PACKET RESOURCE REQUEST may also go on the PACCH of a running TBF, 44.060 8.1.1.1.2.)
+  for (const long st : starts)
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), st), 1) << "a request on the starting time " << st;
+  const std::vector<long> block_starts{0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
+  const std::vector<long> blocks =
+      numbers(Fields("gsmtap.uplink == 1 && gsmtap.chan_type == 13", "-e gsmtap.frame_nr"));
+  ASSERT_GE(blocks.size(), sent.size());
+  for (const long fn : blocks)
+    EXPECT_NE(std::find(block_starts.begin(), block_starts.end(), fn % 52), block_starts.end()) << fn;
+  const std::vector<long> tai =
+      numbers(Fields("gsm_rlcmac.dl.message_type == 10 && gsm_rlcmac.dl.timing_advance_index_exist == 1",
+                     "-e gsm_rlcmac.dl.timing_advance_index"));
+  ASSERT_FALSE(tai.empty());
+  for (const long t : tai) EXPECT_EQ(t, tai[0]);
+  const std::vector<long> ptcch = numbers(Fields("gsmtap.uplink == 1 && gsmtap.chan_type == 14", "-e gsmtap.frame_nr"));
+  ASSERT_FALSE(ptcch.empty()) << "the handset's PTCCH/U bursts are in the capture";
+  for (const long fn : ptcch) EXPECT_EQ(fn % 416, 12 + 26 * tai[0]) << fn;
+}
+
 // A long run of long pings: each request's uplink access may cross the downlink assignment of an
 // earlier reply on the CCCH. A handset that asks for an uplink on the RACH is in packet idle mode
 // and never took that downlink TBF (on one it would ask in its PACKET DOWNLINK ACK/NACK), so the

@@ -396,7 +396,11 @@ void l1s13_UlSingleBlockReq(const t_pack_mode_ul_single_block_req* pp_Req) {
     idle.single_hsn = pp_Req->freq_alloc.hsn;
     idle.single_freq_band = pp_Req->freq_alloc.freq_band;
     idle.single_add_one_frame = pp_Req->add_one_frame;
-    idle.Sleep[10] = 1;
+    // The order comes in the frame before the block's starting time and the CCCH sequencer
+    // counts down before it sends: two frames put the first burst on the starting time itself,
+    // as on the PCCCH. One would send it a frame early, across the block boundary (and after a
+    // PTCCH frame into another mobile's PTCCH/U burst).
+    idle.Sleep[10] = 2;
     idle.Sleep[5] = L1S_NEVER;
   }
 }

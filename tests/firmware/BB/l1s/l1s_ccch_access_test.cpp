@@ -235,4 +235,67 @@ TEST(PackCcchAccess, SingleBlockOnANeighbourReadingIsDroppedAndItsAllocationRele
   rig.take(kRr);
 }
 
+// The uplink single block of a two-phase access (GSM 04.60 7.1.3.2) goes on the single radio block
+// the network allocated: its four bursts in the four frames from the TBF starting time on (04.60
+// 7.1.3.1; 04.08 10.5.2.38), which is the first frame of a radio block of the 52-multiframe (GSM
+// 05.02 6.3.2.2: B0..B11 on frames 0-3, 4-7, 8-11, 13-16, ..., the idle and PTCCH frames 12, 25, 38,
+// 51 between). Blocks right after a PTCCH frame (13, 39) and elsewhere, ordered soon (at once) and
+// far ahead (held by L1A until shortly before).
+TEST(PackCcchAccess, AnUplinkSingleBlockGoesOutOnItsStartingTime) {
+  struct Case {
+    std::uint8_t fn52;  // the starting time's frame in the 52-multiframe
+    unsigned ahead;     // at least this many frames after the request
+  };
+  const Case cases[] = {{13, 8}, {39, 8}, {0, 8}, {17, 8}, {39, 30}, {4, 30}};
+  const std::set<std::uint32_t> block_starts{0, 4, 8, 13, 17, 21, 26, 30, 34, 39, 43, 47};
+  Rig rig;
+  rig.enter_idle(2);
+  Order o;
+  o.type = 0;  // no access bursts: the block's are the only bursts sent
+  post_access(rig, o);
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_PACK_CCCH_2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "block at " << int{c.fn52} << ", " << c.ahead << " ahead");
+    // The cell's frame the next frame interrupt works for.
+    std::uint32_t start = static_cast<std::uint32_t>(s_l1s_Gl.fn) + c.ahead;
+    while (start % 52 != c.fn52) ++start;
+    ASSERT_TRUE(block_starts.count(start % 52));
+    t_l1a_Macph_PackUlSingleBlockReq r{};
+    r.StartTime = static_cast<std::uint16_t>(start % 42432);
+    r.TimeSlot = 2;
+    r.Tsc = 3;
+    r.PMAX = 5;
+    r.Data[0] = 0x40;
+    r.FreqAlloc.FreqBand = 1;  // GSM 900: the serving carrier, no hopping
+    r.FreqAlloc.NbFreq = 1;
+    r.FreqAlloc.MA[0] = l1_rig::kArfcn;
+    const std::size_t before = board::dsp_board().tx_bursts().size();
+    rig.primitive(l1_rig::kMac, MACPH_PACK_UL_SINGLE_BLOCK_REQ, l1_rig::body_of(r));
+    unsigned cnf = 0;
+    for (unsigned i = 0; i < c.ahead + 60 && cnf == 0; ++i) {
+      rig.frames(1);
+      rig.take_temperature_requests();
+      for (const auto& m : rig.take(l1_rig::kMac)) {
+        EXPECT_EQ(m.type, MACPH_PACK_UL_SINGLE_BLOCK_CNF);
+        if (m.type == MACPH_PACK_UL_SINGLE_BLOCK_CNF) ++cnf;
+      }
+    }
+    EXPECT_EQ(cnf, 1u) << "the block confirmed as sent";
+    const auto& tx = board::dsp_board().tx_bursts();
+    std::vector<std::uint32_t> fns;
+    for (std::size_t i = before; i < tx.size(); ++i) {
+      if (tx[i].access) continue;
+      EXPECT_EQ(tx[i].arfcn, l1_rig::kArfcn);
+      EXPECT_EQ(tx[i].ts, 2);
+      EXPECT_EQ(tx[i].burst, fns.size());
+      fns.push_back(tx[i].fn);
+    }
+    ASSERT_EQ(fns.size(), 4u);
+    EXPECT_EQ(fns[0], start) << "the first burst on the starting time";
+    EXPECT_TRUE(block_starts.count(fns[0] % 52)) << fns[0] % 52;
+    for (std::size_t k = 1; k < fns.size(); ++k) EXPECT_EQ(fns[k], fns[0] + k) << "burst " << k;
+  }
+  rig.take(kRr);
+}
+
 }  // namespace
