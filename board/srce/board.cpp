@@ -48,8 +48,15 @@ Board& build_board() {
 }
 }  // namespace detail
 
+namespace {
+unsigned g_renewals = 0;
+}  // namespace
+
+unsigned board_renewals() { return g_renewals; }
+
 void renew_board() {
   Board& b = the_board();
+  ++g_renewals;
   // At the same address: what holds a reference to a part of the board holds the new part.
   b.~Board();
   new (&b) Board();

@@ -9,4 +9,9 @@ namespace board {
 // references to the board and its parts stay valid and name the new parts.
 void renew_board();
 
+// The number of renewals so far: what was attached to a part of the board (a listener on a
+// line) went with the board it was attached to, so code that attaches once per board compares
+// this number with the one it attached at.
+unsigned board_renewals();
+
 }  // namespace board
