@@ -1,9 +1,12 @@
 #include "board/board.h"
 
+#include <new>
+
 #include "board/dsp.h"
 #include "board/i2c_devices.h"
 #include "board/lcd.h"
 #include "board/memory_map.h"
+#include "board/renew.h"
 #include "board/sim.h"
 #include "board/sysdev.h"
 
@@ -44,6 +47,20 @@ Board& build_board() {
   return b;
 }
 }  // namespace detail
+
+namespace {
+unsigned g_renewals = 0;
+}  // namespace
+
+unsigned board_renewals() { return g_renewals; }
+
+void renew_board() {
+  Board& b = the_board();
+  ++g_renewals;
+  // At the same address: what holds a reference to a part of the board holds the new part.
+  b.~Board();
+  new (&b) Board();
+}
 
 DmaMemory& dma_memory() { return the_board().dma_memory; }
 

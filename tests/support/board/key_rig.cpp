@@ -5,14 +5,20 @@
 #include "board/board.h"
 #include "board/sysdev.h"
 #include "din0init.h"
+#include "dkb.h"
+#include "henif.h"
 #include "dpcpmu.h"
 #include "hfd2pro.h"
+#include "hkbd.h"
 
 namespace key_rig {
 
 Rig::Rig() {
   v_din_LcdState = 1;
-  Flip_On_Off_Flag = 1;  // no folder: as the start-up sets it
+  Flip_On_Off_Flag = 1;        // no folder: as the start-up sets it
+  v_hen_KeypadLockInd = 0;     // no key lock: ENV's word as a power-on's cleared RAM holds it
+  v_dkb_SequenceErrors = 0;    // the keypad driver's count since the start
+  v_hkbd_CongestionDrops = 0;  // the key handler's count since the start
   std::memcpy(s_hee_KbdParam.bytes(), s_hee_DefaultKbdParam.data(), s_hee_DefaultKbdParam.size());
 }
 

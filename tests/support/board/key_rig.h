@@ -20,8 +20,8 @@ struct KeyMsg {
 
 class Rig : public power_rig::Rig {
  public:
-  // Boots with the main light on, no folder and the keypad record of the
-  // parameter store holding its default.
+  // Boots with the main light on, no folder, no key lock and the keypad record
+  // of the parameter store holding its default.
   Rig();
   // Matrix key by physical code, at the next idle point.
   void press(std::uint8_t code);

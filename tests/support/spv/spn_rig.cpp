@@ -111,7 +111,14 @@ Rig::Rig(const std::string& card_profile) : card(card_profile, PROCESS_SAP) {
   clear();
 }
 
+Rig::~Rig() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+    std::memcpy(hfd2_30ReadBlockNameInRamImage(it->first), it->second.data(), it->second.size());
+}
+
 void Rig::save_block(std::uint16_t name, const Bytes& data) {
+  const u8* now = hfd2_30ReadBlockNameInRamImage(name);
+  if (now != nullptr) saved_.emplace_back(name, Bytes(now, now + data.size()));
   card.rig.call_in(PROCESS_ACC, [name, data] { hfd2_31SaveBlockNameInRamImage(name, data.data()); });
   run(board::from_ms(100));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "l23guf.h"
@@ -62,10 +63,17 @@ class Rig {
   };
   std::vector<Capi> mm_requests(std::uint16_t op);
   void clear() { card.rig.clear(); }
-  // Saves a parameter block as the handset's own code would (in a task).
+  // Saves a parameter block as the handset's own code would (in a task). The block's former
+  // octets come back when the rig ends: the program's next case starts with its parameters.
   void save_block(std::uint16_t name, const Bytes& data);
+  ~Rig();
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
 
   sim_rig::CardRig card;
+
+ private:
+  std::vector<std::pair<std::uint16_t, Bytes>> saved_;  // name, former octets; latest last
 };
 
 // The registration indication's record from an APPI body.

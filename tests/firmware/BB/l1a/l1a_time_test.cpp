@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "l1a.h"
+#include "l1a_cell.h"
 #include "l1a_mp.h"
 #include "l1a_report.h"
 
@@ -49,12 +50,16 @@ TEST(GsmTime, SubtractBorrowsFromTheWrapCount) {
 }
 
 TEST(GsmTime, EarliestSchedulingTimeIsFiveFramesAfterTheReference) {
-  v_l1a_RefTime = 42430;  // no main cell: wrap count 0
+  // No main cell (a case before this one in the process may have camped): wrap count 0.
+  t_l1a_CtxCell* const main_cell = p_l1a_MainCell;
+  p_l1a_MainCell = nullptr;
+  v_l1a_RefTime = 42430;
   t_gsm_time t{};
   l1a2_22SetGsmTime(&t);
   EXPECT_EQ(t.fn_mod42432, 3);
   EXPECT_EQ(t.fn_div42432, 1);
   v_l1a_RefTime = 0;
+  p_l1a_MainCell = main_cell;
 }
 
 TEST(GsmTime, DifferenceAndSumModulo42432) {

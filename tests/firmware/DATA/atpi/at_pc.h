@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/renew.h"
 #include "board/sysdev.h"
 #include "duart.h"
 #include "henseq.h"
@@ -27,9 +28,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline std::string g_pc;  // what the line carried to the PC
 inline void listen_to_pc() {
-  static bool once = false;
-  if (!once) board::sys().uart0.add_tx_listener([](std::uint8_t b) { g_pc.push_back(static_cast<char>(b)); });
-  once = true;
+  // Once per board (a case after another in the process has a new board).
+  static unsigned attached = ~0u;
+  if (attached != board::board_renewals())
+    board::sys().uart0.add_tx_listener([](std::uint8_t b) { g_pc.push_back(static_cast<char>(b)); });
+  attached = board::board_renewals();
   g_pc.clear();
 }
 

@@ -73,6 +73,14 @@ inline void Send(t_OperationType vp_Op, const void* pp_Body, u16 vp_Len) {
   Run();
 }
 
+// A kernel started anew (its pools new): the call record and the adaptor's state of a former
+// kernel went with that kernel's pools (a case after another in one process starts here).
+inline void NewKernel() {
+  InitFuzzKernel();
+  p_dsm = nullptr;
+  g_state = s_fax_Close;
+}
+
 // Kernel, a call of the given origination and rate, the adaptor opened on it.
 inline void Open(u8 vp_Origination, u8 vp_Rate) {
   if (g_state != s_fax_Close) Send(FAX_CLOSE_REQ, nullptr, 0);

@@ -24,7 +24,7 @@ void AddBlock(Input& in, std::uint8_t type, std::uint8_t fill, std::uint8_t repe
 }
 
 TEST(FaxFuzz, RandomOctetsFromThePcNeverRestartTheHandset) {
-  InitFuzzKernel();
+  fax_fuzz::NewKernel();
   std::mt19937 r(3);
   for (int round = 0; round < 300; ++round) {
     Input in(1 + r() % 400);
@@ -42,7 +42,7 @@ TEST(FaxFuzz, RandomOctetsFromThePcNeverRestartTheHandset) {
 }
 
 TEST(FaxFuzz, AnyNetworkBlocksNeverRestartTheHandset) {
-  InitFuzzKernel();
+  fax_fuzz::NewKernel();
   std::mt19937 r(5);
   for (int round = 0; round < 300; ++round) {
     Input in{static_cast<std::uint8_t>(r())};

@@ -189,6 +189,7 @@ TEST_P(AccessoryRecognition, OpeningTheAudioPathMeasuresTheAccessoryInput) {
   const Recognition& c = GetParam();
   Rig rig;
   started(rig);
+  v_hacd_AccessoryStatus = 0;  // nothing recognised yet, as at a power-on
   s_hee_Accessories = {c.upper, c.lower, 0, 0};
   AccessoryInput input(kInput1V);
   rig.clear();
@@ -340,6 +341,7 @@ struct RemoteRig {
     s_hee_Accessories = {0, 0, 0, 0};
     s_hacd_IntConfig = {};
     v_RemoteAtStartup = v_RemoteInBetween = v_hacd_RemoteActivated = 0;
+    v_hacd_AccessoryStatus = 0;  // the recognised remote headset
   }
   Rig rig;
   AccessoryInput input;

@@ -14,6 +14,14 @@ using namespace trace_test;
 
 int g_done = 0;
 std::vector<std::int16_t> g_status;
+// The trace rig with the completions of this case counted from zero.
+struct KidRig : Rig {
+  explicit KidRig(bool start_link) : Rig(start_link) {
+    g_done = 0;
+    g_status.clear();
+  }
+};
+
 t_kidError count_done(t_IORB* b) {
   ++g_done;
   g_status.push_back(static_cast<std::int16_t>(b->keStatus));
@@ -21,7 +29,7 @@ t_kidError count_done(t_IORB* b) {
 }
 
 TEST(DeviceFramework, WriteOf2500BytesGoesOutAs1024_1024_452AndCompletesOnce) {
-  Rig r(false);
+  KidRig r(false);
   ICU2_00Init(ICU, 0, nullptr, nullptr);
   UART2_00Init(UART, 1, nullptr, &kKidTraceUart_8N1);
   ASSERT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, 3), KIDERR_OK);
@@ -56,7 +64,7 @@ t_kidError stop_after_three(t_IORB* b) {
 }
 
 TEST(DeviceFramework, RepeatModeStartsTheBlockAgainFromItsBeginning) {
-  Rig r(false);
+  KidRig r(false);
   kidTra00_Init();
   std::uint8_t data[3] = {1, 2, 3};
   t_IORB w{};
@@ -71,7 +79,7 @@ TEST(DeviceFramework, RepeatModeStartsTheBlockAgainFromItsBeginning) {
 }
 
 TEST(DeviceFramework, QueuedWriteWaitsIdleThenRuns) {
-  Rig r(false);
+  KidRig r(false);
   kidTra00_Init();
   std::uint8_t a[2] = {0x11, 0x22}, b[1] = {0x33};
   t_IORB wa{}, wb{};
@@ -94,7 +102,7 @@ TEST(DeviceFramework, QueuedWriteWaitsIdleThenRuns) {
 }
 
 TEST(DeviceFramework, SpeedCodesAndTheBaudTable) {
-  Rig r(false);
+  KidRig r(false);
   UART2_00Init(UART, 1, nullptr, &kKidTraceUart_8N1);
   EXPECT_EQ(UART2_04Ioctl(UART, 1, UART_IOCTL_SET_SPEED, 3), KIDERR_OK);
   EXPECT_EQ(hw_read8(KID_UART1_BASE + UART_UBREGH), 0xFF);
@@ -119,7 +127,7 @@ TEST(DeviceFramework, SpeedCodesAndTheBaudTable) {
 }
 
 TEST(DeviceFramework, ClockUnitFieldsAndRefusals) {
-  Rig r(false);
+  KidRig r(false);
   hw_write16(KID_CGU_BASE, 0x1234);
   EXPECT_EQ(CGU2_04Ioctl(CGU, 0, 0, 0xFFFF), KIDERR_INVALID_ARGUMENTS);
   EXPECT_EQ(CGU2_04Ioctl(CGU, 0, 13, 0xFFFF), KIDERR_INVALID_ARGUMENTS);
@@ -144,7 +152,7 @@ TEST(DeviceFramework, ClockUnitFieldsAndRefusals) {
 }
 
 TEST(DeviceFramework, ChainedReadsReceiveByDmaOneAfterTheOther) {
-  Rig r(false);
+  KidRig r(false);
   kidTra00_Init();
   // Replace the link's reception with a chain of two blocks of 2 and 3 bytes.
   t_ICU_RoutingTable* e = ICU1_22GiveIidEntry(KID_IID_UART1_RX);
@@ -177,7 +185,8 @@ t_kidError record_error(std::uint16_t, std::uint16_t, t_kidError err) {
 }
 
 TEST(DeviceFramework, UartStatusErrorsReachTheErrorCallback) {
-  Rig r(false);
+  KidRig r(false);
+  g_errors.clear();
   kidTra00_Init();
   t_kidErrInstall inst = {KID_IID_UART1_STAT, record_error};
   ASSERT_EQ(ICU2_04Ioctl(ICU, 0, 6, reinterpret_cast<std::uintptr_t>(&inst)), KIDERR_OK);
@@ -194,7 +203,7 @@ TEST(DeviceFramework, UartStatusErrorsReachTheErrorCallback) {
 }
 
 TEST(DeviceFramework, LineErrorAbortsTheReceptionAndTheLinkArmsItAgain) {
-  Rig r;
+  KidRig r(true);
   r.b.uart1.inject_error(0x80);
   const std::uint8_t junk[1] = {0x55};
   r.b.uart1.feed(junk);
@@ -243,7 +252,7 @@ void put_record(std::uint8_t vp_Fill) {
 }
 
 TEST(TraceTransport, TheRegisteredServiceTakesTheFramesTheRefusalsTheTimeAndTheSleepBits) {
-  Rig r(false);
+  KidRig r(false);
   g_scratch = {};
   kidTra00_SetService(&kScratch);
   kidTra00_Init();
@@ -268,7 +277,7 @@ TEST(TraceTransport, TheRegisteredServiceTakesTheFramesTheRefusalsTheTimeAndTheS
 }
 
 TEST(TraceTransport, WithNoServiceRegisteredTheLinkStillRuns) {
-  Rig r(false);
+  KidRig r(false);
   g_scratch = {};
   kidTra00_SetService(&kScratch);
   kidTra00_SetService(nullptr);  // back to none
@@ -358,7 +367,7 @@ TEST(DeviceFramework, RemovingARoutineDisablesTheSourceFirst) {
 // of the baud table: every speed the divisor can reach is within 1 % of its
 // rate; 921,600 baud is not available.
 TEST(DeviceFramework, Uart0SpeedsFromThe13MHzColumn) {
-  Rig r(false);
+  KidRig r(false);
   UART2_00Init(UART, 0, nullptr, nullptr);
   const std::uint32_t rates[12] = {921600, 460800, 230400, 115200, 57600, 38400, 19200, 14400, 9600, 4800, 2400, 1200};
   EXPECT_EQ(UART2_04Ioctl(UART, 0, UART_IOCTL_SET_SPEED, 0), KIDERR_OUT_OF_RANGE);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/renew.h"
 #include "board/sysdev.h"
 #include "din0init.h"
 #include "din2func.h"
@@ -31,9 +32,11 @@ constexpr std::uint8_t ENV = PROCESS_ENV, MIS = PROCESS_MIS, SL3 = PROCESS_SL3, 
 // What the UART0 line carried to the PC.
 Bytes g_pc;
 void listen_to_pc() {
-  static bool once = false;
-  if (!once) board::sys().uart0.add_tx_listener([](std::uint8_t b) { g_pc.push_back(b); });
-  once = true;
+  // Once per board (a case after another in the process has a new board).
+  static unsigned attached = ~0u;
+  if (attached != board::board_renewals())
+    board::sys().uart0.add_tx_listener([](std::uint8_t b) { g_pc.push_back(b); });
+  attached = board::board_renewals();
   g_pc.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/keypad.h"
+#include "board/renew.h"
 #include "edp.h"
 #include "hkbd.h"
 #include "key_rig.h"
@@ -137,12 +138,13 @@ struct TraceCapture {
 [[nodiscard]] inline TraceCapture trace_everything(std::vector<std::uint8_t>& line) {
   board::Uart& uart = board::the_board().uart1;
   uart.set_irq_sink(trace_test::route_uart1);
-  static const board::Uart* listened = nullptr;
-  if (listened != &uart) {
+  // Once per board (a case after another in the process has a new one, at the same address).
+  static unsigned listened = ~0u;
+  if (listened != board::board_renewals()) {
     uart.add_tx_listener([](std::uint8_t x) {
       if (trace_sink() != nullptr) trace_sink()->push_back(x);
     });
-    listened = &uart;
+    listened = board::board_renewals();
   }
   trace_sink() = &line;
   tra7_0ConnectTransport();
