@@ -328,19 +328,7 @@ u8 atp5_32CGMRCommand() { return Identity(GetRevisionId()); }
 // of the IMEI record (BCD, first digit in the high half of each octet), then their check digit
 // by the Luhn formula, as *#06# shows it.
 char* atp5_ImeiDigits(char* w) {
-  t_hee_Imei s_Imei;
-  hee2_01ImeiReturn(&s_Imei);
-  u8 a_Bcd[7];
-  std::memcpy(a_Bcd, s_Imei.v_hee_Tac, 3);
-  a_Bcd[3] = s_Imei.v_hee_Fac;
-  std::memcpy(a_Bcd + 4, s_Imei.v_hee_Snr, 3);
-  u8 v_Check = 0;
-  hee2_18ComputeCheckDigit(a_Bcd, &v_Check);
-  constexpr char k_Hex[] = "0123456789abcdef";  // a half octet above 9 (a spoilt record) as ATI9 shows it
-  for (unsigned i = 0; i < 14; ++i) *w++ = k_Hex[(i % 2 == 0 ? a_Bcd[i / 2] >> 4 : a_Bcd[i / 2]) & 0x0F];
-  *w++ = static_cast<char>('0' + v_Check % 10);
-  *w = 0;
-  return w;
+  return hee2_19ImeiDigits(w, false);  // a half octet above 9 (a spoilt record) as ATI9 shows it
 }
 u8 atp5_33CGSNCommand() {
   atp_SendUpTo(atp3_215AddCRLF(atp5_ImeiDigits(atp3_215AddCRLF(a_atp_Result))));

@@ -65,3 +65,8 @@ typedef struct st_hee_Imei {
 } t_hee_Imei;
 inline constexpr u16 HEE_IMEI_OFFSET = 8;  // TAC, FAC and SNR behind the section header
 void hee2_01ImeiReturn(t_hee_Imei* pp_Imei);
+// The 15 digits of the IMEI record as the handset shows them (*#06#, +CGSN, ATI9): TAC, FAC and
+// SNR first digit first (the high half of each octet), then the check digit; a half octet
+// above 9 (a spoilt record) as a hexadecimal digit, upper or lower case. Writes 15 characters
+// and the end; gives the end.
+char* hee2_19ImeiDigits(char* pp_Out, bool vp_UpperHex);

@@ -174,3 +174,20 @@ void hee2_01ImeiReturn(t_hee_Imei* pp_Imei) {
   pp_Imei->v_hee_Fac = rec[HEE_IMEI_OFFSET + 3];
   std::memcpy(pp_Imei->v_hee_Snr, rec + HEE_IMEI_OFFSET + 4, 3);
 }
+
+char* hee2_19ImeiDigits(char* pp_Out, bool vp_UpperHex) {
+  t_hee_Imei s_Imei;
+  hee2_01ImeiReturn(&s_Imei);
+  u8 a_Bcd[7];
+  std::memcpy(a_Bcd, s_Imei.v_hee_Tac, 3);
+  a_Bcd[3] = s_Imei.v_hee_Fac;
+  std::memcpy(a_Bcd + 4, s_Imei.v_hee_Snr, 3);
+  u8 v_Check = 0;
+  hee2_18ComputeCheckDigit(a_Bcd, &v_Check);
+  const char* k_Hex = vp_UpperHex ? "0123456789ABCDEF" : "0123456789abcdef";
+  char* w = pp_Out;
+  for (unsigned i = 0; i < 14; ++i) *w++ = k_Hex[(i % 2 == 0 ? a_Bcd[i / 2] >> 4 : a_Bcd[i / 2]) & 0x0F];
+  *w++ = static_cast<char>('0' + v_Check % 10);
+  *w = '\0';
+  return w;
+}

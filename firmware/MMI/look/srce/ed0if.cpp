@@ -276,23 +276,9 @@ const t_ce ga_ed_cnf_err_tab[8] = {{0x3781, 0}, {0x3D00, 0}, {0, 0},      {0, 0}
                                    {0, 0},      {0x3D0A, 0}, {0x3D0A, 0}, {0x2931, 0}};
 
 void ed0_11ImeiText(char* pp_Out) {
-  // The IMEI of the handset's own record (not the card's): TAC, FAC, SNR as BCD, first
-  // digit in the high half of each byte, then its check digit.
-  t_hee_Imei imei;
-  hee2_01ImeiReturn(&imei);
-  u8 bcd[7];
-  std::memcpy(bcd, imei.v_hee_Tac, 3);
-  bcd[3] = imei.v_hee_Fac;
-  std::memcpy(bcd + 4, imei.v_hee_Snr, 3);
-  u8 check = 0;
-  hee2_18ComputeCheckDigit(bcd, &check);
-  static const char kDigits[] = "0123456789ABCDEF";  // a half byte above 9 (a spoilt record) is shown as it is
-  char* w = pp_Out;
-  std::memcpy(w, "IMEI:\n", 6);  // the 15 digits on a line of their own
-  w += 6;
-  for (unsigned i = 0; i < 14; ++i) *w++ = kDigits[(i % 2 == 0 ? bcd[i / 2] >> 4 : bcd[i / 2]) & 0x0F];
-  *w++ = static_cast<char>('0' + check);
-  *w = '\0';
+  // The IMEI of the handset's own record (not the card's), its 15 digits on a line of their own.
+  std::memcpy(pp_Out, "IMEI:\n", 6);
+  hee2_19ImeiDigits(pp_Out + 6, true);
 }
 
 // The code recognised in the dialler: kept, and action 95 shows the IMEI; the other
