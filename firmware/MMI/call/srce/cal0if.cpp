@@ -300,7 +300,7 @@ bool cal0_4if(void*, const t_mcc* pp_Mcc) {
                            ga_CallTrack[id].v_State != CALL_IDLE_STATE;
       return (offered && cal4_29NbCallsPresent() > 1 ? 1u : 0u) == a3;
     }
-    default:  // the conditions of the call screens not built yet are never true
+    default:  // a condition code this table does not list answers false (the screen's chain goes on)
       return false;
   }
 }
