@@ -13,6 +13,7 @@
 #include "dsc0bitmap.h"
 #include "dsc0low.h"
 #include "heci.h"
+#include "hfd2pro.h"
 #include "hfm.h"
 #include "hmel.h"
 #include "hw.h"
@@ -264,6 +265,10 @@ void Run(std::function<void()> scenario) {
                 [] {
                   g_LookCtx = t_FsmCtx{};
                   LcdPattern = 0;  // the display driver's skin as at a fresh start (cases change it)
+                  // The sections the settings store reads as a loaded store holds them: a signed
+                  // record in the RAM image (the values stay as the cases set them).
+                  for (u16 section : {u16{0x0100}, u16{0x0F00}, u16{0x1500}})
+                    if (u8* r = hfd2_30ReadBlockNameInRamImage(section)) std::memcpy(r + 4, "1234", 4);
                   // What a fresh boot leaves and an earlier look of this process may have changed: the
                   // screen memories blank, the vibrator's output off, nothing recorded by the stand-ins.
                   std::memset(vScreenMem, 0, sizeof vScreenMem);

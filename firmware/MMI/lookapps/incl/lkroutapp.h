@@ -19,13 +19,6 @@ bool Org_IsAutopowerOn();
 
 void wap_DeactivatedByNotDeviceButBrowser();
 void fm2_1PowerOnOffReq();
-// The settings application's stored user settings (setting 0x27: the
-// automatic key lock; 0x25: answer a call by opening the folder; 18: the
-// predictive-text language, 0 English, 1 Indonesian, 2 Thai); null for a
-// setting it does not keep.
-u8* set1_0read_eeprom(u32 vp_Setting);
-extern u8 gv_AutoKeylockSetting, gv_AnswerByOpeningSetting, gv_PredictiveLanguageSetting;
-
 void sms1_20Abort();
 bool wap_CheckPushValidation();
 // The phonebook application's folder mark back to its start.

@@ -18,13 +18,6 @@ bool Org_IsAutopowerOn() { return gv_OrgAutoPowerOn != 0; }
 void wap_DeactivatedByNotDeviceButBrowser() {}
 void fm2_1PowerOnOffReq() {}
 
-u8 gv_AutoKeylockSetting, gv_AnswerByOpeningSetting, gv_PredictiveLanguageSetting;
-u8* set1_0read_eeprom(u32 vp_Setting) {
-  if (vp_Setting == 0x27) return &gv_AutoKeylockSetting;
-  if (vp_Setting == LK_ANSWER_BY_OPENING_SETTING) return &gv_AnswerByOpeningSetting;
-  if (vp_Setting == 18) return &gv_PredictiveLanguageSetting;
-  return nullptr;
-}
 void sms2_47CtrlSmsAlert(u8) {}
 void sms2_55ResetSmsAlertParam() {}
 void sms3_187CheckUnreadSOSMsgExist() {}
@@ -51,7 +44,6 @@ void lkapps_stub_ResetRoot() {
   g_PushValid = true;
   g_StartUpCause = 0;
   gv_CallReleasing = gv_MediaExtraction = gv_DefaultTextLock = gv_CutUrlBookmark = 0;
-  gv_AnswerByOpeningSetting = 0;
 }
 
 namespace {

@@ -22,3 +22,12 @@ extern u8 gv_AutomaticSelectStatus, gv_RoamingValue, gv_DispCondition;
 u8 net1_12CheckSpnDisplayCondition();
 // True when a service-provider name is there to show.
 bool net1_11SpnAvailable();
+
+// The language hints of the network-name table for the settings' language reset. By the country
+// code in the two-octet layout of GSM 04.08 location areas (octet 1 digit 2 << 4 | digit 1,
+// octet 2 0xF0 | digit 3: MCC 262 is 0x62F2): 1 no row, 2 a row with a first language below
+// 255, 3 a row without one; the row's first and second language codes in the two outputs.
+u8 net1_11AutoLangMatch(u16 vp_CountryCode, u8* pp_FirstLanguage, u8* pp_SecondLanguage);
+// The same by the country's international dialling code (49 for Germany); 4 when no row has it.
+u8 net1_12ManualIntDialCodeMatch(u16 vp_IntDialCode, u8* pp_FirstLanguage, u8* pp_SecondLanguage);
+inline constexpr u8 NET_LANG_NO_MATCH = 1, NET_LANG_MATCH = 2, NET_LANG_MATCH_SECOND = 3, NET_DIAL_CODE_NO_MATCH = 4;

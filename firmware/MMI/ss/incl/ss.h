@@ -9,3 +9,7 @@
 // The text of the last USSD notification from the network (shown in its own notice screen).
 inline constexpr u16 SS_USSD_NOTIFY_MAX = 230;
 extern char UssdNotify[SS_USSD_NOTIFY_MAX];
+
+// The international dialling code of the last language-reset string the user entered (the u16 at
+// byte 14 of the saved check-string answer), which the settings' manual language reset reads.
+u16 ss1_35GetIntDialCodeForLangReset();

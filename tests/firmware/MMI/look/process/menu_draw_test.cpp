@@ -866,7 +866,7 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       lkapps_stub_SetPuct(true);
       gv_AcmTotalCost = 42;
       gv_AcmMaxCost = 500;
-      gv_PredictiveLanguageSetting = 2;
+      phone[68] = 2;  // the predictive-text language (setting 18): Thai
       // The phonebook's blocks: the own number, speed dial on keys 2 and 5 (the others blank or
       // empty), caller group 3 with a melody file, search by initials on; the SIM's service numbers.
       auto text = [&keep](u16 block, std::size_t size, std::size_t at, const char* t) {
@@ -907,7 +907,6 @@ TEST(LookMenuDraw, TheBubbleShowsEachSettingReadFromWhereItIsKept) {
       lkapps_stub_SetLockLevel(0);
       lkapps_stub_SetPuct(false);
       gv_AcmTotalCost = gv_AcmMaxCost = 0;
-      gv_PredictiveLanguageSetting = 0;
       gv_NbSdnRecords = 0;
       gv_Mg4WriteStyleSize = 1, gv_Mg4WriteStyleMode = gv_Mg4WriteStyleBold = gv_Mg4WriteStyleItalic = 0;
       gv_Mg4WriteStyleAlignment = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hfd2pro.h"
 #include "call.h"
 #include "call_rig.h"
 #include "hmel.h"
@@ -37,6 +38,13 @@
 #include "wnet_stub.h"
 
 namespace {
+// Answering a call by opening the folder as the settings store keeps it (setting 37, the active
+// folder: bits 31 to 30 of the settings block's first word).
+void SetAnswerByOpening(u8 vp_On) {
+  u8* settings = hfd2_30ReadBlockNameInRamImage(0x0F05);
+  ASSERT_NE(settings, nullptr);
+  settings[0] = static_cast<u8>((settings[0] & 0x3F) | (vp_On & 3) << 6);
+}
 
 using look_rig::g_stages;
 
@@ -609,7 +617,7 @@ TEST(LookRoot, OpeningTheFolderAnswersByTheSetting) {
     look_rig::Run([&c] {
       Begin(OPER);
       gs_look.v_flag |= FL_INCALL;
-      gv_AnswerByOpeningSetting = c.setting;
+      SetAnswerByOpening(c.setting);
       gv_CallReleasing = c.releasing;
       call_rig::PutCalls(c.speech);
       FolderCloseId = 0;
@@ -617,6 +625,7 @@ TEST(LookRoot, OpeningTheFolderAnswersByTheSetting) {
       look_rig::TakeSent();
       call_rig::Clear();
       FolderCloseId = 1;
+      SetAnswerByOpening(0);
     });
   }
 }

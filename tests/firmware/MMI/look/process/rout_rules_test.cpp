@@ -37,6 +37,13 @@
 #include "spvneti.h"
 
 namespace {
+// The keypad lock mode the settings store keeps (setting 39: 0 manual, 1 automatic), byte 75 of
+// the phone settings block.
+void SetKeyLockMode(u8 vp_Mode) {
+  u8* phone = hfd2_30ReadBlockNameInRamImage(0x0F09);
+  ASSERT_NE(phone, nullptr);
+  phone[75] = vp_Mode;
+}
 
 using look_rig::g_stages;
 using look_rig::V;
@@ -844,28 +851,28 @@ TEST(LookRoutRules, LightEarJackSerialLinkAndTestMenu) {
       {"light with the automatic key lock, idle",
        0x0AAB,
        {},
-       [] { gv_AutoKeylockSetting = 1; },
+       [] { SetKeyLockMode(1); },
        2,
        {mcc_lk_noaction_timer_keypad_lock},
        kKept,
-       [] { gv_AutoKeylockSetting = 0; },
+       [] { SetKeyLockMode(0); },
        true},
       {"light with the automatic key lock over a screen",
        0x0AAB,
        {},
-       [] { gv_AutoKeylockSetting = 1; },
+       [] { SetKeyLockMode(1); },
        1,
        {},
        kKept,
-       [] { gv_AutoKeylockSetting = 0; }},
+       [] { SetKeyLockMode(0); }},
       {"light outside the operational state",
        0x0AAB,
        {},
-       [] { gv_AutoKeylockSetting = 1, gs_look.v_State = MMI_STATE_WAIT; },
+       [] { SetKeyLockMode(1), gs_look.v_State = MMI_STATE_WAIT; },
        1,
        {},
        kKept,
-       [] { gv_AutoKeylockSetting = 0; },
+       [] { SetKeyLockMode(0); },
        true},
       {"headset out with the radio on",
        0x0BA3,

@@ -1,10 +1,6 @@
-// Stand-in for the phone settings until the module is built: its processes
-// record what they receive, its functions do nothing and its values are neutral.
+// The settings' working values that the drivers and the engine read, and their start values.
 #include "basictypes.h"
 #include "settings.h"
-
-#include "plh.h"
-#include "rtkconf.h"
 
 // The contrasts, the low-battery mark, the amplifier gains, the speaker volume and the FM radio's
 // state are the drivers' (settings.h): their start values are the neutral settings.
@@ -20,3 +16,5 @@ u16 gv_text_style = 0;
 u8 gv_idletext = 1;  // the idle texts at the top
 u8 g_TempMelody_level = 4, mmi_melody_level = 3, g_melody = 1, gv_eep_quiet_mode_onoff = 0;
 u8 gv_eep_anykey_answer = 0;  // neutral: only the answer keys answer
+u8 gv_selected_line = 0;      // line 1
+u8 gv_ExtraTone = 0;
