@@ -115,6 +115,8 @@ void DecodeSimData(const u8* pp_Alpha, u16 vp_Length, char* pp_Out, u16 vp_Size)
 // A length-prefixed UCS-2 name of the handset store ({count, characters}) into UTF-8 of at most
 // vp_Size - 1 octets, whole characters; stops at a 0x0000 or 0xFFFF unit.
 void dir2_7ConvNameUCS2toUTF8(const u8* pp_Name, u16 vp_MaxChars, char* pp_Out, u16 vp_Size);
+// 0 when the file of the media store's application directory is there, else not 0.
+int dir2_4TFSFileExistCheck(u16 vp_ApplicationId, const char* pp_Name);
 // UTF-8 into at most vp_Max UCS-2 characters, upper-cased when vp_Upper; returns the count.
 u16 dir_Utf8ToUcs2(const char* pp_Text, u16* pp_Out, u16 vp_Max, bool vp_Upper);
 

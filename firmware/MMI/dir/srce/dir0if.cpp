@@ -18,6 +18,7 @@
 #include "smpb.h"
 #include "spvdiri.h"
 #include "spvneti.h"
+#include "tfs.h"
 #include "upv0fct.h"
 
 u8 gv_ListType, gv_BackupListType, gv_ListTypeCheck, gv_FdnEnable;
@@ -291,6 +292,11 @@ void dir_TellMessages(const char* pp_Number, const char* pp_Name, u8 vp_Kind) {
   if (g_ChangeHook != nullptr) g_ChangeHook(pp_Number, pp_Name, vp_Kind);
 }
 
+int dir2_4TFSFileExistCheck(u16 vp_ApplicationId, const char* pp_Name) {
+  if (pp_Name == nullptr || pp_Name[0] == '\0') return 1;
+  return TFFS_06GetFileStatus(vp_ApplicationId, pp_Name) == 0 ? 0 : 1;
+}
+
 // ---- Answers of the reads ------------------------------------------------------------------------
 void CaseRP_BSRP_DIR_READ(const t_MsgHeader* pp_Msg, u8 vp_Kind, u16 vp_Purpose) {
   t_spd_AppiReadCnf c{};
@@ -346,11 +352,25 @@ void CaseRP_BSRP_DIR_READ_SMPB(const t_MsgHeader* pp_Msg, u8 vp_Kind, u16 vp_Pur
   std::memcpy(&c, upv_Body(pp_Msg), sizeof c);
   gv_SMPBRecordId = c.v_RecordId;
   switch (vp_Purpose) {
-    case DIR_SMPB_READ_CALL:
+    case DIR_SMPB_READ_CALL: {
       FromStore(c.s_Record, &gs_IncallDirSmpb);
+      // A melody or picture file that is no longer in its media directory counts as none.
+      t_dir_SmpbRecord& r = gs_IncallDirSmpb;
+      if (r.v_MelId == SMPB_NO_SETTING && r.v_MelodyApplicationId != SMPB_NO_APPLICATION &&
+          dir2_4TFSFileExistCheck(r.v_MelodyApplicationId, r.a_MelodyFileName) != 0) {
+        r.v_MelodyApplicationId = SMPB_NO_APPLICATION;
+        r.a_MelodyFileName[0] = '\0';
+      }
+      if (r.v_GraphicId == SMPB_NO_SETTING && r.v_GraphicApplicationId != SMPB_NO_APPLICATION &&
+          dir2_4TFSFileExistCheck(r.v_GraphicApplicationId, r.a_GraphicFileName) != 0) {
+        r.v_GraphicId = 0;
+        r.v_GraphicApplicationId = SMPB_NO_APPLICATION;
+        r.a_GraphicFileName[0] = '\0';
+      }
       gv_nextsearchCallName = 1;
       gv_ReadSuccess = 1;
       break;
+    }
     case DIR_SMPB_READ_SAME_NUMBER: {
       t_dir_SmpbRecord r;
       FromStore(c.s_Record, &r);
