@@ -18,6 +18,9 @@
 #include "smpb.h"
 #include "spvdiri.h"
 
+// The network supervisor's visited country code (what the serving network's country is read from).
+extern u16 v_spn_VisitedMcc;
+
 namespace {
 
 constexpr std::size_t kRest = 12 - sizeof(t_MsgHeader);
@@ -221,6 +224,69 @@ TEST(DirAnswers, NamesAreDecodedAndShortenedByWholeCharacters) {
     std::string want;
     for (int i = 0; i < 14; ++i) want += "\xE0\xB8\x81";
     EXPECT_EQ(gs_DirSmpb.a_Name, want);
+  });
+}
+
+// The message sender's name (task 65) after the card's look-up: taken when the numbers agree on
+// the serving country's comparison length from their ends (10 digits under 262, 8 under 234, 7
+// under 250), or whole; two numbers agreeing on their last 9 digits only name the sender under
+// 234 and 250.
+TEST(DirAnswers, TheSendersNameNeedsTheCountrysComparisonLength) {
+  const struct {
+    u16 mcc;  // as the network supervisor keeps it: digit 2, digit 1, 0xF, digit 3
+    const char* message;
+    const char* entry;
+    bool named;
+  } cases[] = {
+      {0x62F2, "5123456789", "4123456789", false},
+      {0x32F4, "5123456789", "4123456789", true},
+      {0x52F0, "5123456789", "4123456789", true},
+      {0x62F2, "+495123456789", "05123456789", true},
+      {0x32F4, "1234", "1234", true},
+      {0x32F4, "1234", "01234", false},
+  };
+  for (const auto& c : cases) {
+    look_rig::Run([&c] {
+      v_spn_VisitedMcc = c.mcc;
+      std::strcpy(gv_SmsPhoneNumber, c.message);
+      t_spd_AppiReadCnf r{};
+      r.s_Record.v_Alphabet = 4;
+      std::strcpy(r.s_Record.a_Name, "Ann");
+      std::strcpy(r.s_Record.s_PhoneNum.a_PhoneNumber, c.entry);
+      gv_nextsearchCallName = 0;
+      Answer(PROCESS_SPD, APPI_DIR_READ_CNF, r, 1, BSRP_DIR_READ, DIR_READ_BY_NUMBER);
+      const t_mcc task = {MCC_TASK, SG_DIR, DIR_TASK_SMS_SENDER_NAME, 0, 0, nullptr, 0};
+      dir0_5task(&task);
+      EXPECT_STREQ(gv_SmsPbName, c.named ? "Ann" : "") << c.message << " " << c.entry << " " << std::hex << c.mcc;
+      v_spn_VisitedMcc = 0xFFFF;
+    });
+  }
+}
+
+// A caller's handset record keeps its melody and picture files only while they are in their media
+// directories; built-in settings are kept as they are.
+TEST(DirAnswers, ACallersMissingFilesCountAsNone) {
+  look_rig::Run([] {
+    t_smb_MapiReadCnf r{};
+    r.v_RecordId = 1;
+    smb_EmptyRecord(&r.s_Record);
+    r.s_Record.a_Name[0] = 1, r.s_Record.a_Name[2] = 'A';
+    r.s_Record.v_MelodySetting = 255, r.s_Record.v_MelodyApplicationId = 3;
+    std::strcpy(r.s_Record.a_MelodySetting, "gone.mid");
+    r.s_Record.v_GraphicSetting = 4;  // a built-in picture
+    Answer(PROCESS_SMPB, MAPI_SMPB_READ_CNF, r, 1, BSRP_DIR_SMPB_READ, DIR_SMPB_READ_CALL);
+    EXPECT_STREQ(gs_IncallDirSmpb.a_Name, "A");
+    EXPECT_EQ(gs_IncallDirSmpb.v_MelId, 255);
+    EXPECT_EQ(gs_IncallDirSmpb.v_MelodyApplicationId, 0xFFFF);
+    EXPECT_STREQ(gs_IncallDirSmpb.a_MelodyFileName, "");
+    EXPECT_EQ(gs_IncallDirSmpb.v_GraphicId, 4);
+    EXPECT_EQ(gv_nextsearchCallName, 1);
+    // Refused: the in-call copy has no name, group, melody or picture.
+    Answer(PROCESS_SMPB, MAPI_SMPB_READ_ERR, Cause{1, 0, {}}, 2, BSRP_DIR_SMPB_READ, DIR_SMPB_READ_CALL);
+    EXPECT_STREQ(gs_IncallDirSmpb.a_Name, "");
+    EXPECT_EQ(gs_IncallDirSmpb.v_GraphicId, 0);
+    EXPECT_EQ(gs_IncallDirSmpb.v_MelId, 255);
+    EXPECT_EQ(gv_ReadSuccess, 0);
   });
 }
 
