@@ -30,8 +30,10 @@ constexpr u32 kErrListStatusBook = 0x84000204u, kErrDeleteBook = 0x84010303u;
 // The mailbox number: 40 digits, 41 with a leading '+'; its name at most 14 octets by default.
 constexpr std::size_t kVmsDigits = 40;
 constexpr u8 kVmsDefaultName = 14;
-// The handset store takes at most 21 characters of a searched name, the card 20.
-constexpr u16 kSmpbSearchChars = 21, kSimSearchChars = 20;
+// The characters of a searched name: as many as the 42-octet field holds behind the coding and
+// count octets (20; 21 would run into the initials field).
+constexpr u16 kSearchFieldChars = (42 - 2) / 2;
+constexpr u16 kSmpbSearchChars = kSearchFieldChars, kSimSearchChars = kSearchFieldChars;
 // The prefixes of a presentation choice, removed before a number is looked up in the handset store.
 constexpr char kClirOn[] = "*31#", kClirOff[] = "#31#";
 constexpr std::size_t kClirLength = 4, kSmpbNumberLength = 38;
@@ -49,7 +51,8 @@ u16 AdnOrFdnByMode() { return gv_FdnEnable != 0 ? SPD_APPI_FDN : SPD_APPI_ADN; }
 // A name searched for, as the supervisors take it: 0x80, the count, the upper-cased characters
 // most significant octet first; the count (0: no text).
 u16 PutSearchName(const char* pp_Text, u8* pp_Out, u16 vp_MaxChars) {
-  u16 units[kSmpbSearchChars];
+  u16 units[kSearchFieldChars];
+  if (vp_MaxChars > kSearchFieldChars) vp_MaxChars = kSearchFieldChars;
   const u16 n = dir_Utf8ToUcs2(pp_Text, units, vp_MaxChars, true);
   if (n == 0) return 0;
   pp_Out[0] = 0x80;

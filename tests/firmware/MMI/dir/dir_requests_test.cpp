@@ -170,6 +170,13 @@ TEST(DirRequests, ReadsCarryTheirNumberNameOrPosition) {
     EXPECT_EQ(smpb.v_Alphabet, 2);
     const u8 want[] = {0x80, 3, 0, 'A', 0, 'N', 0, 0xC9};
     EXPECT_EQ(Bytes(smpb.a_SearchedString, smpb.a_SearchedString + sizeof want), Bytes(want, want + sizeof want));
+    // A long name: the 20 characters the field holds behind its two octets, the initials untouched.
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer("abcdefghijklmnopqrstuvwxy");
+    smpb = Body<t_smb_MapiReadReq>(Request(BSRP_DIR_READ_SMPB_LIST_BY_EDIT));
+    EXPECT_EQ(smpb.a_SearchedString[1], 20);
+    EXPECT_EQ(smpb.a_SearchedString[41], 'T');
+    EXPECT_EQ(smpb.a_SearchedString_Initials[0], 0);
     lk3_0InitEditBuffer();
     lk3_2WriteEditBuffer("");
     smpb = Body<t_smb_MapiReadReq>(Request(BSRP_DIR_READ_SMPB_LIST_BY_EDIT));
