@@ -3,6 +3,7 @@
 // locally and expect no answer; every chain the engine starts ends at once.
 #include "lkapps.h"
 #include "lkapps_stub.h"
+#include "dir.h"
 #include "lkdir.h"
 #include "lksmsme.h"
 
@@ -41,6 +42,11 @@
 #include "spmcodec.h"
 #include "spvdiri.h"
 #include "upv0fct.h"
+
+// The phonebook's look-ups of the message list on their way to the module, and the messaging
+// module's side of their answers (below).
+void lkapps_RecordedDirRead(u32 vp_Memory, const void* pp_SearchRecord);
+void SenderNameToList();
 
 #define LK_APP(prefix, group, requests)                         \
   void prefix##0_0init() {}                                     \
@@ -106,6 +112,7 @@ namespace {
 #undef LK_APP_BUILT
 #undef LK_APP
 // The functions the engine calls (lk1appfn.def): the stand-ins give every one.
+#define dir1_6SendReadReqForSms lkapps_RecordedDirRead
 const t_lk_AppFunctions k_Functions = {
 #define LK_APP_FN(type, name, params, args, neutral) name,
 #define LK_APP_PROC(name, params, args) name,
@@ -113,6 +120,7 @@ const t_lk_AppFunctions k_Functions = {
 #undef LK_APP_PROC
 #undef LK_APP_FN
 };
+#undef dir1_6SendReadReqForSms
 // The places of the built modules' state the engine shows (lk1appvar.def), every one.
 const t_lk_AppVariables k_Variables = {
 #define LK_APP_VAR(type, name) &name,
@@ -340,7 +348,7 @@ void lkapps_WriteEditLine(const char* pp_Text) {
 // the reading (TASK_SMS_READ_MSG) that opens the entry chosen in it and the stepping
 // (TASK_SMS_SCROLL_MENUIDX, a3 0 the previous row, else the next) that chooses another.
 void sms0_5task(const t_mcc* pp_Mcc) {
-  constexpr u16 kSetListType = 0, kCreateMenu = 21, kBoxList = 0, kScrollMenuIdx = 22, kReadMsg = 29;
+  constexpr u16 kSetListType = 0, kCreateMenu = 21, kBoxList = 0, kScrollMenuIdx = 22, kReadMsg = 29, kSenderName = 40;
   if (pp_Mcc == nullptr) return;
   switch (pp_Mcc->v_attrib2) {
     case kSetListType:
@@ -348,6 +356,9 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       return;
     case kReadMsg:
       ReadMessage();
+      return;
+    case kSenderName:
+      SenderNameToList();
       return;
     case kScrollMenuIdx:
       StepMessage(pp_Mcc->v_attrib3 != 0);
@@ -360,78 +371,24 @@ void sms0_5task(const t_mcc* pp_Mcc) {
   }
 }
 
-// The phonebook: a look-up by number (research type 1) in the SIM's numbers (ADN, or FDN while
-// fixed dialling is on) through the directory supervisor, or in the handset's phonebook.
-u8 gv_FdnEnable = 0;
-void dir1_6SendReadReqForSms(u32 vp_Memory, const void* pp_SearchRecord) {
+// The phonebook's name look-ups of the message list, recorded for the tests on their way to the
+// phonebook module.
+void lkapps_RecordedDirRead(u32 vp_Memory, const void* pp_SearchRecord) {
   const char* n = static_cast<const char*>(pp_SearchRecord);
   const std::size_t len = n != nullptr ? strnlen(n, kNumberMax) : 0;
   g_DirReads.emplace_back(vp_Memory, std::string(n != nullptr ? n : "", len));
-  constexpr u8 kByNumber = 1, kAlphabetText = 4;
-  if (vp_Memory == 0) {
-    t_spd_AppiReadReq q{};
-    q.v_ListTypeOnAppi = gv_FdnEnable != 0 ? SPD_APPI_FDN : SPD_APPI_ADN;
-    q.v_RecordId = 0xFFFF;
-    q.v_ResearchType = kByNumber;
-    q.v_Alphabet = kAlphabetText;
-    std::memcpy(q.a_SearchedString, n != nullptr ? n : "", len);
-    upv_SendSpv(PROCESS_MMI, PROCESS_SPD, APPI_DIR_READ_REQ, &q, sizeof q);
-  } else {
-    t_smb_ReadReq q{};
-    q.v_ListType = 1;
-    q.v_ResearchType = kByNumber;
-    q.v_RecordId = 0;
-    std::memcpy(q.a_SearchText, n != nullptr ? n : "", len);
-    upv_SendSpv(PROCESS_MMI, PROCESS_SMPB, MAPI_SMPB_READ_REQ, &q, sizeof q);
-  }
+  dir1_6SendReadReqForSms(vp_Memory, pp_SearchRecord);
 }
 
-namespace {
-// The name of a confirmation of the look-up, as text (null: the answer holds none).
-const char* FoundName(const t_MsgHeader* m, char (&pp_Out)[kNameMax + 1]) {
-  const u16 len = upv_BodyLen(m);
-  pp_Out[0] = '\0';
-  if (m->v_OperationType == APPI_DIR_READ_CNF) {
-    if (len < sizeof(t_spd_AppiReadCnf)) return nullptr;
-    t_spd_AppiReadCnf a;
-    std::memcpy(&a, upv_Body(m), sizeof a);
-    const t_spd_RecordAppi& r = a.s_Record;
-    constexpr u8 kAlphabetText = 4;
-    if (r.v_Alphabet != kAlphabetText) return nullptr;  // a name in UCS-2 is not shown
-    const std::size_t n = strnlen(r.a_Name, sizeof r.a_Name);
-    std::memcpy(pp_Out, r.a_Name, n);
-    pp_Out[n] = '\0';
-    return n != 0 ? pp_Out : nullptr;
-  }
-  if (m->v_OperationType == MAPI_SMPB_READ_CNF) {
-    if (len < sizeof(t_smb_ReadCnf)) return nullptr;
-    t_smb_ReadCnf a;
-    std::memcpy(&a, upv_Body(m), sizeof a);
-    // UCS-2 with a count octet: the characters of the 7-bit range are kept.
-    const u8* t = a.s_Record.a_Name;
-    const u8 count = std::min<u8>(t[0], SMPB_NAME_CHARS);
-    std::size_t o = 0;
-    for (u8 i = 0; i < count; ++i) {
-      const u8 hi = t[1 + 2 * i], lo = t[2 + 2 * i];
-      if (hi == 0 && lo >= 0x20 && lo < 0x7F) pp_Out[o++] = static_cast<char>(lo);
-    }
-    pp_Out[o] = '\0';
-    return o != 0 ? pp_Out : nullptr;
-  }
-  return nullptr;
-}
-}  // namespace
-
-// The phonebook's answers to the message list's name look-ups: a found number's name goes on
-// every entry of the shown message list with that number.
-bool lkapps_PutSenderName(void* pp_Answer) {
-  const auto* m = static_cast<const t_MsgHeader*>(pp_Answer);
-  if (m == nullptr) return false;
+// The messaging module's side of a look-up answered (its task 40, after the phonebook's sender
+// name): the name found goes on every entry of the shown message list with the number asked for.
+void SenderNameToList() {
+  if (gv_SmsPbName[0] == '\0' || g_SearchIndex == kNoEntry) return;
   char name[kNameMax + 1];
-  const char* found = FoundName(m, name);
-  if (found == nullptr || g_SearchIndex == kNoEntry) return false;
-  sms3_84SearchSameNumAndPutName(gv_SmsListType, g_SearchIndex, found);
-  return true;
+  const std::size_t n = strnlen(gv_SmsPbName, kNameMax);
+  std::memcpy(name, gv_SmsPbName, n);
+  name[n] = '\0';
+  sms3_84SearchSameNumAndPutName(gv_SmsListType, g_SearchIndex, name);
 }
 void lkapps_stub_SetMessageList(u8 vp_Kind, std::vector<LkAppsMessage> vp_List) {
   g_Lists[vp_Kind == 0 ? 0 : 1] = std::move(vp_List);

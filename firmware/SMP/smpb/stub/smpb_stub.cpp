@@ -39,7 +39,7 @@ void Answer(const t_MsgHeader* m, t_OperationType vp_Op, const void* pp_Body, u1
   auto* a = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(k_AppiHeader + vp_Len)));
   if (a == nullptr) return;
   std::memset(a, 0, k_AppiHeader);
-  std::memcpy(reinterpret_cast<u8*>(a) + k_AppiHeader, pp_Body, vp_Len);
+  if (vp_Len != 0) std::memcpy(reinterpret_cast<u8*>(a) + k_AppiHeader, pp_Body, vp_Len);
   a->v_Length = static_cast<u16>(k_AppiHeader + vp_Len);
   Rtk05_2SendMsgToProcess(Rtk_Identity(0, PROCESS_SMPB), m->s_Transmitter, vp_Op, a);
 }
@@ -53,6 +53,113 @@ bool Ucs2Name(const t_smb_RecordSmartMapi& r) {
   for (u8 i = 0; i < r.a_Name[0] && i < SMPB_NAME_CHARS; ++i)
     if (r.a_Name[1 + 2 * i] != 0 || r.a_Name[2 + 2 * i] >= 0x80) return true;
   return false;
+}
+
+// ---- The phonebook application's forms: positions in the name order ---------------------------
+u16 BodyLen(const t_MsgHeader* m) {
+  return m->v_Length > k_AppiHeader ? static_cast<u16>(m->v_Length - k_AppiHeader) : 0;
+}
+
+// A character as the name order compares it: Latin letters upper-cased (ASCII and Latin-1).
+u16 Upper(u16 c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<u16>(c - 0x20);
+  return c;
+}
+// The records in use, physical identifiers in name order (equal keys by identifier).
+u16 NameOrder(u16 (&pp_Order)[SMPB_FIXED_TOTAL_INDEX]) {
+  u16 n = 0;
+  u8 keys[SMPB_FIXED_TOTAL_INDEX][SMPB_SORT_KEY_SIZE];
+  for (u16 i = 0; i < SMPB_FIXED_TOTAL_INDEX; ++i) {
+    if (!a_Table[i].v_Used) continue;
+    smb2_24ComputeChecksum(a_Table[i].s_Record.a_Name, keys[i]);
+    u16 k = n;
+    while (k > 0 && std::memcmp(keys[pp_Order[k - 1] - 1], keys[i], SMPB_SORT_KEY_SIZE) > 0) {
+      pp_Order[k] = pp_Order[k - 1];
+      --k;
+    }
+    pp_Order[k] = static_cast<u16>(i + 1);
+    ++n;
+  }
+  return n;
+}
+u16 PositionOf(u16 vp_Physical) {
+  u16 order[SMPB_FIXED_TOTAL_INDEX];
+  const u16 n = NameOrder(order);
+  for (u16 i = 0; i < n; ++i)
+    if (order[i] == vp_Physical) return static_cast<u16>(i + 1);
+  return SMPB_NO_RECORD;
+}
+u16 PhysicalAt(u16 vp_Position) {
+  u16 order[SMPB_FIXED_TOTAL_INDEX];
+  const u16 n = NameOrder(order);
+  return vp_Position >= 1 && vp_Position <= n ? order[vp_Position - 1] : SMPB_NO_RECORD;
+}
+// The search name of a request (0x80, count, characters) as a sort key; false when it is none.
+bool SearchKey(const t_smb_MapiReadReq& q, u8 (&pp_Key)[SMPB_SORT_KEY_SIZE]) {
+  if (q.v_Alphabet != SMPB_ALPHABET_UCS2 || q.a_SearchedString[0] != SMPB_UCS2_CODING || q.a_SearchedString[1] == 0)
+    return false;
+  u8 name[42] = {};
+  const u8 count = q.a_SearchedString[1] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : q.a_SearchedString[1];
+  name[0] = count;
+  std::memcpy(name + 1, q.a_SearchedString + 2, 2u * count);
+  smb2_24ComputeChecksum(name, pp_Key);
+  return true;
+}
+// The number's digits match a record's number: compared from the last digit over
+// SMPB_NUMBER_MATCH digits, or whole when either is shorter.
+bool SameNumber(const char* pp_A, const char* pp_B) {
+  const std::size_t la = strnlen(pp_A, UPV_PHONE_NUMBER_SIZE), lb = strnlen(pp_B, UPV_PHONE_NUMBER_SIZE);
+  if (la == 0 || lb == 0) return false;
+  if (la < SMPB_NUMBER_MATCH || lb < SMPB_NUMBER_MATCH) return la == lb && std::memcmp(pp_A, pp_B, la) == 0;
+  return std::memcmp(pp_A + la - SMPB_NUMBER_MATCH, pp_B + lb - SMPB_NUMBER_MATCH, SMPB_NUMBER_MATCH) == 0;
+}
+void ReadAnswer(const t_MsgHeader* m, u16 vp_Position, u16 vp_Physical) {
+  t_smb_MapiReadCnf c{};
+  c.v_RecordId = vp_Position;
+  c.s_Record = a_Table[vp_Physical - 1].s_Record;
+  Answer(m, MAPI_SMPB_READ_CNF, &c, sizeof c);
+}
+t_RtkState MapiRead(const t_MsgHeader* m) {
+  const auto q = Body<t_smb_MapiReadReq>(m);
+  u16 order[SMPB_FIXED_TOTAL_INDEX];
+  const u16 n = NameOrder(order);
+  if (q.v_ListType != SMPB_LIST_PHONEBOOK) {
+    Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_INVALID, q.v_RecordId);
+    return nullptr;
+  }
+  u8 key[SMPB_SORT_KEY_SIZE];
+  const bool named = SearchKey(q, key);
+  for (u16 i = 0; i < n; ++i) {
+    const t_smb_RecordSmartMapi& r = a_Table[order[i] - 1].s_Record;
+    u8 own[SMPB_SORT_KEY_SIZE];
+    smb2_24ComputeChecksum(r.a_Name, own);
+    bool hit = false;
+    switch (q.v_ResearchType) {
+      case SMPB_RESEARCH_NUMBER: {
+        char wanted[UPV_PHONE_NUMBER_SIZE] = {};
+        std::memcpy(wanted, q.a_SearchedString, sizeof wanted - 1);
+        for (const t_smb_SmartPhoneNumber& num : r.a_Number)
+          hit = hit || SameNumber(wanted, num.s_PhoneNum.a_PhoneNumber);
+        break;
+      }
+      case SMPB_RESEARCH_RECORD:
+      case SMPB_RESEARCH_NAME:
+        hit = named ? std::memcmp(own, key, sizeof key) >= 0 : i + 1 == q.v_RecordId;
+        break;
+      case SMPB_RESEARCH_SAME_NAME:
+        hit = i + 1 >= q.v_RecordId && (named ? std::memcmp(own, key, sizeof key) == 0 : true);
+        break;
+      default:
+        Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_INVALID, q.v_RecordId);
+        return nullptr;
+    }
+    if (hit) {
+      ReadAnswer(m, static_cast<u16>(i + 1), order[i]);
+      return nullptr;
+    }
+  }
+  Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_NOT_FOUND, q.v_RecordId);
+  return nullptr;
 }
 
 t_RtkState ListStatusReq(t_RtkObject* o) {
@@ -79,6 +186,7 @@ bool ReadFormKnown(const t_smb_ReadReq& q) {
 // read only marks the listing's continuation).
 t_RtkState ReadReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
+  if (BodyLen(m) == sizeof(t_smb_MapiReadReq)) return MapiRead(m);
   const auto q = Body<t_smb_ReadReq>(m);
   if (q.v_ListType != SMPB_LIST_PHONEBOOK || !ReadFormKnown(q)) {
     Err(m, MAPI_SMPB_READ_ERR, SMPB_ERR_INVALID, q.v_RecordId);
@@ -107,8 +215,33 @@ void Bound(t_smb_RecordSmartMapi& r) {
   for (t_smb_SmartPhoneNumber& n : r.a_Number) n.s_PhoneNum.a_PhoneNumber[sizeof n.s_PhoneNum.a_PhoneNumber - 1] = 0;
 }
 
+// The phonebook application's save: a record at a position of the name order written over, or
+// (position 0) added in the first free slot; the answer gives its position after the save.
+t_RtkState MapiSave(const t_MsgHeader* m) {
+  auto q = Body<t_smb_MapiSaveReq>(m);
+  Bound(q.s_Record);
+  u16 id = 0;
+  if (q.v_RecordId != 0) {
+    id = PhysicalAt(q.v_RecordId);
+  } else {
+    for (id = 1; id <= SMPB_FIXED_TOTAL_INDEX && a_Table[id - 1].v_Used; ++id) {
+    }
+  }
+  if (q.v_ListType != SMPB_LIST_PHONEBOOK || !Valid(id)) {
+    Err(m, MAPI_SMPB_SAVE_ERR, q.v_RecordId == 0 ? SMPB_ERR_FULL : SMPB_ERR_NOT_FOUND, q.v_RecordId);
+    return nullptr;
+  }
+  q.s_Record.v_LUID = a_Table[id - 1].v_Used ? a_Table[id - 1].s_Record.v_LUID : v_NextLuid++;
+  a_Table[id - 1] = {true, q.s_Record};
+  InitialIzeSMPBIndex();
+  const t_smb_MapiSaveCnf c{PositionOf(id), id};
+  Answer(m, MAPI_SMPB_SAVE_CNF, &c, sizeof c);
+  return nullptr;
+}
+
 t_RtkState SaveReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
+  if (BodyLen(m) == sizeof(t_smb_MapiSaveReq)) return MapiSave(m);
   auto q = Body<t_smb_SaveReq>(m);
   Bound(q.s_Record);
   u16 id = q.v_RecordId;
@@ -128,8 +261,44 @@ t_RtkState SaveReq(t_RtkObject* o) {
   return nullptr;
 }
 
+// The phonebook application's delete: the record at a position of the name order, or every record.
+t_RtkState MapiDelete(const t_MsgHeader* m) {
+  const auto q = Body<t_smb_MapiDeleteReq>(m);
+  if (q.v_ListType == SMPB_LIST_PHONEBOOK && q.v_RecordId == 0) {
+    for (t_smb_Slot& slot : a_Table) slot.v_Used = false;
+    InitialIzeSMPBIndex();
+    const u16 none = 0;
+    Answer(m, MAPI_SMPB_DELETE_CNF, &none, sizeof none);
+    return nullptr;
+  }
+  const u16 id = PhysicalAt(q.v_RecordId);
+  if (q.v_ListType != SMPB_LIST_PHONEBOOK || !Valid(id)) {
+    Err(m, MAPI_SMPB_DELETE_ERR, SMPB_ERR_NOT_FOUND, q.v_RecordId);
+    return nullptr;
+  }
+  a_Table[id - 1].v_Used = false;
+  InitialIzeSMPBIndex();
+  Answer(m, MAPI_SMPB_DELETE_CNF, &id, sizeof id);
+  return nullptr;
+}
+
+// What the stand-in does not keep: the copy of the card's list and the copy to the card are
+// refused, their stops confirmed; the searches by setting and e-mail find nothing.
+t_RtkState Refuse(t_RtkObject* o) {
+  const t_MsgHeader* m = Msg(o);
+  const t_OperationType op = m->v_OperationType;
+  if (op == MAPI_SMPB_ABORT_COMPLETE_COPY_REQ || op == MAPI_SMPB_ABORT_DELETE_ALL_REQ) {
+    Answer(m, static_cast<t_OperationType>(op + 1), nullptr, 0);
+    return nullptr;
+  }
+  Err(m, static_cast<t_OperationType>(op + 2),
+      op == MAPI_SMPB_COMPLETE_COPY_REQ ? SMPB_ERR_INVALID : SMPB_ERR_NOT_FOUND, 0);
+  return nullptr;
+}
+
 t_RtkState DeleteReq(t_RtkObject* o) {
   const t_MsgHeader* m = Msg(o);
+  if (BodyLen(m) == sizeof(t_smb_MapiDeleteReq)) return MapiDelete(m);
   const auto q = Body<t_smb_DeleteReq>(m);
   const u16 id = GetPhysicalIdOfSMPBATP(q.v_RecordId);
   if (q.v_ListType != SMPB_LIST_PHONEBOOK || !Valid(id) || !a_Table[id - 1].v_Used) {
@@ -161,6 +330,17 @@ u16 SMPBTotalRecord() {
   return n;
 }
 u16 SMPBFixedTotalIndex() { return SMPB_FIXED_TOTAL_INDEX; }
+
+void smb2_24ComputeChecksum(const u8* pp_Name, u8* pp_Key) {
+  std::memset(pp_Key, 0, SMPB_SORT_KEY_SIZE);
+  const u8 count = pp_Name[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : pp_Name[0];
+  for (u8 i = 0; i < count; ++i) {
+    const u16 c = Upper(static_cast<u16>(pp_Name[1 + 2 * i] << 8 | pp_Name[2 + 2 * i]));
+    if (c == 0 || c == 0xFFFF) break;
+    pp_Key[2 * i] = static_cast<u8>(c >> 8);
+    pp_Key[2 * i + 1] = static_cast<u8>(c);
+  }
+}
 
 void InitialIzeSMPBIndex() {
   v_NbIndex = 0;
@@ -210,6 +390,12 @@ extern const t_OperationDescriptor ar_smb_Init[] = {
     RTK_ROW(MAPI_SMPB_READ_REQ, ReadReq, nullptr),
     RTK_ROW(MAPI_SMPB_SAVE_REQ, SaveReq, nullptr),
     RTK_ROW(MAPI_SMPB_DELETE_REQ, DeleteReq, nullptr),
+    RTK_ROW(MAPI_SMPB_COMPLETE_COPY_REQ, Refuse, nullptr),
+    RTK_ROW(MAPI_SMPB_ABORT_COMPLETE_COPY_REQ, Refuse, nullptr),
+    RTK_ROW(MAPI_SMPB_ABORT_DELETE_ALL_REQ, Refuse, nullptr),
+    RTK_ROW(MAPI_SMPB_COPY_TO_SIM_REQ, Refuse, nullptr),
+    RTK_ROW(MAPI_SMPB_SEARCH_BY_SETTING_VALUE_REQ, Refuse, nullptr),
+    RTK_ROW(MAPI_SMPB_SEARCH_BY_EMAIL_REQ, Refuse, nullptr),
     RTK_DEFAULT_ROW(plh_ConsumeAndAnswer, nullptr),  // the volume manager's switch-off request
 };
 

@@ -158,4 +158,103 @@ TEST(SmpbStub, OnlyTheTwoReadFormsOfAListingAreAnswered) {
   }
 }
 
+// The phonebook application's forms (told apart by their length): records kept at their positions
+// in the name order (upper-cased characters compared), read by position, by a name (the first not
+// below it), by a number (its last 8 digits, or whole when shorter), the same name from a
+// position on; saved over a position or added; deleted by position or all at once.
+struct MapiStore : Store {
+  std::pair<std::uint16_t, Bytes> one() {
+    const auto a = answers();
+    EXPECT_EQ(a.size(), 1u);
+    return a.empty() ? std::pair<std::uint16_t, Bytes>{} : a[0];
+  }
+  std::uint16_t add(const std::string& name, const char* number) {
+    t_smb_MapiSaveReq r = {};
+    r.v_ListType = SMPB_LIST_PHONEBOOK, r.v_ResearchType = 2, r.v_RecordId = 0;
+    smb_EmptyRecord(&r.s_Record);
+    r.s_Record.a_Name[0] = static_cast<std::uint8_t>(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) r.s_Record.a_Name[2 + 2 * i] = static_cast<std::uint8_t>(name[i]);
+    std::strcpy(r.s_Record.a_Number[1].s_PhoneNum.a_PhoneNumber, number);
+    ask(MAPI_SMPB_SAVE_REQ, r);
+    const auto a = one();
+    EXPECT_EQ(a.first, MAPI_SMPB_SAVE_CNF);
+    t_smb_MapiSaveCnf c = {};
+    std::memcpy(&c, a.second.data(), std::min(a.second.size(), sizeof c));
+    return c.v_RecordIdAlpha;
+  }
+  // The name of the record a read gives, with its position; "" for a refusal.
+  std::pair<std::string, std::uint16_t> read(std::uint8_t research, std::uint16_t record, const std::string& name,
+                                             const char* number = nullptr) {
+    t_smb_MapiReadReq q = {};
+    q.v_ListType = SMPB_LIST_PHONEBOOK, q.v_RecordId = record, q.v_ResearchType = research, q.v_Alphabet = 4;
+    if (!name.empty()) {
+      q.v_Alphabet = 2;
+      q.a_SearchedString[0] = 0x80;
+      q.a_SearchedString[1] = static_cast<std::uint8_t>(name.size());
+      for (std::size_t i = 0; i < name.size(); ++i) q.a_SearchedString[3 + 2 * i] = static_cast<std::uint8_t>(name[i]);
+    }
+    if (number != nullptr) std::strcpy(reinterpret_cast<char*>(q.a_SearchedString), number);
+    ask(MAPI_SMPB_READ_REQ, q);
+    const auto a = one();
+    if (a.first != MAPI_SMPB_READ_CNF) return {"", 0};
+    t_smb_MapiReadCnf c = {};
+    std::memcpy(&c, a.second.data(), std::min(a.second.size(), sizeof c));
+    std::string n;
+    for (int i = 0; i < c.s_Record.a_Name[0]; ++i) n.push_back(static_cast<char>(c.s_Record.a_Name[2 + 2 * i]));
+    return {n, c.v_RecordId};
+  }
+};
+
+TEST(SmpbStub, ThePhonebookApplicationsFormsWorkInNameOrder) {
+  MapiStore s;
+  EXPECT_EQ(s.add("Zoe", "+4930123456"), 1);
+  EXPECT_EQ(s.add("bob", "0301234"), 1) << "\"bob\" sorts before \"Zoe\" upper-cased";
+  EXPECT_EQ(s.add("Anna", "555123"), 1);
+  EXPECT_EQ(s.add("Bob", "777"), 3) << "equal keys after the earlier record";
+  using R = std::pair<std::string, std::uint16_t>;
+  const struct {
+    const char* what;
+    std::uint8_t research;
+    std::uint16_t record;
+    std::string name;
+    const char* number;
+    R want;
+  } rows[] = {
+      {"position 2", 2, 2, "", nullptr, {"bob", 2}},
+      {"position 5: none", 2, 5, "", nullptr, {"", 0}},
+      {"a name: the first not below it", 2, 0, "BO", nullptr, {"bob", 2}},
+      {"a name from the edit line", 4, 0, "c", nullptr, {"Zoe", 4}},
+      {"a name after every record", 4, 0, "ZZ", nullptr, {"", 0}},
+      {"the same name", 3, 0, "BOB", nullptr, {"bob", 2}},
+      {"the same name after the first", 3, 3, "BOB", nullptr, {"Bob", 3}},
+      {"the same name: none", 3, 0, "ANN", nullptr, {"", 0}},
+      {"a number by its last 8 digits", 1, 0, "", "0030123456", {"Zoe", 4}},
+      {"a short number whole", 1, 0, "", "0301234", {"bob", 2}},
+      {"a short number's tail does not match", 1, 0, "", "301234", {"", 0}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(s.read(r.research, r.record, r.name, r.number), r.want) << r.what;
+  // Saved over position 1 ("Anna" renamed "Yan"): now at position 3.
+  t_smb_MapiSaveReq q = {};
+  q.v_ListType = SMPB_LIST_PHONEBOOK, q.v_RecordId = 1, q.v_ResearchType = 2;
+  smb_EmptyRecord(&q.s_Record);
+  q.s_Record.a_Name[0] = 3, q.s_Record.a_Name[2] = 'Y', q.s_Record.a_Name[4] = 'a', q.s_Record.a_Name[6] = 'n';
+  s.ask(MAPI_SMPB_SAVE_REQ, q);
+  auto a = s.one();
+  ASSERT_EQ(a.first, MAPI_SMPB_SAVE_CNF);
+  EXPECT_EQ(a.second[0], 3) << "after bob, Bob";
+  EXPECT_EQ(SMPBTotalRecord(), 4);
+  // Deleted by position, then all.
+  s.ask(MAPI_SMPB_DELETE_REQ, t_smb_MapiDeleteReq{SMPB_LIST_PHONEBOOK, 1, 2, {}});
+  EXPECT_EQ(s.one().first, MAPI_SMPB_DELETE_CNF);
+  EXPECT_EQ(s.read(2, 1, ""), (R{"Bob", 1}));
+  s.ask(MAPI_SMPB_DELETE_REQ, t_smb_MapiDeleteReq{SMPB_LIST_PHONEBOOK, 0, 2, {}});
+  EXPECT_EQ(s.one().first, MAPI_SMPB_DELETE_CNF);
+  EXPECT_EQ(SMPBTotalRecord(), 0);
+  // The stops are confirmed, the copy of the card's list refused (the stand-in keeps no card list).
+  s.ask(MAPI_SMPB_ABORT_DELETE_ALL_REQ, std::uint32_t{0});
+  EXPECT_EQ(s.one().first, MAPI_SMPB_ABORT_DELETE_ALL_CNF);
+  s.ask(MAPI_SMPB_COMPLETE_COPY_REQ, std::uint32_t{0});
+  EXPECT_EQ(s.one().first, MAPI_SMPB_COMPLETE_COPY_ERR);
+}
+
 }  // namespace

@@ -18,6 +18,9 @@ void spd0_0InitInstance();                               // creates the process 
 // with none registered nothing is sorted.
 typedef void (*t_spd_PhonebookSort)();
 void spd0_2SetPhonebookSort(t_spd_PhonebookSort pp_Sort);
+// The phone-number level of the number searches; the phonebook sets it to 1 once the mailbox
+// list's status is known.
+void spd_SetPhoneNumLevel(u8 vp_Level);
 
 // ---- APPI_DIR family (interface 0x2A) -------------------------------------------------------
 // A request's answers: its type with the low three bits 1 (CNF) or 2 (ERR).

@@ -13,6 +13,7 @@ t_spd_ListConfig a_spd_ListConfig[SPD_NB_LISTS];
 u16 v_spd_NbSortRecord = 0;
 u16 v_spd_PhoneNumNbSubRecord = 0;
 u8 v_spd_PhoneNumLevel = 15;
+void spd_SetPhoneNumLevel(u8 vp_Level) { v_spd_PhoneNumLevel = vp_Level; }
 
 namespace {
 

@@ -227,6 +227,9 @@ void spn1_136MarkForbidden(const u8* pp_Fplmn, u16 vp_Length, t_spn_PlmnEntry* p
 // returns the number of active zones.
 u8 spn1_137DecodeZoneFile(const u8* pp_Data, u16 vp_Length);
 // The home PLMN of an IMSI (EF IMSI's 8 octets after its length).
+// The visited network's country code (digit 2, digit 1, 0xF, digit 3 from the most significant
+// nibble; 0xFFFF none).
+u16 spn1_141GetVisitedMcc();
 void spn1_138HomePlmnOfImsi(const u8* pp_Imsi, u16* pp_Mcc, u16* pp_Mnc);
 // The ticks of the delayed GPRS detach for a delay in seconds (0 for none).
 u32 spn1_139DetachTicks(u32 vp_Seconds);

@@ -21,6 +21,7 @@ t_spn_Status s_spn_Status = {};
 u8 v_spn_CurrRegState = 0, v_spn_CurrGprsState = 7, v_spn_AccessPreviousRegState = 0, v_spn_SimConfiguration = 0,
    v_spn_SimPhase = 0, v_spn_BandIndication = 255, v_spn_LengthPlmnSel = 255, Attach_Cause = 0;
 u16 v_spn_VisitedMcc = SPN_NONE, v_spn_VisitedMnc = SPN_NONE, v_spn_LacIdentity = SPN_NO_LAC, v_spn_CellIdentity = 0;
+u16 spn1_141GetVisitedMcc() { return v_spn_VisitedMcc; }
 // ACC's mode (0 off, 1 limited, 2 GSM, 3, 4, 5 GPRS) to MM's requested registration.
 const u8 a_spn_RegStateTransform[6] = {2, 0, 1, 3, 4, 5};
 t_upv_RcvObject s_spn_CurrCtxt = {}, s_spn_Registration = {}, s_spn_AccRegistration = {}, s_spn_GprsRegistration = {},

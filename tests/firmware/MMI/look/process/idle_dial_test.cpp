@@ -70,8 +70,9 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
       {"the right soft key leaves", "0123", KBD_KEY_SOFTKEY2, {}, nullptr},
       {"the end key leaves", "0123", KBD_KEY_END, {}, nullptr},
       {"cancel leaves", "0123", KBD_KEY_CANCEL, {}, nullptr},
-      {"a single '5' is speed dial 5", "5", KBD_KEY_SEND, {}, lkapp_dir_check_speed_dial},
-      {"a single '1' calls the voice mailbox", "1", KBD_KEY_SEND, {}, lkapp_dir_check_vms_dial},
+      // The phonebook's chains wait for their read after its preparation (their second instruction).
+      {"a single '5' is speed dial 5", "5", KBD_KEY_SEND, {}, lkapp_dir_check_speed_dial + 1},
+      {"a single '1' calls the voice mailbox", "1", KBD_KEY_SEND, {}, lkapp_dir_check_vms_dial + 1},
       {"a service string is no number to call", "**21*0123#", KBD_KEY_SEND, {}, nullptr},
       {"40 digits are a number to call", digits40, KBD_KEY_SEND, {{0x81, digits40}}, nullptr},
       {"40 after a '+' too", "+" + digits40, KBD_KEY_SEND, {{0x91, "+" + digits40}}, nullptr},

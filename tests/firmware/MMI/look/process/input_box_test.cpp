@@ -369,9 +369,10 @@ TEST(LookInputBox, TheDiallersLongPressesStartTheirChains) {
     u8 digit;
   };
   const Case cases[] = {
-      {"a long '1' calls the voice mail", "1", 0, lkapp_dir_check_vms_dial, 0},
-      {"a long '2' is speed dial 2", "2", 0, lkapp_dir_check_speed_dial, 2},
-      {"a long '9' is speed dial 9", "9", 0, lkapp_dir_check_speed_dial, 9},
+      // The phonebook's chains wait for their read after its preparation (their second instruction).
+      {"a long '1' calls the voice mail", "1", 0, lkapp_dir_check_vms_dial + 1, 0},
+      {"a long '2' is speed dial 2", "2", 0, lkapp_dir_check_speed_dial + 1, 2},
+      {"a long '9' is speed dial 9", "9", 0, lkapp_dir_check_speed_dial + 1, 9},
       {"a long press on the fourth digit calls the number", "0123", 0, mcc_ed_idle_call, 0},
       {"not with a star in the number", "01*3", 0, nullptr, 0},
       {"not below four digits", "012", 0, nullptr, 0},

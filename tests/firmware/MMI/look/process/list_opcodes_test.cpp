@@ -777,6 +777,7 @@ TEST(LookLongList, TheBoxListLooksTheFirstPageUpInTheSimThenTheHandsetPhonebook)
     t_spd_AppiReadCnf c{};
     c.s_Record.v_Alphabet = 4;
     std::memcpy(c.s_Record.a_Name, "Anna", 4);
+    std::strcpy(c.s_Record.s_PhoneNum.a_PhoneNumber, "1234");
     look_rig::Post(APPI_DIR_READ_CNF, Appi(c), 42);
     EXPECT_EQ(lkapps_stub_MessageList(0)[0].name, "Anna");
     EXPECT_EQ(lkapps_stub_MessageList(0)[2].name, "Anna");
@@ -790,13 +791,14 @@ TEST(LookLongList, TheBoxListLooksTheFirstPageUpInTheSimThenTheHandsetPhonebook)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].to, 81);
     EXPECT_EQ(sent[0].op, MAPI_SMPB_READ_REQ);
-    t_smb_ReadReq r{};
+    t_smb_MapiReadReq r{};
     ASSERT_TRUE(FromBody(sent[0], &r));
     EXPECT_EQ(r.v_ResearchType, 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(r.a_SearchText), "5678");
-    t_smb_ReadCnf b{};
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.a_SearchedString), "5678");
+    t_smb_MapiReadCnf b{};
     const u8 bob[] = {3, 0, 'B', 0, 'o', 0, 'b'};
     std::memcpy(b.s_Record.a_Name, bob, sizeof bob);
+    std::strcpy(b.s_Record.a_Number[2].s_PhoneNum.a_PhoneNumber, "5678");
     look_rig::Post(MAPI_SMPB_READ_CNF, Appi(b), 81);
     EXPECT_EQ(lkapps_stub_MessageList(0)[1].name, "Bob");
     EXPECT_TRUE(PhonebookRequests().empty());  // every row has its name
