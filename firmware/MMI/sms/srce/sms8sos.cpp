@@ -136,8 +136,11 @@ int SOS_password(char* pp_DateOrToken, const char* pp_Text, int vp_Mode) {
   const int hs = Two(sent + 6), hr = Two(pp_DateOrToken + 6);
   if (ds == 0 || dr == 0 || hs > 23 || hr > 23) return SOS_RESULT_FORMED;
   int window = k_WindowHours;
-  // A digit after the closing parenthesis widens the window.
-  if (after[0] == ')' && after[1] >= '0' && after[1] <= '9') window += k_WindowExtension[after[1] - '0'];
+  // A digit after the closing parenthesis (or after the space behind it) widens the window.
+  if (after[0] == ')') {
+    const char* x = after[1] == ' ' ? after + 2 : after + 1;
+    if (*x >= '0' && *x <= '9') window += k_WindowExtension[*x - '0'];
+  }
   int diff = 1000;
   if (ds == dr) diff = hr > hs ? hr - hs : hs - hr;
   if (dr == ds + 1) diff = hr + 24 - hs;

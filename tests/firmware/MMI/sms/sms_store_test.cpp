@@ -21,7 +21,7 @@
 #include "tfs.h"
 #include "tshark.h"
 
-namespace {
+namespace sms_store_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -484,4 +484,4 @@ TEST_F(Store, APacketReadBackIsTheSlotAndSosMessagesAreFoundByTheirPorts) {
   }
 }
 
-}  // namespace
+}  // namespace sms_store_test
