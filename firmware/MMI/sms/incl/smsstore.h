@@ -55,6 +55,12 @@ bool sms_me_SlotValid(const u8* pp_Slot);
 void sms1_3MeInit();
 // The messaging module's start: the image empty and not loaded.
 void sms_me_Reset();
+// The image computed from a file's content as the load reads it (vp_Len octets; the rest free),
+// without the file layer; the store's loaded state is left as it is.
+void sms_me_LoadImage(const u8* pp_File, u32 vp_Len);
+// A slot's 198 octets in the card-record form (SPM_PDU_SIZE octets); false when they make no
+// message.
+bool sms_me_SlotToRecord(const u8* pp_Slot, u8* pp_Record);
 
 // sms2_52WriteMeFlash: slot images pp_Records (198 octets each, in list order) over the slots of
 // the list (ended by SMS_ME_NO_SLOT, at most SMS_ME_LIST_MAX) in one read-modify-write; a record

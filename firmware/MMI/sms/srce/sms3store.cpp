@@ -281,6 +281,15 @@ void sms_me_Reset() {
   gv_SmsMeLoaded = false;
 }
 
+void sms_me_LoadImage(const u8* pp_File, u32 vp_Len) {
+  std::memset(a_sms_MeFile, 0xFF, sizeof a_sms_MeFile);
+  if (pp_File != nullptr)
+    std::memcpy(a_sms_MeFile, pp_File, vp_Len < sizeof a_sms_MeFile ? vp_Len : sizeof a_sms_MeFile);
+  for (u16 i = 0; i < SMS_ME_SLOTS; ++i) ga_sms_MeStatus[i] = ImageStatus(Slot(i));
+}
+
+bool sms_me_SlotToRecord(const u8* pp_Slot, u8* pp_Record) { return FromSlot(pp_Slot, pp_Record); }
+
 void sms1_3MeInit() {
   sms_me_Reset();
   // A file that cannot be opened is written anew (an empty store) and must then read back.

@@ -53,8 +53,8 @@ TEST(Udh, MessagesAreClassifiedByTheirHeaderAndText) {
     bool shown;
   } k_Cases[] = {
       {"plain text", packet(k_Plain, k_8Bit, 2, "4869"), SMS_TYPE_NORMAL, true},
-      {"an element overrunning its header: no header", packet(k_Udhi, k_8Bit, 7, "04 05 04 1581 4869"),
-       SMS_TYPE_NORMAL, true},
+      {"an element overrunning its header: no header", packet(k_Udhi, k_8Bit, 7, "04 05 04 1581 4869"), SMS_TYPE_NORMAL,
+       true},
       {"concatenation and a voice-mail indication", packet(k_Udhi, k_8Bit, 12, "09 00 03 2a 02 01 01 02 00 05 4869"),
        SMS_TYPE_WAIT_IND_BY_UDH, true},
       {"a fax indication is no voice mail", packet(k_Udhi, k_8Bit, 6, "03 01 02 01 05 48"), SMS_TYPE_NORMAL, true},
@@ -252,8 +252,8 @@ TEST(SosToken, ATokenMadeAtADateChecksAsRecentWithinItsWindow) {
       {"26122923", "", SOS_RESULT_RECENT},  {"26123001", "", SOS_RESULT_RECENT},  // 23:00 and 01:00 the next day
       {"26123002", "", SOS_RESULT_FORMED},  {"26122901", "", SOS_RESULT_FORMED},  // three hours, the same day's 01:00
       {"26122922", "", SOS_RESULT_RECENT},  {"26122821", "", SOS_RESULT_FORMED},  // a clock behind, a day behind
-      {"27122923", "", SOS_RESULT_FORMED},                                      // a year later
-      {"26123004", "4", SOS_RESULT_RECENT},                                     // a widened window
+      {"27122923", "", SOS_RESULT_FORMED},                                        // a year later
+      {"26123004", "4", SOS_RESULT_RECENT},                                       // a widened window
   };
   for (const Case& c : k_Cases) {
     SCOPED_TRACE(c.now);
@@ -290,9 +290,8 @@ TEST(SosToken, DayCountFromTheBaseDate) {
   struct Case {
     const char* date;
     int days;
-  } k_Cases[] = {{"000101", 1},  {"000301", 61},   {"010101", 367}, {"001231", 366},
-                 {"001301", 0},  {"010229", 0},    {"000229", 60},  {"000100", 0},
-                 {"0001", 0},    {"aabbcc", 0}};
+  } k_Cases[] = {{"000101", 1}, {"000301", 61}, {"010101", 367}, {"001231", 366}, {"001301", 0},
+                 {"010229", 0}, {"000229", 60}, {"000100", 0},   {"0001", 0},     {"aabbcc", 0}};
   for (const Case& c : k_Cases) EXPECT_EQ(totalDay(c.date), c.days) << c.date;
 }
 
