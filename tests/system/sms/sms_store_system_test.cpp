@@ -89,7 +89,10 @@ TEST(SmsStoreSystem, AMessageTheCardHasNoRoomForIsKeptInTheHandsetAndListedInThe
   const auto line = profile.find(ef);
   ASSERT_NE(line, std::string::npos);
   const auto data = profile.find("data=", line) + 5;
-  std::string record = "01" "07911326040000f0" "040b911346610089f60000208062917314080cc8f71d14969741f977fd07";
+  std::string record =
+      "01"
+      "07911326040000f0"
+      "040b911346610089f60000208062917314080cc8f71d14969741f977fd07";
   record.resize(352, 'f');
   std::string records;
   for (int i = 0; i < 10; ++i) records += record;
@@ -102,10 +105,11 @@ TEST(SmsStoreSystem, AMessageTheCardHasNoRoomForIsKeptInTheHandsetAndListedInThe
   HandsetRun run;
   // The display woken (its light is off by then), the main menu, Messages, Text messages, down to
   // the inbox, opened.
-  ASSERT_TRUE(Screenshot("--sim " + (dir / "card.txt").string() + " --net " + (dir / "net.txt").string() +
-                             " --register --pin 1234 --for 50s --keys \"wait:38s UP wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1"
-                             " wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:2s\"",
-                         &px, &run, dir / "st"));
+  ASSERT_TRUE(
+      Screenshot("--sim " + (dir / "card.txt").string() + " --net " + (dir / "net.txt").string() +
+                     " --register --pin 1234 --for 50s --keys \"wait:38s UP wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1"
+                     " wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:2s\"",
+                 &px, &run, dir / "st"));
   // The network's message acknowledged only once it was kept.
   ASSERT_NE(run.all.find("CP-DATA RP-ACK ref=1"), std::string::npos) << run.all;
   // The inbox's first row: the new message, from a number in no phonebook.

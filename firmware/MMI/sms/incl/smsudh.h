@@ -89,3 +89,13 @@ bool sms_IsSosHeader(const u8* pp_Ud, u16 vp_Octets);
 // characters, cut after the first ')'; UCS-2: its characters below 0x80) opens with an SOS help
 // text and carries a well-formed SOS token.
 bool sms2_33DecodeMessageCheckSOS(const SMS_PACKET* pp_Packet);
+
+// sms3_152EncodeNormalSms: a UTF-8 text as user data (140 octets at pp_Ud): in the GSM default
+// alphabet when each of its characters has an ASCII-shared code there (7-bit packed, DCS 0, at
+// most 160 septets, TP-UDL in septets), otherwise UCS-2 (DCS 8, at most 70 characters, TP-UDL in
+// octets; a character beyond the basic plane or a malformed sequence becomes U+FFFD). Characters
+// that do not fit are left out whole.
+void sms3_152EncodeNormalSms(const char* pp_Utf8, u8* pp_Ud, u8* pp_Dcs, u8* pp_Udl);
+// sms3_153EncodeSOSMsg: the same behind the SOS header (7 octets; the 7-bit text starts at
+// septet 8, TP-UDL counting the header as 8 septets).
+void sms3_153EncodeSOSMsg(const char* pp_Utf8, u8* pp_Ud, u8* pp_Dcs, u8* pp_Udl);

@@ -327,3 +327,90 @@ bool sms2_33DecodeMessageCheckSOS(const SMS_PACKET* pp_Packet) {
   }
   return lk_check_sospassword(text, SOS_MODE_CHECK_FORM) != 0;
 }
+
+namespace {
+
+// The next UTF-8 character of pp_Text from *pp_At (RFC 3629); U+FFFD for a malformed sequence or
+// one beyond the basic plane. 0 at the end.
+u16 NextUtf8(const char* pp_Text, std::size_t* pp_At) {
+  const u8* s = reinterpret_cast<const u8*>(pp_Text) + *pp_At;
+  if (s[0] == 0) return 0;
+  constexpr u16 k_Bad = 0xFFFD;
+  if (s[0] < 0x80) {
+    *pp_At += 1;
+    return s[0];
+  }
+  int n = 0;
+  u32 c = 0;
+  if ((s[0] & 0xE0) == 0xC0) {
+    n = 1, c = s[0] & 0x1Fu;
+  } else if ((s[0] & 0xF0) == 0xE0) {
+    n = 2, c = s[0] & 0x0Fu;
+  } else if ((s[0] & 0xF8) == 0xF0) {
+    n = 3, c = s[0] & 0x07u;
+  } else {
+    *pp_At += 1;
+    return k_Bad;
+  }
+  for (int i = 1; i <= n; ++i) {
+    if ((s[i] & 0xC0) != 0x80) {
+      *pp_At += static_cast<std::size_t>(i);
+      return k_Bad;
+    }
+    c = c << 6 | (s[i] & 0x3Fu);
+  }
+  *pp_At += static_cast<std::size_t>(n + 1);
+  const u32 least[] = {0, 0x80, 0x800, 0x10000};
+  if (c < least[n] || c > 0xFFFF || (c >= 0xD800 && c < 0xE000)) return k_Bad;
+  return static_cast<u16>(c);
+}
+
+// Whether every character of the text has a code of the GSM default alphabet that ASCII shares
+// (or an escaped one).
+bool AllGsm(const char* pp_Utf8) {
+  for (std::size_t at = 0;;) {
+    const u16 c = NextUtf8(pp_Utf8, &at);
+    if (c == 0) return true;
+    if (c >= 0x80) return false;
+    bool escaped = false;
+    for (char e : k_EscapedAscii) escaped = escaped || e == static_cast<char>(c);
+    if (!escaped && c != '@' && c != '$' && c != '_' && GsmToAscii(static_cast<u8>(c)) != static_cast<char>(c))
+      return false;
+  }
+}
+
+// The text behind vp_Head octets of header already in pp_Ud.
+void EncodeText(const char* pp_Utf8, u8* pp_Ud, u8 vp_Head, u8* pp_Dcs, u8* pp_Udl) {
+  if (AllGsm(pp_Utf8)) {
+    const u16 first = static_cast<u16>((vp_Head * 8u + 6u) / 7u);
+    u8 septets[k_MaxSeptets];
+    const u16 n = sms_AsciiToGsm(pp_Utf8, static_cast<u16>(strnlen(pp_Utf8, 4 * k_MaxSeptets)), septets,
+                                 static_cast<u16>(k_MaxSeptets - first));
+    sms_Pack7Bit(septets, n, pp_Ud, first);
+    *pp_Dcs = 0x00;
+    *pp_Udl = static_cast<u8>(first + n);
+    return;
+  }
+  u16 p = vp_Head;
+  for (std::size_t at = 0;;) {
+    const u16 c = NextUtf8(pp_Utf8, &at);
+    if (c == 0 || p + 2u > k_MaxOctets) break;
+    pp_Ud[p++] = static_cast<u8>(c >> 8);
+    pp_Ud[p++] = static_cast<u8>(c);
+  }
+  *pp_Dcs = 0x08;
+  *pp_Udl = static_cast<u8>(p);
+}
+
+}  // namespace
+
+void sms3_152EncodeNormalSms(const char* pp_Utf8, u8* pp_Ud, u8* pp_Dcs, u8* pp_Udl) {
+  std::memset(pp_Ud, 0, k_MaxOctets);
+  EncodeText(pp_Utf8 != nullptr ? pp_Utf8 : "", pp_Ud, 0, pp_Dcs, pp_Udl);
+}
+
+void sms3_153EncodeSOSMsg(const char* pp_Utf8, u8* pp_Ud, u8* pp_Dcs, u8* pp_Udl) {
+  std::memset(pp_Ud, 0, k_MaxOctets);
+  const u8 head = sms3_155WriteSosMsgDataHeader(pp_Ud);
+  EncodeText(pp_Utf8 != nullptr ? pp_Utf8 : "", pp_Ud, head, pp_Dcs, pp_Udl);
+}

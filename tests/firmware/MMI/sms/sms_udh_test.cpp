@@ -207,6 +207,40 @@ TEST(Udh, HeadersAndSevenBitTextEqualThePduToolsForTheSameParts) {
   EXPECT_EQ(done, 2u);
 }
 
+// Texts the handset composes, as a PDU tool reads them back: 7-bit when every character is of the
+// default alphabet, UCS-2 otherwise, and behind the SOS header.
+TEST(Udh, ComposedTextsReadBackAsThePduToolDecodesThem) {
+  if (!gammu_present()) SKIP_WITHOUT_PEER_TOOL("python3-gammu not installed");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool sos;
+    std::uint8_t dcs;
+  } k_Cases[] = {
+      {"7-bit", "See you at 8 {ok}", false, 0x00},
+      {"UCS-2", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", false, 0x08},
+      {"SOS, 7-bit", "Help! Please call me. I am in an emergency.", true, 0x00},
+      {"SOS, UCS-2", "Help \xE2\x82\xAC", true, 0x08},
+  };
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(c.what);
+    std::uint8_t ud[140], dcs = 0xFF, udl = 0;
+    if (c.sos)
+      sms3_153EncodeSOSMsg(c.text.c_str(), ud, &dcs, &udl);
+    else
+      sms3_152EncodeNormalSms(c.text.c_str(), ud, &dcs, &udl);
+    EXPECT_EQ(dcs, c.dcs);
+    const std::size_t octets = dcs == 0 ? (udl * 7u + 7u) / 8u : udl;
+    // A DELIVER of that user data from +31641600986 (TP-UDHI for the SOS header). The tool pads
+    // its text with NULs for the escaped characters' second septets: they are no text.
+    const std::string pdu = std::string("07911326040000f0") + (c.sos ? "44" : "04") + "0b911346610089f600" +
+                            hex(&dcs, 1) + "20806291731408" + hex(&udl, 1) + hex(ud, octets);
+    const std::string out = gammu("d = gammu.DecodePDU(bytes.fromhex('" + pdu +
+                                  "'))\nprint(d['UDH']['Text'].hex())\nprint(d['Text'].rstrip(chr(0)))");
+    EXPECT_EQ(out, std::string(c.sos ? "06020482a682a7" : "") + "\n" + c.text + "\n") << pdu;
+  }
+}
+
 TEST(Udh, SosHeaderIsFoundElementByElementWithinTheHeader) {
   struct Case {
     const char* what;
