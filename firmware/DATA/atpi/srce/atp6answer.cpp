@@ -242,6 +242,11 @@ t_RtkState RegistrationErr(const u8* b, u16 n) {
 u8 v_atp_UnansweredSpv = 0;
 
 u8 atp6_AskSpv(u8 vp_To, u16 vp_Op, const void* pp_Body, u16 vp_Len) {
+  // The handset's message store answers only once its file is loaded (until then a slot it has
+  // not read may hold a message): 27.005's 314, the PC asks again.
+  const bool me_store = vp_Op == APPI_SMS_MESTATUS_MSG_LIST_REQ || vp_Op == APPI_SMS_MEREAD_MSG_REQ ||
+                        vp_Op == APPI_SMS_MESAVE_MSG_REQ || vp_Op == APPI_SMS_MEDELETE_MSG_REQ;
+  if (vp_To == PROCESS_MMI && me_store && !sms3_72InitDone()) return atp5_119ReturnCMSError(314);
   if (vp_To != 0 && vp_To == v_atp_UnansweredSpv)
     return (vp_Op >> 8) == (APPI_SMS_READ_MSG_REQ >> 8) ? atp5_119ReturnCMSError(500) : atp5_117ReturnCMEError(100);
   atp_SendAppi(vp_To, vp_Op, pp_Body, vp_Len);

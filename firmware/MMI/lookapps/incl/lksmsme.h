@@ -1,32 +1,13 @@
-// The handset's message store, as the messaging application keeps it until that application
-// is built: 100 slots of 198 octets in the flash file "/app/sms.dat" (a slot is a message when
-// its status octet is 1, 3, 5, 7, 25 or 27 and it ends with the text "DEADBEEF"), its RAM
-// image the SMS supervisor keeps (`ga_sms_MeStatus`, spvmsgi.h), and the user interface's answers
-// to the handset-store requests of the PC link (spmstore.h). Every change reads the whole
-// file, changes its slots and writes it back.
+// The user interface's answers to the handset-store requests of the PC link (spmstore.h), the
+// messages the SMS supervisor hands to the handset's store, and the box lists, as the messaging
+// module keeps them until its lists are built. The store itself (the file "/app/sms.dat", its
+// slots and RAM image) is the messaging application's (smsstore.h).
 #pragma once
 
 #include "basictypes.h"
 #include "lk1mcc.h"
+#include "smsstore.h"
 #include "spmcodec.h"
-
-inline constexpr u16 SMS_ME_SLOT_SIZE = 198, SMS_ME_FILE_SIZE = 19800;
-
-// sms2_55GetSmsDataFileSize: 19,800.
-u16 sms2_55GetSmsDataFileSize();
-// The load (when the SMS supervisor reports its lists): the file read into the image (a file that cannot be
-// opened is written anew, every octet 0xFF, and read back); slots that are not messages are free. When the file
-// can be neither read nor written the store stays unloaded (sms3_72InitDone false) and empty.
-void sms1_3MeInit();
-
-// A message in the form a card record holds it (status, the centre's field, the TPDU:
-// SPM_PDU_SIZE octets) into slot `vp_Slot` (0 to 99), or out of it. False when the status is
-// not 1, 3, 5 or 7 or does not suit the TPDU's type, when the TPDU's own fields run past
-// what is given or past the slot's fields, or (reading) when the slot holds no message.
-bool sms_me_WriteSlot(u8 vp_Slot, const u8* pp_Record, u16 vp_Len);
-bool sms_me_ReadSlot(u8 vp_Slot, u8* pp_Record);
-// Clears slot `vp_Slot`; false when it held no message.
-bool sms_me_ClearSlot(u8 vp_Slot);
 
 // What the messaging module does for the screen chains' input steps (MCC_IP, application SG_SMS).
 enum : u8 {
@@ -63,11 +44,9 @@ void sms3_BuildBoxLists();
 // cut before a character, and its time stamp as "dd/mm/yy hh:mm:ss" (empty for none). False
 // when nothing is kept there.
 bool sms3_MessageText(u8 vp_Location, u16 vp_Position, char* pp_Text, u16 vp_Size, char* pp_Time, u16 vp_TimeSize);
-// A message still to be read marked read where it is kept: a handset slot of status 3 (27) takes
-// 1 (25), written to the file; a card record is asked of the SMS supervisor
-// (APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ). False when nothing was to be marked or the file
-// could not be written.
-bool sms3_32ChangeStatusMe(u8 vp_Slot);
+// A card record still to be read marked read: asked of the SMS supervisor
+// (APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ); false when nothing was to be marked. A handset slot
+// is marked by the store (sms3_32ChangeStatusMe, smsstore.h).
 bool sms1_18SetNewMsgToStatusRead(u8 vp_Record, u16 vp_MenuIndex);
 // sms2_46GetNumOfToReadMsg (lkapps.h) counts the received messages still to be read: the
 // handset store's (status 3, and 27 a status report) and those the card keeps (counted again

@@ -20,188 +20,13 @@
 
 namespace {
 
-constexpr u16 k_StatusAt = 1, k_ScaAt = 2, k_MtiAt = 14, k_MrAt = 15, k_AddressAt = 16, k_PidAt = 28, k_DcsAt = 29,
-              k_TimeAt = 30, k_UdlAt = 37, k_UdAt = 38, k_DtAt = 178, k_StAt = 185, k_MarkerAt = 190;
-constexpr u8 k_FieldSize = 12, k_TimeSize = 7, k_UdSize = 140, k_MtiMask = 0x03, k_MtiDeliver = 0, k_MtiSubmit = 1,
-             k_MtiReport = 2, k_ReportBits = 0x24;
-constexpr char k_Marker[] = "DEADBEEF";
 constexpr u8 k_UnreadMask = 0x01;
-
-// The whole file, read and written at each change (the scratch buffer of the store).
-u8 a_sms_MeFile[SMS_ME_FILE_SIZE];
 
 static_assert(sizeof(t_spm_AppiMeStatusReq) + SMS_ME_COPY_HEADER == sizeof DspReadCmgrReq &&
                   sizeof(t_spm_AppiMeReadReq) + SMS_ME_COPY_HEADER == sizeof DspExecCmgrReq &&
                   sizeof(t_spm_AppiMeSaveReq) + SMS_ME_COPY_HEADER == sizeof DspExecCmgwReq &&
                   sizeof(t_spm_AppiMeDeleteReq) + SMS_ME_COPY_HEADER == sizeof DspExecCmgdReq,
               "each request's record fills what the routing copies of it");
-
-u8* Slot(u8 vp_Slot) { return a_sms_MeFile + static_cast<u32>(vp_Slot) * SMS_ME_SLOT_SIZE; }
-
-bool MessageStatus(u8 vp_Status) {
-  return vp_Status == 1 || vp_Status == 3 || vp_Status == 5 || vp_Status == 7 || vp_Status == 25 || vp_Status == 27;
-}
-bool Valid(const u8* pp_Slot) {
-  return pp_Slot[0] == 0 && MessageStatus(pp_Slot[k_StatusAt]) &&
-         std::memcmp(pp_Slot + k_MarkerAt, k_Marker, sizeof k_Marker - 1) == 0;
-}
-
-// The file into the buffer (every octet 0xFF first); false when it cannot be opened. Without
-// the volume mounted the file layer is not called: the store is empty and keeps nothing.
-bool ReadFile() {
-  std::memset(a_sms_MeFile, 0xFF, sizeof a_sms_MeFile);
-  if (!mea_VolumeMounted()) return false;
-  t_gfl_FILE* f = gfl02_02Fopen(TFS3FsFiles[TFS_SMS_FILE], "rb");
-  if (f == nullptr) return false;
-  const t_gfl_size_t r = gfl02_03Fread(a_sms_MeFile, 1, sizeof a_sms_MeFile, f);
-  if (r != static_cast<t_gfl_size_t>(sizeof a_sms_MeFile)) TFS_trace("sms.dat: %d of %u octets\n", r, SMS_ME_FILE_SIZE);
-  gfl02_01Fclose(f);
-  return true;
-}
-// False when the volume is not mounted or the file could not be written whole (the file then
-// keeps what it held).
-bool WriteFile() {
-  if (!mea_VolumeMounted()) return false;
-  return tfsWriteOneFile(TFS_SMS_FILE, a_sms_MeFile, sizeof a_sms_MeFile) == 0;
-}
-
-// The address field at pp_At (digit count, type, BCD digits): its octets, 0 when longer than
-// the slot's 12-octet field or than vp_Avail.
-u8 AddressLength(const u8* pp_At, u16 vp_Avail) {
-  if (vp_Avail < 2) return 0;
-  const u16 n = static_cast<u16>(2u + (pp_At[0] + 1u) / 2u);
-  return n <= k_FieldSize && n <= vp_Avail ? static_cast<u8>(n) : 0;
-}
-
-// The validity period's octets of a SUBMIT's first octet (GSM 03.40 9.2.3.3).
-u8 VpLength(u8 vp_Fo) {
-  switch ((vp_Fo >> 3) & 0x03) {
-    case 0:
-      return 0;
-    case 2:
-      return 1;
-    default:
-      return k_TimeSize;
-  }
-}
-
-// A card-record form message into a slot image (t_sms_Decode layout).
-bool ToSlot(const u8* pp_Rec, u16 vp_Len, u8* pp_Slot) {
-  if (vp_Len < 3) return false;
-  const u8 v_Status = pp_Rec[0];
-  const bool v_Out = v_Status == 5 || v_Status == 7;
-  if (v_Status != 1 && v_Status != 3 && !v_Out) return false;
-  const u8 v_Sca = pp_Rec[1];
-  if (v_Sca > k_FieldSize - 1 || 2u + v_Sca >= vp_Len) return false;
-  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(pp_Rec, vp_Len);
-  if (v_Tpdu == 255 || 2u + v_Sca + v_Tpdu > vp_Len) return false;
-  const u8* t = pp_Rec + 2 + v_Sca;
-  const u8 fo = t[0];
-  if ((fo & k_MtiMask) != (v_Out ? k_MtiSubmit : k_MtiDeliver)) return false;
-  std::memset(pp_Slot, 0xFF, SMS_ME_SLOT_SIZE);
-  pp_Slot[0] = 0;
-  pp_Slot[k_StatusAt] = v_Status;
-  std::memcpy(pp_Slot + k_ScaAt, pp_Rec + 1, 1u + v_Sca);
-  pp_Slot[k_MtiAt] = fo;
-  u16 p = 1;
-  if (v_Out) pp_Slot[k_MrAt] = t[p++];
-  const u8 a = AddressLength(t + p, static_cast<u16>(v_Tpdu - p));
-  if (a == 0) return false;
-  std::memcpy(pp_Slot + k_AddressAt, t + p, a);
-  p = static_cast<u16>(p + a);
-  const u8 v_Time = v_Out ? VpLength(fo) : k_TimeSize;
-  if (p + 2u + v_Time + 1u > v_Tpdu) return false;
-  pp_Slot[k_PidAt] = t[p++];
-  pp_Slot[k_DcsAt] = t[p++];
-  std::memcpy(pp_Slot + k_TimeAt, t + p, v_Time);
-  p = static_cast<u16>(p + v_Time);
-  pp_Slot[k_UdlAt] = t[p++];
-  const u16 v_Ud = static_cast<u16>(v_Tpdu - p);
-  if (v_Ud > k_UdSize) return false;
-  std::memcpy(pp_Slot + k_UdAt, t + p, v_Ud);
-  std::memset(pp_Slot + k_DtAt, 0, k_TimeSize + 2u);  // TP-DT, TP-ST and TP-PI of a report: none
-  std::memcpy(pp_Slot + k_MarkerAt, k_Marker, sizeof k_Marker - 1);
-  return true;
-}
-
-// A received status report (decoded, as the supervisor indicates it) into a slot image: status
-// 27, the centre's field, first octet, TP-MR, recipient, time stamp, discharge time and TP-ST
-// (GSM 03.40 9.2.2.3). False when an address cannot be encoded in its field.
-bool ReportToSlot(const t_spm_AppiReceiveMsgInd& rp_Ind, u8* pp_Slot) {
-  const t_spm_StatusReportTPDU& r = rp_Ind.u_MsgTPDU.s_StatusReport;
-  std::memset(pp_Slot, 0xFF, SMS_ME_SLOT_SIZE);
-  pp_Slot[0] = 0;
-  pp_Slot[k_StatusAt] = SPM_STATUS_SR_TO_BE_READ;
-  u8 sca[k_FieldSize];
-  const u8 n = spm2_42EncodeScAddress(&rp_Ind.s_ServCentAdd, sca);
-  if (n > k_FieldSize) return false;
-  if (n != 0) std::memcpy(pp_Slot + k_ScaAt, sca, n);
-  pp_Slot[k_MtiAt] = static_cast<u8>((r.v_BitFieldByte1.v_Octet & k_ReportBits) | k_MtiReport);
-  pp_Slot[k_MrAt] = r.v_MsgRef;
-  if (spm2_38EncodeTPDUAddress(&r.s_RecipAdd, pp_Slot + k_AddressAt, k_FieldSize) == 0) return false;
-  spm2_41EncodeTimeInfo(&r.u_SCTS, SPM_VPF_ABSOLUTE, pp_Slot + k_TimeAt);
-  spm2_41EncodeTimeInfo(&r.u_DT, SPM_VPF_ABSOLUTE, pp_Slot + k_DtAt);
-  pp_Slot[k_StAt] = r.v_PreviousMsgStatus;
-  std::memcpy(pp_Slot + k_MarkerAt, k_Marker, sizeof k_Marker - 1);
-  return true;
-}
-
-// A slot image into the card-record form (SPM_PDU_SIZE octets, the rest 0xFF). A slot whose
-// fields cannot make a message (from the file: outside input) gives false.
-bool FromSlot(const u8* pp_Slot, u8* pp_Rec) {
-  std::memset(pp_Rec, 0xFF, SPM_PDU_SIZE);
-  if (!Valid(pp_Slot)) return false;
-  const u8 v_Status = pp_Slot[k_StatusAt];
-  pp_Rec[0] = v_Status;
-  // The centre's field: none (0xFF) or the editor's count 0 give an empty field.
-  u8 v_Sca = pp_Slot[k_ScaAt];
-  if (v_Sca == 0xFF || v_Sca == 0) {
-    pp_Rec[1] = 0;
-    v_Sca = 0;
-  } else {
-    if (v_Sca > k_FieldSize - 1) return false;
-    std::memcpy(pp_Rec + 1, pp_Slot + k_ScaAt, 1u + v_Sca);
-  }
-  u8* t = pp_Rec + 2 + v_Sca;
-  const u16 v_Room = static_cast<u16>(SPM_PDU_SIZE - 2 - v_Sca);
-  const u8 a = AddressLength(pp_Slot + k_AddressAt, k_FieldSize);
-  if (a == 0) return false;
-  u16 p = 0;
-  if ((v_Status & 0x18) == 0x18) {
-    // A status report: first octet, reference, recipient, time stamp, discharge time, status.
-    if (1u + 1u + a + 2u * k_TimeSize + 1u > v_Room) return false;
-    t[p++] = static_cast<u8>((pp_Slot[k_MtiAt] & k_ReportBits) | k_MtiReport);
-    t[p++] = pp_Slot[k_MrAt];
-    std::memcpy(t + p, pp_Slot + k_AddressAt, a);
-    p = static_cast<u16>(p + a);
-    std::memcpy(t + p, pp_Slot + k_TimeAt, k_TimeSize);
-    p = static_cast<u16>(p + k_TimeSize);
-    std::memcpy(t + p, pp_Slot + k_DtAt, k_TimeSize);
-    p = static_cast<u16>(p + k_TimeSize);
-    t[p++] = pp_Slot[k_StAt];
-    return true;
-  }
-  const bool v_Out = v_Status == 5 || v_Status == 7;
-  const u8 fo = pp_Slot[k_MtiAt];
-  if ((fo & k_MtiMask) != (v_Out ? k_MtiSubmit : k_MtiDeliver)) return false;
-  const u8 v_Time = v_Out ? VpLength(fo) : k_TimeSize;
-  if ((v_Out ? 2u : 1u) + a + 2u + v_Time + 1u + k_UdSize > v_Room) return false;
-  t[p++] = fo;
-  if (v_Out) t[p++] = pp_Slot[k_MrAt];
-  std::memcpy(t + p, pp_Slot + k_AddressAt, a);
-  p = static_cast<u16>(p + a);
-  t[p++] = pp_Slot[k_PidAt];
-  t[p++] = pp_Slot[k_DcsAt];
-  std::memcpy(t + p, pp_Slot + k_TimeAt, v_Time);
-  p = static_cast<u16>(p + v_Time);
-  t[p++] = pp_Slot[k_UdlAt];
-  std::memcpy(t + p, pp_Slot + k_UdAt, k_UdSize);
-  // The user data's own length (TP-UDL in septets or octets by TP-DCS) as the codec reads it.
-  const u8 v_Tpdu = spm2_108GetLengthOfTpduSms(pp_Rec, SPM_PDU_SIZE);
-  if (v_Tpdu == 255 || v_Tpdu > p + k_UdSize) return false;
-  std::memset(t + v_Tpdu, 0xFF, static_cast<size_t>(v_Room - v_Tpdu));
-  return true;
-}
 
 // The card's records as the SMS supervisor keeps their images (its inserts into the box tables
 // name them; its clearing forgets them).
@@ -256,10 +81,10 @@ bool Decoded(u8 vp_Location, u16 vp_Position, bool vp_FileRead, t_spm_Sms* pp_Ou
     pp_Out->u_SmsTPDU = im.u_SmsTPDU;
     return true;
   }
+  (void)vp_FileRead;
   if (vp_Position >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Position] == 0) return false;
-  if (!vp_FileRead && !ReadFile()) return false;
   u8 r[SPM_PDU_SIZE];
-  return FromSlot(Slot(static_cast<u8>(vp_Position)), r) && spm2_2DecodeStatusLed(r, sizeof r, pp_Out) == SPM_OK;
+  return sms_me_ReadSlot(vp_Position, r) && spm2_2DecodeStatusLed(r, sizeof r, pp_Out) == SPM_OK;
 }
 
 // The number, time key and box of a decoded message (a status report's: its recipient).
@@ -422,10 +247,7 @@ void ReadReq(const void* pp_In) {
   c.v_ListStatus = q.v_ListStatus;
   c.v_Slot = static_cast<u8>(q.v_MsgId - 1);
   if (q.v_MsgId >= 1 && q.v_MsgId <= SMS_ME_SLOTS && sms_me_ReadSlot(c.v_Slot, c.a_StatusAndMessagePdu)) {
-    if (c.a_StatusAndMessagePdu[0] == 3 && (q.v_ListStatus & k_UnreadMask) != 0 && ReadFile()) {
-      Slot(c.v_Slot)[k_StatusAt] = 1;
-      if (WriteFile()) ga_sms_MeStatus[c.v_Slot] = 1;
-    }
+    if (c.a_StatusAndMessagePdu[0] == 3 && (q.v_ListStatus & k_UnreadMask) != 0) sms3_32ChangeStatusMe(c.v_Slot);
   } else {
     std::memset(c.a_StatusAndMessagePdu, 0xFF, sizeof c.a_StatusAndMessagePdu);
     c.a_StatusAndMessagePdu[0] = 0;
@@ -443,7 +265,7 @@ void SaveReq(const void* pp_In) {
     v_Slot = sms3_41SearchMeEmptyEntry(0);
   else if (q.v_MsgId <= SMS_ME_SLOTS)
     v_Slot = static_cast<u16>(q.v_MsgId - 1);
-  if (v_Slot < SMS_ME_SLOTS && sms_me_WriteSlot(static_cast<u8>(v_Slot), q.a_StatusAndMessagePdu, SPM_PDU_SIZE))
+  if (v_Slot < SMS_ME_SLOTS && sms_me_WriteSlot(v_Slot, q.a_StatusAndMessagePdu, SPM_PDU_SIZE) == SMS_ME_OK)
     c.v_MsgId = static_cast<u8>(v_Slot + 1);
   Answer(pp_In, APPI_SMS_MESAVE_MSG_CNF, &c, sizeof c);
 }
@@ -455,7 +277,8 @@ void DeleteReq(const void* pp_In) {
   t_spm_AppiMeDeleteReq q;
   std::memcpy(&q, DspExecCmgdReq + SMS_ME_COPY_HEADER, sizeof q);
   t_spm_AppiMeDeleteCnf c{q.v_MsgId, 0};
-  if (q.v_MsgId >= 1 && q.v_MsgId <= SMS_ME_SLOTS && sms_me_ClearSlot(static_cast<u8>(q.v_MsgId - 1))) c.v_Deleted = 1;
+  if (q.v_MsgId >= 1 && q.v_MsgId <= SMS_ME_SLOTS && sms_me_ClearSlot(static_cast<u16>(q.v_MsgId - 1)) == SMS_ME_OK)
+    c.v_Deleted = 1;
   Answer(pp_In, APPI_SMS_MEDELETE_MSG_CNF, &c, sizeof c);
   if (c.v_Deleted != 0) upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MEROOM_IND, nullptr, 0);
 }
@@ -522,42 +345,24 @@ void Received(const void* pp_In) {
   }
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
   t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
-  // A status report the card had no room for is kept here too.
-  if (d.v_MessageStatus == SPM_STATUS_SR_TO_BE_READ) {
-    u8 s[SMS_ME_SLOT_SIZE];
-    const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
-    if (v_Slot >= SMS_ME_SLOTS) {
-      a.v_NotKept = SPM_ME_NOT_KEPT_FULL;
-    } else if (ReportToSlot(d, s) && ReadFile()) {
-      std::memcpy(Slot(static_cast<u8>(v_Slot)), s, sizeof s);
-      if (WriteFile()) {
-        ga_sms_MeStatus[v_Slot] = s[k_StatusAt];
-        a.v_MsgId = static_cast<u8>(v_Slot + 1);
-        a.v_NotKept = SPM_ME_KEPT;
-      }
-    }
-    upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
-    return;
-  }
   // A class-0 message is shown, not stored.
-  u8 r[SPM_PDU_SIZE];
-  if (d.v_MessageStatus == 3 && d.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class != 0 &&
-      spm2_36EncodeStoreRecord(d.v_MessageStatus, &d.s_ServCentAdd, &d.u_MsgTPDU, r) == SPM_OK) {
-    const u16 v_Slot = sms3_41SearchMeEmptyEntry(0);
-    if (v_Slot >= SMS_ME_SLOTS) {
-      a.v_NotKept = SPM_ME_NOT_KEPT_FULL;
-    } else if (sms_me_WriteSlot(static_cast<u8>(v_Slot), r, sizeof r)) {
+  const bool report = d.v_MessageStatus == SPM_STATUS_SR_TO_BE_READ;
+  if (report || (d.v_MessageStatus == kDeliverToRead && d.u_MsgTPDU.s_DeliverMessage.s_DCS.v_Class != 0)) {
+    u16 v_Slot = SMS_ME_NO_SLOT;
+    bool replaced = false;
+    const t_sms_MeResult r = sms3_50ReceiveNewMsg(d, &v_Slot, &replaced);
+    if (r == SMS_ME_FULL) a.v_NotKept = SPM_ME_NOT_KEPT_FULL;
+    if (r == SMS_ME_OK) {
       a.v_MsgId = static_cast<u8>(v_Slot + 1);
       a.v_NotKept = SPM_ME_KEPT;
-      InboxEntry(d, SMS_LOC_ME, v_Slot);
+      // A replaced message keeps its inbox entry.
+      if (!report && !replaced) InboxEntry(d, SMS_LOC_ME, v_Slot);
     }
   }
   upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
 }
 
 }  // namespace
-
-u16 sms2_55GetSmsDataFileSize() { return SMS_ME_FILE_SIZE; }
 
 u16 sms2_46GetNumOfToReadMsg() {
   u16 n = g_CardToRead;
@@ -566,43 +371,6 @@ u16 sms2_46GetNumOfToReadMsg() {
   return n;
 }
 void sms_me_SetCardToRead(u16 vp_Count) { g_CardToRead = vp_Count; }
-
-// A store whose file can be neither read nor written (the volume not mounted, the flash not
-// answering) stays unloaded: the SMS supervisor then refuses what it would hand to the store
-// (RP-ERROR, the network sends it again later) instead of acknowledging a message kept nowhere.
-void sms1_3MeInit() {
-  gv_SmsMeLoaded = false;
-  std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
-  // A file that cannot be opened is written anew (an empty store) and must then read back.
-  if (!ReadFile() && !(WriteFile() && ReadFile())) return;
-  for (u8 i = 0; i < SMS_ME_SLOTS; ++i) ga_sms_MeStatus[i] = Valid(Slot(i)) ? Slot(i)[k_StatusAt] : 0;
-  gv_SmsMeLoaded = true;
-}
-
-bool sms_me_WriteSlot(u8 vp_Slot, const u8* pp_Record, u16 vp_Len) {
-  u8 s[SMS_ME_SLOT_SIZE];
-  // A file that cannot be read is not written over (its other messages would be lost).
-  if (vp_Slot >= SMS_ME_SLOTS || !ToSlot(pp_Record, vp_Len, s) || !ReadFile()) return false;
-  std::memcpy(Slot(vp_Slot), s, sizeof s);
-  if (!WriteFile()) return false;
-  ga_sms_MeStatus[vp_Slot] = s[k_StatusAt];
-  return true;
-}
-
-bool sms_me_ReadSlot(u8 vp_Slot, u8* pp_Record) {
-  std::memset(pp_Record, 0xFF, SPM_PDU_SIZE);
-  if (vp_Slot >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Slot] == 0) return false;
-  ReadFile();
-  return FromSlot(Slot(vp_Slot), pp_Record);
-}
-
-bool sms_me_ClearSlot(u8 vp_Slot) {
-  if (vp_Slot >= SMS_ME_SLOTS || ga_sms_MeStatus[vp_Slot] == 0 || !ReadFile()) return false;
-  std::memset(Slot(vp_Slot), 0xFF, SMS_ME_SLOT_SIZE);
-  if (!WriteFile()) return false;
-  ga_sms_MeStatus[vp_Slot] = 0;
-  return true;
-}
 
 void sms3_BuildBoxLists() {
   sms3_ClearBoxes();
@@ -644,18 +412,6 @@ bool sms3_MessageText(u8 vp_Location, u16 vp_Position, char* pp_Text, u16 vp_Siz
   return true;
 }
 
-bool sms3_32ChangeStatusMe(u8 vp_Slot) {
-  if (vp_Slot >= SMS_ME_SLOTS) return false;
-  const u8 st = ga_sms_MeStatus[vp_Slot];
-  if ((st != SPM_STATUS_TO_BE_READ && st != SPM_STATUS_SR_TO_BE_READ) || !ReadFile() || !Valid(Slot(vp_Slot)))
-    return false;
-  const u8 read = st == SPM_STATUS_TO_BE_READ ? SPM_STATUS_READ : SPM_STATUS_SR_READ;
-  Slot(vp_Slot)[k_StatusAt] = read;
-  if (!WriteFile()) return false;
-  ga_sms_MeStatus[vp_Slot] = read;
-  return true;
-}
-
 bool sms1_18SetNewMsgToStatusRead(u8 vp_Record, u16 vp_MenuIndex) {
   if (vp_Record == 0 || vp_Record > SPM_MAX_RECORDS || gp_SimImage[vp_Record - 1] == nullptr ||
       gp_SimImage[vp_Record - 1]->v_Status != SPM_STATUS_TO_BE_READ)
@@ -679,8 +435,7 @@ const t_spm_MessagingApp k_MessagingForSpm = {sms3_67InitMenuTable, sms3_01SmsIn
 // The messaging module: at its start the store is not loaded (the image empty); it is loaded
 // when the SMS supervisor reports its lists (the file system is mounted by then).
 void sms0_0init() {
-  std::memset(ga_sms_MeStatus, 0, sizeof ga_sms_MeStatus);
-  gv_SmsMeLoaded = false;
+  sms_me_Reset();
   sms3_SetSimEntryHook(SimEntry);
   spm9_SetMessagingApp(&k_MessagingForSpm);
 }

@@ -149,6 +149,12 @@ TEST(AtSms, HandsetStoreCounts) {
   power_rig::record_process(PROCESS_MMI);
   pc.rig.settle();
   pc.rig.clear();
+  // Until the store has loaded its file the PC is told it is not ready, and nothing is asked of it.
+  gv_SmsMeLoaded = false;
+  EXPECT_EQ(pc.line("AT+CPMS=\"ME\",\"me\""), "AT+CPMS=\"ME\",\"me\"\r\r\n+CMS ERROR: 314\r\n");
+  EXPECT_EQ(pc.rig.last_to(PROCESS_MMI, 0x7558), nullptr);
+  gv_SmsMeLoaded = true;  // the store the test plays has loaded its file
+  g_pc.clear();
   auto answer = [&](std::uint8_t asked, std::uint8_t status, std::uint8_t count) {
     const power_rig::Received* r = pc.rig.last_to(PROCESS_MMI, 0x7558);  // APPI_SMS_MESTATUS_MSG_LIST_REQ
     ASSERT_NE(r, nullptr);

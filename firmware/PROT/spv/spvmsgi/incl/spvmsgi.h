@@ -283,11 +283,11 @@ void spm1_SetReceivedStore(bool vp_Handset);
 u8 spm2_75SearchCorrespondingMsg(u8 vp_Mr);
 
 // ---- The handset's message store: its RAM image -------------------------------------------
-// Defined here, written by the store (the user interface's messaging module), read by the
+// Defined here, written by the store (the messaging application's, smsstore.h), read by the
 // supervisor and the AT handlers. One status octet per slot of the handset's message file (0: free; else 1, 3, 5, 7,
-// 25, 27), as the store's start-up load (sms1_3MeInit, in the user interface) and its writes leave them. Until the user
-// interface's messaging module starts, the store is empty and counts as loaded; that start clears the mark until the
-// store's load.
+// 25, 27), as the store's start-up load (sms1_3MeInit, the messaging application's) and its writes leave them. Until
+// the user interface's messaging module starts, the store is empty and counts as loaded; that start clears the mark
+// until the store's load.
 inline constexpr u8 SMS_ME_SLOTS = 100;
 extern u8 ga_sms_MeStatus[SMS_ME_SLOTS];
 extern bool gv_SmsMeLoaded;
