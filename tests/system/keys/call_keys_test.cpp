@@ -48,10 +48,10 @@ TEST(CallKeys, ANumberDialledAtIdleIsSetUpAndEndedByTheKeys) {
   std::filesystem::remove(pcap);
 }
 
-// The ringing screen: the caller in white in the 16-pixel font (rows 45-75) over the dark ground.
+// The call screen's caller lines in font 7 in their box (0, 74) 128 by 37: black and white as the
+// light skin shows them (grey ink on the skin's ground).
 std::set<std::string> Caller(const std::vector<std::uint16_t>& px) {
-  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
-  return LinesAt(font, kLetters, 45, 75, DSC_WHITE, px[60 * 128 + 2]);
+  return LinesAt(7, kLetters, 74, 110, DSC_GREY, px[80 * 128 + 2]);
 }
 
 TEST(CallKeys, TheRingingScreenShowsTheCallerAndEndMakesItMissed) {
