@@ -54,8 +54,7 @@ void cal_InitScreenState() {
   gv_PhoneNumber[0] = gv_CallByName[0] = '\0';
   ga_Call_ShiftName[0] = ga_Call_ShiftNumber[0] = ga_Call_SubName[0] = ga_Call_SubNumber[0] = '\0';
   ga_Call_SubShiftName[0] = ga_Call_SubShiftNumber[0] = ga_Call_SubShiftNumber_Temp[0] = '\0';
-  if (gp_CalOptionMenu != nullptr) RtkReleaseMemory(gp_CalOptionMenu);
-  gp_CalOptionMenu = nullptr;
+  gp_CalOptionMenu = nullptr;  // the kernel's pools start anew with the user interface
 }
 
 u32 cal_RedialTicks(u32 vp_Seconds) { return vp_Seconds * 1000000u / 4615u / 2u + 1u; }

@@ -190,7 +190,7 @@ void cal_RotateText(char* pp_Text) {
   const std::size_t len = std::strlen(pp_Text);
   const u16 n = CellBytes(pp_Text);
   if (n == 0 || n >= len) return;
-  char first[8];
+  char first[CAL_SUB_SIZE];
   if (n > sizeof first) return;
   std::memcpy(first, pp_Text, n);
   std::memmove(pp_Text, pp_Text + n, len - n);
