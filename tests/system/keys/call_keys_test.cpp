@@ -87,3 +87,29 @@ TEST(CallKeys, TheRingingScreenShowsTheCallerAndEndMakesItMissed) {
 }
 
 }  // namespace
+
+namespace {
+
+// An incoming call answered by SEND on today's screens: the handset's CONNECT, the network's
+// CONNECT ACKNOWLEDGE (3GPP TS 24.008 9.3.5, 9.3.6), and the active call's screen naming the caller
+// on its caller line.
+TEST(CallKeys, SendAnswersTheRingingCallAndTheActiveScreenShowsTheCaller) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark is not installed";
+  const auto net = Net("mt-answer", "mt-call at=20 from=5551234\nclear after=40\n");
+  const auto pcap = std::filesystem::path(testing::TempDir()) / ("mt-answer-" + std::to_string(::getpid()) + ".pcap");
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --gsmtap " + pcap.string() +
+                             " --for 30s --keys \"wait:24s UP SEND\"",
+                         &px, &run));
+  EXPECT_NE(run.all.find("s connected"), std::string::npos) << run.all;
+  const std::vector<std::string> cc =
+      tshark::fields(pcap.string(), "gsm_a.dtap.msg_cc_type == 0x07 || gsm_a.dtap.msg_cc_type == 0x0f",
+                     "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type");
+  EXPECT_EQ(cc, (std::vector<std::string>{"1\t0x07", "0\t0x0f"})) << run.all;
+  EXPECT_TRUE(Caller(px).count("5551234")) << ::testing::PrintToString(Caller(px));
+  std::filesystem::remove(net);
+  std::filesystem::remove(pcap);
+}
+
+}  // namespace

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "basictypes.h"
-#include "lk1appdata.h"
 #include "lk1mcc.h"
 
 // Requests (cal0_1bs): cases 0 to 8 index ga_cal_cnf_err_tab; 9 to 12 are sent without a wait.

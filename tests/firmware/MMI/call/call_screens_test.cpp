@@ -16,6 +16,7 @@
 #include "dsc0low.h"
 #include "glyph_boxes.h"
 #include "hfd2pro.h"
+#include "lk1appdata.h"
 #include "lk1look.h"
 #include "lk3ebuf.h"
 #include "lk7draw.h"
