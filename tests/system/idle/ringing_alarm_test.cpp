@@ -391,11 +391,12 @@ TEST(RingingAlarm, AnIncomingCallInterruptsTheAlarmWhichReturnsAfterIt) {
     EXPECT_EQ(LookState(), MCC_GETKEY_ACCEPT_REJECT_S);
     EXPECT_EQ(soft_keys(), "AcceptReject");
     EXPECT_FALSE(alarm_shown());
-    // The caller's number, white on the cleared screen in rows 45 to 75.
-    int caller = 0;
-    for (int y = 45; y < 75; ++y)
-      for (int x = 0; x < 128; ++x) caller += vScreenMem[0][y * 128 + x] == DSC_WHITE;
-    EXPECT_GT(caller, 0);
+    // The caller's number alone on the call screen's caller lines (font 7 at y 85; black on white as
+    // the light skin shows them: grey on its ground).
+    std::string caller;
+    for (const auto& g : look_rig::FindGlyphsInColours(7, u"0123456789", {85}, DSC_GREY, vScreenMem[0][80 * 128 + 2]))
+      caller += static_cast<char>(g.code);
+    EXPECT_EQ(caller, "5551234");
     const std::size_t rang = rig.log_end();
     rig.run_for(board::from_s(2));
     EXPECT_EQ(rig.melodies(rang), std::vector<int>{}) << "the alarm's melody stays off while the call rings";

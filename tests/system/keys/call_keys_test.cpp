@@ -48,10 +48,10 @@ TEST(CallKeys, ANumberDialledAtIdleIsSetUpAndEndedByTheKeys) {
   std::filesystem::remove(pcap);
 }
 
-// The ringing screen: the caller in white in the 16-pixel font (rows 45-75) over the dark ground.
+// The call screen's caller lines in font 7 in their box (0, 74) 128 by 37: black and white as the
+// light skin shows them (grey ink on the skin's ground).
 std::set<std::string> Caller(const std::vector<std::uint16_t>& px) {
-  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
-  return LinesAt(font, kLetters, 45, 75, DSC_WHITE, px[60 * 128 + 2]);
+  return LinesAt(7, kLetters, 74, 110, DSC_GREY, px[80 * 128 + 2]);
 }
 
 TEST(CallKeys, TheRingingScreenShowsTheCallerAndEndMakesItMissed) {
@@ -84,6 +84,32 @@ TEST(CallKeys, TheRingingScreenShowsTheCallerAndEndMakesItMissed) {
     std::filesystem::remove(net);
     std::filesystem::remove(pcap);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An incoming call answered by SEND on today's screens: the handset's CONNECT, the network's
+// CONNECT ACKNOWLEDGE (3GPP TS 24.008 9.3.5, 9.3.6), and the active call's screen naming the caller
+// on its caller line.
+TEST(CallKeys, SendAnswersTheRingingCallAndTheActiveScreenShowsTheCaller) {
+  if (!tshark::present()) GTEST_SKIP() << "tshark is not installed";
+  const auto net = Net("mt-answer", "mt-call at=20 from=5551234\nclear after=40\n");
+  const auto pcap = std::filesystem::path(testing::TempDir()) / ("mt-answer-" + std::to_string(::getpid()) + ".pcap");
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --gsmtap " + pcap.string() +
+                             " --for 30s --keys \"wait:24s UP SEND\"",
+                         &px, &run));
+  EXPECT_NE(run.all.find("s connected"), std::string::npos) << run.all;
+  const std::vector<std::string> cc =
+      tshark::fields(pcap.string(), "gsm_a.dtap.msg_cc_type == 0x07 || gsm_a.dtap.msg_cc_type == 0x0f",
+                     "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type");
+  EXPECT_EQ(cc, (std::vector<std::string>{"1\t0x07", "0\t0x0f"})) << run.all;
+  EXPECT_TRUE(Caller(px).count("5551234")) << ::testing::PrintToString(Caller(px));
+  std::filesystem::remove(net);
+  std::filesystem::remove(pcap);
 }
 
 }  // namespace

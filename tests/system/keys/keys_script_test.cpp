@@ -1089,9 +1089,10 @@ TEST(KeyScript, AnIncomingCallShowsItsCallerAndIsAnsweredOrRejectedByKeys) {
   ASSERT_TRUE(Screenshot(args + "--for 27s", &px, &run));
   EXPECT_NE(run.all.find("s incoming, call id 1"), std::string::npos) << run.all;
   EXPECT_NE(run.all.find("s ringing"), std::string::npos) << run.all;
-  const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
-  EXPECT_TRUE(LinesAt(font, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]).count("5551234"))
-      << ::testing::PrintToString(LinesAt(font, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]));
+  // The caller's number alone on the caller lines (font 7, black on white as the light skin shows
+  // them: grey on its ground).
+  EXPECT_TRUE(LinesAt(7, u"0123456789", 74, 110, DSC_GREY, px[80 * 128 + 2]).count("5551234"))
+      << ::testing::PrintToString(LinesAt(7, u"0123456789", 74, 110, DSC_GREY, px[80 * 128 + 2]));
   const std::set<std::string> ringing = bar_keys(px);
   EXPECT_TRUE(HasKey(ringing, "Accept") && HasKey(ringing, "Reject")) << ::testing::PrintToString(ringing);
 
@@ -1222,7 +1223,6 @@ TEST(KeyScript, AnIncomingCallDuringTheRingingAlarmShowsTheCallThenTheAlarmRetur
   std::ofstream(net) << "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\n"
                         "rand 00112233445566778899aabbccddeeff\ntmsi 0badcafe\nmt-call at=64 from=5551234\n";
   const std::string args = "--net " + net.string() + " --register --pin 1234 --alarm 00:01 ";
-  const u8 big = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
   constexpr std::uint16_t kTitleBand = 0xCE79;  // the light skin's title band
   // Both inks of the soft-key bar's texts, on its own colour.
   auto bar_keys = [](const std::vector<std::uint16_t>& px) {
@@ -1257,12 +1257,12 @@ TEST(KeyScript, AnIncomingCallDuringTheRingingAlarmShowsTheCallThenTheAlarmRetur
   const std::set<std::string> alarm_keys = bar_keys(px);
   EXPECT_TRUE(HasKey(alarm_keys, "Confirm") && HasKey(alarm_keys, "Snooze")) << ::testing::PrintToString(alarm_keys);
 
-  // The call (paged at 64 s) rings over the alarm: the caller's number white in rows 45 to 75.
+  // The call (paged at 64 s) rings over the alarm: the caller's number black on its line's white box.
   ASSERT_TRUE(Screenshot(args + "--for 70s", &px, &run));
   EXPECT_NE(run.all.find("s incoming, call id 1"), std::string::npos) << run.all;
   EXPECT_NE(run.all.find("s ringing"), std::string::npos) << run.all;
-  EXPECT_TRUE(LinesAt(big, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]).count("5551234"))
-      << ::testing::PrintToString(LinesAt(big, u"0123456789", 45, 75, DSC_WHITE, px[60 * 128 + 2]));
+  EXPECT_TRUE(LinesAt(7, u"0123456789", 74, 110, DSC_GREY, px[80 * 128 + 2]).count("5551234"))
+      << ::testing::PrintToString(LinesAt(7, u"0123456789", 74, 110, DSC_GREY, px[80 * 128 + 2]));
   const std::set<std::string> ringing = bar_keys(px);
   EXPECT_TRUE(HasKey(ringing, "Accept") && HasKey(ringing, "Reject")) << ::testing::PrintToString(ringing);
   EXPECT_FALSE(title().count("Morningcall"));

@@ -35,27 +35,240 @@ enum : u16 {
   IP_CAL_DISCONNECT = 16,
   IP_CAL_ANSWER = 17,
 };
-// Conditions (cal0_4if): the offer is to be refused; the last check's answer is a3; the dial
-// string (edit-buffer position 1) prepared in record 0 is a number (1) or not (0); the operated
-// call is in state a3; a speech call is in state a3.
-inline constexpr u16 IF_CAL_SETUP_RJT = 3, IF_CAL_IS_EMERGENCY = 4, IF_CAL_OPER_CALL_ID = 19,
-                     IF_CAL_SPEECHCALL_EXISTS = 61;
-// Condition of today's call screens: the speech call last offered is not the only speech call (1).
-inline constexpr u16 IF_CAL_OTHER_CALL_EXISTS = 253;
-// Condition of today's call screens: the last dial string checked (cal4_8MoCheckSetup) gave a
-// number to call (1) or not (0).
+// Conditions (cal0_4if), true or false; unless stated otherwise a condition X == a3 compares
+// with the instruction's a3. IF_CAL_MO_SETUP_VALID (6) is named by the engine (lk1appdata.h).
+enum : u16 {
+  IF_CAL_CALLX_STATE = 0,
+  IF_CAL_CALL_PRESENT = 1,
+  IF_CAL_WAITING = 2,
+  IF_CAL_SETUP_RJT = 3,
+  IF_CAL_IS_EMERGENCY = 4,
+  IF_CAL_EMERG_CALL = 5,
+  IF_CAL_DTMF_STORED = 7,
+  IF_CAL_MUTED = 8,
+  IF_CAL_PARSE = 9,
+  IF_CAL_EXISTS = 10,
+  IF_CAL_SET_CALL_PRESENT = 11,
+  IF_CAL_WAIT_ONLY_EXISTS = 12,
+  IF_CAL_NOTIFICATION_DISPLAY = 13,
+  IF_CAL_NOTIFICATION_USER_DISPLAY = 14,
+  IF_CAL_NO_OF_COMPS_IN_MPTY = 15,
+  IF_CAL_AUDIO_PATH_STATUS = 16,
+  IF_CAL_DISC_TONE = 17,
+  IF_CAL_DISC_REQ_WAIT = 18,
+  IF_CAL_OPER_CALL_ID = 19,
+  IF_CAL_LAST_MSG_CALL_ID = 20,
+  IF_CAL_MPTY_OP_CNF = 21,
+  IF_CAL_PRESENT_DTMF = 22,
+  IF_CAL_PHONE_NUM = 23,
+  IF_CAL_MENU_NAVIGATION = 24,
+  IF_CAL_INITIATED_BY = 25,
+  IF_CAL_STK_CALL_ALLOWED = 26,
+  IF_CAL_STK_MODIFIED = 27,
+  IF_CAL_MO_CONNECT_RX = 28,
+  IF_CAL_LED_STATE = 29,
+  IF_CAL_NEW_MPTY_BUILT = 30,
+  IF_CAL_WAP_STATE = 31,
+  IF_CAL_WAP_CSD_BEARER_CHECK = 32,
+  IF_CAL_WAP_GPRS_BEARER_CHECK = 33,
+  IF_CSD_WAP_IS_PROCEEDING = 34,
+  IF_CAL_MISSED = 35,
+  IF_CAL_DISC_DISPLAY = 36,
+  IF_CAL_MPTY_DISC_NOT_COMPLETE = 37,
+  IF_CAL_DTMF = 38,
+  IF_CAL_END_CALLS_FLAG = 39,
+  IF_CAL_MO_TRANSFER_ALLOWED = 40,
+  IF_CAL_STK_BEARER_LIST_VALID = 41,
+  IF_CAL_LAST_INITIATED_BY = 42,
+  IF_CAL_ORGAN = 43,
+  IF_CAL_TYPE = 44,
+  IF_CAL_MENU_FUNCTION = 45,
+  IF_CAL_CHECK_3RDCALL = 46,
+  IF_CAL_NUM_IN_PB = 47,
+  IF_CAL_NUM_SHIFT_NEEDED = 48,
+  IF_CALL_NO_ACTIVE_CALL = 49,
+  IF_CAL_CHECK_AUTOREDIAL = 50,
+  IF_CAL_CHECK_BLACKLIST_IN_AUTOREDIAL = 51,
+  IF_CAL_REACH_MAX_REDIALATTEPT = 52,
+  IF_CHECK_QUIET_MODE = 53,
+  IF_CAL_SEARCH_PB_NEEDED = 54,
+  IF_CHECK_NETWORK_ATTACH = 55,
+  IF_CAL_DISCONNECTING_CALL = 56,
+  IF_CAL_CHECK_DISP_REPORT = 57,
+  IF_CAL_DTMF_STRING = 58,
+  IF_CAL_CHECK_SWITCH_OFF = 59,
+  IF_LAST_CAL_TYPE = 60,
+  IF_CAL_SPEECHCALL_EXISTS = 61,
+  IF_CAL_RETRY_NEED = 62,
+  IF_CAL_CSP_HOLD_ALLOWED = 63,
+  IF_CAL_CHECK_INCALL_FLAG = 64,
+  IF_CAL_DISP_HOOK_ICON_ONLY_IN_SERTVICE = 65,
+  IF_CAL_APPI_ID = 66,
+  IF_CAL_LAST_APPI_ID = 67,
+  IF_CAL_FIND_APP_ID = 68,
+  IF_CAL_NO_PHONE_NUMBER = 69,
+  IF_CAL_DTMF_SENDING = 70,
+  IF_CAL_DTMF_SENT = 71,
+  IF_CAL_PHONEBOOK_INIT = 72,
+  IF_CALLING_DTMF = 73,
+  IF_CALL_TEXT_SHIFT = 74,
+  IF_CALL_TEXT_SHIFT_DISP_FLAG = 75,
+  IF_CAL_LDSPK_ON = 76,
+  IF_CAL_LDSPK_OFF = 77,
+  IF_CAL_SOUND_MATE_STATE = 78,
+  IF_CAL_LDSPK_SOFTKEY = 79,
+  IF_CAL_VOICECLARITY_ON = 80,
+  IF_CAL_SLIDE_DOWN = 81,
+  IF_CAL_LDSPK_CHECK = 82,
+  IF_CAL_DURING_CALL = 83,
+  IF_CAL_PHONEBOOK_FROM_MENU_NEW_CALL = 84,
+  IF_CAL_FOLDER_CLOSED = 85,
+  IF_CAL_FOLDER_CLOSED_AND_EP = 86,
+  IF_CAL_WITH_EARPHONE = 87,
+  IF_CAL_LCD_OFF_STATE = 88,
+  IF_CAL_AUTO_ANSWER_FOR_SOS_MSG = 89,
+  IF_CAL_STOP_RINGTONE = 90,
+  IF_CAL_WHISPER = 91,
+  IF_CAL_WHISPERED_IN_CALL = 92,
+  IF_CAL_SOS_ENTRY_BY_SOFTKEY = 93,
+  IF_CAL_RINBACK_TONE_CHECK = 94,
+};
+inline constexpr u16 LK_CAL_CONDITIONS = 95;
+// Condition of the other applications' stand-in dialling chains: the last dial string checked
+// (cal4_8MoCheckSetup) gave a number to call (1) or not (0).
 inline constexpr u16 IF_CAL_MO_READY = 254;
-// Condition of today's call screens: a speech call exists (1) or none (0).
-inline constexpr u16 IF_CAL_CALLS_PRESENT = 255;
-// Tasks (cal0_5task): the caller's line of the call in state a3 (the edit buffer's text, drawn);
-// a record cleared (a3 0: a4 0 the operated call, a4 1 the call of the last message; a3 1 the
-// first call in state a4); a missed call counted for the idle screen.
-inline constexpr u16 TASK_CAL_SET_CALL_DISPLAY = 1, TASK_CAL_INIT_CALL_ENTRY = 19, TASK_CAL_MISSED_CALL = 95;
-// Tasks of today's call screens: the text "Check number" into the edit buffer; the emergency
-// number ga_EmergencyNumber prepared in record 0 and written to edit-buffer position 1; the
-// operated call made the first speech call other than the one last named (after a second call
-// was offered).
-inline constexpr u16 TASK_CAL_CHECK_NUMBER_TEXT = 250, TASK_CAL_EMERGENCY_NUMBER = 251, TASK_CAL_OPER_FIRST_CALL = 252;
+
+// Tasks (cal0_5task); cases 20, 37, 56 and 79 do nothing.
+enum : u16 {
+  TASK_CAL_PARSE = 0,
+  TASK_CAL_SET_CALL_DISPLAY = 1,
+  TASK_CAL_SET_CALL_DISPLAY_LONG_CUT = 2,
+  TASK_CAL_SET_WAIT_TO_INCOMING = 3,
+  TASK_CAL_SET_CALL_PRESENT = 4,
+  TASK_CAL_SET_CALL_ID = 5,
+  TASK_CAL_SET_MUTE = 6,
+  TASK_CAL_SET_NOTIFICATION_DISPLAY = 7,
+  TASK_CAL_MPTY_MEMBER_TO_EBUF = 8,
+  TASK_CAL_SET_COMP_CAL_IN_MPTY = 9,
+  TASK_CAL_SET_MPTY_CALL_ID = 10,
+  TASK_CAL_SET_AOCCALLID = 11,
+  TASK_CAL_SET_COST_CALL = 12,
+  TASK_CAL_SET_AUDIO_PATH_STATUS = 13,
+  TASK_CAL_WRITE_NOTIF_TO_EBUF = 14,
+  TASK_CAL_DISC_REQ_STATE = 15,
+  TASK_CAL_SET_NUM_FOR_SEARCH_PHONEBOOK = 16,
+  TASK_CAL_SET_NAME_FROM_PHONEBOOK = 17,
+  TASK_CAL_SET_MENU_NAVIGATION = 18,
+  TASK_CAL_INIT_CALL_ENTRY = 19,
+  TASK_CAL_SET_MO_CONNECT_RX = 21,
+  TASK_CAL_SET_LED_STATE = 22,
+  TASK_CAL_SET_DATA = 23,
+  TASK_CAL_SET_ISDN = 24,
+  TASK_CAL_SET_WAP_STATE = 25,
+  TASK_CAL_SET_MPTY_DISC_COUNTER = 26,
+  TASK_CAL_SHOW_DISC_RESULT = 27,
+  TASK_CAL_SET_DTMF = 28,
+  TASK_CAL_SET_END_ALL_CALLS = 29,
+  TASK_CAL_CLEAR = 30,
+  TASK_CAL_GET_AT_CLI = 31,
+  TASK_CAL_DISP_AT_CLI = 32,
+  TASK_CAL_SET_CALL_LED_STATE = 33,
+  TASK_CAL_SET_WAITSTATE_FLAG = 34,
+  TASK_CAL_SET_NETWORK_ATTACH = 35,
+  TASK_CAL_GET_MPTYINFO_MENU = 36,
+  TASK_CAL_OPTION_DYNMENU = 38,
+  TASK_CAL_DYNMENU_FUNCTION = 39,
+  TASK_CAL_SET_CHECK_3RDCALL = 40,
+  TASK_CAL_WAKE_LCD = 41,
+  TASK_CAL_SET_NAME = 42,
+  TASK_CAL_SET_NUMBER = 43,
+  TASK_CAL_BACKUP_BUFFER = 44,
+  TASK_CAL_SET_TEXT_SHIFT_CALL_STATE = 45,
+  TASK_CAL_SHIFT_TEXT = 46,
+  TASK_CAL_STOP_TEXT_SHIFT = 47,
+  TASK_CAL_STOP_NO_NEED_TIMER = 48,
+  TASK_CAL_SET_TEXT_SHIFT_STARTED = 49,
+  TASK_CAL_SET_DISCONNECTING_CALL = 50,
+  TASK_CAL_START_REDIAL_TIMER = 51,
+  TASK_CAL_STOP_REDIAL_TIMER = 52,
+  TASK_CAL_COMPARE_LND_AND_BLACKLIST = 53,
+  TASK_CAL_ADD_BLACK_LIST = 54,
+  TASK_CAL_RESET_REDIALMODE = 55,
+  TASK_CAL_SET_CHECK_EMERG_NUM = 57,
+  TASK_CAL_COPY_ALPHAID2 = 58,
+  TASK_CAL_SET_CHECK_DISP_REPORT = 59,
+  TASK_CAL_CHECK_DTMF_STRING = 60,
+  TASK_CAL_PLAY_DTMF_TONE = 61,
+  TASK_CAL_CHECK_LCD_OFF_MODE = 62,
+  TASK_CAL_SET_CSD_WAP_PROCEED = 63,
+  TASK_CAL_DISP_RETRY_REPORT = 64,
+  TASK_CAL_SET_RETRY = 65,
+  TASK_CALL_GET_ALS_LINE_INFO = 66,
+  TASK_CAL_SHIFT_DISP_FLAG = 67,
+  TASK_CAL_HANDLE_BACKLIGHT_INCALL = 68,
+  TASK_CAL_STOP_VIBRATION = 69,
+  TASK_CAL_STOP_SHIFT_AND_ANIMATION = 70,
+  TASK_CALL_DISPLAY_CLI = 71,
+  TASK_CAL_SET_AT_SOS_CALL = 72,
+  TASK_CAL_SET_MENU_TYPE = 73,
+  TASK_CAL_SEND_DTMF_START = 74,
+  TASK_CAL_SHIFT_DTMF = 75,
+  TASK_CAL_SET_SEND_DTMF = 76,
+  TASK_CAL_DTMF_PB_NUMBER = 77,
+  TASK_CAL_SET_DTMF_PB = 78,
+  TASK_CAL_CLEAR_DTMF = 80,
+  TASK_CAL_SET_LDSPK = 81,
+  TASK_CAL_SET_VOICECLARITY = 82,
+  TASK_CAL_SET_LDSPK2 = 83,
+  TASK_CAL_SET_LDSPK_AFTER_CONNECT = 84,
+  TASK_CAL_SET_CHECK_OPT = 85,
+  TASK_CAL_SS_EDITOR_BUFF = 86,
+  TASK_CAL_SET_PHONEBOOK_ROUTE = 87,
+  TASK_CAL_SET_STOP_RINGTONE = 88,
+  TASK_CAL_SET_WHISPER = 89,
+  TASK_CAL_SET_WHISPER_ICON = 90,
+  TASK_CAL_MUTE_ICON = 91,
+  TASK_CAL_SET_SOS_ENTRY_BY_SOFTKEY = 92,
+};
+inline constexpr u16 LK_CAL_TASKS = 93;
+// Tasks of the stand-in chains of the applications not yet built: a missed call counted for the
+// idle screen (the phonebook's missed-call list); the emergency number ga_EmergencyNumber of the
+// key lock and the code screens prepared in record 0 and written to edit-buffer position 1.
+inline constexpr u16 TASK_CAL_MISSED_CALL = 95, TASK_CAL_EMERGENCY_NUMBER = 251;
+
+// Text labels of the call application (the engine's text table).
+inline constexpr u16 CAL_LABEL_CHECK_NUMBER = 3240, CAL_LABEL_MULTIPARTY = 3241, CAL_LABEL_MUTE = 3242,
+                     CAL_LABEL_UNMUTE = 3243, CAL_LABEL_MUTE_KEYS = 3244, CAL_LABEL_SEND_KEYS = 3245,
+                     CAL_LABEL_WHISPER_ON = 3246, CAL_LABEL_WHISPER_OFF = 3247, CAL_LABEL_SEND_DTMF = 3248,
+                     CAL_LABEL_CALL_ENDED = 3249, CAL_LABEL_CALL_FAILED = 3250;
+// The option menus' first labels: an active call (code 0, eight items), an active, a held and a
+// waiting call (code 5, two items).
+inline constexpr u16 CAL_LABEL_MENU_ACTIVE = 3251, CAL_LABEL_MENU_ACTIVE_HELD_WAIT = 3259;
+
+// The in-call option menu's functions (the bytes of callMenuTable).
+enum : u8 {
+  CAL_NONE_MENU = 0,
+  CAL_MUTE_MENU = 1,
+  CAL_PHONEBOOK_MENU = 2,
+  CAL_MUTEKEYS_MENU = 3,
+  CAL_SENDDTMF_MENU = 4,
+  CAL_MESSAGE_MENU = 5,
+  CAL_JOIN_MENU = 6,
+  CAL_SIMAT_MENU = 7,
+  CAL_TRANSFER_MENU = 8,
+  CAL_SPLITE_MENU = 9,
+  CAL_REMOVE_MENU = 10,
+  CAL_END_ACTIVE_MENU = 11,
+  CAL_END_HELD_MENU = 12,
+  CAL_END_MPTY_MENU = 13,
+  CAL_VOICECLARITY_MENU = 14,
+  CAL_HOLD_MENU = 15,
+  CAL_SWAP_MENU = 16,
+  CAL_NEW_CALL_MENU = 17,
+  CAL_WHISPER_MENU = 18,
+};
+inline constexpr u8 CAL_MENU_ROWS = 15, CAL_MENU_ITEMS = 18;
+extern const u8 callMenuTable[CAL_MENU_ROWS][CAL_MENU_ITEMS];
 
 void cal0_0init();
 bool cal0_1bs(const t_mcc* pp_Mcc);

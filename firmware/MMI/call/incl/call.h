@@ -230,6 +230,82 @@ typedef struct st_DtmfList {
 } t_DtmfList;
 extern const t_DtmfList gt_DtmfList[];
 
+// ---- State of the conditions and tasks (the call screens' scripts set and test it) ----------
+// The in-call string's code (cal4_13ParseInCallSS), a release asked for a waiting or ringing call,
+// the menu navigation mark, a connection seen, the browser's call state, the multiparty members
+// still to release, the option chosen from the in-call menu, a third call being set up.
+extern u8 gv_CalParseVal, gv_DisconnectReqWaitCall, gv_MenuNavigation, gv_MoConnectRx, gv_WapState, gv_MptyDiscCounter,
+    gv_callMenuFunction, gv_check_3rdcall;
+// Automatic redial: the last dialled number is black-listed; the next black-list entry (0 to 7).
+extern u8 gv_IsinBlackList, gv_IndexInRedialBlackList;
+// The call whose lines scroll (its state) and whether their timer runs.
+extern u8 gv_Call_TextShiftCallState, gv_CallTextShiftTimerStarted;
+extern u8 gv_call_disconnecting_call, gv_Check_DispReport, gv_DtmfSting, gv_CallDtmfPb;
+// The loudspeaker after the connection (0 off, 1 on, 2 as the audio path manager has it), the
+// phonebook opened from the menu's new call, whisper on, the emergency call chosen by a soft key,
+// the options mark, the browser's data call proceeding, an emergency call asked by the AT link.
+extern u8 gv_loudspk_on_after_connect, gv_call_phonebook_route, gv_Whisper, gv_SOSEntryBySoftkey, gv_CheckOpt,
+    gv_csd_wap_proceed_flag, AtSosCallId;
+// The DTMF string being sent: the next digit's index and its code (cal4_25GetDtmfString).
+extern u8 gv_CallDtmfIndex, gv_CallDtmfCode;
+// The connection indication carried the connected number; the call the call-cost display shows.
+extern u8 gv_ConnectedNumberRx, gv_AocCallId;
+// The lines of the call screens: the main name and number (scrolled), the sub-display's name and
+// number, their scrolled and line-marked copies, the name of a call set up from the AT link, the
+// end-of-call report, the edited in-call string kept, the number and name picked for DTMF.
+inline constexpr u16 CAL_SHIFT_SIZE = 44, CAL_SUB_SIZE = 48, CAL_AT_DISP_SIZE = 43, CAL_DSP_STR_SIZE = 677,
+                     CAL_SS_EDITOR_SIZE = 43, CAL_DTMF_PB_NUMBER_SIZE = 43, CAL_DTMF_PB_NAME_SIZE = 52;
+extern char ga_Call_ShiftName[CAL_SHIFT_SIZE], ga_Call_ShiftNumber[CAL_SHIFT_SIZE];
+extern char ga_Call_SubName[CAL_SUB_SIZE], ga_Call_SubNumber[CAL_SUB_SIZE], ga_Call_SubShiftName[CAL_SUB_SIZE],
+    ga_Call_SubShiftNumber[CAL_SUB_SIZE], ga_Call_SubShiftNumber_Temp[CAL_SUB_SIZE];
+extern char ga_call_disp_at[CAL_AT_DISP_SIZE];
+extern char DspStr[CAL_DSP_STR_SIZE];
+extern char ga_CallSSeditorBuff[CAL_SS_EDITOR_SIZE];
+extern char CallDtmfPhoneNum[CAL_DTMF_PB_NUMBER_SIZE], CallDtmfPbName[CAL_DTMF_PB_NAME_SIZE];
+// The exchange fields of the phonebook's look-ups for a call: the number searched, the name found.
+extern char gv_PhoneNumber[CAL_TEXT_SIZE + 1], gv_CallByName[CAL_TEXT_SIZE];
+
+// What the call module reads of its neighbours (the phonebook, the SIM toolkit, the browser), which
+// they register here: a pointer left null reads as cleared (no flag set, no text, no list).
+typedef struct st_cal_Neighbours {
+  // The phonebook's call-source marks (SIM, handset, speed dial, call log, call record, service
+  // number, mailbox), its not-initialised mark (the call module clears it when it reads it) and
+  // its last dialled number.
+  const u8 *p_PBCallSIM, *p_PBCallPHONE, *p_PBCallSPEED, *p_PBCallCL, *p_PBCallCR, *p_PBCallSDN, *p_VMSCall;
+  u8* p_PhoneBook_Not_Init;
+  const char* p_LastDialledNumber;
+  // The SIM toolkit's main-menu title (empty: none), its set-up-call alpha identifier and bearer list.
+  const char* p_StkMenuTitle;
+  const char* p_AlphaId2;
+  const t_upv_BcList* p_BcList;
+  // The browser's bearer (3 GPRS).
+  const u8* p_WapBearer;
+} t_cal_Neighbours;
+extern t_cal_Neighbours gs_cal_Neighbours;
+
+// ---- The call screens' texts ------------------------------------------------------------------
+// The label of the call in state vp_State (its caller name, else its number; "%d> %s" with a held
+// call beside the active one; "Multiparty") into the edit buffer; the operated call follows it.
+void cal0_6taskCalSetCallDisplay(u8 vp_State);
+// The same with a label wider than 120 pixels cut to what fits 128 pixels.
+void cal0_6taskCalSetCallDisplayLongCut(u8 vp_State);
+// A label cut, at a character, to what fits vp_Width pixels (font 7), into pp_Out (vp_Size bytes).
+void cal0_utilCallerNamelongCut(char* pp_Out, std::size_t vp_Size, const char* pp_Text, u16 vp_Width);
+// One scrolling step of the call screen's lines (bit 0 of vp_Flags: the rotated lines redrawn).
+void cal0_7TaskCalShiftText(u8 vp_Flags);
+// pp_Dst (vp_Size bytes) = pp_Text followed by the line marker of gv_AlsLine_info (nothing for an
+// empty text); the marker is never cut in two.
+void cal0_8utilDspwithAlsLineInfo(char* pp_Dst, std::size_t vp_Size, const char* pp_Text);
+// The width in pixels of a text in a font of the display driver.
+u16 cal_TextWidth(const char* pp_Text, u8 vp_Font);
+// Rotates a text by its first UTF-8 character (moved to the end).
+void cal_RotateText(char* pp_Text);
+// The text-shift period (kernel ticks) and the redial-mode timer's ticks for a time in seconds.
+inline constexpr u32 CAL_SHIFT_TICKS = 55;
+u32 cal_RedialTicks(u32 vp_Seconds);
+// The in-call option menu's list (kernel pool block), null before the first one.
+extern struct st_LookList* gp_CalOptionMenu;
+
 // ---- What the look and the other applications read -------------------------------------------
 // 1 while the call module sends a DTMF string, and its display mark.
 extern u8 gv_SendDtmfInCall;

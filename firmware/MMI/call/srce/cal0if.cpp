@@ -7,26 +7,11 @@
 #include "cal_priv.h"
 #include "call.h"
 #include "din3def.h"
-#include "kre1draw.h"
-#include "kre_text.h"
 #include "lk1appdata.h"
 #include "lk3ebuf.h"
 
 namespace {
 constexpr u8 kAnswerCnf = 1, kAnswerErr = 2;
-
-// The caller's line of the call screens: centred, 16-point, white on the cleared screen.
-constexpr u16 kScreenW = 128, kScreenH = 128, kCallerY = 50, kCallerH = 20, kFontSize16 = 3, kCallerColour = 0xFFFF;
-void DrawCaller(const char* pp_Text) {
-  t_Position_t area = {};
-  area.x = 0, area.y = kCallerY, area.w = kScreenW, area.h = kCallerH;
-  t_kdxTextStyle_t style = {};
-  style.fontsize = kFontSize16;
-  style.align = KDX_ALIGN_CENTRE;
-  const u16 len = static_cast<u16>(strnlen(pp_Text, CAL_TEXT_SIZE - 1));
-  kdx_DisplayString(&area, &style, reinterpret_cast<const u8*>(pp_Text), 0, len, kCallerColour, 0);
-  lk4_9LcdInvalidate(0, 0, static_cast<s16>(kScreenW), static_cast<s16>(kScreenH), 0, 0);
-}
 
 const char* EditLine() {
   lk3_1SetEditBufferPosition(LK3_FIRST);
@@ -103,6 +88,7 @@ void cal0_0init() {
   std::memset(ga_EmergencyNumber, 0, sizeof ga_EmergencyNumber);
   std::memset(ga_RedialBlackList, 0, sizeof ga_RedialBlackList);
   gs_DiscResultDisp = t_DiscResultDisp{};
+  cal_InitScreenState();
   cal_PublishMarks();
 }
 
@@ -266,85 +252,6 @@ void cal0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
       break;
     case IP_CAL_ANSWER:  // answered by another application
       cal1_6AnswerCnf();
-      break;
-    default:
-      break;
-  }
-  cal_PublishMarks();
-}
-
-bool cal0_4if(void*, const t_mcc* pp_Mcc) {
-  const u16 a3 = pp_Mcc->v_attrib3;
-  switch (pp_Mcc->v_attrib2) {
-    case IF_CAL_SETUP_RJT:
-      return cal4_9CheckSetupRjt();
-    case IF_CAL_IS_EMERGENCY:
-      return gv_CheckEmergNum == a3;
-    case IF_CAL_MO_SETUP_VALID: {
-      const char* s = gv_AutoRedialInProgress == 1 ? ga_PhonenumForRedial : EditLine();
-      return cal4_8MoCheckSetup(s != nullptr ? s : "") == a3;
-    }
-    case IF_CAL_OPER_CALL_ID:
-      return cal4_1IsValidCallId(gv_OperCallId) && gv_OperCallId != 0 &&
-             ga_CallTrack[gv_OperCallId].v_State != CALL_IDLE_STATE && ga_CallTrack[gv_OperCallId].v_State == a3;
-    case IF_CAL_SPEECHCALL_EXISTS:
-      return a3 != 0 && a3 < 256 && cal4_28IsSpeechCallInState(static_cast<u8>(a3));
-    case IF_CAL_CALLS_PRESENT:
-      return (cal4_4AreAnyCallsPresent() ? 1u : 0u) == a3;
-    case IF_CAL_MO_READY:
-      return cal_LastDialCheck() == a3;
-    case IF_CAL_OTHER_CALL_EXISTS: {
-      const u8 id = gs_LastMsg.v_CallIdLastMsg;
-      const bool offered = gs_LastMsg.v_MsgType == APPI_CALL_SETUP_IND && id != 0 && cal4_1IsValidCallId(id) &&
-                           ga_CallTrack[id].v_CallInfo == CALL_INFO_SPEECH &&
-                           ga_CallTrack[id].v_State != CALL_IDLE_STATE;
-      return (offered && cal4_29NbCallsPresent() > 1 ? 1u : 0u) == a3;
-    }
-    default:  // a condition code this table does not list answers false (the screen's chain goes on)
-      return false;
-  }
-}
-
-void cal0_5task(const t_mcc* pp_Mcc) {
-  const u16 a3 = pp_Mcc->v_attrib3, a4 = pp_Mcc->v_attrib4;
-  switch (pp_Mcc->v_attrib2) {
-    case TASK_CAL_SET_CALL_DISPLAY: {
-      if (a3 == 0 || a3 > CALL_MPTYONHOLD_STATE) break;
-      const u8 id = cal4_2GetCallId(static_cast<u8>(a3));
-      if (ga_CallTrack[id].v_State != a3) break;
-      cal_WriteText(cal_NameOrNumber(id));
-      DrawCaller(cal_NameOrNumber(id));
-      break;
-    }
-    case TASK_CAL_INIT_CALL_ENTRY: {
-      u8 id = CALL_NB_RECORDS;
-      if (a3 == 0)
-        id = a4 == 0 ? gv_OperCallId : gs_LastMsg.v_CallIdLastMsg;
-      else if (a3 == 1 && a4 <= CALL_MPTYONHOLD_STATE && cal4_3IsCallInState(static_cast<u8>(a4)))
-        id = cal4_2GetCallId(static_cast<u8>(a4));
-      if (id != CALL_ID_UNASSIGNED) cal4_0InitCallInfo(id);  // record 0 is the dial in progress
-      break;
-    }
-    case TASK_CAL_MISSED_CALL:
-      if (gv_MclCount != 0xFFFF) ++gv_MclCount;
-      break;
-    case TASK_CAL_CHECK_NUMBER_TEXT:
-      cal_WriteText("Check number");
-      break;
-    case TASK_CAL_EMERGENCY_NUMBER: {
-      char n[CAL_EMERGENCY_NUMBER_SIZE + 1] = {};
-      std::memcpy(n, ga_EmergencyNumber, CAL_EMERGENCY_NUMBER_SIZE);
-      cal4_8MoCheckSetup(n);
-      cal_WriteText(n);
-      break;
-    }
-    case TASK_CAL_OPER_FIRST_CALL:
-      for (u8 id = 1; id < CALL_NB_RECORDS; ++id)
-        if (id != gs_LastMsg.v_CallIdLastMsg && ga_CallTrack[id].v_CallInfo == CALL_INFO_SPEECH &&
-            ga_CallTrack[id].v_State != CALL_IDLE_STATE) {
-          gv_OperCallId = id;
-          break;
-        }
       break;
     default:
       break;

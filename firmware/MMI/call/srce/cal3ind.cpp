@@ -183,11 +183,13 @@ void cal3_4MoConnectInd(const t_MsgHeader* pp_Msg) {
   cal4_5SetCallEntryState(id, CALL_ACTIVE_STATE);
   char number[CAL_TEXT_SIZE];
   cal_CopyField(number, ind.s_ConnectedNumber.s_PhoneNumber.a_PhoneNumber);
+  gv_ConnectedNumberRx = 0;
   if (Withheld(ind.s_ConnectedNumber.v_PresentationIndicator)) {
     cal_CopyText(c.a_PhoneNumber, CAL_UNKNOWN);
     c.a_CallerName[0] = '\0';
   } else if (number[0] != '\0') {
     cal_CopyText(c.a_PhoneNumber, number);
+    gv_ConnectedNumberRx = 1;
   }
   ShowNumber(id);
   cal4_20StoreRxMsgInfo(APPI_CALL_MO_CONNECT_IND, id);

@@ -56,3 +56,11 @@ void cal_RecordMissedCall(u8 vp_Id);
 u8 cal_ActiveLine();
 // The result of the last dial-string check (cal4_8MoCheckSetup).
 u8 cal_LastDialCheck();
+// The call screens' lines and menu (cal0text.cpp): the call whose lines scroll, the lines filled
+// from it, the caller lines drawn, the in-call option menu built.
+u8 cal_TextShiftCall();
+void cal_BackupBuffers();
+void cal_DisplayCli();
+void cal_BuildOptionMenu(u16 vp_FirstLabel, u16 vp_Items);
+// The marks, lines and exchange fields of the call screens as at the start (cal0task.cpp).
+void cal_InitScreenState();

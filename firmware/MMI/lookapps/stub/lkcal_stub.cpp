@@ -26,7 +26,8 @@ constexpr u16 k_KeyEnd = 9, k_KeySoftkey2 = 15;
 // Key filters of the waits (the engine's key-mask bits): send, end, soft keys 1 and 2; end.
 constexpr u16 k_IncomingKeys = 0x0001 | 0x0002 | 0x0100 | 0x0200, k_InCallKeys = 0x0002;
 // The screen: the whole display cleared; the soft keys "Accept"/"Reject" and
-// "End" (soft-key labels 7, 6 and 2, none on the left in a call).
+// "End" (soft-key labels 7, 6 and 2, none on the left in a call); the caller lines of the call
+// application (which show the screen drawn).
 constexpr u16 k_ScreenW = 128, k_ScreenH = 128;
 constexpr u16 k_SoftAccept = 7, k_SoftReject = 6, k_SoftEnd = 2, k_SoftNone = 0;
 // The warning reports (a dial string that is no number, an emergency number refused) and how long
@@ -47,13 +48,13 @@ const t_mcc mcc_call_missed_store[] = {
 const t_mcc mcc_call_exit[] = {{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc mcc_call_cleared[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 0, nullptr, 0},
-    {MCC_IF, SG_CALL, IF_CAL_CALLS_PRESENT, 1, 0, mcc_call_exit, 0},
+    {MCC_IF, SG_CALL, IF_CAL_CALL_PRESENT, 1, 0, mcc_call_exit, 0},
     {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 const t_mcc mcc_call_released[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 1, nullptr, 0},
-    {MCC_IF, SG_CALL, IF_CAL_CALLS_PRESENT, 1, 0, mcc_call_exit, 0},
+    {MCC_IF, SG_CALL, IF_CAL_CALL_PRESENT, 1, 0, mcc_call_exit, 0},
     {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
@@ -72,9 +73,28 @@ const t_mcc mcc_call_setup_accept[] = {
 
 // A call offered while another exists waits: accepted at the signalling level, not shown; the
 // call that exists stays the operated one.
+const t_mcc mcc_call_oper_active[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc mcc_call_oper_held[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_ID, CALL_ONHOLD_STATE, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc mcc_call_oper_outgoing[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
+const t_mcc mcc_call_oper_ringing[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE, 0, nullptr, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
+};
 const t_mcc mcc_call_setup_waiting[] = {
     {MCC_BS, SG_CALL, BS_CAL_SETUP, 0, 0, nullptr, 0},
-    {MCC_TASK, SG_CALL, TASK_CAL_OPER_FIRST_CALL, 0, 0, nullptr, 0},
+    {MCC_IF, SG_CALL, IF_CAL_EXISTS, CALL_ACTIVE_STATE, 0, mcc_call_oper_active, 0},
+    {MCC_ELSEIF, SG_CALL, IF_CAL_EXISTS, CALL_ONHOLD_STATE, 0, mcc_call_oper_held, 0},
+    {MCC_ELSEIF, SG_CALL, IF_CAL_EXISTS, CALL_MO_SETUP_STATE, 0, mcc_call_oper_outgoing, 0},
+    {MCC_ELSEIF, SG_CALL, IF_CAL_EXISTS, CALL_MT_ALERT_STATE, 0, mcc_call_oper_ringing, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
@@ -89,6 +109,9 @@ const t_mcc mcc_call_show_calls[] = {
     {MCC_CLEAR_SCREEN, 0, 0, k_ScreenW, k_ScreenH, nullptr, 0},
     {MCC_SKDISPLAY, SG_CALL, 0, k_SoftNone, k_SoftEnd, nullptr, 0},
     {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_TEXT_SHIFT_CALL_STATE, CALL_ACTIVE_STATE, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_BACKUP_BUFFER, 0, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CALL_DISPLAY_CLI, 0, 0, nullptr, 0},
     {MCC_GETKEY_INCALL, SG_CALL, 0, k_InCallKeys, 0, nullptr, 0},
     {MCC_BSRP, SG_CALL, BSRP_CAL_DISCONNECT, 0, 0, mcc_call_ended, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
@@ -99,6 +122,9 @@ const t_mcc mcc_call_show_outgoing[] = {
     {MCC_CLEAR_SCREEN, 0, 0, k_ScreenW, k_ScreenH, nullptr, 0},
     {MCC_SKDISPLAY, SG_CALL, 0, k_SoftNone, k_SoftEnd, nullptr, 0},
     {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_DISPLAY, CALL_MO_SETUP_STATE, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_TEXT_SHIFT_CALL_STATE, CALL_MO_SETUP_STATE, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_BACKUP_BUFFER, 0, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CALL_DISPLAY_CLI, 0, 0, nullptr, 0},
     {MCC_GETKEY_INCALL, SG_CALL, 0, k_InCallKeys, 0, nullptr, 0},
     {MCC_BSRP, SG_CALL, BSRP_CAL_DISCONNECT, 0, 0, mcc_call_ended, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_ended, 0},
@@ -125,6 +151,9 @@ const t_mcc mcc_call_show_incoming_call[] = {
     {MCC_CLEAR_SCREEN, 0, 0, k_ScreenW, k_ScreenH, nullptr, 0},
     {MCC_SKDISPLAY, SG_CALL, 0, k_SoftAccept, k_SoftReject, nullptr, 0},
     {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_SET_TEXT_SHIFT_CALL_STATE, CALL_MT_ALERT_STATE, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CAL_BACKUP_BUFFER, 0, 0, nullptr, 0},
+    {MCC_TASK, SG_CALL, TASK_CALL_DISPLAY_CLI, 0, 0, nullptr, 0},
     {MCC_GETKEY_ACCEPT_REJECT, SG_CALL, 0, k_IncomingKeys, 0, nullptr, 0},
     {MCC_IP, SG_ED, k_EdIpKeyInfo, 0, 0, nullptr, 0},
     {MCC_IF, SG_ED, k_EdIfKeyIs, k_KeyEnd, 0, mcc_call_end_mt_alert, 0},
@@ -137,7 +166,7 @@ const t_mcc mcc_call_show_incoming_call[] = {
 // call exists), or left to the AT link (a data or fax call).
 const t_mcc lkapp_call_setup_ind[] = {
     {MCC_IP, SG_CALL, IP_CAL_SETUP, 0, 0, nullptr, 0},
-    {MCC_IF, SG_CALL, IF_CAL_OTHER_CALL_EXISTS, 1, 0, mcc_call_setup_waiting, 0},
+    {MCC_IF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_WAITING_STATE, 0, mcc_call_setup_waiting, 0},
     {MCC_ELSEIF, SG_CALL, IF_CAL_SPEECHCALL_EXISTS, CALL_MT_SETUP_STATE, 0, mcc_call_setup_accept, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
@@ -182,10 +211,9 @@ const t_mcc lkapp_call_back_to_call[] = {
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 
-// A dial string that is no number: "Check number", then the idle screen.
+// A dial string that is no number: the call application's "Check number", then the idle screen.
 const t_mcc lkapp_call_mo_setup_invalid[] = {
-    {MCC_TASK, SG_CALL, TASK_CAL_CHECK_NUMBER_TEXT, 0, 0, nullptr, 0},
-    {MCC_TPRESENT, k_ReportWarning, k_ReportSeconds, 0, 0, nullptr, 0},
+    {MCC_REPORT, k_ReportWarning, k_ReportSeconds, 0, CAL_LABEL_CHECK_NUMBER, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 

@@ -76,11 +76,11 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
       {"a service string is no number to call", "**21*0123#", KBD_KEY_SEND, {}, nullptr},
       {"40 digits are a number to call", digits40, KBD_KEY_SEND, {{0x81, digits40}}, nullptr},
       {"40 after a '+' too", "+" + digits40, KBD_KEY_SEND, {{0x91, "+" + digits40}}, nullptr},
-      {"41 after a '+' are not", "+" + digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
+      {"41 after a '+' are not", "+" + digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid},
       {"a 'P' dials the number before it", "0123P45", KBD_KEY_SEND, {{0x81, "0123"}}, nullptr},
-      // The report of a dial string that is no number waits on its time (its text task done).
-      {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
-      {"nor 42", digits42, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid + 1},
+      // The report of a dial string that is no number (the call application's label) waits on its time.
+      {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid},
+      {"nor 42", digits42, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
