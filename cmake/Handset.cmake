@@ -23,7 +23,8 @@ endfunction()
 # its cases in one process, in their order, each on a new board and a new firmware image
 # (tests/support/fresh_board.cpp), so that a case that leaves state behind for the next one in
 # the test's own code or rigs fails there. Not in the sanitizer tree, whose per-case run is the
-# slow one: the GCC tree's whole runs take about 460 s of CPU time for all programs.
+# slow one: the GCC tree's whole runs take about 460 to 550 s of CPU time for all programs (four to five
+# minutes on two cores).
 function(handset_add_test name)
   cmake_parse_arguments(T "SHARED_PROCESS;PEER_HOST" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

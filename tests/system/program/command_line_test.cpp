@@ -538,8 +538,7 @@ TEST(CommandLineReport, OnStandardErrorOrInItsFile) {
   Result r = run(dir, H, {"--for", "100ms"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("start sequence: "), std::string::npos) << r.out;
-  for (const char* line :
-       {"simulated time: ", "deep sleep: ", "task prio  stack(host)", "pool length clusters"}) {
+  for (const char* line : {"simulated time: ", "deep sleep: ", "task prio  stack(host)", "pool length clusters"}) {
     EXPECT_NE(r.err.find(line), std::string::npos) << line << " in: " << r.err;
     EXPECT_EQ(r.out.find(line), std::string::npos) << line << " in: " << r.out;
   }
