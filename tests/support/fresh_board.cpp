@@ -14,16 +14,16 @@
 // script (support/firmware_image.ld) into two output sections of their own: initialised ones and
 // zero-initialised ones.
 extern "C" {
-extern char handset_fw_data_begin[];
-extern char handset_fw_data_end[];
-extern char handset_fw_bss_begin[];
-extern char handset_fw_bss_end[];
+extern unsigned char handset_fw_data_begin[];
+extern unsigned char handset_fw_data_end[];
+extern unsigned char handset_fw_bss_begin[];
+extern unsigned char handset_fw_bss_end[];
 // The start-up's own RAM sections (state kept across a watchdog reset, read before RAM is set up),
 // which the firmware finds by these bounds: they keep their own sections.
-extern char __start_din_protected_ram[];
-extern char __stop_din_protected_ram[];
-extern char __start_din_reset_ram[];
-extern char __stop_din_reset_ram[];
+extern unsigned char __start_din_protected_ram[];
+extern unsigned char __stop_din_protected_ram[];
+extern unsigned char __start_din_reset_ram[];
+extern unsigned char __stop_din_reset_ram[];
 }
 
 namespace {
@@ -39,11 +39,12 @@ namespace {
 #endif
 #endif
 #ifdef HANDSET_ASAN
-__attribute__((no_sanitize("address"))) void copy_bytes(volatile char* to, const volatile char* from, std::size_t n) {
+__attribute__((no_sanitize("address"))) void copy_bytes(volatile unsigned char* to, const volatile unsigned char* from,
+                                                        std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 #else
-void copy_bytes(char* to, const char* from, std::size_t n) { std::memcpy(to, from, n); }
+void copy_bytes(unsigned char* to, const unsigned char* from, std::size_t n) { std::memcpy(to, from, n); }
 #endif
 
 // The firmware's variables: the bounds of each section and, once saved, their contents.
@@ -64,8 +65,8 @@ class Image {
 
  private:
   struct Bounds {
-    char* begin;
-    char* end;
+    unsigned char* begin;
+    unsigned char* end;
   };
   static constexpr std::size_t kSections = 4;
   static inline const Bounds kBounds[kSections] = {{handset_fw_data_begin, handset_fw_data_end},
@@ -76,7 +77,7 @@ class Image {
     const Bounds& b = kBounds[k];
     return b.begin && b.end > b.begin ? static_cast<std::size_t>(b.end - b.begin) : 0;
   }
-  std::vector<char> saved_[kSections];
+  std::vector<unsigned char> saved_[kSections];
   bool held_ = false;
 };
 
