@@ -467,7 +467,7 @@ void gprs_traffic_usage(std::FILE* f) {
       "                  name server)\n"
       "  --stream up|down,COUNT,SIZE  then COUNT UDP datagrams to or from the discard port, at most\n"
       "                  12 on the way; the rate is printed\n"
-      "  --ggsn-tun NAME with --net: the built-in GGSN routes the handset's packets to and from the\n"
+      "  --ggsn-tun NAME  with --net: the built-in GGSN routes the handset's packets to and from the\n"
       "                  host's tun device NAME (made by the user, e.g. in a private network namespace)\n"
       "  --multislot-class N  the handset's GPRS multislot class (1..12) in its set-up parameters\n",
       f);

@@ -3,6 +3,7 @@
 #include "handset.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,25 +47,30 @@
 
 namespace {
 
-void usage(std::FILE* f) {
+// Every option's line of help as its group of options writes it: "  --option VALUE  text", the
+// text going on in lines that start with spaces.
+std::string option_lines() {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  if (f == nullptr) return {};
   std::fputs(
-      "usage: handset [options]\n"
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
+      "  --report FILE   write the end-of-run report to FILE instead of standard error\n"
       "  --gsmtap FILE   write every radio block, both ways, as GSMTAP in a pcap file\n"
       "  --gsmtap udp:HOST[:PORT]  send them live as GSMTAP datagrams to HOST (default port 4729),\n"
       "                  e.g. to Wireshark on udp:127.0.0.1; beside a file or alone\n"
       "  --flash IMAGE   the NOR flash image file (a regular file of 8 MiB; one of another size is\n"
       "                  kept aside), kept between runs (default handset-flash.img)\n"
-      "  --audio-out DIR write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
+      "  --audio-out DIR  write what the earpiece, loudspeaker and headset played (8 kHz PCM) as\n"
       "                  DIR/earpiece.wav, DIR/loudspeaker.wav and DIR/headset.wav at the end, each\n"
       "                  as long as the run (silence where nothing played; at most 12 h of it)\n"
       "  --stubs         list the stand-ins that run: the modules not built yet, the stand-ins inside\n"
       "                  built modules, the screen chains of the user interface that are still\n"
       "                  stand-ins, and what the other options given play or take over; then exit\n"
       "  --version       the commit this program was built from\n"
-      "  --help          this text\n"
-      "An option's value may also be joined to it with '=' (--for=10s).\n",
+      "  --help          this text\n",
       f);
   app::boot_usage(f);
   app::power_usage(f);
@@ -83,54 +89,179 @@ void usage(std::FILE* f) {
   app::alarm_usage(f);
   app::screen_usage(f);
   app::console_usage(f);
+  std::fclose(f);
+  std::string lines(text, size);
+  std::free(text);
+  return lines;
+}
+
+// The groups of --help, in their order, each with its options in the order shown.
+struct HelpGroup {
+  const char* title;
+  std::vector<std::string_view> options;
+};
+const HelpGroup kHelpGroups[] = {
+    {"Run",
+     {"--for", "--realtime", "--flash", "--state", "--start-mode", "--power-on", "--battery", "--charger", "--alarm",
+      "--audio-out", "--console", "--report", "--stubs", "--crash-log", "--version", "--help"}},
+    {"Screen and keys", {"--keys", "--keys-editor", "--screenshot", "--screenshot-every"}},
+    {"SIM", {"--sim", "--no-sim", "--pin", "--sim-capture"}},
+    {"Network",
+     {"--net", "--register", "--gprs", "--gprs-only", "--multislot-class", "--switch-off", "--air", "--gsmtap"}},
+    {"Calls and messages",
+     {"--call", "--dtmf", "--hangup", "--hold", "--answer", "--ussd", "--ussd-answer", "--sms", "--sms-bearer",
+      "--sms-report", "--message-to", "--cb", "--wap-push"}},
+    {"Data", {"--at", "--uart0", "--uart0-lines", "--iwf", "--pdp-tun", "--ggsn-tun", "--ip-pcap"}},
+    {"Trace", {"--trace", "--trace-log", "--trace-capture", "--trace-cmd"}},
+    {"Test hooks",
+     {"--raise-error", "--stk-auto", "--csd-test", "--dcm-test", "--ppp-test", "--ping", "--udp", "--http-get", "--dns",
+      "--stream"}},
+};
+
+// One option's help: "--option VALUE" and its text on one line.
+struct HelpEntry {
+  std::string spec;
+  std::string text;
+  std::string option() const { return spec.substr(0, spec.find(' ')); }
+};
+
+std::vector<HelpEntry> help_entries() {
+  std::vector<HelpEntry> entries;
+  const std::string all = option_lines();
+  std::size_t at = 0;
+  while (at < all.size()) {
+    std::size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(at, end - at);
+    at = end + 1;
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (first == 2 && line.compare(2, 2, "--") == 0) {
+      const std::size_t gap = line.find("  ", 2);
+      HelpEntry e;
+      e.spec = line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2);
+      if (gap != std::string::npos) e.text = line.substr(line.find_first_not_of(' ', gap));
+      entries.push_back(e);
+    } else if (!entries.empty()) {
+      std::string& t = entries.back().text;
+      t += (t.empty() ? "" : " ") + line.substr(first);
+    }
+  }
+  return entries;
+}
+
+// The options in their groups, every text in one column, wrapped at 100 characters.
+void usage(std::FILE* f) {
+  constexpr std::size_t kColumn = 28, kWidth = 100;
   std::fputs(
-      "At the end the handset prints whether the start sequence completed (or where it stopped),\n"
-      "the ticks elapsed, the time spent in deep sleep and the wake-ups from it, each task's\n"
-      "unused stack and the pool peaks.\n",
+      "usage: handset [options]\n"
+      "Boots the handset's software on a simulated board and runs it for a simulated time.\n",
+      f);
+  const std::vector<HelpEntry> entries = help_entries();
+  std::vector<bool> shown(entries.size(), false);
+  auto print = [&](const HelpEntry& e) {
+    std::string out = "  " + e.spec;
+    if (out.size() + 2 > kColumn) {
+      std::fprintf(f, "%s\n", out.c_str());
+      out.clear();
+    }
+    out.resize(kColumn, ' ');
+    std::size_t col = kColumn;
+    std::size_t pos = 0;
+    bool first_word = true;
+    while (pos < e.text.size()) {
+      std::size_t next = e.text.find(' ', pos);
+      if (next == std::string::npos) next = e.text.size();
+      const std::string word = e.text.substr(pos, next - pos);
+      pos = next + 1;
+      if (word.empty()) continue;
+      if (!first_word && col + 1 + word.size() > kWidth) {
+        std::fprintf(f, "%s\n", out.c_str());
+        out.assign(kColumn, ' ');
+        col = kColumn;
+        first_word = true;
+      }
+      if (!first_word) {
+        out += ' ';
+        ++col;
+      }
+      out += word;
+      col += word.size();
+      first_word = false;
+    }
+    std::fprintf(f, "%s\n", out.c_str());
+  };
+  auto group = [&](const char* title, const std::vector<std::size_t>& members) {
+    if (members.empty()) return;
+    std::fprintf(f, "\n%s:\n", title);
+    for (std::size_t k : members) {
+      print(entries[k]);
+      shown[k] = true;
+    }
+  };
+  for (const HelpGroup& g : kHelpGroups) {
+    std::vector<std::size_t> members;
+    for (std::string_view option : g.options)
+      for (std::size_t k = 0; k < entries.size(); ++k)
+        if (!shown[k] && entries[k].option() == option) members.push_back(k);
+    group(g.title, members);
+  }
+  std::vector<std::size_t> rest;
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    if (!shown[k]) rest.push_back(k);
+  group("Other", rest);
+  std::fputs(
+      "\nAn option's value may also be joined to it with '=' (--for=10s).\n"
+      "At the end the handset reports whether the start sequence completed (or where it stopped) on\n"
+      "standard output, then the ticks elapsed, the time spent in deep sleep and the wake-ups from it,\n"
+      "each task's unused stack and the pool peaks on standard error (or in the file of --report).\n",
       f);
 }
 
-void report(board::Cycles ran) {
-  std::printf("simulated time: %.3f s\n", static_cast<double>(ran) / board::kCyclesPerSecond);
-  std::printf("frames: %u  kernel ticks: %u\n", static_cast<unsigned>(board::the_board().frame_timer.frames()),
-              static_cast<unsigned>(v_Rtk_TickCounter));
+// The end-of-run report: simulated time, sleep, stacks, mailboxes and pools, register accesses
+// outside the board, placeholders that were reached.
+void report(std::FILE* out, board::Cycles ran) {
+  std::fprintf(out, "simulated time: %.3f s\n", static_cast<double>(ran) / board::kCyclesPerSecond);
+  std::fprintf(out, "frames: %u  kernel ticks: %u\n", static_cast<unsigned>(board::the_board().frame_timer.frames()),
+               static_cast<unsigned>(v_Rtk_TickCounter));
   const board::SleepTimer& sleep = board::sys().sleep_timer;
   const double asleep = static_cast<double>(sleep.time_asleep()) / board::kCyclesPerSecond;
-  std::printf("deep sleep: %.3f s asleep (%.1f %%), %llu wake-ups\n", asleep,
-              ran != 0 ? 100.0 * static_cast<double>(sleep.time_asleep()) / static_cast<double>(ran) : 0.0,
-              static_cast<unsigned long long>(sleep.wake_ups()));
-  std::printf("\ntask prio  stack(host)  unused  max-mailbox\n");
+  std::fprintf(out, "deep sleep: %.3f s asleep (%.1f %%), %llu wake-ups\n", asleep,
+               ran != 0 ? 100.0 * static_cast<double>(sleep.time_asleep()) / static_cast<double>(ran) : 0.0,
+               static_cast<unsigned long long>(sleep.wake_ups()));
+  std::fprintf(out, "\ntask prio  stack(host)  unused  max-mailbox\n");
   for (std::uint8_t t = 0; t < RTK_NB_TASK; ++t) {
-    std::printf("%4u %4u %12zu %7u %12u\n", t, a_RtkTaskConfig[t].v_Priority, Rtk_TaskStackBytes(t),
-                static_cast<unsigned>(Rtk50_10UnusedStack(t)), Rtk70_11MaxMsgInMailbox(t));
+    std::fprintf(out, "%4u %4u %12zu %7u %12u\n", t, a_RtkTaskConfig[t].v_Priority, Rtk_TaskStackBytes(t),
+                 static_cast<unsigned>(Rtk50_10UnusedStack(t)), Rtk70_11MaxMsgInMailbox(t));
   }
-  std::printf(" irq    - %12zu %7u\n", v_InterruptStackHostBytes, static_cast<unsigned>(Rtk50_10UnusedStack(255)));
-  std::printf("\npool length clusters peak unused min-req max-req\n");
+  std::fprintf(out, " irq    - %12zu %7u\n", v_InterruptStackHostBytes,
+               static_cast<unsigned>(Rtk50_10UnusedStack(255)));
+  std::fprintf(out, "\npool length clusters peak unused min-req max-req\n");
   for (std::uint8_t p = 0; p < RTK_NB_POOL; ++p) {
     const t_RtkPoolDesc& d = a_PoolDescTable[p];
-    std::printf("%4u %6u %8u %4u %6d %7u %7u\n", p, d.v_ClusterLength, d.v_NbCluster, d.v_MaxNeededClusters,
-                Rtk50_7UnusedCluster(p), Rtk50_8MinSizeUsedClusters(p), Rtk50_9MaxSizeUsedClusters(p));
+    std::fprintf(out, "%4u %6u %8u %4u %6d %7u %7u\n", p, d.v_ClusterLength, d.v_NbCluster, d.v_MaxNeededClusters,
+                 Rtk50_7UnusedCluster(p), Rtk50_8MinSizeUsedClusters(p), Rtk50_9MaxSizeUsedClusters(p));
   }
-  std::printf("\ndynpool size free peak-used peak-blocks\n");
+  std::fprintf(out, "\ndynpool size free peak-used peak-blocks\n");
   for (std::uint8_t p = 0; p < RTK_NB_DYN_POOL; ++p) {
     const t_RtkDynPoolDesc& d = a_DynPoolDescTable[p];
-    std::printf("%7u %6u %6u %9u %11u\n", RTK_FIRST_DYN_POOL + p, d.v_InitialSize, d.v_CurrentSize,
-                d.s_PoolInfo.v_MaxUsedBytes, d.s_PoolInfo.v_MaxBlocksNb);
+    std::fprintf(out, "%7u %6u %6u %9u %11u\n", RTK_FIRST_DYN_POOL + p, d.v_InitialSize, d.v_CurrentSize,
+                 d.s_PoolInfo.v_MaxUsedBytes, d.s_PoolInfo.v_MaxBlocksNb);
   }
   // Register accesses outside every window of the board: the firmware reached
   // for hardware this board does not have.
   const board::UnmappedRecord& unmapped = board::unmapped_record();
-  std::printf("\nunmapped register accesses: %llu\n", static_cast<unsigned long long>(unmapped.total));
-  for (const auto& a : unmapped.accesses) std::printf("  %s\n", board::describe(a).c_str());
+  std::fprintf(out, "\nunmapped register accesses: %llu\n", static_cast<unsigned long long>(unmapped.total));
+  for (const auto& a : unmapped.accesses) std::fprintf(out, "  %s\n", board::describe(a).c_str());
   if (unmapped.total != 0)
     std::fprintf(stderr, "handset: %llu unmapped register accesses (listed in the report)\n",
                  static_cast<unsigned long long>(unmapped.total));
   bool any = false;
   for (std::uint8_t p = 0; p < RTK_NB_PROCESS; ++p) {
     if (!a_plh_Received[p]) continue;
-    if (!any) std::printf("\nplaceholder processes that received objects:\n");
+    if (!any) std::fprintf(out, "\nplaceholder processes that received objects:\n");
     any = true;
-    std::printf("  %-28s %u\n", a_ProcessNames[p], a_plh_Received[p]);
+    std::fprintf(out, "  %-28s %u\n", a_ProcessNames[p], a_plh_Received[p]);
   }
 }
 
@@ -203,6 +334,7 @@ int handset_main(int argc, char** argv) {
   std::string gsmtap_host;  // --gsmtap udp:HOST[:PORT]
   unsigned gsmtap_port = 4729;
   const char* audio_out = nullptr;
+  const char* report_file = nullptr;  // --report FILE (default: standard error)
   // A usage error is one line and a pointer to the help (the GNU form): the whole usage would
   // scroll the line that matters away.
   auto bad_usage = [](const std::string& message) {
@@ -277,6 +409,10 @@ int handset_main(int argc, char** argv) {
         gsmtap = argv[i];
         if (!*gsmtap) return bad_usage("--gsmtap: empty file name");
       }
+    } else if (!std::strcmp(argv[i], "--report")) {
+      if (!has_value) return bad_usage("--report needs a file name");
+      report_file = argv[++i];
+      if (!*report_file) return bad_usage("--report: empty file name");
     } else if (!std::strcmp(argv[i], "--audio-out")) {
       if (!has_value) return bad_usage("--audio-out needs a directory");
       audio_out = argv[++i];
@@ -327,6 +463,17 @@ int handset_main(int argc, char** argv) {
   if (app::air_bridged()) realtime = true;
   // Commands typed at the console come in the wall clock's time.
   if (app::console_wanted()) realtime = true;
+
+  // The report's file is opened before the run, so that a run is not spent on a report that
+  // cannot be written.
+  std::FILE* report_out = stderr;
+  if (report_file != nullptr) {
+    report_out = std::fopen(report_file, "w");
+    if (report_out == nullptr) {
+      std::fprintf(stderr, "handset: --report: cannot write '%s': %s\n", report_file, std::strerror(errno));
+      return 1;
+    }
+  }
 
   // With --state the image lives in the state directory unless --flash names one.
   std::string image;
@@ -403,6 +550,15 @@ int handset_main(int argc, char** argv) {
     if (!b.audio.write_wavs(audio_out, b.events.now(), &failure))
       std::fprintf(stderr, "handset: --audio-out: %s\n", failure.c_str());
   }
-  report(b.events.now());
+  if (report_out != stderr) {
+    report(report_out, b.events.now());
+    if (std::fclose(report_out) != 0) {
+      std::fprintf(stderr, "handset: --report: cannot write '%s'\n", report_file);
+      return 1;
+    }
+  } else {
+    std::fflush(stdout);  // what the run printed comes before the report on a shared terminal
+    report(stderr, b.events.now());
+  }
   return 0;
 }

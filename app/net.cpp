@@ -313,7 +313,7 @@ void net_usage(std::FILE* f) {
       "                  location updating), as on a network without a circuit-switched core\n"
       "  --iwf ENDPOINT  with --net: the remote party of data calls on tcp:PORT (127.0.0.1) or pty: the\n"
       "                  byte stream the network's interworking function carries to and from the call\n"
-      "  --switch-off AT with --register: at simulated time AT switch the handset off as the user\n"
+      "  --switch-off AT  with --register: at simulated time AT switch the handset off as the user\n"
       "                  would (deregistration with power down: IMSI detach where the cell asks it)\n",
       f);
 }

@@ -19,6 +19,12 @@ endfunction()
 # PEER_HOST: the program's *PeerHost.* cases use the host kernel as their peer (a tun
 # device in a private network namespace); they carry the label peer-host and run with the
 # peer tests, not in the normal suite.
+# A program whose cases run one process each also runs once whole (NAME_whole, label whole): all
+# its cases in one process, in their order, each on a new board and a new firmware image
+# (tests/support/fresh_board.cpp), so that a case that leaves state behind for the next one in
+# the test's own code or rigs fails there. Not in the sanitizer tree, whose per-case run is the
+# slow one: the GCC tree's whole runs take about 460 to 550 s of CPU time for all programs (four to five
+# minutes on two cores).
 function(handset_add_test name)
   cmake_parse_arguments(T "SHARED_PROCESS;PEER_HOST" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -39,6 +45,11 @@ function(handset_add_test name)
                            PROPERTIES TIMEOUT 300 LABELS peer-host)
     else()
       gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-*VirtualBts.*" PROPERTIES TIMEOUT 300)
+    endif()
+    if(NOT HANDSET_SANITIZE)
+      add_test(NAME ${name}_whole COMMAND ${name} --gtest_brief=1 --gtest_filter=-*VirtualBts.*:*PeerHost.*)
+      # Started early (a high cost), so that the long ones do not run alone at the end.
+      set_tests_properties(${name}_whole PROPERTIES TIMEOUT 900 COST 5000 LABELS whole)
     endif()
   endif()
 endfunction()

@@ -12,14 +12,16 @@ if (($#)); then
 fi
 shot=build/first-run-idle.png
 log=build/first-run.txt
+report=build/first-run-report.txt
 build/app/handset --net examples/net.txt --register --pin 1234 --for 30s --flash build/first-run-flash.img \
-  --screenshot "$shot" > "$log"
+  --screenshot "$shot" --report "$report" > "$log"
 echo
 echo "The handset booted on the simulated board with the default test card (PIN 1234) and the"
 echo "sample network of examples/net.txt (network 001-01):"
 grep -E '^(camped|registration: registered)' "$log" | sed 's/^/  /'
 echo
-echo "The idle screen after 30 s of simulated time: $shot (the whole run's report: $log)."
+echo "The idle screen after 30 s of simulated time: $shot (what the run printed: $log; its"
+echo "end-of-run report of tasks and pools: $report)."
 echo
 echo "Try next:"
 echo "  build/app/handset --net examples/net.txt --register --pin 1234 --for 60s --call 1234567 --hangup 10"

@@ -44,8 +44,14 @@ summary "$log"
 # gets it at once, as if it ran alone. Their output and result are collected at the end; a
 # failing peer test fails the run as any other test does, and a run that stops early still
 # waits for them (they stop the networks and namespaces they started) and shows their output.
+# Each peer test's result line is shown as it comes ("peer: 3/16 Test #...: peer_gammu_at ... Passed
+# 41.2 sec"), so a long run shows its progress; the whole output follows at the end.
 peer_log=$(mktemp)
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^peer' -LE '^peer-osmo-cs$' >"$peer_log" 2>&1 &
+(
+  set -o pipefail  # the subshell's status is ctest's
+  ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -L '^peer' -LE '^peer-osmo-cs$' 2>&1 |
+    tee "$peer_log" | { grep --line-buffered -E '^ *[0-9]+/[0-9]+ Test +#' || true; } | sed -u 's/^ */peer: /'
+) &
 peer_pid=$!
 peer_rc=0
 collect_peers() {

@@ -40,8 +40,9 @@ void record(std::uint8_t type, std::uint32_t code) {
   if (type != DIN_BLOCKING_ERROR) g_reports.push_back(code);
 }
 
-// A powered board whose handset may not stop on a blocking error.
+// A powered board whose handset may not stop on a blocking error; no report heard yet.
 board::Board& guarded_board() {
+  g_reports.clear();
   board::sys().power_on({});
   p_din3_BlockingStop = no_blocking_error;
   return board::the_board();

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -418,6 +420,14 @@ const Case kCases[] = {
      "handset: --iwf: endpoint 'tcp:0080': port '0080' has a leading zero",
      {}},
     {"iwf_tcp_zero", H, {"--iwf", "tcp:0"}, kUsage, "handset: --iwf: endpoint 'tcp:0': port 0 is not from 1", {}},
+    {"report_missing", H, {"--report"}, kUsage, "handset: --report needs a file name", {}},
+    {"report_empty", H, {"--report", ""}, kUsage, "handset: --report: empty file name", {}},
+    {"report_directory",
+     H,
+     {"--report", "dir", "--for", "1ms"},
+     kRefused,
+     "handset: --report: cannot write 'dir'",
+     [](const fs::path& d) { fs::create_directory(d / "dir"); }},
     {"console_missing", H, {"--console"}, kUsage, "handset: --console needs tcp:PORT", {}},
     {"console_pty", H, {"--console", "pty"}, kUsage, "handset: --console: 'pty' is not tcp:PORT", {}},
     {"console_tcp_zero", H, {"--console", "tcp:0"}, kUsage, "handset: --console: endpoint 'tcp:0': port 0", {}},
@@ -461,6 +471,88 @@ TEST(CommandLineVersion, NamesTheBuildsCommitAndRunsNothing) {
   EXPECT_EQ(id.back(), '\n');
   EXPECT_TRUE(id == "unknown\n" || id.find_first_not_of("0123456789abcdefgv.-dirty\n") == std::string::npos) << id;
   EXPECT_FALSE(fs::exists(dir / "handset-flash.img")) << "no run: no image made";
+}
+
+// --help: the options in the groups a user looks for, in this order, every option's text in one
+// column (28) and no line wider than 100 characters; every option is in a group.
+TEST(CommandLineHelp, OptionsInGroupsWithTheirTextsInOneColumn) {
+  program_test::WorkDir dir;
+  Result r = run(dir, H, {"--help"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.out.rfind("usage: handset [options]\n", 0), 0u) << r.out;
+  // Each group with options the users name for it.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> groups = {
+      {"Run:", {"--for", "--realtime", "--flash", "--report", "--version", "--help"}},
+      {"Screen and keys:", {"--keys", "--screenshot"}},
+      {"SIM:", {"--sim", "--no-sim"}},
+      {"Network:", {"--net", "--register", "--gsmtap"}},
+      {"Calls and messages:", {"--call", "--answer", "--sms", "--cb"}},
+      {"Data:", {"--at", "--pdp-tun"}},
+      {"Trace:", {"--trace", "--trace-log"}},
+      {"Test hooks:", {"--csd-test", "--dcm-test", "--ppp-test", "--raise-error", "--stk-auto"}},
+  };
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < r.out.size();) {
+    const std::size_t end = r.out.find('\n', at);
+    lines.push_back(r.out.substr(at, end - at));
+    at = end + 1;
+  }
+  std::size_t g = 0;
+  std::string group;
+  std::vector<std::string> options_seen;
+  for (const std::string& l : lines) {
+    EXPECT_LE(l.size(), 100u) << l;
+    if (!l.empty() && l.back() == ':' && l[0] != ' ') {
+      ASSERT_LT(g, groups.size()) << "a group after the last one: " << l;
+      EXPECT_EQ(l, groups[g].first) << "groups out of order";
+      group = l;
+      ++g;
+      continue;
+    }
+    if (l.rfind("  --", 0) == 0) {
+      ASSERT_FALSE(group.empty()) << "an option before the first group: " << l;
+      const std::string option = l.substr(2, l.find(' ', 2) - 2);
+      options_seen.push_back(group + option);
+      // The text at column 28, or on the next lines when the option and its value are longer.
+      const std::size_t gap = l.find("  ", 2);
+      if (gap != std::string::npos) {
+        EXPECT_EQ(l.find_first_not_of(' ', gap), 28u) << l;
+      }
+    } else if (!l.empty() && l[0] == ' ') {
+      EXPECT_EQ(l.find_first_not_of(' '), 28u) << "a continuation line off the column: " << l;
+    }
+  }
+  EXPECT_EQ(g, groups.size()) << "groups missing";
+  for (const auto& [title, options] : groups)
+    for (const std::string& o : options)
+      EXPECT_NE(std::find(options_seen.begin(), options_seen.end(), title + o), options_seen.end())
+          << o << " is not in " << title;
+  EXPECT_EQ(r.out.find("\nOther:"), std::string::npos) << "an option in no group";
+  EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+// The end-of-run report goes to standard error, or to --report's file; what the run says stays on
+// standard output (a redirected run reads there as it goes: the output is line-buffered).
+TEST(CommandLineReport, OnStandardErrorOrInItsFile) {
+  program_test::WorkDir dir;
+  Result r = run(dir, H, {"--for", "100ms"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("start sequence: "), std::string::npos) << r.out;
+  for (const char* line : {"simulated time: ", "deep sleep: ", "task prio  stack(host)", "pool length clusters"}) {
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << " in: " << r.err;
+    EXPECT_EQ(r.out.find(line), std::string::npos) << line << " in: " << r.out;
+  }
+
+  program_test::WorkDir dir2;
+  Result f = run(dir2, H, {"--for", "100ms", "--report", "report.txt"});
+  ASSERT_EQ(f.code, 0) << f.err;
+  std::ifstream in(dir2 / "report.txt");
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(file.rfind("simulated time: ", 0), 0u) << file;
+  EXPECT_NE(file.find("task prio  stack(host)"), std::string::npos) << file;
+  EXPECT_NE(f.out.find("start sequence: "), std::string::npos) << f.out;
+  EXPECT_EQ(f.err.find("simulated time:"), std::string::npos) << f.err;
+  EXPECT_EQ(f.out.find("simulated time:"), std::string::npos) << f.out;
 }
 
 // A refused FIFO, directory or device is left exactly as it was.

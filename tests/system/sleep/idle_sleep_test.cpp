@@ -36,11 +36,14 @@ void on_start(std::uint8_t process, t_RtkObject* obj) {
 }
 t_plh_Observer g_start_watch{on_start, nullptr};
 
-// Boots and runs `seconds` of simulated time, with no card in the slot. Every
+// Boots and runs `seconds` of simulated time, with no card in the slot, the start not yet seen
+// and no forbid bit of the test's own but `extra_forbid`. Every
 // sleep-forbid bit is its owner's (the run clears none): the SIM driver's is
 // released once the driver finds no card. (Camped standby with a card, whose
 // clock the SIM access process stops, is standby_test.cpp's.)
-void boot_and_idle(double seconds) {
+void boot_and_idle(double seconds, std::uint32_t extra_forbid = 0) {
+  g_started = false;
+  g_extra_forbid = extra_forbid;
   board::Board& b = board::the_board();
   board::sys().power_on({});
   plh_stub_AddObserver(&g_start_watch);
@@ -80,8 +83,7 @@ TEST(IdleSleep, TheIdleHandsetSleepsAndKernelTimeKeepsPace) {
 }
 
 TEST(IdleSleep, AForbidBitKeepsTheHandsetAwake) {
-  g_extra_forbid = DPW_SLEEP_UART_USED;  // the serial port in use
-  boot_and_idle(60);
+  boot_and_idle(60, DPW_SLEEP_UART_USED);  // the serial port in use
   ASSERT_TRUE(g_started);
   EXPECT_EQ(board::sys().sleep_timer.wake_ups(), 0u);
   EXPECT_EQ(board::sys().sleep_timer.time_asleep(), 0u);

@@ -407,10 +407,10 @@ TEST_P(TraceStore, TraceReaderWritesTheStoredSwitchThroughTheTestToolAccess) {
   const bool on = GetParam();
   Handset r;
   board::SystemDevices& d = board::sys();
-  d.uart0.add_tx_listener([&d](std::uint8_t b) {
-    static bool answered = false;
-    if (b != DIN_HANDSHAKE_PROMPT || answered) return;
-    answered = true;
+  // The prompt of this case's start is answered once (the listener goes with this case's board).
+  d.uart0.add_tx_listener([&d, answered = std::make_shared<bool>(false)](std::uint8_t b) {
+    if (b != DIN_HANDSHAKE_PROMPT || *answered) return;
+    *answered = true;
     const std::uint8_t customer = 0xB0;
     d.uart0.feed(std::span<const std::uint8_t>(&customer, 1));
   });

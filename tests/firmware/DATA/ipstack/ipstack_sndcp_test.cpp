@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/renew.h"
 #include "bsd.h"
 #include "dmm.h"
 #include "ip_link.h"
@@ -76,9 +77,15 @@ struct Npdu {
   t_ProcessIdentity from;
   Bytes octets;
 };
-// The N-PDUs the stack gave SNDCP since the last take; their blocks go back to their pool.
+// The N-PDUs the stack gave SNDCP since the last take in this case (on this board); their blocks
+// go back to their pool.
 std::vector<Npdu> TakeNpdus() {
   static std::size_t seen = 0;
+  static unsigned board = 0;
+  if (board != board::board_renewals()) {
+    board = board::board_renewals();
+    seen = 0;
+  }
   std::vector<Npdu> out;
   const auto got = ip_rig::received(SN_NPDU_REQ, PROCESS_SN);
   if (got.size() < seen) seen = 0;

@@ -71,10 +71,10 @@ void send(t_ProcessIdentity from, t_ProcessIdentity to, t_OperationType op, cons
 
 // The environment manager's part of the start: start mode, settings section,
 // every other section.
+bool g_hook_sent = false;
 void frame_hook() {
-  static bool sent = false;
-  if (sent) return;
-  sent = true;
+  if (g_hook_sent) return;
+  g_hook_sent = true;
   p_RtkProcessTracePoint1 = trace_point;  // the kernel start installs its own first
   t_fmm_InitStartModeInd ind{};
   ind.v_StartMode = g_start_mode;
@@ -110,6 +110,23 @@ bool in_flash(std::uint16_t block, const void* data) {
 }
 
 int g_init_cnfs = 0;
+
+// Every case starts with this file's steering as a new process has it: no step, a kernel not yet
+// started, the start messages not yet sent (the board and the firmware are new for each case).
+struct FreshSteering : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    g_step = nullptr;
+    g_msg = nullptr;
+    g_started = false;
+    g_start_mode = 0;
+    g_hook_sent = false;
+    g_init_cnfs = 0;
+  }
+};
+const bool g_fresh_steering = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshSteering);
+  return true;
+}();
 // Runs `script` in the environment manager's task once the store is loaded.
 void when_loaded(std::function<void()> script) {
   g_step = [script](std::uint8_t p, t_OperationType op) {
