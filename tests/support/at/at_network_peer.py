@@ -5,6 +5,9 @@ flash image each run, as a 27.007 client sees it:
 - on network 001-01 (a two-digit MNC, GSM 04.08 10.5.1.3 filler 0xF), AT+COPS=? lists the
   current network once, with <stat> 2 and its numeric name "00101" (27.007 7.3); on network
   310-410 (a three-digit MNC) "310410";
+- attached for GPRS as well (--gprs), AT+COPS=? typed at once after the attach (the packet
+  transfer of the attach still running) gives the same list, and the handset stays attached
+  and on the same run (no restart);
 - with the packet domain registered alone (--gprs-only) on LAC 1, cell 1, AT+CGREG=2 then
   AT+CGREG? gives +CGREG: 2,1,"0001","0001" (27.007 10.1.20);
 - there AT+CGSN gives a valid IMEI (3GPP TS 23.003 6.2.1: 14 digits and their Luhn check digit),
@@ -129,6 +132,29 @@ def main():
     finally:
         h.stop(failures)
 
+    # 001-01 attached for GPRS too: the search interrupts the attach's packet transfer.
+    h = Handset(handset, work, "gprs-attached", cell + "subscriber card\n", ["--gprs"])
+    try:
+        if h.at is None:
+            failures.append("the handset printed no AT line")
+        else:
+            attached = h.wait_for("AT+CGATT?", r"\+CGATT: 1\r\n")
+            if "+CGATT: 1\r\n" not in attached:
+                failures.append("not attached: %r" % attached)
+            else:
+                check_cops(h, "00101", failures)
+                answer = h.command("AT+CGATT?")
+                print("AT+CGATT? after the search: %r" % answer)
+                if answer != "AT+CGATT?\r\r\n+CGATT: 1\r\n\r\nOK\r\n":
+                    failures.append("after the search AT+CGATT? answered %r" % answer)
+    finally:
+        h.stop(failures)
+    with open(h.err_path) as f:
+        restarts = [line for line in f if "reset" in line or "AT commands on" in line]
+    # The AT line's path is printed once per start: twice would be a restart.
+    if sum("AT commands on" in line for line in restarts) != 1 or any("reset" in line for line in restarts):
+        failures.append("the GPRS-attached handset restarted: %r" % restarts)
+
     # 310-410: a three-digit MNC.
     h = Handset(handset, work, "three-digit", "cell arfcn=20 mcc=310 mnc=410 lac=1 ci=1 att=0 level=-60\n"
                 "subscriber card\n", [])
@@ -180,7 +206,7 @@ def main():
         print("kept:", work, file=sys.stderr)
         return 1
     shutil.rmtree(work, ignore_errors=True)
-    print("+COPS=? on both networks, the IMEI on its paths and +CGREG's location answered")
+    print("+COPS=? on both networks and attached for GPRS, the IMEI on its paths and +CGREG's location answered")
     return 0
 
 

@@ -1067,33 +1067,28 @@ TEST_F(Calls, ToolkitRefreshOfEachQualifierThenTheNextCommand) {
   }
 }
 
-// A data SET UP CALL (GSM 11.14 6.4.13) on the running handset, `--stk-auto` accepting it: its
-// capability configuration parameters (a 9.6 kbit/s non-transparent call of unrestricted digital
-// information, GSM 04.08 10.5.4.5: A2 B8 81 21 15 63 A0) reach the air in the SETUP's bearer
-// capability, which tshark reads as unrestricted digital information (0x02) at 9.6 kbit/s (5).
+// The card's SET UP CALL (`command`, BER-TLV hex) for the user's selection of its menu: SET UP
+// MENU "Menu" with item 1 "Call" after the terminal profile, the call after the selection's
+// envelope (made once registered), `--stk-auto` accepting it.
+std::string ToolkitCallOnMenuSelection(const std::string& command) {
+  return "toolkit profile D0168103012500820281828504"
+         "4D656E75"
+         "8F0501"
+         "43616C6C\n"
+         "toolkit envelope " +
+         command + "\n";
+}
+
+// A data SET UP CALL (GSM 11.14 6.4.13) on the running handset: its capability configuration
+// parameters (a 9.6 kbit/s non-transparent call of unrestricted digital information, GSM 04.08
+// 10.5.4.5: A2 B8 81 21 15 63 A0) reach the air in the SETUP's bearer capability, which tshark
+// reads as unrestricted digital information (0x02) at 9.6 kbit/s (5).
 TEST_F(Calls, ToolkitDataSetUpCallCarriesItsBearerCapability) {
   if (dir_.empty()) GTEST_SKIP() << "tshark not found";
   OfferMenuSelection();
-  {
-    // SET UP MENU "Menu" with item 1 "Call"; the selection (made once registered) brings the call.
-    std::ofstream card(dir_ / "sim.txt", std::ios::app);
-    card << "toolkit profile D0168103012500820281828504"
-            "4D656E75"
-            "8F0501"
-            "43616C6C\n";
-    card << "toolkit envelope D02A81030210008202818385044461746186058121436 5F7870807A2B881211563A0"
-            "85084469616C6C696E67\n";
-  }
-  {
-    // The hex of the lines without spaces.
-    std::ifstream in(dir_ / "sim.txt");
-    std::string p((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t at = p.rfind("toolkit envelope ");
-    std::string h = p.substr(at + 17);
-    h.erase(std::remove(h.begin(), h.end(), ' '), h.end());
-    p = p.substr(0, at + 17) + h;
-    std::ofstream(dir_ / "sim.txt") << p;
-  }
+  std::ofstream(dir_ / "sim.txt", std::ios::app) << ToolkitCallOnMenuSelection(
+      "D02A81030210008202818385044461746186058121436"
+      "5F7870807A2B881211563A085084469616C6C696E67");
   const std::string out = Handset("--stk-auto", "data.pcap", "60s");
   EXPECT_NE(out.find("stk: "), std::string::npos) << out;
   EXPECT_EQ(Fields("data.pcap", "gsm_a.dtap.msg_cc_type == 0x05",
@@ -1101,6 +1096,26 @@ TEST_F(Calls, ToolkitDataSetUpCallCarriesItsBearerCapability) {
             std::vector<std::string>{"1234567\t0x02\t5"})
       << out;
   NothingMalformed("data.pcap");
+}
+
+// A SET UP CALL with a subaddress (GSM 11.14 12.3: the called party subaddress of GSM 04.08
+// 10.5.4.8 from octet 3), here user specified (0xA0) with the information 12 34 56: the SETUP
+// on the air carries it in its called party subaddress, as tshark reads it (type of subaddress user
+// specified, 0x02; the information 123456), beside the number 1234567.
+TEST_F(Calls, ToolkitSetUpCallCarriesItsSubaddress) {
+  if (dir_.empty()) GTEST_SKIP() << "tshark not found";
+  OfferMenuSelection();
+  std::ofstream(dir_ / "sim.txt", std::ios::app) << ToolkitCallOnMenuSelection(
+      "D01C810302100082028183850443616C6C"
+      "860581214365F7"
+      "8804A0123456");
+  const std::string out = Handset("--stk-auto", "sub.pcap", "60s");
+  EXPECT_EQ(Fields("sub.pcap", "gsm_a.dtap.msg_cc_type == 0x05",
+                   "-e gsm_a.dtap.cld_party_bcd_num -e gsm_a.dtap.type_of_sub_addr "
+                   "-e gsm_a.dtap.subaddress_information"),
+            std::vector<std::string>{"1234567\t0x02\t123456"})
+      << out;
+  NothingMalformed("sub.pcap");
 }
 
 }  // namespace

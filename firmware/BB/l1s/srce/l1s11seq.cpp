@@ -250,12 +250,13 @@ void l1s11_0IdleBuildMinSleepTime() {
     idle.Sleep[3] = L1S_NEVER;
   }
   if (Scheduled(idle.Sleep[4]) && idle.Sleep[4] <= 0) {
-    if (a != 63 && a != 70 && a != 44) {
-      l1s_Defense(DIN_BLOCKING_ERROR, 0x130B0006);
-      return;
-    }
+    // A report overtaken by the frames of another action (a paging block read while a PLMN
+    // search's scan runs) is sent late and reported; the next one keeps its period.
+    if (a != 63 && a != 70 && a != 44) l1s_Defense(DIN_NON_BLOCKING_ERROR, 0x130B0006);
     l1s9_25SendMpPackMeasInd();
-    idle.Sleep[4] = static_cast<s16>(idle.Sleep[4] + idle.Periode[4]);
+    do {
+      idle.Sleep[4] = static_cast<s16>(idle.Sleep[4] + idle.Periode[4]);
+    } while (idle.Sleep[4] <= 0 && idle.Periode[4] > 0);
   }
   if (Scheduled(idle.Sleep[6]) && idle.Sleep[6] < 0) {
     if (s_l1s_Gprs.nb_ext_meas == 0) {

@@ -284,6 +284,10 @@ t_RtkState rr15_04Idl_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj) {
     rrm54_09CreRrGetPlmnRej();
     return nullptr;
   }
+  return rr15_20StartPlmnListSearch();
+}
+
+t_RtkState rr15_20StartPlmnListSearch() {
   s_rrm_Flags.all_plmns_search = 1;
   s_rrm_Flags.power_ind_received = 0;
   if (v_rrm_NonDrxFlags != 0 && v_rrm_MsMode != 1 && CellSupportsGprs()) rrm_Report(kErrGprsCamping);

@@ -617,9 +617,20 @@ t_RtkState rr04_07Sel_RR_ESTABLISH_REQ(t_RtkObject* pp_Obj) {
   return nullptr;
 }
 
+// A list search asked for during a packet transfer waits for the MAC to abort it (cause 2: the
+// search follows in packet idle, rr30gprs.cpp). Any other request, or one during an access, is
+// refused.
 t_RtkState rr22_08Wae_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj) {
   rr_TakeObject(pp_Obj);
   rrm51_10StopTimer(T_RRM_PLMN_REQ);
+  const T_FsmMsg* in = p_rrm_InFsmMsgPtr;
+  const bool list = in != nullptr && rrm_BodyLength(in) >= 1 && rrm_Body(const_cast<T_FsmMsg*>(in))[0] != 0;
+  const t_RtkState state = rr_ActiveState();
+  // (An abort already on its way for another cause decides alone: the search is refused.)
+  if (list && state == s_rrm_Ptr && rrm70_05CreAbortMacProcedureReq(2) == 1) {
+    s_rrm_Flags.all_plmns_search = 1;
+    return nullptr;
+  }
   rrm54_09CreRrGetPlmnRej();
   return nullptr;
 }

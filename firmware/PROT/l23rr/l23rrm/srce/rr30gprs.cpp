@@ -54,9 +54,10 @@ t_RtkState ActOnAbort() {
   switch (cause) {
     case 1:
     case 2:
+      // A list search asked for during the transfer: from packet idle, as in Idl.
       if (s_rrm_Flags.all_plmns_search) {
         ToPacketIdle(2, 0);
-        return s_rrm_Gap;
+        return rr15_20StartPlmnListSearch();
       }
       return rrm42_07AccessNetworkAfterMacAbort();
     case 3:

@@ -55,6 +55,9 @@ t_RtkState rr31_11I51_T3176_EXPIRED(t_RtkObject* pp_Obj);
 t_RtkState rr15_01Idl_MPH_CCCH_IND(t_RtkObject* pp_Obj);
 t_RtkState rr15_02Idl_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj);
 t_RtkState rr15_04Idl_RR_GET_PLMN_REQ(t_RtkObject* pp_Obj);
+// A PLMN list search for MM from the camped cell, as in Idl: the visible-PLMN and power-level
+// lists cleared, timer 12 started, the scan for other PLMNs asked for; the next state (Gap).
+t_RtkState rr15_20StartPlmnListSearch();
 t_RtkState rr15_05Idl_RR_GET_HPLMN_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr15_06Idl_RR_ACT_REQ(t_RtkObject* pp_Obj);
 t_RtkState rr10_01Emi_MPH_IDLE_MEASURE_IND(t_RtkObject* pp_Obj);

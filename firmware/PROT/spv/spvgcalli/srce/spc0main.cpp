@@ -1582,13 +1582,22 @@ u16 spc1_01BuildCallSetupReq(const t_spc_AppiMoSetupReq* r, u8 vp_LineType, u8* 
                               r->s_LlcList.v_Llc2Length, r->s_LlcList.a_Llc2Contents, 13, llc);
   const u16 hlc_len = SetList(r->s_HlcList.v_RepeatIndicator, r->s_HlcList.v_Hlc1Length, r->s_HlcList.a_Hlc1Contents,
                               r->s_HlcList.v_Hlc2Length, r->s_HlcList.a_Hlc2Contents, 3, hlc);
+  // The called party subaddress IE as call control reads it: its length octet, then the contents
+  // from octet 3 (at most 21 octets, 3GPP TS 24.008 10.5.4.8); a longer one is left out.
+  u8 sub[1 + SPC_SUBADDRESS_SIZE];
+  const u8 sub_n = r->s_CalledSubAddress.v_Length;
+  const u16 sub_len = sub_n >= 1 && sub_n <= SPC_SUBADDRESS_SIZE ? static_cast<u16>(1 + sub_n) : 0;
+  if (sub_len != 0) {
+    sub[0] = sub_n;
+    std::memcpy(sub + 1, r->s_CalledSubAddress.a_Contents, sub_n);
+  }
   line = vp_LineType == 2 ? 1 : 0;
   const auto lp = [](const u8* p, u16 len) { return t_guf_CapiValue{0, len != 0 ? p : nullptr, len}; };
   const t_guf_CapiValue v[11] = {lp(bc, bc_len),
                                  lp(cug, cug_len),
                                  {},
                                  lp(called, called_len),
-                                 {},
+                                 lp(sub, sub_len),
                                  lp(llc, llc_len),
                                  lp(hlc, hlc_len),
                                  {},

@@ -85,6 +85,15 @@ typedef struct st_spc_AlphaId {
   u8 a_Text[255];
 } t_spc_AlphaId;
 
+// A called party subaddress as 3GPP TS 24.008 10.5.4.8 codes it from octet 3 (type of
+// subaddress, then the subaddress information), kept as given: a user-specified subaddress is
+// binary. v_Length 0: none (the IE is left out of the SETUP).
+inline constexpr u8 SPC_SUBADDRESS_SIZE = 21;
+typedef struct st_spc_SubAddress {
+  u8 v_Length;
+  u8 a_Contents[SPC_SUBADDRESS_SIZE];
+} t_spc_SubAddress;
+
 typedef struct st_spc_AppiMoSetupReq {
   u8 v_RepeatCallAttemptNumber;
   u8 v_RestrictionCmd;
@@ -98,6 +107,7 @@ typedef struct st_spc_AppiMoSetupReq {
   u16 v_CugIndex;  // 0xFFFF none
   u8 v_CugSuppressIndication;
   u8 v_ALSLineId;  // 1: the second line
+  t_spc_SubAddress s_CalledSubAddress;
 } t_spc_AppiMoSetupReq;
 typedef struct st_spc_AppiMoSetupCnf {
   u8 v_CallId;

@@ -1218,6 +1218,13 @@ t_RtkState SendSetupReq(u8 vp_RestrictionCmd = 1) {
     r.a_DtmfBuffer[SPC_DTMF_SIZE - 1] = 0;
     r.s_BcList = d.s_BcList;
   }
+  // The command's subaddress (GSM 11.14 12.3: the called party subaddress of GSM 04.08 10.5.4.8
+  // from octet 3), as the card gave it; the scan has kept it to 21 octets.
+  const t_stk_Object& sub = c.s_Subaddress;
+  if (sub.v_Present && sub.v_Length >= 1 && sub.v_Length <= SPC_SUBADDRESS_SIZE) {
+    r.s_CalledSubAddress.v_Length = sub.v_Length;
+    std::memcpy(r.s_CalledSubAddress.a_Contents, Value(sub), sub.v_Length);
+  }
   r.v_CugIndex = 0xFFFF;
   r.v_ALSLineId = SecondLineChosen() ? 1 : 255;
   upv_SendSpv(PROCESS_STK, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ, &r, sizeof r);

@@ -537,6 +537,43 @@ TEST(RrGprsTransfer, AReselectionInTransferWaitsForTheMacAbort) {
   EXPECT_EQ(rig.sent_to(kL1, PH_POWER_REQ).size(), 1u);
 }
 
+// The user's PLMN list search during a packet transfer (AT+COPS=? right after the attach): the
+// MAC is asked to let go (cause 2) and RR stays in transfer with nothing refused; once it has
+// let go, layer 1 goes back to packet idle on the camped cell and the search's scan is asked for
+// (state Gap, timer 12 running). MM's own request (first octet 0) is refused as before.
+TEST(RrGprsTransfer, AUserPlmnListSearchInTransferWaitsForTheMacAbortThenScans) {
+  struct Case {
+    const char* what;
+    u8 user;
+  } cases[] = {{"the user's list search", 1}, {"MM's own request", 0}};
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.in_task([] { v_rrm_CampedStatus = RRM_CAMPED_PACKET_51; });
+    rig.clear();
+    rig.send(kMm, kRr, RR_GET_PLMN_REQ, Bytes{c.user});
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_Ptr) << c.what;
+    if (c.user == 0) {
+      EXPECT_EQ(rig.sent_to(kMm, RR_GET_PLMN_REJ).size(), 1u) << c.what;
+      EXPECT_TRUE(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).empty()) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(rig.sent_to(kMm, RR_GET_PLMN_REJ).empty()) << c.what;
+    ASSERT_EQ(rig.sent_to(kMac, RAM_ABORT_MAC_PROCEDURE_REQ).size(), 1u) << c.what;
+    EXPECT_EQ(v_rrm_MacProcedure_AbortCause, 2) << c.what;
+    EXPECT_TRUE(rig.sent_to(kL1, PH_POWER_REQ).empty()) << c.what << ": no scan while the MAC runs the transfer";
+
+    rig.clear();
+    rig.send(kMac, kRr, RAM_ABORT_MAC_PROCEDURE_CNF);
+    rig.settle();
+    EXPECT_EQ(rig.state(), s_rrm_Gap) << c.what;
+    EXPECT_EQ(rig.sent_to(kL1, PH_PACK_IDLE_51_REQ).size(), 1u) << c.what;
+    EXPECT_EQ(rig.sent_to(kL1, PH_POWER_REQ).size(), 1u) << c.what;
+    EXPECT_EQ(s_rrm_Flags.all_plmns_search, 1u) << c.what;
+    EXPECT_NE(RtkTimerExtractValue(rrm_TimerId(T_RRM_PLMN_REQ)), 0u) << c.what << ": the search's guard runs";
+  }
+}
+
 // MM's new PLMN in transfer, MM waiting for a PLMN: the MAC is asked to let go (cause 3) and RR
 // stays in transfer until it confirms.
 TEST(RrGprsTransfer, ANewPlmnInTransferWaitsForTheMacAbort) {

@@ -45,7 +45,7 @@ TEST(SpcFormats, SetupRequestsCarryTheirParametersInOrder) {
   struct Case {
     const char* what;
     void (*change)(t_spc_AppiMoSetupReq&);
-    Bytes bearer, cug, clir, line;
+    Bytes bearer, cug, clir, line, sub = {0};
   };
   const Case cases[] = {
       {"speech, nothing else", [](t_spc_AppiMoSetupReq&) {}, {0}, {0}, {0}, {0}},
@@ -85,6 +85,28 @@ TEST(SpcFormats, SetupRequestsCarryTheirParametersInOrder) {
        {0},
        {0}},
       {"second line", [](t_spc_AppiMoSetupReq& r) { r.v_ALSLineId = 1; }, {0}, {0}, {0}, {1, 1}},
+      // A user-specified called party subaddress (3GPP TS 24.008 10.5.4.8: octet 3 0xA0, then the
+      // information): the IE's value with its length octet.
+      {"subaddress",
+       [](t_spc_AppiMoSetupReq& r) {
+         r.s_CalledSubAddress = {4, {0xA0, 0x12, 0x34, 0x56}};
+       },
+       {0},
+       {0},
+       {0},
+       {0},
+       {5, 4, 0xA0, 0x12, 0x34, 0x56}},
+      // The IE holds at most 21 octets of contents (23 in all): a longer length is left out.
+      {"subaddress too long",
+       [](t_spc_AppiMoSetupReq& r) {
+         r.s_CalledSubAddress.v_Length = 22;
+         r.s_CalledSubAddress.a_Contents[0] = 0x80;
+       },
+       {0},
+       {0},
+       {0},
+       {0},
+       {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,7 +117,8 @@ TEST(SpcFormats, SetupRequestsCarryTheirParametersInOrder) {
     want.insert(want.end(), c.cug.begin(), c.cug.end());
     want.push_back(0);  // calling subaddress
     want.insert(want.end(), called.begin(), called.end());
-    want.insert(want.end(), {0, 0, 0, 0, 0});  // called subaddress, LLC, HLC, two unread
+    want.insert(want.end(), c.sub.begin(), c.sub.end());
+    want.insert(want.end(), {0, 0, 0, 0});  // LLC, HLC, two unread
     want.insert(want.end(), c.clir.begin(), c.clir.end());
     want.insert(want.end(), c.line.begin(), c.line.end());
     EXPECT_EQ(SetupBody(r), want);
