@@ -711,13 +711,15 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
         g_opt.wap_push_mode = WAP_PUSH_MESSAGE_ALL;
       } else if (m == "never") {
         g_opt.wap_push_mode = WAP_PUSH_MESSAGE_NEVER;
+      } else if (m == "optional") {
+        g_opt.wap_push_mode = WAP_PUSH_MESSAGE_OPTIONAL;  // from the short-message centre in use
       } else if (m.rfind(k_Optional, 0) == 0 && m.size() > k_Optional.size() &&
                  (m[k_Optional.size()] == '+' ? digits(m.substr(k_Optional.size() + 1), 1, 20)
                                               : digits(m.substr(k_Optional.size()), 1, 20))) {
         g_opt.wap_push_mode = WAP_PUSH_MESSAGE_OPTIONAL;
         g_opt.wap_push_centre = m.substr(k_Optional.size());
       } else {
-        *error = "--wap-push: all, never or optional:NUMBER (1 to 20 digits, '+' first for international)";
+        *error = "--wap-push: all, never, optional or optional:NUMBER (1 to 20 digits, '+' first for international)";
       }
     }
   } else if (o == "--wap-profile") {
@@ -767,8 +769,9 @@ void cm_usage(std::FILE* f) {
       "                  only while the packet service is available\n"
       "  --sms-report    the --sms message asks for a status report\n"
       "  --cb            once registered, show every cell broadcast message and print its pages\n"
-      "  --wap-push all|never|optional:NUMBER  the browser's push acceptance: WAP push and over-the-air\n"
+      "  --wap-push all|never|optional[:NUMBER]  the browser's push acceptance: WAP push and over-the-air\n"
       "                  settings received from every centre (default), from none, or only from NUMBER\n"
+      "                  (without one: from the card's short-message service centre)\n"
       "  --wap-profile N:key=value,...  write fields of WAP profile N (0-4) once the settings have loaded:\n"
       "                  name, home, apn, gprs-login, gprs-password, gprs-gateway, gprs-port, gprs-dns1/2,\n"
       "                  csd-number, csd-login, csd-password, csd-gateway, csd-port, csd-dns1/2, proxy-use,\n"

@@ -157,6 +157,9 @@ const u8* wap1_0ReadEeprom(u8 vp_Code, u8 vp_Index);
 // the minimum-acceptable quality-of-service class for codes 29-33. A bookmark
 // or profile index out of range is refused with a non-blocking report.
 void wap1_1WriteEeprom(u8 vp_Code, u8 vp_Index, const u8* pp_Value, u8 vp_Minimal);
+// The change of wap1_1WriteEeprom in the RAM image alone: the block to save
+// (0 when nothing changed: no stored field, an index out of range, no value).
+u16 wap1_5PutInImage(u8 vp_Code, u8 vp_Index, const u8* pp_Value, u8 vp_Minimal);
 // At the WAP task's start: registers the push-acceptance rule with the SMS
 // supervisor, which asks it before it delivers a WAP push.
 void wap1_4Init();

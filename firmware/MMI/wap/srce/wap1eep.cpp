@@ -340,24 +340,32 @@ void wap1_1WriteEeprom(u8 vp_Code, u8 vp_Index, const u8* pp_Value, u8 vp_Minima
     din3_0GeneralDefense(DIN_NON_BLOCKING_ERROR, kErrIndex | u32{vp_Code} << 8 | vp_Index);
     return;
   }
+  const u16 block = wap1_5PutInImage(vp_Code, vp_Index, pp_Value, vp_Minimal);
+  if (block == 0) return;
+  if (u8* b = hfd2_30ReadBlockNameInRamImage(block)) Save(block, b);
+}
+
+u16 wap1_5PutInImage(u8 vp_Code, u8 vp_Index, const u8* pp_Value, u8 vp_Minimal) {
+  if (!IndexOk(vp_Code, vp_Index)) return 0;
   if (vp_Code == TPW_WAP_PUSH_MESSAGE_OPTIONAL_NUMBER || vp_Code == TPW_WAP_USER_AGENT_PROFILE) {
-    const u16 b = vp_Code == TPW_WAP_USER_AGENT_PROFILE ? WAP_BLOCK_UAPROF : WAP_BLOCK_PUSH_CENTRE;
-    if (pp_Value != nullptr) hfd2_31SaveBlockNameInRamImage(b, pp_Value);
-    return;
+    const u16 block = vp_Code == TPW_WAP_USER_AGENT_PROFILE ? WAP_BLOCK_UAPROF : WAP_BLOCK_PUSH_CENTRE;
+    u8* b = hfd2_30ReadBlockNameInRamImage(block);
+    if (b == nullptr || pp_Value == nullptr) return 0;
+    std::memcpy(b, pp_Value, BlockLength(block));
+    return block;
   }
   if (vp_Code == TPW_BOOKMARK_DELETE) {
     u8* b = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_BOOKMARKS);
-    if (b == nullptr) return;
+    if (b == nullptr) return 0;
     u8* m = b + vp_Index * WAP_BOOKMARK_SIZE;
     std::memset(m + wap_bookmark::a_hee_Name, 0, wap_bookmark::NAME_SIZE);
     PutText(m + wap_bookmark::a_hee_Url, wap_bookmark::URL_SIZE, reinterpret_cast<const u8*>(WAP_EMPTY_URL));
-    Save(WAP_BLOCK_BOOKMARKS, b);
-    return;
+    return WAP_BLOCK_BOOKMARKS;
   }
   const Field f = FieldOf(vp_Code, vp_Index, vp_Minimal == 1);
-  if (f.kind == kNone || !f.writable) return;
+  if (f.kind == kNone || !f.writable) return 0;
   u8* b = hfd2_30ReadBlockNameInRamImage(f.block);
-  if (b == nullptr) return;
+  if (b == nullptr) return 0;
   u8* p = b + f.offset;
   const char* text = reinterpret_cast<const char*>(pp_Value);
   switch (f.kind) {
@@ -377,20 +385,19 @@ void wap1_1WriteEeprom(u8 vp_Code, u8 vp_Index, const u8* pp_Value, u8 vp_Minima
       break;
     }
     case kBits: {
-      if (pp_Value == nullptr) return;
+      if (pp_Value == nullptr) return 0;
       const u32 mask = ((1u << f.bits) - 1u) << f.low;
-      const u32 w = (GetU32(p) & ~mask) | ((u32{*pp_Value} << f.low) & mask);
-      PutU32(p, w);
+      PutU32(p, (GetU32(p) & ~mask) | ((u32{*pp_Value} << f.low) & mask));
       break;
     }
     case kByte:
-      if (pp_Value == nullptr) return;
+      if (pp_Value == nullptr) return 0;
       *p = *pp_Value;
       break;
     case kNone:
-      return;
+      return 0;
   }
-  Save(f.block, b);
+  return f.block;
 }
 
 void wap1_4Init() { spm9_SetWapPushFilter(wap1_60CheckSpamPushMessage); }
