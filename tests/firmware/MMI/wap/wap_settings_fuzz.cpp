@@ -12,6 +12,38 @@
 
 namespace {
 
+// The codes whose value reads as text (the others point to one byte).
+bool TextCode(unsigned c) {
+  switch (c) {
+    case TPW_BOOKMARK_NAMES:
+    case TPW_BOOKMARK_URLS:
+    case TPW_HOMEPAGE_URL:
+    case TPW_ISP_NUMBER:
+    case TPW_IP_ADDRESS:
+    case TPW_CSD_PROXY_URL:
+    case TPW_IP_PORT:
+    case TPW_ISP_LOGIN:
+    case TPW_ISP_PASSWORD:
+    case TPW_APN:
+    case TPW_GPRS_IP_ADDRESS:
+    case TPW_GPRS_PROXY_URL:
+    case TPW_GPRS_IP_PORT:
+    case TPW_GPRS_LOGIN:
+    case TPW_GPRS_PASSWORD:
+    case TPW_PROFILE_NAME:
+    case TPW_GPRS_DNS1:
+    case TPW_GPRS_DNS2:
+    case TPW_GSM_DNS1:
+    case TPW_GSM_DNS2:
+    case TPW_WAP_PUSH_MESSAGE_OPTIONAL_NUMBER:
+    case TPW_WAP_USER_AGENT:
+    case TPW_WAP_USER_AGENT_PROFILE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The input's octets from `at`, wrapping, into `n` bytes at `out`.
 void Fill(u8* out, std::size_t n, const std::uint8_t* data, std::size_t size, std::size_t& at) {
   for (std::size_t i = 0; i < n; ++i, ++at) out[i] = size != 0 ? data[at % size] : 0;
@@ -48,13 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (u8 index = 0; index < 12; ++index) {
       const u8* v = wap1_0ReadEeprom(static_cast<u8>(code), index);
       if (v == nullptr) __builtin_trap();
+      if (!TextCode(code)) continue;
       const std::size_t n = strnlen(reinterpret_cast<const char*>(v), 256);
       if (n >= 256) __builtin_trap();
-      std::vector<char> text(v, v + n + 1);
-      wap1_57EscapeUrlStrConv(text.data());
-      std::vector<char> name(v, v + n + 1);
-      wap1_56SaveChangeFileName(name.data(), static_cast<u32>(name.size()));
-      if (std::strchr(name.data(), '/') != nullptr) __builtin_trap();
+      char text[257], name[257];
+      std::memcpy(text, v, n + 1);
+      std::memcpy(name, v, n + 1);
+      wap1_57EscapeUrlStrConv(text);
+      wap1_56SaveChangeFileName(name, static_cast<u32>(n + 1));
+      if (std::strchr(name, '/') != nullptr) __builtin_trap();
     }
   }
   // The push rule over any sender.
