@@ -23,11 +23,14 @@
 // Short messages go through the real SMS supervisor (39): the program plays the user
 // interface (process 51) and sends it the message as a PDU; it follows what the stack tells
 // the supervisor (the same "cm: ..." lines) and what the supervisor tells the applications: a
-// received message's TPDU ("sms: received tpdu HEX") and the send's answer. --wap-push sets
-// the browser stand-in's push acceptance, which the supervisor's push filter reads.
+// received message's TPDU ("sms: received tpdu HEX") and the send's answer. --wap-push and
+// --wap-profile write the browser's settings (push acceptance, profile fields) through the WAP
+// settings, once the parameter store has loaded; the supervisor's push filter asks them.
 #include "cm.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,7 +53,8 @@
 #include "spvseci.h"
 #include "spvssi.h"
 #include "upvi.h"
-#include "wctr.h"
+#include "henif.h"
+#include "wap1eep.h"
 
 namespace app {
 
@@ -71,6 +75,12 @@ struct Options {
   bool wap_push = false;              // the browser's push acceptance settings given
   u8 wap_push_mode = WAP_PUSH_MESSAGE_ALL;
   std::string wap_push_centre;  // the centre accepted in the optional mode
+  struct WapSetting {
+    u8 profile, code;
+    std::string value;
+    bool byte;  // a number written as one byte, else text
+  };
+  std::vector<WapSetting> wap_settings;  // --wap-profile, in the order given
 } g_opt;
 
 bool g_started = false;
@@ -79,7 +89,7 @@ u8 g_call_id = 0;  // the call's id as the call supervisor gave it (0: none)
 bool g_own_call = false, g_own_answer = false, g_own_hangup = false;
 constexpr t_OperationType k_StartTimer = 0x7E11, k_HangupTimer = 0x7E12, k_AnswerTimer = 0x7E13, k_HoldTimer = 0x7E14,
                           k_RetrieveTimer = 0x7E15, k_ConnectedTimer = 0x7E16, k_SsRequestTimer = 0x7E18,
-                          k_SsAnswerTimer = 0x7E19;
+                          k_SsAnswerTimer = 0x7E19, k_WapSettingsTimer = 0x7E1A;
 // The user interface's timers run on a stand-in process (the browser controller's), whose
 // placeholder shows their expiries to this program.
 constexpr u8 k_UiTimerProcess = PROCESS_WCTR;
@@ -382,9 +392,27 @@ const char* name_of(t_OperationType op) {
   }
 }
 
+// The browser's settings of the command line, written as its settings screens would.
+void write_wap_settings() {
+  if (g_opt.wap_push) {
+    const u8 mode = g_opt.wap_push_mode;
+    wap1_1WriteEeprom(TPW_WAP_PUSH_MESSAGE, 0, &mode, 0);
+    u8 centre[WAP_PUSH_CENTRE_SIZE] = {};
+    std::memcpy(centre, g_opt.wap_push_centre.data(), std::min<std::size_t>(g_opt.wap_push_centre.size(), 20));
+    wap1_1WriteEeprom(TPW_WAP_PUSH_MESSAGE_OPTIONAL_NUMBER, 0, centre, 0);
+  }
+  for (const auto& w : g_opt.wap_settings) {
+    const u8 byte = static_cast<u8>(std::atoi(w.value.c_str()));
+    wap1_1WriteEeprom(w.code, w.profile, w.byte ? &byte : reinterpret_cast<const u8*>(w.value.c_str()), 0);
+  }
+  std::printf("wap: settings written at %.3f s\n", now_s());
+}
+
 void on_timer(t_OperationType op) {
   if (g_call_id != 0 && cal4_1IsValidCallId(g_call_id)) gv_OperCallId = g_call_id;
-  if (op == k_StartTimer) {
+  if (op == k_WapSettingsTimer) {
+    write_wap_settings();
+  } else if (op == k_StartTimer) {
     start();
   } else if (op == k_SsRequestTimer) {
     ss_request();
@@ -552,6 +580,62 @@ bool digits(const std::string& s, std::size_t lo, std::size_t hi) {
   return s.size() >= lo && s.size() <= hi && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// --wap-profile N:key=value,...: profile N (0-4), fields by the settings screens' names.
+void parse_wap_profile(const std::string& v, std::string* error) {
+  struct Key {
+    const char* name;
+    u8 code;
+    bool byte;
+  };
+  static const Key k_Keys[] = {
+      {"name", TPW_PROFILE_NAME, false},
+      {"home", TPW_HOMEPAGE_URL, false},
+      {"apn", TPW_APN, false},
+      {"gprs-login", TPW_GPRS_LOGIN, false},
+      {"gprs-password", TPW_GPRS_PASSWORD, false},
+      {"gprs-gateway", TPW_GPRS_IP_ADDRESS, false},
+      {"gprs-port", TPW_GPRS_IP_PORT, false},
+      {"gprs-dns1", TPW_GPRS_DNS1, false},
+      {"gprs-dns2", TPW_GPRS_DNS2, false},
+      {"csd-number", TPW_ISP_NUMBER, false},
+      {"csd-login", TPW_ISP_LOGIN, false},
+      {"csd-password", TPW_ISP_PASSWORD, false},
+      {"csd-gateway", TPW_IP_ADDRESS, false},
+      {"csd-port", TPW_IP_PORT, false},
+      {"csd-dns1", TPW_GSM_DNS1, false},
+      {"csd-dns2", TPW_GSM_DNS2, false},
+      {"proxy-use", TPW_PROXY_USE, true},
+      {"bearer", TPW_BEARER_PREF, true},
+      {"data-call", TPW_DATA_CALL_TYPE, true},
+      {"auth", TPW_AUTHENTICATION, true},
+  };
+  const std::string k_Usage =
+      "--wap-profile: N:key=value,... with N 0 to 4 and keys name, home, apn, gprs-login, gprs-password, "
+      "gprs-gateway, gprs-port, gprs-dns1, gprs-dns2, csd-number, csd-login, csd-password, csd-gateway, csd-port, "
+      "csd-dns1, csd-dns2, proxy-use, bearer, data-call, auth";
+  if (v.size() < 3 || v[0] < '0' || v[0] > '4' || v[1] != ':') {
+    *error = k_Usage;
+    return;
+  }
+  const u8 profile = static_cast<u8>(v[0] - '0');
+  std::size_t at = 2;
+  while (at <= v.size()) {
+    const std::size_t end = std::min(v.find(',', at), v.size());
+    const std::string item = v.substr(at, end - at);
+    const std::size_t eq = item.find('=');
+    const Key* key = nullptr;
+    for (const Key& k : k_Keys)
+      if (eq != std::string::npos && item.compare(0, eq, k.name) == 0 && std::strlen(k.name) == eq) key = &k;
+    const std::string value = eq != std::string::npos ? item.substr(eq + 1) : "";
+    if (key == nullptr || value.size() > 140 || (key->byte && !digits(value, 1, 3))) {
+      *error = k_Usage;
+      return;
+    }
+    g_opt.wap_settings.push_back({profile, key->code, value, key->byte});
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
@@ -627,15 +711,19 @@ bool cm_parse_option(int argc, char** argv, int& i, std::string* error) {
         g_opt.wap_push_mode = WAP_PUSH_MESSAGE_ALL;
       } else if (m == "never") {
         g_opt.wap_push_mode = WAP_PUSH_MESSAGE_NEVER;
+      } else if (m == "optional") {
+        g_opt.wap_push_mode = WAP_PUSH_MESSAGE_OPTIONAL;  // from the short-message centre in use
       } else if (m.rfind(k_Optional, 0) == 0 && m.size() > k_Optional.size() &&
                  (m[k_Optional.size()] == '+' ? digits(m.substr(k_Optional.size() + 1), 1, 20)
                                               : digits(m.substr(k_Optional.size()), 1, 20))) {
         g_opt.wap_push_mode = WAP_PUSH_MESSAGE_OPTIONAL;
         g_opt.wap_push_centre = m.substr(k_Optional.size());
       } else {
-        *error = "--wap-push: all, never or optional:NUMBER (1 to 20 digits, '+' first for international)";
+        *error = "--wap-push: all, never, optional or optional:NUMBER (1 to 20 digits, '+' first for international)";
       }
     }
+  } else if (o == "--wap-profile") {
+    if (const char* v = value()) parse_wap_profile(v, error);
   } else if (o == "--sms-bearer") {
     if (const char* v = value()) {
       const std::string b = v;
@@ -681,9 +769,23 @@ void cm_usage(std::FILE* f) {
       "                  only while the packet service is available\n"
       "  --sms-report    the --sms message asks for a status report\n"
       "  --cb            once registered, show every cell broadcast message and print its pages\n"
-      "  --wap-push all|never|optional:NUMBER  the browser's push acceptance: WAP push and over-the-air\n"
-      "                  settings received from every centre (default), from none, or only from NUMBER\n",
+      "  --wap-push all|never|optional[:NUMBER]  the browser's push acceptance: WAP push and over-the-air\n"
+      "                  settings received from every centre (default), from none, or only from NUMBER\n"
+      "                  (without one: from the card's short-message service centre)\n"
+      "  --wap-profile N:key=value,...  write fields of WAP profile N (0-4) once the settings have loaded:\n"
+      "                  name, home, apn, gprs-login, gprs-password, gprs-gateway, gprs-port, gprs-dns1/2,\n"
+      "                  csd-number, csd-login, csd-password, csd-gateway, csd-port, csd-dns1/2, proxy-use,\n"
+      "                  bearer, data-call, auth (numbers)\n",
       f);
+}
+
+// Once the parameter store has loaded (the environment manager starts the access process),
+// the browser's settings are written from the user interface's timer.
+void wap_watch(const t_MsgHeader* m) {
+  static bool s_done = false;
+  if (s_done || m->v_OperationType != MOBI_ENV_START_IND || Rtk_IdentityProcess(m->s_Receiver) != PROCESS_ACC) return;
+  s_done = true;
+  later(k_UiTimerProcess, k_WapSettingsTimer, 0);
 }
 
 void cm_attach() {
@@ -692,11 +794,7 @@ void cm_attach() {
   send_watch_add(watch_calls);
   send_watch_add(sms_watch);
   if (g_opt.cb) send_watch_add(cb_watch);
-  // The browser's push acceptance, which the SMS supervisor keeps (the browser is a stand-in).
-  if (g_opt.wap_push) {
-    v_spm_WapPushMode = g_opt.wap_push_mode;
-    std::snprintf(a_spm_WapPushCentre, sizeof a_spm_WapPushCentre, "%s", g_opt.wap_push_centre.c_str());
-  }
+  if (g_opt.wap_push || !g_opt.wap_settings.empty()) send_watch_add(wap_watch);
   if (!g_opt.ussd.empty() || !g_opt.ussd_answer.empty()) send_watch_add(ss_watch);
 }
 

@@ -72,6 +72,7 @@
 #include "tatman.h"
 #include "tra.h"
 #include "upvi.h"
+#include "wap1eep.h"
 #include "wctr.h"
 #include "wnet.h"
 
@@ -232,6 +233,7 @@ void RtkTask15() {
 }
 
 void RtkTask16() {
+  wap1_4Init();
   wcr3_4FctCreateAndInitWCTR();
   wnt3_6FctCreateAndInitWNET();
   RunTask(&TaskDesc16);

@@ -902,15 +902,37 @@ TEST_F(Calls, OverTheAirSettingsArePassedOnAcknowledgedAndNotStored) {
   if (tpdu.empty() || tpdu.find_first_not_of("0123456789abcdef") != std::string::npos)
     SKIP_WITHOUT_PEER_TOOL("python3-gammu not installed: " << tpdu);
   Net("mt-sms at=12 tpdu=" + tpdu + "\n");
-  // Accepted from every centre (the browser's default), then only from a centre other than the
-  // network's: dropped without a word to the user interface, and still acknowledged.
-  for (const bool foreign : {false, true}) {
-    SCOPED_TRACE(foreign ? "optional mode, a foreign centre" : "every centre");
-    const std::string sim = (dir_ / (foreign ? "sim2.pcap" : "sim.pcap")).string(),
-                      air = foreign ? "ota2.pcap" : "ota.pcap";
-    const std::string out = Handset("--sim-capture " + sim + (foreign ? " --wap-push optional:+99999" : ""), air);
+  // The network's service centre is +123456; the card's parameters name +15550100 unless a row
+  // gives the card +123456. Refused pushes are dropped without a word to the user interface, and
+  // still acknowledged.
+  struct Row {
+    const char* push;  // --wap-push
+    bool card_centre_is_networks;
+    bool delivered;
+  };
+  std::string profile;  // the card as the registration left it
+  {
+    std::ifstream in(dir_ / "sim.txt");
+    profile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int n = 0;
+  for (const Row& r :
+       {Row{"", false, true}, Row{"all", false, true}, Row{"never", false, false}, Row{"optional:+123456", false, true},
+        Row{"optional:+99999", false, false}, Row{"optional", false, false}, Row{"optional", true, true}}) {
+    SCOPED_TRACE(std::string(r.push) + (r.card_centre_is_networks ? ", the card's centre +123456" : ""));
+    std::string p = profile;
+    if (r.card_centre_is_networks) {
+      const std::size_t at = p.find("059151551000");
+      ASSERT_NE(at, std::string::npos);
+      p.replace(at, 12, "0491214365ff");
+    }
+    std::ofstream(dir_ / "sim.txt") << p;
+    const std::string tag = std::to_string(n++);
+    const std::string sim = (dir_ / ("sim" + tag + ".pcap")).string(), air = "ota" + tag + ".pcap";
+    const std::string out =
+        Handset("--sim-capture " + sim + (r.push[0] != 0 ? std::string(" --wap-push ") + r.push : ""), air);
     // The user data whole (TP-UDL 140) to the user interface.
-    EXPECT_EQ(out.find(" s over-the-air settings (140 octets)") != std::string::npos, !foreign) << out;
+    EXPECT_EQ(out.find(" s over-the-air settings (140 octets)") != std::string::npos, r.delivered) << out;
     EXPECT_EQ(out.find("sms: received tpdu"), std::string::npos) << out;
     EXPECT_EQ(Fields(air, "gsm_a.rp.msg_type", "-e gsmtap.uplink -e lapdm.sapi -e gsm_a.rp.msg_type"),
               (std::vector<std::string>{"0\t3\t0x01", "1\t3\t0x02"}));
@@ -993,9 +1015,12 @@ TEST(CallOptions, BadValuesAndCombinationsAreRefusedWithAMessage) {
       {"--dtmf 12", "--dtmf, --hold and --hangup go with --call or --answer"},
       {"--hold 3", "--dtmf, --hold and --hangup go with --call or --answer"},
       {"--call 1 --hold 0", "--hold: seconds, 1 to 9999"},
-      {"--wap-push some", "--wap-push: all, never or optional:NUMBER"},
-      {"--wap-push optional:", "--wap-push: all, never or optional:NUMBER"},
-      {"--wap-push optional:+12a", "--wap-push: all, never or optional:NUMBER"},
+      {"--wap-push some", "--wap-push: all, never, optional or optional:NUMBER"},
+      {"--wap-push optional:", "--wap-push: all, never, optional or optional:NUMBER"},
+      {"--wap-push optional:+12a", "--wap-push: all, never, optional or optional:NUMBER"},
+      {"--wap-profile 5:name=x", "--wap-profile: N:key=value"},
+      {"--wap-profile 0:colour=red", "--wap-profile: N:key=value"},
+      {"--wap-profile 0:bearer=x", "--wap-profile: N:key=value"},
   };
   const std::string out_file =
       (std::filesystem::temp_directory_path() / ("calloptions_" + std::to_string(::getpid()))).string();

@@ -25,6 +25,7 @@
 #include "sms.h"
 #include "ss.h"
 #include "wctr.h"
+#include "wpi.h"
 #include "wnet.h"
 #include "lk1hook.h"
 #include "lkimgmel.h"

@@ -189,6 +189,9 @@ struct Image {
   constexpr void fill(std::size_t o, std::size_t n, u8 v) {
     for (std::size_t i = 0; i < n; ++i) b[o + i] = v;
   }
+  constexpr void text(std::size_t o, const char* s) {
+    for (std::size_t i = 0; s[i] != 0; ++i) b[o + i] = static_cast<u8>(s[i]);
+  }
   // Header with version and size, signature, and the checksum over bytes 1..N-1.
   constexpr Image& seal(u8 version) {
     b[1] = version;
@@ -279,8 +282,13 @@ constexpr std::array<u8, 400> data_default() {
   return im.seal(15).b;
 }
 
+// The browser's general settings (section 19; fields at 8 + their offset behind the header):
+// image download, headers and a minimum reliability class 5; UTF-8; the ten bookmarks empty
+// (no name, "http://"); a 60 KB cache.
 constexpr std::array<u8, 2316> wap_default() {
   Image<2316> im;
+  im.put32(8, 0x00500003);
+  for (std::size_t i = 0; i < 10; ++i) im.text(160 + 180 * i + 32, "http://");
   im.put16(12, 106);
   im.put16(14, 2000);
   im.put16(16, 1500);
@@ -290,6 +298,31 @@ constexpr std::array<u8, 2316> wap_default() {
   im.b[158] = 31;
   im.b[2292] = 60;
   return im.seal(23).b;
+}
+
+// The five WAP connection profiles (section 20), all alike: linger 120 s (CSD) and 180 s
+// (GPRS), home page "http://", gateways 0.0.0.0 port 8080, the gateway key area erased, the
+// transport and proxy selectors 1, multimedia option 3, bearer GPRS only; the operator features,
+// profile 0 selected, the unlock code and the user-agent profile URL.
+constexpr std::array<u8, 4156> wap_profiles_default() {
+  Image<4156> im;
+  im.put32(8, 0x0000021D);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::size_t p = 12 + 800 * i;
+    im.put16(p + 0, 120);
+    im.put16(p + 2, 180);
+    im.text(p + 132, "http://");
+    im.put16(p + 273 + 4, 8080);
+    im.fill(p + 428, 43, 0xFF);
+    im.put16(p + 626 + 4, 8080);
+    im.b[p + 781] = 1;
+    im.b[p + 782] = 1;
+    im.b[p + 790] = 3;
+    im.put32(p + 796, 0x00000008);
+  }
+  im.text(4013, "61616161");
+  im.text(4024, "http://uaprof.handset.example/uaprof/TLM-K204.xml");
+  return im.seal(30).b;
 }
 
 constexpr std::array<u8, 36> gprs_appli_default() {
@@ -372,7 +405,7 @@ constexpr auto k16 = kbd_default();
 constexpr auto k17 = data_default();
 constexpr auto k18 = plain<124>(1);
 constexpr auto k19 = wap_default();
-constexpr auto k20 = plain<4156>(30);
+constexpr auto k20 = wap_profiles_default();
 constexpr auto k21 = gprs_appli_default();
 constexpr auto k22 = gprs_stack_default();
 constexpr auto k23 = production_default();

@@ -319,10 +319,12 @@ void spm9_CtrlMsgIcon();
 typedef bool (*t_spm_GprsAvailable)();
 void spm9_SetGprsAvailable(t_spm_GprsAvailable pp_Query);
 bool spm9_GprsAvailable();
-// The browser's acceptance of WAP push messages, which the browser writes (its settings) and the
-// supervisor reads: every push (SPM_WAP_PUSH_ALL, the start value), none (NEVER), or only those
-// whose service centre is a_spm_WapPushCentre (OPTIONAL; "" at start).
-inline constexpr u8 SPM_WAP_PUSH_ALL = 0, SPM_WAP_PUSH_NEVER = 1, SPM_WAP_PUSH_OPTIONAL = 2;
-inline constexpr u8 SPM_WAP_PUSH_CENTRE_SIZE = 24;
-extern u8 v_spm_WapPushMode;
-extern char a_spm_WapPushCentre[SPM_WAP_PUSH_CENTRE_SIZE];
+// The browser's acceptance of WAP push messages (its settings' rule), asked before a WAP push or
+// an over-the-air settings message is delivered: true refuses the push from the service centre
+// `pp_Sca` (its digits as text, '+' first for an international number). Registered by the WAP
+// settings at the start; with none every push is accepted.
+typedef bool (*t_spm_WapPushFilter)(const char* pp_Sca);
+void spm9_SetWapPushFilter(t_spm_WapPushFilter pp_Filter);
+// The service centre of the default message parameters (EF SMSP) as text into `pp_Out` (at most
+// vp_Size - 1 characters); false, with "" there, when the card gives none.
+bool spm9_ServiceCentreInUse(char* pp_Out, u32 vp_Size);

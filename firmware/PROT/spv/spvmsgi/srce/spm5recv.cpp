@@ -4,6 +4,7 @@
 // message-waiting group, answered with RP-ACK or RP-ERROR, and indicated to the applications;
 // status reports are matched to the sent message by TP-MR; the message-waiting indications
 // update EF VMWI (CPHS).
+#include <algorithm>
 #include <cstring>
 
 #include "accessi.h"
@@ -488,12 +489,28 @@ u8 DeviceFindFieldValueInWSPHeaders(const u8* pp_Pdu, u16 vp_Avail, u8 vp_Field,
 
 }  // namespace
 
+namespace {
+t_spm_WapPushFilter p_spm_WapPushFilter = nullptr;
+}  // namespace
+
+void spm9_SetWapPushFilter(t_spm_WapPushFilter pp_Filter) { p_spm_WapPushFilter = pp_Filter; }
+
 bool IsWapPushSpamMessage(const t_upv_ShortPhoneNumber& pp_Sca) {
-  const u8 m = v_spm_WapPushMode;
-  if (m == SPM_WAP_PUSH_OPTIONAL &&
-      std::strncmp(pp_Sca.a_PhoneNumber, a_spm_WapPushCentre, sizeof pp_Sca.a_PhoneNumber) != 0)
-    return true;
-  return m == SPM_WAP_PUSH_NEVER;
+  if (p_spm_WapPushFilter == nullptr) return false;
+  char sca[sizeof pp_Sca.a_PhoneNumber + 1] = {};
+  std::memcpy(sca, pp_Sca.a_PhoneNumber, strnlen(pp_Sca.a_PhoneNumber, sizeof pp_Sca.a_PhoneNumber));
+  return p_spm_WapPushFilter(sca);
+}
+
+bool spm9_ServiceCentreInUse(char* pp_Out, u32 vp_Size) {
+  if (pp_Out == nullptr || vp_Size == 0) return false;
+  pp_Out[0] = 0;
+  t_upv_ShortPhoneNumber sca{};
+  if (!spm2_105DefaultSca(&sca)) return false;
+  const std::size_t n = std::min<std::size_t>(strnlen(sca.a_PhoneNumber, sizeof sca.a_PhoneNumber), vp_Size - 1);
+  std::memcpy(pp_Out, sca.a_PhoneNumber, n);
+  pp_Out[n] = 0;
+  return n > 0;
 }
 
 bool spm1_80IsMsgSegmentforOTA(const u8* pp_Ud, u16 vp_Avail) {

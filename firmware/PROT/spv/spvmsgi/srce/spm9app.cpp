@@ -23,8 +23,6 @@ u16 sms3_41SearchMeEmptyEntry(u16 vp_Start) {
 }
 
 // ---- The browser's push acceptance.
-u8 v_spm_WapPushMode = SPM_WAP_PUSH_ALL;
-char a_spm_WapPushCentre[SPM_WAP_PUSH_CENTRE_SIZE] = {};
 
 // ---- The registered records.
 namespace {

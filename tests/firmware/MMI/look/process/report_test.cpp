@@ -34,7 +34,7 @@
 #include "sms.h"
 #include "spvmsgi.h"
 #include "wctr.h"
-#include "wctr_steer.h"
+#include "wpi.h"
 
 namespace {
 
@@ -311,7 +311,7 @@ TEST(LookReport, AReportOverACallWithANotificationLightsTheDisplayForTheSettings
       v_din_LcdState = 1, v_din_LcdlightOn = 1;  // the light is on: only the call's rule asks for it
       FolderCloseId = 0;                         // the folder open (the reports read 1 as closed)
       gs_look.v_flag |= c.flags;
-      wcr_SetState(c.browser);
+      mbl_wap_state.v_state = c.browser;  // the browser's state as its application would leave it
       v_hen_LowBat_LcdControl = c.low_battery;
       gv_SmsSosActivate = c.sos;
       gv_SmsSosExecute = c.sos ? 1 : 0;
@@ -320,7 +320,7 @@ TEST(LookReport, AReportOverACallWithANotificationLightsTheDisplayForTheSettings
       EXPECT_EQ(LightRequests(), c.light);
       gs_look.v_flag &= ~c.flags;
       FolderCloseId = 1;
-      wcr_SetState(0);
+      mbl_wap_state = {0, 0};
       v_hen_LowBat_LcdControl = 0;
       gv_SmsSosActivate = false;
       gv_SmsSosExecute = 0;
@@ -429,7 +429,7 @@ TEST(LookConfirm, TheInfraredConfirmationAndTheBrowsersMelodyDecideWhatAnInterru
       g_stages.engine_contexts = true;
       lkapps_stub_SetIrda(0, 0, c.irda == kInConfirm ? 1 : 0);
       gv_IsNowPlayingMelody = c.melody, gv_IsNowPlayingPreMelody = c.pre_melody;
-      wcr_SetState(c.browser);
+      mbl_wap_state.v_state = c.browser;  // the browser's state as its application would leave it
       Start(chain);
       ASSERT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
       g_stages.trace.clear();
@@ -438,7 +438,7 @@ TEST(LookConfirm, TheInfraredConfirmationAndTheBrowsersMelodyDecideWhatAnInterru
       EXPECT_EQ(gs_look.s_me.v_State == MCC_CONFIRM_S, c.confirmation_stored);
       lkapps_stub_SetIrda(0, 0, 0);
       gv_IsNowPlayingMelody = gv_IsNowPlayingPreMelody = 0;
-      wcr_SetState(0);
+      mbl_wap_state = {0, 0};
       look_rig::TakeSent();
     });
   }

@@ -10,6 +10,7 @@
 
 #include "appl_trace.h"
 #include "gfl.h"
+#include "hfd2pro.h"
 #include "lkapps.h"
 #include "lkapps_stub.h"
 #include "lksmsme.h"
@@ -17,15 +18,23 @@
 #include "spvmsgi.h"
 #include "spm_rig.h"
 #include "tshark.h"
+#include "wap1eep.h"
 
 namespace {
 
 using namespace spm_test;
 
-// The push acceptance the browser would set (it is the supervisor's to keep).
+// The push acceptance as the browser's settings hold it (blocks 0x1311 and 0x1312 of the
+// parameter store's RAM image), with their rule registered as the WAP task's start does.
 void SetPushAcceptance(std::uint8_t vp_Mode, const char* pp_Centre) {
-  v_spm_WapPushMode = vp_Mode;
-  std::snprintf(a_spm_WapPushCentre, sizeof a_spm_WapPushCentre, "%s", pp_Centre);
+  spm9_SetWapPushFilter(wap1_60CheckSpamPushMessage);
+  u8* mode = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PUSH);
+  u8* centre = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PUSH_CENTRE);
+  ASSERT_NE(mode, nullptr);
+  ASSERT_NE(centre, nullptr);
+  *mode = vp_Mode;
+  std::memset(centre, 0, WAP_PUSH_CENTRE_SIZE);
+  std::memcpy(centre, pp_Centre, strnlen(pp_Centre, WAP_PUSH_CENTRE_SIZE - 1));
 }
 
 const std::string k_Hello = "05 e8 32 9b fd 06";  // "hello", GSM 7-bit
@@ -496,21 +505,21 @@ TEST(SpmReceive, WapPushAndOverTheAirSettingsFollowThePushAcceptanceMode) {
   app_id.insert(app_id.begin() + 3, {0xAF, 0x84});
   app_id[2] = static_cast<std::uint8_t>(app_id[2] + 2);
   const std::vector<Case> cases = {
-      {"settings, every push accepted", ota, SPM_WAP_PUSH_ALL, "", 0, 1},
-      {"settings, pushes refused", ota, SPM_WAP_PUSH_NEVER, "", 0, 0},
-      {"settings from the accepted centre", ota, SPM_WAP_PUSH_OPTIONAL, "+123456", 0, 1},
-      {"settings from a foreign centre", ota, SPM_WAP_PUSH_OPTIONAL, "+99999", 0, 0},
-      {"provisioning push on 2948", prov, SPM_WAP_PUSH_ALL, "", 1, 1},
-      {"push on 2948 refused", prov, SPM_WAP_PUSH_NEVER, "", 0, 0},
-      {"push with an application id", push(percent(k_ProvUdh), app_id), SPM_WAP_PUSH_ALL, "", 1, 0},
-      {"push in text", deliver(0x04, 0x00, 0x00, "04 af d7 95 08"), SPM_WAP_PUSH_ALL, "", 1, 0},
+      {"settings, every push accepted", ota, WAP_PUSH_MESSAGE_ALL, "", 0, 1},
+      {"settings, pushes refused", ota, WAP_PUSH_MESSAGE_NEVER, "", 0, 0},
+      {"settings from the accepted centre", ota, WAP_PUSH_MESSAGE_OPTIONAL, "+123456", 0, 1},
+      {"settings from a foreign centre", ota, WAP_PUSH_MESSAGE_OPTIONAL, "+99999", 0, 0},
+      {"provisioning push on 2948", prov, WAP_PUSH_MESSAGE_ALL, "", 1, 1},
+      {"push on 2948 refused", prov, WAP_PUSH_MESSAGE_NEVER, "", 0, 0},
+      {"push with an application id", push(percent(k_ProvUdh), app_id), WAP_PUSH_MESSAGE_ALL, "", 1, 0},
+      {"push in text", deliver(0x04, 0x00, 0x00, "04 af d7 95 08"), WAP_PUSH_MESSAGE_ALL, "", 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SpmRig s(pin_off());
     SetPushAcceptance(c.mode, c.accepted);
     s.deliver(c.rp);
-    SetPushAcceptance(SPM_WAP_PUSH_ALL, "");
+    SetPushAcceptance(WAP_PUSH_MESSAGE_ALL, "");
     EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
     EXPECT_EQ(s.to(PROCESS_WNET, APPI_SMS_RECEIVE_MSG_WAP_IND).size(), c.wap);
     const auto o = s.to(MMI, APPI_SMS_RECEIVE_MSG_OTA_SETTING_IND);
@@ -542,16 +551,16 @@ TEST(SpmReceive, AReceptionIsTracedAndAPushByPortNamedInTheTrace) {
   app_id.insert(app_id.begin() + 3, {0xAF, 0x84});
   app_id[2] = static_cast<std::uint8_t>(app_id[2] + 2);
   const std::vector<Case> cases = {
-      {"an ordinary message", deliver(0x04, 0x00, 0x00, k_Hello), SPM_WAP_PUSH_ALL, {"INCOMING SMS"}},
+      {"an ordinary message", deliver(0x04, 0x00, 0x00, k_Hello), WAP_PUSH_MESSAGE_ALL, {"INCOMING SMS"}},
       {"a provisioning push on 2948",
        prov,
-       SPM_WAP_PUSH_ALL,
+       WAP_PUSH_MESSAGE_ALL,
        {"INCOMING SMS", "SPM RECEIVE WAP PUSH", "SPM RECEIVE MMS OTA"}},
       {"a push on 2948 not for settings",
        push(percent(k_ProvUdh), app_id),
-       SPM_WAP_PUSH_ALL,
+       WAP_PUSH_MESSAGE_ALL,
        {"INCOMING SMS", "SPM RECEIVE WAP PUSH"}},
-      {"a push refused", prov, SPM_WAP_PUSH_NEVER, {"INCOMING SMS"}},
+      {"a push refused", prov, WAP_PUSH_MESSAGE_NEVER, {"INCOMING SMS"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -559,7 +568,7 @@ TEST(SpmReceive, AReceptionIsTracedAndAPushByPortNamedInTheTrace) {
     SetPushAcceptance(c.mode, "");
     const appl_trace::Traces traces(PROCESS_SPM);
     s.deliver(c.rp);
-    SetPushAcceptance(SPM_WAP_PUSH_ALL, "");
+    SetPushAcceptance(WAP_PUSH_MESSAGE_ALL, "");
     EXPECT_EQ(s.rp_answers(), std::vector<Bytes>{k_Ack});
     const auto got = traces.records();
     // A record of a title alone is all text up to its NUL (the reader shows it as the record's
