@@ -110,7 +110,7 @@ const HelpGroup kHelpGroups[] = {
      {"--net", "--register", "--gprs", "--gprs-only", "--multislot-class", "--switch-off", "--air", "--gsmtap"}},
     {"Calls and messages",
      {"--call", "--dtmf", "--hangup", "--hold", "--answer", "--ussd", "--ussd-answer", "--sms", "--sms-bearer",
-      "--sms-report", "--message-to", "--cb", "--wap-push"}},
+      "--sms-report", "--message-to", "--cb", "--wap-push", "--wap-profile"}},
     {"Data", {"--at", "--uart0", "--uart0-lines", "--iwf", "--pdp-tun", "--ggsn-tun", "--ip-pcap"}},
     {"Trace", {"--trace", "--trace-log", "--trace-capture", "--trace-cmd"}},
     {"Test hooks",
