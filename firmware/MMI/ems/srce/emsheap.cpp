@@ -80,6 +80,13 @@ u16 BlockOf(const void* p) {
   return static_cast<u16>(b - gMemMgr.fpHeapBase - k_Header);
 }
 
+// Data are aligned for the host's pointers: 4 bytes on the handset, 8 on a
+// 64-bit simulator host, where the engine's records hold 8-byte pointers.
+constexpr std::uintptr_t k_DataAlign = alignof(void*) > 4 ? 8 : 4;
+bool Aligned(u32 block) {
+  return ((reinterpret_cast<std::uintptr_t>(gMemMgr.fpHeapBase) + block + k_Header) & (k_DataAlign - 1)) == 0;
+}
+
 #ifndef NDEBUG
 // A header that the heap could have written: aligned, inside the area, with a
 // size that a block can have.
@@ -175,18 +182,20 @@ void* MemMgr_Allocate(u32 n) {
   for (u16 hole = holes.head; hole != 0; hole = NextOf(hole)) {
     const u32 have = SizeOf(hole);
     if (have < need) continue;
+    // Cut from the end; where that would leave the data off the host's
+    // alignment, the block takes 4 bytes more in front.
+    u32 taken = need;
+    if (!Aligned(hole + have - taken)) taken += k_Header;
+    if (have < taken) continue;
     u16 block;
-    u32 taken;
-    if (have - need < k_Header) {
+    if (have - taken < k_Header) {
       MemMgr_Remove(&holes, hole);
       block = hole;
-      taken = have;
     } else {
-      // Cut from the end: the hole keeps its place in the list.
-      SetSize(hole, static_cast<u16>(have - need));
-      holes.bytes = static_cast<u16>(holes.bytes - need);
-      block = static_cast<u16>(hole + have - need);
-      taken = need;
+      // The hole keeps its place in the list.
+      SetSize(hole, static_cast<u16>(have - taken));
+      holes.bytes = static_cast<u16>(holes.bytes - taken);
+      block = static_cast<u16>(hole + have - taken);
     }
     SetSize(block, static_cast<u16>(taken));
     MemMgr_Add(&gMemMgr.fhBlocks, block, 0);

@@ -59,22 +59,35 @@ TEST_F(EmsHeap, AFreshHeapIsOneHoleAndSizesRoundToEightPlusTheHeader) {
   ASSERT_EQ(Walk(gMemMgr.fhHoles.head).size(), 1u);
   EXPECT_EQ(Walk(gMemMgr.fhHoles.head)[0].offset, 4);
 
+  // Each request alone in a fresh heap: rounded up to 8, plus the 4-byte header,
+  // cut from the end of the hole.
   struct Case {
     u32 request;
     u16 block;
   };
   const Case cases[] = {{0, 12}, {1, 12}, {8, 12}, {9, 20}, {16, 20}, {17, 28}, {100, 108}};
-  u32 used = 0;
   for (const Case& c : cases) {
+    ASSERT_EQ(MemMgr_Initialise(g_area, sizeof g_area), 1);
     void* p = MemMgr_Allocate(c.request);
     ASSERT_NE(p, nullptr) << c.request;
     EXPECT_EQ(Taken(p), c.block) << c.request;
-    used += c.block;
-    // Cut from the end of the hole: the block ends where the area's free part ended.
-    EXPECT_EQ(static_cast<u8*>(p) - 4 + c.block, g_area + 65536 - (used - c.block)) << c.request;
+    EXPECT_EQ(static_cast<u8*>(p) - 4 + c.block, g_area + 65536) << c.request;
+    EXPECT_EQ(MemMgr_BytesInBlocks(), c.block);
+    EXPECT_EQ(MemMgr_BytesInHoles(), 65532 - c.block);
   }
-  EXPECT_EQ(MemMgr_BytesInBlocks(), used);
-  EXPECT_EQ(MemMgr_BytesInHoles(), 65532 - used);
+  // One after the other: every block still starts right below the one before,
+  // and its data stay aligned for the host's pointers (a block whose data would
+  // not be takes 4 bytes more).
+  ASSERT_EQ(MemMgr_Initialise(g_area, sizeof g_area), 1);
+  u8* below = g_area + 65536;
+  for (const Case& c : cases) {
+    auto* p = static_cast<u8*>(MemMgr_Allocate(c.request));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p - 4 + Taken(p), below) << c.request;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(void*), 0u) << c.request;
+    EXPECT_TRUE(Taken(p) == c.block || (alignof(void*) > 4 && Taken(p) == c.block + 4)) << c.request;
+    below = p - 4;
+  }
 }
 
 TEST_F(EmsHeap, RequestsAboveTheLimitAndBadAreasAreRefused) {
@@ -114,29 +127,30 @@ TEST_F(EmsHeap, ThreeNeighboursFreedInAnyOrderMergeIntoOneHole) {
 
 TEST_F(EmsHeap, FirstFitTakesTheLowestHoleThatIsLargeEnough) {
   ASSERT_EQ(MemMgr_Initialise(g_area, 1024), 1);
-  void* a = MemMgr_Allocate(40);  // [980, 1024)
-  void* b = MemMgr_Allocate(8);   // [968, 980)
-  void* c = MemMgr_Allocate(40);  // [924, 968)
-  void* d = MemMgr_Allocate(8);   // [912, 924); the rest is the hole [4, 912)
-  EXPECT_EQ(static_cast<u8*>(a), g_area + 984);
-  EXPECT_EQ(static_cast<u8*>(d), g_area + 916);
+  auto* a = static_cast<u8*>(MemMgr_Allocate(40));
+  auto* b = static_cast<u8*>(MemMgr_Allocate(8));
+  auto* c = static_cast<u8*>(MemMgr_Allocate(40));
+  auto* d = static_cast<u8*>(MemMgr_Allocate(8));
+  EXPECT_GT(a, b);
+  EXPECT_GT(b, c);
+  EXPECT_GT(c, d);
   MemMgr_Deallocate(a);
   MemMgr_Deallocate(c);
-  // Holes in address order: the rest, c's, a's. The rest comes first and is large enough.
-  void* e = MemMgr_Allocate(40);
-  EXPECT_EQ(static_cast<u8*>(e), g_area + 872);  // cut from the rest's end
+  // Holes in address order: the rest below d, then c's and a's. The rest comes first.
+  auto* e = static_cast<u8*>(MemMgr_Allocate(40));
+  EXPECT_LT(e, d);
   MemMgr_Deallocate(e);
-  EXPECT_EQ(MemMgr_LargestAvailableMemory(), 904u);
-  void* fill = MemMgr_Allocate(904);  // takes the whole rest
+  // The rest almost filled: a 40-byte request then takes the lower freed hole, c's.
+  auto* fill = static_cast<u8*>(MemMgr_Allocate(MemMgr_LargestAvailableMemory() - 24));
   ASSERT_NE(fill, nullptr);
-  EXPECT_EQ(MemMgr_BlockSize(fill), 904);
-  void* f = MemMgr_Allocate(40);
-  EXPECT_EQ(f, c);  // the lower of the two freed holes
+  ASSERT_LT(Walk(gMemMgr.fhHoles.head)[0].size, 48);
+  EXPECT_EQ(MemMgr_Allocate(40), c);
   MemMgr_Deallocate(b);
   MemMgr_Deallocate(d);
-  MemMgr_Deallocate(f);
+  MemMgr_Deallocate(c);
   MemMgr_Deallocate(fill);
   EXPECT_EQ(gMemMgr.fhHoles.count, 1);
+  EXPECT_EQ(MemMgr_BytesInHoles(), 1020);
 }
 
 TEST_F(EmsHeap, ReallocationKeepsTheContentsAndAFailureKeepsTheOldBlock) {
@@ -177,7 +191,8 @@ TEST_F(EmsHeap, RandomSequencesKeepTheInvariants) {
         const u32 n = rng() % 4 == 0 ? rng() % 6000 : rng() % 200;
         auto* p = static_cast<u8*>(MemMgr_Allocate(n));
         if (p == nullptr) {
-          EXPECT_LT(MemMgr_LargestAvailableMemory(), (n + 7) / 8 * 8 > 8 ? (n + 7) / 8 * 8 : 8u);
+          // Refused only when no hole holds the block (with its alignment padding).
+          EXPECT_LT(MemMgr_LargestAvailableMemory(), ((n + 7) / 8 * 8 > 8 ? (n + 7) / 8 * 8 : 8u) + 4);
           continue;
         }
         const u8 fill = static_cast<u8>(rng());
