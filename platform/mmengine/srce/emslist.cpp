@@ -172,8 +172,8 @@ u16 SmsToBytestream(const SMS_PACKET* packet, u8* bytes) {
   const u8 digits = t.iOrigAddrLen;
   if (digits > 20) return 0;
   const u8 dcs = EMS_CodingRow(t.iDCS) != nullptr ? EMS_CodingToDcs(t.iDCS) : t.iDCS;
-  const u16 octets = EMS_DcsAlphabet(dcs) == EMS_ALPHABET_GSM7 ? static_cast<u16>((t.iUserDataLength * 7 + 7) / 8)
-                                                                : t.iUserDataLength;
+  const u16 octets =
+      EMS_DcsAlphabet(dcs) == EMS_ALPHABET_GSM7 ? static_cast<u16>((t.iUserDataLength * 7 + 7) / 8) : t.iUserDataLength;
   if (octets > 140) return 0;
   u16 o = 0;
   bytes[o++] = t.iHeaderByte1;

@@ -281,11 +281,16 @@ class Packer {
       if (!ExtendedPayload(tag, &eo_data_, &type) || eo_data_.empty() || eo_data_.size() > k_EmsMaxPackets * 134) {
         return true;  // nothing to send of it
       }
-      const u8 control =
-          static_cast<u8>(((tag->Flags & k_EmsFlagNoForward) ? 0x01 : 0) | ((tag->Flags & k_EmsFlagUserPrompt) ? 0x02 : 0));
+      const u8 control = static_cast<u8>(((tag->Flags & k_EmsFlagNoForward) ? 0x01 : 0) |
+                                         ((tag->Flags & k_EmsFlagUserPrompt) ? 0x02 : 0));
       const u16 n = static_cast<u16>(eo_data_.size());
-      eo_head_ = {tag->RefNum != 0 ? tag->RefNum : ++next_ref_, static_cast<u8>(n >> 8), static_cast<u8>(n), control,
-                  type, static_cast<u8>(t >> 8), static_cast<u8>(t)};
+      eo_head_ = {tag->RefNum != 0 ? tag->RefNum : ++next_ref_,
+                  static_cast<u8>(n >> 8),
+                  static_cast<u8>(n),
+                  control,
+                  type,
+                  static_cast<u8>(t >> 8),
+                  static_cast<u8>(t)};
     }
     const u16 header = HeaderOctets(s->ies);
     const u16 used = static_cast<u16>(header == 0 ? 1 : header);
@@ -336,7 +341,9 @@ void Fill(const EMSTagOps* c, const Segment& s, u8 alphabet, u8 ref, u8 total, u
   TPDU& t = p->TPDUData;
   t.iOrigAddrType = 0x81;
   p->SCAddr.iAddressType = 0x81;
-  t.iDCS = alphabet == EMS_ALPHABET_UCS2 ? EMS_CODING_UCS2 : alphabet == EMS_ALPHABET_8BIT ? EMS_CODING_8BIT : EMS_CODING_GSM7;
+  t.iDCS = alphabet == EMS_ALPHABET_UCS2   ? EMS_CODING_UCS2
+           : alphabet == EMS_ALPHABET_8BIT ? EMS_CODING_8BIT
+                                           : EMS_CODING_GSM7;
   t.iHeaderByte1 = 0x01;  // SMS-SUBMIT
   u16 o = 0;
   if (!s.ies.empty()) {

@@ -346,8 +346,14 @@ class Parser {
         const u32 frame = (static_cast<u32>(bits(t->ObjectType)) * data[0] * data[1] + 7) / 8;
         if (data[0] == 0 || data[1] == 0 || data[2] == 0 || frame * data[2] > static_cast<u32>(n - 4)) break;
         t->BaseType = EMS_USER_ANIM;
-        t->Params.Picture = {0,       data[2], bits(t->ObjectType), data[0], data[1], static_cast<u8>(data[3] & 0x0F),
-                             static_cast<u16>((data[3] >> 4) * 100 + 100), data + 4};
+        t->Params.Picture = {0,
+                             data[2],
+                             bits(t->ObjectType),
+                             data[0],
+                             data[1],
+                             static_cast<u8>(data[3] & 0x0F),
+                             static_cast<u16>((data[3] >> 4) * 100 + 100),
+                             data + 4};
         break;
       }
       case 0x09:

@@ -155,7 +155,8 @@ u32 Param(const EmsTag* t) {
 
 std::vector<TagView> Tags(const EMSTagOps* c) {
   std::vector<TagView> v;
-  for (const EmsTag* t = c->pHead; t != nullptr; t = t->pNext) v.push_back({t->IEI, t->BaseType, t->Position, Param(t)});
+  for (const EmsTag* t = c->pHead; t != nullptr; t = t->pNext)
+    v.push_back({t->IEI, t->BaseType, t->Position, Param(t)});
   return v;
 }
 
@@ -212,16 +213,26 @@ TEST_F(EmsCodec, EmsMessagesOfGammuParseIntoTheirTagsAndText) {
        "Hi theremore",
        {{0x0B, EMS_PREDEF_SOUND, 8, 3}, {0x0A, EMS_FTEXT, 12, 0x23 | (4 << 8)}}},
       {"predefined animation", "[{'ID':'EMSPredefinedAnimation','Number':2}]", "", {{0x0D, EMS_PREDEF_ANIM, 0, 2}}},
-      {"small picture", "[{'ID':'EMSFixedBitmap','Bitmap':" + pic16 + "}]", "", {{0x11, EMS_PICTURE, 0, 16 | 16 << 8 | 1 << 16}}},
-      {"large picture", "[{'ID':'EMSFixedBitmap','Bitmap':" + pic32 + "}]", "", {{0x10, EMS_PICTURE, 0, 32 | 32 << 8 | 1 << 16}}},
-      {"user animation", "[{'ID':'EMSAnimation','Bitmap':" + anim16 + "}]", "", {{0x0E, EMS_USER_ANIM, 0, 16 | 16 << 8 | 4 << 16}}},
+      {"small picture",
+       "[{'ID':'EMSFixedBitmap','Bitmap':" + pic16 + "}]",
+       "",
+       {{0x11, EMS_PICTURE, 0, 16 | 16 << 8 | 1 << 16}}},
+      {"large picture",
+       "[{'ID':'EMSFixedBitmap','Bitmap':" + pic32 + "}]",
+       "",
+       {{0x10, EMS_PICTURE, 0, 32 | 32 << 8 | 1 << 16}}},
+      {"user animation",
+       "[{'ID':'EMSAnimation','Bitmap':" + anim16 + "}]",
+       "",
+       {{0x0E, EMS_USER_ANIM, 0, 16 | 16 << 8 | 4 << 16}}},
       {"8-bit concatenation", "[{'ID':'ConcatenatedTextLong','Buffer':'" + long_text + "'}]", long_text, {}},
       {"16-bit concatenation", "[{'ID':'ConcatenatedTextLong16bit','Buffer':'" + long_text + "'}]", long_text, {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> pdus = GammuEncode(c.entries);
     ASSERT_FALSE(pdus.empty()) << c.what;
-    for (const std::string& p : pdus) ASSERT_EQ(p.find_first_not_of("0123456789abcdef"), std::string::npos) << c.what << ": " << p;
+    for (const std::string& p : pdus)
+      ASSERT_EQ(p.find_first_not_of("0123456789abcdef"), std::string::npos) << c.what << ": " << p;
     if (pdus.size() > 1) std::swap(pdus.front(), pdus.back());  // the parts may come in any order
     EMSTagOps* m = Parse(pdus);
     ASSERT_NE(m, nullptr) << c.what;
@@ -245,13 +256,16 @@ std::vector<std::string> GammuDecode(const std::vector<std::string>& hex) {
   for (const std::string& h : hex) list += "'" + h + "',";
   const std::string py =
       "import gammu\n"
-      "d = [gammu.DecodePDU(bytes.fromhex(h)) for h in [" + list + "]]\n"
+      "d = [gammu.DecodePDU(bytes.fromhex(h)) for h in [" +
+      list +
+      "]]\n"
       "for m in d:\n"
       "  print('PDU|%s|%s|%d/%d' % (m['Coding'], m['Text'], m['UDH']['PartNumber'], m['UDH']['AllParts']))\n"
       "s = gammu.DecodeSMS(d)\n"
       "for e in (s['Entries'] if s else []):\n"
       "  b = e['Bitmap'][0] if e['Bitmap'] else None\n"
-      "  extra = '%s/%d' % (b['XPM'][0].decode(), len(e['Bitmap'])) if b else (e['Buffer'] if isinstance(e['Buffer'], str) else '')\n"
+      "  extra = '%s/%d' % (b['XPM'][0].decode(), len(e['Bitmap'])) if b else (e['Buffer'] if isinstance(e['Buffer'], "
+      "str) else '')\n"
       "  print('%s|%d|%d|%d|%s' % (e['ID'], e['Number'], e['Bold'], e['Italic'], extra))\n";
   FILE* f = std::fopen("/tmp/emscodec_decode.py", "w");
   if (f == nullptr) return {};
@@ -320,7 +334,8 @@ void ExpectTsharkClean(const std::vector<std::string>& hex, const char* what) {
   std::vector<std::vector<u8>> rps;
   for (const std::string& h : hex) {
     const std::vector<u8> tpdu = Hex(h.substr(2));
-    std::vector<u8> rp = {0x00, 0x01, 0x00, 0x07, 0x91, 0x13, 0x26, 0x04, 0x00, 0x00, 0xF0, static_cast<u8>(tpdu.size())};
+    std::vector<u8> rp = {0x00, 0x01, 0x00, 0x07, 0x91, 0x13,
+                          0x26, 0x04, 0x00, 0x00, 0xF0, static_cast<u8>(tpdu.size())};
     rp.insert(rp.end(), tpdu.begin(), tpdu.end());
     rps.push_back(rp);
   }
@@ -444,7 +459,8 @@ TEST_F(EmsCodec, MelodiesExtendedObjectsAndForwardingLockFollowTheLayout) {
   EXPECT_EQ(ud[16], 4);
   EXPECT_EQ(std::memcmp(ud + 17, melody, mlen), 0);
   // The card's continuation leads every later part's elements (behind the concatenation).
-  for (SMS_PACKET_LIST* p = b.pTpdu->next; p != nullptr; p = p->next) EXPECT_EQ(p->packet.TPDUData.iUserData[6], IEI_EXT_OBJECT);
+  for (SMS_PACKET_LIST* p = b.pTpdu->next; p != nullptr; p = p->next)
+    EXPECT_EQ(p->packet.TPDUData.iUserData[6], IEI_EXT_OBJECT);
   ExpectTsharkClean(hex, "melody and extended object");
   // Read back: the same objects, the card whole.
   std::vector<SMS_PACKET*> parts;
@@ -503,13 +519,17 @@ TEST_F(EmsCodec, MalformedAndUnknownElementsAreDroppedOrKept) {
   };
   const Case cases[] = {
       {"predefined sound of 3 octets", {0x0B, 3, 0, 1, 2}, {}},
-      {"small picture one octet short", [] {
+      {"small picture one octet short",
+       [] {
          std::vector<u8> v = {0x11, 32, 0};
          v.resize(2 + 32, 0xAA);
          return v;
-       }(), {}},
+       }(),
+       {}},
       {"variable picture whose size disagrees", {0x12, 5, 0, 1, 3, 0xFF, 0xFF}, {}},
-      {"unknown element kept", {0x24, 3, 9, 8, 7, 0x0B, 2, 1, 4}, {{0x24, EMS_NOT_A_TAG, 0, 3}, {0x0B, EMS_PREDEF_SOUND, 1, 4}}},
+      {"unknown element kept",
+       {0x24, 3, 9, 8, 7, 0x0B, 2, 1, 4},
+       {{0x24, EMS_NOT_A_TAG, 0, 3}, {0x0B, EMS_PREDEF_SOUND, 1, 4}}},
       {"element reaching past the header", {0x0B, 2, 0, 1, 0x0D, 9, 0, 1}, {{0x0B, EMS_PREDEF_SOUND, 0, 1}}},
       {"extended object announcing more than it brings", {0x14, 9, 1, 0, 50, 0, 0x09, 0, 0, 'B', 'E'}, {}},
   };
@@ -546,7 +566,8 @@ TEST_F(EmsCodec, MalformedAndUnknownElementsAreDroppedOrKept) {
 // the first 12 by sequence number are read, the rest is absent.
 TEST_F(EmsCodec, AMessageOfMoreThanTwelvePartsKeepsItsFirstTwelve) {
   std::vector<SMS_PACKET> parts;
-  for (u8 i = 1; i <= 14; ++i) parts.push_back(Raw({0x00, 3, 0x42, 14, i}, std::string(1, static_cast<char>('a' + i - 1))));
+  for (u8 i = 1; i <= 14; ++i)
+    parts.push_back(Raw({0x00, 3, 0x42, 14, i}, std::string(1, static_cast<char>('a' + i - 1))));
   std::vector<SMS_PACKET*> ptrs;
   for (SMS_PACKET& p : parts) ptrs.push_back(&p);
   std::reverse(ptrs.begin(), ptrs.begin() + 12);  // the first twelve given in reverse

@@ -238,7 +238,8 @@ u16 MemMgr_BytesInBlocks() { return gMemMgr.fhBlocks.bytes; }
 
 u32 MemMgr_TotalAvailableMemory() {
   u32 total = 0;
-  for (u16 hole = gMemMgr.fhHoles.head; hole != 0; hole = NextOf(hole)) total += static_cast<u32>(SizeOf(hole) - k_Header);
+  for (u16 hole = gMemMgr.fhHoles.head; hole != 0; hole = NextOf(hole))
+    total += static_cast<u32>(SizeOf(hole) - k_Header);
   return total;
 }
 

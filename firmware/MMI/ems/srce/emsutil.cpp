@@ -148,8 +148,8 @@ bool SignedWordToString(s16 value, u16** text) {
   if (*text == nullptr) return false;
   u16 n = 0;
   if (value < 0) (*text)[n++] = '-';
-  n = static_cast<u16>(n + Decimal(value < 0 ? static_cast<u32>(-static_cast<s32>(value)) : static_cast<u32>(value),
-                                   *text + n));
+  n = static_cast<u16>(
+      n + Decimal(value < 0 ? static_cast<u32>(-static_cast<s32>(value)) : static_cast<u32>(value), *text + n));
   (*text)[n] = 0;
   return true;
 }

@@ -51,9 +51,9 @@ struct TPDU {
   u8 iOrigAddrType;
   u8 iOrigAddr[10];
   u8 iPID;
-  u8 iDCS;              // an engine coding value or a TS 23.038 data coding scheme
-  u8 iSCTimeStamp[7];   // time stamp of a deliver, validity period of a submit
-  u8 iUserDataLength;   // septets for 7-bit data, octets otherwise
+  u8 iDCS;             // an engine coding value or a TS 23.038 data coding scheme
+  u8 iSCTimeStamp[7];  // time stamp of a deliver, validity period of a submit
+  u8 iUserDataLength;  // septets for 7-bit data, octets otherwise
   u8 iUserData[140];
 };
 struct SMS_PACKET {
@@ -79,11 +79,11 @@ enum EmsCoding : u8 {
 };
 enum EmsAlphabet : u8 { EMS_ALPHABET_GSM7 = 0, EMS_ALPHABET_8BIT = 1, EMS_ALPHABET_UCS2 = 2 };
 struct EmsCodingRow {
-  u8 coding;       // the engine's value
-  u8 dcs;          // TS 23.038 data coding scheme sent on the air
-  u8 alphabet;     // EmsAlphabet
-  u8 unit_bits;    // 7, 8 or 16
-  u16 segment;     // units of one part without user-data header (160 septets or 140 octets)
+  u8 coding;     // the engine's value
+  u8 dcs;        // TS 23.038 data coding scheme sent on the air
+  u8 alphabet;   // EmsAlphabet
+  u8 unit_bits;  // 7, 8 or 16
+  u16 segment;   // units of one part without user-data header (160 septets or 140 octets)
 };
 extern const EmsCodingRow k_EmsCodingTable[4];
 const EmsCodingRow* EMS_CodingRow(u8 coding);  // null for a value the engine never writes
@@ -167,10 +167,10 @@ struct EmsTag {
   u8 ObjectType;  // extended-object type
   u8 BaseType;    // EmsBaseType
   u8 TextKind;
-  u8 Flags;       // k_EmsFlag*
-  u16 Position;   // character position in the message (PDU mode)
-  u16 EOLength;   // extended object: its announced length
-  u8 RefNum;      // extended object: reference number
+  u8 Flags;      // k_EmsFlag*
+  u16 Position;  // character position in the message (PDU mode)
+  u16 EOLength;  // extended object: its announced length
+  u8 RefNum;     // extended object: reference number
   EMSTAGPARAMS Params;
   EmsTag* pNext;
   EmsTag* pPrev;

@@ -308,8 +308,8 @@ TEST_F(EmsHeap, StringUtilitiesTable) {
     bool ok;
     s16 value;
   };
-  for (const SCase& c : {SCase{"-42", 3, true, -42}, SCase{"+17", 3, true, 17}, SCase{"4x", 2, false, 0},
-                         SCase{"12", 5, true, 12}}) {
+  for (const SCase& c :
+       {SCase{"-42", 3, true, -42}, SCase{"+17", 3, true, 17}, SCase{"4x", 2, false, 0}, SCase{"12", 5, true, 12}}) {
     s16 v = 7;
     EXPECT_EQ(StringToSignedWord(U(c.text).data(), c.n, &v), c.ok) << c.text;
     EXPECT_EQ(v, c.value) << c.text;
