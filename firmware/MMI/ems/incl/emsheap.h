@@ -24,6 +24,7 @@ struct MemMgrState {
   u32 size;  // the area's size rounded down to a multiple of 4
   MemMgrList fhHoles;
   MemMgrList fhBlocks;
+  u16 peak;  // the most bytes in blocks since the start or the last reset (a measure, not used by the heap)
 };
 
 extern MemMgrState gMemMgr;
@@ -41,6 +42,8 @@ u16 MemMgr_BytesInHoles();
 u16 MemMgr_BytesInBlocks();
 u32 MemMgr_TotalAvailableMemory();
 u32 MemMgr_LargestAvailableMemory();
+u16 MemMgr_PeakBytesInBlocks();
+void MemMgr_ResetPeak();
 
 // List primitives (mode 0 at the head, 1 in address order, 2 in ascending size).
 void MemMgr_Add(MemMgrList* list, u16 block, int mode);

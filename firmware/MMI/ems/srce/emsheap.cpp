@@ -105,6 +105,7 @@ int MemMgr_Initialise(void* area, u32 size) {
   gMemMgr.size = size & ~3u;
   gMemMgr.fhHoles = {0, 0, 0};
   gMemMgr.fhBlocks = {0, 0, 0};
+  gMemMgr.peak = 0;
   Poison(area, gMemMgr.size);
   SetNext(k_Header, 0);
   SetSize(k_Header, static_cast<u16>(gMemMgr.size - k_Header));
@@ -199,6 +200,7 @@ void* MemMgr_Allocate(u32 n) {
     }
     SetSize(block, static_cast<u16>(taken));
     MemMgr_Add(&gMemMgr.fhBlocks, block, 0);
+    if (gMemMgr.fhBlocks.bytes > gMemMgr.peak) gMemMgr.peak = gMemMgr.fhBlocks.bytes;
     u8* data = gMemMgr.fpHeapBase + block + k_Header;
     Unpoison(data, n);
     return data;
@@ -250,3 +252,6 @@ u32 MemMgr_LargestAvailableMemory() {
   }
   return largest;
 }
+
+u16 MemMgr_PeakBytesInBlocks() { return gMemMgr.peak; }
+void MemMgr_ResetPeak() { gMemMgr.peak = gMemMgr.fhBlocks.bytes; }
