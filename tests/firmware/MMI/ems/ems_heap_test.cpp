@@ -33,6 +33,8 @@ struct Block {
 #endif
 #ifndef RAW_READ
 #define RAW_READ
+#else
+#define EMS_TEST_ASAN 1
 #endif
 RAW_READ std::vector<Block> Walk(u16 head) {
   std::vector<Block> out;
@@ -245,6 +247,20 @@ TEST_F(EmsHeap, RandomSequencesKeepTheInvariants) {
     }
   }
 }
+
+#ifdef EMS_TEST_ASAN
+// Under the sanitizer the heap lies over poisoned memory: only what a caller
+// asked for is open, so a read past a block or after its release stops.
+TEST_F(EmsHeap, TheSanitizerStopsReadsPastABlockAndAfterItsRelease) {
+  ASSERT_NE(MemMgr_Allocate(16), nullptr);  // at the area's end, so the next one has a block above it
+  auto* p = static_cast<volatile u8*>(MemMgr_Allocate(16));
+  p[15] = 1;
+  EXPECT_DEATH((void)p[16], "AddressSanitizer: use-after-poison");
+  auto* q = static_cast<volatile u8*>(MemMgr_Allocate(8));
+  MemMgr_Deallocate(const_cast<u8*>(q));
+  EXPECT_DEATH((void)q[0], "AddressSanitizer: use-after-poison");
+}
+#endif
 
 TEST(EmsBytes, CopiesMovesAndComparisons) {
   u8 a[5] = {1, 2, 3, 4, 5}, b[5] = {1, 2, 3, 4, 5}, c[5] = {9, 2, 3, 4, 5}, d[5] = {1, 2, 7, 4, 5};
