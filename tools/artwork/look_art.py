@@ -36,7 +36,8 @@ def hexc(v):
 
 
 MAGENTA = (255, 0, 255)
-BLACK, WHITE = hexc(0x000000), hexc(0xFFFFFF)
+BLACK = hexc(0x000000)
+WHITE = hexc(0xF0F0F0)  # the icons' white: the set-only raster operation leaves pure white out
 GREY, LGREY, DGREY = hexc(0x808080), hexc(0xC0C0C0), hexc(0x404040)
 RED, DRED, ORANGE, YELLOW = hexc(0xE00000), hexc(0x900000), hexc(0xF08000), hexc(0xF8D800)
 GREEN, DGREEN, BLUE, NAVY = hexc(0x00A800), hexc(0x006000), hexc(0x0050C8), hexc(0x002878)
@@ -473,19 +474,21 @@ def icons(font):
     for k in range(3):
         c.line(34 + 3 * k, 10 + 2 * k, 37 + 3 * k, 8 + 2 * k, DGREY)
 
-    # The in-call mark and the predictive-text, input-mode and message-editor marks (16 x 13).
+    # The in-call mark and the predictive-text, input-mode and message-editor marks (16 x 13); their
+    # lettering is a near white, as the band's raster operation leaves pure white out.
+    LETTER = hexc(0xF0F0F0)
     handset(new("incall", 16, 16), 1, 1, 14, GREEN)
     for name, label, col in (("t9_quick", "T9", BLUE), ("t9_abc", "Abc", DGREEN), ("t9_number", "123", NAVY),
                              ("t9_symbol", "@#", PURPLE), ("t9_caps", "ABC", DGREEN)):
         c = new(name, 16, 13)
         c.round_rect(0, 0, 15, 12, col)
-        c.tiny(label, (16 - tiny_width(label)) // 2, 4, WHITE)
+        c.tiny(label, (16 - tiny_width(label)) // 2, 4, LETTER)
     c = new("t9_shift", 16, 13)
     c.round_rect(0, 0, 15, 12, DGREEN)
-    c.poly([(8, 1), (13, 6), (10, 6), (10, 11), (6, 11), (6, 6), (3, 6)], WHITE)
+    c.poly([(8, 1), (13, 6), (10, 6), (10, 11), (6, 11), (6, 6), (3, 6)], LETTER)
     c = new("t9_symbox_02", 16, 13)
     c.round_rect(0, 0, 15, 12, PURPLE)
-    c.tiny("!?", 4, 4, WHITE)
+    c.tiny("!?", 4, 4, LETTER)
     c = new("mg4_nbchar", 16, 13)
     c.tiny("abc", 1, 3, BLACK), c.hline(1, 14, 10, BLUE)
     c = new("mg4_nbpage", 16, 13)
@@ -664,22 +667,14 @@ def icons(font):
     c.line(11, 6, 14, 4, GREY), c.line(11, 8, 14, 8, GREY), c.line(11, 10, 14, 12, GREY)
 
     # The widgets' own pictures: popup frame and bands, report box, title bar, soft-key marks.
+    # (flat bands: the widgets write their texts on them in one colour)
     c = new("popup", 122, 105, hexc(0x303030))
     c.rect(2, 2, 119, 102, hexc(0xE0E0E0))
-    c.hline(2, 119, 2, WHITE), c.vline(2, 2, 102, WHITE)
-    c = new("popup_title", 122, 21, hexc(0x0050A0))
-    for y in range(21):
-        c.hline(0, 121, y, snap((0, 64 + y * 3, 176 - y * 2)))
-    c.hline(0, 121, 20, NAVY)
-    c = new("popup_soft", 122, 21, hexc(0x808080))
-    for y in range(21):
-        c.hline(0, 121, y, snap((152 - y * 2, 152 - y * 2, 160 - y * 2)))
+    new("popup_title", 122, 21, hexc(0x0050A0))
+    new("popup_soft", 122, 21, hexc(0x808080))
     c = new("report", 102, 64, BLACK)
-    c.rect(1, 1, 100, 62, hexc(0xC0E0F8)), c.hline(1, 100, 1, WHITE)
-    c = new("title_bar", 128, 21, hexc(0x4080C0))
-    for y in range(21):
-        c.hline(0, 127, y, snap((48 + y * 2, 112 + y * 2, 200 - y)))
-    c.hline(0, 127, 20, NAVY)
+    c.rect(1, 1, 100, 62, hexc(0xC0E0F8))
+    new("title_bar", 128, 21, hexc(0x4080C0))
     c = new("exit", 12, 13)  # a bent back arrow, black (drawn white by its raster operation)
     c.poly([(0, 4), (5, 0), (5, 8)], BLACK)
     c.rect(5, 3, 9, 5, BLACK), c.rect(9, 3, 11, 11, BLACK), c.rect(4, 10, 11, 12, BLACK)
@@ -695,35 +690,35 @@ def icons(font):
         c = new("wm_" + name, 118, 72)
         draw(c)
 
+    # (each inside the 40 x 40 square at (39, 16), clear of the popup's text lines above and below it)
     def sign(c, col, rim):
-        c.disc(59, 36, 30, col), c.ring(59, 36, 30, rim, 3)
+        c.disc(58.5, 35.5, 19, col), c.ring(58.5, 35.5, 19, rim, 2)
 
-    def big_tiny(c, s, col, scale=8):
+    def big_tiny(c, s, col, scale=5):
         c.tiny(s, 59 - tiny_width(s, scale) // 2, 36 - 5 * scale // 2, col, scale)
 
     watermark("info", lambda c: (sign(c, hexc(0xC8E0F8), hexc(0x80B0F0)), big_tiny(c, "!", hexc(0x80B0F0))))
-    watermark("warning", lambda c: (c.poly([(59, 4), (95, 68), (23, 68)], hexc(0xF8E0A0)),
-                                    big_tiny(c, "!", hexc(0xE8B040), 7)))
+    watermark("warning", lambda c: (c.poly([(58.5, 16), (78, 55), (39, 55)], hexc(0xF8E0A0)),
+                                    big_tiny(c, "!", hexc(0xE8B040), 4)))
     watermark("error", lambda c: (sign(c, hexc(0xF8C8C8), hexc(0xF09090)),
-                                  cross(c, 45, 22, 73, 50, hexc(0xF09090), 6)))
+                                  cross(c, 49, 26, 67, 44, hexc(0xF09090), 4)))
 
     def padlock(c, open_, body, rim):
-        c.ring(59, 28 if not open_ else 22, 14, rim, 5)
-        c.rect(38, 30, 80, 66, body), c.frame(38, 30, 80, 66, rim)
-        c.disc(59, 44, 4, rim), c.rect(57, 44, 61, 56, rim)
+        c.ring(58.5, 28, 10, rim, 3)
         if open_:
-            c.rect(60, 20, 80, 29, MAGENTA), c.ring(59, 22, 14, rim, 5), c.rect(45, 16, 80, 29, MAGENTA)
-            c.rect(45, 22, 49, 30, rim)
+            c.rect(59, 17, 70, 29, MAGENTA)
+        c.rect(44, 30, 73, 55, body), c.frame(44, 30, 73, 55, rim)
+        c.disc(58.5, 40, 3, rim), c.rect(57, 40, 60, 50, rim)
 
     watermark("locked", lambda c: padlock(c, False, hexc(0xE8D8A8), hexc(0xB8A060)))
     watermark("unlocked", lambda c: padlock(c, True, hexc(0xC8E8C0), hexc(0x80B878)))
 
     def change(c):
-        c.ring(59, 36, 26, hexc(0xC8A8F0), 7)
-        c.rect(59, 4, 95, 36, MAGENTA)
-        c.poly([(59, 0), (75, 10), (59, 21)], hexc(0xC8A8F0))
-        c.rect(23, 36, 59, 70, MAGENTA)
-        c.poly([(59, 51), (43, 62), (59, 72)], hexc(0xC8A8F0))
+        c.ring(58.5, 35.5, 17, hexc(0xC8A8F0), 5)
+        c.rect(59, 17, 78, 35, MAGENTA)
+        c.poly([(59, 16), (70, 22), (59, 29)], hexc(0xC8A8F0))
+        c.rect(39, 36, 58, 55, MAGENTA)
+        c.poly([(58, 42), (47, 49), (58, 55)], hexc(0xC8A8F0))
 
     watermark("change", change)
     watermark("question", lambda c: (sign(c, hexc(0xC0F0F0), hexc(0x70D0D0)), big_tiny(c, "?", hexc(0x70D0D0))))
@@ -763,15 +758,8 @@ def animations(font):
     out["ani_38"] = full((60, 60, 80), (10, 10, 20), "Goodbye", lambda c: phone(c, 50, 20, True))
     out["ani_39"] = full((60, 60, 80), (10, 10, 20), "", lambda c: phone(c, 50, 20, False))
 
-    def wallpaper(c):  # hills under a sky with a sun
-        c.disc(96, 30, 14, YELLOW)
-        for x in range(128):
-            h1 = int(80 + 10 * math.sin(x / 18.0))
-            h2 = int(100 + 8 * math.sin(x / 11.0 + 1))
-            c.vline(x, h1, 127, hexc(0x48A040))
-            c.vline(x, h2, 127, hexc(0x307828))
-
-    out["ani_40"] = full((80, 150, 230), (200, 230, 250), "", wallpaper)
+    # The default wallpaper: a plain field of deep blue-green under the idle screen's texts.
+    out["ani_40"] = Canvas(128, 128, snap((0x18, 0x58, 0x38)))
 
     def call_band(h, draw):
         c = Canvas(128, h, WHITE)
@@ -821,12 +809,12 @@ def animations(font):
     c = Canvas(128, 90, WHITE)
     for y in range(90):
         c.hline(0, 127, y, snap((232 - y // 2, 236 - y // 2, 240)))
-    c.round_rect(4, 2, 123, 20, WHITE), c.frame(4, 2, 123, 20, GREY)
+    c.round_rect(4, 2, 123, 20, WHITE), c.frame(4, 2, 123, 20, hexc(0x98A0B8))
     for r in range(4):
         for k in range(4):
             x, y = 8 + k * 29, 26 + r * 15
             c.round_rect(x, y, x + 25, y + 12, hexc(0xC8D0E0))
-            c.hline(x + 1, x + 24, y + 12, GREY)
+            c.hline(x + 1, x + 24, y + 12, hexc(0x98A0B8))
     out["org_0"] = c
     for k, s in enumerate("+-x/()="):
         c = Canvas(9, 9)
@@ -834,7 +822,8 @@ def animations(font):
         c.tiny(s, 3, 2, WHITE)
         out["org_%d" % (k + 1)] = c
     c = Canvas(9, 9)
-    c.disc(4, 6, 1.5, BLACK)
+    c.round_rect(0, 0, 8, 8, ORANGE)
+    c.rect(3, 5, 4, 6, WHITE)
     out["org_8"] = c
     c = Canvas(128, 51, WHITE)
     for y in range(51):

@@ -14,6 +14,7 @@
 #include "lk1look.h"
 #include "lk9ind.h"
 #include "look_rig.h"
+#include "screen_region.h"
 #include "net.h"
 #include "rtkconf.h"
 #include "settings.h"
@@ -24,10 +25,13 @@ namespace {
 using look_rig::V;
 
 u16 Pixel(int screen, int x, int y) { return vScreenMem[screen][y * LCD_WIDTH + x]; }
-// The first pixel of an indicator's picture of a step.
-u16 Picture(u8 id, u8 step) {
-  const u8* p = ga_MainIndicatorExtInfo[id].pictures[step];
-  return static_cast<u16>(p[0] | (p[1] << 8));
+// The bar shows indicator id's drawn picture of that step (tools/artwork/look_art.py's
+// ind_NAME_STEP) at the indicator's place, its magenta letting the bar through.
+::testing::AssertionResult Shows(u8 id, u8 step) {
+  static const char* const kNames[NB_INDICATOR] = {"rssi", "sos",       "offhook", "nocall", "als",   "gprs",   "alarm",
+                                                   "sms",  "voicemail", "divert",  "zone",   "alert", "battery"};
+  return look_rig::ShowsArt(std::string("ind_") + kNames[id] + "_" + std::to_string(step),
+                            ga_MainIndicatorExtInfo[id].x, 0);
 }
 struct Ind {
   u8 state, step, flash;
@@ -114,7 +118,7 @@ TEST(LookIndicator, TheFlashTimerRunsWhileSomethingFlashes) {
     for (int i = 0; i < 4; ++i) {
       look_rig::Wait(LK_IND_FLASH_TICKS + 1);
       steps.push_back(ga_MainIndicator[LK_IND_BATTERY].CurStep);
-      EXPECT_EQ(Pixel(0, 113, 0), Picture(LK_IND_BATTERY, ga_MainIndicator[LK_IND_BATTERY].CurStep));
+      EXPECT_TRUE(Shows(LK_IND_BATTERY, ga_MainIndicator[LK_IND_BATTERY].CurStep));
     }
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 1, 2}));
     // GPRS flashing toggles between its two active pictures.
@@ -142,13 +146,13 @@ TEST(LookIndicator, TheBarHidesWhatOffHookAndNoCallCoverAndCopiesToScreen4) {
     gs_look.s_me.v_IndicatorMainDisplay = 1;
     lk_ConvertIndicator(8, 1);   // RSSI 3
     lk_ConvertIndicator(26, 1);  // no call
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_NOCALL, 1));
+    EXPECT_TRUE(Shows(LK_IND_NOCALL, 1));
     lk_ConvertIndicator(13, 1);  // off hook: covers no call at x 21
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_OFFHOOK, 1));
-    EXPECT_EQ(Pixel(0, 33, 13), Picture(LK_IND_OFFHOOK, 1));
+    EXPECT_TRUE(Shows(LK_IND_OFFHOOK, 1));
+    EXPECT_TRUE(Shows(LK_IND_OFFHOOK, 1));
     lk_ConvertIndicator(12, 1);  // SOS is hidden too
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_OFFHOOK, 1));
-    EXPECT_EQ(Pixel(0, 0, 0), Picture(LK_IND_RSSI, 3));
+    EXPECT_TRUE(Shows(LK_IND_OFFHOOK, 1));
+    EXPECT_TRUE(Shows(LK_IND_RSSI, 3));
     EXPECT_EQ(Pixel(0, 90, 5), 0x0000) << "background";
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x < 128; ++x) ASSERT_EQ(Pixel(4, x, y), Pixel(0, x, y)) << x << "," << y;
@@ -156,9 +160,9 @@ TEST(LookIndicator, TheBarHidesWhatOffHookAndNoCallCoverAndCopiesToScreen4) {
     lk_ConvertIndicator(25, 1);
     lk_ConvertIndicator(13, 0);
     lk_ConvertIndicator(26, 0);
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_SOS, 2));
+    EXPECT_TRUE(Shows(LK_IND_SOS, 2));
     lk_ConvertIndicator(12, 0);
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_ALS, 2));
+    EXPECT_TRUE(Shows(LK_IND_ALS, 2));
     // Each change asked for the bar's refresh.
     const auto sent = look_rig::TakeSent();
     ASSERT_FALSE(sent.empty());
