@@ -539,8 +539,10 @@ def icons(font):
         c.round_rect(0, 1, 13, 14, col)
         c.frame(1, 2, 12, 13, ring)
 
-    badge(new("set02_numback", 14, 15), hexc(0xD8E0F0), hexc(0x90A0C0))
-    badge(new("set02_numback_active", 14, 15), ORANGE, hexc(0xF8C080))
+    # The number backs: a ring around the number's place (their top left pixel is the key colour the
+    # rows draw them with: the rest of the field lets the row through).
+    new("set02_numback", 14, 15).frame(0, 1, 13, 14, hexc(0x90A0C0))
+    new("set02_numback_active", 14, 15).frame(0, 1, 13, 14, hexc(0xF8C080))
     for n in list(range(1, 31)) + [0]:
         c = new("listindex_number_%02d" % n, 14, 15)
         badge(c, NAVY, BLUE)
@@ -548,10 +550,13 @@ def icons(font):
         c.tiny(label, (14 - tiny_width(label)) // 2, 5, WHITE)
 
     # The value arrows at a setting's sides, the scroll bar tracks, the message arrows.
-    c = new("set02_value_left", 2, 22)
-    c.vline(1, 8, 13, BLUE), c.vline(0, 10, 11, BLUE)
-    c = new("set02_value_right", 2, 22)
-    c.vline(0, 8, 13, BLUE), c.vline(1, 10, 11, BLUE)
+    # The value bubble's round ends: its outline and body colours over its 20 rows, the outline
+    # rounded off at the corners.
+    for name, edge in (("set02_value_left", 0), ("set02_value_right", 1)):
+        c = new(name, 2, 22)
+        c.rect(0, 0, 1, 19, hexc(0x9C3C00))
+        c.rect(1 - edge, 1, 1 - edge, 18, hexc(0xF89C38))
+        c.put(edge, 0, hexc(0xF0F0F0)), c.put(edge, 19, hexc(0xF0F0F0))
     for name, h in (("scroll_bg_02", 120), ("scroll_bg_long", 126)):
         c = new(name, 4, h, hexc(0xE0E8F0))
         c.vline(0, 0, h - 1, hexc(0xB0B8C8)), c.vline(3, 0, h - 1, hexc(0xB0B8C8))

@@ -78,6 +78,11 @@ std::string ArtIn(const std::string& build_dir, const std::string& name, int x, 
          " \\) -geometry +" + std::to_string(x) + "+" + std::to_string(y) + " -composite";
 }
 
+std::string ArtInkIn(const std::string& build_dir, const std::string& name, int x, int y, std::uint16_t ink) {
+  return "\\( " + ArtDir(build_dir) + "/" + name + ".png -transparent '#FF00FF' -fill '" + Colour(ink) +
+         "' -colorize 100 \\) -geometry +" + std::to_string(x) + "+" + std::to_string(y) + " -composite";
+}
+
 std::uint16_t ArtPixelIn(const std::string& build_dir, const std::string& name, int x, int y) {
   int w = 0, h = 0;
   std::vector<std::uint16_t> px;

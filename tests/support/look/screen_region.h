@@ -33,6 +33,8 @@ int TextWidth(std::uint8_t font, const std::u16string& text);
 // operators that lay the picture with its top left at (x, y) over what is drawn before
 // (magenta 0xF81F let through when `transparent`); `ArtPixel` is one pixel of it in RGB565.
 std::string ArtIn(const std::string& build_dir, const std::string& name, int x, int y, bool transparent);
+// The same with every pixel but the magenta ones painted in one colour (a picture drawn as an ink).
+std::string ArtInkIn(const std::string& build_dir, const std::string& name, int x, int y, std::uint16_t ink);
 std::uint16_t ArtPixelIn(const std::string& build_dir, const std::string& name, int x, int y);
 // A 16-bit picture of a look table (w x h pixels, low byte first): its pixel (x, y), and whether
 // screen 0 shows it with its top left at (x, y), magenta 0xF81F pixels left out of the comparison.
@@ -49,6 +51,9 @@ inline ::testing::AssertionResult ShowsArt(const std::string& name, int x, int y
 }
 inline std::string Art(const std::string& name, int x, int y, bool transparent = true) {
   return ArtIn(HANDSET_BINARY_DIR, name, x, y, transparent);
+}
+inline std::string ArtInk(const std::string& name, int x, int y, std::uint16_t ink) {
+  return ArtInkIn(HANDSET_BINARY_DIR, name, x, y, ink);
 }
 inline std::uint16_t ArtPixel(const std::string& name, int x, int y) {
   return ArtPixelIn(HANDSET_BINARY_DIR, name, x, y);
