@@ -595,7 +595,7 @@ def icons(font):
     c = new("sms_sending_bar_bg", 16, 16, hexc(0xD0D8E8))
     c.frame(0, 5, 15, 10, GREY)
     envelope(new("sms_envelope_icon_close", 16, 16), 0, 3, 16, 11, WHITE, BLUE)
-    envelope(new("sms_envelope_icon_open", 16, 16), 0, 1, 16, 14, WHITE, BLUE, True)
+    envelope(new("sms_envelope_icon_open", 16, 16), 0, 1, 16, 14, CREAM, BLUE, True)  # read: the paper shows
     c = new("sms_envelope_icon_question", 16, 16)
     envelope(c, 0, 3, 16, 11, CREAM, BLUE), c.rect(9, 6, 15, 14, RED), c.tiny("?", 11, 8, WHITE)
     c = new("progress_left", 5, 5)

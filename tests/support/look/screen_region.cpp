@@ -83,6 +83,15 @@ std::string ArtInkIn(const std::string& build_dir, const std::string& name, int 
          "' -colorize 100 \\) -geometry +" + std::to_string(x) + "+" + std::to_string(y) + " -composite";
 }
 
+std::vector<std::uint16_t> ArtPixelsIn(const std::string& build_dir, const std::string& name, int* w, int* h) {
+  std::vector<std::uint16_t> px;
+  std::string err;
+  const std::string file = ArtDir(build_dir) + "/" + name + ".png";
+  *w = *h = 0;
+  if (!board::read_png_rgb565(file, w, h, &px, &err)) ADD_FAILURE() << "cannot read " << file << ": " << err;
+  return px;
+}
+
 std::uint16_t ArtPixelIn(const std::string& build_dir, const std::string& name, int x, int y) {
   int w = 0, h = 0;
   std::vector<std::uint16_t> px;

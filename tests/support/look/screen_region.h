@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace look_rig {
 
@@ -36,6 +37,8 @@ std::string ArtIn(const std::string& build_dir, const std::string& name, int x, 
 // The same with every pixel but the magenta ones painted in one colour (a picture drawn as an ink).
 std::string ArtInkIn(const std::string& build_dir, const std::string& name, int x, int y, std::uint16_t ink);
 std::uint16_t ArtPixelIn(const std::string& build_dir, const std::string& name, int x, int y);
+// All its pixels, row by row (w x h), RGB565.
+std::vector<std::uint16_t> ArtPixelsIn(const std::string& build_dir, const std::string& name, int* w, int* h);
 // A 16-bit picture of a look table (w x h pixels, low byte first): its pixel (x, y), and whether
 // screen 0 shows it with its top left at (x, y), magenta 0xF81F pixels left out of the comparison.
 std::uint16_t PicturePixel(const std::uint8_t* bitmap, int w, int x, int y);
@@ -54,6 +57,9 @@ inline std::string Art(const std::string& name, int x, int y, bool transparent =
 }
 inline std::string ArtInk(const std::string& name, int x, int y, std::uint16_t ink) {
   return ArtInkIn(HANDSET_BINARY_DIR, name, x, y, ink);
+}
+inline std::vector<std::uint16_t> ArtPixels(const std::string& name, int* w, int* h) {
+  return ArtPixelsIn(HANDSET_BINARY_DIR, name, w, h);
 }
 inline std::uint16_t ArtPixel(const std::string& name, int x, int y) {
   return ArtPixelIn(HANDSET_BINARY_DIR, name, x, y);
