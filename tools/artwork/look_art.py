@@ -763,8 +763,8 @@ def animations(font):
     out["ani_38"] = full((60, 60, 80), (10, 10, 20), "Goodbye", lambda c: phone(c, 50, 20, True))
     out["ani_39"] = full((60, 60, 80), (10, 10, 20), "", lambda c: phone(c, 50, 20, False))
 
-    # The default wallpaper: a plain field of deep blue-green under the idle screen's texts.
-    out["ani_40"] = Canvas(128, 128, snap((0x18, 0x58, 0x38)))
+    # The default wallpaper: a plain field of light sky blue under the idle screen's black texts.
+    out["ani_40"] = Canvas(128, 128, snap((0xA8, 0xD8, 0xF8)))
 
     def call_band(h, draw):
         c = Canvas(128, h, WHITE)

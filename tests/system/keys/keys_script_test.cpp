@@ -344,6 +344,49 @@ std::set<std::string> IdleWindow(const std::vector<std::uint16_t>& px, int top) 
 // the wallpaper (under a wallpaper picture the idle soft keys have no band of their own); and the
 // indicator bar with six signal bars (RXLEV 50, reported once the cell is camped on) and the full
 // battery (the battery manager's level 20).
+// The indicator bar of the handset registered on a strong cell (-60 dBm) with a full battery: the
+// signal's five bars at x 0 and the full battery at x 113 (the drawn pictures, their magenta letting
+// the wallpaper through), and nothing else in the bar. Golden crops of the bar's regions.
+TEST(KeyScript, TheRegisteredIdleScreensBarShowsTheSignalAndTheBattery) {
+  const auto net = IdleNet();
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --battery 4.2V --for 20s", &px, &run));
+  std::filesystem::remove(net);
+  ASSERT_NE(run.all.find("registration: registered (state 2"), std::string::npos) << run.all;
+  const u16 wallpaper = look_rig::ArtPixel("ani_40", 64, 7);  // the default wallpaper under the bar
+  EXPECT_EQ(px[7 * 128 + 64], wallpaper);
+  const std::string bar = look_rig::Art("ind_rssi_6", 0, 0) + " " + look_rig::Art("ind_battery_4", 113, 0);
+  EXPECT_TRUE(look_rig::RegionMatches("idle_bar_signal", wallpaper, bar, 0, 0, 21, 14));
+  EXPECT_TRUE(look_rig::RegionMatches("idle_bar_middle", wallpaper, bar, 21, 0, 92, 14));
+  EXPECT_TRUE(look_rig::RegionMatches("idle_bar_battery", wallpaper, bar, 113, 0, 15, 14));
+}
+
+// The battery's picture as the cell's open-circuit voltage at power-on falls from a full lithium-ion
+// cell (4.2 V) to a nearly empty one (3.45 V): at each voltage the bar shows exactly one of the five
+// battery pictures, full at 4.2 V, never more bars at a lower voltage, and at most one bar at 3.45 V.
+TEST(KeyScript, TheBatteryStepsFallWithTheVoltage) {
+  const auto net = IdleNet();
+  const char* const volts[] = {"4.2V", "3.9V", "3.75V", "3.65V", "3.55V", "3.45V"};
+  std::vector<int> steps;
+  for (const char* v : volts) {
+    SCOPED_TRACE(v);
+    std::vector<std::uint16_t> px;
+    ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --battery " + v + " --for 12s", &px));
+    int shown = -1, matches = 0;
+    for (int step = 0; step < 5; ++step)
+      if (look_rig::ShowsArt("ind_battery_" + std::to_string(step), 113, 0)) shown = step, ++matches;
+    EXPECT_EQ(matches, 1);
+    steps.push_back(shown);
+  }
+  std::filesystem::remove(net);
+  ASSERT_EQ(steps.size(), std::size(volts));
+  EXPECT_EQ(steps.front(), 4) << ::testing::PrintToString(steps);
+  for (std::size_t k = 1; k < steps.size(); ++k) EXPECT_LE(steps[k], steps[k - 1]) << ::testing::PrintToString(steps);
+  EXPECT_LE(steps.back(), 1) << ::testing::PrintToString(steps);
+  EXPECT_GT(steps.front(), steps.back());
+}
+
 TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   const auto net = IdleNet();
   std::vector<std::uint16_t> px;

@@ -5,6 +5,7 @@
 // rules, refreshed, and copied to screen 4.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,42 @@ TEST(LookIndicator, TheBarHidesWhatOffHookAndNoCallCoverAndCopiesToScreen4) {
     lk_ConvertIndicator(16, 1);
     EXPECT_EQ(Pixel(0, 60, 5), 0x0000);
     EXPECT_TRUE(look_rig::TakeSent().empty());
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The bar on the light skin as the applications leave it on a registered handset with a message
+// waiting: the five bars of the strongest signal (event 11: step 6), the full battery (event 4:
+// step 4) and the message (event 16: step 1), each drawn at its place of the bar's table (signal at
+// x 0, message at 56, battery at 113) over the idle screen's wallpaper (screen 1, the default
+// wallpaper's colour, copied under the bar), their magenta letting it through; then the message
+// read (event 16 off) leaves its place bare. Golden crops of the bar's regions.
+TEST(LookIndicator, TheBarOfARegisteredHandsetWithAMessageWaiting) {
+  look_rig::Run([] {
+    LcdPattern = 1;
+    const u16 back = look_rig::ArtPixel("ani_40", 0, 0);
+    for (auto& p : vScreenMem[1]) p = back;
+    gs_look.s_me.v_IndicatorMainDisplay = 1;
+    lk_ConvertIndicator(11, 1);
+    lk_ConvertIndicator(4, 1);
+    lk_ConvertIndicator(16, 1);
+    const std::string bar = look_rig::Art("ind_rssi_6", 0, 0) + " " + look_rig::Art("ind_battery_4", 113, 0);
+    const std::string envelope = look_rig::Art("ind_sms_1", 56, 0);
+    EXPECT_TRUE(look_rig::RegionMatches("bar_signal", back, bar, 0, 0, 21, 14));
+    EXPECT_TRUE(look_rig::RegionMatches("bar_message", back, envelope, 56, 0, 14, 14));
+    EXPECT_TRUE(look_rig::RegionMatches("bar_battery", back, bar, 113, 0, 15, 14));
+    EXPECT_TRUE(look_rig::RegionMatches("bar_whole", back, bar + " " + envelope, 0, 0, 128, 14));
+    // The envelope is a drawing: more than one colour in its place.
+    std::set<u16> colours;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 56; x < 70; ++x) colours.insert(Pixel(0, x, y));
+    EXPECT_GE(colours.size(), 3u);
+    lk_ConvertIndicator(16, 0);
+    EXPECT_TRUE(look_rig::RegionMatches("bar_read", back, bar, 0, 0, 128, 14));
+    look_rig::TakeSent();
   });
 }
 
