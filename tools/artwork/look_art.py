@@ -794,6 +794,49 @@ def animations(font):
             x, y = [(4, 4), (11, 4), (11, 11), (4, 11)][k]
             c.disc(x, y, 3, BLUE if k == f else LGREY)
         out["wait_%d" % f] = c
+    # The static reports' animated icons, 14 x 15: a turning wheel (5 frames), an hourglass (2), then
+    # the information, saving and deleting reports' (2 each); drawn over the report without white.
+    LETTER = hexc(0xF0F0F0)
+    k = 0
+    for f in range(5):
+        c = Canvas(14, 15)
+        for a in range(5):
+            t = (a * 72 - f * 72 - 90) * math.pi / 180
+            c.disc(6.5 + 4.5 * math.cos(t), 7 + 4.5 * math.sin(t), 1.6, BLUE if a == 0 else LGREY)
+        out["report_icon_%d" % k] = c
+        k += 1
+    for f in range(2):
+        c = Canvas(14, 15)
+        c.hline(2, 11, 0, BROWN), c.hline(2, 11, 14, BROWN)
+        c.poly([(3, 1), (11, 1), (7, 7.5)], hexc(0xC8E0F8)), c.poly([(3, 14), (11, 14), (7, 7.5)], hexc(0xC8E0F8))
+        if f == 0:
+            c.poly([(4, 2), (10, 2), (7, 6)], YELLOW)
+        else:
+            c.poly([(4, 13), (10, 13), (7, 10)], YELLOW)
+        c.vline(7, 7, 12, YELLOW)
+        out["report_icon_%d" % k] = c
+        k += 1
+    for f in range(2):  # information: an "i" on a disc that pulses
+        c = Canvas(14, 15)
+        c.disc(6.5, 7, 6 if f == 0 else 5, BLUE)
+        c.rect(6, 3, 7, 4, LETTER), c.rect(6, 6, 7, 11, LETTER), c.hline(5, 8, 11, LETTER)
+        out["report_icon_%d" % k] = c
+        k += 1
+    for f in range(2):  # saving: a diskette, an arrow going into it
+        c = Canvas(14, 15)
+        c.rect(1, 4, 12, 14, NAVY), c.rect(4, 4, 9, 7, LGREY), c.rect(3, 10, 10, 14, LETTER)
+        c.poly([(4, 0 + f * 2), (10, 0 + f * 2), (7, 4 + f * 2)], GREEN)
+        out["report_icon_%d" % k] = c
+        k += 1
+    for f in range(2):  # deleting: a bin, its lid lifted then shut
+        c = Canvas(14, 15)
+        c.poly([(2, 5), (12, 5), (11, 14), (3, 14)], DGREY)
+        for x in (5, 7, 9):
+            c.vline(x, 7, 12, LGREY)
+        lid = 1 if f == 0 else 3
+        c.rect(1, lid, 12, lid + 1, DGREY), c.rect(5, lid - 1, 8, lid - 1, DGREY)
+        out["report_icon_%d" % k] = c
+        k += 1
     c = Canvas(16, 16)  # the still for pictures without their own
     c.rect(0, 0, 15, 15, WHITE), c.frame(0, 0, 15, 15, GREY)
     c.poly([(1, 14), (6, 7), (10, 14)], GREEN), c.disc(11, 5, 2, YELLOW)

@@ -245,9 +245,9 @@ TEST(Popups, StaticReportsStartTheirIconTimer) {
     ASSERT_EQ(AnimIconIndex[3], 7);
     ASSERT_EQ(f.width, 14);
     ASSERT_EQ(f.height, 15);
-    for (int y = 0; y < 15; ++y)
-      for (int x = 0; x < 14; ++x)
-        ASSERT_EQ(vScreenMem[0][(81 + y) * 128 + x], f.bitmap[2 * (y * 14 + x)] | f.bitmap[2 * (y * 14 + x) + 1] << 8);
+    // (drawn with the set-only operation: its magenta lets the white screen through)
+    EXPECT_TRUE(look_rig::ShowsPicture(f.bitmap, 14, 15, 0, 81));
+    EXPECT_TRUE(look_rig::ShowsArt("report_icon_7", 0, 81));
     // 700 ms: ((700 x 1000) / 4615) / 2 + 1 = 76 ticks (a wait of the rig lasts its ticks and up to one more).
     look_rig::Wait(74);
     EXPECT_EQ(icon_expiries, 0);

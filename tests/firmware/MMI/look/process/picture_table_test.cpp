@@ -1,7 +1,8 @@
 // The look's picture tables against the pictures tools/artwork/look_art.py draws: every row of the
 // icon manifest names a drawing (or is absent), and each table's picture has the size of its row
 // and the pixels of its drawing (the PNG source, read back through the board's PNG reader), for
-// the icon table, the indicator steps, the animation table and the organiser's pictures.
+// the icon table, the indicator steps, the animation table, the reports' animated icons and the
+// organiser's pictures.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "lk7icon.h"
+#include "lk8wid.h"
 #include "lk9image.h"
 #include "lk9ind.h"
 #include "lk9org.h"
@@ -97,6 +99,12 @@ TEST(LookPictures, TheAnimationAndOrganiserPicturesAreTheirDrawings) {
     EXPECT_TRUE(SameAsDrawing(AnimationTable[k], "ani_" + std::to_string(k))) << k;
   for (u8 k = 0; k < LK_NB_ORG_PICTURE; ++k)
     EXPECT_TRUE(SameAsDrawing(CalculatorTable[k], "org_" + std::to_string(k))) << int(k);
+  for (u16 k = 0; k < LK_ANIM_ICON_FRAMES; ++k) {
+    const AnimIconFrame_t& f = AnimIconTable[k];
+    EXPECT_TRUE(SameAsDrawing(Row(f.x, f.y, f.width, f.height, static_cast<u32>(f.width * f.height * 2), f.bitmap),
+                              "report_icon_" + std::to_string(k)))
+        << k;
+  }
   for (u8 k = 0; k < LK_ALS_LINES; ++k)
     EXPECT_TRUE(SameAsDrawing(MainAlsIconTable[k], "als_line" + std::to_string(k + 1))) << int(k);
 }
