@@ -883,40 +883,29 @@ def animations(font):
 
 
 def sheet(font, pics, path):
-    """One PNG with every picture on a grey field and its name under it."""
+    """One PNG with every picture, twice its size, on a grey field and its name in Unifont under it."""
     names = sorted(pics)
-    cellw, x, y, rowh = 0, 2, 2, 0
+    W, x, y, rowh = 1280, 4, 4, 0
     place = []
-    W = 640
     for n in names:
         p = pics[n]
-        label = n[:24]
-        w = max(p.w, text_width(font, label) // 2 + 2) + 4
-        h = p.h + 12
+        w = max(2 * p.w, text_width(font, n)) + 8
+        h = 2 * p.h + 18
         if x + w > W:
-            x, y, rowh = 2, y + rowh + 4, 0
-        place.append((n, x, y, label))
+            x, y, rowh = 4, y + rowh + 6, 0
+        place.append((n, x, y))
         x += w
         rowh = max(rowh, h)
-    c = Canvas(W, y + rowh + 4, hexc(0xB8B8B8))
-    for n, x, y, label in place:
+    c = Canvas(W, y + rowh + 6, hexc(0xB8B8B8))
+    for n, x, y in place:
         p = pics[n]
-        c.rect(x - 1, y - 1, x + p.w, y + p.h, hexc(0x909090))
-        c.blit(p, x, y)
-        # names in the 3 x 5 letters are too few; Unifont at half width would blur, so draw them at full size
-        # in a small band: every second column of the glyphs
-        lx = x
-        for ch in label:
-            g = font.get(ord(ch))
-            if g is None:
-                continue
-            gw = len(g) // 16 * 4
-            for row in range(2, 14, 2):
-                bits = int(g[row * gw // 4:(row + 1) * gw // 4], 16)
-                for col in range(0, gw, 2):
-                    if bits >> (gw - 1 - col) & 1 or bits >> (gw - 2 - col) & 1:
-                        c.put(lx + col // 2, y + p.h + 1 + row // 2, BLACK)
-            lx += gw // 2
+        c.rect(x - 1, y - 1, x + 2 * p.w, y + 2 * p.h, hexc(0x909090))
+        for py in range(p.h):
+            for px in range(p.w):
+                v = p.p[py * p.w + px]
+                if v != MAGENTA:
+                    c.rect(x + 2 * px, y + 2 * py, x + 2 * px + 1, y + 2 * py + 1, v)
+        c.text(font, n, x, y + 2 * p.h + 1, BLACK)
     c.save(path)
 
 
