@@ -346,7 +346,26 @@ def indicators():
         for b in range(step):
             c.rect(2 + 3 * b, 5, 3 + 3 * b, 9, GREEN if step > 1 else ORANGE)
         out[("battery", step)] = c
+    for c in out.values():
+        halo(c)
     return out
+
+
+def halo(c):
+    """A near-white rim around the dark strokes of an indicator: the bar is light on the light skin
+    and under the wallpaper, black on the dark one, and the strokes read on both."""
+    dark = [[False] * c.w for _ in range(c.h)]
+    for y in range(c.h):
+        for x in range(c.w):
+            v = c.get(x, y)
+            dark[y][x] = v != MAGENTA and v[0] * 3 + v[1] * 6 + v[2] < 900
+    for y in range(c.h):
+        for x in range(c.w):
+            if c.get(x, y) != MAGENTA:
+                continue
+            if any(0 <= y + dy < c.h and 0 <= x + dx < c.w and dark[y + dy][x + dx]
+                   for dy, dx in ((-1, 0), (1, 0), (0, -1), (0, 1))):
+                c.put(x, y, hexc(0xE0E8F0))
 
 
 # ---- The main menu's nine items ---------------------------------------------------------------
