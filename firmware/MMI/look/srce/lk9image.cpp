@@ -82,16 +82,16 @@ void Describe(t_DspImage& im, const t_Position_t* p_rect, u8 vp_StoreType, u16 v
 
 // ---- The tables ----------------------------------------------------------------------------
 const IconTable_t AnimationTable[LK_NB_ANIMATION_FRAME] = {
-    Frame<0, 21, 42, 30>(lk9art_ani_0, 75),       // 0 main-menu item 1, frame 0
-    Frame<0, 21, 42, 30>(lk9art_ani_1, 75),       // 1 main-menu item 1, frame 1
-    Frame<0, 21, 42, 30>(lk9art_ani_2, 75),       // 2 main-menu item 1, frame 2
-    Frame<0, 21, 42, 30>(lk9art_ani_3, 0xFFFF),   // 3 main-menu item 1, frame 3
-    Frame<43, 21, 42, 30>(lk9art_ani_4, 75),      // 4 main-menu item 2, frame 0
-    Frame<43, 21, 42, 30>(lk9art_ani_5, 75),      // 5 main-menu item 2, frame 1
-    Frame<43, 21, 42, 30>(lk9art_ani_6, 75),      // 6 main-menu item 2, frame 2
-    Frame<43, 21, 42, 30>(lk9art_ani_7, 0xFFFF),  // 7 main-menu item 2, frame 3
-    Frame<86, 21, 42, 30>(lk9art_ani_8, 75),      // 8 main-menu item 3, frame 0
-    Frame<86, 21, 42, 30>(lk9art_ani_9, 75),      // 9 main-menu item 3, frame 1
+    Frame<0, 21, 42, 30>(lk9art_ani_0, 75),        // 0 main-menu item 1, frame 0
+    Frame<0, 21, 42, 30>(lk9art_ani_1, 75),        // 1 main-menu item 1, frame 1
+    Frame<0, 21, 42, 30>(lk9art_ani_2, 75),        // 2 main-menu item 1, frame 2
+    Frame<0, 21, 42, 30>(lk9art_ani_3, 0xFFFF),    // 3 main-menu item 1, frame 3
+    Frame<43, 21, 42, 30>(lk9art_ani_4, 75),       // 4 main-menu item 2, frame 0
+    Frame<43, 21, 42, 30>(lk9art_ani_5, 75),       // 5 main-menu item 2, frame 1
+    Frame<43, 21, 42, 30>(lk9art_ani_6, 75),       // 6 main-menu item 2, frame 2
+    Frame<43, 21, 42, 30>(lk9art_ani_7, 0xFFFF),   // 7 main-menu item 2, frame 3
+    Frame<86, 21, 42, 30>(lk9art_ani_8, 75),       // 8 main-menu item 3, frame 0
+    Frame<86, 21, 42, 30>(lk9art_ani_9, 75),       // 9 main-menu item 3, frame 1
     Frame<86, 21, 42, 30>(lk9art_ani_10, 75),      // 10 main-menu item 3, frame 2
     Frame<86, 21, 42, 30>(lk9art_ani_11, 0xFFFF),  // 11 main-menu item 3, frame 3
     Frame<0, 51, 42, 30>(lk9art_ani_12, 75),       // 12 main-menu item 4, frame 0

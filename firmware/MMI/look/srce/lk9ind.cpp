@@ -28,10 +28,9 @@ constexpr const u8* Step(const lk9_Art<W, LK_IND_BAR_HEIGHT>& p) {
   return p.b;
 }
 
-const u8* const indicator_main_rssi[7] = {Step<21>(lk9art_ind_rssi_0), Step<21>(lk9art_ind_rssi_1),
-                                          Step<21>(lk9art_ind_rssi_2), Step<21>(lk9art_ind_rssi_3),
-                                          Step<21>(lk9art_ind_rssi_4), Step<21>(lk9art_ind_rssi_5),
-                                          Step<21>(lk9art_ind_rssi_6)};
+const u8* const indicator_main_rssi[7] = {
+    Step<21>(lk9art_ind_rssi_0), Step<21>(lk9art_ind_rssi_1), Step<21>(lk9art_ind_rssi_2), Step<21>(lk9art_ind_rssi_3),
+    Step<21>(lk9art_ind_rssi_4), Step<21>(lk9art_ind_rssi_5), Step<21>(lk9art_ind_rssi_6)};
 const u8* const indicator_main_sos_message[3] = {nullptr, Step<12>(lk9art_ind_sos_1), Step<12>(lk9art_ind_sos_2)};
 const u8* const indicator_main_offhook[2] = {Step<13>(lk9art_ind_offhook_0), Step<13>(lk9art_ind_offhook_1)};
 const u8* const indicator_main_nocall[2] = {Step<13>(lk9art_ind_nocall_0), Step<13>(lk9art_ind_nocall_1)};
