@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "board/lcd.h"
 #include "dsc0low.h"
@@ -66,6 +67,84 @@ int TextWidth(std::uint8_t font, const std::u16string& text) {
   int w = 0;
   for (char16_t c : text) w += InkOf(font, c).width;
   return w;
+}
+
+namespace {
+std::string ArtDir(const std::string& build_dir) { return build_dir + "/firmware/MMI/look/generated/art"; }
+}  // namespace
+
+std::string ArtIn(const std::string& build_dir, const std::string& name, int x, int y, bool transparent) {
+  return "\\( " + ArtDir(build_dir) + "/" + name + ".png" + (transparent ? " -transparent '#FF00FF'" : "") +
+         " \\) -geometry +" + std::to_string(x) + "+" + std::to_string(y) + " -composite";
+}
+
+std::string ArtInkIn(const std::string& build_dir, const std::string& name, int x, int y, std::uint16_t ink) {
+  return "\\( " + ArtDir(build_dir) + "/" + name + ".png -transparent '#FF00FF' -fill '" + Colour(ink) +
+         "' -colorize 100 \\) -geometry +" + std::to_string(x) + "+" + std::to_string(y) + " -composite";
+}
+
+std::vector<std::uint16_t> ArtPixelsIn(const std::string& build_dir, const std::string& name, int* w, int* h) {
+  std::vector<std::uint16_t> px;
+  std::string err;
+  const std::string file = ArtDir(build_dir) + "/" + name + ".png";
+  *w = *h = 0;
+  if (!board::read_png_rgb565(file, w, h, &px, &err)) ADD_FAILURE() << "cannot read " << file << ": " << err;
+  return px;
+}
+
+std::uint16_t ArtPixelIn(const std::string& build_dir, const std::string& name, int x, int y) {
+  int w = 0, h = 0;
+  std::vector<std::uint16_t> px;
+  std::string err;
+  const std::string file = ArtDir(build_dir) + "/" + name + ".png";
+  if (!board::read_png_rgb565(file, &w, &h, &px, &err) || x < 0 || y < 0 || x >= w || y >= h) {
+    ADD_FAILURE() << "no pixel (" << x << ", " << y << ") in " << file << " " << err;
+    return 0;
+  }
+  return px[static_cast<std::size_t>(y) * w + x];
+}
+
+std::uint16_t PicturePixel(const std::uint8_t* bitmap, int w, int x, int y) {
+  const std::size_t k = (static_cast<std::size_t>(y) * w + x) * 2;
+  return static_cast<std::uint16_t>(bitmap[k] | bitmap[k + 1] << 8);
+}
+
+::testing::AssertionResult ShowsPicture(const std::uint8_t* bitmap, int w, int h, int x, int y) {
+  int differ = 0;
+  for (int py = 0; py < h; ++py)
+    for (int qx = 0; qx < w; ++qx) {
+      const std::uint16_t c = PicturePixel(bitmap, w, qx, py);
+      const int sx = x + qx, sy = y + py;
+      if (c == 0xF81F || sx < 0 || sy < 0 || sx >= LCD_WIDTH || sy >= LCD_HEIGHT) continue;
+      differ += vScreenMem[0][sy * LCD_WIDTH + sx] != c;
+    }
+  if (differ != 0)
+    return ::testing::AssertionFailure() << differ << " pixels of the " << w << " x " << h << " picture at (" << x
+                                         << ", " << y << ") differ on the screen";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ShowsArtIn(const std::string& build_dir, const std::string& name, int x, int y,
+                                      bool transparent) {
+  int w = 0, h = 0;
+  std::vector<std::uint16_t> px;
+  std::string err;
+  const std::string file = ArtDir(build_dir) + "/" + name + ".png";
+  if (!board::read_png_rgb565(file, &w, &h, &px, &err))
+    return ::testing::AssertionFailure() << "cannot read " << file << ": " << err;
+  int differ = 0, first_x = -1, first_y = -1;
+  for (int py = 0; py < h; ++py)
+    for (int qx = 0; qx < w; ++qx) {
+      const std::uint16_t c = px[static_cast<std::size_t>(py) * w + qx];
+      const int sx = x + qx, sy = y + py;
+      if ((transparent && c == 0xF81F) || sx < 0 || sy < 0 || sx >= LCD_WIDTH || sy >= LCD_HEIGHT) continue;
+      if (vScreenMem[0][sy * LCD_WIDTH + sx] != c && differ++ == 0) first_x = sx, first_y = sy;
+    }
+  if (differ != 0)
+    return ::testing::AssertionFailure() << differ << " pixels of " << name << " at (" << x << ", " << y
+                                         << ") differ on the screen, the first at (" << first_x << ", " << first_y
+                                         << ")";
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult RegionMatchesIn(const std::string& dir, const std::string& name, std::uint16_t back,

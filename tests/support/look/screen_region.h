@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace look_rig {
 
@@ -27,6 +28,43 @@ std::string TextPoints(std::uint8_t font, const std::u16string& text, int x, int
                        int* width = nullptr);
 // The width of that line.
 int TextWidth(std::uint8_t font, const std::u16string& text);
+
+// The pictures that tools/artwork/look_art.py draws at build time (the sources of the look's
+// picture tables), by name (ind_sms_1, menu_background, ani_16 ...). `Art` gives ImageMagick
+// operators that lay the picture with its top left at (x, y) over what is drawn before
+// (magenta 0xF81F let through when `transparent`); `ArtPixel` is one pixel of it in RGB565.
+std::string ArtIn(const std::string& build_dir, const std::string& name, int x, int y, bool transparent);
+// The same with every pixel but the magenta ones painted in one colour (a picture drawn as an ink).
+std::string ArtInkIn(const std::string& build_dir, const std::string& name, int x, int y, std::uint16_t ink);
+std::uint16_t ArtPixelIn(const std::string& build_dir, const std::string& name, int x, int y);
+// All its pixels, row by row (w x h), RGB565.
+std::vector<std::uint16_t> ArtPixelsIn(const std::string& build_dir, const std::string& name, int* w, int* h);
+// A 16-bit picture of a look table (w x h pixels, low byte first): its pixel (x, y), and whether
+// screen 0 shows it with its top left at (x, y), magenta 0xF81F pixels left out of the comparison.
+std::uint16_t PicturePixel(const std::uint8_t* bitmap, int w, int x, int y);
+::testing::AssertionResult ShowsPicture(const std::uint8_t* bitmap, int w, int h, int x, int y);
+
+// Screen 0 shows the drawn picture `name` with its top left at (x, y): every pixel of it but the
+// magenta ones (or every one, when not `transparent`) is on the screen (the part inside the screen).
+::testing::AssertionResult ShowsArtIn(const std::string& build_dir, const std::string& name, int x, int y,
+                                      bool transparent);
+#ifdef HANDSET_BINARY_DIR
+inline ::testing::AssertionResult ShowsArt(const std::string& name, int x, int y, bool transparent = true) {
+  return ShowsArtIn(HANDSET_BINARY_DIR, name, x, y, transparent);
+}
+inline std::string Art(const std::string& name, int x, int y, bool transparent = true) {
+  return ArtIn(HANDSET_BINARY_DIR, name, x, y, transparent);
+}
+inline std::string ArtInk(const std::string& name, int x, int y, std::uint16_t ink) {
+  return ArtInkIn(HANDSET_BINARY_DIR, name, x, y, ink);
+}
+inline std::vector<std::uint16_t> ArtPixels(const std::string& name, int* w, int* h) {
+  return ArtPixelsIn(HANDSET_BINARY_DIR, name, w, h);
+}
+inline std::uint16_t ArtPixel(const std::string& name, int x, int y) {
+  return ArtPixelIn(HANDSET_BINARY_DIR, name, x, y);
+}
+#endif
 
 // Screen 0 against the golden that ImageMagick draws with `draw` (operators over a 128 x 128 canvas
 // of `back`), on the crop (x, y, w, h); the files go to folder `dir`.

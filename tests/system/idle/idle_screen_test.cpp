@@ -29,6 +29,7 @@
 #include "settings.h"
 #include "sms.h"
 #include "spvmsgi.h"
+#include "screen_region.h"
 
 namespace {
 
@@ -437,10 +438,15 @@ TEST(IdleScreen, SoftKeysAndTheGreeting) {
   const IconTable_t& f = Animation_Table_Binary[GreetingMsgIcon].p_FirstImg[0];
   ASSERT_GT(f.width, 0);
   ASSERT_EQ(shot.size(), 128u * 128u);
-  const u16 inked = shot[f.y * 128 + f.x];
-  EXPECT_NE(inked, 0xFFFF);
+  int inked = 0;
   for (int y = f.y; y < f.y + f.height; ++y)
-    for (int x = f.x; x < std::min(f.x + f.width, 10); ++x) EXPECT_EQ(shot[y * 128 + x], inked) << x << "," << y;
+    for (int x = f.x; x < std::min(f.x + f.width, 10); ++x) {
+      const u16 want = look_rig::PicturePixel(f.bitmap, f.width, x - f.x, y - f.y);
+      if (want == 0xF81F) continue;  // transparent
+      EXPECT_EQ(shot[y * 128 + x], want) << x << "," << y;
+      inked += want != 0xFFFF;
+    }
+  EXPECT_GT(inked, 0);
 }
 
 }  // namespace

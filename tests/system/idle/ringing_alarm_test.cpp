@@ -242,7 +242,6 @@ TEST(RingingAlarm, TheAlarmScreenShowsItsTitlePictureAndBoxes) {
   using look_rig::Rect;
   constexpr u16 kBand = 0xCE79, kTitleLine = 0x8C51;               // the title band and ListOneLineColor
   constexpr u16 kList = 0xF79F, kOuter = 0xF360, kInner = 0x0000;  // the skin's background, OrgColor8, OrgColor1
-  constexpr u16 kPicture = 0xC306;                                 // the alarm picture: 0xC06030 in RGB565
   constexpr u16 kSoft = 0xD69A;
   const auto outline = [](int x, int y, int w, int h, u16 c) {
     return Rect(x, y, w, 1, c) + " " + Rect(x, y + h - 1, w, 1, c) + " " + Rect(x, y, 1, h, c) + " " +
@@ -262,7 +261,7 @@ TEST(RingingAlarm, TheAlarmScreenShowsItsTitlePictureAndBoxes) {
   const std::string title = Rect(0, 20, 128, 1, kTitleLine);
   EXPECT_TRUE(look_rig::RegionMatches("alarm_title_top", kBand, title, 0, 0, 128, 2));
   EXPECT_TRUE(look_rig::RegionMatches("alarm_title_bottom", kBand, title, 0, 18, 128, 3));
-  const std::string body = Rect(0, 21, 128, 49, kPicture) + " " + Rect(0, 70, 128, 41, kList) + " " +
+  const std::string body = look_rig::Art("alarm_out_01", 0, 21, false) + " " + Rect(0, 70, 128, 41, kList) + " " +
                            outline(2, 70, 124, 40, kOuter) + " " + outline(3, 71, 122, 38, kInner);
   EXPECT_TRUE(look_rig::RegionMatches("alarm_picture_band", kList, body, 0, 21, 128, 57));
   EXPECT_TRUE(look_rig::RegionMatches("alarm_band_bottom", kList, body, 0, 102, 128, 9));
@@ -290,7 +289,6 @@ TEST(RingingAlarm, TheAlarmScreenShowsItsTitlePictureAndBoxes) {
 TEST(RingingAlarm, TheStoredSkinsColoursAreThereBeforeAnyMenu) {
   using look_rig::Rect;
   constexpr u16 kBack = 0x0000, kOuter = 0xF360, kInner = 0x0000;  // dark background, OrgColor8, OrgColor1
-  constexpr u16 kPicture = 0xC306;
   AlarmRig rig;
   rig.run_for(board::from_s(122));  // 07:00
   ASSERT_EQ(g_alarm_events, 1);
@@ -305,7 +303,7 @@ TEST(RingingAlarm, TheStoredSkinsColoursAreThereBeforeAnyMenu) {
     return Rect(x, y, w, 1, c) + " " + Rect(x, y + h - 1, w, 1, c) + " " + Rect(x, y, 1, h, c) + " " +
            Rect(x + w - 1, y, 1, h, c);
   };
-  const std::string body = Rect(0, 21, 128, 49, kPicture) + " " + Rect(0, 70, 128, 41, kBack) + " " +
+  const std::string body = look_rig::Art("alarm_out_01", 0, 21, false) + " " + Rect(0, 70, 128, 41, kBack) + " " +
                            outline(2, 70, 124, 40, kOuter) + " " + outline(3, 71, 122, 38, kInner);
   EXPECT_TRUE(look_rig::RegionMatches("alarm_dark_picture_band", kBack, body, 0, 21, 128, 57));
   EXPECT_TRUE(look_rig::RegionMatches("alarm_dark_band_bottom", kBack, body, 0, 102, 128, 9));
@@ -341,9 +339,11 @@ TEST(RingingAlarm, AnIncomingCallInterruptsTheAlarmWhichReturnsAfterIt) {
   };
   // The alarm's own screen: its title band (light skin) at the top and its picture below it.
   auto alarm_shown = [] {
-    constexpr u16 kBand = 0xCE79, kPicture = 0xC306;
+    // (the alarm picture ICON_ALARM_OUT_01 at (0, 21), as drawn)
+    constexpr u16 kBand = 0xCE79;
     return vScreenMem[0][0 * 128 + 64] == kBand && vScreenMem[0][1 * 128 + 64] == kBand &&
-           vScreenMem[0][40 * 128 + 2] == kPicture && vScreenMem[0][60 * 128 + 125] == kPicture;
+           vScreenMem[0][40 * 128 + 2] == look_rig::ArtPixel("alarm_out_01", 2, 19) &&
+           vScreenMem[0][60 * 128 + 125] == look_rig::ArtPixel("alarm_out_01", 125, 39);
   };
   auto soft_keys = [] {
     const u16 band = vScreenMem[0][127 * 128 + 64];

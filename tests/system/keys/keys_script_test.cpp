@@ -270,12 +270,19 @@ TEST(KeyScript, AnAddedWordAndThePredictiveModeSurviveARestart) {
   std::filesystem::remove_all(blank);
 }
 
-// A popup's watermark square on the light skin (its picture's colour, tools/artwork/look_icons.py)
-// lies under the middle of the text: taken as the popup's ground to read the glyphs over it.
-constexpr u16 kInfoWatermark = 0x041F, kQuestionWatermark = 0x0618;
-void WatermarkAsGround(u16 vp_Watermark, u16 vp_Ground) {
-  for (auto& p : vScreenMem[0])
-    if (p == vp_Watermark) p = vp_Ground;
+// A popup's watermark on the light skin (the drawn picture wm_KIND at (5, 30), 118 x 72) lies under
+// the middle of the text: where the screen shows the watermark's own pixels, they are taken as the
+// popup's ground to read the glyphs over it.
+constexpr const char *kInfoWatermark = "info", *kQuestionWatermark = "question", *kWarningWatermark = "warning";
+void WatermarkAsGround(const char* vp_Watermark, u16 vp_Ground) {
+  int w = 0, h = 0;
+  const std::vector<u16> wm = look_rig::ArtPixels(std::string("wm_") + vp_Watermark, &w, &h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const u16 c = wm[static_cast<std::size_t>(y) * w + x];
+      u16& p = vScreenMem[0][(30 + y) * 128 + 5 + x];
+      if (c != 0xF81F && p == c) p = vp_Ground;
+    }
 }
 
 // The same code shows the handset's IMEI, the card-independent one of its own record: a
@@ -337,6 +344,49 @@ std::set<std::string> IdleWindow(const std::vector<std::uint16_t>& px, int top) 
 // the wallpaper (under a wallpaper picture the idle soft keys have no band of their own); and the
 // indicator bar with six signal bars (RXLEV 50, reported once the cell is camped on) and the full
 // battery (the battery manager's level 20).
+// The indicator bar of the handset registered on a strong cell (-60 dBm) with a full battery: the
+// signal's five bars at x 0 and the full battery at x 113 (the drawn pictures, their magenta letting
+// the wallpaper through), and nothing else in the bar. Golden crops of the bar's regions.
+TEST(KeyScript, TheRegisteredIdleScreensBarShowsTheSignalAndTheBattery) {
+  const auto net = IdleNet();
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+  ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --battery 4.2V --for 20s", &px, &run));
+  std::filesystem::remove(net);
+  ASSERT_NE(run.all.find("registration: registered (state 2"), std::string::npos) << run.all;
+  const u16 wallpaper = look_rig::ArtPixel("ani_40", 64, 7);  // the default wallpaper under the bar
+  EXPECT_EQ(px[7 * 128 + 64], wallpaper);
+  const std::string bar = look_rig::Art("ind_rssi_6", 0, 0) + " " + look_rig::Art("ind_battery_4", 113, 0);
+  EXPECT_TRUE(look_rig::RegionMatches("idle_bar_signal", wallpaper, bar, 0, 0, 21, 14));
+  EXPECT_TRUE(look_rig::RegionMatches("idle_bar_middle", wallpaper, bar, 21, 0, 92, 14));
+  EXPECT_TRUE(look_rig::RegionMatches("idle_bar_battery", wallpaper, bar, 113, 0, 15, 14));
+}
+
+// The battery's picture as the cell's open-circuit voltage at power-on falls from a full lithium-ion
+// cell (4.2 V) to a nearly empty one (3.45 V): at each voltage the bar shows exactly one of the five
+// battery pictures, full at 4.2 V, never more bars at a lower voltage, and at most one bar at 3.45 V.
+TEST(KeyScript, TheBatteryStepsFallWithTheVoltage) {
+  const auto net = IdleNet();
+  const char* const volts[] = {"4.2V", "3.9V", "3.75V", "3.65V", "3.55V", "3.45V"};
+  std::vector<int> steps;
+  for (const char* v : volts) {
+    SCOPED_TRACE(v);
+    std::vector<std::uint16_t> px;
+    ASSERT_TRUE(Screenshot("--net " + net.string() + " --register --pin 1234 --battery " + v + " --for 12s", &px));
+    int shown = -1, matches = 0;
+    for (int step = 0; step < 5; ++step)
+      if (look_rig::ShowsArt("ind_battery_" + std::to_string(step), 113, 0)) shown = step, ++matches;
+    EXPECT_EQ(matches, 1);
+    steps.push_back(shown);
+  }
+  std::filesystem::remove(net);
+  ASSERT_EQ(steps.size(), std::size(volts));
+  EXPECT_EQ(steps.front(), 4) << ::testing::PrintToString(steps);
+  for (std::size_t k = 1; k < steps.size(); ++k) EXPECT_LE(steps[k], steps[k - 1]) << ::testing::PrintToString(steps);
+  EXPECT_LE(steps.back(), 1) << ::testing::PrintToString(steps);
+  EXPECT_GT(steps.front(), steps.back());
+}
+
 TEST(KeyScript, TheRegisteredHandsetShowsTheIdleScreen) {
   const auto net = IdleNet();
   std::vector<std::uint16_t> px;
@@ -978,11 +1028,12 @@ TEST(KeyScript, TheIdleDiallerRefusesANumberTooLongToCallWithCheckNumber) {
       Screenshot("--register --pin 1234 --for 30s --keys \"wait:12s UP " + digits41 + "SEND wait:500ms\"", &px, &run));
   EXPECT_NE(run.all.find("passed on SEND"), std::string::npos) << run.all;
   EXPECT_EQ(run.all.find("call: "), std::string::npos) << run.all;
-  const std::uint16_t ground = px[100 * 128 + 64];    // the report's ground, below its text
-  const std::uint16_t watermark = px[80 * 128 + 50];  // the warning's square under the text
-  ASSERT_NE(watermark, ground);
+  const std::uint16_t ground = px[100 * 128 + 64];  // the report's ground, below its text
+  // The warning's sign under the text.
+  ASSERT_EQ(px[80 * 128 + 64], look_rig::ArtPixel("wm_warning", 64 - 5, 80 - 30));
+  ASSERT_NE(px[80 * 128 + 64], ground);
   const u8 font = kreFontIdTable[KRE_FONTSIZE_16 * DSC_NB_FONT_STYLE];
-  WatermarkAsGround(watermark, ground);
+  WatermarkAsGround(kWarningWatermark, ground);
   EXPECT_TRUE(LinesAt(font, u"Checknumber", 34, 98, DSC_BLACK, ground).count("Checknumber"))
       << ::testing::PrintToString(LinesAt(font, u"Checknumber", 34, 98, DSC_BLACK, ground));
 }
@@ -1432,20 +1483,6 @@ TEST(KeyScript, TheInboxShowsThePhonebookNameOfAStoredSenderAndTheNumberOfAnothe
 }
 
 namespace {
-// The pixel (RGB 5-6-5) of a placeholder picture of the look's icon table ("colour:RRGGBB").
-std::uint16_t IconColour(const std::string& vp_Name) {
-  std::ifstream f(std::string(HANDSET_SOURCE_DIR) + "/firmware/MMI/look/data/icons.txt");
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.rfind(vp_Name + " ", 0) != 0) continue;
-    const auto at = line.find("colour:");
-    if (at == std::string::npos) break;
-    const unsigned long rgb = std::stoul(line.substr(at + 7, 6), nullptr, 16);
-    return static_cast<std::uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
-  }
-  ADD_FAILURE() << vp_Name << " has no placeholder colour";
-  return 0;
-}
 // An EF SMS record of 176 octets (3GPP TS 51.011 10.5.3): the status octet, the centre
 // (+123456 as 04 91 21 43 65) and a TPDU (3GPP TS 23.040 9.2.2), the rest 0xFF.
 std::string SmsRecord(const std::string& vp_StatusAndTpdu) {
@@ -1524,8 +1561,9 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
       "wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s SOFT1 wait:3s";
   const std::string to_outbox =
       "wait:22s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s SOFT1 wait:1s DOWN wait:1s DOWN wait:1s SOFT1 wait:3s";
-  const std::uint16_t closed = IconColour("ICON_SMS_ENVELOPE_ICON_CLOSE"),
-                      open = IconColour("ICON_SMS_ENVELOPE_ICON_OPEN");
+  // The row icons' pixel (8, 12): the drawn closed and open envelopes (ICON_SMS_ENVELOPE_ICON_CLOSE, _OPEN).
+  const std::uint16_t closed = look_rig::ArtPixel("sms_envelope_icon_close", 8, 12),
+                      open = look_rig::ArtPixel("sms_envelope_icon_open", 8, 12);
   ASSERT_NE(closed, open);
   constexpr std::uint16_t kTitleBand = 0xCE79;  // the light skin's title band
   auto title = [&]() {
@@ -1533,12 +1571,12 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
       if (vScreenMem[0][i] == 0xFFFF) vScreenMem[0][i] = kTitleBand;
     return LinesAt(7, kIdleLetters, 0, 10, 0x0000, kTitleBand);
   };
-  // A row of the list: its text and its icon's colour (the icon at the row's left, 16 x 16).
+  // A row of the list: its text and its icon's pixel (8, 12) (the icon at the row's left, 16 x 16).
   auto row = [](const std::vector<std::uint16_t>& px, int r) {
     const int top = 21 + 18 * r;
     const std::uint16_t paper = px[(top + 2) * 128 + 110];
     return std::make_pair(LinesAt(7, kIdleLetters, top, top + 18, InkOf(top + 2, 13, paper), paper),
-                          px[(top + 8) * 128 + 8]);
+                          px[(top + 12) * 128 + 8]);
   };
   // The view's lines over the list area.
   auto view = [](const std::vector<std::uint16_t>& px) {

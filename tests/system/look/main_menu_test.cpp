@@ -33,11 +33,6 @@ namespace {
 using look_rig::g_stages;
 using look_rig::Rect;
 
-// The RGB565 value of a picture colour written 0xRRGGBB in icons.txt.
-constexpr u16 Rgb(u32 c) {
-  return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
-}
-constexpr u16 kGridBackground = Rgb(0x080490);  // ICON_MENU_BACKGROUND(2), (0, 21, 128, 90)
 constexpr u16 kTitleBand = 0xCE79;
 constexpr u16 kSoft = 0xD69A;  // the light colour set's soft-key colour
 // The cells of the grid's items (the animation frames' rectangles: 42 x 30, 43 and 30 apart).
@@ -46,10 +41,12 @@ struct Cell {
 };
 constexpr Cell kCells[9] = {{0, 21}, {43, 21}, {86, 21}, {0, 51}, {43, 51}, {86, 51}, {0, 81}, {43, 81}, {86, 81}};
 
-// The first frame's colour of main-menu item i's animation (its placeholder picture).
-u16 FirstFrame(int item) {
-  const IconTable_t& f = AnimationTable[MenuIndex[MENU1_ANIMATION + item]];
-  return static_cast<u16>(f.bitmap[0] | f.bitmap[1] << 8);
+// The golden grid: the background picture of the nine items (ICON_MENU_BACKGROUND, at (0, 21))
+// and, in item i's cell, the first frame of its animation (the item highlighted), as drawn.
+std::string Grid(int item) {
+  const Cell c = kCells[item];
+  return look_rig::Art("menu_background", 0, 21, false) + " " +
+         look_rig::Art("ani_" + std::to_string(MenuIndex[MENU1_ANIMATION + item]), c.x, c.y, false);
 }
 
 std::string Glyphs(int top, u16 ink, u16 paper) {
@@ -87,9 +84,7 @@ TEST(MainMenuScreen, TheMenuKeyAtIdleOpensTheGridOnItsCentreItem) {
     EXPECT_EQ(MaxItemMenu, 9);
     EXPECT_EQ(MenuId[0][0], 4);
     // The grid: the background picture and the highlighted item's first frame in its cell.
-    const Cell c = kCells[4];
-    EXPECT_TRUE(look_rig::RegionMatches("main_menu_grid", kGridBackground, Rect(c.x, c.y, 42, 30, FirstFrame(4)), 0, 21,
-                                        128, 90));
+    EXPECT_TRUE(look_rig::RegionMatches("main_menu_grid", 0, Grid(4), 0, 21, 128, 90));
     // The title band around the title's window (5, 3, 118, 16), the title "5 Messages" in it.
     EXPECT_TRUE(look_rig::RegionMatches("main_menu_band_top", kTitleBand, "", 0, 0, 128, 3));
     EXPECT_TRUE(look_rig::RegionMatches("main_menu_band_bottom", kTitleBand, "", 0, 19, 128, 2));
@@ -122,9 +117,28 @@ TEST(MainMenuScreen, MovesRedrawTheGridOnTheNewItem) {
       SCOPED_TRACE(m.item);
       look_rig::PostKey(m.key);
       EXPECT_EQ(MenuId[0][0], m.item);
-      const Cell c = kCells[m.item];
-      EXPECT_TRUE(look_rig::RegionMatches("main_menu_grid_" + std::to_string(m.item), kGridBackground,
-                                          Rect(c.x, c.y, 42, 30, FirstFrame(m.item)), 0, 21, 128, 90));
+      EXPECT_TRUE(look_rig::RegionMatches("main_menu_grid_" + std::to_string(m.item), 0, Grid(m.item), 0, 21, 128, 90));
+    }
+    look_rig::TakeSent();
+    look_rig::TakeKbdConfigs();
+  });
+}
+
+// Each of the nine items highlighted in turn (digit d highlights item d - 1): the grid shows the
+// eight others as the background draws them and the highlighted one lit in its cell, with its title.
+TEST(MainMenuScreen, EachOfTheNineItemsHighlightedInTurn) {
+  static const char* const kTitles[9] = {"Phonebook", "Call services", "Call log", "Organiser", "Messages",
+                                         "Internet",  "Multimedia",    "FM radio", "Settings"};
+  look_rig::Run([] {
+    Idle();
+    look_rig::PostKey(KBD_KEY_SOFTKEY1);
+    for (int item = 0; item < 9; ++item) {
+      SCOPED_TRACE(item);
+      look_rig::PostKey(KBD_KEY_DIGIT, 0, static_cast<u8>(item + 1));
+      ASSERT_EQ(CurrentMenu, 0);
+      EXPECT_EQ(MenuId[0][0], item);
+      EXPECT_STREQ(MenuString[item], kTitles[item]);
+      EXPECT_TRUE(look_rig::RegionMatches("main_menu_item_" + std::to_string(item), 0, Grid(item), 0, 21, 128, 90));
     }
     look_rig::TakeSent();
     look_rig::TakeKbdConfigs();

@@ -37,7 +37,7 @@ namespace {
 using look_rig::g_stages;
 using look_rig::Rect;
 constexpr u16 kSomeInd = 0x2C0B;  // an indication the look handles (its root machine draws)
-// The widget pictures' colours in RGB565 (tools/artwork/look_icons.py).
+// The widget pictures' colours in RGB565 (tools/artwork/look_art.py).
 constexpr u16 kFrameEdge = 0x3186, kFrameBody = 0xE71C, kTitleBand = 0x0294, kSoftBand = 0x8410;
 constexpr u16 kFogOfWhite = (0xFFFF >> 2) & 0x39E7;  // the dark fog of a white screen
 
@@ -51,11 +51,12 @@ void Show(std::function<void()> draw) {
   g_stages.on_root = nullptr;
 }
 
-// The popup below its title band: the fog at its sides and under it, the frame, the watermark's square.
-std::string Popup(u16 watermark, bool square) {
+// The popup below its title band: the fog at its sides and under it, the frame, the watermark of
+// its kind (the drawn picture wm_KIND at (5, 30), its magenta let through), none when null.
+std::string Popup(const char* watermark) {
   std::string s = Rect(3, 9, 122, 105, kFrameEdge) + " " + Rect(5, 11, 118, 101, kFrameBody) + " " +
                   Rect(3, 9, 122, 21, kTitleBand);
-  if (square) s += " " + Rect(5 + 39, 30 + 16, 40, 40, watermark);
+  if (watermark != nullptr) s += " " + look_rig::Art(std::string("wm_") + watermark, 5, 30);
   return s;
 }
 
@@ -90,12 +91,10 @@ TEST(Popups, ReportsShowTheirWatermarkOverTheDimmedScreen) {
     GetMenuColor();
     const struct {
       u8 pattern, type;
-      u16 watermark;  // the square's colour
-      bool square;    // the dark skin's watermarks are absent in this build
+      const char* watermark;  // the dark skin's watermarks are absent in this build
     } cases[] = {
-        {1, REPORTTYPE_ERROR, 0xF800, true},       {1, REPORTTYPE_WARNING, 0xFE00, true},
-        {1, REPORTTYPE_LOW_BATTERY, 0xFE00, true}, {1, REPORTTYPE_LOCKED, 0x8400, true},
-        {1, REPORTTYPE_SAVE, 0x041F, true},        {0, REPORTTYPE_ERROR, 0, false},
+        {1, REPORTTYPE_ERROR, "error"},   {1, REPORTTYPE_WARNING, "warning"}, {1, REPORTTYPE_LOW_BATTERY, "warning"},
+        {1, REPORTTYPE_LOCKED, "locked"}, {1, REPORTTYPE_SAVE, "info"},       {0, REPORTTYPE_ERROR, nullptr},
     };
     for (const auto& c : cases) {
       LcdPattern = c.pattern;
@@ -103,7 +102,7 @@ TEST(Popups, ReportsShowTheirWatermarkOverTheDimmedScreen) {
       EXPECT_EQ(ReportType, c.type);
       // An exit position after no left label stays empty: no soft band.
       EXPECT_TRUE(look_rig::RegionMatches("report_" + std::to_string(c.type) + "_" + std::to_string(c.pattern),
-                                          kFogOfWhite, Popup(c.watermark, c.square), 0, 30, 128, 98))
+                                          kFogOfWhite, Popup(c.watermark), 0, 30, 128, 98))
           << int(c.type);
       ExpectWholeScreenRefresh("report");
     }
@@ -117,9 +116,9 @@ TEST(Popups, ConfirmationKeys) {
     LcdPattern = 1;
     // "OK" and the exit position: "Back" on the right.
     Show([] { DrawConfirm(REPORTTYPE_CONFIRM, U("Delete?"), U("OK"), 0, nullptr, SK_EXIT, U(""), 1); });
-    EXPECT_TRUE(look_rig::RegionMatches("confirm", kFogOfWhite, Popup(0x0618, true), 0, 30, 128, 64));
+    EXPECT_TRUE(look_rig::RegionMatches("confirm", kFogOfWhite, Popup("question"), 0, 30, 128, 64));
     EXPECT_TRUE(look_rig::RegionMatches("confirm_band", kFogOfWhite,
-                                        Popup(0x0618, true) + " " + Rect(3, 94, 122, 21, kSoftBand), 0, 112, 128, 16));
+                                        Popup("question") + " " + Rect(3, 94, 122, 21, kSoftBand), 0, 112, 128, 16));
     EXPECT_EQ(KeyGlyphs(), Boxes4("OK", 10) + Boxes4("Back", 118 - Width4("Back")));
     ExpectWholeScreenRefresh("confirm");
     // "Options" and the exit position: the right key stays empty.
@@ -165,11 +164,13 @@ TEST(Popups, ALongQuestionIsADisplayTextTheKeysScroll) {
     ASSERT_LT(page, lines);
     EXPECT_EQ(dt->Text.scrollinfo.dsp_line, 0);
     EXPECT_EQ(gs_look.s_me.v_KbdConfig, KBD_NORMAL_MENU);
-    // Over the watermark: within its square most pixels keep the square's colour.
-    int square = 0;
+    // Over the watermark: within its sign (the question mark's disc around (64, 66)) most pixels
+    // keep the watermark's colours.
+    int sign = 0;
     for (int y = 46; y < 86; ++y)
-      for (int x = 44; x < 84; ++x) square += vScreenMem[0][y * 128 + x] == 0x0618;
-    EXPECT_GT(square, 40 * 40 / 2);
+      for (int x = 44; x < 84; ++x)
+        sign += vScreenMem[0][y * 128 + x] == look_rig::ArtPixel("wm_question", x - 5, y - 30);
+    EXPECT_GT(sign, 40 * 40 / 2);
     for (u16 k = 0; k + page < lines; ++k) {
       look_rig::PostKey(KBD_KEY_DOWN);
       EXPECT_EQ(dt->Text.scrollinfo.dsp_line, k + 1);
@@ -211,14 +212,14 @@ TEST(Popups, ReportsWithoutSoftKeys) {
     LcdPattern = 1;
     // Three parts and no soft keys: the frame stays below the message.
     Show([] { DisplayReportMore(REPORTTYPE_INFO, U(""), nullptr, U(""), REPORT_DSP_ALL); });
-    EXPECT_TRUE(look_rig::RegionMatches("report_more", kFogOfWhite, Popup(0x041F, true), 0, 30, 128, 98));
+    EXPECT_TRUE(look_rig::RegionMatches("report_more", kFogOfWhite, Popup("info"), 0, 30, 128, 98));
     ExpectWholeScreenRefresh("report more");
     // The supplementary-service report of the status kind: "Next" on its band.
     ReportType = REPORTTYPE_SS_STATUS;
     Show([] { DisplaySSReport(); });
-    EXPECT_TRUE(look_rig::RegionMatches("ss_report", kFogOfWhite, Popup(0x041F, true), 0, 30, 128, 64));
+    EXPECT_TRUE(look_rig::RegionMatches("ss_report", kFogOfWhite, Popup("info"), 0, 30, 128, 64));
     EXPECT_TRUE(look_rig::RegionMatches("ss_report_band", kFogOfWhite,
-                                        Popup(0x041F, true) + " " + Rect(3, 94, 122, 21, kSoftBand), 0, 112, 128, 16));
+                                        Popup("info") + " " + Rect(3, 94, 122, 21, kSoftBand), 0, 112, 128, 16));
     ExpectWholeScreenRefresh("ss report");
     // The icon mode of the three-part report draws nothing.
     for (auto& p : vScreenMem[0]) p = DSC_WHITE;
@@ -244,9 +245,9 @@ TEST(Popups, StaticReportsStartTheirIconTimer) {
     ASSERT_EQ(AnimIconIndex[3], 7);
     ASSERT_EQ(f.width, 14);
     ASSERT_EQ(f.height, 15);
-    for (int y = 0; y < 15; ++y)
-      for (int x = 0; x < 14; ++x)
-        ASSERT_EQ(vScreenMem[0][(81 + y) * 128 + x], f.bitmap[2 * (y * 14 + x)] | f.bitmap[2 * (y * 14 + x) + 1] << 8);
+    // (drawn with the set-only operation: its magenta lets the white screen through)
+    EXPECT_TRUE(look_rig::ShowsPicture(f.bitmap, 14, 15, 0, 81));
+    EXPECT_TRUE(look_rig::ShowsArt("report_icon_7", 0, 81));
     // 700 ms: ((700 x 1000) / 4615) / 2 + 1 = 76 ticks (a wait of the rig lasts its ticks and up to one more).
     look_rig::Wait(74);
     EXPECT_EQ(icon_expiries, 0);

@@ -24,12 +24,6 @@
 
 namespace symbol_choice_test {
 
-// The RGB565 value of a picture colour written 0xRRGGBB in icons.txt.
-constexpr u16 Rgb565(u32 c) {
-  return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
-}
-constexpr u16 kGridPicture = Rgb565(0x20E078);  // ICON_T9_SYMBOX_02 (icon 9), 16 x 13
-
 const t_mcc kWriteChain[] = {t_mcc{MCC_EDIT, 1, ED_T9, 0xFFFF, 0, nullptr, 0}, t_mcc{MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 
 // A key tapped on the keypad.
@@ -58,7 +52,7 @@ TEST(SymbolChoiceOnTheHandset, TheSymbolsModeShowsTheGridOverTheEditor) {
   for (int i = 0; i < 4 && !InputSym_Exists(&gs_SymInput); ++i) Tap(rig, "SOFT2");
   ASSERT_TRUE(InputSym_Exists(&gs_SymInput)) << "the editor process announced its symbols";
   EXPECT_EQ(gs_Editor.s_InputBox.T9Mode, 4);
-  const std::string grid = look_rig::Rect(2, 37, 16, 13, kGridPicture);
+  const std::string grid = look_rig::Art("t9_symbox_02", 2, 37);  // ICON_T9_SYMBOX_02 (icon 9), 16 x 13
   EXPECT_TRUE(look_rig::RegionMatches("symbol_grid_left", LK_SKIN_LIGHT, grid, 0, 37, 20, 13));
   EXPECT_TRUE(look_rig::RegionMatches("symbol_strip", LK_SKIN_LIGHT, "", 124, 21, 4, 90));
   // The right soft key in the symbols cancels the choice: it goes.

@@ -19,6 +19,7 @@
 #include "lk7draw.h"
 #include "lk7icon.h"
 #include "lk8wid.h"
+#include "lk9art.h"
 #include "lk9dtext.h"
 #include "lk9image.h"
 #include "lk9mcfn.h"
@@ -363,26 +364,25 @@ const u8* AnimIGraphic;
 
 namespace {
 constexpr s16 kFrameW = 14, kFrameH = 15;
-constexpr u16 kFrameBytes = kFrameW * kFrameH * 2;
-// Placeholder frames of distinct colours (16-bit pictures) until the product pictures come.
-struct Frames {
-  u8 px[LK_ANIM_ICON_FRAMES][kFrameBytes];
-};
-constexpr Frames MakeFrames() {
-  Frames f{};
-  for (u16 k = 0; k < LK_ANIM_ICON_FRAMES; ++k) {
-    const u16 c = static_cast<u16>(((k * 5 + 3) & 0x1F) << 11 | ((k * 11 + 7) & 0x3F) << 5 | ((k * 3 + 1) & 0x1F));
-    for (u16 i = 0; i < kFrameBytes; i += 2) f.px[k][i] = static_cast<u8>(c), f.px[k][i + 1] = static_cast<u8>(c >> 8);
-  }
-  return f;
+// The frames are the drawings of tools/artwork/look_art.py (lk9art.h): a turning wheel, an
+// hourglass, then the information, saving and deleting reports' icons.
+template <int W, int H>
+constexpr const u8* Frame(const lk9_Art<W, H>& p) {
+  static_assert(W == kFrameW && H == kFrameH, "a report icon frame is 14 x 15");
+  return p.b;
 }
-constexpr Frames kFrames = MakeFrames();
+const u8* const kFrames[LK_ANIM_ICON_FRAMES] = {
+    Frame(lk9art_report_icon_0), Frame(lk9art_report_icon_1),  Frame(lk9art_report_icon_2),
+    Frame(lk9art_report_icon_3), Frame(lk9art_report_icon_4),  Frame(lk9art_report_icon_5),
+    Frame(lk9art_report_icon_6), Frame(lk9art_report_icon_7),  Frame(lk9art_report_icon_8),
+    Frame(lk9art_report_icon_9), Frame(lk9art_report_icon_10), Frame(lk9art_report_icon_11),
+    Frame(lk9art_report_icon_12)};
 constexpr u16 kFrameMs = 700;
 }  // namespace
 
 const u8 AnimIconIndex[LK_ANIM_ICON_IDS] = {0, 0, 5, 7, 9, 11};
 #define LK_FRAME(k) \
-  { 0, 81, kFrameW, kFrameH, kFrameMs, kFrames.px[k] }
+  { 0, 81, kFrameW, kFrameH, kFrameMs, kFrames[k] }
 const AnimIconFrame_t AnimIconTable[LK_ANIM_ICON_FRAMES] = {
     LK_FRAME(0), LK_FRAME(1), LK_FRAME(2), LK_FRAME(3),  LK_FRAME(4),  LK_FRAME(5), LK_FRAME(6),
     LK_FRAME(7), LK_FRAME(8), LK_FRAME(9), LK_FRAME(10), LK_FRAME(11), LK_FRAME(12)};

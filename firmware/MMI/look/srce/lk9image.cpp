@@ -1,6 +1,6 @@
 // The image element of a screen, the image stores and the look's animation
-// table (see lk9image.h). The pictures are plain placeholders of distinct
-// colours (16-bit, format 6), one per frame, until the product pictures come.
+// table (see lk9image.h). The pictures are the drawings of
+// tools/artwork/look_art.py (lk9art.h, 16-bit, format 6, made at build time).
 #include "lk9image.h"
 
 #include <cstring>
@@ -21,26 +21,27 @@
 #include "lk9dtext.h"
 #include "lk9ind.h"
 #include "lk9mcfn.h"
-#include "lk9pict.h"
+#include "lk9art.h"
 #include "lk9wall.h"
 
 namespace {
 constexpr u8 LK_IMG_TRACE = 51, LK_IMG_TRACE_PARSER = 26;
 constexpr u8 LK_PICTURE_BITS = 3, LK_PICTURE_RAW16 = 6;
 
-template <s16 X, s16 Y, s16 W, s16 H, u16 C>
-constexpr IconTable_t Frame(u16 vp_Duration) {
-  return IconTable_t{
-      X, Y, W, H, static_cast<u32>(W * H * 2), LK_PICTURE_BITS, LK_PICTURE_RAW16, lk9_Solid<W, H, C>.b, vp_Duration};
+// A frame of the picture p at (X, Y) in its own size; the table's size is checked against the picture's.
+template <s16 X, s16 Y, s16 W, s16 H>
+constexpr IconTable_t Frame(const lk9_Art<W, H>& p, u16 vp_Duration) {
+  return IconTable_t{X, Y, W, H, lk9_Art<W, H>::kSize, LK_PICTURE_BITS, LK_PICTURE_RAW16, p.b, vp_Duration};
 }
 
 // The built-in pictures beyond the animation table: a small still picture for
 // the ids without their own, and the no-SIM picture.
-constexpr IconTable_t kBinaryStill[] = {Frame<0, 0, 16, 16, 0x7BEF>(0xFFFF)};
-constexpr IconTable_t kNoSimPicture[] = {Frame<32, 28, 64, 44, 0xC2A0>(0xFFFF)};
+constexpr IconTable_t kBinaryStill[] = {Frame<0, 0, 16, 16>(lk9art_still, 0xFFFF)};
+constexpr IconTable_t kNoSimPicture[] = {Frame<32, 28, 64, 44>(lk9art_nosim, 0xFFFF)};
 // The waiting animation: four frames of 250 ms that go round.
-constexpr IconTable_t kWaiting[] = {Frame<56, 60, 16, 16, 0xF800>(250), Frame<56, 60, 16, 16, 0x07E0>(250),
-                                    Frame<56, 60, 16, 16, 0x001F>(250), Frame<56, 60, 16, 16, 0xFFE0>(250)};
+constexpr IconTable_t kWaiting[] = {
+    Frame<56, 60, 16, 16>(lk9art_wait_0, 250), Frame<56, 60, 16, 16>(lk9art_wait_1, 250),
+    Frame<56, 60, 16, 16>(lk9art_wait_2, 250), Frame<56, 60, 16, 16>(lk9art_wait_3, 250)};
 
 bool Animates(u16 vp_Duration) { return vp_Duration >= 1 && vp_Duration <= 65534; }
 
@@ -81,52 +82,52 @@ void Describe(t_DspImage& im, const t_Position_t* p_rect, u8 vp_StoreType, u16 v
 
 // ---- The tables ----------------------------------------------------------------------------
 const IconTable_t AnimationTable[LK_NB_ANIMATION_FRAME] = {
-    Frame<0, 21, 42, 30, 0x70A2>(75),       // 0 main-menu item 1, frame 0
-    Frame<0, 21, 42, 30, 0x98E3>(75),       // 1 main-menu item 1, frame 1
-    Frame<0, 21, 42, 30, 0xB924>(75),       // 2 main-menu item 1, frame 2
-    Frame<0, 21, 42, 30, 0xE165>(0xFFFF),   // 3 main-menu item 1, frame 3
-    Frame<43, 21, 42, 30, 0x72A2>(75),      // 4 main-menu item 2, frame 0
-    Frame<43, 21, 42, 30, 0x9B83>(75),      // 5 main-menu item 2, frame 1
-    Frame<43, 21, 42, 30, 0xBC64>(75),      // 6 main-menu item 2, frame 2
-    Frame<43, 21, 42, 30, 0xE545>(0xFFFF),  // 7 main-menu item 2, frame 3
-    Frame<86, 21, 42, 30, 0x5382>(75),      // 8 main-menu item 3, frame 0
-    Frame<86, 21, 42, 30, 0x74C3>(75),      // 9 main-menu item 3, frame 1
-    Frame<86, 21, 42, 30, 0x8DE4>(75),      // 10 main-menu item 3, frame 2
-    Frame<86, 21, 42, 30, 0xAF25>(0xFFFF),  // 11 main-menu item 3, frame 3
-    Frame<0, 51, 42, 30, 0x1382>(75),       // 12 main-menu item 4, frame 0
-    Frame<0, 51, 42, 30, 0x1CC3>(75),       // 13 main-menu item 4, frame 1
-    Frame<0, 51, 42, 30, 0x25E4>(75),       // 14 main-menu item 4, frame 2
-    Frame<0, 51, 42, 30, 0x2F25>(0xFFFF),   // 15 main-menu item 4, frame 3
-    Frame<43, 51, 42, 30, 0x138A>(75),      // 16 main-menu item 5, frame 0
-    Frame<43, 51, 42, 30, 0x1CCE>(75),      // 17 main-menu item 5, frame 1
-    Frame<43, 51, 42, 30, 0x25F1>(75),      // 18 main-menu item 5, frame 2
-    Frame<43, 51, 42, 30, 0x2F35>(0xFFFF),  // 19 main-menu item 5, frame 3
-    Frame<86, 51, 42, 30, 0x12AE>(75),      // 20 main-menu item 6, frame 0
-    Frame<86, 51, 42, 30, 0x1B93>(75),      // 21 main-menu item 6, frame 1
-    Frame<86, 51, 42, 30, 0x2477>(75),      // 22 main-menu item 6, frame 2
-    Frame<86, 51, 42, 30, 0x2D5C>(0xFFFF),  // 23 main-menu item 6, frame 3
-    Frame<0, 81, 42, 30, 0x10AE>(75),       // 24 main-menu item 7, frame 0
-    Frame<0, 81, 42, 30, 0x18F3>(75),       // 25 main-menu item 7, frame 1
-    Frame<0, 81, 42, 30, 0x2137>(75),       // 26 main-menu item 7, frame 2
-    Frame<0, 81, 42, 30, 0x297C>(0xFFFF),   // 27 main-menu item 7, frame 3
-    Frame<43, 81, 42, 30, 0x50AE>(75),      // 28 main-menu item 8, frame 0
-    Frame<43, 81, 42, 30, 0x70F3>(75),      // 29 main-menu item 8, frame 1
-    Frame<43, 81, 42, 30, 0x8937>(75),      // 30 main-menu item 8, frame 2
-    Frame<43, 81, 42, 30, 0xA97C>(0xFFFF),  // 31 main-menu item 8, frame 3
-    Frame<86, 81, 42, 30, 0x70AA>(75),      // 32 main-menu item 9, frame 0
-    Frame<86, 81, 42, 30, 0x98EE>(75),      // 33 main-menu item 9, frame 1
-    Frame<86, 81, 42, 30, 0xB931>(75),      // 34 main-menu item 9, frame 2
-    Frame<86, 81, 42, 30, 0xE175>(0xFFFF),  // 35 main-menu item 9, frame 3
-    Frame<0, 0, 128, 128, 0x2A34>(900),     // 36 power on, frame 0
-    Frame<0, 0, 128, 128, 0x3B79>(0xFFFF),  // 37 power on, frame 1
-    Frame<0, 0, 128, 128, 0x91E5>(1500),    // 38 power off, frame 0
-    Frame<0, 0, 128, 128, 0x58E2>(0xFFFF),  // 39 power off, frame 1
-    Frame<0, 0, 128, 128, 0x1AC7>(1400),    // 40 default wallpaper
-    Frame<0, 14, 128, 60, 0xCD45>(0xFFFF),  // 41 calling, frame 0
-    Frame<0, 14, 128, 60, 0xDE4B>(0xFFFF),  // 42 calling, frame 1
-    Frame<0, 14, 128, 60, 0x3D59>(0xFFFF),  // 43 called
-    Frame<0, 14, 128, 65, 0xA9F5>(200),     // 44 message sending
-    Frame<0, 14, 128, 60, 0x7E4B>(100),     // 45 call, 100 ms
+    Frame<0, 21, 42, 30>(lk9art_ani_0, 75),        // 0 main-menu item 1, frame 0
+    Frame<0, 21, 42, 30>(lk9art_ani_1, 75),        // 1 main-menu item 1, frame 1
+    Frame<0, 21, 42, 30>(lk9art_ani_2, 75),        // 2 main-menu item 1, frame 2
+    Frame<0, 21, 42, 30>(lk9art_ani_3, 0xFFFF),    // 3 main-menu item 1, frame 3
+    Frame<43, 21, 42, 30>(lk9art_ani_4, 75),       // 4 main-menu item 2, frame 0
+    Frame<43, 21, 42, 30>(lk9art_ani_5, 75),       // 5 main-menu item 2, frame 1
+    Frame<43, 21, 42, 30>(lk9art_ani_6, 75),       // 6 main-menu item 2, frame 2
+    Frame<43, 21, 42, 30>(lk9art_ani_7, 0xFFFF),   // 7 main-menu item 2, frame 3
+    Frame<86, 21, 42, 30>(lk9art_ani_8, 75),       // 8 main-menu item 3, frame 0
+    Frame<86, 21, 42, 30>(lk9art_ani_9, 75),       // 9 main-menu item 3, frame 1
+    Frame<86, 21, 42, 30>(lk9art_ani_10, 75),      // 10 main-menu item 3, frame 2
+    Frame<86, 21, 42, 30>(lk9art_ani_11, 0xFFFF),  // 11 main-menu item 3, frame 3
+    Frame<0, 51, 42, 30>(lk9art_ani_12, 75),       // 12 main-menu item 4, frame 0
+    Frame<0, 51, 42, 30>(lk9art_ani_13, 75),       // 13 main-menu item 4, frame 1
+    Frame<0, 51, 42, 30>(lk9art_ani_14, 75),       // 14 main-menu item 4, frame 2
+    Frame<0, 51, 42, 30>(lk9art_ani_15, 0xFFFF),   // 15 main-menu item 4, frame 3
+    Frame<43, 51, 42, 30>(lk9art_ani_16, 75),      // 16 main-menu item 5, frame 0
+    Frame<43, 51, 42, 30>(lk9art_ani_17, 75),      // 17 main-menu item 5, frame 1
+    Frame<43, 51, 42, 30>(lk9art_ani_18, 75),      // 18 main-menu item 5, frame 2
+    Frame<43, 51, 42, 30>(lk9art_ani_19, 0xFFFF),  // 19 main-menu item 5, frame 3
+    Frame<86, 51, 42, 30>(lk9art_ani_20, 75),      // 20 main-menu item 6, frame 0
+    Frame<86, 51, 42, 30>(lk9art_ani_21, 75),      // 21 main-menu item 6, frame 1
+    Frame<86, 51, 42, 30>(lk9art_ani_22, 75),      // 22 main-menu item 6, frame 2
+    Frame<86, 51, 42, 30>(lk9art_ani_23, 0xFFFF),  // 23 main-menu item 6, frame 3
+    Frame<0, 81, 42, 30>(lk9art_ani_24, 75),       // 24 main-menu item 7, frame 0
+    Frame<0, 81, 42, 30>(lk9art_ani_25, 75),       // 25 main-menu item 7, frame 1
+    Frame<0, 81, 42, 30>(lk9art_ani_26, 75),       // 26 main-menu item 7, frame 2
+    Frame<0, 81, 42, 30>(lk9art_ani_27, 0xFFFF),   // 27 main-menu item 7, frame 3
+    Frame<43, 81, 42, 30>(lk9art_ani_28, 75),      // 28 main-menu item 8, frame 0
+    Frame<43, 81, 42, 30>(lk9art_ani_29, 75),      // 29 main-menu item 8, frame 1
+    Frame<43, 81, 42, 30>(lk9art_ani_30, 75),      // 30 main-menu item 8, frame 2
+    Frame<43, 81, 42, 30>(lk9art_ani_31, 0xFFFF),  // 31 main-menu item 8, frame 3
+    Frame<86, 81, 42, 30>(lk9art_ani_32, 75),      // 32 main-menu item 9, frame 0
+    Frame<86, 81, 42, 30>(lk9art_ani_33, 75),      // 33 main-menu item 9, frame 1
+    Frame<86, 81, 42, 30>(lk9art_ani_34, 75),      // 34 main-menu item 9, frame 2
+    Frame<86, 81, 42, 30>(lk9art_ani_35, 0xFFFF),  // 35 main-menu item 9, frame 3
+    Frame<0, 0, 128, 128>(lk9art_ani_36, 900),     // 36 power on, frame 0
+    Frame<0, 0, 128, 128>(lk9art_ani_37, 0xFFFF),  // 37 power on, frame 1
+    Frame<0, 0, 128, 128>(lk9art_ani_38, 1500),    // 38 power off, frame 0
+    Frame<0, 0, 128, 128>(lk9art_ani_39, 0xFFFF),  // 39 power off, frame 1
+    Frame<0, 0, 128, 128>(lk9art_ani_40, 1400),    // 40 default wallpaper
+    Frame<0, 14, 128, 60>(lk9art_ani_41, 0xFFFF),  // 41 calling, frame 0
+    Frame<0, 14, 128, 60>(lk9art_ani_42, 0xFFFF),  // 42 calling, frame 1
+    Frame<0, 14, 128, 60>(lk9art_ani_43, 0xFFFF),  // 43 called
+    Frame<0, 14, 128, 65>(lk9art_ani_44, 200),     // 44 message sending
+    Frame<0, 14, 128, 60>(lk9art_ani_45, 100),     // 45 call, 100 ms
 };
 const u16 MenuIndex[LK_NB_BUILTIN_ANIMATION] = {0, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 38, 40, 41, 43, 44, 45, 45};
 const u8 NumOfAniFrame[LK_NB_BUILTIN_ANIMATION] = {0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 1, 2, 1, 1, 8, 1};
@@ -319,11 +320,11 @@ u8 lk9_AnimationFrames(u8 vp_Id) {
 
 u8 SaveIdleAnimation = 0;
 
-// Placeholder pictures (one colour each) until the product's line icons come: 14 x 15 at the call
-// picture's top right corner (the call pictures stand at (0, 14), 128 x 60).
+// The line marks, 14 x 15 at the call picture's top right corner (the call pictures stand at
+// (0, 14), 128 x 60).
 const IconTable_t MainAlsIconTable[LK_ALS_LINES] = {
-    Frame<112, 16, 14, 15, 0x07FF>(0xFFFF),  // ICON_ALS_LINE1 (placeholder)
-    Frame<112, 16, 14, 15, 0xFD20>(0xFFFF),  // ICON_ALS_LINE2 (placeholder)
+    Frame<112, 16, 14, 15>(lk9art_als_line1, 0xFFFF),  // ICON_ALS_LINE1
+    Frame<112, 16, 14, 15>(lk9art_als_line2, 0xFFFF),  // ICON_ALS_LINE2
 };
 
 void lk_DspAlsLineInfo(u8 v_index) {

@@ -1,5 +1,5 @@
-// The status-indicator bar (see lk9ind.h). The pictures are placeholders of
-// distinct colours, one per step, until the product pictures come.
+// The status-indicator bar (see lk9ind.h). The pictures of the steps are the
+// drawings of tools/artwork/look_art.py (lk9art.h, made at build time).
 #include "lk9ind.h"
 
 #include "basictypes.h"
@@ -14,7 +14,7 @@
 #include "lk4disp.h"
 #include "lk7draw.h"
 #include "lk8wid.h"
-#include "lk9pict.h"
+#include "lk9art.h"
 #include "hsc1fsm.h"
 
 namespace {
@@ -22,32 +22,38 @@ constexpr u8 LK_IND_TRACE = 26;
 constexpr u8 LK_IND_ROP = 39;  // magenta 0xF81F transparent
 constexpr u8 LK_GPRS_AVAILABLE = 2;
 
+// One step's picture: 14 rows of the indicator's width (the width is checked by the type).
+template <int W>
+constexpr const u8* Step(const lk9_Art<W, LK_IND_BAR_HEIGHT>& p) {
+  return p.b;
+}
+
 const u8* const indicator_main_rssi[7] = {
-    lk9_Solid<21, 14, 0x5841>.b, lk9_Solid<21, 14, 0x7041>.b, lk9_Solid<21, 14, 0x8861>.b, lk9_Solid<21, 14, 0xA082>.b,
-    lk9_Solid<21, 14, 0xB882>.b, lk9_Solid<21, 14, 0xD8A2>.b, lk9_Solid<21, 14, 0xF0C3>.b};
-const u8* const indicator_main_sos_message[3] = {nullptr, lk9_Solid<12, 14, 0xA2A2>.b, lk9_Solid<12, 14, 0xF3E3>.b};
-const u8* const indicator_main_offhook[2] = {lk9_Solid<13, 14, 0x5A81>.b, lk9_Solid<13, 14, 0xF703>.b};
-const u8* const indicator_main_nocall[2] = {lk9_Solid<13, 14, 0x3AC1>.b, lk9_Solid<13, 14, 0x9F83>.b};
-const u8* const indicator_main_als[3] = {lk9_Solid<13, 14, 0x12C1>.b, lk9_Solid<13, 14, 0x2522>.b,
-                                         lk9_Solid<13, 14, 0x3F83>.b};
-const u8* const indicator_main_gprs[4] = {lk9_Solid<11, 14, 0x0AC4>.b, lk9_Solid<11, 14, 0x0C66>.b,
-                                          lk9_Solid<11, 14, 0x15E9>.b, lk9_Solid<11, 14, 0x1F8B>.b};
-const u8* const indicator_main_alarm[2] = {lk9_Solid<11, 14, 0x0AC8>.b, lk9_Solid<11, 14, 0x1F97>.b};
-const u8* const indicator_main_sms[2] = {lk9_Solid<14, 14, 0x0A2B>.b, lk9_Solid<14, 14, 0x1DFE>.b};
-const u8* const indicator_main_voicemail[5] = {lk9_Solid<15, 14, 0x090B>.b, lk9_Solid<15, 14, 0x098F>.b,
-                                               lk9_Solid<15, 14, 0x11F4>.b, lk9_Solid<15, 14, 0x1279>.b,
-                                               lk9_Solid<15, 14, 0x1ADE>.b};
-const u8* const indicator_main_divert[5] = {lk9_Solid<15, 14, 0x104B>.b, lk9_Solid<15, 14, 0x186F>.b,
-                                            lk9_Solid<15, 14, 0x2094>.b, lk9_Solid<15, 14, 0x30B9>.b,
-                                            lk9_Solid<15, 14, 0x38DE>.b};
-const u8* const indicator_main_zone[3] = {lk9_Solid<11, 14, 0x384B>.b, lk9_Solid<11, 14, 0x6894>.b,
-                                          lk9_Solid<11, 14, 0x98DE>.b};
-const u8* const indicator_main_alert[5] = {lk9_Solid<13, 14, 0x584A>.b, lk9_Solid<13, 14, 0x786E>.b,
-                                           lk9_Solid<13, 14, 0xA093>.b, lk9_Solid<13, 14, 0xC8B7>.b,
-                                           lk9_Solid<13, 14, 0xF0DC>.b};
-const u8* const indicator_main_battery[5] = {lk9_Solid<15, 14, 0x5845>.b, lk9_Solid<15, 14, 0x7868>.b,
-                                             lk9_Solid<15, 14, 0xA08A>.b, lk9_Solid<15, 14, 0xC8AD>.b,
-                                             lk9_Solid<15, 14, 0xF0CF>.b};
+    Step<21>(lk9art_ind_rssi_0), Step<21>(lk9art_ind_rssi_1), Step<21>(lk9art_ind_rssi_2), Step<21>(lk9art_ind_rssi_3),
+    Step<21>(lk9art_ind_rssi_4), Step<21>(lk9art_ind_rssi_5), Step<21>(lk9art_ind_rssi_6)};
+const u8* const indicator_main_sos_message[3] = {nullptr, Step<12>(lk9art_ind_sos_1), Step<12>(lk9art_ind_sos_2)};
+const u8* const indicator_main_offhook[2] = {Step<13>(lk9art_ind_offhook_0), Step<13>(lk9art_ind_offhook_1)};
+const u8* const indicator_main_nocall[2] = {Step<13>(lk9art_ind_nocall_0), Step<13>(lk9art_ind_nocall_1)};
+const u8* const indicator_main_als[3] = {Step<13>(lk9art_ind_als_0), Step<13>(lk9art_ind_als_1),
+                                         Step<13>(lk9art_ind_als_2)};
+const u8* const indicator_main_gprs[4] = {Step<11>(lk9art_ind_gprs_0), Step<11>(lk9art_ind_gprs_1),
+                                          Step<11>(lk9art_ind_gprs_2), Step<11>(lk9art_ind_gprs_3)};
+const u8* const indicator_main_alarm[2] = {Step<11>(lk9art_ind_alarm_0), Step<11>(lk9art_ind_alarm_1)};
+const u8* const indicator_main_sms[2] = {Step<14>(lk9art_ind_sms_0), Step<14>(lk9art_ind_sms_1)};
+const u8* const indicator_main_voicemail[5] = {Step<15>(lk9art_ind_voicemail_0), Step<15>(lk9art_ind_voicemail_1),
+                                               Step<15>(lk9art_ind_voicemail_2), Step<15>(lk9art_ind_voicemail_3),
+                                               Step<15>(lk9art_ind_voicemail_4)};
+const u8* const indicator_main_divert[5] = {Step<15>(lk9art_ind_divert_0), Step<15>(lk9art_ind_divert_1),
+                                            Step<15>(lk9art_ind_divert_2), Step<15>(lk9art_ind_divert_3),
+                                            Step<15>(lk9art_ind_divert_4)};
+const u8* const indicator_main_zone[3] = {Step<11>(lk9art_ind_zone_0), Step<11>(lk9art_ind_zone_1),
+                                          Step<11>(lk9art_ind_zone_2)};
+const u8* const indicator_main_alert[5] = {Step<13>(lk9art_ind_alert_0), Step<13>(lk9art_ind_alert_1),
+                                           Step<13>(lk9art_ind_alert_2), Step<13>(lk9art_ind_alert_3),
+                                           Step<13>(lk9art_ind_alert_4)};
+const u8* const indicator_main_battery[5] = {Step<15>(lk9art_ind_battery_0), Step<15>(lk9art_ind_battery_1),
+                                             Step<15>(lk9art_ind_battery_2), Step<15>(lk9art_ind_battery_3),
+                                             Step<15>(lk9art_ind_battery_4)};
 
 void FillBar(u16 vp_Colour) { DrawHLine(0, 0, LCD_WIDTH, LK_IND_BAR_HEIGHT, vp_Colour, 0); }
 

@@ -17,30 +17,30 @@
 #include "lk8menu.h"
 #include "lk8wid.h"
 #include "lk9org.h"
-#include "lk9pict.h"
+#include "lk9art.h"
 
 namespace {
 constexpr u8 LK_ORG_PICTURE_BITS = 3, LK_ORG_PICTURE_RAW16 = 6;
-template <s16 X, s16 Y, s16 W, s16 H, u16 C>
-constexpr IconTable_t OrgPicture() {
-  return IconTable_t{
-      X, Y, W, H, static_cast<u32>(W * H * 2), LK_ORG_PICTURE_BITS, LK_ORG_PICTURE_RAW16, lk9_Solid<W, H, C>.b, 0xFFFF};
+// The picture p at (X, Y); the table's size is checked against the picture's.
+template <s16 X, s16 Y, s16 W, s16 H>
+constexpr IconTable_t OrgPicture(const lk9_Art<W, H>& p) {
+  return IconTable_t{X, Y, W, H, lk9_Art<W, H>::kSize, LK_ORG_PICTURE_BITS, LK_ORG_PICTURE_RAW16, p.b, 0xFFFF};
 }
 }  // namespace
 
-// Placeholders of the product pictures: the calculator's background, its operator marks and point
+// The calculator's background, its operator marks and point
 // mark beside the expression, the alarm screen's weekday band.
 const IconTable_t CalculatorTable[LK_NB_ORG_PICTURE] = {
-    OrgPicture<0, 21, 128, 90, 0xE71C>(),  // 0 the calculator's background
-    OrgPicture<116, 24, 9, 9, 0x2104>(),   // 1 "+" typed
-    OrgPicture<116, 24, 9, 9, 0x4208>(),   // 2 "-"
-    OrgPicture<116, 24, 9, 9, 0x630C>(),   // 3 "x"
-    OrgPicture<116, 24, 9, 9, 0x8410>(),   // 4 "/"
-    OrgPicture<116, 24, 9, 9, 0xA514>(),   // 5 "("
-    OrgPicture<116, 24, 9, 9, 0xC618>(),   // 6 ")"
-    OrgPicture<116, 24, 9, 9, 0x0318>(),   // 7 "="
-    OrgPicture<104, 24, 9, 9, 0x6018>(),   // 8 the decimal point
-    OrgPicture<0, 60, 128, 51, 0x4A69>(),  // 9 the alarm screen's weekday band
+    OrgPicture<0, 21, 128, 90>(lk9art_org_0),  // 0 the calculator's background
+    OrgPicture<116, 24, 9, 9>(lk9art_org_1),   // 1 "+" typed
+    OrgPicture<116, 24, 9, 9>(lk9art_org_2),   // 2 "-"
+    OrgPicture<116, 24, 9, 9>(lk9art_org_3),   // 3 "x"
+    OrgPicture<116, 24, 9, 9>(lk9art_org_4),   // 4 "/"
+    OrgPicture<116, 24, 9, 9>(lk9art_org_5),   // 5 "("
+    OrgPicture<116, 24, 9, 9>(lk9art_org_6),   // 6 ")"
+    OrgPicture<116, 24, 9, 9>(lk9art_org_7),   // 7 "="
+    OrgPicture<104, 24, 9, 9>(lk9art_org_8),   // 8 the decimal point
+    OrgPicture<0, 60, 128, 51>(lk9art_org_9),  // 9 the alarm screen's weekday band
 };
 
 void CalculatorDisplayIcon(u8 vp_Index, u8 vp_Rop) {

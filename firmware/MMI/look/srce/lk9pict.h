@@ -1,21 +1,15 @@
-// The placeholder pictures of the look's images and indicators: w x h pixels
-// of one RGB565 colour, 16-bit, low byte first (format 6), made at compile time.
+// The type of the look's drawn pictures (the generated lk9art.h, drawn by
+// tools/artwork/look_art.py and converted by tools/pictool at build time):
+// W x H pixels of 16-bit RGB565, low byte first (format 6), magenta 0xF81F
+// transparent where a raster operation asks for it. The size is part of the
+// type, so a table row of another size does not compile.
 #pragma once
 
 #include "basictypes.h"
 
-template <int N>
-struct lk9_Pixels {
-  u8 b[N];
+template <int W, int H>
+struct lk9_Art {
+  static constexpr int kWidth = W, kHeight = H;
+  static constexpr u32 kSize = static_cast<u32>(W * H * 2);
+  u8 b[W * H * 2];
 };
-template <s16 W, s16 H, u16 C>
-constexpr lk9_Pixels<W * H * 2> lk9_MakeSolid() {
-  lk9_Pixels<W * H * 2> p{};
-  for (int i = 0; i < W * H; ++i) {
-    p.b[2 * i] = static_cast<u8>(C & 0xFF);
-    p.b[2 * i + 1] = static_cast<u8>(C >> 8);
-  }
-  return p;
-}
-template <s16 W, s16 H, u16 C>
-inline constexpr lk9_Pixels<W * H * 2> lk9_Solid = lk9_MakeSolid<W, H, C>();

@@ -182,14 +182,13 @@ TEST(LookCalculator, TheScreenShowsTheAnswerAndSwingsALongOne) {
     // The marks: drawn only while a point or an operator was just typed.
     const IconTable_t& point = CalculatorTable[8];
     const IconTable_t& op = CalculatorTable[3];
-    const u16 point_colour = static_cast<u16>(point.bitmap[0] | point.bitmap[1] << 8);
-    const u16 op_colour = static_cast<u16>(op.bitmap[0] | op.bitmap[1] << 8);
     DisplayCalculator(nullptr, "42");
-    EXPECT_EQ(Count(point.x, point.y, point.width, point.height, point_colour), 0);
+    EXPECT_FALSE(look_rig::ShowsPicture(point.bitmap, point.width, point.height, point.x, point.y));
+    EXPECT_FALSE(look_rig::ShowsPicture(op.bitmap, op.width, op.height, op.x, op.y));
     DspCalculator.fPoint = 1, DspCalculator.fOperator = 1, DspCalculator.CurOp = 2;
     DisplayCalculator(nullptr, "42");
-    EXPECT_EQ(Count(point.x, point.y, point.width, point.height, point_colour), point.width * point.height);
-    EXPECT_EQ(Count(op.x, op.y, op.width, op.height, op_colour), op.width * op.height);
+    EXPECT_TRUE(look_rig::ShowsPicture(point.bitmap, point.width, point.height, point.x, point.y));
+    EXPECT_TRUE(look_rig::ShowsPicture(op.bitmap, op.width, op.height, op.x, op.y));
     DspCalculator = DspCalculator_t{};
     lk_StopTimer(TIMER_DISP);
     look_rig::TakeSent();

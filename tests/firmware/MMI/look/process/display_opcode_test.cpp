@@ -25,6 +25,7 @@
 #include "lk9image.h"
 #include "lk9mcfn.h"
 #include "look_rig.h"
+#include "screen_region.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "settings.h"
@@ -224,7 +225,8 @@ TEST(LookOpcodes, BoxColoursAndTheFirstFrameOfAPicture) {
       lk6_InitRestoreProc();
       const t_mcc m[] = {Op(MCC_SET_ANIMATION, p.a1)};
       Run1(m);
-      EXPECT_EQ(Pixel(p.frame.x + 1, p.frame.y + 1), p.frame.bitmap[0] | p.frame.bitmap[1] << 8) << int(p.a1);
+      EXPECT_TRUE(look_rig::ShowsPicture(p.frame.bitmap, p.frame.width, p.frame.height, p.frame.x, p.frame.y))
+          << int(p.a1);
       EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_IMAGE) << int(p.a1);
     }
     lk6_InitRestoreProc();
@@ -271,7 +273,7 @@ TEST(LookOpcodes, AnimationsRunOnTheirTimerAndTheIdleOneOnlyRedraws) {
     EXPECT_EQ(Pixel(0, 21), AnimationTable[0].bitmap[0] | AnimationTable[0].bitmap[1] << 8);
     look_rig::Wait(3 * (((75 * 1000) / 4615) / 2 + 1 + 1));
     EXPECT_EQ(AnimationTimerV, 3);
-    EXPECT_EQ(Pixel(41, 50), AnimationTable[3].bitmap[0] | AnimationTable[3].bitmap[1] << 8);
+    EXPECT_TRUE(look_rig::ShowsPicture(AnimationTable[3].bitmap, 42, 30, 0, 21));
     EXPECT_EQ(RtkTimerExtractValue(lk_TimerIdentity(TIMER_ANIMATION)), 0u) << "a still frame";
     // Stopped by its id.
     const t_mcc stop[] = {Op(MCC_ANIMATION, 3, MENU1_ANIMATION)};
@@ -296,7 +298,7 @@ TEST(LookOpcodes, AnimationsRunOnTheirTimerAndTheIdleOneOnlyRedraws) {
     for (auto& p : vScreenMem[0]) p = 0x1234;
     const t_mcc sending[] = {Op(MCC_ANIMATION, 2, SMS_SENDING_ANIMATION)};
     Run1(sending);
-    EXPECT_EQ(Pixel(5, 78), AnimationTable[44].bitmap[0] | AnimationTable[44].bitmap[1] << 8);
+    EXPECT_EQ(Pixel(5, 78), look_rig::PicturePixel(AnimationTable[44].bitmap, 128, 5, 64));
     EXPECT_EQ(Pixel(5, 79), 0x0000);
     EXPECT_EQ(Pixel(5, 127), 0x0000);
     EXPECT_EQ(Pixel(5, 13), 0x1234) << "above the picture";
@@ -322,7 +324,7 @@ TEST(LookOpcodes, AWallpaperFileThatCannotBeShownLeavesTheDefaultWallpaper) {
     Run1(idle);
     EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
     // The default wallpaper (frame 40 of the animation table) fills the body under the bar.
-    EXPECT_EQ(Pixel(64, 64), AnimationTable[40].bitmap[0] | AnimationTable[40].bitmap[1] << 8);
+    EXPECT_EQ(Pixel(64, 64), look_rig::PicturePixel(AnimationTable[40].bitmap, 128, 64, 64));
     EXPECT_EQ(aduration, AnimationTable[40].duration);
     look_rig::TakeSent();
   });

@@ -21,6 +21,7 @@
 #include "lk9mcfn.h"
 #include "lkapps_stub.h"
 #include "look_rig.h"
+#include "screen_region.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TEST(LookIdleChecks, TheCallAnimationShowsTheLineIconAndTheIdleScreenGivesUpItsA
       const IconTable_t& corner = MainAlsIconTable[0];
       if (c.icon < 0) {  // the picture's colour where an icon would stand
         EXPECT_EQ(vScreenMem[0][corner.y * 128 + corner.x],
-                  static_cast<u16>(picture.bitmap[0] | picture.bitmap[1] << 8));
+                  look_rig::PicturePixel(picture.bitmap, picture.width, corner.x - picture.x, corner.y - picture.y));
       }
     }
     gv_AlsLine_info = 0;

@@ -19,6 +19,8 @@
 #include "rtkgener.h"
 #include "look_rig.h"
 
+#include "screen_region.h"
+
 namespace {
 
 using look_rig::g_stages;
@@ -33,15 +35,15 @@ int TimersTaken() {
   return n;
 }
 
-// The waiting animation (built-in picture 5): four 16 x 16 frames of 250 ms at (56, 60).
-constexpr u16 kWaitingColours[4] = {0xF800, 0x07E0, 0x001F, 0xFFE0};
+// The waiting animation (built-in picture 5): four 16 x 16 frames of 250 ms at (56, 60), the
+// drawn pictures wait_0 to wait_3 (their magenta transparent).
+::testing::AssertionResult Waiting(int frame) { return look_rig::ShowsArt("wait_" + std::to_string(frame), 56, 60); }
 
 TEST(LookImage, FourFramesGoRoundOnTheImagesOwnTimer) {
   look_rig::Run([] {
     g_stages.engine_parsers = true;
     Reg_Draw_Image(nullptr, LK_IMG_STORE_BINARY, 5, 0x1234, 0, 0);
-    EXPECT_EQ(Pixel(56, 60), kWaitingColours[0]);
-    EXPECT_EQ(Pixel(71, 75), kWaitingColours[0]);
+    EXPECT_TRUE(Waiting(0));
     EXPECT_EQ(Pixel(72, 60), 0) << "nothing right of the picture";
     const t_DspImage& im = SlotImage(0);
     EXPECT_EQ(gs_look.s_me.a_RestoreProc[0].v_RestoreType, RESTORE_IMAGE);
@@ -53,7 +55,7 @@ TEST(LookImage, FourFramesGoRoundOnTheImagesOwnTimer) {
       // Each frame stays its 250 ms on the kernel's tick counter (seen within the rig's step of the clock).
       EXPECT_NEAR(static_cast<double>(v_Rtk_TickCounter - start), static_cast<double>(Ticks(250)), 2.0) << frame;
       start = v_Rtk_TickCounter;
-      EXPECT_EQ(Pixel(60, 64), kWaitingColours[frame]);
+      EXPECT_TRUE(Waiting(frame));
     }
     look_rig::TakeSent();
   });
@@ -95,12 +97,12 @@ TEST(LookImage, AStoredScreenGivesItsTimerBackAndResumesOnItsFrame) {
     EXPECT_EQ(Pixel(60, 64), 0) << "a stored image does not draw";
 
     lk6_1RestoreContext(LK_CTX_NOCALL, 0);
-    EXPECT_EQ(Pixel(60, 64), kWaitingColours[2]);
+    EXPECT_TRUE(Waiting(2));
     EXPECT_EQ(TimersTaken(), 1);
     look_rig::Wait(Ticks(250) - 2);
-    EXPECT_EQ(Pixel(60, 64), kWaitingColours[2]) << "a whole frame's time after the restore";
+    EXPECT_TRUE(Waiting(2)) << "a whole frame's time after the restore";
     look_rig::Wait(3);
-    EXPECT_EQ(Pixel(60, 64), kWaitingColours[3]);
+    EXPECT_TRUE(Waiting(3));
     look_rig::TakeSent();
   });
 }
@@ -112,7 +114,7 @@ TEST(LookImage, WithoutAFreeUserTimerAnImageStaysOnItsFirstFrame) {
     Reg_Draw_Image(nullptr, LK_IMG_STORE_BINARY, 5, 0x1234, 0, 0);
     EXPECT_EQ(SlotImage(0).v_TimerId, 0);
     look_rig::Wait(3 * Ticks(250));
-    EXPECT_EQ(Pixel(60, 64), kWaitingColours[0]);
+    EXPECT_TRUE(Waiting(0));
     // The screen ends: nothing of the others' timers is given back.
     lk6_ClearRestoreProc(&gs_look.s_me, LK_CLEAR_TYPE_CURRENT);
     EXPECT_EQ(TimersTaken(), LK_NB_USER_TIMER);
@@ -128,7 +130,7 @@ TEST(LookImage, BackgroundOutlineAndTransparentPlacement) {
     t_Position_t r{};
     r.x = 10, r.y = 20, r.w = 30, r.h = 30;
     Reg_Draw_Image(&r, LK_IMG_STORE_BINARY, 5, 0x1234, 0, LK_IMG_MODE_POS | LK_IMG_MODE_SIZE | LK_IMG_MODE_OUTLINE);
-    EXPECT_EQ(Pixel(11, 21), kWaitingColours[0]);
+    EXPECT_EQ(Pixel(14, 24), look_rig::ArtPixel("wait_0", 4, 4));
     EXPECT_EQ(Pixel(30, 40), 0x1234) << "background outside the picture";
     EXPECT_EQ(Pixel(10, 20), 0x4321);
     EXPECT_EQ(Pixel(40, 35), 0x4321) << "right side at x + w";
@@ -141,7 +143,9 @@ TEST(LookImage, BackgroundOutlineAndTransparentPlacement) {
     t_DspImage mine{};
     lk_DisplayImage(&big, &mine, LK_IMG_STORE_BINARY, 25, 0xFFFF, LK_IMG_ROP_TRANSPARENT,
                     LK_IMG_MODE_POS | LK_IMG_MODE_SIZE);
-    EXPECT_EQ(Pixel(63, 43), 0xC2A0);
+    EXPECT_TRUE(look_rig::ShowsArt("nosim", 0, 0));
+    ASSERT_EQ(look_rig::ArtPixel("nosim", 0, 0), 0xF81F);
+    EXPECT_EQ(Pixel(0, 0), 0) << "the picture's magenta lets the screen through";
     EXPECT_EQ(Pixel(64, 43), 0);
     EXPECT_EQ(Pixel(80, 50), 0);
     EXPECT_EQ(gs_look.s_me.a_RestoreProc[1].v_RestoreType, RESTORE_NONE) << "lk_DisplayImage registers nothing";

@@ -5,6 +5,7 @@
 // rules, refreshed, and copied to screen 4.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "lk1look.h"
 #include "lk9ind.h"
 #include "look_rig.h"
+#include "screen_region.h"
 #include "net.h"
 #include "rtkconf.h"
 #include "settings.h"
@@ -24,10 +26,13 @@ namespace {
 using look_rig::V;
 
 u16 Pixel(int screen, int x, int y) { return vScreenMem[screen][y * LCD_WIDTH + x]; }
-// The first pixel of an indicator's picture of a step.
-u16 Picture(u8 id, u8 step) {
-  const u8* p = ga_MainIndicatorExtInfo[id].pictures[step];
-  return static_cast<u16>(p[0] | (p[1] << 8));
+// The bar shows indicator id's drawn picture of that step (tools/artwork/look_art.py's
+// ind_NAME_STEP) at the indicator's place, its magenta letting the bar through.
+::testing::AssertionResult Shows(u8 id, u8 step) {
+  static const char* const kNames[NB_INDICATOR] = {"rssi", "sos",       "offhook", "nocall", "als",   "gprs",   "alarm",
+                                                   "sms",  "voicemail", "divert",  "zone",   "alert", "battery"};
+  return look_rig::ShowsArt(std::string("ind_") + kNames[id] + "_" + std::to_string(step),
+                            ga_MainIndicatorExtInfo[id].x, 0);
 }
 struct Ind {
   u8 state, step, flash;
@@ -114,7 +119,7 @@ TEST(LookIndicator, TheFlashTimerRunsWhileSomethingFlashes) {
     for (int i = 0; i < 4; ++i) {
       look_rig::Wait(LK_IND_FLASH_TICKS + 1);
       steps.push_back(ga_MainIndicator[LK_IND_BATTERY].CurStep);
-      EXPECT_EQ(Pixel(0, 113, 0), Picture(LK_IND_BATTERY, ga_MainIndicator[LK_IND_BATTERY].CurStep));
+      EXPECT_TRUE(Shows(LK_IND_BATTERY, ga_MainIndicator[LK_IND_BATTERY].CurStep));
     }
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 1, 2}));
     // GPRS flashing toggles between its two active pictures.
@@ -142,13 +147,13 @@ TEST(LookIndicator, TheBarHidesWhatOffHookAndNoCallCoverAndCopiesToScreen4) {
     gs_look.s_me.v_IndicatorMainDisplay = 1;
     lk_ConvertIndicator(8, 1);   // RSSI 3
     lk_ConvertIndicator(26, 1);  // no call
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_NOCALL, 1));
+    EXPECT_TRUE(Shows(LK_IND_NOCALL, 1));
     lk_ConvertIndicator(13, 1);  // off hook: covers no call at x 21
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_OFFHOOK, 1));
-    EXPECT_EQ(Pixel(0, 33, 13), Picture(LK_IND_OFFHOOK, 1));
+    EXPECT_TRUE(Shows(LK_IND_OFFHOOK, 1));
+    EXPECT_TRUE(Shows(LK_IND_OFFHOOK, 1));
     lk_ConvertIndicator(12, 1);  // SOS is hidden too
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_OFFHOOK, 1));
-    EXPECT_EQ(Pixel(0, 0, 0), Picture(LK_IND_RSSI, 3));
+    EXPECT_TRUE(Shows(LK_IND_OFFHOOK, 1));
+    EXPECT_TRUE(Shows(LK_IND_RSSI, 3));
     EXPECT_EQ(Pixel(0, 90, 5), 0x0000) << "background";
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x < 128; ++x) ASSERT_EQ(Pixel(4, x, y), Pixel(0, x, y)) << x << "," << y;
@@ -156,9 +161,9 @@ TEST(LookIndicator, TheBarHidesWhatOffHookAndNoCallCoverAndCopiesToScreen4) {
     lk_ConvertIndicator(25, 1);
     lk_ConvertIndicator(13, 0);
     lk_ConvertIndicator(26, 0);
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_SOS, 2));
+    EXPECT_TRUE(Shows(LK_IND_SOS, 2));
     lk_ConvertIndicator(12, 0);
-    EXPECT_EQ(Pixel(0, 21, 0), Picture(LK_IND_ALS, 2));
+    EXPECT_TRUE(Shows(LK_IND_ALS, 2));
     // Each change asked for the bar's refresh.
     const auto sent = look_rig::TakeSent();
     ASSERT_FALSE(sent.empty());
@@ -172,6 +177,42 @@ TEST(LookIndicator, TheBarHidesWhatOffHookAndNoCallCoverAndCopiesToScreen4) {
     lk_ConvertIndicator(16, 1);
     EXPECT_EQ(Pixel(0, 60, 5), 0x0000);
     EXPECT_TRUE(look_rig::TakeSent().empty());
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The bar on the light skin as the applications leave it on a registered handset with a message
+// waiting: the five bars of the strongest signal (event 11: step 6), the full battery (event 4:
+// step 4) and the message (event 16: step 1), each drawn at its place of the bar's table (signal at
+// x 0, message at 56, battery at 113) over the idle screen's wallpaper (screen 1, the default
+// wallpaper's colour, copied under the bar), their magenta letting it through; then the message
+// read (event 16 off) leaves its place bare. Golden crops of the bar's regions.
+TEST(LookIndicator, TheBarOfARegisteredHandsetWithAMessageWaiting) {
+  look_rig::Run([] {
+    LcdPattern = 1;
+    const u16 back = look_rig::ArtPixel("ani_40", 0, 0);
+    for (auto& p : vScreenMem[1]) p = back;
+    gs_look.s_me.v_IndicatorMainDisplay = 1;
+    lk_ConvertIndicator(11, 1);
+    lk_ConvertIndicator(4, 1);
+    lk_ConvertIndicator(16, 1);
+    const std::string bar = look_rig::Art("ind_rssi_6", 0, 0) + " " + look_rig::Art("ind_battery_4", 113, 0);
+    const std::string envelope = look_rig::Art("ind_sms_1", 56, 0);
+    EXPECT_TRUE(look_rig::RegionMatches("bar_signal", back, bar, 0, 0, 21, 14));
+    EXPECT_TRUE(look_rig::RegionMatches("bar_message", back, envelope, 56, 0, 14, 14));
+    EXPECT_TRUE(look_rig::RegionMatches("bar_battery", back, bar, 113, 0, 15, 14));
+    EXPECT_TRUE(look_rig::RegionMatches("bar_whole", back, bar + " " + envelope, 0, 0, 128, 14));
+    // The envelope is a drawing: more than one colour in its place.
+    std::set<u16> colours;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 56; x < 70; ++x) colours.insert(Pixel(0, x, y));
+    EXPECT_GE(colours.size(), 3u);
+    lk_ConvertIndicator(16, 0);
+    EXPECT_TRUE(look_rig::RegionMatches("bar_read", back, bar, 0, 0, 128, 14));
+    look_rig::TakeSent();
   });
 }
 

@@ -31,6 +31,7 @@
 #include "lkapps.h"
 #include "lkapps_stub.h"
 #include "look_rig.h"
+#include "screen_region.h"
 #include "rtkconf.h"
 #include "rtkgener.h"
 #include "script_ops.h"
@@ -604,34 +605,29 @@ TEST(LookInputBox, TheCallNumberEntryOffersThePhonebookUntilANumberIsThere) {
 }
 
 // The letter editors' band, right to left: the input mode's icon 16 pixels in from the right edge's
-// 4, then the shift icon of the letter modes; the icons' colours are the artwork's (data/icons.txt),
-// where no icon goes the band keeps its colour.
+// 4, then the shift icon of the letter modes; the icons are the drawn pictures (t9_abc ...), where no
+// icon goes the band keeps its colour.
 TEST(LookInputBox, TheLetterBandShowsTheModeAndShiftIcons) {
-  constexpr auto rgb = [](u32 c) {
-    return static_cast<u16>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
-  };
-  const u16 abc = rgb(0xE8D4A0), quick = rgb(0xB0A0D8), number = rgb(0x301068), symbol = rgb(0x684430),
-            shift = rgb(0xA078E8), caps = rgb(0xD8ACB0);
-  constexpr u16 kGround = 0;  // the band's own colour
   // Without a language name the mode icon takes x 108-123, the shift icon 92-107 (97-112 in the
-  // letters-only mode); the characters left end 1 pixel left of the last of them (before 92, or before
-  // 97 without a shift icon). In the letters-only mode "Back" takes the right edge and the rest moves
-  // left by its width.
+  // letters-only mode), both from the band's top (y 111); the characters left end 1 pixel left of the
+  // last of them (before 92, or before 97 without a shift icon). In the letters-only mode "Back" takes
+  // the right edge and the rest moves left by its width.
   const struct {
     u8 mode, shift;
-    u16 at115, at110, at100;
+    const char *mode_icon, *shift_icon;
+    int shift_x;
   } cases[] = {
-      {0, 0, abc, abc, kGround},
-      {0, 1, abc, abc, shift},
-      {0, 2, abc, abc, caps},
-      {2, 1, quick, quick, shift},
-      {2, 0, quick, quick, kGround},
-      {3, 1, number, number, kGround},
-      {4, 0, symbol, symbol, kGround},
-      {5, 0, kGround, kGround, kGround},
+      {0, 0, "t9_abc", nullptr, 0},
+      {0, 1, "t9_abc", "t9_shift", 92},
+      {0, 2, "t9_abc", "t9_caps", 92},
+      {2, 1, "t9_quick", "t9_shift", 92},
+      {2, 0, "t9_quick", nullptr, 0},
+      {3, 1, "t9_number", nullptr, 0},
+      {4, 0, "t9_symbol", nullptr, 0},
+      {5, 0, nullptr, nullptr, 0},
       // Letters only: no mode icon; the shift icon 11 pixels further left, over the blank box by 5.
-      {1, 1, kGround, shift, shift},
-      {1, 0, kGround, kGround, kGround},
+      {1, 1, nullptr, "t9_shift", 97},
+      {1, 0, nullptr, nullptr, 0},
   };
   look_rig::Run([&] {
     const u8 skin = LcdPattern;
@@ -644,16 +640,21 @@ TEST(LookInputBox, TheLetterBandShowsTheModeAndShiftIcons) {
       const u16 ground = vScreenMem[0][112 * 128 + 126];
       const int sx = c.mode == 1 ? kreGetTextWidth(KRE_FONTSIZE_16, 0, lk_get_sofk(14), 0, 0) : 0;
       auto at = [sx](int x) { return vScreenMem[0][115 * 128 + x - sx]; };
-      auto want = [ground](u16 colour) { return colour == kGround ? ground : colour; };
       SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " shift " << int(c.shift));
-      EXPECT_NE(ground, shift);
-      EXPECT_EQ(at(115), want(c.at115));
-      EXPECT_EQ(at(123), want(c.at115));  // the mode icon's last column, 4 pixels in from the edge
+      if (c.mode_icon != nullptr) {
+        EXPECT_TRUE(look_rig::ShowsArt(c.mode_icon, 108, 111));
+      } else {
+        EXPECT_EQ(at(115), ground);
+        EXPECT_EQ(at(110), c.shift_icon != nullptr ? at(110) : ground);
+      }
       if (sx == 0) {
         EXPECT_EQ(at(124), ground);
       }
-      EXPECT_EQ(at(110), want(c.at110));
-      EXPECT_EQ(at(100), want(c.at100));
+      if (c.shift_icon != nullptr) {
+        EXPECT_TRUE(look_rig::ShowsArt(c.shift_icon, c.shift_x - sx, 111));
+      } else {
+        EXPECT_EQ(at(100), ground);
+      }
       if (sx != 0) {
         bool ink = false;  // "Back" is written between the icons and the edge
         for (int y = 111; y < 128; ++y)
@@ -1017,10 +1018,7 @@ TEST(LookInputBox, TheLetterBandShowsTheLanguageName) {
     const int w = kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>("EN"), 0, 0);
     EXPECT_GE(name[0].x, 124 - w);  // ends 4 pixels in from the edge
     // The letters' icon in the 16 columns left of the name.
-    constexpr u32 abc = 0xE8D4A0;
-    const u16 abc565 = static_cast<u16>(((abc >> 19) & 0x1F) << 11 | ((abc >> 10) & 0x3F) << 5 | ((abc >> 3) & 0x1F));
-    EXPECT_EQ(vScreenMem[0][115 * 128 + 124 - w - 1], abc565);
-    EXPECT_EQ(vScreenMem[0][115 * 128 + 124 - w - 8], abc565);
+    EXPECT_TRUE(look_rig::ShowsArt("t9_abc", 124 - w - 16, 111));
     lk2_SetEditorSymbolCalls({});
     LcdPattern = skin;
     TakeMail();

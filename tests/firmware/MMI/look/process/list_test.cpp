@@ -18,6 +18,7 @@
 #include "lk8menu.h"
 #include "key_tones.h"
 #include "look_rig.h"
+#include "screen_region.h"
 #include "rtkconf.h"
 #include "script_ops.h"
 
@@ -236,27 +237,25 @@ TEST(LookList, TheItemsAndTheirCopiesAreGivenBack) {
   });
 }
 
-constexpr u16 Rgb(u32 c) {
-  return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
-}
 u16 Pixel(int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; }
 
 struct DrawCase {
   const char* name;
   u8 type;
-  u8 marked;              // the item whose mark is set
-  std::vector<u16> icon;  // colour of each row's index icon (icons.txt), at (x, 22 + 18 r)
+  u8 marked;                      // the item whose mark is set
+  std::vector<const char*> icon;  // each row's index icon (its drawn picture), at (x, 22 + 18 r)
   int x;
 };
 
 TEST(LookList, RowsShowTheIndexIconOfTheirType) {
-  const u16 on = Rgb(0x50A848), off = Rgb(0x88DC10), radio_on = Rgb(0xD040B8), radio_off = Rgb(0x187480);
+  const char *on = "listindex_check_on_16", *off = "listindex_check_off_16", *radio_on = "listindex_radio_on_16",
+             *radio_off = "listindex_radio_off_16", *none = "listindex_none_16";
   const DrawCase cases[] = {
-      {"numbers", KCP_LISTINDEX_NUMBER, 9, {Rgb(0xA0C0E8), Rgb(0xD8F4B0), Rgb(0x203078)}, 1},
+      {"numbers", KCP_LISTINDEX_NUMBER, 9, {"listindex_number_01", "listindex_number_02", "listindex_number_03"}, 1},
       {"checks", KCP_LISTINDEX_CHECK, 1, {off, on, off}, 0},
       {"alarm days", KCP_LISTINDEX_ALARMDAY, 2, {off, off, on}, 0},
       {"radio", KCP_LISTINDEX_RADIO, 1, {radio_off, radio_on, radio_off}, 0},
-      {"plain", KCP_LISTINDEX_NONE, 9, {Rgb(0x980CF0), Rgb(0x980CF0), Rgb(0x980CF0)}, 0},
+      {"plain", KCP_LISTINDEX_NONE, 9, {none, none, none}, 0},
   };
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,8 +266,7 @@ TEST(LookList, RowsShowTheIndexIconOfTheirType) {
       if (c.marked < 3) f.list.pList[c.marked].state = 1;
       DisplayList(&f.list);
       for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(Pixel(c.x + 6, 22 + 18 * r + 6), c.icon[r]) << r;
-        EXPECT_EQ(Pixel(c.x, 22 + 18 * r), c.icon[r]) << r;
+        EXPECT_TRUE(look_rig::ShowsArt(c.icon[r], c.x, 22 + 18 * r)) << r;
       }
       EXPECT_EQ(f.list.stObj, 0);
       EXPECT_EQ(f.list.nbDspList, 3);

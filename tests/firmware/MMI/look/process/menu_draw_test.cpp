@@ -51,14 +51,11 @@ constexpr u16 kMainLabel = 1000, kSetLabel = 1100, kListLabel = 1200;
 constexpr u16 kLongLabel = 2305;
 constexpr u16 kMainBand = 0xCE79;
 
-// The RGB565 value of a picture colour written 0xRRGGBB in icons.txt.
-constexpr u16 Rgb(u32 c) {
-  return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
-}
-constexpr u16 kNumber01 = Rgb(0xA0C0E8), kNumber02 = Rgb(0xD8F4B0), kNumber05 = Rgb(0x909808),
-              kNumber10 = Rgb(0xB8A4D0), kNumber00 = Rgb(0xA010E8), kNoNumber = Rgb(0x980CF0), kRadioOn = Rgb(0xD040B8),
-              kRadioOff = Rgb(0x187480), kScrollTrack = Rgb(0x887410), kValueLeft = Rgb(0xD0D0B8),
-              kMenuBackground = Rgb(0x080490);
+// The drawn pictures of the icon table's rows (tools/artwork/look_art.py), by name.
+constexpr const char *kNumber01 = "listindex_number_01", *kNumber02 = "listindex_number_02",
+                     *kNumber05 = "listindex_number_05", *kNumber10 = "listindex_number_10",
+                     *kNumber00 = "listindex_number_00", *kNoNumber = "listindex_none_16",
+                     *kRadioOn = "listindex_radio_on_16", *kRadioOff = "listindex_radio_off_16";
 
 u16 Pixel(int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; }
 u16 Skin(u16 c) { return c == 0xFFFF ? 0xF79F : c; }  // the light skin's background for 0xFFFF
@@ -120,7 +117,7 @@ struct NumberCase {
   u16 count;
   int downs;
   int row;           // the row looked at
-  u16 icon;          // the colour of the icon expected there
+  const char* icon;  // the picture of the icon expected there
   int x;             // where the icon starts
   bool lit = false;  // the row is the highlighted one
 };
@@ -132,7 +129,7 @@ TEST(LookMenuDraw, RowsShowTheNumberIconsOfTheirItems) {
       {"fifth item of seven", 7, 0, 4, kNumber05, 1},
       {"item 9 of ten shows 0", 10, 9, 4, kNumber00, 1, true},
       {"item 9 of twelve shows 10", 12, 9, 4, kNumber10, 1, true},
-      {"item 8 of twelve", 12, 9, 3, Rgb(0x807018), 1},
+      {"item 8 of twelve", 12, 9, 3, "listindex_number_09", 1},
       {"thirty-one items show no numbers", 31, 0, 1, kNoNumber, 0},
   };
   for (const NumberCase& c : cases) {
@@ -143,12 +140,8 @@ TEST(LookMenuDraw, RowsShowTheNumberIconsOfTheirItems) {
       for (int k = 0; k < c.downs; ++k) Key(KBD_KEY_DOWN);
       const int y = 22 + 18 * c.row;
       EXPECT_EQ(ScrollDspIndex[0][1] == c.row, c.lit);
-      EXPECT_EQ(Pixel(c.x + 6, y + 7), c.icon);
-      EXPECT_EQ(Pixel(c.x, y), c.icon);
       // 14 x 15 number icons from x 1 (16 x 16 from x 0 for the plain one).
-      const int w = c.x == 0 ? 16 : 14, h = c.x == 0 ? 16 : 15;
-      EXPECT_EQ(Pixel(c.x + w - 1, y + h - 1), c.icon);
-      EXPECT_NE(Pixel(c.x + w, y + 2), c.icon);
+      EXPECT_TRUE(look_rig::ShowsArt(c.icon, c.x, y));
       look_rig::TakeSent();
     });
   }
@@ -188,7 +181,7 @@ TEST(LookMenuDraw, TheScrollBarThumbShowsThePageOfTheList) {
       const Level list(1, kListLabel, c.count);
       Start(list.data());
       for (int k = 0; k < c.downs; ++k) Key(KBD_KEY_DOWN);
-      const std::string draw = look_rig::Rect(124, 21, 4, 89, kScrollTrack) + " " +
+      const std::string draw = look_rig::Art("scroll_bg_02", 124, 21, false) + " " +
                                look_rig::Rect(125, c.top, 2, c.height, ScrollBarMainColor) + " " +
                                look_rig::Rect(125, 21, 1, 89, ScrollBarShadowColor);
       EXPECT_TRUE(look_rig::RegionMatches(
@@ -275,9 +268,9 @@ TEST(LookMenuDraw, TheValueBubbleShowsTheSettingUnderTheHighlightedItem) {
     EXPECT_STREQ(v_DefaultDispText, "English");
     const int shown = Width("English"), x = 116 - shown, row = 22 + 19;
     EXPECT_EQ(Dfy_Choice, row);
-    // Left cap (2 wide), the lines over and under the body, the body from x + 2.
+    // Left cap (the drawn picture, 2 wide), the lines over and under the body, the body from x + 2.
     const std::string draw =
-        look_rig::Rect(x, row - 3, 2, 20, kValueLeft) + " " + look_rig::Rect(x, row - 3, 4, 1, ValueLineColor) + " " +
+        look_rig::Art("set02_value_left", x, row - 3) + " " + look_rig::Rect(x, row - 3, 4, 1, ValueLineColor) + " " +
         look_rig::Rect(x, row + 16, 4, 1, ValueLineColor) + " " + look_rig::Rect(x + 2, row - 2, 2, 18, ValueMainColor);
     EXPECT_TRUE(look_rig::RegionMatches("menu_value_left", DSC_WHITE, draw, x, row - 3, 4, 20));
     EXPECT_EQ(Pixel(x + shown + 5, row - 2), ValueMainColor);  // the body's right end
@@ -371,10 +364,10 @@ TEST(LookMenuDraw, RadioRowsShowTheirMarks) {
     const Level radio(1, kSetLabel, 3, LK_MENU_NO_FILL | LK_MENU_RADIO, MCC_ENAVIGSA);
     Start(radio.data());
     EXPECT_EQ(ScrollDspIndex[0][1], 1);  // opens on the chosen item
-    EXPECT_EQ(Pixel(8, 22 + 7), kRadioOff);
-    EXPECT_EQ(Pixel(8, 40 + 7), kRadioOn);
-    EXPECT_EQ(Pixel(8, 58 + 7), kRadioOff);
-    EXPECT_EQ(Pixel(15, 58 + 15), kRadioOff);  // 16 x 16 from x 0
+    // 16 x 16 from x 0.
+    EXPECT_TRUE(look_rig::ShowsArt(kRadioOff, 0, 22));
+    EXPECT_TRUE(look_rig::ShowsArt(kRadioOn, 0, 40));
+    EXPECT_TRUE(look_rig::ShowsArt(kRadioOff, 0, 58));
     look_rig::TakeSent();
   });
 }
@@ -390,14 +383,11 @@ TEST(LookMenuDraw, AnIconListShowsEachItemsIconInPlaceOfItsNumber) {
     Start(icons.data());
     EXPECT_EQ(std::string(MenuString[1] + 2), reinterpret_cast<const char*>(lk_get_text(kSetLabel + 1)));
     // 14 x 15 icons at (0, y - 1) for the rows at text y 22 + 18 r.
-    constexpr u16 kOn = Rgb(0x802818), kOff = Rgb(0xB85CD0);
     for (int r = 0; r < 3; ++r) {
-      const u16 icon = r % 2 == 0 ? kOn : kOff;
       const int top = 21 + 18 * r;
-      EXPECT_EQ(Pixel(0, top), icon) << r;
-      EXPECT_EQ(Pixel(13, top + 14), icon) << r;
-      EXPECT_NE(Pixel(14, top + 8), icon) << r;  // no number icon beside it
-      EXPECT_NE(Pixel(14, top + 8), r == 1 ? kNumber02 : kNumber01) << r;
+      EXPECT_TRUE(look_rig::ShowsArt(r % 2 == 0 ? "radio_on" : "radio_off", 0, top)) << r;
+      // No number icon in its place.
+      EXPECT_FALSE(look_rig::ShowsArt(r == 1 ? kNumber02 : kNumber01, 1, 22 + 18 * r)) << r;
     }
     look_rig::TakeSent();
   });
@@ -675,9 +665,9 @@ TEST(LookMenuDraw, TheMainMenuShowsTheHighlightedItemsAnimationOverTheBackground
     const Tree t;
     Start(t.main.data());
     // The first frame of item i's animation (MENU1_ANIMATION + i) in its cell of the 3 x 3 grid.
-    auto frame = [](int item) {
+    auto frame = [](int item, int x, int y) {
       const IconTable_t& f = AnimationTable[MenuIndex[MENU1_ANIMATION + item]];
-      return static_cast<u16>(f.bitmap[0] | f.bitmap[1] << 8);
+      return look_rig::PicturePixel(f.bitmap, f.width, x, y);
     };
     struct Cell {
       int x, y;
@@ -688,7 +678,9 @@ TEST(LookMenuDraw, TheMainMenuShowsTheHighlightedItemsAnimationOverTheBackground
       SCOPED_TRACE(item);
       EXPECT_EQ(AnimationTimerId, MENU1_ANIMATION + item);
       for (int i = 0; i < 9; ++i) {
-        const u16 want = i == item ? frame(item) : kMenuBackground;
+        // Elsewhere the grid's background picture (ICON_MENU_BACKGROUND at (0, 21)).
+        const u16 want = i == item ? frame(item, 20, 15)
+                                   : look_rig::ArtPixel("menu_background", cells[i].x + 20, cells[i].y + 15 - 21);
         EXPECT_EQ(Pixel(cells[i].x + 20, cells[i].y + 15), want) << "cell " << i;
       }
       EXPECT_EQ(Pixel(0, 0), kMainBand);

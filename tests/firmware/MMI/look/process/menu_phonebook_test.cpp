@@ -16,16 +16,12 @@
 #include "lk7draw.h"
 #include "lk8menu.h"
 #include "look_rig.h"
+#include "screen_region.h"
 #include "script_ops.h"
 
 namespace {
 
 using namespace script_ops;
-
-constexpr u16 Rgb(u32 c) {
-  return static_cast<u16>((((c >> 16) & 0xF8) << 8) | (((c >> 8) & 0xFC) << 3) | ((c & 0xF8) >> 3));
-}
-constexpr u16 kNumber02 = Rgb(0xD8F4B0), kScrollTrack = Rgb(0x887410);
 
 u16 Pixel(int x, int y) { return vScreenMem[0][y * LCD_WIDTH + x]; }
 void Key(u8 k) { look_rig::PostKey(k); }
@@ -206,10 +202,19 @@ TEST(LookMenuPhonebook, TheBodyShowsThePageStripTheRowsAndTheScrollBar) {
     EXPECT_EQ(Pixel(0, 86), ListActiveColor);
     EXPECT_EQ(Pixel(0, 102), ListActiveColor);
     EXPECT_EQ(Pixel(60, 103), ListOneLineColor);
-    EXPECT_EQ(Pixel(7, 105 + 5), kNumber02);
-    EXPECT_EQ(Pixel(1, 105), kNumber02);
+    // (entry 2's icon, the drawn listindex_number_02, down to the soft keys at 111)
+    int differ = 0, shown = 0;
+    for (int y = 105; y < 111; ++y)
+      for (int x = 1; x < 15; ++x) {
+        const u16 c = look_rig::ArtPixel("listindex_number_02", x - 1, y - 105);
+        if (c == 0xF81F) continue;
+        ++shown;
+        differ += Pixel(x, y) != c;
+      }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(differ, 0);
     // Scroll bar: thumb 3 x 54 / 5 = 32 high at the top of the track.
-    EXPECT_EQ(Pixel(124, 86), kScrollTrack);
+    EXPECT_EQ(Pixel(124, 86), look_rig::ArtPixel("scroll_bg_02", 0, 0));  // the track's left edge
     EXPECT_EQ(Pixel(126, 86), ScrollBarMainColor);
     EXPECT_EQ(Pixel(126, 110), ScrollBarMainColor);
     // The soft keys stay over the rows below 111, after a move too.

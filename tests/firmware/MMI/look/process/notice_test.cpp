@@ -19,7 +19,7 @@
 namespace {
 
 using namespace script_ops;
-constexpr u16 kFrameBody = 0xE71C;  // the popup frame's body colour (tools/artwork/look_icons.py)
+constexpr u16 kFrameBody = 0xE71C;  // the popup frame's body colour (tools/artwork/look_art.py)
 
 // The text glyphs of the notice's area (10, 73, 108, 35): white on the frame's body on the dark skin.
 std::string NoticeText() {

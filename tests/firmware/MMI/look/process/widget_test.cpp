@@ -155,9 +155,8 @@ TEST(Widgets, SpeakerLayoutShortensOptions) {
     // white and magenta).
     const int ix = 119 - wide - 14;
     EXPECT_TRUE(look_rig::RegionMatches(
-        "speaker_icon", DSC_WHITE,
-        look_rig::Rect(0, 111, 128, 17, kSoft) + " " + look_rig::Rect(ix + 3, 112 + 2, 8, 11, 0x2104), ix - 2, 111, 18,
-        17));
+        "speaker_icon", DSC_WHITE, look_rig::Rect(0, 111, 128, 17, kSoft) + " " + look_rig::Art("mute_black", ix, 112),
+        ix - 2, 111, 18, 17));
     // Another label keeps its cut.
     for (auto& p : vScreenMem[0]) p = DSC_WHITE;
     DrawSoftkey(reinterpret_cast<const u8*>("Speaker"), 0, nullptr, 0, nullptr, ICON_MUTE, 0);
@@ -173,8 +172,8 @@ TEST(Widgets, SoftKeyIconsOnBothSides) {
     DrawSoftkey(nullptr, ICON_EXIT_SOFT_BLACK, nullptr, ICON_EXIT_SOFT_BLACK, nullptr, 0, 0);
     EXPECT_TRUE(look_rig::RegionMatches("softkey_icons", DSC_WHITE,
                                         look_rig::Rect(0, 111, 128, 17, kSoft) + " " +
-                                            look_rig::Rect(4 + 2, 113 + 2, 8, 9, DSC_WHITE) + " " +
-                                            look_rig::Rect(112 + 2, 113 + 2, 8, 9, DSC_WHITE),
+                                            look_rig::ArtInk("exit", 4, 113, DSC_WHITE) + " " +
+                                            look_rig::ArtInk("exit", 112, 113, DSC_WHITE),
                                         0, 100, 128, 28));
     // Nothing on any side: the bar is filled and nothing else.
     DrawSoftkey(nullptr, 0, reinterpret_cast<const u8*>(""), 0, nullptr, 0, 1);
