@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -416,8 +417,10 @@ TEST(EditorServices, TracesHoldNoTypedCode) {
     if (l.find("EDP - ") != std::string::npos) ++edp;
     if (l.find(" rx ") != std::string::npos && l.find("EDP/0 \xE2\x86\x92 SPE/0  0x2620") != std::string::npos)
       ++carried;
+    // Addresses the traces print (a chain's "0x1ecc2580") are no typed digits: they go first.
+    const std::string text = std::regex_replace(l, std::regex("0x[0-9a-fA-F]+"), "0x");
     for (const char* code : {"2580", "7913", "32 35 38 30", "37 39 31 33"})
-      EXPECT_EQ(l.find(code), std::string::npos) << code << ": " << l;
+      EXPECT_EQ(text.find(code), std::string::npos) << code << ": " << l;
   }
   EXPECT_GE(edp, 8u) << "the editor process traced its steps";
   EXPECT_EQ(carried, 1u) << "the request that carried the codes";
