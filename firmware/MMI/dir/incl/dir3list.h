@@ -43,6 +43,9 @@ inline constexpr u16 TASK_DIR_SMPB_DSP_NAME = 23, TASK_DIR_NEXT_LINE = 75, TASK_
                      TASK_DIR_SMPB_SCROLL_DOWN_NEW = 77, TASK_DIR_SIM_SMPB_SELECTION = 79,
                      TASK_DIR_SIM_SMPB_SELECTION_BY_EDIT = 80, TASK_DIR_SIM_SMPB_SELECTION_BY_READ = 188;
 
+// Draws the window's rows (the highlight restored from gv_SaveNbTotalDspIndex first) and the
+// scroll bar.
+void CaseTASK_DIR_SMPB_DSP_NAME();
 // The window's line count: min(card count + handset count, 3).
 u8 dir3_Lines();
 // Restarts the window at the top of the merged order: line 0 highlighted, built moving down, the

@@ -497,6 +497,9 @@ void dir0_5task(const t_mcc* pp_Mcc) {
       else
         Dial(ga_DirPhoneNb, gv_DirReadTonNpi);
       return;
+    case TASK_DIR_SMPB_DSP_NAME:
+      CaseTASK_DIR_SMPB_DSP_NAME();
+      return;
     case TASK_DIR_NEXT_LINE:
       if (CurrentDirection == 0)
         TotalNextDownScroll();

@@ -12,6 +12,10 @@
 
 #include "dir.h"
 #include "dir3list.h"
+#include "dsc0bitmap.h"
+#include "dsc0low.h"
+#include "lk1text.h"
+#include "lk7draw.h"
 
 namespace {
 
@@ -293,6 +297,63 @@ TEST(DirNames, SearchByInitialsSplitsTheTypedText) {
     EXPECT_STREQ(text, c.searched) << c.typed;
     EXPECT_EQ(std::vector<u8>(initials, initials + 4), c.initials) << c.typed;
     EXPECT_EQ(std::count(initials + 4, initials + 40, 0), 36) << "the rest cleared";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of the window as drawn: a row band of screen memory (x 0-124, the 18 rows of line l).
+std::vector<u16> Band(int l) {
+  std::vector<u16> b;
+  for (int y = 39 + 18 * l; y < 39 + 18 * l + 17; ++y)
+    for (int x = 0; x < 125; ++x) b.push_back(vScreenMem[0][y * 128 + x]);
+  return b;
+}
+int Ink(int l, int x0, int x1) {
+  int n = 0;
+  const u16 bg = vScreenMem[0][(39 + 18 * l + 16) * 128 + 1];
+  for (int y = 39 + 18 * l; y < 39 + 18 * l + 17; ++y)
+    for (int x = x0; x < x1; ++x) n += vScreenMem[0][y * 128 + x] != bg;
+  return n;
+}
+
+// The first page of "Anna", "anne", "Bob" on the card and "Ben" in the handset: the rows show the
+// merged order (each band as a row drawn from its name alone), the highlight on the list's active
+// colour, "No name" as the text table's, a long name kept inside its 121 pixels.
+TEST(DirMergedList, RowsAreDrawnInTheMergedOrder) {
+  lk_LoadTextLanguage();
+  GetMenuColor();
+  LcdPattern = 1;  // the light skin: the list's rows white
+  ASSERT_NE(ListActiveColor, ListNormalColor);
+  {
+    auto page = [](Stores s, u16 highlight) {
+      s.Sort();
+      dir3_StartTop();
+      s.Fill();
+      gv_SaveNbTotalDspIndex = highlight;
+      CaseTASK_DIR_SMPB_DSP_NAME();
+      return std::vector<std::vector<u16>>{Band(0), Band(1), Band(2)};
+    };
+    const auto merged = page(Stores{{"Anna", "anne", "Bob"}, {"Ben"}, {}}, 1);
+    EXPECT_EQ(gv_NbTotalDspIndex, 1);
+    EXPECT_EQ(vScreenMem[0][(39 + 18 + 8) * 128 + 1], ListActiveColor) << "the highlighted row";
+    EXPECT_NE(vScreenMem[0][(39 + 8) * 128 + 1], ListActiveColor);
+    EXPECT_GT(Ink(0, 3, 120), 20) << "a name is drawn";
+    // The same page of the names all on the card: the rows do not depend on the store.
+    EXPECT_EQ(page(Stores{{"Anna", "anne", "Ben"}, {}, {}}, 1), merged);
+    EXPECT_NE(merged[0], merged[2]);
+    // "No name": the text table's own text drawn as a name (both rows off the highlight).
+    const std::string label = reinterpret_cast<const char*>(lk_get_text(342));
+    ASSERT_FALSE(label.empty());
+    const auto none = page(Stores{{"", "zz"}, {}, {}}, 0);
+    const auto text = page(Stores{{label, "zz"}, {}, {}}, 1);
+    EXPECT_EQ(none[1], text[0]);
+    // A long name stays inside its 121 pixels.
+    page(Stores{{"Maximilian Alexander Bartholomew"}, {}, {}}, 0);
+    EXPECT_GT(Ink(0, 3, 121), 50);
+    EXPECT_EQ(Ink(0, 124, 125), 0) << "nothing past the name's width";
   }
 }
 
