@@ -117,6 +117,10 @@ void DecodeSimData(const u8* pp_Alpha, u16 vp_Length, char* pp_Out, u16 vp_Size)
 void dir2_7ConvNameUCS2toUTF8(const u8* pp_Name, u16 vp_MaxChars, char* pp_Out, u16 vp_Size);
 // 0 when the file of the media store's application directory is there, else not 0.
 int dir2_4TFSFileExistCheck(u16 vp_ApplicationId, const char* pp_Name);
+// A UTF-8 name fitted in place to vp_Width pixels of font vp_Font: left whole when narrower, else
+// cut by whole characters (a composed Thai cell whole) and ended by "..."; returns the characters
+// kept. The cut text and "..." never take more octets than the name took.
+u16 CountImagLimitPhb(u8* pp_Text, u16 vp_Width, u8 vp_Font);
 // UTF-8 into at most vp_Max UCS-2 characters, upper-cased when vp_Upper; returns the count.
 u16 dir_Utf8ToUcs2(const char* pp_Text, u16* pp_Out, u16 vp_Max, bool vp_Upper);
 

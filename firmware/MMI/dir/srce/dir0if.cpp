@@ -9,6 +9,7 @@
 #include "cal0if.h"
 #include "din3def.h"
 #include "dir.h"
+#include "dir3list.h"
 #include "dir_priv.h"
 #include "lk1appdata.h"
 #include "lk1text.h"
@@ -414,6 +415,8 @@ void dir0_0init() {
   ga_DirName[0] = ga_DirPhoneNb[0] = ga_PBNumber[0] = ga_PBNumber_backup[0] = '\0';
   gv_DirReadTonNpi = 0xFF;
   gv_NbSdnRecords = 0;
+  v_CountSIMSearchIndex = v_CountSearchIndex = 0;
+  dir3_StartTop();
 }
 
 void dir0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
@@ -494,6 +497,29 @@ void dir0_5task(const t_mcc* pp_Mcc) {
       else
         Dial(ga_DirPhoneNb, gv_DirReadTonNpi);
       return;
+    case TASK_DIR_SMPB_DSP_NAME:
+      CaseTASK_DIR_SMPB_DSP_NAME();
+      return;
+    case TASK_DIR_NEXT_LINE:
+      if (CurrentDirection == 0)
+        TotalNextDownScroll();
+      else
+        TotalNextUpScroll();
+      return;
+    case TASK_DIR_SMPB_SCROLL_UP_NEW:
+      CaseTASK_DIR_SMPB_SCROLL_UP_NEW();
+      return;
+    case TASK_DIR_SMPB_SCROLL_DOWN_NEW:
+      CaseTASK_DIR_SMPB_SCROLL_DOWN_NEW();
+      return;
+    case TASK_DIR_SIM_SMPB_SELECTION:
+      CaseTASK_DIR_SIM_SMPB_SELECTION();
+      return;
+    case TASK_DIR_SIM_SMPB_SELECTION_BY_READ: {
+      const char* typed = EditLine();
+      CaseTASK_DIR_SIM_SMPB_SELECTION_BY_READ(typed != nullptr ? typed : "");
+      return;
+    }
     default:  // the tasks of the screens still to come do nothing yet
       return;
   }

@@ -5,6 +5,8 @@
 #include "Unicode.h"
 #include "basictypes.h"
 #include "dir.h"
+#include "dsc0low.h"
+#include "kre0comb.h"
 
 namespace {
 constexpr u8 kUcs80 = 0x80, kUcs81 = 0x81, kUcs82 = 0x82;
@@ -97,4 +99,37 @@ bool dir_NumbersMatch(const char* pp_Message, const char* pp_Entry) {
   if (lm == 0 || le == 0) return false;
   const u16 same = MatchingStrlen(pp_Message, pp_Entry);
   return same >= CLI_CMP_PHONENUM_LEN || (lm == le && same == lm);
+}
+
+// ---- A name fitted to a width --------------------------------------------------------------------
+// Kept whole when it is narrower than the width; otherwise the characters that fit with "..." after
+// them, a composed Thai cell kept or dropped whole. Widths are measured on the shaped text.
+u16 CountImagLimitPhb(u8* pp_Text, u16 vp_Width, u8 vp_Font) {
+  if (pp_Text == nullptr) return 0;
+  constexpr u16 kMaxUnits = 250;
+  const u16 bytes = static_cast<u16>(strnlen(reinterpret_cast<const char*>(pp_Text), 3 * kMaxUnits));
+  UCS2 units[kMaxUnits + 2] = {};
+  const u16 n = UTF8toUCS2byLen(pp_Text, bytes, units, kMaxUnits);
+  units[n] = units[n + 1] = 0;
+  if (CountImagLength(pp_Text, bytes, vp_Font) < vp_Width) return n;
+  static const u8 kDots[] = "...";
+  const u16 dots = CountImagLength(kDots, 3, vp_Font);
+  const u16 room = vp_Width > dots ? static_cast<u16>(vp_Width - dots) : 0;
+  u16 kept = 0;
+  u8 out[3 * kMaxUnits + 4];
+  while (kept < n) {
+    u16 cell = kreGetCombinedCode(nullptr, units + kept);
+    if (cell == 0) cell = 1;
+    if (kept + cell > n) cell = static_cast<u16>(n - kept);
+    const u16 w = UCS2toUTF8byLen(units, static_cast<u16>(kept + cell), out, sizeof out - 1);
+    // What is kept and "..." stay within the octets the name took (the caller's buffer).
+    if (w + 3u > bytes || CountImagLength(out, w, vp_Font) > room) break;
+    kept = static_cast<u16>(kept + cell);
+  }
+  const u16 w = UCS2toUTF8byLen(units, kept, out, sizeof out - 1);
+  if (w + 3u > bytes) return n;  // a name of fewer than four octets is left as it is
+  std::memcpy(pp_Text, out, w);
+  std::memcpy(pp_Text + w, kDots, 3);
+  pp_Text[w + 3] = 0;
+  return kept;
 }

@@ -133,6 +133,10 @@ void InitialIzeSMPBIndex();  // rebuilds the index (records in use, by identifie
 u16 SMPBTotalRecord();       // records in use
 u16 SMPBFixedTotalIndex();   // the capacity (300)
 void smb2_0SortSMPBIT();     // sorts the index by name
+// The physical identifier of the record at a position (from 1) of the name order the phonebook
+// application's reads use, and back; SMPB_NO_RECORD when none.
+u16 smb_PhysicalAtPosition(u16 vp_Position);
+u16 smb_PositionOfPhysical(u16 vp_PhysicalId);
 
 // ---- The phonebook application's request forms (told from the PC link's by their length) ------
 // Read: list 1, the record (a position in the name order from 1; 0 with a search text), the

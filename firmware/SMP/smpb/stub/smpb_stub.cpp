@@ -65,13 +65,21 @@ u16 Upper(u16 c) {
   if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<u16>(c - 0x20);
   return c;
 }
+// A record's key in the name order: its sort key, all 0xFF for a record without a name, which sorts
+// after every named one (the order the phonebook application merges with the card's).
+void OrderKey(const u8* pp_Name, u8* pp_Key) {
+  smb2_24ComputeChecksum(pp_Name, pp_Key);
+  bool empty = true;
+  for (u8 i = 0; i < SMPB_SORT_KEY_SIZE; ++i) empty = empty && pp_Key[i] == 0;
+  if (empty) std::memset(pp_Key, 0xFF, SMPB_SORT_KEY_SIZE);
+}
 // The records in use, physical identifiers in name order (equal keys by identifier).
 u16 NameOrder(u16 (&pp_Order)[SMPB_FIXED_TOTAL_INDEX]) {
   u16 n = 0;
   u8 keys[SMPB_FIXED_TOTAL_INDEX][SMPB_SORT_KEY_SIZE];
   for (u16 i = 0; i < SMPB_FIXED_TOTAL_INDEX; ++i) {
     if (!a_Table[i].v_Used) continue;
-    smb2_24ComputeChecksum(a_Table[i].s_Record.a_Name, keys[i]);
+    OrderKey(a_Table[i].s_Record.a_Name, keys[i]);
     u16 k = n;
     while (k > 0 && std::memcmp(keys[pp_Order[k - 1] - 1], keys[i], SMPB_SORT_KEY_SIZE) > 0) {
       pp_Order[k] = pp_Order[k - 1];
@@ -132,7 +140,7 @@ t_RtkState MapiRead(const t_MsgHeader* m) {
   for (u16 i = 0; i < n; ++i) {
     const t_smb_RecordSmartMapi& r = a_Table[order[i] - 1].s_Record;
     u8 own[SMPB_SORT_KEY_SIZE];
-    smb2_24ComputeChecksum(r.a_Name, own);
+    OrderKey(r.a_Name, own);
     bool hit = false;
     switch (q.v_ResearchType) {
       case SMPB_RESEARCH_NUMBER: {
@@ -330,6 +338,8 @@ u16 SMPBTotalRecord() {
   return n;
 }
 u16 SMPBFixedTotalIndex() { return SMPB_FIXED_TOTAL_INDEX; }
+u16 smb_PhysicalAtPosition(u16 vp_Position) { return PhysicalAt(vp_Position); }
+u16 smb_PositionOfPhysical(u16 vp_PhysicalId) { return PositionOf(vp_PhysicalId); }
 
 void smb2_24ComputeChecksum(const u8* pp_Name, u8* pp_Key) {
   std::memset(pp_Key, 0, SMPB_SORT_KEY_SIZE);

@@ -258,3 +258,20 @@ TEST(SmpbStub, ThePhonebookApplicationsFormsWorkInNameOrder) {
 }
 
 }  // namespace
+
+// The name order the phonebook application merges with the card's: letters without case, a
+// record without a name after every named one; positions and physical identifiers both ways.
+namespace {
+TEST(SmpbStub, NameOrderPutsRecordsWithoutNameLast) {
+  Store s;
+  const std::uint16_t none = s.save(0, ""), zed = s.save(0, "zed"), al = s.save(0, "Al"), bo = s.save(0, "bo");
+  const std::uint16_t want[] = {al, bo, zed, none};
+  for (std::uint16_t k = 1; k <= 4; ++k) {
+    EXPECT_EQ(smb_PhysicalAtPosition(k), want[k - 1]) << k;
+    EXPECT_EQ(smb_PositionOfPhysical(want[k - 1]), k) << k;
+  }
+  EXPECT_EQ(smb_PhysicalAtPosition(5), SMPB_NO_RECORD);
+  EXPECT_EQ(smb_PhysicalAtPosition(0), SMPB_NO_RECORD);
+  EXPECT_EQ(smb_PositionOfPhysical(300), SMPB_NO_RECORD);
+}
+}  // namespace
