@@ -400,7 +400,7 @@ void rld1_40TxAnswer(const t_MsgHeader* pp_Msg, u8 vp_Sent) {
   }
   // Any final PDAN layer 1 sent is the final acknowledgement, whichever frame it went in: the
   // TBF is then over for the network, whose next assignment starts a new one.
-  const bool final_pdan = rld1_14FinalPdanAnswered(e);
+  const bool final_pdan = a->s_MsgHeader.v_queue_id == L1_PQ_DL_ACK_NACK && rld1_14FinalPdanAnswered(e);
   if (vp_Sent && (final_pdan || Is(s_rld_ExecTimeRelease, e))) {
     if (Is(s_rld_ExecTimeRelease, e)) Unset(s_rld_ExecTimeRelease);
     rld0_40FinalAckTransmitted();
