@@ -58,6 +58,8 @@ std::string option_lines() {
       "  --for DURATION  simulated time to run: a number with unit us, ms, s, min or h (default 10s)\n"
       "  --realtime      pace simulated time by the wall clock (default: as fast as possible)\n"
       "  --report FILE   write the end-of-run report to FILE instead of standard error\n"
+      "  --pace N        with --realtime (implied): simulated time runs N times as fast as the wall\n"
+      "                  clock (1 to 16; a PC on the AT line sees the radio N times as fast)\n"
       "  --gsmtap FILE   write every radio block, both ways, as GSMTAP in a pcap file\n"
       "  --gsmtap udp:HOST[:PORT]  send them live as GSMTAP datagrams to HOST (default port 4729),\n"
       "                  e.g. to Wireshark on udp:127.0.0.1; beside a file or alone\n"
@@ -102,8 +104,8 @@ struct HelpGroup {
 };
 const HelpGroup kHelpGroups[] = {
     {"Run",
-     {"--for", "--realtime", "--flash", "--state", "--start-mode", "--power-on", "--battery", "--charger", "--alarm",
-      "--audio-out", "--console", "--report", "--stubs", "--crash-log", "--version", "--help"}},
+     {"--for", "--realtime", "--pace", "--flash", "--state", "--start-mode", "--power-on", "--battery", "--charger",
+      "--alarm", "--audio-out", "--console", "--report", "--stubs", "--crash-log", "--version", "--help"}},
     {"Screen and keys", {"--keys", "--keys-editor", "--screenshot", "--screenshot-every"}},
     {"SIM", {"--sim", "--no-sim", "--pin", "--sim-capture"}},
     {"Network",
@@ -328,6 +330,7 @@ int handset_main(int argc, char** argv) {
   });
   board::Cycles duration = board::from_s(10);
   bool realtime = false;
+  unsigned pace = 1;  // --pace
   const char* flash_image = "handset-flash.img";
   bool flash_given = false;
   const char* gsmtap = nullptr;
@@ -386,6 +389,13 @@ int handset_main(int argc, char** argv) {
       if (!*flash_image) return bad_usage("--flash: empty file name");
       flash_given = true;
     } else if (!std::strcmp(argv[i], "--realtime")) {
+      realtime = true;
+    } else if (!std::strcmp(argv[i], "--pace")) {
+      if (!has_value) return bad_usage("--pace needs a speed from 1 to 16");
+      char* end = nullptr;
+      const unsigned long v = std::strtoul(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || v < 1 || v > 16) return bad_usage("--pace: a speed from 1 to 16");
+      pace = static_cast<unsigned>(v);
       realtime = true;
     } else if (!std::strcmp(argv[i], "--gsmtap")) {
       if (!has_value) return bad_usage("--gsmtap needs a file name or udp:HOST[:PORT]");
@@ -460,6 +470,7 @@ int handset_main(int argc, char** argv) {
   if (std::string rule = broken_rule(given); !rule.empty()) return bad_usage(rule);
   if (app::air_bridged() && app::net_wanted()) return bad_usage("--air and --net are two networks: give one");
   // A real network runs in real time.
+  if (app::air_bridged() && pace != 1) return bad_usage("--pace: a real network's air runs in real time");
   if (app::air_bridged()) realtime = true;
   // Commands typed at the console come in the wall clock's time.
   if (app::console_wanted()) realtime = true;
@@ -508,6 +519,7 @@ int handset_main(int argc, char** argv) {
     }
   }
   b.cpu.set_pacing(realtime ? board::Cpu::Pacing::Realtime : board::Cpu::Pacing::Fast);
+  b.cpu.set_pace_speed(pace);
   b.cpu.set_run_limit(b.events.now() + duration);
   // The frame timer runs from power-on on this board until layer 1 drives it.
   b.frame_timer.start();

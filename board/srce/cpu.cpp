@@ -200,7 +200,7 @@ void Cpu::drain_posted() {
 
 void Cpu::pace_until(Cycles t) {
   if (pacing_ != Pacing::Realtime || t <= sim0_) return;
-  auto ns = std::chrono::nanoseconds(static_cast<std::int64_t>((t - sim0_) * 1000 / 13));
+  auto ns = std::chrono::nanoseconds(static_cast<std::int64_t>((t - sim0_) * 1000 / 13 / speed_));
   auto deadline = wall0_ + ns;
   // Already due: no wait, and no system call (one for each event would leave
   // the simulation behind the wall clock).

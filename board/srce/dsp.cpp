@@ -208,9 +208,7 @@ void Dsp::write(std::uint32_t offset, std::uint32_t value, unsigned width) {
   if (offset != kToDsp || width != 2) return;
   std::uint16_t w = static_cast<std::uint16_t>(value);
   received_.push_back(w);
-  // Observation keeps the recent words only: a long run must not grow without bound.
-  if (received_.size() > 2 * kKeepWords)
-    received_.erase(received_.begin(), received_.end() - static_cast<std::ptrdiff_t>(kKeepWords));
+  keep_recent(received_, kKeepWords);
   if (stalled || phase_ == Phase::kHeld || phase_ == Phase::kDead) return;
   feed(w);
 }
@@ -381,7 +379,7 @@ void Dsp::firmware_message() {
     queue_last_ = {};
   } else if (len == 4 && code == 0x0004) {
     rf_frames_.push_back(static_cast<std::uint32_t>(m[2]) << 16 | m[3]);
-    if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
+    keep_recent(rf_frames_, kKeepWords);
   } else if ((code >> 8) == 0x41 && len >= 7 && m[3] == 0xB443) {
     const std::uint16_t job = m[2];
     if (m[5] == 0xF158 && m[2] == 0xEFA0) {
@@ -420,7 +418,7 @@ void Dsp::hand_over(bool serial, std::uint32_t addr, std::uint32_t words) {
     return;
   }
   handed_.push_back({frame(), serial, *data});
-  if (handed_.size() > 4096) handed_.erase(handed_.begin(), handed_.begin() + 2048);
+  keep_recent(handed_, kKeepBlocks);
   Cycles at = next_frame_start();
   if (serial)
     run_serial_records(*data, at);
@@ -621,7 +619,7 @@ void Dsp::run_serial_records(const std::vector<std::uint16_t>& w, Cycles at) {
     const std::uint16_t* r = &w[i];
     for (std::size_t k = 4; k + 1 < len; k += 2)
       rf_frames_.push_back(static_cast<std::uint32_t>(r[k]) << 16 | r[k + 1]);
-    if (rf_frames_.size() > 2 * kKeepWords) rf_frames_.erase(rf_frames_.begin(), rf_frames_.begin() + kKeepWords);
+    keep_recent(rf_frames_, kKeepWords);
     if ((r[3] & 0x8000) && len >= 8) reply_conversion(((r[5] >> 12) - 6) & 7, r[1], at);
     i += len;
   }
@@ -835,7 +833,7 @@ void Dsp::keep_tx(std::uint16_t arfcn, unsigned t, bool access, unsigned burst, 
   fn = network_frame(arfcn);
   tx_.push_back(TxBurst{arfcn, ts, fn, access, static_cast<std::uint8_t>(burst), ramp_peak_,
                         static_cast<std::int16_t>(static_cast<int>(slot * 625) - static_cast<int>(t % 5000))});
-  if (tx_.size() > 2 * kKeepWords) tx_.erase(tx_.begin(), tx_.begin() + kKeepWords);
+  keep_recent(tx_, kKeepBursts);
 }
 
 std::int16_t Dsp::measured_level(std::uint16_t arfcn) const {

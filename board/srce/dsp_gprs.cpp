@@ -321,7 +321,7 @@ void Dsp::gprs_tx(const std::uint16_t* r, std::size_t len, Cycles at) {
       const bool access = (*head)[0] == 0xFFFF;
       tx_.push_back(TxBurst{arfcn, ts, fn, access, static_cast<std::uint8_t>(burst), ramp_peak_,
                             static_cast<std::int16_t>(4 * ta)});
-      if (tx_.size() > 2 * kKeepWords) tx_.erase(tx_.begin(), tx_.begin() + kKeepWords);
+      keep_recent(tx_, kKeepBursts);
       if (access) {
         auto rach = fetch(e.addr, 4);
         if (!rach) {
@@ -355,7 +355,7 @@ void Dsp::gprs_tx(const std::uint16_t* r, std::size_t len, Cycles at) {
       if (burst == 3) {
         PdchSent s{arfcn, ts, b->first_fn[e.index], b->numbers[e.index], b->data[e.index]};
         pdch_sent_.push_back(s);
-        if (pdch_sent_.size() > 2 * kKeepWords) pdch_sent_.erase(pdch_sent_.begin(), pdch_sent_.begin() + kKeepWords);
+        keep_recent(pdch_sent_, kKeepBlocks);
         air_board().transmit(arfcn, ts, s.fn, AirChannel::kPdch, s.data);
       }
     }

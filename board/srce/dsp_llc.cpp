@@ -73,6 +73,7 @@ void Dsp::llc_run() {
     cipher();
   }
   llc_jobs_.push_back(job);
+  keep_recent(llc_jobs_, kKeepBlocks);
   if (llc_tap) {
     const std::vector<std::uint8_t> inside(f, f + job.bytes);
     if (job.downlink) {

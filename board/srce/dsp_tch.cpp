@@ -30,6 +30,7 @@ bool Dsp::traffic_record(const std::uint16_t* r, std::size_t len) {
   if (cls == 0x01 && len >= 10 && r[2] == 0x00BC && r[3] == 0xB44B && r[4] == 0 && r[5] >= 4) {
     // A cipher initialisation: recorded, then written as any table write.
     cipher_inits_.push_back({frame(), r[6], r[7], r[8], r[9]});
+    keep_recent(cipher_inits_, kKeepBlocks);
     return false;
   }
   if (cls == 0x01 && len == 19 && r[2] == 0x00BC && r[3] == 0xB0CF) {
@@ -195,6 +196,7 @@ void Dsp::traffic_transmit(std::uint16_t arfcn, std::uint8_t ts, std::uint32_t f
   facch_up_ok_ = false;
   std::vector<std::uint8_t> b(facch_up_.begin(), facch_up_.begin() + 23);
   facch_sent_.push_back(b);
+  keep_recent(facch_sent_, kKeepBlocks);
   air_board().transmit(arfcn, ts, fn, AirChannel::kTchF, b);
 }
 

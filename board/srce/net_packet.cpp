@@ -851,6 +851,7 @@ void NetPacket::start_downlink() {
   dl_sent_ = 0;
   dl_blocks_.clear();
   dl_state_.clear();
+  dl_base_ = 0;
   dl_poll_.clear();
   dl_fi_ = dl_off_ = 0;
   dl_final_built_ = false;
@@ -883,12 +884,12 @@ bool NetPacket::draw(unsigned per_mille) {
 // The next block of the downlink TBF before faults: NACKed ones (oldest first), then new ones
 // inside the window, then (acknowledged, nothing outstanding) the oldest unacknowledged one.
 std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
-  for (std::size_t i = dl_va_; i < dl_blocks_.size(); ++i)
-    if (dl_state_[i] == DlState::kNacked) {
-      dl_state_[i] = DlState::kSent;
+  for (std::size_t i = dl_va_; i < dl_vs(); ++i)
+    if (dl_st(i) == DlState::kNacked) {
+      dl_st(i) = DlState::kSent;
       ++down_faults_.resent;
-      PdchBlock b = dl_blocks_[i];
-      if (i + 1 == dl_blocks_.size()) b[0] |= 0x08;  // the final block always asks for the answer
+      PdchBlock b = dl_block(i);
+      if (i + 1 == dl_vs()) b[0] |= 0x08;  // the final block always asks for the answer
       return b;
     }
   const bool keep_open = delayed_release();
@@ -897,7 +898,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
   const bool idle_over = keep_open && !queued && dl_drained_fn_ &&
                          (block_fn_ + Air::kHyperframe - *dl_drained_fn_) % Air::kHyperframe >= dl_idle_frames_;
   if (dl_state() == State::kDownlink && (queued || idle_over || !keep_open) &&
-      (!dl_->acknowledged || dl_blocks_.size() < dl_va_ + kWs)) {
+      (!dl_->acknowledged || dl_vs() < dl_va_ + kWs)) {
     const std::uint8_t cs = dl_->cs & 3;
     std::vector<std::uint8_t> lis, data;
     bool last = false, drained = false;
@@ -931,7 +932,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
     if (cs != 0) b.back() = 0;                                            // the spare bits of CS-2..CS-4
     b[0] = static_cast<std::uint8_t>((poll ? 0x08 : 0x00) | kUnusedUsf);  // payload type 00, RRBP 0, S/P, USF
     b[1] = static_cast<std::uint8_t>((dl_->tfi & 0x1F) << 1 | (last ? 1 : 0));
-    b[2] = static_cast<std::uint8_t>((dl_blocks_.size() % kSns) << 1 | (lis.empty() ? 1 : 0));
+    b[2] = static_cast<std::uint8_t>((dl_vs() % kSns) << 1 | (lis.empty() ? 1 : 0));
     std::copy(lis.begin(), lis.end(), b.begin() + 3);
     std::copy(data.begin(), data.end(), b.begin() + 3 + static_cast<std::ptrdiff_t>(lis.size()));
     ++dl_sent_;
@@ -945,8 +946,9 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
     } else {
       dl_blocks_.emplace_back();  // nothing is sent again: only the index counts
       dl_state_.push_back(DlState::kAcked);
-      dl_va_ = dl_blocks_.size();
+      dl_va_ = dl_vs();
     }
+    dl_forget_acknowledged();
     return b;
   }
   if (!dl_->acknowledged || dl_answer_fn_ || dl_blocks_.empty()) return std::nullopt;
@@ -961,11 +963,11 @@ std::optional<NetPacket::PdchBlock> NetPacket::next_downlink_block() {
   // Its answers took about one uplink block in eight of the single timeslot the uplink has beside
   // four downlink ones (class 12) in a long acknowledged uplink transfer; polls resume when the
   // uplink TBF ends.
-  const bool idle = keep_open && !queued && dl_va_ >= dl_blocks_.size();
+  const bool idle = keep_open && !queued && dl_va_ >= dl_vs();
   const bool uplink_beside = dl_beside_.has_value() && state_ == State::kUplink;
-  std::size_t i = dl_va_ < dl_blocks_.size() ? dl_va_ : dl_blocks_.size() - 1;
+  std::size_t i = dl_va_ < dl_vs() ? dl_va_ : dl_vs() - 1;
   ++down_faults_.resent;
-  PdchBlock b = dl_blocks_[i];
+  PdchBlock b = dl_block(i);
   // The answer owed since the queue ran dry is asked for once the idle acknowledgement delay is
   // over, not before, whatever is unacknowledged.
   const bool ack_owed = keep_open && !queued && dl_idle_ack_owed_ && dl_drained_fn_;
@@ -998,6 +1000,8 @@ bool NetPacket::fill_downlink(std::size_t room, std::vector<std::uint8_t>& lis, 
                 f.begin() + static_cast<std::ptrdiff_t>(dl_off_ + n));
     dl_off_ += n;
     if (dl_off_ == f.size()) {
+      // All in blocks now: the frame's octets go (a resent block carries its own copy).
+      std::vector<std::uint8_t>().swap(dl_frames_[dl_fi_]);
       ++dl_fi_;
       dl_off_ = 0;
     }
@@ -1096,7 +1100,7 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, 
   // instead, it would keep every other timeslot of the period on dummy blocks whenever a control
   // message takes the poll timeslot. The final block and blocks sent again wait for that timeslot.
   const bool final_block = ((*b)[1] & 1) != 0;
-  const bool newest = ((*b)[2] >> 1) == (dl_blocks_.size() + kSns - 1) % kSns;
+  const bool newest = ((*b)[2] >> 1) == (dl_vs() + kSns - 1) % kSns;
   if (poll && !may_poll && !final_block && newest && dl_->acknowledged) {
     (*b)[0] = static_cast<std::uint8_t>((*b)[0] & ~0x08);
     poll = false;
@@ -1131,20 +1135,30 @@ std::optional<NetPacket::PdchBlock> NetPacket::downlink_block(std::uint32_t fn, 
 // bit of the received block bitmap (BSN = SSN - bit number, 04.60 12.3) or marked to go again.
 void NetPacket::take_downlink_ack(std::uint8_t ssn, std::uint64_t rbb) {
   dl_answer_fn_.reset();
-  const std::size_t vs = dl_blocks_.size();
+  const std::size_t vs = dl_vs();
   const std::size_t at = dl_va_ + (ssn + kSns - dl_va_ % kSns) % kSns;  // SSN as an index
   if (at > vs) return;  // names blocks never sent: a stale or corrupt answer
   for (std::size_t i = dl_va_; i < at; ++i) {
     const std::size_t d = at - i;  // 1..64
     if (d > kWs) {
-      dl_state_[i] = DlState::kAcked;  // below the handset's window: delivered
+      dl_st(i) = DlState::kAcked;  // below the handset's window: delivered
     } else if (((rbb >> (d - 1)) & 1) != 0) {
-      dl_state_[i] = DlState::kAcked;
-    } else if (dl_state_[i] == DlState::kSent) {
-      dl_state_[i] = DlState::kNacked;
+      dl_st(i) = DlState::kAcked;
+    } else if (dl_st(i) == DlState::kSent) {
+      dl_st(i) = DlState::kNacked;
     }
   }
-  while (dl_va_ < vs && dl_state_[dl_va_] == DlState::kAcked) ++dl_va_;
+  while (dl_va_ < vs && dl_st(dl_va_) == DlState::kAcked) ++dl_va_;
+  dl_forget_acknowledged();
+}
+
+// Blocks below V(A) never go again; the newest stays, the filler of an idle TBF.
+void NetPacket::dl_forget_acknowledged() {
+  while (dl_base_ < dl_va_ && dl_blocks_.size() > 1) {
+    dl_blocks_.pop_front();
+    dl_state_.pop_front();
+    ++dl_base_;
+  }
 }
 
 // ---- Radio link -------------------------------------------------------------------------------------

@@ -114,6 +114,11 @@ bool NetSgsn::draw(unsigned per_mille) {
 
 // An I frame of the network's (44.064 6.3.3.1, figure 6): the address with C/R 1 (a command), the
 // control field 0 A X N(S) X N(R) S1 S2 with the RR function, the information, the FCS over all.
+void NetSgsn::keep_sent(const std::vector<std::uint8_t>& f) {
+  if (sent_.size() >= 2 * kKeptSent) sent_.erase(sent_.begin(), sent_.end() - static_cast<std::ptrdiff_t>(kKeptSent));
+  sent_.push_back(f);
+}
+
 std::vector<std::uint8_t> NetSgsn::i_frame(std::uint8_t sapi, std::uint16_t ns, bool a,
                                            const std::vector<std::uint8_t>& info) {
   const std::uint16_t vr = links_[sapi & 0x0F].vr;
@@ -125,7 +130,7 @@ std::vector<std::uint8_t> NetSgsn::i_frame(std::uint8_t sapi, std::uint16_t ns, 
   for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
   const Link& l = links_[sapi & 0x0F];
   if (ciphering_) llc::gea3_i(f, s_.kc, llc::default_iov_i(sapi), llc::overflow_of(ns, l.vs, l.oc_vs), true);
-  sent_.push_back(f);
+  keep_sent(f);
   ++abm_stats_.i_down;
   return f;
 }
@@ -156,7 +161,7 @@ std::vector<std::uint8_t> NetSgsn::s_frame(std::uint8_t sapi, bool a) {
   }
   const std::uint32_t v = llc::fcs(f.data(), f.size());
   for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-  sent_.push_back(f);
+  keep_sent(f);
   ++abm_stats_.s_down;
   return f;
 }
@@ -428,7 +433,7 @@ std::vector<std::uint8_t> NetSgsn::frame(const std::vector<std::uint8_t>& l3, st
     f = llc::build_ui(sapi, true, nu, true, l3);
   }
   nu = static_cast<std::uint16_t>((nu + 1) % 512);
-  sent_.push_back(f);
+  keep_sent(f);
   return f;
 }
 
@@ -614,7 +619,7 @@ std::vector<std::vector<std::uint8_t>> NetSgsn::take_frame(std::uint32_t tlli, c
     const std::uint32_t v = llc::fcs(f.data(), f.size());
     for (int k = 0; k < 3; ++k) f.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
     ++u_answered_;
-    sent_.push_back(f);
+    keep_sent(f);
     return {f};
   }
   // I and S frames (44.064 6.3.3.1/2) on a user SAPI in ABM.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <tuple>
@@ -131,6 +132,37 @@ TEST_F(DspModel, ResetLineHoldsThePort) {
   EXPECT_EQ(hw_read8(kStatus) & 1, 0);
   d().set_reset_line(true);
   EXPECT_EQ(hw_read8(kStatus) & 1, 1);
+}
+
+// A record keeps its newest entries, in order, and never holds more than twice its bound: its
+// vector stops growing there, however long the run.
+TEST(DspRecords, KeepTheNewestEntriesWithinTwiceTheBound) {
+  for (const std::size_t bound : {std::size_t{4}, std::size_t{2048}}) {
+    SCOPED_TRACE(bound);
+    std::vector<std::size_t> r;
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < 5 * bound + 3; ++i) {
+      r.push_back(i);
+      board::Dsp::keep_recent(r, bound);
+      ASSERT_LT(r.size(), 2 * bound);
+      ASSERT_EQ(r.back(), i);
+      widest = std::max(widest, r.capacity());
+    }
+    EXPECT_LE(widest, 2 * bound);
+    ASSERT_GE(r.size(), bound);
+    for (std::size_t k = 1; k < r.size(); ++k) EXPECT_EQ(r[k], r[k - 1] + 1);
+  }
+}
+
+// The words written to a held port are recorded as any others, within the record's bound.
+TEST_F(DspModel, WordsWrittenInALongRunStayWithinTheRecordsBound) {
+  d().set_reset_line(false);
+  constexpr std::size_t kWritten = 5 * board::Dsp::kKeepWords;
+  for (std::size_t i = 0; i < kWritten; ++i) hw_write16(dsp_port::kTo, static_cast<std::uint16_t>(i));
+  ASSERT_GE(d().received().size(), board::Dsp::kKeepWords);
+  EXPECT_LT(d().received().size(), 2 * board::Dsp::kKeepWords);
+  EXPECT_LE(d().received().capacity(), 2 * board::Dsp::kKeepWords);
+  EXPECT_EQ(d().received().back(), static_cast<std::uint16_t>(kWritten - 1));
 }
 
 TEST_F(DspModel, BufferIsFetchedByItsBoundAddressAndItsJobsAnswerInTheNextFrameInOrder) {

@@ -809,6 +809,23 @@ TEST_F(NetPacketWindow, AcknowledgedDownlinkRunsTheWindowInEveryCodingScheme) {
   }
 }
 
+// A long TBF keeps only its window's blocks for sending again (44.060 9.1.3: none below V(A)
+// goes again), however many it sends: its data arrives whole with 64 blocks kept at most.
+TEST_F(NetPacketWindow, ALongDownlinkKeepsOnlyItsWindowsBlocks) {
+  NetPacket::Downlink dl;
+  dl.payload = Pattern(40000);  // 2,000 CS-1 blocks, the BSNs round 15 times
+  dl.acknowledged = true;
+  dl.poll_every = 16;
+  Receiver rx;
+  std::size_t most = 0;
+  run_downlink(dl, rx, 20000, nullptr,
+               [&](const std::vector<std::uint8_t>&) { most = std::max(most, pkt_->downlink_blocks_kept()); });
+  EXPECT_EQ(rx.got, dl.payload);
+  EXPECT_EQ(pkt_->downlink_blocks_sent(), 2000u);
+  EXPECT_GE(most, 16u) << "the blocks sent since the last acknowledgement are kept";
+  EXPECT_LE(most, 65u);
+}
+
 // Lost, doubled and reordered blocks, and a change from CS-2 to CS-4 during the TBF: the
 // bitmaps bring every block, each taken once and in order; the same seed gives the same run.
 TEST_F(NetPacketWindow, FaultsAndACodingSchemeChangeLoseNothing) {

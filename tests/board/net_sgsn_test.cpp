@@ -357,6 +357,25 @@ TEST(NetSgsn, ShortMessageOnSapi7OverALengthIndicatorZeroIsAcknowledged) {
   for (const auto& d : t) EXPECT_NE(d.find("(correct)"), std::string::npos) << d;
 }
 
+// The record of the frames sent keeps the newest ones, in order, within twice its bound: a long
+// transfer's downlink does not grow the network's memory.
+TEST(NetSgsn, TheFramesSentAreKeptWithinTheirBound) {
+  board::NetSgsn sgsn{board::NetSgsn::Script{}};
+  constexpr std::size_t kFrames = 5 * board::NetSgsn::kKeptSent + 3;
+  Bytes last;
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    last = sgsn.detach_request(1, std::nullopt);
+    ASSERT_LE(sgsn.sent().size(), 2 * board::NetSgsn::kKeptSent);
+  }
+  ASSERT_GE(sgsn.sent().size(), board::NetSgsn::kKeptSent);
+  EXPECT_EQ(sgsn.sent().back(), last);
+  // UI frames of SAPI 1 numbered N(U) 0, 1, ... (44.064 6.3.5.2): the kept ones in a row.
+  auto nu = [](const Bytes& f) { return ((f[1] & 0x07) << 6 | f[2] >> 2) & 0x1FF; };
+  for (std::size_t k = 1; k < sgsn.sent().size(); ++k)
+    EXPECT_EQ(nu(sgsn.sent()[k]), (nu(sgsn.sent()[k - 1]) + 1) % 512);
+  EXPECT_EQ(nu(last), static_cast<int>((kFrames - 1) % 512));
+}
+
 TEST(NetSgsn, CorruptInputIsCountedAndNeverAnswered) {
   board::NetSgsn sgsn{board::NetSgsn::Script{}};
   Bytes f = Up(AttachRequest(1));

@@ -94,6 +94,9 @@ class Cpu {
   Cycles run_limit() const { return limit_; }
   void set_pacing(Pacing p) { pacing_ = p; }
   Pacing pacing() const { return pacing_; }
+  // In real-time pacing, simulated time runs `speed` times as fast as the wall clock (1: in step).
+  void set_pace_speed(unsigned speed) { speed_ = speed == 0 ? 1 : speed; }
+  unsigned pace_speed() const { return speed_; }
   // Host input (from any thread): runs `action` as a device event at the next
   // idle point; in real-time pacing it also wakes the idle wait.
   void post(std::function<void()> action);
@@ -125,6 +128,7 @@ class Cpu {
   std::uint64_t switches_ = 0;
   Cycles limit_ = ~Cycles{0};
   Pacing pacing_ = Pacing::Fast;
+  unsigned speed_ = 1;
   std::chrono::steady_clock::time_point wall0_{};
   Cycles sim0_ = 0;
   std::mutex post_mutex_;

@@ -117,8 +117,17 @@ class Dsp : public Device {
   static constexpr std::uint16_t kProcRxNormal = HW_DSPJOB_RX_NORMAL, kProcRxCmi = HW_DSPJOB_RX_CMI,
                                  kProcRxIdle52 = HW_DSPJOB_RX_IDLE52, kProcDcOffset = HW_DSPJOB_DC_OFFSET;
   static constexpr std::uint32_t kMaxCommandWords = 235, kMaxSerialWords = 47;
-  // Observation lists (received words, transceiver frames) keep at least this many recent entries.
-  static constexpr std::size_t kKeepWords = 65536;
+  // The observation records keep their recent entries only: a record holds at most twice its
+  // bound, then drops its older half, so its memory stops growing once it is full (within the
+  // first minute of packet traffic) however long the handset runs. Words written to the port
+  // and transceiver frames; bursts sent; PDCH blocks sent, LLC frame jobs, descriptors handed
+  // over, cipher initialisations and FACCH blocks sent.
+  static constexpr std::size_t kKeepWords = 65536, kKeepBursts = 8192, kKeepBlocks = 2048;
+  template <typename T>
+  static void keep_recent(std::vector<T>& record, std::size_t bound) {
+    // At 2 x bound, a power of two, before the vector would grow past it.
+    if (record.size() >= 2 * bound) record.erase(record.begin(), record.end() - static_cast<std::ptrdiff_t>(bound));
+  }
 
   // The boot answers in order; a test may make any of them wrong.
   enum Answer : unsigned {

@@ -125,6 +125,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -316,6 +317,8 @@ class NetPacket {
   std::optional<std::uint32_t> tlli() const { return tlli_; }
   unsigned acks_sent() const { return acks_sent_; }
   unsigned downlink_blocks_sent() const { return dl_sent_; }
+  // The downlink TBF's blocks kept for sending again: its window's, at most 64 (and the newest).
+  std::size_t downlink_blocks_kept() const { return dl_blocks_.size(); }
   // Whether a downlink TBF waits, runs or waits for its final answer.
   bool downlink_pending() const { return dl_.has_value(); }
   // The frame of the uplink block in which the last poll is to be answered.
@@ -539,8 +542,16 @@ class NetPacket {
   std::uint32_t dl_idle_ack_frames_ = 0;
   bool dl_idle_ack_owed_ = false;
   std::uint32_t block_fn_ = 0;
-  std::vector<PdchBlock> dl_blocks_;
-  std::vector<DlState> dl_state_;
+  // The TBF's blocks and their states, by index from its first block: only those from the
+  // oldest unacknowledged one on are kept (and the newest, which an idle TBF sends again as
+  // filler), so that a long TBF keeps the network's memory bounded by its window.
+  std::deque<PdchBlock> dl_blocks_;
+  std::deque<DlState> dl_state_;
+  std::size_t dl_base_ = 0;  // the index of dl_blocks_.front()
+  std::size_t dl_vs() const { return dl_base_ + dl_blocks_.size(); }
+  PdchBlock& dl_block(std::size_t i) { return dl_blocks_[i - dl_base_]; }
+  DlState& dl_st(std::size_t i) { return dl_state_[i - dl_base_]; }
+  void dl_forget_acknowledged();
   std::vector<bool> dl_poll_;  // whether the block asks for a poll the first time it goes
   std::size_t dl_va_ = 0;
   unsigned dl_since_poll_ = 0;

@@ -229,6 +229,9 @@ class NetSgsn {
   // that follow carry it.
   void set_rai(const Rai& r) { s_.rai = r; }
   const std::vector<Received>& received() const { return received_; }
+  // The frames sent to the handset, as they went: the last kKeptSent to 2 x kKeptSent of them
+  // (older ones are let go, so that a long transfer keeps the network's memory bounded).
+  static constexpr std::size_t kKeptSent = 64;
   const std::vector<std::vector<std::uint8_t>>& sent() const { return sent_; }
   unsigned bad_frames() const { return bad_frames_; }
   // U-frame commands of the handset answered (XID, SABM, DISC on any SAPI; see take_frame).
@@ -304,6 +307,7 @@ class NetSgsn {
   Script s_;
   std::vector<Received> received_;
   std::vector<std::vector<std::uint8_t>> sent_;
+  void keep_sent(const std::vector<std::uint8_t>& f);
   unsigned bad_frames_ = 0, bad_blocks_ = 0, u_answered_ = 0;
   std::array<std::uint16_t, 16> nu_{};  // V(U) of each SAPI
   std::optional<std::uint32_t> tlli_;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""A PC on dial-up GPRS that sends faster than the radio carries: `handset --realtime --at pty`
-on the built-in network (four PDCHs, CS-1 both ways, a class 12 handset), ATD*99#, LCP, PAP and
+"""A PC on dial-up GPRS that sends faster than the radio carries: `handset --pace 4 --at pty`
+(simulated time four times as fast as the wall clock, so the burst's minutes of radio take a
+quarter of them) on the built-in network (four PDCHs, CS-1 both ways, a class 12 handset), ATD*99#, LCP, PAP and
 IPCP up (the PC's side framed by ppp_scapy_peer.py's helpers), a first 100 datagrams, then N UDP
 datagrams of 1,008 octets (IP length) to the echo port of 192.0.2.1 written to the AT pty in one
 go, as fast as the pty takes them. Checked, the network's side read by tshark in the run's GSMTAP
@@ -8,7 +9,7 @@ capture:
 
 - the line drains at the radio's rate: the burst's octets are all taken by the handset, within
   1.3 times the time the uplink timeslots in use (the capture's) need for its IP octets at 20
-  octets per CS-1 block, plus 20 s; the pty holds the PC meanwhile (the handset's line flow
+  octets per CS-1 block, plus 20 s (simulated time: the wall clock's times PACE); the pty holds the PC meanwhile (the handset's line flow
   control), nothing is refused;
 - every datagram of the burst reaches the network or is dropped by the PPP server at its queue's
   bound (the handset shows each drop), and every echo the network sends comes to the PC;
@@ -39,6 +40,9 @@ WARM_UP = 100  # datagrams before the burst
 # Sequence numbers (and IP identifications) of the datagrams outside the burst's 0..N-1.
 WARM_SEQ, FIRST_SEQ, AFTER_SEQ = 60000, 0xFFFD, 0xFFFE
 CS1_OCTETS, TIMESLOTS, BLOCK_PERIOD = 20, 4, 0.240 / 12
+# Simulated seconds per second of the wall clock (handset --pace): the PC's own waits stay in wall
+# seconds (they only need to be long enough), the radio's rates are simulated ones.
+PACE = 4
 
 
 def rss_kib(pid):
@@ -87,7 +91,7 @@ def run(handset, count):
     budget = 4 * count * DGRAM / (TIMESLOTS * CS1_OCTETS / BLOCK_PERIOD) + 60
     out_path = os.path.join(d, "out.txt")
     out = open(out_path, "w")
-    p = subprocess.Popen(["stdbuf", "-oL", handset, "--realtime", "--for", "%ds" % int(budget + 200), "--flash",
+    p = subprocess.Popen(["stdbuf", "-oL", handset, "--pace", str(PACE), "--for", "%ds" % int(budget + 200), "--flash",
                           os.path.join(d, "flash.img"), "--sim", os.path.join(d, "sim.txt"), "--net",
                           os.path.join(d, "net.txt"), "--register", "--gprs", "--pin", "1234", "--at", "pty",
                           "--multislot-class", "12", "--gsmtap", os.path.join(d, "air.pcap")],
@@ -107,7 +111,7 @@ def run(handset, count):
         link.log = open(os.devnull, "w")  # the burst would make the octet log huge
         result = None
         if check(base.wait_attached(link), "the handset attached (+CGATT: 1)") and base.dial(link):
-            result = burst(link, p.pid, count, budget, out_path)
+            result = burst(link, p.pid, count, budget / PACE, out_path)
         link.close()
     p.terminate()
     p.wait()
@@ -131,8 +135,8 @@ def dropped(out_path):
 
 
 def burst(link, pid, count, budget, out_path):
-    """The burst on the link; returns the echoed sequence numbers, the seconds the line took and
-    the datagrams the PPP server dropped meanwhile."""
+    """The burst on the link (`budget` wall seconds at most); returns the echoed sequence numbers,
+    the simulated seconds the line took and the datagrams the PPP server dropped meanwhile."""
     check = base.check
     if base.lcp_up(link, [base.PPP_LCP_ACCM_Option(accm=0)]) is None:
         return
@@ -189,8 +193,8 @@ def burst(link, pid, count, budget, out_path):
         now = time.time()
         if now - shown >= 10:
             shown = now
-            print("  %3.0f s: %d of %d octets taken, %d echoed, rss %s kiB" % (now - start, sent, len(data), len(got),
-                                                                           rss_kib(pid)), flush=True)
+            print("  %3.0f s: %d of %d octets taken, %d echoed, rss %s kiB" % (
+                (now - start) * PACE, sent, len(data), len(got), rss_kib(pid)), flush=True)
         if pending_echo is None and now >= next_echo:
             # The Echo-Request waits behind what the pty holds: it is answered once the line took it.
             echo_ids += 1
@@ -211,7 +215,7 @@ def burst(link, pid, count, budget, out_path):
                     pending_echo = None
                     next_echo = time.time() + 5
                     break
-    drained = time.time() - start
+    drained = (time.time() - start) * PACE
     check(sent == len(data), "the line took the whole burst of %d datagrams (%d octets) in %.0f s" % (
         count, len(data), drained))
     # The rest of the echoes, then an Echo-Request after the burst.

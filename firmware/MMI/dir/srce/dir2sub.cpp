@@ -9,7 +9,6 @@
 #include "kre0comb.h"
 
 namespace {
-constexpr u8 kUcs80 = 0x80, kUcs81 = 0x81, kUcs82 = 0x82;
 
 // Latin letters upper-cased (ASCII, Latin-1 and the Latin Extended-A pairs), the rest kept.
 u16 Upper(u16 c) {

@@ -40,6 +40,13 @@ u16 v_rld_CurrentLengthPdu;
 u8 v_rld_LLCPDUCurrentlyBuilt;
 u8 v_rld_WaitBeginPDU;  // dropping the rest of a PDU that could not be kept whole
 
+// Final PDANs (FAI 1) handed to layer 1 and not answered yet, oldest first. The last block's poll
+// and each repetition of a block after it ask for one (a network that has not yet heard the first
+// repeats blocks, polled); whichever of them layer 1 sends is the final acknowledgement that
+// starts T3192 (44.060 9.3.2.5), not only the newest.
+t_ExecTime a_rld_FinalPdanWaiting[RLD_PDAN_WAITING];
+u8 v_rld_FinalPdanWaitingNb;
+
 u8 Mod(int v) { return static_cast<u8>(v & (RLD_SNS - 1)); }
 
 void Deliver(u16 vp_Length) {
@@ -242,6 +249,18 @@ void RememberWaiting(t_ExecTime sp_Exec) {
   a_rld_PdanWaiting[v_rld_PdanWaitingNb++] = sp_Exec;
 }
 
+void ForgetFinal(u8 vp_At) {
+  for (u8 i = vp_At; i + 1 < v_rld_FinalPdanWaitingNb; ++i) a_rld_FinalPdanWaiting[i] = a_rld_FinalPdanWaiting[i + 1];
+  --v_rld_FinalPdanWaitingNb;
+}
+
+void RememberFinal(t_ExecTime sp_Exec) {
+  for (u8 i = 0; i < v_rld_FinalPdanWaitingNb; ++i)
+    if (ExecEqual(a_rld_FinalPdanWaiting[i], sp_Exec)) return;  // the same frame's record, replaced
+  if (v_rld_FinalPdanWaitingNb == RLD_PDAN_WAITING) ForgetFinal(0);
+  a_rld_FinalPdanWaiting[v_rld_FinalPdanWaitingNb++] = sp_Exec;
+}
+
 // The PDAN for the frame of sp_Exec: the window as it is now, the channel request when one is
 // pending. A PDAN without request is remembered until layer 1 answers it, so that a request
 // coming meanwhile takes its frame instead of waiting for the next poll.
@@ -261,6 +280,7 @@ void QueuePdan(t_ExecTime sp_Exec) {
   }
   if (fai) {
     s_rld_ExecTimeRelease = sp_Exec;
+    RememberFinal(sp_Exec);
     std::memcpy(a_rld_SavedPacketDownlinkAckNack, b, kBlockOctets);
     a_rld_SavedPacketDownlinkAckNack[11] &= 0xE0;
     std::memset(a_rld_SavedPacketDownlinkAckNack + 12, 0, kBlockOctets - 12);
@@ -318,6 +338,7 @@ void rld1_06ResetTransferData() {
   s_rld_ExecTimeChannelDesc = {RLD_UNSET, RLD_UNSET};
   s_rld_ExecTimeRelease = {RLD_UNSET, RLD_UNSET};
   v_rld_PdanWaitingNb = 0;
+  v_rld_FinalPdanWaitingNb = 0;
   DropPdu();
 }
 
@@ -534,6 +555,21 @@ void rld1_13PdanAnswered(const t_exec_time& sp_Exec) {
       return;
     }
   }
+}
+
+bool rld1_14FinalPdanAnswered(const t_exec_time& sp_Exec) {
+  for (u8 i = 0; i < v_rld_FinalPdanWaitingNb; ++i) {
+    if (a_rld_FinalPdanWaiting[i].v_TdmaFrame == sp_Exec.tdma_frame && a_rld_FinalPdanWaiting[i].v_Qb == sp_Exec.qb) {
+      ForgetFinal(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+t_ExecTime rld1_15NewestFinalPdan() {
+  if (v_rld_FinalPdanWaitingNb == 0) return {RLD_UNSET, RLD_UNSET};
+  return a_rld_FinalPdanWaiting[v_rld_FinalPdanWaitingNb - 1];
 }
 
 void rld1_09ResendFinalPdanWithChannelRequest() {

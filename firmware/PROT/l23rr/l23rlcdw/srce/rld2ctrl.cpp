@@ -398,13 +398,15 @@ void rld1_40TxAnswer(const t_MsgHeader* pp_Msg, u8 vp_Sent) {
     else
       v_rld_ChannelDescriptionToBeSend = 1;
   }
-  if (Is(s_rld_ExecTimeRelease, e)) {
-    if (vp_Sent) {
-      Unset(s_rld_ExecTimeRelease);
-      rld0_40FinalAckTransmitted();
-    } else if (id == 0 && s_rld_ExecTimeChannelDesc.v_TdmaFrame == RLD_UNSET) {
-      Unset(s_rld_ExecTimeRelease);
-    }
+  // Any final PDAN layer 1 sent is the final acknowledgement, whichever frame it went in: the
+  // TBF is then over for the network, whose next assignment starts a new one.
+  const bool final_pdan = a->s_MsgHeader.v_queue_id == L1_PQ_DL_ACK_NACK && rld1_14FinalPdanAnswered(e);
+  if (vp_Sent && (final_pdan || Is(s_rld_ExecTimeRelease, e))) {
+    if (Is(s_rld_ExecTimeRelease, e)) Unset(s_rld_ExecTimeRelease);
+    rld0_40FinalAckTransmitted();
+  } else if (Is(s_rld_ExecTimeRelease, e) && id == 0 && s_rld_ExecTimeChannelDesc.v_TdmaFrame == RLD_UNSET) {
+    // Refused: an older final PDAN still waiting takes its place for a channel request.
+    s_rld_ExecTimeRelease = rld1_15NewestFinalPdan();
   }
   if (Is(s_rld_ExecTimeFAI, e)) {
     // The uplink TBF ends once the acknowledgement of its final ack/nack is done with: sent, or

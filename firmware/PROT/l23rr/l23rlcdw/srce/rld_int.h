@@ -150,6 +150,11 @@ void rld1_09ResendFinalPdanWithChannelRequest();
 bool rld1_12ReplaceWaitingPdan();
 // Layer 1 has answered (sent or refused) the PDAN without channel request of this frame.
 void rld1_13PdanAnswered(const t_exec_time& sp_Exec);
+// Layer 1 has answered a block of this frame: true when it was a final PDAN (FAI 1) queued and not
+// answered before, which it then forgets.
+bool rld1_14FinalPdanAnswered(const t_exec_time& sp_Exec);
+// The newest final PDAN still waiting for layer 1's answer, else unset.
+t_ExecTime rld1_15NewestFinalPdan();
 // A request record for layer 1's queues with its header filled (the rest zero).
 void rld1_11InitReq(t_req* pp_Req, u16 vp_Op, u16 vp_Length, u8 vp_Queue, u8 vp_MsgId);
 // Puts a prepared 23-octet PDCH block record into layer 1's queue.

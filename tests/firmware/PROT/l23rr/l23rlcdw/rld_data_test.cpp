@@ -362,6 +362,32 @@ TEST(RldPdan, FinalAckStartsT3192AndReleasesTheTbf) {
   }
 }
 
+// The network repeats a block, polled, before it has heard the final acknowledgement: a second
+// final PDAN for a later frame. Whichever of the two layer 1 sends ends the TBF and starts T3192
+// (44.060 9.3.2.5), and the next assignment is a new TBF with its own window.
+TEST(RldPdan, EitherFinalAckSentEndsTheTbf) {
+  for (const bool first_sent : {true, false}) {
+    SCOPED_TRACE(first_sent ? "the first sent, the repetition's refused" : "the first refused, the repetition's sent");
+    rld_rig::Rig rig;
+    open_tbf(rig, 0, 0);
+    rig.rx({whole_pdu(0, 1), whole_pdu(1, 2, 19, 1, 1, 100)});
+    rig.rx({whole_pdu(1, 2, 19, 1, 1, 105)});  // the last block again, behind V(Q)
+    EXPECT_EQ(rig.pdus().size(), 2u);
+    const std::vector<Queued> p = pdans(rig);
+    ASSERT_EQ(p.size(), 2u);
+    const std::vector<std::string> t = dissect_ul({p[0].data, p[1].data});
+    for (const std::string& x : t) EXPECT_EQ(one(x, "FINAL_ACK_INDICATION"), 1u);
+    EXPECT_NE(p[0].frame, p[1].frame);
+    rig.answer(p[0], first_sent);
+    rig.answer(p[1], !first_sent);
+    EXPECT_EQ(rig.take(rld_rig::kMac, RAL_DW_TBF_RELEASE_REQ).full.at(0), 3);
+    // A new TBF on the same TFI: its BSN 0 is a new block, not a repetition.
+    rig.from_mac(RAL_DW_TBF_MODIFY_IND, rld_rig::bytes_of(t_mac_RalDwTbfModifyInd{kDwTfi, 0}));
+    rig.rx({whole_pdu(0, 7)});
+    EXPECT_EQ(tags(rig), (std::vector<std::uint8_t>{7}));
+  }
+}
+
 // In unacknowledged mode the poll of the last block is answered by a PCA, which ends the TBF.
 TEST(RldPdan, EndsAnUnacknowledgedTbfWithAControlAcknowledgement) {
   rld_rig::Rig rig;
