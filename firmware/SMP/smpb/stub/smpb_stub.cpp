@@ -60,11 +60,6 @@ u16 BodyLen(const t_MsgHeader* m) {
   return m->v_Length > k_AppiHeader ? static_cast<u16>(m->v_Length - k_AppiHeader) : 0;
 }
 
-// A character as the name order compares it: Latin letters upper-cased (ASCII and Latin-1).
-u16 Upper(u16 c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<u16>(c - 0x20);
-  return c;
-}
 // The records in use, physical identifiers in name order (equal keys by identifier).
 u16 NameOrder(u16 (&pp_Order)[SMPB_FIXED_TOTAL_INDEX]) {
   u16 n = 0;
@@ -311,15 +306,12 @@ t_RtkState DeleteReq(t_RtkObject* o) {
   return nullptr;
 }
 
-// Names in the order of their UCS-2 characters, a shorter name before the longer it starts.
+// Names in the order of their sort keys.
 int CompareNames(const u8* a, const u8* b) {
-  const u8 na = a[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : a[0], nb = b[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : b[0];
-  for (u8 i = 0; i < na && i < nb; ++i) {
-    const u16 ca = static_cast<u16>(a[1 + 2 * i] << 8 | a[2 + 2 * i]),
-              cb = static_cast<u16>(b[1 + 2 * i] << 8 | b[2 + 2 * i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return na == nb ? 0 : (na < nb ? -1 : 1);
+  u8 ka[SMPB_SORT_KEY_SIZE], kb[SMPB_SORT_KEY_SIZE];
+  smb2_24ComputeChecksum(a, ka);
+  smb2_24ComputeChecksum(b, kb);
+  return std::memcmp(ka, kb, sizeof ka);
 }
 
 }  // namespace
@@ -330,17 +322,6 @@ u16 SMPBTotalRecord() {
   return n;
 }
 u16 SMPBFixedTotalIndex() { return SMPB_FIXED_TOTAL_INDEX; }
-
-void smb2_24ComputeChecksum(const u8* pp_Name, u8* pp_Key) {
-  std::memset(pp_Key, 0, SMPB_SORT_KEY_SIZE);
-  const u8 count = pp_Name[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : pp_Name[0];
-  for (u8 i = 0; i < count; ++i) {
-    const u16 c = Upper(static_cast<u16>(pp_Name[1 + 2 * i] << 8 | pp_Name[2 + 2 * i]));
-    if (c == 0 || c == 0xFFFF) break;
-    pp_Key[2 * i] = static_cast<u8>(c >> 8);
-    pp_Key[2 * i + 1] = static_cast<u8>(c);
-  }
-}
 
 void InitialIzeSMPBIndex() {
   v_NbIndex = 0;
@@ -363,7 +344,9 @@ void smb_EmptyRecord(t_smb_RecordSmartMapi* pp_Record) {
   pp_Record->v_GraphicApplicationId = SMPB_NO_APPLICATION;
 }
 
-void smb2_0SortSMPBIT() {
+// The stand-in's own table in name order (the store's index on the table-line store is
+// smb2_0SortSMPBIT, used once the store keeps its entries there).
+static void SortStandInIndex() {
   InitialIzeSMPBIndex();
   for (u16 i = 1; i < v_NbIndex; ++i) {
     const u16 id = a_Index[i];
@@ -403,6 +386,6 @@ void smb0_0InitInstance() {
   std::memset(a_Table, 0, sizeof a_Table);
   v_NbIndex = 0;
   v_NextLuid = 1;
-  spd0_2SetPhonebookSort(smb2_0SortSMPBIT);  // the directory supervisor's initial sort
+  spd0_2SetPhonebookSort(SortStandInIndex);  // the directory supervisor's initial sort
   plh_CreateInstance(PROCESS_SMPB);
 }
