@@ -94,6 +94,7 @@ inline constexpr u8 SMPB_ERR_NOT_FOUND = 1, SMPB_ERR_FULL = 2, SMPB_ERR_INVALID 
 u16 GetLogicalIdOfSMPBATP(u16 vp_PhysicalId);
 u16 GetPhysicalIdOfSMPBATP(u16 vp_LogicalId);
 void InitialIzeSMPBIndex();  // rebuilds the index (records in use, by identifier) before a listing
+void SortSMPBATPIndex();     // the same index in name order (by the sort key of smbidx.h)
 u16 SMPBTotalRecord();       // records in use
 u16 SMPBFixedTotalIndex();   // the capacity (300)
 

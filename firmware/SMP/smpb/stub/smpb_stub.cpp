@@ -346,7 +346,7 @@ void smb_EmptyRecord(t_smb_RecordSmartMapi* pp_Record) {
 
 // The stand-in's own table in name order (the store's index on the table-line store is
 // smb2_0SortSMPBIT, used once the store keeps its entries there).
-static void SortStandInIndex() {
+void SortSMPBATPIndex() {
   InitialIzeSMPBIndex();
   for (u16 i = 1; i < v_NbIndex; ++i) {
     const u16 id = a_Index[i];
@@ -386,6 +386,6 @@ void smb0_0InitInstance() {
   std::memset(a_Table, 0, sizeof a_Table);
   v_NbIndex = 0;
   v_NextLuid = 1;
-  spd0_2SetPhonebookSort(SortStandInIndex);  // the directory supervisor's initial sort
+  spd0_2SetPhonebookSort(SortSMPBATPIndex);  // the directory supervisor's initial sort
   plh_CreateInstance(PROCESS_SMPB);
 }
