@@ -81,6 +81,17 @@ void smb2_4RestoreSMPBIT();
 // The position of a line in the index, SMB_NOT_FOUND when none.
 u16 smb2_5PositionOfLine(u16 vp_Line);
 
+// ---- The phonebook store's access to its table lines ---------------------------------------------
+// SMB_SMC_DONE, or SMB_SMC_FULL (no free line) / SMB_SMC_FAILED after a non-blocking report: a read
+// by LUID fails for an unknown LUID and for an entry other than the own card (LUID 0) whose line is
+// not in the index.
+inline constexpr u8 SMB_SMC_DONE = 0xFF, SMB_SMC_FAILED = 2, SMB_SMC_FULL = 4;
+u8 smb2_9AddRecordSMC(const t_smc_TableLine* pp_Line, u16* pp_LineNumber);
+u8 smb2_22ReadRecordSMCByIndex(u16 vp_LineNumber, t_smc_TableLine** pp_Line);
+u8 smb2_8ReadRecordSMCByLUID(u16 vp_LUID, t_smc_TableLine** pp_Line, u16* pp_LineNumber);
+u8 smb2_23ModifySPCTLine(u16 vp_LineNumber, const t_smc_TableLine* pp_Line);
+u8 smb2_10DelRecordSMC(u16 vp_LineNumber);
+
 // ---- Searches (positions from 0; SMB_NOT_FOUND: nothing) ---------------------------------------
 inline constexpr u8 SMB_BY_GROUP = 12, SMB_BY_MELODY = 13, SMB_BY_PICTURE = 14;
 // Research types 2 to 7: 2 the name equal, 3 the name beginning with the text, 4 and 5 the first

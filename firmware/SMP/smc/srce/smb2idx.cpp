@@ -284,3 +284,42 @@ u16 smb4_210SearchByEmail(u16 vp_Start, u8 vp_EmailId, const u8* pp_Address, u16
   }
   return SMB_NOT_FOUND;
 }
+
+// ---- The phonebook store's access to its table lines ----------------------------------------------
+
+u8 smb2_9AddRecordSMC(const t_smc_TableLine* pp_Line, u16* pp_LineNumber) {
+  return smc0_1CreateSPCT(pp_Line, pp_LineNumber) == SMC_DONE ? SMB_SMC_DONE : SMB_SMC_FULL;
+}
+
+u8 smb2_22ReadRecordSMCByIndex(u16 vp_LineNumber, t_smc_TableLine** pp_Line) {
+  if (smc0_3ReadSPCTbyIndex(vp_LineNumber, pp_Line) == SMC_DONE) return SMB_SMC_DONE;
+  Report(0xC5021600);
+  return SMB_SMC_FAILED;
+}
+
+u8 smb2_8ReadRecordSMCByLUID(u16 vp_LUID, t_smc_TableLine** pp_Line, u16* pp_LineNumber) {
+  u16 line = SMC_NO_LINE;
+  if (smc0_2ReadSPCTbyLUID(vp_LUID, pp_Line, &line) != SMC_DONE) {
+    Report(0xC5020800);
+    return SMB_SMC_FAILED;
+  }
+  // Every entry but the own card (LUID 0) is in the index.
+  if (vp_LUID != 0 && smb2_5PositionOfLine(line) == SMB_NOT_FOUND) {
+    Report(0xC5020801);
+    return SMB_SMC_FAILED;
+  }
+  if (pp_LineNumber != nullptr) *pp_LineNumber = line;
+  return SMB_SMC_DONE;
+}
+
+u8 smb2_23ModifySPCTLine(u16 vp_LineNumber, const t_smc_TableLine* pp_Line) {
+  if (smc0_4UpdateSPCT(vp_LineNumber, pp_Line) == SMC_DONE) return SMB_SMC_DONE;
+  Report(0xC5021700);
+  return SMB_SMC_FAILED;
+}
+
+u8 smb2_10DelRecordSMC(u16 vp_LineNumber) {
+  if (smc0_5DeleteSPCT(vp_LineNumber) == SMC_DONE) return SMB_SMC_DONE;
+  Report(0xC5020A00);
+  return SMB_SMC_FAILED;
+}

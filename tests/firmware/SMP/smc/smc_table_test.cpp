@@ -120,3 +120,36 @@ TEST_F(SmcTable, LineThatReadsAsFreeIsNotStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The phonebook store's access: failures answer 2 after a non-blocking report; a LUID other than
+// the own card's whose line is not in the index is one of them.
+TEST_F(SmcTest, StoreAccessReportsFailures) {
+  t_smc_TableLine l;
+  std::memset(&l, 0, sizeof l);
+  l.v_FileNumber = 0, l.v_FileSize = 20, l.v_LUID = 0;  // the own card, not indexed
+  u16 own = 0, entry = 0;
+  ASSERT_EQ(smb2_9AddRecordSMC(&l, &own), SMB_SMC_DONE);
+  l.v_FileNumber = 8, l.v_LUID = 8;
+  ASSERT_EQ(smb2_9AddRecordSMC(&l, &entry), SMB_SMC_DONE);
+  t_smc_TableLine* p = nullptr;
+  u16 n = 0;
+  EXPECT_EQ(smb2_8ReadRecordSMCByLUID(0, &p, &n), SMB_SMC_DONE);
+  EXPECT_EQ(n, own);
+  EXPECT_EQ(smb2_8ReadRecordSMCByLUID(8, &p, &n), SMB_SMC_FAILED);
+  EXPECT_EQ(Taken(), (std::vector<std::uint32_t>{0xC5020801}));
+  ASSERT_TRUE(smb2_1AddSMPBITIndex(entry));
+  EXPECT_EQ(smb2_8ReadRecordSMCByLUID(8, &p, &n), SMB_SMC_DONE);
+  EXPECT_EQ(n, entry);
+  EXPECT_EQ(smb2_8ReadRecordSMCByLUID(9, &p, &n), SMB_SMC_FAILED);
+  EXPECT_EQ(smb2_22ReadRecordSMCByIndex(200, &p), SMB_SMC_FAILED);
+  EXPECT_EQ(smb2_23ModifySPCTLine(302, &l), SMB_SMC_FAILED);
+  EXPECT_EQ(smb2_10DelRecordSMC(entry), SMB_SMC_DONE);
+  EXPECT_EQ(smb2_10DelRecordSMC(entry), SMB_SMC_FAILED);
+  EXPECT_EQ(Taken(), (std::vector<std::uint32_t>{0xC5020800, 0xC5021600, 0xC5021700, 0xC5020A00}));
+  for (u16 i = 1; i < SMC_NB_LINES; ++i) ASSERT_EQ(smb2_9AddRecordSMC(&l, nullptr), SMB_SMC_DONE);
+  EXPECT_EQ(smb2_9AddRecordSMC(&l, nullptr), SMB_SMC_FULL);
+}
+
+}  // namespace
