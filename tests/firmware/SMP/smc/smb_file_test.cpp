@@ -278,3 +278,18 @@ TEST_F(SmbFile, LineFromFileMatchesLineFromRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// One variable field copied within the octets left and the room given.
+TEST_F(SmbFile, NextFieldStaysWithinFileAndDestination) {
+  const u8 field[] = {3, 'a', 'b', 'c', 'd'};
+  u8 out[4] = {};
+  EXPECT_EQ(smb2_31GetNextFmmField(field, sizeof field, out, sizeof out), 3);
+  EXPECT_EQ(Bytes(out, out + 3), Ascii("abc"));
+  EXPECT_EQ(smb2_31GetNextFmmField(field, 3, out, sizeof out), 0xFFFF);    // runs past the octets left
+  EXPECT_EQ(smb2_31GetNextFmmField(field, sizeof field, out, 2), 0xFFFF);  // larger than the room
+  EXPECT_EQ(smb2_31GetNextFmmField(field, 0, out, sizeof out), 0xFFFF);
+}
+
+}  // namespace
