@@ -52,6 +52,7 @@
 #include "mmsctr.h"
 #include "org.h"
 #include "sapi.h"
+#include "smbidx.h"
 #include "smc.h"
 #include "tfs.h"
 #include "smmi.h"
@@ -284,6 +285,9 @@ void RtkTask27() {
 void RtkTask28() { RunTask(&TaskDesc28); }
 
 void RtkTask29() {
+  // The table-line store and the phonebook index are RAM only: empty at every start.
+  smc0_0Init();
+  smb2_3InitSMPBIT();
   imc1_10CreateInstance();
   smo2_00InitInstance();
   smb0_0InitInstance();

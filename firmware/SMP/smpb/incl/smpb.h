@@ -8,6 +8,8 @@
 
 #include "basictypes.h"
 #include "rtkgener.h"
+#include "smbfile.h"
+#include "smbidx.h"
 #include "upv3bcd.h"
 
 extern const t_OperationDescriptor ar_smb_Init[];  // initial state
@@ -33,44 +35,6 @@ inline constexpr u16 MAPI_SMPB_COMPLETE_COPY_REQ = 0x5110, MAPI_SMPB_COMPLETE_CO
 inline constexpr u16 SMPB_FIXED_TOTAL_INDEX = 300;
 inline constexpr u16 SMPB_NO_RECORD = 0xFFFF;
 
-// A number of a record: the number (type of number and digits, '\0'-ended), its main and second
-// kind (4-bit fields, 0xF when the number is empty; the PC link writes main kinds 4, 6 and 7).
-typedef struct st_smb_SmartPhoneNumber {
-  t_upv_PhoneNumber s_PhoneNum;
-  u8 v_TypeMain : 4;
-  u8 v_TypeSecond : 4;
-} t_smb_SmartPhoneNumber;
-inline constexpr u8 SMPB_NUMBERS = 3;
-// Texts in UCS-2 with a length octet: octet 0 the count of characters, then the characters as
-// octet pairs, most significant first (20 characters of a name, 50 of a note).
-inline constexpr u8 SMPB_NAME_CHARS = 20, SMPB_NOTE_CHARS = 50;
-// The e-mail addresses and the melody and picture file names: ASCII, '\0'-ended.
-inline constexpr u8 SMPB_EMAIL_SIZE = 51, SMPB_FILE_NAME_SIZE = 45;
-inline constexpr u8 SMPB_NO_SETTING = 0xFF;
-inline constexpr u16 SMPB_NO_APPLICATION = 0xFFFF;
-// The record of the handset's phonebook.
-typedef struct st_smb_RecordSmartMapi {
-  t_smb_SmartPhoneNumber a_Number[SMPB_NUMBERS];
-  u16 v_LUID;  // the store's unique identifier of the record (given by the store on a save)
-  u8 a_Name[42];
-  u8 a_FirstName[42];
-  u8 a_Note[102];
-  char a_EmailAdress[SMPB_EMAIL_SIZE];
-  char a_EmailAdress2[SMPB_EMAIL_SIZE];
-  u8 v_Defaultnumber;  // 1-3: the number dialled first
-  u8 v_NameNeedZoom;   // the display's marks: the text needs the large font (0 no)
-  u8 v_FirstNameNeedZoom;
-  u8 v_NoteNeedZoom;
-  u8 v_CallerGroupSetting;  // settings 0xFF: none
-  u8 v_MelodySetting;
-  u16 v_MelodyApplicationId;  // 0xFFFF: none
-  u16 v_GraphicApplicationId;
-  u8 v_GraphicSetting;
-  char a_MelodySetting[SMPB_FILE_NAME_SIZE];
-  char a_GraphicSetting[SMPB_FILE_NAME_SIZE];
-} t_smb_RecordSmartMapi;
-static_assert(sizeof(t_smb_RecordSmartMapi::a_Name) >= 1 + 2 * SMPB_NAME_CHARS, "a name holds 20 characters");
-static_assert(sizeof(t_smb_RecordSmartMapi::a_Note) >= 1 + 2 * SMPB_NOTE_CHARS, "a note holds 50 characters");
 // The empty record a save starts from: numbers empty with kinds and type 0xFF, default number 1,
 // settings 0xFF, application identifiers 0xFFFF.
 void smb_EmptyRecord(t_smb_RecordSmartMapi* pp_Record);
@@ -130,9 +94,9 @@ inline constexpr u8 SMPB_ERR_NOT_FOUND = 1, SMPB_ERR_FULL = 2, SMPB_ERR_INVALID 
 u16 GetLogicalIdOfSMPBATP(u16 vp_PhysicalId);
 u16 GetPhysicalIdOfSMPBATP(u16 vp_LogicalId);
 void InitialIzeSMPBIndex();  // rebuilds the index (records in use, by identifier) before a listing
+void SortSMPBATPIndex();     // the same index in name order (by the sort key of smbidx.h)
 u16 SMPBTotalRecord();       // records in use
 u16 SMPBFixedTotalIndex();   // the capacity (300)
-void smb2_0SortSMPBIT();     // sorts the index by name
 // The physical identifier of the record at a position (from 1) of the name order the phonebook
 // application's reads use, and back; SMPB_NO_RECORD when none.
 u16 smb_PhysicalAtPosition(u16 vp_Position);
@@ -215,7 +179,3 @@ typedef struct st_smb_MapiSearchByEmailReq {
   u8 v_SearchEmailId;
   u8 a_SearchedEmailAddress[75];
 } t_smb_MapiSearchByEmailReq;
-// A name's sort key: its first 20 characters upper-cased, two octets each, most significant first,
-// zero after its end (the order the store keeps for the phonebook application).
-void smb2_24ComputeChecksum(const u8* pp_Name, u8* pp_Key);
-inline constexpr u8 SMPB_SORT_KEY_SIZE = 40;

@@ -60,26 +60,13 @@ u16 BodyLen(const t_MsgHeader* m) {
   return m->v_Length > k_AppiHeader ? static_cast<u16>(m->v_Length - k_AppiHeader) : 0;
 }
 
-// A character as the name order compares it: Latin letters upper-cased (ASCII and Latin-1).
-u16 Upper(u16 c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<u16>(c - 0x20);
-  return c;
-}
-// A record's key in the name order: its sort key, all 0xFF for a record without a name, which sorts
-// after every named one (the order the phonebook application merges with the card's).
-void OrderKey(const u8* pp_Name, u8* pp_Key) {
-  smb2_24ComputeChecksum(pp_Name, pp_Key);
-  bool empty = true;
-  for (u8 i = 0; i < SMPB_SORT_KEY_SIZE; ++i) empty = empty && pp_Key[i] == 0;
-  if (empty) std::memset(pp_Key, 0xFF, SMPB_SORT_KEY_SIZE);
-}
 // The records in use, physical identifiers in name order (equal keys by identifier).
 u16 NameOrder(u16 (&pp_Order)[SMPB_FIXED_TOTAL_INDEX]) {
   u16 n = 0;
   u8 keys[SMPB_FIXED_TOTAL_INDEX][SMPB_SORT_KEY_SIZE];
   for (u16 i = 0; i < SMPB_FIXED_TOTAL_INDEX; ++i) {
     if (!a_Table[i].v_Used) continue;
-    OrderKey(a_Table[i].s_Record.a_Name, keys[i]);
+    smb2_24ComputeChecksum(a_Table[i].s_Record.a_Name, keys[i]);
     u16 k = n;
     while (k > 0 && std::memcmp(keys[pp_Order[k - 1] - 1], keys[i], SMPB_SORT_KEY_SIZE) > 0) {
       pp_Order[k] = pp_Order[k - 1];
@@ -140,7 +127,7 @@ t_RtkState MapiRead(const t_MsgHeader* m) {
   for (u16 i = 0; i < n; ++i) {
     const t_smb_RecordSmartMapi& r = a_Table[order[i] - 1].s_Record;
     u8 own[SMPB_SORT_KEY_SIZE];
-    OrderKey(r.a_Name, own);
+    smb2_24ComputeChecksum(r.a_Name, own);
     bool hit = false;
     switch (q.v_ResearchType) {
       case SMPB_RESEARCH_NUMBER: {
@@ -319,15 +306,12 @@ t_RtkState DeleteReq(t_RtkObject* o) {
   return nullptr;
 }
 
-// Names in the order of their UCS-2 characters, a shorter name before the longer it starts.
+// Names in the order of their sort keys.
 int CompareNames(const u8* a, const u8* b) {
-  const u8 na = a[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : a[0], nb = b[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : b[0];
-  for (u8 i = 0; i < na && i < nb; ++i) {
-    const u16 ca = static_cast<u16>(a[1 + 2 * i] << 8 | a[2 + 2 * i]),
-              cb = static_cast<u16>(b[1 + 2 * i] << 8 | b[2 + 2 * i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return na == nb ? 0 : (na < nb ? -1 : 1);
+  u8 ka[SMPB_SORT_KEY_SIZE], kb[SMPB_SORT_KEY_SIZE];
+  smb2_24ComputeChecksum(a, ka);
+  smb2_24ComputeChecksum(b, kb);
+  return std::memcmp(ka, kb, sizeof ka);
 }
 
 }  // namespace
@@ -340,17 +324,6 @@ u16 SMPBTotalRecord() {
 u16 SMPBFixedTotalIndex() { return SMPB_FIXED_TOTAL_INDEX; }
 u16 smb_PhysicalAtPosition(u16 vp_Position) { return PhysicalAt(vp_Position); }
 u16 smb_PositionOfPhysical(u16 vp_PhysicalId) { return PositionOf(vp_PhysicalId); }
-
-void smb2_24ComputeChecksum(const u8* pp_Name, u8* pp_Key) {
-  std::memset(pp_Key, 0, SMPB_SORT_KEY_SIZE);
-  const u8 count = pp_Name[0] > SMPB_NAME_CHARS ? SMPB_NAME_CHARS : pp_Name[0];
-  for (u8 i = 0; i < count; ++i) {
-    const u16 c = Upper(static_cast<u16>(pp_Name[1 + 2 * i] << 8 | pp_Name[2 + 2 * i]));
-    if (c == 0 || c == 0xFFFF) break;
-    pp_Key[2 * i] = static_cast<u8>(c >> 8);
-    pp_Key[2 * i + 1] = static_cast<u8>(c);
-  }
-}
 
 void InitialIzeSMPBIndex() {
   v_NbIndex = 0;
@@ -373,7 +346,9 @@ void smb_EmptyRecord(t_smb_RecordSmartMapi* pp_Record) {
   pp_Record->v_GraphicApplicationId = SMPB_NO_APPLICATION;
 }
 
-void smb2_0SortSMPBIT() {
+// The stand-in's own table in name order (the store's index on the table-line store is
+// smb2_0SortSMPBIT, used once the store keeps its entries there).
+void SortSMPBATPIndex() {
   InitialIzeSMPBIndex();
   for (u16 i = 1; i < v_NbIndex; ++i) {
     const u16 id = a_Index[i];
@@ -413,6 +388,6 @@ void smb0_0InitInstance() {
   std::memset(a_Table, 0, sizeof a_Table);
   v_NbIndex = 0;
   v_NextLuid = 1;
-  spd0_2SetPhonebookSort(smb2_0SortSMPBIT);  // the directory supervisor's initial sort
+  spd0_2SetPhonebookSort(SortSMPBATPIndex);  // the directory supervisor's initial sort
   plh_CreateInstance(PROCESS_SMPB);
 }

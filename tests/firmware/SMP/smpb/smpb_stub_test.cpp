@@ -99,12 +99,12 @@ TEST(SmpbStub, ThreeHundredRecordsOneAnswerEach) {
   EXPECT_EQ(got.s_Record.v_LUID, 6) << "the sixth record saved";
   EXPECT_EQ(got.s_Record.v_Defaultnumber, 1);
   EXPECT_EQ(got.s_Record.v_MelodyApplicationId, SMPB_NO_APPLICATION);
-  // The index by identifier, then by name in octet order: "N1000" (record 1), "N701" (record 300),
+  // The index by identifier, then in name order: "N1000" (record 1), "N701" (record 300),
   // "N702" ... "N999" (record 2).
   InitialIzeSMPBIndex();
   EXPECT_EQ(GetPhysicalIdOfSMPBATP(5), 6u);
   EXPECT_EQ(GetLogicalIdOfSMPBATP(5), SMPB_NO_RECORD);
-  smb2_0SortSMPBIT();
+  SortSMPBATPIndex();
   EXPECT_EQ(GetPhysicalIdOfSMPBATP(1), 1u) << "\"N1000\" sorts first";
   EXPECT_EQ(GetPhysicalIdOfSMPBATP(2), 300u) << "then \"N701\"";
   EXPECT_EQ(GetLogicalIdOfSMPBATP(2), 299u) << "\"N999\" (record 2) last";

@@ -142,19 +142,33 @@ TEST_F(UpvAlpha, AlphabeticalWeights) {
   EXPECT_EQ(upv5_13GetPCCAlphabeticalWeight(0x0009), UPV_NO_WEIGHT);
   EXPECT_NE(upv5_13GetPCCAlphabeticalWeight(0x000A), UPV_NO_WEIGHT);
   const auto w = [](u16 c) { return upv5_13GetPCCAlphabeticalWeight(c); };
+  // The rank (low 12 bits) orders; the top four bits are the keypad key.
+  const auto r = [&](u16 c) { return w(c) & 0x0FFF; };
   // Case does not count; an accented letter follows its plain one and comes before the next letter.
   EXPECT_EQ(w('a'), w('A'));
-  EXPECT_LT(w('a'), w('b'));
-  EXPECT_LT(w('e'), w(0x00E9));
-  EXPECT_LT(w(0x00E9), w('f'));
+  EXPECT_LT(r('a'), r('b'));
+  EXPECT_LT(r('e'), r(0x00E9));
+  EXPECT_LT(r(0x00E9), r('f'));
   EXPECT_EQ(w(0x00E9), w(0x00C9));
-  EXPECT_LT(w('9'), w('a')) << "digits before letters";
-  EXPECT_LT(w(' '), w('0'));
-  EXPECT_LT(w('z'), w(0x03B1)) << "Latin before Greek";
-  EXPECT_LT(w(0x03C9), w(0x0430)) << "Greek before Cyrillic";
+  EXPECT_LT(r('9'), r('a')) << "digits before letters";
+  EXPECT_LT(r(' '), r('0'));
+  EXPECT_LT(r('9'), r(0x0430)) << "digits before Cyrillic";
+  EXPECT_LT(r(0x044F), r(0x03B1)) << "Cyrillic before Greek";
+  EXPECT_LT(r(0x03C9), r('a')) << "Greek before Latin";
   EXPECT_EQ(w(0x0416), w(0x0436));
-  EXPECT_LT(w(0x0435), w(0x0451)) << "ё follows е";
-  EXPECT_LT(w(0x0451), w(0x0436));
+  EXPECT_LT(r(0x0435), r(0x0451)) << "ё follows е";
+  EXPECT_LT(r(0x0451), r(0x0436));
+  // The weights named for the sort keys: rank and keypad key.
+  const struct {
+    u16 c, weight;
+  } k_Rows[] = {{'A', 0x2800}, {'a', 0x2800},    {'B', 0x2822},   {'C', 0x2825}, {'D', 0x3831},
+                {'Z', 0x9920}, {'0', 0x0200},    {'1', 0x1201},   {'2', 0x2202}, {'9', 0x9209},
+                {' ', 0x01FE}, {0x0391, 0x2400}, {0x0410, 0xF300}};
+  for (const auto& row : k_Rows) EXPECT_EQ(w(row.c), row.weight) << std::hex << row.c;
+  for (u16 c = 'a'; c <= 'z'; ++c) {
+    static const char k_Keys[] = "22233344455566677778889999";
+    EXPECT_EQ(w(c) >> 12, k_Keys[c - 'a'] - '0') << static_cast<char>(c);
+  }
   // Every character of the table is found through the hash rows.
   for (u16 i = 0; i < v_upv_NbAlphaUCS2Chars; ++i)
     EXPECT_EQ(w(ar_upv_AlphaUCS2Chars[i].v_Ucs2), ar_upv_AlphaUCS2Chars[i].v_Weight) << i;
