@@ -7,6 +7,7 @@
 #pragma once
 
 #include "basictypes.h"
+#include "smbidx.h"
 
 // ---- The window ---------------------------------------------------------------------------------
 inline constexpr u8 DIR_LINES = 3, DIR_SLOTS = 4, DIR_FOUND_SLOT = 3;
@@ -34,8 +35,9 @@ extern u16 gv_NbTotalDspIndex, gv_SaveNbTotalDspIndex;
 extern u8 CurrentDirection, SimIncId, SMPBIncId, SimDecId, SMPBDecId, gv_Choice_Search_Result, ga_ScrollOrViewId;
 extern u8 gv_InputEditId, gv_recordItemInit;
 // The counts are the card book's gv_NbFullRecords and the store's gv_SMPBTotalRecord (dir.h); the
-// match counts of an active search at the head of each sorted list (0: no search).
-extern u16 v_CountSIMSearchIndex, v_CountSearchIndex;
+// match counts of an active search at the head of each sorted list (0: no search): the card's here,
+// the handset store's its index's own (v_CountSearchIndex, smbidx.h).
+extern u16 v_CountSIMSearchIndex;
 extern u16 SMPBIndex;
 
 // Task cases of the merged list.

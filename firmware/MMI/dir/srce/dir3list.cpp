@@ -20,7 +20,7 @@ u8 ga_DirAdnNumTotalLine[DIR_SLOTS];
 u16 gv_NbTotalDspIndex, gv_SaveNbTotalDspIndex;
 u8 CurrentDirection, SimIncId, SMPBIncId, SimDecId, SMPBDecId, gv_Choice_Search_Result, ga_ScrollOrViewId;
 u8 gv_InputEditId, gv_recordItemInit;
-u16 v_CountSIMSearchIndex, v_CountSearchIndex;
+u16 v_CountSIMSearchIndex;
 u16 SMPBIndex;
 t_SMPBIndex SMPBFixedIndex[DIR_AT_ENTRIES + 1];
 u16 gv_SMPBFixedTotalIndex;
