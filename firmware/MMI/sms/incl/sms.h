@@ -26,7 +26,7 @@ inline constexpr t_OperationType APPI_SMS_CB_HZ_UPDATE_IND = 0x3323;
 // ---- Inbox and outbox lists, indicators -----------------------------------------------------
 // The SMS supervisor calls these through the record the messaging module's start (sms0_0init, in
 // the user interface) registers with it (spm9_SetMessagingApp): the lists cleared at the card's
-// list read (1 its first read: the lists only; later the handset's messages are listed again),
+// list read (1 its first read: everything; later only the card's parts, the handset's stay),
 // a card record (storage 0, its number) or a handset slot's 198 octets (storage 1) inserted
 // (smsbox.h), and the indicators.
 void sms3_67InitMenuTable(u8 vp_Mode);

@@ -432,10 +432,21 @@ void sms_BoxRebuild() {
 }
 
 void sms3_67InitMenuTable(u8 vp_First) {
-  ClearTables();
-  // A later start (the card's list read again) keeps the handset's messages listed: their
-  // image stays as the store's load made it.
-  if (vp_First != 1) sms_BoxInsertLoadedSlots();
+  if (vp_First == 1) {
+    ClearTables();
+    return;
+  }
+  // A later start (the card's list read again): the card's parts leave the lists, the
+  // handset's stay as they are (their image is the store's); the supervisor inserts the card's
+  // records again as it reads them.
+  for (u8 b : {SMS_MENU_INBOX, SMS_MENU_OUTBOX}) {
+    for (u16 i = Count(b); i-- > 0;) {
+      while (sms3_43GetSimAbsPos(i, b) != SMS_NO_POS) sms3_44DeleteSimIndexList(i, b);
+      if (!sms3_69CheckAllConcMsgDeleted(i, b)) continue;
+      FreeConc(Table(b)[i].p_ConcMsgInfo);
+      sms3_25DeleteMenuTable(i, b);
+    }
+  }
 }
 
 void sms3_01SmsInsertMsgIntoMenuTable(const void* pp_Record, u8 vp_Position, u8 vp_Location) {

@@ -268,6 +268,15 @@ TEST_F(Box, GammuPartsInReverseOrderJoinAcrossTheStoresAndAnEmptyCardRecordIsSki
   EXPECT_FALSE(missing);
   EXPECT_EQ(sms3_43GetSimAbsPos(0, SMS_MENU_INBOX), 4);
   EXPECT_EQ(sms3_90GetNumOfSimOrMeInMenuTable(0, SMS_MENU_INBOX, SMS_LOCATION_ME), 2);
+  // The card's list read again: its part leaves the entry, the handset's stay; read back, it
+  // joins again.
+  sms3_67InitMenuTable(0);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(sms3_90GetNumOfSimOrMeInMenuTable(0, SMS_MENU_INBOX, SMS_LOCATION_SIM), 0);
+  EXPECT_EQ(sms_BoxIcon(SMS_MENU_INBOX, 0), ICON_SMS_ENVELOPE_ICON_QUESTION);
+  EXPECT_EQ(ga_sms_MeStatus[0], SPM_STATUS_TO_BE_READ);
+  EXPECT_EQ(sms3_23InsertSimMsg(&im, 4), 1);
+  EXPECT_EQ(sms_BoxIcon(SMS_MENU_INBOX, 0), ICON_SMS_ENVELOPE_ICON_CLOSE);
   // The card's part removed: the entry stays with its two handset parts, one position empty.
   sms3_62DeleteAllSimInboxAndOutbox(0, SMS_MENU_INBOX);
   ASSERT_EQ(gv_NbInboxList, 1);
