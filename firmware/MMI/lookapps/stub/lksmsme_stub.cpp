@@ -13,6 +13,7 @@
 #include "meai.h"
 #include "rtkconf.h"
 #include "sms.h"
+#include "smsalert.h"
 #include "smsbox.h"
 #include "spvmsgi.h"
 #include "spmstore.h"
@@ -340,6 +341,7 @@ void Received(const void* pp_In) {
   if (d.v_PosInSim != 0 && d.v_MessageStatus == kDeliverToRead) {
     InboxEntry(d, SMS_LOC_SIM, d.v_PosInSim);
     if (g_CardToRead != kCountMax) ++g_CardToRead;
+    sms2_47CtrlSmsAlert(0);  // the new message's alert
   }
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
   t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
@@ -356,6 +358,7 @@ void Received(const void* pp_In) {
       // A replaced message keeps its inbox entry.
       if (!report && !replaced) InboxEntry(d, SMS_LOC_ME, v_Slot);
       if (!replaced) sms_InsertMeSlot(v_Slot);
+      if (!report) sms2_47CtrlSmsAlert(0);
     }
   }
   upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
