@@ -18,9 +18,6 @@ bool Org_IsAutopowerOn() { return gv_OrgAutoPowerOn != 0; }
 void wap_DeactivatedByNotDeviceButBrowser() {}
 void fm2_1PowerOnOffReq() {}
 
-void sms2_47CtrlSmsAlert(u8) {}
-void sms2_55ResetSmsAlertParam() {}
-void sms3_187CheckUnreadSOSMsgExist() {}
 void Org_CompareSavedTimeWithCurrentTime() {}
 
 namespace {

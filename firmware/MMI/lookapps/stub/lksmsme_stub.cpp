@@ -13,6 +13,8 @@
 #include "meai.h"
 #include "rtkconf.h"
 #include "sms.h"
+#include "smsalert.h"
+#include "smsbox.h"
 #include "spvmsgi.h"
 #include "spmstore.h"
 #include "tfs.h"
@@ -28,16 +30,12 @@ static_assert(sizeof(t_spm_AppiMeStatusReq) + SMS_ME_COPY_HEADER == sizeof DspRe
                   sizeof(t_spm_AppiMeDeleteReq) + SMS_ME_COPY_HEADER == sizeof DspExecCmgdReq,
               "each request's record fills what the routing copies of it");
 
-// The card's records as the SMS supervisor keeps their images (its inserts into the box tables
-// name them; its clearing forgets them).
-const t_spm_RecordImage* gp_SimImage[SPM_MAX_RECORDS];
-void SimEntry(const void* pp_Image, u8 vp_Position) {
-  if (pp_Image == nullptr) {
-    std::memset(gp_SimImage, 0, sizeof gp_SimImage);
-    return;
-  }
-  if (vp_Position >= 1 && vp_Position <= SPM_MAX_RECORDS)
-    gp_SimImage[vp_Position - 1] = static_cast<const t_spm_RecordImage*>(pp_Image);
+// A card record's image as the SMS supervisor keeps it (a_spm_RecordImage), null when the
+// record holds no message.
+const t_spm_RecordImage* SimImage(u16 vp_Record) {
+  if (vp_Record == 0 || vp_Record > SPM_MAX_RECORDS || a_spm_RecordImage[vp_Record - 1].v_Status == SPM_STATUS_FREE)
+    return nullptr;
+  return &a_spm_RecordImage[vp_Record - 1];
 }
 
 // An address's digits as text (the phonebooks keep numbers as digits).
@@ -70,8 +68,9 @@ void TimeKey(const t_spm_TimeInfo& t, char (&pp_Out)[SMS_TIME_KEY_SIZE]) {
 bool Decoded(u8 vp_Location, u16 vp_Position, bool vp_FileRead, t_spm_Sms* pp_Out) {
   std::memset(pp_Out, 0, sizeof *pp_Out);
   if (vp_Location == SMS_LOC_SIM) {
-    if (vp_Position == 0 || vp_Position > SPM_MAX_RECORDS || gp_SimImage[vp_Position - 1] == nullptr) return false;
-    const t_spm_RecordImage& im = *gp_SimImage[vp_Position - 1];
+    const t_spm_RecordImage* p = SimImage(vp_Position);
+    if (p == nullptr) return false;
+    const t_spm_RecordImage& im = *p;
     const u8 st = im.v_Status;
     if ((im.v_WhichInfo & SPM_INFO_UNREADABLE) != 0 ||
         (st != SPM_STATUS_READ && st != SPM_STATUS_TO_BE_READ && st != SPM_STATUS_SENT && st != SPM_STATUS_TO_BE_SENT))
@@ -342,6 +341,7 @@ void Received(const void* pp_In) {
   if (d.v_PosInSim != 0 && d.v_MessageStatus == kDeliverToRead) {
     InboxEntry(d, SMS_LOC_SIM, d.v_PosInSim);
     if (g_CardToRead != kCountMax) ++g_CardToRead;
+    sms2_47CtrlSmsAlert(0);  // the new message's alert
   }
   if (d.v_PosInSim != 0 || d.v_ExtendedMsg != SPM_EXT_HANDSET || d.v_MessageStatus == SPM_STATUS_SR_READ) return;
   t_spm_AppiMeStoredInd a{0, SPM_ME_NOT_KEPT_FAILED};
@@ -357,6 +357,8 @@ void Received(const void* pp_In) {
       a.v_NotKept = SPM_ME_KEPT;
       // A replaced message keeps its inbox entry.
       if (!report && !replaced) InboxEntry(d, SMS_LOC_ME, v_Slot);
+      if (!replaced) sms_InsertMeSlot(v_Slot);
+      if (!report) sms2_47CtrlSmsAlert(0);
     }
   }
   upv_SendSpv(PROCESS_MMI, PROCESS_SPM, APPI_SMS_MESTORED_MSG_IND, &a, sizeof a);
@@ -413,9 +415,7 @@ bool sms3_MessageText(u8 vp_Location, u16 vp_Position, char* pp_Text, u16 vp_Siz
 }
 
 bool sms1_18SetNewMsgToStatusRead(u8 vp_Record, u16 vp_MenuIndex) {
-  if (vp_Record == 0 || vp_Record > SPM_MAX_RECORDS || gp_SimImage[vp_Record - 1] == nullptr ||
-      gp_SimImage[vp_Record - 1]->v_Status != SPM_STATUS_TO_BE_READ)
-    return false;
+  if (SimImage(vp_Record) == nullptr || SimImage(vp_Record)->v_Status != SPM_STATUS_TO_BE_READ) return false;
   t_spm_AppiSetNewMsgToStatusReadReq q;
   std::memset(&q, 0, sizeof q);
   q.v_PosInSim = vp_Record;
@@ -436,7 +436,6 @@ const t_spm_MessagingApp k_MessagingForSpm = {sms3_67InitMenuTable, sms3_01SmsIn
 // when the SMS supervisor reports its lists (the file system is mounted by then).
 void sms0_0init() {
   sms_me_Reset();
-  sms3_SetSimEntryHook(SimEntry);
   spm9_SetMessagingApp(&k_MessagingForSpm);
 }
 void sms0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
@@ -461,6 +460,7 @@ void sms0_3ip(void* v_inparam, const t_mcc* pp_Mcc) {
       break;
     case SMS_TASK_LOAD:
       sms1_3MeInit();
+      sms_BoxRebuild();
       sms3_BuildBoxLists();
       break;
     default:

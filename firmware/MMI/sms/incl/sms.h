@@ -23,18 +23,13 @@ extern bool gv_SmsSosActivate;
 // network's registration brings a zone label.
 inline constexpr t_OperationType APPI_SMS_CB_HZ_UPDATE_IND = 0x3323;
 
-// ---- Inbox and outbox lists, indicators (the application's part is not built yet) ------------
-// Until the messaging application is built these keep no list: clearing and insertion count,
-// and are handed to the hook the user interface's messaging module registered (a card record's
-// image, as the SMS supervisor keeps it, with its record number; a null image when the tables
-// are cleared); indicators are not drawn.
-// The SMS supervisor calls them through the record the messaging module's start (sms0_0init, in
-// the user interface) registers with it (spm9_SetMessagingApp).
+// ---- Inbox and outbox lists, indicators -----------------------------------------------------
+// The SMS supervisor calls these through the record the messaging module's start (sms0_0init, in
+// the user interface) registers with it (spm9_SetMessagingApp): the lists cleared at the card's
+// list read (1 its first read: everything; later only the card's parts, the handset's stay),
+// a card record (storage 0, its number) or a handset slot's 198 octets (storage 1) inserted
+// (smsbox.h), and the indicators.
 void sms3_67InitMenuTable(u8 vp_Mode);
 void sms3_01SmsInsertMsgIntoMenuTable(const void* pp_Image, u8 vp_Position, u8 vp_Storage);
-typedef void (*t_sms_SimEntryHook)(const void* pp_Image, u8 vp_Position);
-void sms3_SetSimEntryHook(t_sms_SimEntryHook pp_Hook);
 void sms2_54UpdateLookFlag(u8 vp_Flags);
 void sms2_57CtrlMsgIcon();
-// The number of insertions since the last clearing (what the lists would hold).
-u16 sms3_InsertedCount();
