@@ -47,9 +47,11 @@ const t_mcc mcc_call_no_calls[] = {
     {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
     {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
-// The last call has ended after having been set up or connected: "Call ended", then no call.
+// The last call has ended after having been set up or connected: the in-call mark goes at once
+// (the screens the call interrupted are due back), "Call ended", then no call.
 const t_mcc mcc_call_disc_ind_display[] = {
     {MCC_IF, SG_CALL, IF_CAL_CALL_PRESENT, 1, 0, mcc_call_exit, 0},
+    {MCC_FLAG, 0, k_FlagClear, 0, k_FlagInCall, nullptr, 0},
     {MCC_REPORT, REPORTTYPE_INFO, k_ReportSeconds, 0, CAL_LABEL_CALL_ENDED, nullptr, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_no_calls, 0},
 };
@@ -78,21 +80,28 @@ const t_mcc mcc_call_disconnect_specified_call[] = {
     {MCC_BSRP, SG_CALL, BSRP_CAL_DISCONNECT, 0, 0, mcc_call_disconnect_cnf, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_disconnect_cnf, 0},
 };
-// A release by the network (the call the indication named is cleared): a ringing call was missed.
+// A release by the network: the call the indication names is cleared; a ringing call was missed
+// (counted and marked for the idle screen, no "Call ended").
 const t_mcc mcc_call_missed_ind_last[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 1, nullptr, 0},
     {MCC_IF, SG_CALL, IF_CAL_CALL_PRESENT, 1, 0, mcc_call_exit, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_no_calls, 0},
 };
-const t_mcc mcc_call_missed_ind[] = {
-    {MCC_TASK, SG_CALL, TASK_CAL_MISSED_CALL, 0, 0, nullptr, 0},
-    {MCC_FLAG, 0, k_FlagSet, k_FlagMissedCallHigh, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_missed_ind_last, 0},
-};
 const t_mcc mcc_call_disc_ind_continue[] = {
-    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 1, mcc_call_missed_ind, 0},
     {MCC_TASK, SG_CALL, TASK_CAL_INIT_CALL_ENTRY, 0, 1, nullptr, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_disc_ind_display, 0},
+};
+const t_mcc mcc_call_async_missed[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_MISSED_CALL, 0, 0, nullptr, 0},
+    {MCC_FLAG, 0, k_FlagSet, k_FlagMissedCallHigh, 0, nullptr, 0},
+    {MCC_IP, SG_CALL, IP_CAL_ASYNC_DISCONNECT, 0, 0, nullptr, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_missed_ind_last, 0},
+};
+const t_mcc mcc_call_disconnect_missed[] = {
+    {MCC_TASK, SG_CALL, TASK_CAL_MISSED_CALL, 0, 0, nullptr, 0},
+    {MCC_FLAG, 0, k_FlagSet, k_FlagMissedCallHigh, 0, nullptr, 0},
+    {MCC_IP, SG_CALL, IP_CAL_DISCONNECT, 0, 0, nullptr, 0},
+    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_missed_ind_last, 0},
 };
 
 // ---- The call screens --------------------------------------------------------------------
@@ -336,10 +345,12 @@ const t_mcc mcc_call_accept_incoming_screen[] = {
 
 // ---- Releases by the network -------------------------------------------------------------
 const t_mcc mcc_call_async_disconnect_ind[] = {
+    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 1, mcc_call_async_missed, 0},
     {MCC_IP, SG_CALL, IP_CAL_ASYNC_DISCONNECT, 0, 0, nullptr, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_disc_ind_continue, 0},
 };
 const t_mcc mcc_call_disconnect_ind[] = {
+    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 1, mcc_call_disconnect_missed, 0},
     {MCC_IP, SG_CALL, IP_CAL_DISCONNECT, 0, 0, nullptr, 0},
     {MCC_TRANSF, 0, 0, 0, 0, mcc_call_disc_ind_continue, 0},
 };

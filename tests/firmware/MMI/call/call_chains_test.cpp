@@ -181,9 +181,9 @@ TEST(CallChains, AnOutgoingCallIsSetUpConnectedAndEndedByTheUser) {
     DisconnectCnf(1);
     EXPECT_EQ(ga_CallTrack[1].v_State, CALL_IDLE_STATE);
     EXPECT_TRUE(Shows("Callended")) << ::testing::PrintToString(Lines());
-    EXPECT_TRUE(InCall()) << "the report first";
+    EXPECT_FALSE(InCall()) << "the in-call mark goes with the last call";
     look_rig::Wait(kTwoSeconds + 50);
-    EXPECT_FALSE(InCall());
+    EXPECT_NE(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
     look_rig::TakeSent();
     for (const t_StoredMsgInfo& m : a_StoredMsgInfoTable) EXPECT_EQ(m.s_mes.v_Inparam, nullptr) << "no message kept";
   });
