@@ -1676,7 +1676,7 @@ TEST(KeyScript, ACallDialledByKeysIsEndedByEndAndARingingCallIsRejectedByEnd) {
 
   // Ended by END at about 31.5 s: the clearing on the air, "Call ended" on the screen for 2 s.
   const std::string mo = (dir / "mo.pcap").string();
-  ASSERT_TRUE(Screenshot("--net " + (dir / "mo.txt").string() + " --register --pin 1234 --for 33s --gsmtap " + mo +
+  ASSERT_TRUE(Screenshot("--net " + (dir / "mo.txt").string() + " --register --pin 1234 --for 32300ms --gsmtap " + mo +
                              " --keys \"" + dial + " wait:8s END\"",
                          &px, &run));
   EXPECT_NE(run.all.find("s cleared by the handset"), std::string::npos) << run.all;

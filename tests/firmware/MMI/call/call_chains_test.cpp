@@ -14,6 +14,7 @@
 #include "call_rig.h"
 #include "dsc0low.h"
 #include "glyph_boxes.h"
+#include "lk1appdata.h"
 #include "lk1chain.h"
 #include "lk1look.h"
 #include "lk1root.h"
@@ -191,16 +192,18 @@ TEST(CallChains, AnOutgoingCallIsSetUpConnectedAndEndedByTheUser) {
 
 // An incoming call rings with its caller's number, is answered by SEND or the left soft key and
 // rejected by END or the right soft key (the supervisor's type 17, user busy); an answered call the
-// network releases shows "Call ended"; a rejected one is a missed call.
+// network releases shows "Call ended"; a rejected one, and one its caller gives up while it rings,
+// is a missed call (counted, no "Call ended").
 TEST(CallChains, AnIncomingCallIsAnsweredOrRejectedByItsKeys) {
   const struct {
     const char* what;
-    u8 key;
+    u8 key;  // 0: none, the caller gives up
     bool answered;
   } cases[] = {{"SEND answers", KBD_KEY_SEND, true},
                {"the left soft key answers", KBD_KEY_SOFTKEY1, true},
                {"END rejects", KBD_KEY_END, false},
-               {"the right soft key rejects", KBD_KEY_SOFTKEY2, false}};
+               {"the right soft key rejects", KBD_KEY_SOFTKEY2, false},
+               {"the caller gives up", 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     look_rig::Run([&c] {
@@ -216,8 +219,15 @@ TEST(CallChains, AnIncomingCallIsAnsweredOrRejectedByItsKeys) {
         EXPECT_TRUE(Shows("5551234")) << ::testing::PrintToString(Lines());
         EXPECT_NE(AnimationTimerId, IDLE_ANIMATION) << "the ringing screen stopped the idle animation";
         look_rig::TakeCallRequests();
-        look_rig::PostKey(c.key);
-        if (c.answered) {
+        const u16 missed = gv_MclCount;
+        if (c.key != 0) look_rig::PostKey(c.key);
+        if (c.key == 0) {
+          Released(2, 16);
+          EXPECT_TRUE(Requests().empty());
+          EXPECT_EQ(ga_CallTrack[2].v_State, CALL_IDLE_STATE);
+          EXPECT_FALSE(Lines().empty());
+          EXPECT_FALSE(Shows("Callended")) << ::testing::PrintToString(Lines());
+        } else if (c.answered) {
           EXPECT_EQ(Requests(), (std::vector<Req>{{APPI_CALL_ANSWER_REQ, 2, 0}}));
           t_spc_AppiCallCnf a = {};
           a.v_CallId = 2;
@@ -232,8 +242,10 @@ TEST(CallChains, AnIncomingCallIsAnsweredOrRejectedByItsKeys) {
           EXPECT_EQ(Requests(), (std::vector<Req>{{APPI_CALL_DISCONNECT_REQ, 2, 17}}));
           DisconnectCnf(2);
           EXPECT_EQ(ga_CallTrack[2].v_State, CALL_IDLE_STATE);
+          EXPECT_FALSE(Lines().empty());
           EXPECT_FALSE(Shows("Callended")) << ::testing::PrintToString(Lines());
         }
+        EXPECT_EQ(gv_MclCount - missed, c.answered ? 0 : 1);
         look_rig::Wait(kTwoSeconds + 50);
         EXPECT_FALSE(InCall());
         look_rig::TakeSent();
