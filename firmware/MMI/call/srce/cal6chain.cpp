@@ -105,14 +105,17 @@ const t_mcc mcc_call_disconnect_missed[] = {
 };
 
 // ---- The call screens --------------------------------------------------------------------
-// END on a call's screen: the outgoing call, or the active call once connected, is released.
+// END on a call's screen: the outgoing call, or the active call once connected, is released. A call
+// already gone (its release crossed the key) is not asked for: no request, no answer to wait for.
 const t_mcc mcc_call_end_mo_setup[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_disconnect_specified_call, 0},
+    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MO_SETUP_STATE, 0, mcc_call_disconnect_specified_call, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 const t_mcc mcc_call_end_active[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_disconnect_specified_call, 0},
+    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_ACTIVE_STATE, 0, mcc_call_disconnect_specified_call, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 // The active call's screen: its caller lines; END releases it.
 const t_mcc mcc_call_show_calls[] = {
@@ -296,7 +299,8 @@ const t_mcc mcc_call_set_call_id_mt_waiting[] = {
 // Rejected by the user (END or the right soft key while it rings).
 const t_mcc mcc_call_end_mt_alert[] = {
     {MCC_TASK, SG_CALL, TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE, 0, nullptr, 0},
-    {MCC_TRANSF, 0, 0, 0, 0, mcc_call_disconnect_specified_call, 0},
+    {MCC_IF, SG_CALL, IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, 0, mcc_call_disconnect_specified_call, 0},
+    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0},
 };
 // The ringing call's screen and its keys: SEND or the left soft key answers, END or the right soft
 // key rejects.

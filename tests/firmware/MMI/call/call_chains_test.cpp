@@ -307,3 +307,24 @@ TEST(CallChains, AnOutgoingCallsAlertingWhileAnIncomingCallRingsReleasesTheOutgo
 
 }  // namespace
 }  // namespace call_chains
+
+namespace call_chains {
+namespace {
+// END on the calling screen of a call the table no longer holds (its release crossed the key): no
+// request goes out, so nothing is left waiting for an answer that never comes.
+TEST(CallChains, EndForACallAlreadyGoneAsksNothingAndWaitsForNothing) {
+  look_rig::Run([] {
+    Operational();
+    Dial("1234567");
+    MoSetupCnf(1, "1234567");
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_GETKEY_INCALL_S);
+    look_rig::TakeCallRequests();
+    cal4_0InitCallInfo(1);  // gone from the table behind the screen's back
+    look_rig::PostKey(KBD_KEY_END);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_NE(gs_look.s_me.v_State, MCC_BSRP_S);
+    look_rig::TakeSent();
+  });
+}
+}  // namespace
+}  // namespace call_chains
