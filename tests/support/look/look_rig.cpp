@@ -121,7 +121,10 @@ void Root() {
   Note("root");
   if (g_stages.on_root) g_stages.on_root();
 }
-void Idle() { Note("idle"); }
+void Idle() {
+  Note("idle");
+  if (g_stages.on_idle) g_stages.on_idle();
+}
 t_mes* GetStored(u16 filter, t_mes* mes) {
   Note("stored 0x%x", filter);
   if (g_stages.engine_queue) return g_engine.p_GetStoredMsg(filter, mes);

@@ -38,6 +38,7 @@ struct Stages {
   u8 rout = 0;                    // the routing stage's answer (1: consumed)
   u8 parse = 0;                   // the event parsers' answer (non-zero: handled)
   std::function<void()> on_root;  // what the root machine does (after its trace)
+  std::function<void()> on_idle;  // what the idle-screen stage does (after its trace)
   // Stored messages still to be replayed, oldest first: each is copied into
   // s_mes when the dispatcher asks for one.
   std::deque<t_mes> stored;

@@ -1677,3 +1677,80 @@ TEST(KeyScript, MessagesKeptBeforeTheStartAreListedAndAViewedOneStaysRead) {
   EXPECT_TRUE(shown.count("Sent")) << ::testing::PrintToString(shown) << run.all;
   std::filesystem::remove_all(dir);
 }
+
+namespace {
+// The handset's call control messages on the air as tshark reads them: uplink, message type, cause.
+std::vector<std::string> CallMessages(const std::string& capture) {
+  return tshark::fields(capture, "gsm_a.dtap.msg_cc_type",
+                        "-e gsmtap.uplink -e gsm_a.dtap.msg_cc_type -e gsm_a.dtap.cause");
+}
+}  // namespace
+
+// A call dialled with the keys on the registered handset: UP wakes the display, the digits and SEND
+// set it up (SETUP to 1234567, GSM 04.08 9.3.23), the calling screen shows the number (font 7, grey
+// on the light skin's ground) with "End", and END clears it (DISCONNECT from the handset, cause 16
+// normal clearing) with "Call ended". A call coming in and rejected with END while it rings is
+// cleared with cause 17, user busy (3GPP TS 24.008 5.4.2).
+TEST(KeyScript, ACallDialledByKeysIsEndedByEndAndARingingCallIsRejectedByEnd) {
+  if (!tshark::present()) return;
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("keycall-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string cell = "cell arfcn=20 mcc=001 mnc=01 lac=1 ci=1 att=0 level=-60\nsubscriber card\ntmsi 0badcafe\n";
+  std::ofstream(dir / "mo.txt") << cell;
+  std::ofstream(dir / "mt.txt") << cell << "mt-call at=20 from=5551234\n";
+  const std::string dial = "wait:17s UP wait:1s 1 2 3 4 5 6 7 SEND";
+  std::vector<std::uint16_t> px;
+  HandsetRun run;
+
+  // The call connected (the network answers after 2 s): its screen at 27 s.
+  ASSERT_TRUE(Screenshot(
+      "--net " + (dir / "mo.txt").string() + " --register --pin 1234 --for 27s --keys \"" + dial + "\"", &px, &run));
+  EXPECT_NE(run.all.find("s connected"), std::string::npos) << run.all;
+  EXPECT_TRUE(LinesAt(7, u"0123456789", 70, 110, DSC_GREY, px[80 * 128 + 2]).count("1234567"))
+      << ::testing::PrintToString(LinesAt(7, u"0123456789", 70, 110, DSC_GREY, px[80 * 128 + 2]));
+  EXPECT_TRUE(LinesAt(7, kIdleLetters, 106, 120, 0x0000, px[127 * 128 + 64]).count("End"))
+      << ::testing::PrintToString(LinesAt(7, kIdleLetters, 106, 120, 0x0000, px[127 * 128 + 64]));
+
+  // Ended by END at about 31.5 s: the clearing on the air, "Call ended" on the screen for 2 s.
+  const std::string mo = (dir / "mo.pcap").string();
+  ASSERT_TRUE(Screenshot("--net " + (dir / "mo.txt").string() + " --register --pin 1234 --for 32300ms --gsmtap " + mo +
+                             " --keys \"" + dial + " wait:8s END\"",
+                         &px, &run));
+  EXPECT_NE(run.all.find("s cleared by the handset"), std::string::npos) << run.all;
+  EXPECT_EQ(tshark::fields(mo, "gsm_a.dtap.msg_cc_type == 0x05", "-e gsmtap.uplink -e gsm_a.dtap.cld_party_bcd_num"),
+            std::vector<std::string>{"1\t1234567"});
+  const std::vector<std::string> mo_msgs = CallMessages(mo);
+  const auto disc = std::find(mo_msgs.begin(), mo_msgs.end(), "1\t0x25\t0x10");
+  EXPECT_NE(disc, mo_msgs.end()) << ::testing::PrintToString(mo_msgs);
+  EXPECT_EQ(std::find(mo_msgs.begin(), mo_msgs.end(), "1\t0x05\t") - mo_msgs.begin(), 0) << "SETUP first";
+  // The report's text, black over its box and over the picture in the box's middle: the glyphs on
+  // either ground, in the order of their places.
+  bool ended = false;
+  for (int top = 40; top < 90 && !ended; ++top) {
+    std::vector<look_rig::GlyphBox> g;
+    for (u16 ground : {px[64 * 128 + 20], px[50 * 128 + 64]})
+      for (const auto& b : look_rig::FindGlyphsInColours(7, kIdleLetters, {top}, 0x0000, ground)) g.push_back(b);
+    std::sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    std::string line;
+    for (const auto& b : g) line += static_cast<char>(b.code);
+    // A letter across the picture's edge is on neither ground: the rest, in order, of "Call ended".
+    std::size_t at = 0;
+    for (char ch : std::string("Callended"))
+      if (at < line.size() && line[at] == ch) ++at;
+    ended = line.size() >= 6 && at == line.size() && line.front() == 'C' && line.back() == 'd';
+  }
+  EXPECT_TRUE(ended) << "\"Call ended\" on the screen";
+
+  // Rejected while it rings (UP wakes the display, END at about 27 s).
+  const std::string mt = (dir / "mt.pcap").string();
+  ASSERT_TRUE(Screenshot("--net " + (dir / "mt.txt").string() + " --register --pin 1234 --for 30s --gsmtap " + mt +
+                             " --keys \"wait:24s UP wait:1s END\"",
+                         &px, &run));
+  EXPECT_NE(run.all.find("s cleared by the handset"), std::string::npos) << run.all;
+  const std::vector<std::string> mt_msgs = CallMessages(mt);
+  EXPECT_NE(std::find(mt_msgs.begin(), mt_msgs.end(), "0\t0x05\t"), mt_msgs.end()) << ::testing::PrintToString(mt_msgs);
+  EXPECT_NE(std::find(mt_msgs.begin(), mt_msgs.end(), "1\t0x25\t0x11"), mt_msgs.end())
+      << ::testing::PrintToString(mt_msgs);
+  std::filesystem::remove_all(dir);
+}

@@ -137,6 +137,10 @@ inline constexpr u16 LK_CAL_CONDITIONS = 95;
 // Condition of the other applications' stand-in dialling chains: the last dial string checked
 // (cal4_8MoCheckSetup) gave a number to call (1) or not (0).
 inline constexpr u16 IF_CAL_MO_READY = 254;
+// Condition of the call chains the look starts both from its routing stage (beside the screen it
+// interrupted, which comes back after them and must not be replaced) and from its root machine
+// (as the screen): true (1) in the routing stage.
+inline constexpr u16 IF_CAL_ROUTED = 253;
 
 // Tasks (cal0_5task); cases 20, 37, 56 and 79 do nothing.
 enum : u16 {
@@ -240,7 +244,8 @@ inline constexpr u16 TASK_CAL_MISSED_CALL = 95, TASK_CAL_EMERGENCY_NUMBER = 251;
 inline constexpr u16 CAL_LABEL_CHECK_NUMBER = 3240, CAL_LABEL_MULTIPARTY = 3241, CAL_LABEL_MUTE = 3242,
                      CAL_LABEL_UNMUTE = 3243, CAL_LABEL_MUTE_KEYS = 3244, CAL_LABEL_SEND_KEYS = 3245,
                      CAL_LABEL_WHISPER_ON = 3246, CAL_LABEL_WHISPER_OFF = 3247, CAL_LABEL_SEND_DTMF = 3248,
-                     CAL_LABEL_CALL_ENDED = 3249, CAL_LABEL_CALL_FAILED = 3250;
+                     CAL_LABEL_CALL_ENDED = 3249, CAL_LABEL_CALL_FAILED = 3250, CAL_LABEL_3RD_CALL_NOT_ALLOWED = 3261,
+                     CAL_LABEL_EMERGENCY_CALLS_ONLY = 3229;
 // The option menus' first labels: an active call (code 0, eight items), an active, a held and a
 // waiting call (code 5, two items).
 inline constexpr u16 CAL_LABEL_MENU_ACTIVE = 3251, CAL_LABEL_MENU_ACTIVE_HELD_WAIT = 3259;

@@ -311,6 +311,8 @@ bool cal0_4if(void*, const t_mcc* pp_Mcc) {
       return (a3 < 256 && cal4_15CheckAudioPathStatus(static_cast<u8>(a3))) || SpeechIn(CALL_MO_SETUP_STATE);
     case IF_CAL_MO_READY:
       return Eq(cal_LastDialCheck(), a3);
+    case IF_CAL_ROUTED:
+      return Eq(gs_look.v_InRout ? 1 : 0, a3);
     default:  // a condition code this table does not list answers false (the screen's chain goes on)
       return false;
   }

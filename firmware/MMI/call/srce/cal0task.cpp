@@ -15,6 +15,7 @@
 #include "lk1appdata.h"
 #include "lk1look.h"
 #include "lk1root.h"
+#include "lk1stage.h"
 #include "lk3ebuf.h"
 #include "lk4disp.h"
 #include "lk7draw.h"
@@ -599,6 +600,11 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       lk_StopTimer(TIMER_CALL_TEXT_SHIFT);
       gv_CallShiftFlag = 0;
       lk_StopTimer(TIMER_ANIMATION);
+      // The idle animation, running or paused in the dark, would otherwise draw its frame (and the
+      // idle screen with it) over the call screen that takes the display; the idle screen starts it
+      // again when it comes back.
+      if (AnimationTimerId == IDLE_ANIMATION) AnimationTimerId = NO_AINMATION;
+      if (gs_lk_PausedAnimation.v_Id == IDLE_ANIMATION) gs_lk_PausedAnimation = t_lk_PausedAnimation{};
       break;
     case TASK_CALL_DISPLAY_CLI:
       cal_DisplayCli();

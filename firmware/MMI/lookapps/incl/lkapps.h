@@ -24,12 +24,7 @@
 // (lkapps_Register): lkapp_NAME fills the slot mcc_NAME.
 #include "ed0if.h"
 #include "lk1chain.h"
-// The call stand-in's emergency set-up (the key lock's offer starts it).
-extern const t_mcc mcc_call_mo_setup_sos[];
-extern const t_mcc lkapp_acc_sos_keylock[], lkapp_at_speech_outcall_ind[], lkapp_call_accept_incoming_screen[],
-    lkapp_call_async_disconnect_ind[], lkapp_call_back_to_call[], lkapp_call_disconnect_ind[],
-    lkapp_call_mo_alert_ind_check[], lkapp_call_mo_connect_ind_precheck[], lkapp_call_mo_setup[],
-    lkapp_call_mo_setup_invalid[], lkapp_call_setup_ind[], lkapp_call_user_alert_ind[], lkapp_dir_check_speed_dial[],
+extern const t_mcc lkapp_acc_sos_keylock[], lkapp_at_speech_outcall_ind[], lkapp_dir_check_speed_dial[],
     lkapp_dir_check_vms_dial[], lkapp_dir_idle_phonebook_save[], lkapp_net_no_registration_ind[],
     lkapp_net_registration_ind[], lkapp_org_alarm_event_ind[], lkapp_pap_bat_field_status_ind[],
     lkapp_set_key_pressed_check_backlight_keytones_on[], lkapp_set_key_pressed_check_backlight_on[],

@@ -7,6 +7,7 @@
 // number into the engine's edit buffer (the call stand-in reads ga_EmergencyNumber itself).
 #include "basictypes.h"
 #include "lk1mcc.h"
+#include "cal6chain.h"
 #include "lkapps.h"
 
 namespace {

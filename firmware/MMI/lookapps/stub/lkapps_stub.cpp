@@ -1,6 +1,7 @@
 // Stand-in for the application modules until each is built: they start with
 // nothing to set up, send no request, answer no condition, have nothing to do
 // locally and expect no answer; every chain the engine starts ends at once.
+#include "cal6chain.h"
 #include "lkapps.h"
 #include "lkapps_stub.h"
 #include "dir.h"
@@ -153,18 +154,9 @@ void lkapps_Register() {
 #include "lkapps.def"
 #undef LK_APP_BUILT
 #undef LK_APP
+  cal6_RegisterChains();
   lk_RegisterChain(LKC_mcc_acc_sos_keylock, lkapp_acc_sos_keylock);
   lk_RegisterChain(LKC_mcc_at_speech_outcall_ind, lkapp_at_speech_outcall_ind);
-  lk_RegisterChain(LKC_mcc_call_accept_incoming_screen, lkapp_call_accept_incoming_screen);
-  lk_RegisterChain(LKC_mcc_call_async_disconnect_ind, lkapp_call_async_disconnect_ind);
-  lk_RegisterChain(LKC_mcc_call_back_to_call, lkapp_call_back_to_call);
-  lk_RegisterChain(LKC_mcc_call_disconnect_ind, lkapp_call_disconnect_ind);
-  lk_RegisterChain(LKC_mcc_call_mo_alert_ind_check, lkapp_call_mo_alert_ind_check);
-  lk_RegisterChain(LKC_mcc_call_mo_connect_ind_precheck, lkapp_call_mo_connect_ind_precheck);
-  lk_RegisterChain(LKC_mcc_call_mo_setup, lkapp_call_mo_setup);
-  lk_RegisterChain(LKC_mcc_call_mo_setup_invalid, lkapp_call_mo_setup_invalid);
-  lk_RegisterChain(LKC_mcc_call_setup_ind, lkapp_call_setup_ind);
-  lk_RegisterChain(LKC_mcc_call_user_alert_ind, lkapp_call_user_alert_ind);
   lk_RegisterChain(LKC_mcc_dir_check_speed_dial, lkapp_dir_check_speed_dial);
   lk_RegisterChain(LKC_mcc_dir_check_vms_dial, lkapp_dir_check_vms_dial);
   lk_RegisterChain(LKC_mcc_dir_idle_phonebook_save, lkapp_dir_idle_phonebook_save);

@@ -10,7 +10,7 @@
 #include "lk1mcc.h"
 #include "lkapps.h"
 #include "lkat.h"
-#include "lkcal.h"
+#include "cal0if.h"
 #include "upv0fct.h"
 #include "upv3bcd.h"
 

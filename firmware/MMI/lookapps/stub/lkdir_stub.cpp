@@ -6,7 +6,7 @@
 #include "dir.h"
 #include "lk1mcc.h"
 #include "lkapps.h"
-#include "lkcal.h"
+#include "cal0if.h"
 #include "lkdir.h"
 
 namespace {

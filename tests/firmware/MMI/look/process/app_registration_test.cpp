@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cal6chain.h"
 #include "lk1appfn.h"
 #include "lk1chain.h"
 #include "lk1hook.h"
@@ -180,7 +181,7 @@ TEST(LookApps, TheStandInsListTheSlotsTheyLeaveEmpty) {
     EXPECT_EQ(lk_RegisteredChain(id) == nullptr, stubbed.count(name) == 1) << name;
   }
   for (const std::string& s : stubbed) EXPECT_EQ(slots.count(s), 1u) << s << " is no slot of the engine";
-  EXPECT_EQ(lk_RegisteredChain(LKC_mcc_call_setup_ind), lkapp_call_setup_ind);
+  EXPECT_EQ(lk_RegisteredChain(LKC_mcc_call_setup_ind), cal6::mcc_call_setup_ind);
   lk_ClearChains();
 }
 

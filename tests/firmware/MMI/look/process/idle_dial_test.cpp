@@ -10,13 +10,14 @@
 #include "call.h"
 #include "ed0if.h"
 #include "edptypes.h"
+#include "cal6chain.h"
 #include "lk1look.h"
 #include "lk1root.h"
 #include "lk2edit.h"
 #include "lk2key.h"
 #include "lk3ebuf.h"
 #include "lkapps.h"
-#include "lkcal.h"
+#include "cal0if.h"
 #include "look_rig.h"
 #include "rtkconf.h"
 #include "script_ops.h"
@@ -76,11 +77,11 @@ TEST(LookIdleDial, TheKeyThatEndsTheEntryDialsTheNumberOrLeaves) {
       {"a service string is no number to call", "**21*0123#", KBD_KEY_SEND, {}, nullptr},
       {"40 digits are a number to call", digits40, KBD_KEY_SEND, {{0x81, digits40}}, nullptr},
       {"40 after a '+' too", "+" + digits40, KBD_KEY_SEND, {{0x91, "+" + digits40}}, nullptr},
-      {"41 after a '+' are not", "+" + digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid},
+      {"41 after a '+' are not", "+" + digits41, KBD_KEY_SEND, {}, cal6::mcc_call_mo_setup_invalid},
       {"a 'P' dials the number before it", "0123P45", KBD_KEY_SEND, {{0x81, "0123"}}, nullptr},
       // The report of a dial string that is no number (the call application's label) waits on its time.
-      {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid},
-      {"nor 42", digits42, KBD_KEY_SEND, {}, lkapp_call_mo_setup_invalid},
+      {"41 digits are not: \"Check number\"", digits41, KBD_KEY_SEND, {}, cal6::mcc_call_mo_setup_invalid},
+      {"nor 42", digits42, KBD_KEY_SEND, {}, cal6::mcc_call_mo_setup_invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,6 +14,7 @@
 #include "call.h"
 #include "call_rig.h"
 #include "hmel.h"
+#include "cal6chain.h"
 #include "lk0state.h"
 #include "lk1look.h"
 #include "lk1root.h"
@@ -73,17 +74,19 @@ std::string Name(const t_mcc* p) {
   if (p >= name && p < name + 2) return #name;
 #include "lkstates.def"
 #undef LK_STATE_CHAIN
-  // The call stand-in's chains (lkapp_NAME, which the engine's slot NAME hands over to) run on to
+  // The call chains (cal6::NAME, which the engine's slot NAME hands over to) run on to
   // their exit, or to the chain they hand over to; the
   // organiser stand-in's alarm chain waits on its alarm screen.
   static const std::pair<const t_mcc*, const char*> calls[] = {
       {lkapp_org_alarm_event_ind, "mcc_org_alarm_event_ind"},
-      {lkapp_call_setup_ind, "mcc_call_setup_ind"},
-      {lkapp_call_user_alert_ind, "mcc_call_user_alert_ind"},
-      {lkapp_call_back_to_call, "mcc_call_back_to_call"},
-      {lkapp_call_async_disconnect_ind, "mcc_call_async_disconnect_ind"},
-      {lkapp_call_disconnect_ind, "mcc_call_disconnect_ind"},
-      {lkapp_call_accept_incoming_screen, "mcc_call_accept_incoming_screen"},
+      {cal6::mcc_call_setup_ind, "mcc_call_setup_ind"},
+      {cal6::mcc_call_user_alert_ind, "mcc_call_user_alert_ind"},
+      {cal6::mcc_call_back_to_call, "mcc_call_back_to_call"},
+      {cal6::mcc_call_async_disconnect_ind, "mcc_call_async_disconnect_ind"},
+      {cal6::mcc_call_disconnect_ind, "mcc_call_disconnect_ind"},
+      {cal6::mcc_call_accept_incoming_screen, "mcc_call_accept_incoming_screen"},
+      {cal6::mcc_call_mo_proceed_ind, "mcc_call_mo_proceed_ind"},
+      {cal6::mcc_call_mo_connect_ind, "mcc_call_mo_connect_ind"},
   };
   for (const auto& [chain, name] : calls) {
     const t_mcc* end = chain;
