@@ -1724,22 +1724,31 @@ TEST(KeyScript, ACallDialledByKeysIsEndedByEndAndARingingCallIsRejectedByEnd) {
   const auto disc = std::find(mo_msgs.begin(), mo_msgs.end(), "1\t0x25\t0x10");
   EXPECT_NE(disc, mo_msgs.end()) << ::testing::PrintToString(mo_msgs);
   EXPECT_EQ(std::find(mo_msgs.begin(), mo_msgs.end(), "1\t0x05\t") - mo_msgs.begin(), 0) << "SETUP first";
-  // The report's text, black over its box and over the picture in the box's middle: the glyphs on
-  // either ground, in the order of their places.
-  bool ended = false;
-  for (int top = 40; top < 90 && !ended; ++top) {
-    std::vector<look_rig::GlyphBox> g;
-    for (u16 ground : {px[64 * 128 + 20], px[50 * 128 + 64]})
-      for (const auto& b : look_rig::FindGlyphsInColours(7, kIdleLetters, {top}, 0x0000, ground)) g.push_back(b);
-    std::sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-    std::string line;
-    for (const auto& b : g) line += static_cast<char>(b.code);
-    // A letter across the picture's edge is on neither ground: the rest, in order, of "Call ended".
-    std::size_t at = 0;
-    for (char ch : std::string("Callended"))
-      if (at < line.size() && line[at] == ch) ++at;
-    ended = line.size() >= 6 && at == line.size() && line.front() == 'C' && line.back() == 'd';
-  }
+  // The report's text, black over its box and over the picture in the box's middle: the glyphs'
+  // ink, letter after letter at their advances, wherever the line stands (whatever the ground).
+  const auto shown = [&px](const std::u16string& text) {
+    for (int top = 40; top < 90; ++top)
+      for (int x0 = 0; x0 < 128; ++x0) {
+        int x = x0;
+        bool all = true;
+        for (char16_t ch : text) {
+          const look_rig::GlyphInk g = look_rig::InkOf(7, ch);
+          for (const auto& [dx, dy] : g.ink) {
+            const int px_x = x + dx, px_y = top + dy;
+            if (px_x >= 128 || px_y >= 128 || px[px_y * 128 + px_x] != 0x0000) {
+              all = false;
+              break;
+            }
+          }
+          if (!all) break;
+          x += g.width;
+        }
+        if (all) return true;
+      }
+    return false;
+  };
+  const bool ended = shown(u"Call ended");
+  EXPECT_FALSE(shown(u"Call failed")) << "the search tells one text from another";
   EXPECT_TRUE(ended) << "\"Call ended\" on the screen";
 
   // Rejected while it rings (UP wakes the display, END at about 27 s).
