@@ -40,7 +40,7 @@ SMS_PACKET packet(std::uint8_t fo, std::uint8_t dcs, std::uint8_t udl, const std
   p.a_Tpdu[SMS_PACKET_TPDU_DCS_AT] = dcs;
   p.a_Tpdu[SMS_PACKET_TPDU_UDL_AT] = udl;
   const Bytes ud = unhex(ud_hex);
-  std::memcpy(p.a_Tpdu + SMS_PACKET_TPDU_UD_AT, ud.data(), ud.size());
+  if (!ud.empty()) std::memcpy(p.a_Tpdu + SMS_PACKET_TPDU_UD_AT, ud.data(), ud.size());
   return p;
 }
 constexpr std::uint8_t k_Udhi = 0x44, k_Plain = 0x04, k_7Bit = 0x00, k_8Bit = 0x04, k_Ucs2 = 0x08;
